@@ -36,6 +36,8 @@
 namespace {
 
 constexpr int commandCount = 10000;
+// Move, rotate, flip, bring to front, add guide, set page format.
+constexpr int kindCount = 6;
 
 // The document, its frames (one a page) and the spreads they stand in.
 struct CommandedDocument
@@ -71,14 +73,15 @@ struct CommandedDocument
         document->undoManager()->endUndoGrouping();
     }
 
-    // One command of a kind chosen by the generator.
-    void runOne(std::mt19937 &random)
+    // One command of the given kind, or of a kind chosen by the generator.
+    void runOne(std::mt19937 &random, int kind = -1)
     {
         const auto pick = [&](int count) {
             return std::uniform_int_distribution<int>(0, count - 1)(random);
         };
         const KPLShapeRepresentationPtr frame = frames.at(pick(int(frames.size())));
-        switch (pick(6)) {
+        const int chosen = pick(kindCount);
+        switch (kind < 0 ? chosen : kind) {
         case 0:
             return run<VRNMoveRelativeCmd>([&](VRNMoveRelativeCmd &c) {
                 return c.prepareWithItems({frame}, {double(pick(21) - 10), double(pick(21) - 10)},
@@ -189,6 +192,36 @@ BENCHMARK(BM_TenThousandCommands)
     ->Arg(RedoAll)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
+
+// What the undo stack holds per command of one kind: the heap that 1,000
+// commands of that kind leave in use, per command. A command on one frame
+// keeps what it changed of that frame, never a copy of a page or of the
+// document.
+void BM_HeapPerCommandKind(benchmark::State &state)
+{
+    CommandedDocument &commanded = commandedDocument();
+    const platform::UndoManagerPtr undo = commanded.document->undoManager();
+    const int kind = int(state.range(0));
+    constexpr int kindCommands = 1000;
+    std::mt19937 random(2026);
+    double heapGrowth = 0;
+    for (auto _ : state) {
+        undo->removeAllActions();
+        const double heapBefore = double(mallinfo2().uordblks);
+        for (int i = 0; i < kindCommands; ++i)
+            commanded.runOne(random, kind);
+        heapGrowth = double(mallinfo2().uordblks) - heapBefore;
+        while (undo->canUndo())
+            undo->undo();
+    }
+    undo->removeAllActions();
+    state.counters["heapBytesPerCommand"] = heapGrowth / kindCommands;
+}
+BENCHMARK(BM_HeapPerCommandKind)
+    ->ArgName("kind")
+    ->DenseRange(0, kindCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // One step of a rotation drag of 100 selected frames: the tool gives every
 // item its angle for this step, then the command updates them live.

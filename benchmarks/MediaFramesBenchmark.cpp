@@ -3,7 +3,8 @@
 // never full decodes), with the process's peak memory. Figures to reach
 // (issue of the media frames): under 0.5 s and under 300 MiB. Exporting
 // that page to PDF passes each JPEG's bytes through unchanged: its rate is
-// reported beside the rate of copying the same bytes into one file.
+// reported beside the rate of copying the same bytes into one file, with the
+// peak memory of opening and exporting.
 #include "BenchmarkMain.h"
 
 #include "DocumentTestSupport.h"
@@ -125,9 +126,29 @@ void BM_OpenAndDrawFirstPage(benchmark::State &state)
 }
 BENCHMARK(BM_OpenAndDrawFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The process's peak resident memory is set back to what it holds now, so
+// that a later residentPeakMiB() leaves out the pictures' making.
+void resetResidentPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double residentPeakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 void BM_ExportFirstPageToPDF(benchmark::State &state)
 {
     const QString package = packageWithPictures();
+    resetResidentPeak();
     coretests::TestDomainScope scope;
     auto document = platform::create<mediatests::PackageDocument>();
     platform::Error error;
@@ -154,6 +175,8 @@ void BM_ExportFirstPageToPDF(benchmark::State &state)
     const double pdfBytes = double(QFileInfo(path).size());
     state.SetBytesProcessed(qint64(state.iterations() * pdfBytes));
     state.counters["pdfMiB"] = pdfBytes / (1024.0 * 1024.0);
+    // Opening the document and exporting it, the pictures' making left out.
+    state.counters["peak MiB"] = residentPeakMiB();
     // The same bytes copied into one file: the disk's own rate here.
     const QDir pictures(QFileInfo(package).absolutePath());
     QElapsedTimer clock;

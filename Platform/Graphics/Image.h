@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 class QImage;
 
 namespace platform {
@@ -21,6 +23,12 @@ class Error;
 // ICC-based space of that profile) and its resolution in pixels per inch.
 // When it was read from a JPEG file, the file's bytes are kept as
 // encodedData() so that a writer can embed them unchanged.
+//
+// A JPEG file that a writer can embed as it stands (8-bit grey or RGB, not
+// turned by an orientation tag) is read from its header alone: size, colour
+// space, profile and resolution are known at once, and the pixels are
+// decoded when data() is first asked for, once for every copy of the image
+// and from any thread. hasDecodedPixels() tells whether that has happened.
 //
 // Values; pixel data is shared between copies (QByteArray).
 class Image
@@ -46,7 +54,13 @@ public:
     int height() const { return m_height; }
     int bitsPerComponent() const { return m_bitsPerComponent; }
     const ColorSpacePtr &colorSpace() const { return m_space; }
-    const QByteArray &data() const { return m_data; }
+    // The pixels, decoded first when the image was read from its header.
+    const QByteArray &data() const;
+    // False only while an image read from its header has not been decoded.
+    bool hasDecodedPixels() const;
+    // Decodes waiting pixels now. False with the error when the data cannot
+    // be decoded after all (the pixels are then mid grey), on every call.
+    bool decodePixels(Error *error = nullptr) const;
     int bytesPerRow() const;
     bool hasAlpha() const { return !m_alpha.isEmpty(); }
     const QByteArray &alpha() const { return m_alpha; }
@@ -72,6 +86,12 @@ public:
     QImage toQImage() const;
 
 private:
+    class DeferredPixels;
+
+    // A JPEG file that a writer can embed as it stands, read from its header
+    // with its pixels deferred; null for any other data.
+    static Image fromJPEGHeader(const QByteArray &bytes, const QString &path);
+
     int m_width = 0;
     int m_height = 0;
     int m_bitsPerComponent = 8;
@@ -84,6 +104,7 @@ private:
     Encoding m_encoding = Encoding::None;
     QByteArray m_encodedData;
     QByteArray m_empty;
+    std::shared_ptr<DeferredPixels> m_deferred; // set while pixels wait for decoding
 };
 
 } // namespace platform

@@ -226,8 +226,13 @@ PDFResource PDFResources::extGState(double fillAlpha, double strokeAlpha, BlendM
 
 PDFResource PDFResources::image(const Image &image)
 {
-    const ImageKey key{image.data().constData(), image.data().size(), image.alpha().constData(),
-                       image.width(), image.height()};
+    // A JPEG embedded as it stands is known by its bytes: its pixels may
+    // never have been decoded, and need not be.
+    const bool passThrough = image.encoding() == Image::Encoding::JPEG &&
+                             !image.encodedData().isEmpty() && image.bitsPerComponent() == 8;
+    const QByteArray &bytes = passThrough ? image.encodedData() : image.data();
+    const ImageKey key{bytes.constData(), bytes.size(), image.alpha().constData(), image.width(),
+                       image.height()};
     auto it = m_images.find(key);
     if (it != m_images.end())
         return it->second.resource;
@@ -243,8 +248,7 @@ PDFResource PDFResources::image(const Image &image)
         dictionary.set("SMask", mask);
     }
     PDFReference reference;
-    if (image.encoding() == Image::Encoding::JPEG && !image.encodedData().isEmpty() &&
-        image.bitsPerComponent() == 8) {
+    if (passThrough) {
         // The JPEG file's bytes as they are. Inverted CMYK (as written by
         // the usual desktop programs, marked by an "Adobe" segment) is
         // read back with an inverted decode array.
@@ -257,9 +261,8 @@ PDFResource PDFResources::image(const Image &image)
     } else {
         reference = m_writer.addStream(dictionary, image.data(), PDFWriter::StreamEncoding::Flate);
     }
-    CachedImage cached{image.data(),
-                       image.alpha(),
-                       {PDFResourceKind::Image, newName(PDFResourceKind::Image), reference}};
+    CachedImage cached{
+        bytes, image.alpha(), {PDFResourceKind::Image, newName(PDFResourceKind::Image), reference}};
     m_images.emplace(key, cached);
     return cached.resource;
 }

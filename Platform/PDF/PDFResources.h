@@ -119,7 +119,7 @@ private:
     };
     struct CachedImage
     {
-        QByteArray keepData, keepAlpha; // hold the pixels so their addresses stay unique
+        QByteArray keepData, keepAlpha; // hold the bytes keyed on so their addresses stay unique
         PDFResource resource;
     };
     struct FontEntry

@@ -1,6 +1,7 @@
 #include "PDFWriter.h"
 
 #include "PDF/PDFByteSink.h"
+#include "PDF/PDFContentFingerprint.h"
 #include "PDF/PDFDataConsumer.h"
 
 #include <QCryptographicHash>
@@ -85,8 +86,7 @@ struct PDFWriter::PendingStream
 
 PDFWriter::PDFWriter(std::shared_ptr<PDFDataConsumer> consumer, Options options)
     : m_consumer(std::move(consumer)), m_options(std::move(options)),
-      m_hash(new QCryptographicHash(QCryptographicHash::Md5)),
-      m_deflater(new PDFDeflater(m_options.compressionLevel))
+      m_hash(new PDFContentFingerprint), m_deflater(new PDFDeflater(m_options.compressionLevel))
 {
     static std::atomic<quint64> serials{0};
     m_serial = ++serials;

@@ -9,10 +9,9 @@
 #include <memory>
 #include <vector>
 
-class QCryptographicHash;
-
 namespace platform {
 
+class PDFContentFingerprint;
 class PDFDataConsumer;
 class PDFDeflater;
 
@@ -109,7 +108,7 @@ private:
     QByteArray m_buffer;
     quint64 m_offset = 0;
     std::vector<quint64> m_offsets; // by object number; 0 = not yet written
-    std::unique_ptr<QCryptographicHash> m_hash;
+    std::unique_ptr<PDFContentFingerprint> m_hash;
     std::unique_ptr<PDFDeflater> m_deflater;              // one zlib state for every stream
     std::deque<std::shared_ptr<PendingStream>> m_pending; // oldest first
     QByteArray m_scratch;                                 // object heads and bodies, reused

@@ -192,21 +192,20 @@ void VRNCommand::lookUpTarget() const
 void VRNCommand::setTarget(const platform::ObjectPtr &target)
 {
     std::lock_guard guard(m_lock);
-    PLATFORM_ASSERT(m_commandState <= VRNCommandStateLiveUpdated,
+    PLATFORM_ASSERT(m_commandState.load(std::memory_order_relaxed) <= VRNCommandStateLiveUpdated,
                     QStringLiteral("Cannot set target. Command already done."));
     m_target = target;
 }
 
 VRNCommandState VRNCommand::commandState() const
 {
-    std::lock_guard guard(m_lock);
-    return m_commandState;
+    return m_commandState.load(std::memory_order_acquire);
 }
 
 void VRNCommand::setCommandState(VRNCommandState state)
 {
     std::lock_guard guard(m_lock);
-    if (state == m_commandState)
+    if (state == m_commandState.load(std::memory_order_relaxed))
         return;
     switch (state) {
     case VRNCommandStateDoing:
@@ -222,7 +221,7 @@ void VRNCommand::setCommandState(VRNCommandState state)
     case VRNCommandStateLiveUpdated:
         break;
     }
-    m_commandState = state;
+    m_commandState.store(state, std::memory_order_release);
 }
 
 QString VRNCommand::creatorIdentifier() const
@@ -246,6 +245,7 @@ VRNCommand::CallbackBlock VRNCommand::callbackBlock() const
 void VRNCommand::setCallbackBlock(CallbackBlock block)
 {
     std::lock_guard guard(m_propertyLock);
+    m_hasCallbackBlock.store(bool(block), std::memory_order_release);
     m_callbackBlock = std::move(block);
 }
 
@@ -278,6 +278,8 @@ void VRNCommand::didDoCommand(VRNCommandState) {}
 
 void VRNCommand::doNotify()
 {
+    if (!m_hasCallbackBlock.load(std::memory_order_acquire))
+        return;
     if (const CallbackBlock block = callbackBlock())
         block(selfCommand());
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,7 +49,8 @@ inline constexpr quint64 VRNCommandNotUndoable = 1;
 //
 // Commands live on the main thread. name, items, target and the state are
 // guarded by a recursive lock of the command; willDoCommand/didDoCommand run
-// with it held.
+// with it held. The state is also kept atomically, so that reading it (every
+// observer of every notice does) takes no lock.
 class VRNCommand : public platform::Object
 {
     PLATFORM_OBJECT(VRNCommand, platform::Object)
@@ -159,12 +161,13 @@ private:
     mutable bool m_hasName = false;
     QList<platform::ObjectPtr> m_items;
     mutable std::weak_ptr<platform::Object> m_target;
-    VRNCommandState m_commandState = VRNCommandState::Doing;
+    std::atomic<VRNCommandState> m_commandState{VRNCommandState::Doing};
     bool m_active = true;
     quint64 m_undoability = 0;
     mutable std::mutex m_propertyLock; // creatorIdentifier and callbackBlock
     QString m_creatorIdentifier;
     CallbackBlock m_callbackBlock;
+    std::atomic<bool> m_hasCallbackBlock{false}; // doNotify skips the lock without one
 };
 
 using VRNCommandPtr = std::shared_ptr<VRNCommand>;

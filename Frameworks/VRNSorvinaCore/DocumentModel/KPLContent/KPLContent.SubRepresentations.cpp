@@ -24,7 +24,7 @@ using RepresentationList = QList<std::shared_ptr<KPLRepresentation>>;
 RepresentationList KPLContent::subRepresentations() const
 {
     RepresentationList result;
-    for (const KPLObjectPtr &object : objects()) {
+    for (const KPLObjectList listed = objects(); const KPLObjectPtr &object : listed) {
         if (auto representation = platform::cachedPointerCast<KPLRepresentation>(object))
             result.append(representation);
     }

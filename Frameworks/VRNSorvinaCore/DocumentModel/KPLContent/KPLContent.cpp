@@ -383,7 +383,7 @@ void KPLContent::createAndAddSubviewsForSuperview(KPXAbstractView *superview,
     // when they are added to their superview.
     PLATFORM_ASSERT(superview != nullptr, QStringLiteral("superview != nil"));
     try {
-        for (const KPLObjectPtr &object : objects()) {
+        for (const KPLObjectList listed = objects(); const KPLObjectPtr &object : listed) {
             auto *representation = platform::cachedCast<KPLRepresentation>(object.get());
             if (!representation)
                 continue;

@@ -199,7 +199,7 @@ qint64 KPLObject::convertRelIndexToAbsIndexWithClass(qint64 relIndex,
 
 void KPLObject::makeListedObjectsPerform(const std::function<void(KPLObject &)> &action) const
 {
-    for (const KPLObjectPtr &object : objects())
+    for (const KPLObjectList listed = objects(); const KPLObjectPtr &object : listed)
         action(*object);
 }
 

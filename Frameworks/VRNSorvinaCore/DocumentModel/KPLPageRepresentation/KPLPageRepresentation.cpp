@@ -54,7 +54,7 @@ QList<KPLHelplineShapeRepresentationPtr> guidesOfType(const KPLPageRepresentatio
                                                       quint64 type)
 {
     QList<KPLHelplineShapeRepresentationPtr> guides;
-    for (const KPLObjectPtr &object : page.objects())
+    for (const KPLObjectList listed = page.objects(); const KPLObjectPtr &object : listed)
         if (auto guide = platform::cachedPointerCast<KPLHelplineShapeRepresentation>(object);
             guide && guide->helplineType() == type)
             guides.append(guide);
@@ -224,7 +224,7 @@ void KPLPageRepresentation::setMasterPageContainer(const std::shared_ptr<KPLPage
 
 std::shared_ptr<KPLHelplineShapeRepresentation> KPLPageRepresentation::borderShape() const
 {
-    for (const KPLObjectPtr &object : objects())
+    for (const KPLObjectList listed = objects(); const KPLObjectPtr &object : listed)
         if (auto guide = platform::cachedPointerCast<KPLHelplineShapeRepresentation>(object);
             guide && guide->helplineType() == KPLHelplinePageBorderType)
             return guide;

@@ -335,6 +335,11 @@ void KPLRepresentation::setPathBoundsKeepingPoint(unsigned point, unsigned resiz
 
 platform::AffineTransform KPLRepresentation::transform() const
 {
+    // Read where the prefix keeps it composed: the prefix's transform() is a
+    // copy, an object made at every call, and this is asked all the time
+    // (every edit, every way up to the spread).
+    if (const VRNAffineTransformPtr composed = m_transformPrefix->cachedTransform())
+        return composed->transformStruct();
     return m_transformPrefix->transform()->transformStruct();
 }
 
@@ -586,8 +591,14 @@ void KPLRepresentation::hasBeenRemovedFromOwner(KPLObject *owner)
 void KPLRepresentation::invalidateToPageContainerTransform()
 {
     m_toPageContainerTransform.reset();
-    for (const KPLRepresentationPtr &sub : subRepresentations())
-        sub->invalidateToPageContainerTransform();
+    // Over a copy of the live list (shared, not copied element by element):
+    // this runs down the whole subtree after every edit.
+    const KPLObjectList *listed = downlinks();
+    if (!listed)
+        return;
+    for (const KPLObjectList subs = *listed; const KPLObjectPtr &object : subs)
+        if (auto *sub = platform::cachedCast<KPLRepresentation>(object.get()))
+            sub->invalidateToPageContainerTransform();
 }
 
 void KPLRepresentation::recalcToPageContainerTransform()

@@ -28,7 +28,7 @@ void KPLRepresentation::searchSubRepresentationsOf(
     unsigned intersectionMode, const std::function<bool(const KPLRepresentation &)> &matches,
     const NestedSearch &nested, QList<KPLRepresentationPtr> &result)
 {
-    for (const KPLObjectPtr &object : owner.objects()) {
+    for (const KPLObjectList listed = owner.objects(); const KPLObjectPtr &object : listed) {
         auto sub = platform::cachedPointerCast<KPLRepresentation>(object);
         if (!sub)
             continue;
@@ -113,7 +113,7 @@ KPLRepresentationPtr KPLRepresentation::subRepresentationAtIndex(qint64 relative
     const platform::Class &kind = kindOrRepresentation(cls);
     qint64 seen = 0;
     if (relativeIndex >= 0) {
-        for (const KPLObjectPtr &object : objects()) {
+        for (const KPLObjectList listed = objects(); const KPLObjectPtr &object : listed) {
             if (!object->isKindOf(kind))
                 continue;
             if (seen++ == relativeIndex)
@@ -131,7 +131,7 @@ qint64 KPLRepresentation::indexOfSubRepresentation(const KPLRepresentation *repr
 {
     const platform::Class &kind = kindOrRepresentation(cls);
     qint64 seen = 0;
-    for (const KPLObjectPtr &object : objects()) {
+    for (const KPLObjectList listed = objects(); const KPLObjectPtr &object : listed) {
         if (!object->isKindOf(kind))
             continue;
         if (object.get() == representation)

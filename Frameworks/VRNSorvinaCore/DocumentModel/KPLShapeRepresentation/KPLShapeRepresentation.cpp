@@ -222,7 +222,7 @@ void KPLShapeRepresentation::setWindingRule(platform::WindingRule rule)
 std::shared_ptr<KPLContentRepresentation> KPLShapeRepresentation::contentRepresentation() const
 {
     std::shared_ptr<KPLContentRepresentation> found;
-    for (const KPLObjectPtr &object : objects()) {
+    for (const KPLObjectList listed = objects(); const KPLObjectPtr &object : listed) {
         auto representation = platform::cachedPointerCast<KPLContentRepresentation>(object);
         if (!representation)
             continue;

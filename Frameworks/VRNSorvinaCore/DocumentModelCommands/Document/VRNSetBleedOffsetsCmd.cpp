@@ -1,6 +1,7 @@
 #include "VRNSetBleedOffsetsCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "Runtime/Exception.h"
 
@@ -23,7 +24,9 @@ const QString *bleedOffsetKeys()
 
 QString VRNSetBleedOffsetsCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("ChangeBleedOffsets"), QStringLiteral("KPLDocCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("ChangeBleedOffsets"),
+                                           QStringLiteral("KPLDocCMDs"));
+    return name.text();
 }
 
 bool VRNSetBleedOffsetsCmd::prepareWithDocumentModel(const std::shared_ptr<KPLDoc> &documentModel,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 #include "VRNDocumentLayerCmd.h"
 
 // Deletes document layers with everything on them, keeping the very layers
@@ -11,7 +12,12 @@ class VRNDeleteDocumentLayerCmd : public VRNDocumentLayerCmd
 
     VRNDeleteDocumentLayerCmd() = default;
 
-    static QString defaultName() { return nameForKey(QStringLiteral("DeleteDocumentLayer")); }
+    static QString defaultName()
+    {
+        static const VRNStaticCommandName name(QStringLiteral("DeleteDocumentLayer"),
+                                               QStringLiteral("KPLDocumentLayerCMDs"));
+        return name.text();
+    }
     QString classDefaultName() const override { return defaultName(); }
 
     // False with an error naming "documentLayers" for a layer of another

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 #include "VRNDocumentLayerCmd.h"
 
 // Moves document layers, as a block in their order, in front of the layer
@@ -11,7 +12,12 @@ class VRNMoveDocumentLayerCmd : public VRNDocumentLayerCmd
 
     VRNMoveDocumentLayerCmd() = default;
 
-    static QString defaultName() { return nameForKey(QStringLiteral("MoveDocumentLayer")); }
+    static QString defaultName()
+    {
+        static const VRNStaticCommandName name(QStringLiteral("MoveDocumentLayer"),
+                                               QStringLiteral("KPLDocumentLayerCMDs"));
+        return name.text();
+    }
     QString classDefaultName() const override { return defaultName(); }
 
     bool prepareWithDocumentModel(const std::shared_ptr<KPLDoc> &model,

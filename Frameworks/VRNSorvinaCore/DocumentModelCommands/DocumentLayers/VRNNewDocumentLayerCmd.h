@@ -3,6 +3,7 @@
 #include "VRNDocumentLayerCmd.h"
 
 #include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayer.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 // Creates a document layer, named uniquely after a proposed name, with a
 // container layer in every spread; inserts it at the end of the layers (or
@@ -14,7 +15,12 @@ class VRNNewDocumentLayerCmd : public VRNDocumentLayerCmd
 
     VRNNewDocumentLayerCmd() = default;
 
-    static QString defaultName() { return nameForKey(QStringLiteral("NewDocumentLayer")); }
+    static QString defaultName()
+    {
+        static const VRNStaticCommandName name(QStringLiteral("NewDocumentLayer"),
+                                               QStringLiteral("KPLDocumentLayerCMDs"));
+        return name.text();
+    }
     QString classDefaultName() const override { return defaultName(); }
 
     bool prepareWithDocumentModel(const std::shared_ptr<KPLDoc> &model, const QString &name,

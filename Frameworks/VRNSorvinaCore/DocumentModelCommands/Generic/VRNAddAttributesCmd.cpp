@@ -35,7 +35,7 @@ bool VRNAddAttributesCmd::prepareWithModelObjects(const QList<platform::ObjectPt
 
 void VRNAddAttributesCmd::merge()
 {
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         if (auto *node = platform::cachedCast<KPLObject>(item.get()))
             node->addAttributesFromDictionary(m_newAttributes);
     }
@@ -53,7 +53,7 @@ bool VRNAddAttributesCmd::doCommand(platform::Error *error)
 
 bool VRNAddAttributesCmd::undo(platform::Error *)
 {
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         if (auto *node = platform::cachedCast<KPLObject>(item.get()))
             node->setAttributes(m_oldAttributesByObject.value(item.get()));
     }

@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <mutex>
+#include <utility>
 
 const QString VRNCommandArgumentKey = QStringLiteral("VRNCommandArgument");
 
@@ -25,10 +26,11 @@ bool VRNRefuseCommandArgument(platform::Error *error, const QString &commandClas
 QString VRNCommandName(const QString &key, const QString &table)
 {
     // Every command asks for its name when it is processed; the tables do
-    // not change while the program runs, so each name is read once.
+    // not change while the program runs, so each name is read once. Looked
+    // up by the pair itself: no key string is built per call.
     static std::mutex lock;
-    static QHash<QString, QString> names;
-    const QString cacheKey = table + QLatin1Char('\n') + key;
+    static QHash<std::pair<QString, QString>, QString> names;
+    const std::pair<QString, QString> cacheKey(key, table);
     {
         const std::lock_guard<std::mutex> guard(lock);
         const auto found = names.constFind(cacheKey);

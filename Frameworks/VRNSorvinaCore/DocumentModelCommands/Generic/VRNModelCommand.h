@@ -26,7 +26,7 @@ class VRNModelCommand : public VRNCommand
     template <typename T = KPLObject> QList<std::shared_ptr<T>> itemsOfClass() const
     {
         QList<std::shared_ptr<T>> result;
-        for (const platform::ObjectPtr &item : items())
+        for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all)
             if (auto typed = std::dynamic_pointer_cast<T>(item))
                 result.append(typed);
         return result;

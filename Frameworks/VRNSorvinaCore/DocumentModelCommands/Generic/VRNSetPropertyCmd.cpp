@@ -165,7 +165,7 @@ bool VRNSetPropertyCmd::doCommand(platform::Error *error)
     // the second visit would record the new value as the old one.
     QList<platform::ObjectPtr> changing;
     QSet<const platform::Object *> visited;
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         if (!item || visited.contains(item.get()))
             continue;
         visited.insert(item.get());
@@ -225,7 +225,7 @@ bool VRNSetPropertyCmd::undo(platform::Error *)
     // An object listed twice keeps the value it had before the first change:
     // the second visit would record the new value as the old one.
     QSet<const platform::Object *> visited;
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         if (!item || visited.contains(item.get()))
             continue;
         visited.insert(item.get());

@@ -1,6 +1,7 @@
 #include "VRNAddColorStopCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "Runtime/Exception.h"
 
@@ -10,7 +11,9 @@ PLATFORM_DEFINE_CLASS(VRNAddColorStopCmd, [](platform::Class &) {})
 
 QString VRNAddColorStopCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("AddColorStop"), QStringLiteral("KPLGradationColorCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("AddColorStop"),
+                                           QStringLiteral("KPLGradationColorCMDs"));
+    return name.text();
 }
 
 bool VRNAddColorStopCmd::prepareWithDestination(

@@ -1,6 +1,7 @@
 #include "VRNRemoveColorStopCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "Runtime/Exception.h"
 
@@ -8,8 +9,9 @@ PLATFORM_DEFINE_CLASS(VRNRemoveColorStopCmd, [](platform::Class &) {})
 
 QString VRNRemoveColorStopCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("RemoveColorStop"),
-                          QStringLiteral("KPLGradationColorCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("RemoveColorStop"),
+                                           QStringLiteral("KPLGradationColorCMDs"));
+    return name.text();
 }
 
 bool VRNRemoveColorStopCmd::prepareWithDestination(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 #include "VRNHelplineShapeRepresentationCmd.h"
 
 // Adds a guide to a spread, behind its other guides; undo takes it out.
@@ -9,7 +10,12 @@ class VRNAddHelplineShapeRepresentationCmd : public VRNHelplineShapeRepresentati
 
     VRNAddHelplineShapeRepresentationCmd() = default;
 
-    static QString defaultName() { return nameForKey(QStringLiteral("AddGuide")); }
+    static QString defaultName()
+    {
+        static const VRNStaticCommandName name(QStringLiteral("AddGuide"),
+                                               QStringLiteral("KPLPageCMDs"));
+        return name.text();
+    }
     QString classDefaultName() const override { return defaultName(); }
 
     // False with an error naming "helplineShapeRepresentation" for a guide

@@ -3,6 +3,7 @@
 #include "VRNPageCmd.h"
 
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 // Deletes pages: cuts them out in spreads, which it keeps, and puts those
 // very spreads back at their pages' former global indexes on undo. Deleting
@@ -13,7 +14,12 @@ class VRNDeletePageCmd : public VRNPageCmd
 
     VRNDeletePageCmd() = default;
 
-    static QString defaultName() { return nameForKey(QStringLiteral("DeletePages")); }
+    static QString defaultName()
+    {
+        static const VRNStaticCommandName name(QStringLiteral("DeletePages"),
+                                               QStringLiteral("KPLPageCMDs"));
+        return name.text();
+    }
     QString classDefaultName() const override { return defaultName(); }
 
     // False with an error naming "pageRepresentations" for a page of another

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 #include "VRNPageCmd.h"
 
 // Moves pages, as a block in their order, in front of the page that stood at
@@ -12,7 +13,12 @@ class VRNMovePageCmd : public VRNPageCmd
 
     VRNMovePageCmd() = default;
 
-    static QString defaultName() { return nameForKey(QStringLiteral("MovePages")); }
+    static QString defaultName()
+    {
+        static const VRNStaticCommandName name(QStringLiteral("MovePages"),
+                                               QStringLiteral("KPLPageCMDs"));
+        return name.text();
+    }
     QString classDefaultName() const override { return defaultName(); }
 
     // False with an error naming the argument for a page of another manager

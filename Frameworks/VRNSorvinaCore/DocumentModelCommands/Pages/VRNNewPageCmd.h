@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 #include "Runtime/Range.h"
 
 // Inserts new pages at a global page index, in new spreads (two pages a
@@ -20,7 +21,12 @@ class VRNNewPageCmd : public VRNPageCmd
 
     VRNNewPageCmd() = default;
 
-    static QString defaultName() { return nameForKey(QStringLiteral("NewPages")); }
+    static QString defaultName()
+    {
+        static const VRNStaticCommandName name(QStringLiteral("NewPages"),
+                                               QStringLiteral("KPLPageCMDs"));
+        return name.text();
+    }
     QString classDefaultName() const override { return defaultName(); }
 
     // False with an error naming the argument for no pages, an index beyond

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 #include "VRNHelplineShapeRepresentationCmd.h"
 
 // Removes a guide from a spread; undo puts it back at its former index.
@@ -9,7 +10,12 @@ class VRNRemoveHelplineShapeRepresentationCmd : public VRNHelplineShapeRepresent
 
     VRNRemoveHelplineShapeRepresentationCmd() = default;
 
-    static QString defaultName() { return nameForKey(QStringLiteral("RemoveGuide")); }
+    static QString defaultName()
+    {
+        static const VRNStaticCommandName name(QStringLiteral("RemoveGuide"),
+                                               QStringLiteral("KPLPageCMDs"));
+        return name.text();
+    }
     QString classDefaultName() const override { return defaultName(); }
 
     // False with an error naming "helplineShapeRepresentation" for a guide

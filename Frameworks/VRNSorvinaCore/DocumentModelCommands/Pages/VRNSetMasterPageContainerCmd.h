@@ -3,6 +3,7 @@
 #include "VRNPageCmd.h"
 
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 // Gives pages a master spread (none removes it) and refreshes the master
 // elements of their spreads; undo gives each page the master it had, or none.
@@ -12,7 +13,12 @@ class VRNSetMasterPageContainerCmd : public VRNPageCmd
 
     VRNSetMasterPageContainerCmd() = default;
 
-    static QString defaultName() { return nameForKey(QStringLiteral("ChangeMasterPage")); }
+    static QString defaultName()
+    {
+        static const VRNStaticCommandName name(QStringLiteral("ChangeMasterPage"),
+                                               QStringLiteral("KPLPageCMDs"));
+        return name.text();
+    }
     QString classDefaultName() const override { return defaultName(); }
 
     // False with an error naming the argument for a page of another manager

@@ -3,6 +3,7 @@
 #include "VRNPageCmd.h"
 
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 // Gives pages one page format; undo gives each page the format it had. The
 // manager re-pairs the spreads whose pages changed.
@@ -12,7 +13,12 @@ class VRNSetPageFormatCmd : public VRNPageCmd
 
     VRNSetPageFormatCmd() = default;
 
-    static QString defaultName() { return nameForKey(QStringLiteral("ChangePageFormat")); }
+    static QString defaultName()
+    {
+        static const VRNStaticCommandName name(QStringLiteral("ChangePageFormat"),
+                                               QStringLiteral("KPLPageCMDs"));
+        return name.text();
+    }
     QString classDefaultName() const override { return defaultName(); }
 
     // False with an error naming the argument for a page of another manager

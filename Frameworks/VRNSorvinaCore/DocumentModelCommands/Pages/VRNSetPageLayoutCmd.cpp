@@ -3,6 +3,7 @@
 #include "VRNPageCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 
@@ -13,7 +14,9 @@ PLATFORM_DEFINE_CLASS(VRNSetPageLayoutCmd, [](platform::Class &) {})
 
 QString VRNSetPageLayoutCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("ChangePageLayout"), QStringLiteral("KPLPageCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("ChangePageLayout"),
+                                           QStringLiteral("KPLPageCMDs"));
+    return name.text();
 }
 
 bool VRNSetPageLayoutCmd::prepareWithDocumentModel(const std::shared_ptr<KPLDoc> &documentModel,

@@ -3,6 +3,7 @@
 #include "VRNRepresentationContainer.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "Runtime/Exception.h"
 
@@ -10,8 +11,9 @@ PLATFORM_DEFINE_CLASS(VRNAddSubRepresentationCmd, [](platform::Class &) {})
 
 QString VRNAddSubRepresentationCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("AddObject"),
-                          QStringLiteral("KPLRepresentationContainerCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("AddObject"),
+                                           QStringLiteral("KPLRepresentationContainerCMDs"));
+    return name.text();
 }
 
 bool VRNAddSubRepresentationCmd::prepareWithDestination(const KPLObjectPtr &container,

@@ -1,13 +1,15 @@
 #include "VRNBringForwardCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 PLATFORM_DEFINE_CLASS(VRNBringForwardCmd, [](platform::Class &) {})
 
 QString VRNBringForwardCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("BringForward"),
-                          QStringLiteral("KPLRepresentationContainerCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("BringForward"),
+                                           QStringLiteral("KPLRepresentationContainerCMDs"));
+    return name.text();
 }
 
 bool VRNBringForwardCmd::moves(qint64 index, qint64 count) const

@@ -1,13 +1,15 @@
 #include "VRNBringToFrontCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 PLATFORM_DEFINE_CLASS(VRNBringToFrontCmd, [](platform::Class &) {})
 
 QString VRNBringToFrontCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("BringToFront"),
-                          QStringLiteral("KPLRepresentationContainerCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("BringToFront"),
+                                           QStringLiteral("KPLRepresentationContainerCMDs"));
+    return name.text();
 }
 
 bool VRNBringToFrontCmd::moves(qint64 index, qint64 count) const

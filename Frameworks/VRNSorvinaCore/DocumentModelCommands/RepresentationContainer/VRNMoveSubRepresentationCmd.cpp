@@ -3,6 +3,7 @@
 #include "VRNRepresentationContainer.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "Runtime/Exception.h"
 #include "Runtime/Range.h"
@@ -11,8 +12,9 @@ PLATFORM_DEFINE_CLASS(VRNMoveSubRepresentationCmd, [](platform::Class &) {})
 
 QString VRNMoveSubRepresentationCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("MoveObject"),
-                          QStringLiteral("KPLRepresentationContainerCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("MoveObject"),
+                                           QStringLiteral("KPLRepresentationContainerCMDs"));
+    return name.text();
 }
 
 bool VRNMoveSubRepresentationCmd::prepareWithSubRepresentation(

@@ -3,6 +3,7 @@
 #include "VRNRepresentationContainer.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "Commands/ApplicationCommands.h"
 #include "Runtime/Exception.h"
@@ -11,8 +12,9 @@ PLATFORM_DEFINE_CLASS(VRNRemoveSubRepresentationCmd, [](platform::Class &) {})
 
 QString VRNRemoveSubRepresentationCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("RemoveObject"),
-                          QStringLiteral("KPLRepresentationContainerCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("RemoveObject"),
+                                           QStringLiteral("KPLRepresentationContainerCMDs"));
+    return name.text();
 }
 
 bool VRNRemoveSubRepresentationCmd::prepareWithDestination(const KPLObjectPtr &container,

@@ -3,6 +3,7 @@
 #include "VRNRepresentationContainer.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "Runtime/Exception.h"
 
@@ -10,8 +11,9 @@ PLATFORM_DEFINE_CLASS(VRNReplaceSubRepresentationCmd, [](platform::Class &) {})
 
 QString VRNReplaceSubRepresentationCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("ReplaceObject"),
-                          QStringLiteral("KPLRepresentationContainerCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("ReplaceObject"),
+                                           QStringLiteral("KPLRepresentationContainerCMDs"));
+    return name.text();
 }
 
 bool VRNReplaceSubRepresentationCmd::prepareWithDestination(const KPLObjectPtr &container,

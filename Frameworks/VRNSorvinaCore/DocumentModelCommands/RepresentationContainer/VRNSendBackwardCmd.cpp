@@ -1,13 +1,15 @@
 #include "VRNSendBackwardCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 PLATFORM_DEFINE_CLASS(VRNSendBackwardCmd, [](platform::Class &) {})
 
 QString VRNSendBackwardCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("SendBackward"),
-                          QStringLiteral("KPLRepresentationContainerCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("SendBackward"),
+                                           QStringLiteral("KPLRepresentationContainerCMDs"));
+    return name.text();
 }
 
 bool VRNSendBackwardCmd::moves(qint64 index, qint64 count) const

@@ -1,13 +1,15 @@
 #include "VRNSendToBackCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 PLATFORM_DEFINE_CLASS(VRNSendToBackCmd, [](platform::Class &) {})
 
 QString VRNSendToBackCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("SendToBack"),
-                          QStringLiteral("KPLRepresentationContainerCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("SendToBack"),
+                                           QStringLiteral("KPLRepresentationContainerCMDs"));
+    return name.text();
 }
 
 bool VRNSendToBackCmd::moves(qint64 index, qint64 count) const

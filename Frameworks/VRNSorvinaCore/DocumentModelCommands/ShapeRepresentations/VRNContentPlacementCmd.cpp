@@ -42,7 +42,7 @@ bool VRNContentPlacementCmd::verifyArguments(platform::Error *error)
     if (!model)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("target"),
                                         QStringLiteral("its document has no document model"));
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         const auto *frame = platform::cachedCast<const KPLObject>(item.get());
         const KPLObjectPtr owner = frame ? frame->documentModel() : nullptr;
         if (owner && owner != model)

@@ -39,7 +39,7 @@ protected:
     QList<KPLShapeRepresentationPtr> frames() const
     {
         QList<KPLShapeRepresentationPtr> result;
-        for (const platform::ObjectPtr &item : items())
+        for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all)
             if (auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
                 result.append(frame);
         return result;

@@ -1,6 +1,7 @@
 #include "VRNSetContentCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
@@ -23,8 +24,9 @@ bool sameType(const KPLContent &a, const KPLContent &b)
 
 QString VRNSetContentCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("SetContent"),
-                          QStringLiteral("KPLShapeRepresentationCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("SetContent"),
+                                           QStringLiteral("KPLShapeRepresentationCMDs"));
+    return name.text();
 }
 
 bool VRNSetContentCmd::prepareWithContent(const std::shared_ptr<KPLContent> &content,

@@ -1,6 +1,7 @@
 #include "VRNSetContentRepresentationCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
@@ -11,8 +12,9 @@ PLATFORM_DEFINE_CLASS(VRNSetContentRepresentationCmd, [](platform::Class &) {})
 
 QString VRNSetContentRepresentationCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("SetContent"),
-                          QStringLiteral("KPLShapeRepresentationCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("SetContent"),
+                                           QStringLiteral("KPLShapeRepresentationCMDs"));
+    return name.text();
 }
 
 bool VRNSetContentRepresentationCmd::prepareWithContentRepresentations(

@@ -1,6 +1,7 @@
 #include "VRNSetShapeCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "Commands/ApplicationCommands.h"
 
@@ -8,7 +9,9 @@ PLATFORM_DEFINE_CLASS(VRNSetShapeCmd, [](platform::Class &) {})
 
 QString VRNSetShapeCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("SetShape"), QStringLiteral("KPLShapeRepresentationCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("SetShape"),
+                                           QStringLiteral("KPLShapeRepresentationCMDs"));
+    return name.text();
 }
 
 bool VRNSetShapeCmd::prepareWithShape(const std::shared_ptr<KPLVectorShape> &shape,

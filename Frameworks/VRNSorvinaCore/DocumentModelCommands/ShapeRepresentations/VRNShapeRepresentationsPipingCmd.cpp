@@ -6,6 +6,7 @@
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationsPipingCmd.h"
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
 #include "DocumentModelCommands/Generic/VRNProcessCommand.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
@@ -31,8 +32,9 @@ bool sameContentTypes(const KPLContentRepresentation &a, const KPLContentReprese
 
 QString VRNShapeRepresentationsPipingCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("ChangePiping"),
-                          QStringLiteral("KPLShapeRepresentationCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("ChangePiping"),
+                                           QStringLiteral("KPLShapeRepresentationCMDs"));
+    return name.text();
 }
 
 bool VRNShapeRepresentationsPipingCmd::prepareWithSource(

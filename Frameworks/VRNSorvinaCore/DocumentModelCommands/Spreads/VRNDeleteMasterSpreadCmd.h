@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 #include "VRNMasterSpreadCmd.h"
 
 // Deletes master spreads, keeping those very spreads, and puts them back at
@@ -10,7 +11,12 @@ class VRNDeleteMasterSpreadCmd : public VRNMasterSpreadCmd
 
     VRNDeleteMasterSpreadCmd() = default;
 
-    static QString defaultName() { return nameForKey(QStringLiteral("DeleteMasterSpreads")); }
+    static QString defaultName()
+    {
+        static const VRNStaticCommandName name(QStringLiteral("DeleteMasterSpreads"),
+                                               QStringLiteral("KPLSpreadCMDs"));
+        return name.text();
+    }
     QString classDefaultName() const override { return defaultName(); }
 
     // False with an error naming "pageContainerRepresentations" for no

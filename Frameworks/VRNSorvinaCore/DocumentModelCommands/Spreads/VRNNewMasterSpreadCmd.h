@@ -3,6 +3,7 @@
 #include "VRNMasterSpreadCmd.h"
 
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 // Inserts a new master spread of single pages at an index of the master
 // page sequence, with the document's border insets and columns. Undo takes
@@ -13,7 +14,12 @@ class VRNNewMasterSpreadCmd : public VRNMasterSpreadCmd
 
     VRNNewMasterSpreadCmd() = default;
 
-    static QString defaultName() { return nameForKey(QStringLiteral("NewMasterSpreads")); }
+    static QString defaultName()
+    {
+        static const VRNStaticCommandName name(QStringLiteral("NewMasterSpreads"),
+                                               QStringLiteral("KPLSpreadCMDs"));
+        return name.text();
+    }
     QString classDefaultName() const override { return defaultName(); }
 
     // False with an error naming the argument for no pages, no format, or

@@ -1,6 +1,7 @@
 #include "VRNFlipItemCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include <cmath>
 
@@ -8,7 +9,9 @@ PLATFORM_DEFINE_CLASS(VRNFlipItemCmd, [](platform::Class &) {})
 
 QString VRNFlipItemCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("Flip"), QStringLiteral("KPLTransformationsCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("Flip"),
+                                           QStringLiteral("KPLTransformationsCMDs"));
+    return name.text();
 }
 
 bool VRNFlipItemCmd::prepareWithItem(const platform::ObjectPtr &item, bool flipHorizontal,

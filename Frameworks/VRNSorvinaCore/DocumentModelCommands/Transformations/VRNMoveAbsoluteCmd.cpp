@@ -1,6 +1,7 @@
 #include "VRNMoveAbsoluteCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include <cmath>
 
@@ -8,7 +9,9 @@ PLATFORM_DEFINE_CLASS(VRNMoveAbsoluteCmd, [](platform::Class &) {})
 
 QString VRNMoveAbsoluteCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("Move"), QStringLiteral("KPLTransformationsCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("Move"),
+                                           QStringLiteral("KPLTransformationsCMDs"));
+    return name.text();
 }
 
 bool VRNMoveAbsoluteCmd::prepareWithTransformMode(unsigned transformMode, platform::Error *)

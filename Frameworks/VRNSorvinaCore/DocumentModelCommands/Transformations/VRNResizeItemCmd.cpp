@@ -1,6 +1,7 @@
 #include "VRNResizeItemCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
@@ -10,7 +11,9 @@ PLATFORM_DEFINE_CLASS(VRNResizeItemCmd, [](platform::Class &) {})
 
 QString VRNResizeItemCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("Resize"), QStringLiteral("KPLGeometryCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("Resize"),
+                                           QStringLiteral("KPLGeometryCMDs"));
+    return name.text();
 }
 
 VRNTransformedItemRecord *VRNResizeItemCmd::recordKind(const platform::ObjectPtr &item,
@@ -21,11 +24,10 @@ VRNTransformedItemRecord *VRNResizeItemCmd::recordKind(const platform::ObjectPtr
     if (record && isNew) {
         record->resizeKind = kind;
         if (const auto *shape = platform::cachedCast<const KPLShapeRepresentation>(item.get()))
-            if (const auto outline = shape->shape()) {
-                record->oldOutlinePath = outline->bezierPath();
-                record->oldOutlineTransform =
-                    outline->pointTransform() ? outline->pointTransform()->copy() : nullptr;
-            }
+            if (const auto outline = shape->shape())
+                record->oldOutline = std::make_unique<VRNTransformedOutline>(VRNTransformedOutline{
+                    outline->bezierPath(),
+                    outline->pointTransform() ? outline->pointTransform()->copy() : nullptr});
     }
     return record;
 }
@@ -111,11 +113,11 @@ void VRNResizeItemCmd::restore(KPLRepresentation &item, const VRNTransformedItem
         item.setTransformPrefix(record.oldTransformPrefix->copy(), m_resizeMode);
     item.setPathBounds(record.oldBounds, m_resizeMode);
     if (auto *shape = platform::cachedCast<KPLShapeRepresentation>(&item);
-        shape && record.oldOutlinePath)
+        shape && record.oldOutline)
         if (const auto outline = shape->shape()) {
-            outline->setBezierPath(*record.oldOutlinePath);
-            if (record.oldOutlineTransform)
-                outline->setPointTransform(record.oldOutlineTransform->copy());
+            outline->setBezierPath(record.oldOutline->path);
+            if (record.oldOutline->pointTransform)
+                outline->setPointTransform(record.oldOutline->pointTransform->copy());
         }
     item.endEditing();
 }

@@ -1,6 +1,7 @@
 #include "VRNRotateItemCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include <cmath>
 
@@ -8,7 +9,9 @@ PLATFORM_DEFINE_CLASS(VRNRotateItemCmd, [](platform::Class &) {})
 
 QString VRNRotateItemCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("Rotate"), QStringLiteral("KPLTransformationsCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("Rotate"),
+                                           QStringLiteral("KPLTransformationsCMDs"));
+    return name.text();
 }
 
 bool VRNRotateItemCmd::prepareWithItem(const platform::ObjectPtr &item, double angle,

@@ -1,6 +1,7 @@
 #include "VRNScaleItemCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include <cmath>
 
@@ -8,7 +9,9 @@ PLATFORM_DEFINE_CLASS(VRNScaleItemCmd, [](platform::Class &) {})
 
 QString VRNScaleItemCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("Scale"), QStringLiteral("KPLTransformationsCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("Scale"),
+                                           QStringLiteral("KPLTransformationsCMDs"));
+    return name.text();
 }
 
 bool VRNScaleItemCmd::prepareWithItem(const platform::ObjectPtr &item, double xScale, double yScale,

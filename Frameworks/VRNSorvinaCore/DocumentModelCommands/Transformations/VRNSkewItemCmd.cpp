@@ -1,6 +1,7 @@
 #include "VRNSkewItemCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include <cmath>
 
@@ -8,7 +9,9 @@ PLATFORM_DEFINE_CLASS(VRNSkewItemCmd, [](platform::Class &) {})
 
 QString VRNSkewItemCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("Skew"), QStringLiteral("KPLTransformationsCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("Skew"),
+                                           QStringLiteral("KPLTransformationsCMDs"));
+    return name.text();
 }
 
 bool VRNSkewItemCmd::prepareWithItem(const platform::ObjectPtr &item, double angle, quint64 axis,

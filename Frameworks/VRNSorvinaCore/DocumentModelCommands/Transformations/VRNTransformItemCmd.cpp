@@ -1,5 +1,8 @@
 #include "VRNTransformItemCmd.h"
+
 #include "Runtime/CachedCast.h"
+
+#include <utility>
 
 PLATFORM_DEFINE_CLASS(VRNTransformItemCmd, [](platform::Class &) {})
 
@@ -28,16 +31,32 @@ void restoreSubPrefixes(const KPLRepresentation &item, const SubPrefixes &prefix
 
 } // namespace
 
+namespace {
+
+// Up to this many records a linear search beats hashing, and no index is
+// kept.
+constexpr size_t linearRecordSearch = 8;
+
+} // namespace
+
 const VRNTransformedItemRecord *VRNTransformItemCmd::recordForItem(const KPLObject *item) const
 {
-    const auto found = m_records.constFind(item);
-    return found == m_records.cend() ? nullptr : &found.value();
+    if (!item)
+        return nullptr;
+    const platform::Object *key = item;
+    if (m_records.size() <= linearRecordSearch) {
+        for (const VRNTransformedItemRecord &record : m_records)
+            if (record.item == key)
+                return &record;
+        return nullptr;
+    }
+    const auto found = m_recordIndex.constFind(key);
+    return found == m_recordIndex.cend() ? nullptr : &m_records[size_t(found.value())];
 }
 
 VRNTransformedItemRecord *VRNTransformItemCmd::mutableRecord(const KPLObject *item)
 {
-    const auto found = m_records.find(item);
-    return found == m_records.end() ? nullptr : &found.value();
+    return const_cast<VRNTransformedItemRecord *>(std::as_const(*this).recordForItem(item));
 }
 
 VRNTransformedItemRecord *VRNTransformItemCmd::recordItem(const platform::ObjectPtr &item)
@@ -49,16 +68,25 @@ VRNTransformedItemRecord *VRNTransformItemCmd::recordItem(const platform::Object
         return existing;
     appendItem(item);
     VRNTransformedItemRecord record;
+    record.item = representation;
     record.oldTransformPrefix = representation->transformPrefix()->copy();
     record.oldBounds = representation->pathBounds();
     record.oldPosition = representation->currentPosition();
     record.oldSubPrefixes = subPrefixesOf(*representation);
-    return &m_records.insert(representation, record).value();
+    m_records.push_back(std::move(record));
+    if (m_records.size() > linearRecordSearch) {
+        if (m_recordIndex.isEmpty())
+            for (size_t i = 0; i < m_records.size(); ++i)
+                m_recordIndex.insert(m_records[i].item, qsizetype(i));
+        else
+            m_recordIndex.insert(representation, qsizetype(m_records.size() - 1));
+    }
+    return &m_records.back();
 }
 
 void VRNTransformItemCmd::applyToItems(bool keepPrefix)
 {
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
         VRNTransformedItemRecord *record = mutableRecord(representation);
         if (!representation || !record)
@@ -90,15 +118,14 @@ bool VRNTransformItemCmd::doCommand(platform::Error *error)
         return false;
     doNotify();
     applyToItems(keepsNewPrefixAtDo());
-    for (const platform::ObjectPtr &item : items())
-        if (auto *representation = platform::cachedCast<KPLRepresentation>(item.get()))
-            if (VRNTransformedItemRecord *record = mutableRecord(representation))
-                record->newSubPrefixes = subPrefixesOf(*representation);
     bool unchanged = true;
-    for (const platform::ObjectPtr &item : items()) {
-        const auto *representation = platform::cachedCast<const KPLRepresentation>(item.get());
-        const VRNTransformedItemRecord *record = recordForItem(representation);
-        if (representation && record && !isUnchanged(*representation, *record))
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
+        auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
+        VRNTransformedItemRecord *record = mutableRecord(representation);
+        if (!representation || !record)
+            continue;
+        record->newSubPrefixes = subPrefixesOf(*representation);
+        if (unchanged && !isUnchanged(*representation, *record))
             unchanged = false;
     }
     // Nothing to take back: the command is done, but leaves no undo step.
@@ -114,7 +141,7 @@ void VRNTransformItemCmd::restore(KPLRepresentation &item, const VRNTransformedI
 
 bool VRNTransformItemCmd::undo(platform::Error *)
 {
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
         if (const VRNTransformedItemRecord *record = recordForItem(representation)) {
             restore(*representation, *record);
@@ -126,7 +153,7 @@ bool VRNTransformItemCmd::undo(platform::Error *)
 
 bool VRNTransformItemCmd::redo(platform::Error *)
 {
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
         VRNTransformedItemRecord *record = mutableRecord(representation);
         if (!representation || !record)
@@ -149,5 +176,6 @@ void VRNTransformItemCmd::doNotify()
 void VRNTransformItemCmd::reset()
 {
     m_records.clear();
+    m_recordIndex.clear();
     VRNModelCommand::reset();
 }

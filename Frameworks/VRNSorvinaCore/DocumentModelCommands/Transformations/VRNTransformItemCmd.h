@@ -3,19 +3,31 @@
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 #include "Geometry/BezierPath.h"
 
-#include <optional>
-
 #include "DocumentModelCommands/Generic/VRNModelCommand.h"
 
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 
 #include <QHash>
 
+#include <memory>
+#include <vector>
+
+// A resized shape's outline (path and point transform) before the command,
+// put back into the very outline object (scaling it back by the inverse
+// factors is not exact; path commands hold the object).
+struct VRNTransformedOutline
+{
+    platform::BezierPath path;
+    VRNAffineTransformPtr pointTransform;
+};
+
 // What a transformation command keeps for one item: the values of its last
 // recording, and what the item was like when it was first recorded. The
-// prefixes are copies and never shared with the item.
+// prefixes are copies and never shared with the item. Kept small: a command
+// on one frame holds this and nothing that grows with the document.
 struct VRNTransformedItemRecord
 {
+    const platform::Object *item = nullptr; // identity only, never dereferenced
     VRNTransformPrefixPtr oldTransformPrefix;
     VRNTransformPrefixPtr newTransformPrefix; // after do (and live update where said)
     platform::Rect oldBounds;
@@ -39,11 +51,8 @@ struct VRNTransformedItemRecord
     // give them back the very values.
     QList<std::pair<KPLRepresentationPtr, VRNTransformPrefixPtr>> oldSubPrefixes;
     QList<std::pair<KPLRepresentationPtr, VRNTransformPrefixPtr>> newSubPrefixes;
-    // A resized shape's outline (path and point transform) before the
-    // command, put back into the very outline object (scaling it back by
-    // the inverse factors is not exact; path commands hold the object).
-    std::optional<platform::BezierPath> oldOutlinePath;
-    VRNAffineTransformPtr oldOutlineTransform;
+    // Only resize commands keep the outline.
+    std::unique_ptr<VRNTransformedOutline> oldOutline;
 };
 
 // The shape of the commands that transform representations (move, rotate,
@@ -97,5 +106,9 @@ protected:
 private:
     void applyToItems(bool keepPrefix);
 
-    QHash<const platform::Object *, VRNTransformedItemRecord> m_records;
+    // The records in the order they were made (item order). Most commands
+    // change one item or a few: the index by identity is built only for
+    // many.
+    std::vector<VRNTransformedItemRecord> m_records;
+    QHash<const platform::Object *, qsizetype> m_recordIndex;
 };

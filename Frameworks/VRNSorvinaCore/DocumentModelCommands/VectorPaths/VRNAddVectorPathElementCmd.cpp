@@ -1,6 +1,7 @@
 #include "VRNAddVectorPathElementCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "AppKitExtensions/BezierPathEditing.h"
 #include "AppKitExtensions/BezierPathHitTesting.h"
@@ -26,7 +27,9 @@ platform::AffineTransform invertedPointTransformOf(const KPLVectorPath &path)
 
 QString VRNAddVectorPathElementCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("AddPoint"), QStringLiteral("KPLVectorPathCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("AddPoint"),
+                                           QStringLiteral("KPLVectorPathCMDs"));
+    return name.text();
 }
 
 bool VRNAddVectorPathElementCmd::prepareWithVectorPath(const KPLVectorPathPtr &path,

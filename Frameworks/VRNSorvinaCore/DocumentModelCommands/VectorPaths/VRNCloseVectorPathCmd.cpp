@@ -1,6 +1,7 @@
 #include "VRNCloseVectorPathCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "Runtime/Log.h"
 
@@ -8,7 +9,9 @@ PLATFORM_DEFINE_CLASS(VRNCloseVectorPathCmd, [](platform::Class &) {})
 
 QString VRNCloseVectorPathCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("ClosePath"), QStringLiteral("KPLVectorPathCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("ClosePath"),
+                                           QStringLiteral("KPLVectorPathCMDs"));
+    return name.text();
 }
 
 platform::BezierPath VRNCloseVectorPathCmd::apply(const platform::BezierPath &path) const

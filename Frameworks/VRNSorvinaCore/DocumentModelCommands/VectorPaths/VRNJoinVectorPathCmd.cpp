@@ -1,6 +1,7 @@
 #include "VRNJoinVectorPathCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "AppKitExtensions/BezierPathConstruction.h"
 #include "AppKitExtensions/BezierPathEditing.h"
@@ -120,8 +121,9 @@ BezierPath elementsOf(const BezierPath &path, const Subpath &subpath)
 
 QString VRNJoinVectorPathCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("ConnectVectorPaths"),
-                          QStringLiteral("KPLVectorPathCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("ConnectVectorPaths"),
+                                           QStringLiteral("KPLVectorPathCMDs"));
+    return name.text();
 }
 
 std::optional<BezierPath> VRNJoinVectorPathCmd::joinPaths(const BezierPath &first,

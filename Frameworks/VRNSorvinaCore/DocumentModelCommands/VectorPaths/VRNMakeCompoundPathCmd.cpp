@@ -1,12 +1,15 @@
 #include "VRNMakeCompoundPathCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 PLATFORM_DEFINE_CLASS(VRNMakeCompoundPathCmd, [](platform::Class &) {})
 
 QString VRNMakeCompoundPathCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("MakeCompoundPath"), QStringLiteral("KPLVectorPathCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("MakeCompoundPath"),
+                                           QStringLiteral("KPLVectorPathCMDs"));
+    return name.text();
 }
 
 bool VRNMakeCompoundPathCmd::prepareWithShapeRepresentations(

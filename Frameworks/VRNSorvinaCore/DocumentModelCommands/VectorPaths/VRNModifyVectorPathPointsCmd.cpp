@@ -1,6 +1,7 @@
 #include "VRNModifyVectorPathPointsCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "AppKitExtensions/BezierPathEditing.h"
 #include "Runtime/Exception.h"
@@ -9,7 +10,9 @@ PLATFORM_DEFINE_CLASS(VRNModifyVectorPathPointsCmd, [](platform::Class &) {})
 
 QString VRNModifyVectorPathPointsCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("ModifyPoint"), QStringLiteral("KPLVectorPathCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("ModifyPoint"),
+                                           QStringLiteral("KPLVectorPathCMDs"));
+    return name.text();
 }
 
 bool VRNModifyVectorPathPointsCmd::prepareWithVectorPath(const KPLVectorPathPtr &path,

@@ -1,6 +1,7 @@
 #include "VRNOpenVectorPathCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "AppKitExtensions/BezierPathEditing.h"
 #include "Runtime/Log.h"
@@ -11,7 +12,9 @@ PLATFORM_DEFINE_CLASS(VRNOpenVectorPathCmd, [](platform::Class &) {})
 
 QString VRNOpenVectorPathCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("OpenPath"), QStringLiteral("KPLVectorPathCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("OpenPath"),
+                                           QStringLiteral("KPLVectorPathCMDs"));
+    return name.text();
 }
 
 platform::BezierPath VRNOpenVectorPathCmd::apply(const platform::BezierPath &path) const

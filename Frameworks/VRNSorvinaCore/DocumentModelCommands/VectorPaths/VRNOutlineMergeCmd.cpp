@@ -9,7 +9,7 @@ PLATFORM_DEFINE_CLASS(VRNOutlineMergeCmd, [](platform::Class &) {})
 QList<KPLShapeRepresentationPtr> VRNOutlineMergeCmd::shapeItems() const
 {
     QList<KPLShapeRepresentationPtr> frames;
-    for (const platform::ObjectPtr &item : items())
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all)
         if (auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(item))
             frames.append(frame);
     return frames;

@@ -1,6 +1,7 @@
 #include "VRNRemoveVectorPathElementCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "AppKitExtensions/BezierPathEditing.h"
 
@@ -8,7 +9,9 @@ PLATFORM_DEFINE_CLASS(VRNRemoveVectorPathElementCmd, [](platform::Class &) {})
 
 QString VRNRemoveVectorPathElementCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("RemovePoint"), QStringLiteral("KPLVectorPathCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("RemovePoint"),
+                                           QStringLiteral("KPLVectorPathCMDs"));
+    return name.text();
 }
 
 bool VRNRemoveVectorPathElementCmd::prepareWithElementIndexes(const platform::IndexSet &indexes,

@@ -22,7 +22,7 @@ bool VRNVectorPathOperationCmd::doCommand(platform::Error *error)
         return false;
     doNotify();
     m_newPaths.clear();
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         auto *path = platform::cachedCast<KPLVectorPath>(item.get());
         m_newPaths.append(path ? std::optional(apply(path->bezierPath())) : std::nullopt);
     }

@@ -494,7 +494,13 @@ void KPLImageFrameTypeHandler::drawContentsRect(const platform::Rect &, quint64 
     platform::Image image = bitmapImageOfContent(content.get());
     if (image.isNull())
         return;
-    if (needsFilteringForContent(content.get()))
+    // A JPEG read from its header is decoded only where its pixels are
+    // drawn: a PDF takes its bytes as they stand. Pixels that cannot be
+    // decoded after all draw nothing, as an unreadable picture never has.
+    const bool filtered = needsFilteringForContent(content.get());
+    if ((filtered || !gc->isPDFContext()) && !image.decodePixels())
+        return;
+    if (filtered)
         image = printedImage(image, content.get());
     unflipRect(*gc, rect);
     gc->drawImage(rect, image);

@@ -167,8 +167,13 @@ QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail,
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
         return {};
-    QVariantMap properties{{VRNImagePropertyPixelWidth, qint64(size.width())},
-                           {VRNImagePropertyPixelHeight, qint64(size.height())}};
+    // The reader states the stored size: a picture that its orientation tag
+    // turns a quarter shows the other way round.
+    const QSize shown = reader.transformation() & QImageIOHandler::TransformationRotate90
+                            ? size.transposed()
+                            : size;
+    QVariantMap properties{{VRNImagePropertyPixelWidth, qint64(shown.width())},
+                           {VRNImagePropertyPixelHeight, qint64(shown.height())}};
     // JPEG and PNG files state their resolution in their head and their
     // colour model in their header: with no thumbnail to make, nothing of the
     // picture is decoded (a palette can hold greys only: it is decoded).
@@ -196,8 +201,8 @@ QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail,
     if (!small.isNull()) {
         // Readers scale the resolution with the picture (and round it); the
         // file's own figure is used when the file states one.
-        const double scaleX = double(size.width()) / small.width();
-        const double scaleY = double(size.height()) / small.height();
+        const double scaleX = double(shown.width()) / small.width();
+        const double scaleY = double(shown.height()) / small.height();
         const auto stated = head ? statedResolution(*head) : std::nullopt;
         const bool readsItsOwn = statesItsOwn;
         if (stated) {

@@ -4,6 +4,7 @@
 
 #include "MediaFrameFixtures.h"
 
+#include "TestPictures.h"
 #include "TestSupport.h"
 
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
@@ -264,5 +265,148 @@ TEST(ImageFrames, DamagedAndMissingPicturesGiveAnErrorAndTheInvalidMediaPicture)
         EXPECT_GT(inked, 200) << c.name << ": the invalid-media picture is drawn";
         const QString pdf = drawFramesToPDF({frame}, {200, 200});
         EXPECT_TRUE(testsupport::qpdfCheck(pdf)) << c.name;
+    }
+}
+
+// A JPEG goes into PDF as its file's bytes, at full pixel size, without its
+// pixels being decoded; drawing it into a bitmap decodes it then.
+TEST(ImageFrames, PDFTakesAJPEGsBytesWithoutDecodingIt)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "pdfimages is not installed";
+    MediaScene scene;
+    const QByteArray bytes = encoded(quadrants(400, 200), "JPEG");
+    const auto content = scene.contentFromFile(
+        KPLImageContentType, writeTemporary(QStringLiteral("through.jpg"), bytes));
+    ASSERT_TRUE(content);
+    const auto frame = scene.place(content, 100, 100);
+    const QString pdf = drawFramesToPDF({frame}, {200, 200});
+    EXPECT_TRUE(testsupport::qpdfCheck(pdf));
+    const platform::Image image = imageHandler().bitmapImageOfContent(content.get());
+    EXPECT_FALSE(image.hasDecodedPixels()) << "no pixels were decoded on the way to PDF";
+
+    QString listing;
+    const QList<QStringList> images = listedImages(pdf, &listing);
+    ASSERT_EQ(images.size(), 1) << listing.toStdString();
+    EXPECT_EQ(images[0].mid(1, 2), QStringList({QStringLiteral("400"), QStringLiteral("200")}));
+    EXPECT_EQ(images[0][6], QStringLiteral("jpeg"));
+    const QString prefix = testsupport::temporaryFolder() + QStringLiteral("/through");
+    ASSERT_EQ(
+        testsupport::runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-j"), pdf, prefix}),
+        0);
+    QFile extracted(prefix + QStringLiteral("-000.jpg"));
+    ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(extracted.readAll(), bytes) << "the stream is the file's bytes, unchanged";
+    expectQuadrants(testsupport::renderPDFWithPoppler(pdf), {76, 88, 48, 24}, QuadrantColors,
+                    "JPEG in PDF");
+
+    expectQuadrants(drawFrames({frame}, {200, 200}, false), {76, 88, 48, 24}, QuadrantColors,
+                    "JPEG in a bitmap");
+    EXPECT_TRUE(image.hasDecodedPixels()) << "a bitmap needs the pixels";
+}
+
+// A JPEG turned by its orientation tag, and a JPEG with a correction, are
+// decoded for PDF as before and show there as their decode does.
+TEST(ImageFrames, TurnedAndCorrectedJPEGsReachPDFAsTheirDecode)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "pdfimages is not installed";
+    MediaScene scene;
+    // Turned a quarter clockwise: the red top-left quadrant goes top right.
+    const auto turned = scene.contentFromFile(
+        KPLImageContentType,
+        writeTemporary(QStringLiteral("tagged.jpg"),
+                       testsupport::withExifOrientation(encoded(quadrants(400, 200), "JPEG"), 6)));
+    ASSERT_TRUE(turned);
+    const auto turnedFrame = scene.place(turned, 100, 100);
+    const platform::Size placed = turnedFrame->contentRepresentation()->transformedBounds().size;
+    EXPECT_NEAR(placed.width, 48, 0.01);
+    EXPECT_NEAR(placed.height, 96, 0.01);
+    const QList<QColor> turnedColors{Qt::blue, Qt::red, Qt::yellow, Qt::green};
+    const QString turnedPDF = drawFramesToPDF({turnedFrame}, {200, 200});
+    QString listing;
+    QList<QStringList> images = listedImages(turnedPDF, &listing);
+    ASSERT_EQ(images.size(), 1) << listing.toStdString();
+    EXPECT_EQ(images[0].mid(1, 2), QStringList({QStringLiteral("200"), QStringLiteral("400")}));
+    EXPECT_NE(images[0][6], QStringLiteral("jpeg")) << "the turned pixels, not the file's bytes";
+    const QImage turnedPage = testsupport::renderPDFWithPoppler(turnedPDF);
+    const QImage turnedBitmap = drawFrames({turnedFrame}, {200, 200}, false);
+    expectQuadrants(turnedPage, {76, 52, 48, 96}, turnedColors, "turned in PDF");
+    expectQuadrants(turnedBitmap, {76, 52, 48, 96}, turnedColors, "turned in a bitmap");
+
+    // Darkened by an exposure correction.
+    const auto corrected = scene.contentFromFile(
+        KPLImageContentType,
+        writeTemporary(QStringLiteral("corrected.jpg"), encoded(quadrants(400, 200), "JPEG")));
+    ASSERT_TRUE(corrected);
+    const auto correctedFrame = scene.place(corrected, 100, 100);
+    imageHandler().setFilterValue(KPLImageFilterSetting::Exposure, -2, corrected.get());
+    const QString correctedPDF = drawFramesToPDF({correctedFrame}, {200, 200});
+    EXPECT_TRUE(testsupport::qpdfCheck(correctedPDF));
+    images = listedImages(correctedPDF, &listing);
+    ASSERT_EQ(images.size(), 1) << listing.toStdString();
+    EXPECT_NE(images[0][6], QStringLiteral("jpeg")) << "the corrected pixels";
+    const QImage correctedPage = testsupport::renderPDFWithPoppler(correctedPDF);
+    const QImage correctedBitmap = drawFrames({correctedFrame}, {200, 200}, false);
+    const QList<QPoint> probes{{88, 94}, {112, 94}, {88, 106}, {112, 106}};
+    for (const QPoint &probe : probes) {
+        EXPECT_TRUE(near(correctedPage.pixelColor(probe), correctedBitmap.pixelColor(probe), 16))
+            << correctedPage.pixelColor(probe).name().toStdString() << " against "
+            << correctedBitmap.pixelColor(probe).name().toStdString();
+    }
+    EXPECT_LT(correctedPage.pixelColor(88, 94).red(), 170) << "darkened";
+}
+
+// A JPEG cut inside its header or missing its quantization tables is refused
+// as it always was; one cut inside its scan shows what the decoder makes of
+// it, in bitmaps and in PDF alike (never as a broken stream).
+TEST(ImageFrames, DamagedJPEGsFailWhereTheyAlwaysDid)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "pdfimages is not installed";
+    MediaScene scene;
+    const QByteArray whole = encoded(quadrants(400, 200), "JPEG");
+    QByteArray noTables = whole;
+    for (qsizetype at; (at = noTables.indexOf(QByteArray("\xFF\xDB", 2))) > 0;)
+        noTables.remove(at, 2 + ((uchar(noTables[at + 2]) << 8) | uchar(noTables[at + 3])));
+    for (const auto &[name, bytes] :
+         {std::pair{"cut-header.jpg", whole.left(200)}, std::pair{"no-tables.jpg", noTables}}) {
+        platform::Error error;
+        const auto content = scene.contentFromFile(
+            KPLImageContentType, writeTemporary(QString::fromLatin1(name), bytes), &error);
+        if (!content) {
+            EXPECT_FALSE(error.localizedDescription().isEmpty()) << name;
+            continue;
+        }
+        const auto frame = scene.place(content, 100, 100, 80, 60);
+        platform::Error decodeError;
+        EXPECT_FALSE(imageHandler().imageForContent(content.get(), &decodeError)) << name;
+        EXPECT_TRUE(decodeError.localizedDescription().contains(QStringLiteral("cannot be read")))
+            << name << ": " << decodeError.localizedDescription().toStdString();
+        const QString pdf = drawFramesToPDF({frame}, {200, 200});
+        EXPECT_TRUE(testsupport::qpdfCheck(pdf)) << name;
+        EXPECT_TRUE(listedImages(pdf).isEmpty()) << name << ": nothing in print";
+    }
+
+    const QByteArray cut = whole.left(whole.size() * 7 / 10);
+    const auto content = scene.contentFromFile(KPLImageContentType,
+                                               writeTemporary(QStringLiteral("cut-scan.jpg"), cut));
+    ASSERT_TRUE(content);
+    const auto frame = scene.place(content, 100, 100);
+    const QString pdf = drawFramesToPDF({frame}, {200, 200});
+    QString report;
+    EXPECT_TRUE(testsupport::qpdfCheck(pdf, &report)) << report.toStdString();
+    const QList<QStringList> images = listedImages(pdf);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_NE(images[0][6], QStringLiteral("jpeg"));
+    // The top half came through whole, and shows alike in both.
+    const QImage bitmap = drawFrames({frame}, {200, 200}, false);
+    const QImage page = testsupport::renderPDFWithPoppler(pdf);
+    for (const auto &[probe, color] : {std::pair{QPoint(88, 94), QColor(Qt::red)},
+                                       std::pair{QPoint(112, 94), QColor(Qt::green)}}) {
+        EXPECT_TRUE(near(bitmap.pixelColor(probe), color))
+            << bitmap.pixelColor(probe).name().toStdString();
+        EXPECT_TRUE(near(page.pixelColor(probe), color))
+            << page.pixelColor(probe).name().toStdString();
     }
 }
