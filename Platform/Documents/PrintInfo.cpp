@@ -170,6 +170,31 @@ QVariantMap PrintInfo::dictionary() const
     return map;
 }
 
+QVariant PrintInfo::value(const QString &key) const
+{
+    if (key == PrintPaperName)
+        return m_paperName;
+    if (key == PrintPaperSize)
+        return stringFromSize(m_paperSize);
+    if (key == PrintLeftMargin)
+        return m_left;
+    if (key == PrintRightMargin)
+        return m_right;
+    if (key == PrintTopMargin)
+        return m_top;
+    if (key == PrintBottomMargin)
+        return m_bottom;
+    if (key == PrintOrientation)
+        return int(m_orientation);
+    if (key == PrintScalingFactor)
+        return m_scaling;
+    if (key == PrintHorizontallyCentered)
+        return m_horizontallyCentered;
+    if (key == PrintVerticallyCentered)
+        return m_verticallyCentered;
+    return m_extra.value(key);
+}
+
 bool PrintInfo::setValue(const QVariant &value, const QString &key)
 {
     const auto number = [&value](double *out) {

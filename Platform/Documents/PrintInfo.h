@@ -93,7 +93,9 @@ public:
     // kind is refused with false); any other key is kept as it stands, and an
     // invalid QVariant removes it.
     bool setValue(const QVariant &value, const QString &key);
-    QVariant value(const QString &key) const { return dictionary().value(key); }
+    // The setting under the key, as dictionary() holds it, without building
+    // the dictionary.
+    QVariant value(const QString &key) const;
 
     // To and from Qt's page layout, in points. The layout's page size is the
     // unturned paper with its orientation; its margins belong to the turned

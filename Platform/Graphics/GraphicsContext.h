@@ -97,8 +97,9 @@ public:
     // A closed subpath: origin, +x, +y, -x (counter-clockwise in y-up space).
     void addRect(const Rect &rect);
     // Adds the path's elements (its line attributes are not applied; see
-    // fillPath(const BezierPath&) below).
-    void addPath(const BezierPath &path);
+    // fillPath(const BezierPath&) below). As moveTo, lineTo, curveTo and
+    // closePath would, element by element; a context may add them in one go.
+    virtual void addPath(const BezierPath &path);
 
     // --- painting (each consumes the current path)
     virtual void fillPath(WindingRule rule = WindingRule::NonZero) = 0;

@@ -1081,6 +1081,47 @@ void PDFContext::closePath()
     d->canvas().ops.push_back(PathOp::Close);
 }
 
+// The elements as moveTo, lineTo, curveTo and closePath add them, in one
+// pass over the path's points (kept in element order) with the space for
+// them taken at once: every drawn object's path comes through here.
+void PDFContext::addPath(const BezierPath &path)
+{
+    if (!d->drawing())
+        return;
+    Canvas &c = d->canvas();
+    const AffineTransform &t = d->state().ctm;
+    const std::span<const uint8_t> kinds = path.elementKinds();
+    const std::span<const Point> points = path.points();
+    c.ops.reserve(c.ops.size() + kinds.size());
+    c.points.reserve(c.points.size() + points.size());
+    size_t next = 0;
+    for (const uint8_t kind : kinds) {
+        switch (static_cast<PathElement>(kind)) {
+        case PathElement::MoveTo:
+            c.ops.push_back(PathOp::Move);
+            c.points.push_back(t.transformPoint(points[next++]));
+            break;
+        case PathElement::LineTo:
+            c.ops.push_back(c.ops.empty() ? PathOp::Move : PathOp::Line);
+            c.points.push_back(t.transformPoint(points[next++]));
+            break;
+        case PathElement::CurveTo:
+            if (c.ops.empty()) {
+                c.ops.push_back(PathOp::Move);
+                c.points.push_back(t.transformPoint(points[next]));
+            }
+            c.ops.push_back(PathOp::Curve);
+            for (int k = 0; k < 3; ++k)
+                c.points.push_back(t.transformPoint(points[next++]));
+            break;
+        case PathElement::ClosePath:
+            if (!c.ops.empty() && c.ops.back() != PathOp::Close)
+                c.ops.push_back(PathOp::Close);
+            break;
+        }
+    }
+}
+
 bool PDFContext::isPathEmpty() const
 {
     return !d->drawing() || d->canvases.back().ops.empty();

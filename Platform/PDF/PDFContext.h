@@ -73,6 +73,7 @@ public:
     void curveTo(double c1x, double c1y, double c2x, double c2y, double x, double y) override;
     void closePath() override;
     bool isPathEmpty() const override;
+    void addPath(const BezierPath &path) override;
     using GraphicsContext::curveTo;
     using GraphicsContext::fillPath;
     using GraphicsContext::lineTo;

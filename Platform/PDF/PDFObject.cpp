@@ -134,7 +134,14 @@ char *PDFObject::formatReal(char *out, double value)
         value = 0;
     value = std::clamp(value, -3.0e10, 3.0e10);
     constexpr int64_t Scale = 100000;
-    const int64_t scaled = std::llround(value * double(Scale));
+    // Rounded half away from zero as llround does, without its call: the
+    // difference to the truncated value is exact at these magnitudes.
+    const double exact = value * double(Scale);
+    int64_t scaled = int64_t(exact);
+    if (const double rest = exact - double(scaled); rest >= 0.5)
+        ++scaled;
+    else if (rest <= -0.5)
+        --scaled;
     const int64_t magnitude = scaled < 0 ? -scaled : scaled;
     int64_t fraction = magnitude % Scale;
     if (scaled < 0)

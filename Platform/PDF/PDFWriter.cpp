@@ -26,7 +26,9 @@ constexpr qsizetype ShortStream = 64;
 // Digits of a cross-reference offset, and the length of one entry.
 constexpr int XRefEntryLength = 20;
 // Streams at least this long are compressed on another thread when there
-// is one; shorter ones cost less than handing them over.
+// is one; shorter ones cost less than handing them over (a page of a few
+// dozen objects, 2 to 3 KB of operators, measured no faster on four cores
+// handed over than compressed where it was drawn).
 constexpr qsizetype BackgroundStreamLength = 4096;
 // Streams waiting for their compression at most: enough to keep every core
 // busy, few enough that their memory stays small.

@@ -52,6 +52,29 @@ TEST(PrintInfoTest, TurningThePaperSwapsItsSizeAndKeepsItsName)
     EXPECT_EQ(info.imageablePageSize(), Size(500 - 144, 500 - 180));
 }
 
+// Drawing reads single settings many times over: value() answers each
+// without building the dictionary, and answers what the dictionary holds.
+TEST(PrintInfoTest, EachSettingReadsAsTheDictionaryHoldsIt)
+{
+    PrintInfo info;
+    info.setPaperName("A4");
+    info.setOrientation(PaperOrientation::Landscape);
+    info.setLeftMargin(10);
+    info.setBottomMargin(20);
+    info.setScalingFactor(1.5);
+    info.setVerticallyCentered(false);
+    ASSERT_TRUE(info.setValue(12.5, "VRNPrintBleedTopOffset"));
+    ASSERT_TRUE(info.setValue(true, "VRNPrintMarks"));
+    const QVariantMap dictionary = info.dictionary();
+    for (auto it = dictionary.begin(); it != dictionary.end(); ++it)
+        EXPECT_EQ(info.value(it.key()), it.value()) << qPrintable(it.key());
+    // A key written as another string with the same text is the same key.
+    EXPECT_EQ(info.value(QString::fromUtf8("PrintLeftMargin")), QVariant(10.0));
+    EXPECT_FALSE(info.value("VRNPrintBleedBottomOffset").isValid());
+    ASSERT_TRUE(info.setValue(QVariant(), "VRNPrintMarks"));
+    EXPECT_FALSE(info.value("VRNPrintMarks").isValid());
+}
+
 TEST(PrintInfoTest, MapsToQtPageLayoutAndBack)
 {
     PrintInfo info;

@@ -464,6 +464,66 @@ TEST(PDFContext, TheContentHoldsWhatPaintsAndStrokesInTheViewsFlippedSpace)
     EXPECT_LE(channelDistance(at(30, 80), qRgb(255, 255, 255)), 2);
 }
 
+// A path added whole writes what its elements added one by one write,
+// subpaths, curves and closes, with the points through the current matrix.
+TEST(PDFContext, APathAddedWholeWritesWhatItsElementsWrite)
+{
+    BezierPath path;
+    path.moveTo({10, 10});
+    path.lineTo({60, 10});
+    path.curveTo({90, 80}, {70, 20}, {80, 40});
+    path.closePath();
+    path.moveTo({100, 20});
+    path.lineTo({150, 20});
+    path.lineTo({150, 70});
+    path.lineTo({100, 70});
+    path.closePath();
+    const BezierPath oval = BezierPath::withOvalInRect(Rect(160, 10, 30, 80));
+    auto draw = [&](bool whole) {
+        return [&, whole](PDFContext &c) {
+            c.translateCTM(5, 100);
+            c.scaleCTM(1, -1);
+            c.setFillColor(Color::deviceRGB(0, 0.5, 0));
+            for (const BezierPath *shape : {static_cast<const BezierPath *>(&path), &oval}) {
+                c.beginPath();
+                if (whole) {
+                    c.addPath(*shape);
+                } else {
+                    Point points[3];
+                    for (int i = 0; i < shape->elementCount(); ++i) {
+                        switch (shape->elementAt(i, points)) {
+                        case PathElement::MoveTo:
+                            c.moveTo(points[0]);
+                            break;
+                        case PathElement::LineTo:
+                            c.lineTo(points[0]);
+                            break;
+                        case PathElement::CurveTo:
+                            c.curveTo(points[0], points[1], points[2]);
+                            break;
+                        case PathElement::ClosePath:
+                            c.closePath();
+                            break;
+                        }
+                    }
+                }
+                c.fillPath();
+            }
+        };
+    };
+    const QString whole = pdftest::firstPageContent(
+        drawPDF(QStringLiteral("whole.pdf"), Rect(0, 0, 200, 100), draw(true)));
+    const QString elements = pdftest::firstPageContent(
+        drawPDF(QStringLiteral("elements.pdf"), Rect(0, 0, 200, 100), draw(false)));
+    ASSERT_FALSE(whole.isEmpty());
+    EXPECT_EQ(whole, elements);
+    // The first point where the flipped space puts it.
+    EXPECT_TRUE(whole.contains(QStringLiteral("15 90 m\n"))) << whole.toStdString();
+    EXPECT_EQ(whole.count(QStringLiteral(" c\n")), 5) << whole.toStdString();
+    EXPECT_EQ(whole.count(QStringLiteral("h\n")), 2) << whole.toStdString();
+    EXPECT_TRUE(whole.contains(QStringLiteral(" re\n"))) << whole.toStdString();
+}
+
 TEST(PDFContext, PlacedPagesStayVectorAndKeepTheirText)
 {
     QString source = cairoSourcePDF();

@@ -172,6 +172,11 @@ void VRNContext::setObjectToStateForKey(const QVariant &object, const QString &k
 
 QVariant VRNContext::stateForKey(const QString &key) const
 {
+    return currentStateForKey(key);
+}
+
+QVariant VRNContext::currentStateForKey(const QString &key)
+{
     QVariant found;
     readList(stateStackKey, [&](const QVariantList &list) {
         if (!list.isEmpty() && list.last().metaType() == QMetaType::fromType<QVariantMap>())

@@ -69,6 +69,12 @@ class VRNContext : public platform::Object
     void setObjectToStateForKey(const QVariant &object, const QString &key);
     // The entry of the current state level, or an invalid QVariant.
     QVariant stateForKey(const QString &key) const;
+    // The entry of the calling thread's current state level, which every
+    // context on the thread sees, read without looking up the current
+    // context: what currentContext()->stateForKey(key) answers while a
+    // drawing pass runs (invalid outside one). For drawing code that asks
+    // for a state entry of every object it draws.
+    static QVariant currentStateForKey(const QString &key);
 
     // The colour to draw instead of the given one (a platform::Color or a
     // colour object inside the QVariant). The base answers the colour

@@ -94,8 +94,8 @@ std::shared_ptr<KPXAbstractView> viewPointer(KPXAbstractView *view)
 // The opacity the drawing context carries down the view tree.
 double contextAlpha()
 {
-    const std::shared_ptr<VRNContext> context = VRNContext::currentContext();
-    const QVariant alpha = context ? context->stateForKey(QStringLiteral("alpha")) : QVariant();
+    static const QString key = QStringLiteral("alpha");
+    const QVariant alpha = VRNContext::currentStateForKey(key);
     return alpha.isValid() ? alpha.toDouble() : 1.0;
 }
 
@@ -540,7 +540,8 @@ void KPLShapeRepresentation::drawContentsRect(const platform::Rect &, quint64 fl
             return;
         const auto line = lineStyle();
         outline->strokeWithStyle(line.get(), flags, phase, shown);
-        if (const auto color = lineOverprintColor(); overprint && color) {
+        // The overprint colour is looked up only for output that shows it.
+        if (const auto color = overprint ? lineOverprintColor() : nullptr) {
             drawOverprint([&] {
                 outline->strokeWithStyle(line.get(), color->NSColorObject(), flags, phase, shown);
             });
@@ -549,7 +550,7 @@ void KPLShapeRepresentation::drawContentsRect(const platform::Rect &, quint64 fl
         const auto fill = fillStyle();
         if (interiorVisiblyState() && valid)
             outline->fillWithStyle(fill.get(), flags, phase, shown);
-        if (const auto color = fillOverprintColor(); overprint && color && valid) {
+        if (const auto color = overprint && valid ? fillOverprintColor() : nullptr) {
             drawOverprint([&] {
                 outline->fillWithStyle(fill.get(), color->NSColorObject(), flags, phase, shown);
             });

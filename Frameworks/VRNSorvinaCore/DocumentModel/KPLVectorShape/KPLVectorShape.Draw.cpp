@@ -106,10 +106,11 @@ void KPLVectorShape::fillWithStyle(KPLFillStyle *fillStyle,
                           ? static_cast<KPLGradationColor *>(color.get())
                           : nullptr;
     if (overrideColor || !gradation) {
+        // The colour looked up above is the style's: set it as set() would.
         if (overrideColor)
             fillStyle->setWithOverrideColor(*overrideColor);
-        else
-            fillStyle->set();
+        else if (color)
+            color->set();
         fill();
         return;
     }
