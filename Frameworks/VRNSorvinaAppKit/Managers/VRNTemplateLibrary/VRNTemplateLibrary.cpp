@@ -4,6 +4,7 @@
 #include "VRNSorvinaAppKit.h"
 
 #include "Foundation/PropertyList.h"
+#include "Foundation/Trash.h"
 #include "Foundation/TypeIdentifier.h"
 
 #include <QCollator>
@@ -207,7 +208,7 @@ bool VRNTemplateLibrary::deleteCategories(const QList<int> &indexes, platform::E
         if (index >= 0 && index < m_categories.size() && m_categories[index].isUserCategory())
             folders.append(QDir::cleanPath(m_categories[index].folderURL.toLocalFile()));
     for (const QString &folder : folders) {
-        if (!QFile::moveToTrash(folder)) {
+        if (!platform::moveItemToTrash(folder)) {
             platform::setError(
                 error, VRNSorvinaAppKit::fileSystemError(
                            QStringLiteral("“%1” could not be moved to the trash."), folder));
@@ -274,7 +275,7 @@ bool VRNTemplateLibrary::deleteTemplates(const QList<QORFileURLEntityPtr> &entit
 {
     for (const QORFileURLEntityPtr &entity : entities) {
         const QString path = entity->filePath();
-        if (!QFile::moveToTrash(path)) {
+        if (!platform::moveItemToTrash(path)) {
             platform::setError(error,
                                VRNSorvinaAppKit::fileSystemError(
                                    QStringLiteral("“%1” could not be moved to the trash."), path));

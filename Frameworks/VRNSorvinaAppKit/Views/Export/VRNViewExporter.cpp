@@ -17,6 +17,7 @@
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 
 #include "Foundation/Threading.h"
+#include "Foundation/Trash.h"
 #include "Graphics/CairoContext.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
@@ -312,7 +313,7 @@ public:
           m_parameters(std::move(parameters)), m_progress(std::move(progress))
     {
         const QFileInfo folderInfo(folder);
-        if ((folderInfo.exists() || folderInfo.isSymLink()) && !QFile::moveToTrash(folder)) {
+        if ((folderInfo.exists() || folderInfo.isSymLink()) && !platform::moveItemToTrash(folder)) {
             m_error = exportError(
                 QStringLiteral("“%1” cannot be moved to the trash.").arg(folderInfo.fileName()));
             m_failed = true;
