@@ -192,8 +192,23 @@ Image decodeImage(QImageReader &reader, const QByteArray &bytes, const QString &
     return image;
 }
 
+// Qt's readers refuse pictures of more than 128 MB of pixels, about 33
+// megapixels, which many cameras' photos exceed. Pictures of up to 1 GiB of
+// pixels (some 260 megapixels) are read; a lower limit set on purpose (for
+// instance by a fuzzer) stays.
+void allowCameraSizedPictures()
+{
+    static const bool allowed = [] {
+        if (QImageReader::allocationLimit() == 128)
+            QImageReader::setAllocationLimit(1024);
+        return true;
+    }();
+    (void)allowed;
+}
+
 Image decodeImageData(const QByteArray &bytes, const QString &path, Error *error)
 {
+    allowCameraSizedPictures();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -280,6 +295,7 @@ Image Image::fromJPEGHeader(const QByteArray &bytes, const QString &path)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
+    allowCameraSizedPictures();
     QImageReader reader(&buffer, "jpeg");
     const QImage::Format format =
         header.components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;

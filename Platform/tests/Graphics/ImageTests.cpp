@@ -285,3 +285,24 @@ TEST(Image, PDFEmbedsAPassThroughJPEGWithoutDecodingIt)
     ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
     EXPECT_EQ(extracted.readAll(), bytes) << "the file's bytes, unchanged";
 }
+
+// A 36-megapixel photo is past Qt's default reading limit; it still places,
+// passed through or decoded.
+TEST(Image, PicturesOfACameraSizeAreRead)
+{
+    QImage picture(6000, 6000, QImage::Format_RGB32);
+    picture.fill(QColor(20, 90, 160));
+    const QByteArray jpeg = jpegBytesOf(picture);
+    Error error;
+    const Image passed = Image::fromData(jpeg, &error);
+    ASSERT_FALSE(passed.isNull()) << error.localizedDescription().toStdString();
+    EXPECT_EQ(passed.width(), 6000);
+    EXPECT_EQ(passed.height(), 6000);
+    EXPECT_TRUE(passed.decodePixels(&error)) << error.localizedDescription().toStdString();
+
+    // Turned by its orientation tag, it is decoded at once.
+    const Image decoded = Image::fromData(testsupport::withExifOrientation(jpeg, 6), &error);
+    ASSERT_FALSE(decoded.isNull()) << error.localizedDescription().toStdString();
+    EXPECT_EQ(decoded.width(), 6000);
+    EXPECT_TRUE(decoded.hasDecodedPixels());
+}
