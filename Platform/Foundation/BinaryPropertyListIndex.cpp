@@ -11,9 +11,6 @@ namespace platform::propertylist {
 
 namespace {
 
-constexpr quint64 HeaderSize = 8;
-constexpr quint64 TrailerSize = 32;
-
 quint64 bigEndian(const uchar *p, int size)
 {
     quint64 value = 0;

@@ -35,8 +35,6 @@ namespace platform::propertylist {
 namespace {
 
 constexpr char Header[] = "bplist00";
-constexpr quint64 HeaderSize = 8;
-constexpr quint64 TrailerSize = 32;
 
 quint64 readBigEndian(const uchar *p, int size)
 {

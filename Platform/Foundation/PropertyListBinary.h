@@ -126,4 +126,8 @@ bool readBinaryArchive(const QByteArray &data, const QString &listKey, ReadArchi
 // binary dates.
 constexpr qint64 ReferenceDateOffsetSeconds = 978307200;
 
+// The binary format's fixed parts: "bplist00" in front, the trailer at the end.
+constexpr quint64 HeaderSize = 8;
+constexpr quint64 TrailerSize = 32;
+
 } // namespace platform::propertylist
