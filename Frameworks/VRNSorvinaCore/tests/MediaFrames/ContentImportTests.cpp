@@ -36,18 +36,24 @@ struct ImportResult
     bool onMainThread = false;
 };
 
+// The operation's report, success or failure, lands in `result`.
+void reportInto(KPLContentImportOperation &operation, ImportResult &result)
+{
+    operation.setCompletionBlockWithSuccess(
+        [&result](KPLContentImportOperation &, const KPLContentPtr &content) {
+            result = {true, content, {}, QThread::currentThread() == qApp->thread()};
+        },
+        [&result](KPLContentImportOperation &, const platform::Error &error) {
+            result = {true, nullptr, error, QThread::currentThread() == qApp->thread()};
+        });
+}
+
 // Runs the operation on a queue of its own and waits for its report.
 ImportResult runImport(const std::shared_ptr<KPLContentImportOperation> &operation,
                        bool cancelAfterReading = false)
 {
     ImportResult result;
-    operation->setCompletionBlockWithSuccess(
-        [&](KPLContentImportOperation &, const KPLContentPtr &content) {
-            result = {true, content, {}, QThread::currentThread() == qApp->thread()};
-        },
-        [&](KPLContentImportOperation &, const platform::Error &error) {
-            result = {true, nullptr, error, QThread::currentThread() == qApp->thread()};
-        });
+    reportInto(*operation, result);
     if (cancelAfterReading) {
         // Cancelled while it runs: the read content no longer counts.
         operation->cancel();
@@ -169,13 +175,7 @@ TEST(ContentImport, APostScriptFileThatNeverEndsFailsWhileTheRunLoopTurns)
     const auto operation = KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(endless),
                                                                   scene.document->model());
     ImportResult result;
-    operation->setCompletionBlockWithSuccess(
-        [&](KPLContentImportOperation &, const KPLContentPtr &content) {
-            result = {true, content, {}, QThread::currentThread() == qApp->thread()};
-        },
-        [&](KPLContentImportOperation &, const platform::Error &error) {
-            result = {true, nullptr, error, QThread::currentThread() == qApp->thread()};
-        });
+    reportInto(*operation, result);
     int turns = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
