@@ -169,6 +169,12 @@ int decodeAndRoundTrip(const uint8_t *bytes, size_t size, const char *path, cons
             std::fprintf(stderr, "%s: decoding failed without an error\n", path);
             std::abort();
         }
+        // Why an input was refused, when reproducing one by hand.
+        if (qEnvironmentVariableIsSet("SORVINA_FUZZ_VERBOSE"))
+            std::fprintf(stderr, "%s: refused: %s\n", path,
+                         qPrintable(error.localizedFailureReason().isEmpty()
+                                        ? error.localizedDescription()
+                                        : error.localizedFailureReason()));
         return 0;
     }
     QByteArray again;
