@@ -68,6 +68,9 @@ PDFContentFingerprint::PDFContentFingerprint()
 
 void PDFContentFingerprint::addData(QByteArrayView bytes)
 {
+    // An empty view may carry no pointer at all, which memcpy must not see.
+    if (bytes.isEmpty())
+        return;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     qsizetype n = bytes.size();
     m_length += uint64_t(n);
