@@ -303,18 +303,30 @@ void KPLRepresentation::addEditFlag(quint64 flags, const platform::Class &cls)
     // The area before the edit is asked for by owners only (display, text
     // wrap): a representation in no tree, such as one being set up before it
     // is placed, records none and answers its current area.
-    if (recorded == 0 && (countOwners() > 0 || !controllers().isEmpty())) {
-        m_editingPreviousPathBounds = bounds();
-        m_editingPreviousBoundsOversize = boundsOversize();
-        m_editingPreviousToPageContainerTransform = toPageContainerTransform();
-    }
+    if (recorded == 0 && (countOwners() > 0 || !controllers().isEmpty()))
+        recordPreviousArea();
     if ((flags & KPLRepresentationEditTransform) && !(recorded & KPLRepresentationEditTransform))
-        m_editingOldTransformPrefix = m_transformPrefix->copy();
+        editingState().oldTransformPrefix = m_transformPrefix->copy();
     if ((flags & KPLRepresentationEditPathBounds) && !(recorded & KPLRepresentationEditPathBounds))
-        m_editingOldPathBounds = bounds();
+        editingState().oldPathBounds = bounds();
     if ((flags & KPLRepresentationEditFlags) && !(recorded & KPLRepresentationEditFlags))
-        m_editingOldRepFlags = m_flags;
+        editingState().oldRepFlags = m_flags;
     Super::addEditFlag(flags, cls);
+}
+
+KPLRepresentation::EditingState &KPLRepresentation::editingState()
+{
+    if (!m_editing)
+        m_editing = std::make_unique<EditingState>();
+    return *m_editing;
+}
+
+void KPLRepresentation::recordPreviousArea()
+{
+    EditingState &state = editingState();
+    state.previousPathBounds = bounds();
+    state.previousBoundsOversize = boundsOversize();
+    state.previousToPageContainerTransform = toPageContainerTransform();
 }
 
 void KPLRepresentation::beginEditingWithoutNeedingDisplay(bool withoutDisplay)
@@ -333,40 +345,44 @@ bool KPLRepresentation::shouldProcessEditing()
 
 quint64 KPLRepresentation::oldRepresentationFlags() const
 {
-    return editFlagsForClass(staticClass()) & KPLRepresentationEditFlags ? m_editingOldRepFlags
-                                                                         : m_flags;
+    return m_editing && (editFlagsForClass(staticClass()) & KPLRepresentationEditFlags)
+               ? m_editing->oldRepFlags
+               : m_flags;
 }
 
 platform::Rect KPLRepresentation::oldPathBounds() const
 {
-    return editFlagsForClass(staticClass()) & KPLRepresentationEditPathBounds
-               ? m_editingOldPathBounds
+    return m_editing && (editFlagsForClass(staticClass()) & KPLRepresentationEditPathBounds)
+               ? m_editing->oldPathBounds
                : bounds();
 }
 
 VRNTransformPrefixPtr KPLRepresentation::oldTransformPrefix() const
 {
-    return (editFlagsForClass(staticClass()) & KPLRepresentationEditTransform) &&
-                   m_editingOldTransformPrefix
-               ? m_editingOldTransformPrefix
+    return m_editing && (editFlagsForClass(staticClass()) & KPLRepresentationEditTransform) &&
+                   m_editing->oldTransformPrefix
+               ? m_editing->oldTransformPrefix
                : m_transformPrefix;
 }
 
 platform::Rect KPLRepresentation::previousPathBounds() const
 {
-    return m_editingPreviousPathBounds.isEmpty() ? bounds() : m_editingPreviousPathBounds;
+    return m_editing && !m_editing->previousPathBounds.isEmpty() ? m_editing->previousPathBounds
+                                                                 : bounds();
 }
 
 platform::Rect KPLRepresentation::previousBoundsOversize() const
 {
-    return m_editingPreviousBoundsOversize.isEmpty() ? boundsOversize()
-                                                     : m_editingPreviousBoundsOversize;
+    return m_editing && !m_editing->previousBoundsOversize.isEmpty()
+               ? m_editing->previousBoundsOversize
+               : boundsOversize();
 }
 
 platform::AffineTransform KPLRepresentation::previousToPageContainerTransform()
 {
-    return m_editingPreviousToPageContainerTransform ? *m_editingPreviousToPageContainerTransform
-                                                     : toPageContainerTransform();
+    return m_editing && m_editing->previousToPageContainerTransform
+               ? *m_editing->previousToPageContainerTransform
+               : toPageContainerTransform();
 }
 
 // ---- Sub-representations
@@ -485,12 +501,7 @@ void KPLRepresentation::processEditing()
         const QScopedValueRollback finishing(m_finishingEdit, true);
         KPLObject::processEditing();
     }
-    m_editingOldRepFlags = 0;
-    m_editingOldPathBounds = {};
-    m_editingPreviousPathBounds = {};
-    m_editingPreviousBoundsOversize = {};
-    m_editingOldTransformPrefix.reset();
-    m_editingPreviousToPageContainerTransform.reset();
+    m_editing.reset();
     invalidateAllCaches();
 }
 
@@ -508,9 +519,7 @@ void KPLRepresentation::processEditingLiveUpdate()
     KPLObject::processEditingLiveUpdate();
     if (m_finishingEdit)
         return;
-    m_editingPreviousPathBounds = bounds();
-    m_editingPreviousBoundsOversize = boundsOversize();
-    m_editingPreviousToPageContainerTransform = toPageContainerTransform();
+    recordPreviousArea();
 }
 
 void KPLRepresentation::abortEditing()
@@ -521,9 +530,10 @@ void KPLRepresentation::abortEditing()
     const unsigned mode = (f & KPLRepresentationEditCarriedSubRepresentations)
                               ? KPLTransformModeCarry
                               : KPLTransformModeKeep;
-    const quint64 oldFlags = m_editingOldRepFlags;
-    const platform::Rect oldBounds = m_editingOldPathBounds;
-    const VRNTransformPrefixPtr oldPrefix = m_editingOldTransformPrefix;
+    const EditingState old = m_editing ? *m_editing : EditingState();
+    const quint64 oldFlags = old.oldRepFlags;
+    const platform::Rect oldBounds = old.oldPathBounds;
+    const VRNTransformPrefixPtr oldPrefix = old.oldTransformPrefix;
     if (f & KPLRepresentationEditFlags)
         setRepresentationFlags(oldFlags);
     if (f & KPLRepresentationEditPathBounds)

@@ -456,13 +456,22 @@ private:
     qint64 m_blendMode = -1;
     double m_alpha = 1.0;
     std::optional<platform::AffineTransform> m_toPageContainerTransform;
-    quint64 m_editingOldRepFlags = 0;
-    platform::Rect m_editingOldPathBounds;
-    VRNTransformPrefixPtr m_editingOldTransformPrefix;
-    platform::Rect m_editingPreviousPathBounds;
-    platform::Rect m_editingPreviousBoundsOversize;
+    // What an open edit bracket recorded of the state before it: made by
+    // the first record and dropped when the edit is processed, so that a
+    // representation at rest carries none of it.
+    struct EditingState
+    {
+        quint64 oldRepFlags = 0;
+        platform::Rect oldPathBounds;
+        VRNTransformPrefixPtr oldTransformPrefix;
+        platform::Rect previousPathBounds;
+        platform::Rect previousBoundsOversize;
+        std::optional<platform::AffineTransform> previousToPageContainerTransform;
+    };
+    EditingState &editingState();
+    void recordPreviousArea();
+    std::unique_ptr<EditingState> m_editing;
     // Set while processEditing runs its last live update.
     bool m_finishingEdit = false;
-    std::optional<platform::AffineTransform> m_editingPreviousToPageContainerTransform;
     QHash<QString, QVariant> m_caches;
 };

@@ -486,14 +486,16 @@ KPLShapeRepresentation::strokedBoundsOversize(const std::shared_ptr<KPLVectorSha
     const quint64 flags =
         representationFlags() & (KPLRepresentationOutlineVisible | KPLRepresentationShadowVisible);
     StrokedBoundsCache &cache = m_strokedBounds;
-    const bool samePath = cache.hasPath && cache.path == path;
+    // Stamps never repeat, not even between paths: an equal stamp is the
+    // same transformed path.
+    const bool samePath = cache.hasPath && cache.pathStamp == outline->pathStamp();
     if (samePath && cache.valid && cache.flags == flags && sameOwner(cache.outline, outline) &&
         sameOwner(cache.lineStyle, line) && sameOwner(cache.shadow, shadow))
         return cache.bounds;
     // The outline alone, stroked with its own width, depends on the path
     // only: a new style or flag measures the styles again, not the outline.
     if (!samePath) {
-        cache.path = path;
+        cache.pathStamp = outline->pathStamp();
         cache.hasPath = true;
         cache.stroked = VRNAppKit::strokedPathBounds(path);
     }

@@ -225,16 +225,17 @@ private:
     void invalidateStrokedBounds();
 
     // What the stroked bounds were measured from: the outline's transformed
-    // path (compared by value, so every way of changing the path counts), the
-    // outline, line style and shadow objects (compared by owner, so a new
-    // object at a freed one's address does not match), and the flags that
-    // show the stroke and the shadow. Changes inside a style reach the
-    // representation as data changes, which drop the entry.
+    // path (by the outline's path stamp, which every change of the path or
+    // its transform renews), the outline, line style and shadow objects
+    // (compared by owner, so a new object at a freed one's address does not
+    // match), and the flags that show the stroke and the shadow. Changes
+    // inside a style reach the representation as data changes, which drop
+    // the entry.
     struct StrokedBoundsCache
     {
         bool valid = false;
         bool hasPath = false;
-        platform::BezierPath path;
+        quint64 pathStamp = 0;
         platform::Rect stroked; // the path stroked with its own attributes
         std::weak_ptr<platform::Object> outline;
         std::weak_ptr<platform::Object> lineStyle;

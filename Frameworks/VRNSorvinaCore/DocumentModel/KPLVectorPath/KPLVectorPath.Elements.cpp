@@ -95,6 +95,8 @@ platform::Point KPLVectorPath::basePointAtIndex(int index) const
 
 void KPLVectorPath::bakeDegeneratePointTransform()
 {
+    if (!m_pointTransform)
+        return;
     const VRNAffineTransform &transform = *m_pointTransform;
     if (transform.isIdentity() || (transform.scaleXFactor() != 0 && transform.scaleYFactor() != 0))
         return;
@@ -107,12 +109,12 @@ void KPLVectorPath::bakeDegeneratePointTransform()
     m_path.transformUsingAffineTransform(transform.transformStruct());
     setPointTransform(VRNAffineTransform::transform());
     unlockEditing();
-    m_transformedPath.reset();
+    pathDidChange();
 }
 
 platform::AffineTransform KPLVectorPath::invertedPointTransform() const
 {
-    return m_pointTransform->transformStruct().inverted();
+    return pointTransformStruct().inverted();
 }
 
 void KPLVectorPath::setAssociatedPoints(const platform::Point points[3], int index)
@@ -129,7 +131,7 @@ void KPLVectorPath::setAssociatedPoints(const platform::Point points[3], int ind
     for (int i = 0; i < count; ++i)
         mapped[i] = inverse.transformPoint(points[i]);
     m_path.setAssociatedPoints(mapped, index);
-    m_transformedPath.reset();
+    pathDidChange();
     processEditingIfAllowed();
 }
 
@@ -141,7 +143,7 @@ void KPLVectorPath::moveControlPointPartcode(int partcode, const platform::Point
     VRNAppKit::moveControlPointPartcode(m_path, partcode, target, options);
     // The edit is announced by the caller ("bezierPath.elements"); the cache
     // must not show the old points until then.
-    m_transformedPath.reset();
+    pathDidChange();
 }
 
 void KPLVectorPath::setElementDescriptor(const KPLPathElementDescriptor &descriptor, int index)

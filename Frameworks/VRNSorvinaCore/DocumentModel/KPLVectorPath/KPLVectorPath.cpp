@@ -15,6 +15,7 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include <atomic>
 #include <cmath>
 
 PLATFORM_DEFINE_CLASS(KPLVectorPath, [](platform::Class &c) { c.setVersion(1); })
@@ -54,11 +55,9 @@ void KPLVectorPath::initWithBezierPath(const platform::BezierPath &path)
 {
     Super::init();
     m_path = path;
-    m_pointTransform = VRNAffineTransform::transform();
-    m_transformedPath.reset();
-    m_editingOldPath.reset();
-    m_editingOldBounds = platform::ZeroRect;
-    m_editingOldPointTransform.reset();
+    m_pointTransform.reset();
+    m_editing.reset();
+    pathDidChange();
 }
 
 KPLVectorPathPtr KPLVectorPath::vectorPathWithRect(const platform::Rect &rect)
@@ -275,18 +274,54 @@ void KPLVectorPath::setBezierPath(const platform::BezierPath &path)
 
 void KPLVectorPath::setPointTransform(const VRNAffineTransformPtr &transform)
 {
-    if (!transform || (m_pointTransform && transform->isEqual(*m_pointTransform)))
+    if (!transform || transform->transformStruct() == pointTransformStruct())
         return;
     editPath(KPLVectorPathEditTransform);
     m_pointTransform = transform->copy();
-    m_transformedPath.reset();
+    pathDidChange();
     processEditingIfAllowed();
+}
+
+const VRNAffineTransformPtr &KPLVectorPath::pointTransform() const
+{
+    if (!m_pointTransform)
+        m_pointTransform = VRNAffineTransform::transform();
+    return m_pointTransform;
+}
+
+platform::AffineTransform KPLVectorPath::pointTransformStruct() const
+{
+    return m_pointTransform ? m_pointTransform->transformStruct() : platform::AffineTransform();
+}
+
+VRNAffineTransformPtr KPLVectorPath::pointTransformCopy() const
+{
+    return VRNAffineTransform::transformWith(pointTransformStruct());
+}
+
+void KPLVectorPath::pathDidChange()
+{
+    // One counter for all paths: a stamp never repeats, not even in a path
+    // made at the address of a freed one.
+    static std::atomic<quint64> lastStamp{0};
+    m_transformedPath.reset();
+    m_pathStamp = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+KPLVectorPath::EditingState &KPLVectorPath::editingState()
+{
+    if (!m_editing)
+        m_editing = std::make_unique<EditingState>();
+    return *m_editing;
 }
 
 const platform::BezierPath &KPLVectorPath::transformedBezierPath() const
 {
+    if (!m_pointTransform || m_pointTransform->isIdentity())
+        return m_path;
     if (!m_transformedPath)
-        m_transformedPath = m_path.transformed(m_pointTransform->transformStruct());
+        m_transformedPath = std::make_unique<platform::BezierPath>(
+            m_path.transformed(m_pointTransform->transformStruct()));
     return *m_transformedPath;
 }
 
@@ -294,7 +329,7 @@ void KPLVectorPath::transformUsingAffineTransform(const platform::AffineTransfor
 {
     editPath(KPLVectorPathEditPath);
     m_path.transformUsingAffineTransform(transform);
-    m_transformedPath.reset();
+    pathDidChange();
 }
 
 void KPLVectorPath::setBounds(const platform::Rect &rect)
@@ -305,8 +340,8 @@ void KPLVectorPath::setBounds(const platform::Rect &rect)
     const double sy = size.height != 0 ? rect.size.height / size.height : 1.0;
     // Written into the transform object itself: whoever holds it sees the
     // new scale.
-    m_pointTransform->setTransformStruct(platform::AffineTransform::scaling(sx, sy));
-    m_transformedPath.reset();
+    pointTransform()->setTransformStruct(platform::AffineTransform::scaling(sx, sy));
+    pathDidChange();
     processEditingIfAllowed();
 }
 
@@ -449,8 +484,10 @@ void KPLVectorPath::addEditFlag(quint64 flags, const platform::Class &cls)
         Super::addEditFlag(flags, cls);
         return;
     }
-    if (flags & KPLVectorPathEditPath)
-        m_transformedPath.reset();
+    // Attributes changed in place (flag 1) are part of the transformed path
+    // as well.
+    if (flags & (KPLVectorPathEditPath | KPLVectorPathEditPoints))
+        pathDidChange();
     const quint64 recorded = editFlagsForClass(cls);
     const quint64 added = flags & ~recorded;
     if (!added)
@@ -460,15 +497,16 @@ void KPLVectorPath::addEditFlag(quint64 flags, const platform::Class &cls)
     // state the edit already changed.
     constexpr quint64 pathFlags = KPLVectorPathEditPoints | KPLVectorPathEditPath;
     if ((added & pathFlags) && !(recorded & pathFlags)) {
-        m_editingOldBounds = bounds();
+        EditingState &state = editingState();
+        state.oldBounds = bounds();
         // A plain path of the same points, attributes and transform: the
         // object copy of a shape (its links, its class's own state) is not
         // needed to restore or compare the points, and costs many times more.
-        m_editingOldPath = vectorPathWithVectorPath(*this);
-        m_editingOldPath->m_pointTransform = m_pointTransform->copy();
+        state.oldPath = vectorPathWithVectorPath(*this);
+        state.oldPath->m_pointTransform = m_pointTransform ? m_pointTransform->copy() : nullptr;
     }
     if (added & KPLVectorPathEditTransform)
-        m_editingOldPointTransform = m_pointTransform->copy();
+        editingState().oldPointTransform = pointTransformCopy();
     Super::addEditFlag(flags, cls);
 }
 
@@ -482,7 +520,7 @@ void KPLVectorPath::sendToObservers(void (KPLVectorPathObserver::*message)(KPLVe
 
 void KPLVectorPath::performLiveUpdate()
 {
-    m_transformedPath.reset();
+    pathDidChange();
     sendToObservers(&KPLVectorPathObserver::kplVectorPathEdited);
     Super::performLiveUpdate();
 }
@@ -490,21 +528,18 @@ void KPLVectorPath::performLiveUpdate()
 void KPLVectorPath::processEditing()
 {
     Super::processEditing();
-    m_editingOldPath.reset();
-    m_editingOldPointTransform.reset();
-    m_editingOldBounds = platform::ZeroRect;
+    m_editing.reset();
 }
 
 void KPLVectorPath::abortEditing()
 {
     const quint64 flags = vectorPathEditFlags();
     // A path replaced (flag 4) is restored as well as one changed in place.
-    if ((flags & (KPLVectorPathEditPoints | KPLVectorPathEditPath)) && m_editingOldPath) {
-        const platform::BezierPath saved = m_editingOldPath->m_path;
-        setBezierPath(saved);
-    }
-    if ((flags & KPLVectorPathEditTransform) && m_editingOldPointTransform)
-        setPointTransform(m_editingOldPointTransform);
+    const EditingState saved = m_editing ? *m_editing : EditingState();
+    if ((flags & (KPLVectorPathEditPoints | KPLVectorPathEditPath)) && saved.oldPath)
+        setBezierPath(saved.oldPath->m_path);
+    if ((flags & KPLVectorPathEditTransform) && saved.oldPointTransform)
+        setPointTransform(saved.oldPointTransform);
     Super::abortEditing();
 }
 
@@ -531,23 +566,24 @@ void KPLVectorPath::change(const std::shared_ptr<VRNCommand> &command,
 
 KPLVectorPathPtr KPLVectorPath::oldVectorPath()
 {
-    if ((vectorPathEditFlags() & (KPLVectorPathEditPoints | KPLVectorPathEditPath)) &&
-        m_editingOldPath)
-        return m_editingOldPath;
+    if ((vectorPathEditFlags() & (KPLVectorPathEditPoints | KPLVectorPathEditPath)) && m_editing &&
+        m_editing->oldPath)
+        return m_editing->oldPath;
     return std::static_pointer_cast<KPLVectorPath>(shared_from_this());
 }
 
 VRNAffineTransformPtr KPLVectorPath::oldPointTransform() const
 {
-    if ((vectorPathEditFlags() & KPLVectorPathEditTransform) && m_editingOldPointTransform)
-        return m_editingOldPointTransform;
-    return m_pointTransform;
+    if ((vectorPathEditFlags() & KPLVectorPathEditTransform) && m_editing &&
+        m_editing->oldPointTransform)
+        return m_editing->oldPointTransform;
+    return pointTransform();
 }
 
 platform::Rect KPLVectorPath::oldBounds() const
 {
     if (vectorPathEditFlags() & (KPLVectorPathEditPoints | KPLVectorPathEditPath))
-        return m_editingOldBounds;
+        return m_editing ? m_editing->oldBounds : platform::ZeroRect;
     return bounds();
 }
 
@@ -557,7 +593,9 @@ void KPLVectorPath::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
     Super::encodeWithCoder(coder);
     coder.encodeValueOf(m_path, pathKey); // not copied: paths are the bulk of a document
-    coder.encodeObject(m_pointTransform, transformKey);
+    // A path that holds no transform object archives the identity as one.
+    coder.encodeObject(m_pointTransform ? m_pointTransform : VRNAffineTransform::transform(),
+                       transformKey);
 }
 
 bool KPLVectorPath::initWithCoder(platform::KeyedUnarchiver &coder)
@@ -583,14 +621,12 @@ bool KPLVectorPath::initWithCoder(platform::KeyedUnarchiver &coder)
         return false;
     // A path changes its own transform in place: one that the archive
     // names for several paths is copied by all but the first.
-    if (transform && !hasNaN(transform->transformStruct()))
+    if (transform && !hasNaN(transform->transformStruct()) && !transform->isIdentity())
         m_pointTransform = coder.isSharedSoFar(transform) ? transform->copy() : transform;
     else
-        m_pointTransform = VRNAffineTransform::transform();
-    m_transformedPath.reset();
-    m_editingOldPath.reset();
-    m_editingOldPointTransform.reset();
-    m_editingOldBounds = platform::ZeroRect;
+        m_pointTransform.reset();
+    m_editing.reset();
+    pathDidChange();
     return true;
 }
 
@@ -601,8 +637,8 @@ platform::ObjectPtr KPLVectorPath::copyWithZone(void *zone, QORReferenceTable &r
     if (result.get() != this) {
         auto *copied = static_cast<KPLVectorPath *>(result.get());
         copied->m_path = m_path;
-        copied->m_pointTransform = m_pointTransform->copy();
-        copied->m_transformedPath.reset();
+        copied->m_pointTransform = m_pointTransform ? m_pointTransform->copy() : nullptr;
+        copied->pathDidChange();
     }
     return result;
 }

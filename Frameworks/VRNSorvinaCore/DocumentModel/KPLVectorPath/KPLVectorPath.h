@@ -60,8 +60,9 @@ enum : int {
 // 2, taken when the flag is first recorded in a bracket) and is processed at
 // once when no bracket is open. Processing sends kplVectorPathEdited.
 //
-// The transformed path is a cache, built on first use and dropped whenever
-// flag 4 is recorded, at every live update and whenever points are written.
+// The transformed path is a cache, built on first use (the path itself
+// while the transform is the identity) and dropped whenever flag 1 or 4 is
+// recorded, at every live update and whenever points are written.
 //
 // Archived under "Path" (the path's platform coding) and "transform" (a
 // VRNAffineTransform); a transform with a NaN value decodes as the identity.
@@ -127,12 +128,21 @@ class KPLVectorPath : public KPLData
     const platform::BezierPath &bezierPath() const { return m_path; }
     // Nothing happens for a path equal to the one held; otherwise edit flag 4.
     void setBezierPath(const platform::BezierPath &path);
-    const VRNAffineTransformPtr &pointTransform() const { return m_pointTransform; }
+    // The live transform object (made on first request: a path whose
+    // transform is the identity holds none until then).
+    const VRNAffineTransformPtr &pointTransform() const;
+    // The point transform's value, without making the object.
+    platform::AffineTransform pointTransformStruct() const;
     // Keeps a copy; an equal transform (or null) changes nothing. Flag 2.
     void setPointTransform(const VRNAffineTransformPtr &transform);
     // The untransformed path mapped by the point transform (cached).
+    // The path itself while the transform is the identity.
     const platform::BezierPath &transformedBezierPath() const;
-    void invalidateTransformedPath() { m_transformedPath.reset(); }
+    void invalidateTransformedPath() { pathDidChange(); }
+    // Changes with every change of the path or of the point transform that
+    // the path is told about, and differs between paths: caches of what is
+    // measured from the transformed path compare it instead of the path.
+    quint64 pathStamp() const { return m_pathStamp; }
     // Transforms the untransformed path in place (flag 4) without processing
     // the edit: the caller closes the change.
     void transformUsingAffineTransform(const platform::AffineTransform &transform);
@@ -240,7 +250,11 @@ class KPLVectorPath : public KPLData
 protected:
     // The held path for subclasses that rebuild it in place within an edit
     // they record themselves.
-    platform::BezierPath &mutablePath() { return m_path; }
+    platform::BezierPath &mutablePath()
+    {
+        pathDidChange();
+        return m_path;
+    }
     void processEditingIfAllowed()
     {
         if (shouldProcessEditing())
@@ -253,10 +267,24 @@ private:
     platform::AffineTransform invertedPointTransform() const;
     void sendToObservers(void (KPLVectorPathObserver::*message)(KPLVectorPath *));
 
+    // Drops the transformed path and takes a new stamp.
+    void pathDidChange();
+    VRNAffineTransformPtr pointTransformCopy() const;
+
+    // What an open edit bracket saved for an abort; dropped when the edit is
+    // processed.
+    struct EditingState
+    {
+        KPLVectorPathPtr oldPath;
+        platform::Rect oldBounds;
+        VRNAffineTransformPtr oldPointTransform;
+    };
+    EditingState &editingState();
+
     platform::BezierPath m_path;
-    VRNAffineTransformPtr m_pointTransform;
-    mutable std::optional<platform::BezierPath> m_transformedPath;
-    KPLVectorPathPtr m_editingOldPath;
-    platform::Rect m_editingOldBounds;
-    VRNAffineTransformPtr m_editingOldPointTransform;
+    // Null while the transform is the identity and nobody asked for it.
+    mutable VRNAffineTransformPtr m_pointTransform;
+    mutable std::unique_ptr<platform::BezierPath> m_transformedPath;
+    std::unique_ptr<EditingState> m_editing;
+    quint64 m_pathStamp = 0;
 };
