@@ -31,12 +31,12 @@ bool isSharingSpec(QORCopySpec spec)
 void KPLObject::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
     PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding() == true);
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(objectLock());
     coder.encodeInt64(objectClass().version(), VersionKey);
     if (m_downlinks)
         coder.encodeObjectArray(*m_downlinks, DownlinksKey);
-    if (m_namedLinks)
-        coder.encodeObjectDictionary(*m_namedLinks, NamedLinksKey);
+    if (!m_namedLinks.isEmpty())
+        coder.encodeObjectDictionary(m_namedLinks, NamedLinksKey);
     if (m_attributes)
         coder.encodeDictionary(*m_attributes, AttributesKey);
     if (m_data)
@@ -107,7 +107,7 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
     if (!downlinks.isEmpty())
         m_downlinks = std::make_unique<KPLObjectList>(downlinks);
     if (!named.isEmpty())
-        m_namedLinks = std::make_unique<QMap<QString, platform::ObjectPtr>>(named);
+        m_namedLinks = KPLNamedLinkTable(named);
     setAttributes(attributes);
     m_data = data;
     invalidateListedLinksCaches();

@@ -93,7 +93,7 @@ platform::ObjectPtr KPLObject::baseDocumentOfModel() const
 {
     if (cachedClassLayer() != KPLObjectModelClassLayer)
         return nullptr;
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(objectLock());
     // The root pointer is good while the model, held here, lives.
     const platform::ObjectPtr model = m_documentModel.lock();
     return model && m_documentModelRoot ? m_documentModelRoot->baseDocument() : nullptr;

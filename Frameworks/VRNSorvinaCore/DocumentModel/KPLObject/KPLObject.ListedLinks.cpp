@@ -134,8 +134,8 @@ KPLObjectList KPLObject::reverseObjects() const
 
 KPLObjectList KPLObject::objectsOfKind(const platform::Class &cls)
 {
-    if (m_subObjectCacheValid && m_subObjectCacheClass == &cls)
-        return m_subObjectCache;
+    if (m_subObjectCache && m_subObjectCache->cls == &cls)
+        return m_subObjectCache->objects;
     invalidateListedLinksCaches();
     KPLObjectList found;
     if (m_downlinks) {
@@ -144,9 +144,7 @@ KPLObjectList KPLObject::objectsOfKind(const platform::Class &cls)
                 found.append(object);
         }
     }
-    m_subObjectCacheClass = &cls;
-    m_subObjectCache = found;
-    m_subObjectCacheValid = true;
+    m_subObjectCache = std::make_unique<SubObjectCache>(SubObjectCache{&cls, found});
     return found;
 }
 
@@ -561,7 +559,5 @@ void KPLObject::subObjectAtIndexExchangedWithObjectAtIndex(qint64 index, qint64 
 
 void KPLObject::invalidateListedLinksCaches()
 {
-    m_subObjectCacheValid = false;
-    m_subObjectCacheClass = nullptr;
-    m_subObjectCache.clear();
+    m_subObjectCache.reset();
 }

@@ -49,7 +49,7 @@ QList<KPLStructurePath> KPLObject::structurePaths(const StructureFilter &filter,
                                                   const QList<const platform::Class *> &stopClasses,
                                                   QSet<const KPLObject *> &walking) const
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(objectLock());
     QList<KPLStructurePath> result;
     walking.insert(this);
     for (const KPLObjectPtr &owner : owners()) {

@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <random>
 
@@ -117,13 +118,18 @@ KPLObject::~KPLObject()
         while (!downlinks->isEmpty())
             downlinks->removeLast();
     }
-    std::unique_ptr<QMap<QString, platform::ObjectPtr>> named = std::move(m_namedLinks);
-    if (named) {
-        for (const platform::ObjectPtr &value : std::as_const(*named))
-            dropSubObjectOnDestruction(value);
-    }
+    const KPLNamedLinkTable named = std::exchange(m_namedLinks, KPLNamedLinkTable());
+    for (const platform::ObjectPtr &value : named)
+        dropSubObjectOnDestruction(value);
     platform::ObjectPtr data = std::move(m_data);
     dropSubObjectOnDestruction(data);
+}
+
+std::recursive_mutex &KPLObject::objectLock() const
+{
+    static std::array<std::recursive_mutex, 64> pool;
+    // Objects are at least 64 bytes apart: the low bits tell nothing.
+    return pool[(quintptr(this) >> 6) % pool.size()];
 }
 
 void KPLObject::dropSubObjectOnDestruction(const platform::ObjectPtr &subObject)
@@ -185,13 +191,13 @@ void KPLObject::initForDocumentWithObjectType(const KPLObjectPtr &,
 
 QUuid KPLObject::UUID() const
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(objectLock());
     return m_UUID;
 }
 
 void KPLObject::setUUID(const QUuid &uuid)
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(objectLock());
     m_UUID = uuid;
 }
 
@@ -228,7 +234,7 @@ KPLObjectPtr KPLObject::documentModel() const
     PLATFORM_ASSERT(cachedClassLayer() == KPLObjectModelClassLayer,
                     QStringLiteral("Cannot get document of object that does not belong to "
                                    "document model layer"));
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(objectLock());
     return std::static_pointer_cast<KPLObject>(m_documentModel.lock());
 }
 
@@ -237,7 +243,7 @@ void KPLObject::setDocumentModel(const KPLObjectPtr &documentModel)
     PLATFORM_ASSERT(cachedClassLayer() == KPLObjectModelClassLayer,
                     QStringLiteral("Cannot set document of object that does not belong to "
                                    "document model layer"));
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(objectLock());
     m_documentModel = documentModel;
     m_documentModelRaw = documentModel.get();
     m_documentModelRoot = platform::cachedCast<KPLDocumentModelRoot>(documentModel.get());
@@ -595,20 +601,16 @@ platform::ObjectPtr KPLObject::linkObject(const platform::ObjectPtr &object, con
                     QStringLiteral("Invalid parameter not satisfying: anObject != nil"));
     PLATFORM_ASSERT(!key.isEmpty(),
                     QStringLiteral("Invalid parameter not satisfying: aKey != nil"));
-    std::lock_guard guard(m_lock);
-    if (m_namedLinks && m_namedLinks->contains(key))
+    std::lock_guard guard(objectLock());
+    if (m_namedLinks.contains(key))
         KPLObjectReasons::raise(KPLOBJCannotLinkNamed, KPLOBJCannotLinkNamed_F);
-    if (!m_namedLinks)
-        m_namedLinks = std::make_unique<QMap<QString, platform::ObjectPtr>>();
-    m_namedLinks->insert(key, object);
+    m_namedLinks.insert(key, object);
     if (auto linked = platform::cachedPointerCast<KPLObject>(object)) {
         try {
             linked->addOwner(selfObject());
         } catch (const platform::Exception &e) {
             // addOwner leaves no owner link behind when it fails.
-            m_namedLinks->remove(key);
-            if (m_namedLinks->isEmpty())
-                m_namedLinks.reset();
+            m_namedLinks.remove(key);
             KPLNamedLinks::advance();
             platform::log(QStringLiteral("KPLObject Exception: -linkObject:forKey: %1")
                               .arg(QString::fromUtf8(e.what())));
@@ -622,27 +624,25 @@ void KPLObject::unlinkObjectForKey(const QString &key)
 {
     PLATFORM_ASSERT(!key.isEmpty(),
                     QStringLiteral("Invalid parameter not satisfying: aKey != nil"));
-    std::lock_guard guard(m_lock);
-    if (!m_namedLinks || !m_namedLinks->contains(key))
+    std::lock_guard guard(objectLock());
+    if (!m_namedLinks.contains(key))
         return;
-    const platform::ObjectPtr object = m_namedLinks->take(key);
+    const platform::ObjectPtr object = m_namedLinks.take(key);
     if (auto *linked = platform::cachedCast<KPLObject>(object.get())) {
         try {
             linked->removeOwner(this);
         } catch (const platform::Exception &) {
-            m_namedLinks->insert(key, object);
+            m_namedLinks.insert(key, object);
             KPLNamedLinks::advance();
             KPLObjectReasons::raise(KPLOBJCannotUnlinkNamed, KPLOBJCannotUnlinkNamed_F);
         }
     }
-    if (m_namedLinks && m_namedLinks->isEmpty())
-        m_namedLinks.reset();
 }
 
 void KPLObject::overlinkObjectForKey(const QString &key, const platform::ObjectPtr &object)
 {
-    std::lock_guard guard(m_lock);
-    if (m_namedLinks && m_namedLinks->value(key) == object)
+    std::lock_guard guard(objectLock());
+    if (m_namedLinks.value(key) == object)
         return;
     unlinkObjectForKey(key);
     if (object)
@@ -651,25 +651,25 @@ void KPLObject::overlinkObjectForKey(const QString &key, const platform::ObjectP
 
 platform::ObjectPtr KPLObject::linkedObjectForKey(const QString &key) const
 {
-    std::lock_guard guard(m_lock);
-    return m_namedLinks ? m_namedLinks->value(key) : nullptr;
+    std::lock_guard guard(objectLock());
+    return m_namedLinks.value(key);
 }
 
 QMap<QString, platform::ObjectPtr> KPLObject::namedLinks() const
 {
-    std::lock_guard guard(m_lock);
-    return m_namedLinks ? *m_namedLinks : QMap<QString, platform::ObjectPtr>();
+    std::lock_guard guard(objectLock());
+    return m_namedLinks.toMap();
 }
 
 QStringList KPLObject::namedLinksKeys() const
 {
-    std::lock_guard guard(m_lock);
-    return m_namedLinks ? m_namedLinks->keys() : QStringList();
+    std::lock_guard guard(objectLock());
+    return m_namedLinks.keys();
 }
 
 void KPLObject::removeAllNamedLinks()
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(objectLock());
     for (const QString &key : namedLinksKeys())
         unlinkObjectForKey(key);
 }
@@ -803,16 +803,14 @@ void KPLObject::setAttributes(const QVariantMap &attributes)
 
 QList<platform::ObjectPtr> KPLObject::subobjects() const
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(objectLock());
     QList<platform::ObjectPtr> result;
     if (m_downlinks) {
         for (const KPLObjectPtr &object : *m_downlinks)
             result.append(object);
     }
-    if (m_namedLinks) {
-        for (const platform::ObjectPtr &value : *m_namedLinks)
-            result.append(value);
-    }
+    for (const platform::ObjectPtr &value : m_namedLinks)
+        result.append(value);
     if (m_data)
         result.append(m_data);
     return result;
@@ -821,12 +819,11 @@ QList<platform::ObjectPtr> KPLObject::subobjects() const
 void KPLObject::enumerateSubObjects(
     const std::function<void(const platform::ObjectPtr &, bool &stop)> &block) const
 {
-    std::unique_lock guard(m_lock);
+    std::unique_lock guard(objectLock());
     // A snapshot: the block may change the tree.
     const platform::ObjectPtr data = m_data;
     const KPLObjectList listed = m_downlinks ? *m_downlinks : KPLObjectList();
-    const QMap<QString, platform::ObjectPtr> named =
-        m_namedLinks ? *m_namedLinks : QMap<QString, platform::ObjectPtr>();
+    const KPLNamedLinkTable named = m_namedLinks;
     bool stop = false;
     if (data) {
         block(data, stop);
@@ -879,7 +876,7 @@ KPLObjectTypeHandler *KPLObject::objectTypeHandler() const
 
 void KPLObject::setObjectType(const std::shared_ptr<KPLObjectType> &type)
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(objectLock());
     const auto oldType = objectType();
     if (oldType == type)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModel/KPLObject/KPLNamedLinkTable.h"
 #include "DocumentModel/KPLObject/KPLObjectChangePropagation.h"
 
 #include "Categories/QORDeepObjectCopyingProtocol.h"
@@ -101,9 +102,12 @@ extern const QString VRNProcessingObjectChangesVPKey; // "processingObjectChange
 // names above, after the list, owner links and caches are restored;
 // programming errors throw platform::AssertionFailure.
 //
-// Threads: the main thread. The object's own recursive lock guards its
-// document model, named links, sub-object snapshots and type; the listed
-// sub-objects, owners, attributes and delegates are not locked.
+// Threads: the main thread. A recursive lock guards the object's document
+// model, named links, sub-object snapshots and type; the listed sub-objects,
+// owners, attributes and delegates are not locked. Objects share the locks
+// of a small pool, picked by address (a document holds hundreds of
+// thousands of objects): on the one thread that uses the tree a lock taken
+// again is a recursion, so sharing changes nothing there.
 class KPLObject : public VRNObservableObject,
                   public platform::Coding,
                   public QORDeepObjectCopyingProtocol,
@@ -462,7 +466,7 @@ class KPLObject : public VRNObservableObject,
 
 protected:
     // A subclass's decoder and deep copy call these first.
-    std::recursive_mutex &objectLock() const { return m_lock; }
+    std::recursive_mutex &objectLock() const;
     // The layer of the class, answered once and kept: it is asked while
     // owners are torn down, when virtual calls no longer reach the subclass.
     KPLObjectClassLayer cachedClassLayer() const;
@@ -494,21 +498,24 @@ private:
     void copyContentsInto(KPLObject &copy, QORReferenceTable &refTable, QORCopySpec copySpec,
                           QORCopySpec subCopySpec);
 
-    mutable std::recursive_mutex m_lock;
     std::unique_ptr<OwnerList> m_uplinks;
     std::unique_ptr<OwnerList> m_controllerUplinks;
     std::unique_ptr<KPLObjectList> m_downlinks;
     std::unique_ptr<QVariantMap> m_attributes;
-    std::unique_ptr<QMap<QString, platform::ObjectPtr>> m_namedLinks;
+    KPLNamedLinkTable m_namedLinks;
     platform::ObjectPtr m_data;
     quint64 m_editCounter = 0;
     // Edit flags per class level of the open bracket: a handful of entries,
     // kept in place between brackets so that editing allocates once.
     std::vector<std::pair<const platform::Class *, quint64>> m_editFlags;
     std::vector<std::weak_ptr<platform::Object>> m_delegates;
-    const platform::Class *m_subObjectCacheClass = nullptr;
-    KPLObjectList m_subObjectCache;
-    bool m_subObjectCacheValid = false;
+    // The sub-objects of one class (objectsOfKind), while valid.
+    struct SubObjectCache
+    {
+        const platform::Class *cls = nullptr;
+        KPLObjectList objects;
+    };
+    std::unique_ptr<SubObjectCache> m_subObjectCache;
     std::weak_ptr<platform::Object> m_documentModel;
     const KPLObject *m_documentModelRaw = nullptr;
     // The document model as a root (looked up once); valid while it lives.

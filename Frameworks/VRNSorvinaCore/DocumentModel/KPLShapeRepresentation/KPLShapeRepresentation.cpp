@@ -485,7 +485,9 @@ KPLShapeRepresentation::strokedBoundsOversize(const std::shared_ptr<KPLVectorSha
         shadowVisiblyState() ? platform::cachedPointerCast<KPLShadow>(shadowStyle()) : nullptr;
     const quint64 flags =
         representationFlags() & (KPLRepresentationOutlineVisible | KPLRepresentationShadowVisible);
-    StrokedBoundsCache &cache = m_strokedBounds;
+    if (!m_strokedBounds)
+        m_strokedBounds = std::make_unique<StrokedBoundsCache>();
+    StrokedBoundsCache &cache = *m_strokedBounds;
     // Stamps never repeat, not even between paths: an equal stamp is the
     // same transformed path.
     const bool samePath = cache.hasPath && cache.pathStamp == outline->pathStamp();
@@ -516,7 +518,8 @@ KPLShapeRepresentation::strokedBoundsOversize(const std::shared_ptr<KPLVectorSha
 void KPLShapeRepresentation::invalidateStrokedBounds()
 {
     std::lock_guard lock(objectLock());
-    m_strokedBounds.valid = false;
+    if (m_strokedBounds)
+        m_strokedBounds->valid = false;
 }
 
 // ---- Drawing

@@ -243,7 +243,9 @@ private:
         quint64 flags = 0;
         platform::Rect bounds;
     };
-    mutable StrokedBoundsCache m_strokedBounds;
+    // Made on first measure: a shape that is never measured (one just read
+    // from a file) carries none.
+    mutable std::unique_ptr<StrokedBoundsCache> m_strokedBounds;
     std::shared_ptr<KPLContentRepresentation> m_oldContentRepresentation;
     bool m_hasOldContentRepresentation = false;
 };
