@@ -114,7 +114,7 @@ bool KPLMasterFrameRepresentation::adaptToPage(
     const auto vectorShape = shape();
     if (!vectorShape || vectorShape->isManagedByCreator() ||
         vectorShape->shapeIdentifier() != KPLVectorShapeNoIdentifier ||
-        !vectorShape->pointTransform()->isIdentity())
+        !vectorShape->pointTransformStruct().isIdentity())
         return false;
     const auto content =
         platform::cachedPointerCast<KPLPageContainerLayerRepresentation>(contentRepresentation());

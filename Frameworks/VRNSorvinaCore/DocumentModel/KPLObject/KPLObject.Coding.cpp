@@ -12,6 +12,7 @@
 #include "Runtime/Exception.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -24,6 +25,24 @@ const QString DataKey = QStringLiteral("data");
 bool isSharingSpec(QORCopySpec spec)
 {
     return spec == 1 || spec == 4;
+}
+
+// A decoded link key as one string shared with the objects decoded before:
+// a document names its links with a handful of keys, and a text of its own
+// per object and key would cost more than the link. The last few keys are
+// kept per thread; others pass as they are.
+QString sharedLinkKey(const QString &key)
+{
+    constexpr std::size_t Kept = 8;
+    thread_local std::array<QString, Kept> recent;
+    thread_local std::size_t next = 0;
+    for (const QString &known : recent) {
+        if (known == key)
+            return known;
+    }
+    recent[next] = key;
+    next = (next + 1) % Kept;
+    return key;
 }
 
 } // namespace
@@ -88,7 +107,7 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
                                      .arg(className(), it.key()));
             return false;
         }
-        named.insert(it.key(), object);
+        named.insert(sharedLinkKey(it.key()), object);
     }
     const QVariantMap attributes = coder.decodeDictionary(AttributesKey);
     const platform::ObjectPtr data = coder.decodeObject(DataKey);

@@ -125,6 +125,11 @@ TEST(ShapeBoundsCache, FollowsTheStrokeItsRasterizersAndTheFlags)
     // the outline itself is left (its own width of 1).
     shape->lineStyle()->setLineStrokeStyle(nullptr);
     EXPECT_EQ(shape->boundsOversize(), grown(square, 0.5));
+    // The outline's own width, changed on the outline in place.
+    shape->shape()->setLineWidth(9);
+    EXPECT_EQ(shape->boundsOversize(), grown(square, 4.5));
+    shape->shape()->setLineWidth(1);
+    EXPECT_EQ(shape->boundsOversize(), grown(square, 0.5));
 
     // The outline hidden and shown again.
     shape->setLineStyle(line);

@@ -116,6 +116,37 @@ TEST(VectorPath, NewPathsAndBoundsOfEmptyPaths)
     EXPECT_EQ(moved->vectorPathEditFlags(), 0u);
 }
 
+TEST(VectorPath, AnIdentityTransformHeldAsNoneReadsAndArchivesAsOne)
+{
+    // Made, read and archived without anyone asking for the transform
+    // object: the archive is the same as with the object made.
+    const auto quiet = square(0, 0, 10);
+    const auto asked = square(0, 0, 10);
+    EXPECT_TRUE(asked->pointTransform()->isIdentity());
+    EXPECT_EQ(&quiet->transformedBezierPath(), &quiet->bezierPath());
+    EXPECT_EQ(archive(quiet), archive(asked));
+    platform::Error error;
+    const KPLVectorPathPtr decoded = unarchive(archive(quiet), &error);
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(decoded->pointTransform()->isIdentity());
+
+    // A transform set and taken back: the transformed path follows each
+    // step, and the stamp that caches compare moves with it.
+    const quint64 before = quiet->pathStamp();
+    quiet->setPointTransform(VRNAffineTransform::transformWith({2, 0, 0, 2, 0, 0}));
+    EXPECT_EQ(quiet->transformedBezierPath().bounds(), (Rect{0, 0, 20, 20}));
+    EXPECT_NE(quiet->pathStamp(), before);
+    const quint64 scaled = quiet->pathStamp();
+    quiet->setPointTransform(VRNAffineTransform::transform());
+    EXPECT_EQ(quiet->transformedBezierPath().bounds(), (Rect{0, 0, 10, 10}));
+    EXPECT_NE(quiet->pathStamp(), scaled);
+    // An attribute changed in place is a change of the path as well.
+    const quint64 identity = quiet->pathStamp();
+    quiet->setLineWidth(4);
+    EXPECT_NE(quiet->pathStamp(), identity);
+    EXPECT_EQ(quiet->transformedBezierPath().lineWidth(), 4);
+}
+
 TEST(VectorPath, SetBoundsMakesThePointTransformAPureScale)
 {
     const auto path = KPLVectorPath::vectorPathWithRect({7, 3, 100, 50});
