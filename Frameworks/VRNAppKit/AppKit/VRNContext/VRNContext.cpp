@@ -16,14 +16,33 @@ struct Stack
     QVariantList entries;
 };
 using StackPtr = std::shared_ptr<Stack>;
+
+// A state level: the entries set on it and on the levels below, newest
+// first, each node immutable and shared by every level that sees it. A
+// saved level is a copy of the pointer, a set entry one new node on top, so
+// a view's level costs no copy of the entries below it. Null is a level
+// without entries. `depth` is the index in the stack of the level that set
+// the entry: the nodes of the current level are the top ones of its depth.
+struct StateNode;
+using StateLevel = std::shared_ptr<const StateNode>;
+struct StateNode
+{
+    StateLevel below;
+    QString key;
+    QVariant value;
+    qsizetype depth;
+};
 } // namespace vrncontext_detail
 
 Q_DECLARE_METATYPE(vrncontext_detail::StackPtr)
+Q_DECLARE_METATYPE(vrncontext_detail::StateLevel)
 
 namespace {
 
 using vrncontext_detail::Stack;
 using vrncontext_detail::StackPtr;
+using vrncontext_detail::StateLevel;
+using vrncontext_detail::StateNode;
 
 const QString contextStackKey = QStringLiteral("VRNContextStack");
 const QString stateStackKey = QStringLiteral("VRNContextStateStack");
@@ -31,6 +50,43 @@ const QString stateStackKey = QStringLiteral("VRNContextStateStack");
 // Whoever reads the dictionary (tests, a debugger) sees the stack as a list.
 [[maybe_unused]] const bool stackReadsAsList = QMetaType::registerConverter<StackPtr, QVariantList>(
     [](const StackPtr &stack) { return stack ? stack->entries : QVariantList(); });
+
+// The entries of a level as a map, the newest of each key.
+QVariantMap mapOfLevel(const StateLevel &level)
+{
+    QVariantMap map;
+    for (const StateNode *node = level.get(); node; node = node->below.get())
+        if (!map.contains(node->key))
+            map.insert(node->key, node->value);
+    return map;
+}
+
+[[maybe_unused]] const bool levelReadsAsMap = QMetaType::registerConverter<StateLevel, QVariantMap>(
+    [](const StateLevel &level) { return mapOfLevel(level); });
+
+// The level with the key set to the value at the given depth. A key the
+// level already set is replaced in a copy of the level's own nodes, so a
+// level holds each of its keys once however often it is set.
+StateLevel levelSetting(const StateLevel &level, const QString &key, const QVariant &value,
+                        qsizetype depth)
+{
+    std::vector<const StateNode *> own;
+    const StateNode *node = level.get();
+    for (; node && node->depth == depth; node = node->below.get()) {
+        if (node->key != key) {
+            own.push_back(node);
+            continue;
+        }
+        // Rebuilt from the replaced node upwards.
+        StateLevel rebuilt =
+            std::make_shared<const StateNode>(StateNode{node->below, key, value, depth});
+        for (auto it = own.rbegin(); it != own.rend(); ++it)
+            rebuilt = std::make_shared<const StateNode>(
+                StateNode{std::move(rebuilt), (*it)->key, (*it)->value, depth});
+        return rebuilt;
+    }
+    return std::make_shared<const StateNode>(StateNode{level, key, value, depth});
+}
 
 // The calling thread's two stacks as last found in its dictionary. A stack
 // lives while the dictionary holds it: once the key is removed or replaced
@@ -156,7 +212,7 @@ void VRNContext::saveContextState()
 {
     QVariantList &levels = stateStack(true)->entries;
     // The new level shares the level below until it is written to.
-    levels.append(levels.isEmpty() ? QVariant(QVariantMap()) : QVariant(levels.last()));
+    levels.append(levels.isEmpty() ? QVariant::fromValue(StateLevel()) : QVariant(levels.last()));
 }
 
 void VRNContext::restoreContextState()
@@ -170,7 +226,12 @@ void VRNContext::restoreContextState()
 QVariant VRNContext::contextState() const
 {
     const StackPtr stack = stateStack();
-    return stack && !stack->entries.isEmpty() ? stack->entries.last() : QVariant();
+    if (!stack || stack->entries.isEmpty())
+        return {};
+    const QVariant &level = stack->entries.last();
+    if (level.metaType() == QMetaType::fromType<StateLevel>())
+        return mapOfLevel(*static_cast<const StateLevel *>(level.constData()));
+    return level;
 }
 
 void VRNContext::setObjectToStateForKey(const QVariant &object, const QString &key)
@@ -178,18 +239,26 @@ void VRNContext::setObjectToStateForKey(const QVariant &object, const QString &k
     const StackPtr stack = stateStack();
     if (!stack || stack->entries.isEmpty())
         return;
+    const qsizetype depth = stack->entries.size() - 1;
     QVariant &level = stack->entries.last();
-    // What the key held is released when the level is whole again.
+    // What the level held is released when the level is whole again.
     QVariant dropped;
+    if (level.metaType() == QMetaType::fromType<StateLevel>()) {
+        auto *state = static_cast<StateLevel *>(level.data());
+        StateLevel changed = levelSetting(*state, key, object, depth);
+        std::swap(*state, changed);
+        return;
+    }
     if (level.metaType() == QMetaType::fromType<QVariantMap>()) {
+        // A level put into the dictionary as a map by someone else.
         auto *state = static_cast<QVariantMap *>(level.data());
         if (auto it = state->find(key); it != state->end())
             dropped = std::exchange(*it, object);
         else
             state->insert(key, object);
-    } else {
-        dropped = std::exchange(level, QVariantMap{{key, object}});
+        return;
     }
+    dropped = std::exchange(level, QVariant::fromValue(levelSetting({}, key, object, depth)));
 }
 
 QVariant VRNContext::stateForKey(const QString &key) const
@@ -203,6 +272,13 @@ QVariant VRNContext::currentStateForKey(const QString &key)
     if (!stack || stack->entries.isEmpty())
         return {};
     const QVariant &level = stack->entries.last();
+    if (level.metaType() == QMetaType::fromType<StateLevel>()) {
+        for (const StateNode *node = static_cast<const StateLevel *>(level.constData())->get();
+             node; node = node->below.get())
+            if (node->key == key)
+                return node->value;
+        return {};
+    }
     if (level.metaType() != QMetaType::fromType<QVariantMap>())
         return {};
     return static_cast<const QVariantMap *>(level.constData())->value(key);
