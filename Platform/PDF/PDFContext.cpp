@@ -56,6 +56,17 @@ struct Emitted
     }
 };
 
+// Assigns a colour unless the target already holds it, space, pattern and
+// components alike: drawing code sets and saves the same colours again and
+// again, and the comparison spares the copy of the components and the
+// counts of the shared space.
+void assignColor(Color &to, const Color &from)
+{
+    if (to.colorSpace() != from.colorSpace() || to.alpha() != from.alpha() ||
+        to.pattern() != from.pattern() || to.components() != from.components())
+        to = from;
+}
+
 struct GState
 {
     AffineTransform ctm;
@@ -75,6 +86,7 @@ struct GState
     Color shadowColor;
     // Where the content stood when this level was saved.
     qsizetype saveOffset = 0;
+    // (GStateStack::copyInto copies each member: a new one goes there too.)
 };
 
 // The graphics state stack of a canvas. Drawing code saves and restores
@@ -93,7 +105,7 @@ public:
     {
         if (m_size < m_slots.size()) {
             if (&state != &m_slots[m_size])
-                m_slots[m_size] = state;
+                copyInto(m_slots[m_size], state);
         } else {
             m_slots.push_back(state); // a copy of one of its own elements is allowed
         }
@@ -105,6 +117,31 @@ public:
     void pop_back() { --m_size; }
 
 private:
+    // A reused slot mostly holds the colours and dash array it is to get
+    // (drawing code saves the same state again and again): those are
+    // compared before they are copied, which spares their shared spaces'
+    // counts and their arrays.
+    static void copyInto(GState &to, const GState &from)
+    {
+        to.ctm = from.ctm;
+        assignColor(to.fill, from.fill);
+        assignColor(to.stroke, from.stroke);
+        to.lineWidth = from.lineWidth;
+        to.cap = from.cap;
+        to.join = from.join;
+        to.miterLimit = from.miterLimit;
+        to.dashPhase = from.dashPhase;
+        if (to.dash != from.dash)
+            to.dash = from.dash;
+        to.alpha = from.alpha;
+        to.blend = from.blend;
+        to.antialias = from.antialias;
+        to.shadowOffset = from.shadowOffset;
+        to.shadowBlur = from.shadowBlur;
+        assignColor(to.shadowColor, from.shadowColor);
+        to.saveOffset = from.saveOffset;
+    }
+
     std::vector<GState> m_slots;
     size_t m_size = 0;
 };
@@ -1285,13 +1322,13 @@ void PDFContext::setFlatness(double flatness)
 void PDFContext::setFillColor(const Color &color)
 {
     if (d->drawing())
-        d->state().fill = color;
+        assignColor(d->state().fill, color);
 }
 
 void PDFContext::setStrokeColor(const Color &color)
 {
     if (d->drawing())
-        d->state().stroke = color;
+        assignColor(d->state().stroke, color);
 }
 
 Color PDFContext::fillColor() const
