@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
@@ -57,9 +58,9 @@ struct Emitted
 };
 
 // Assigns a colour unless the target already holds it, space, pattern and
-// components alike: drawing code sets and saves the same colours again and
-// again, and the comparison spares the copy of the components and the
-// counts of the shared space.
+// components alike: drawing code saves the same colours again and again,
+// and the comparison spares the copy of the components and the counts of
+// the shared space.
 void assignColor(Color &to, const Color &from)
 {
     if (to.colorSpace() != from.colorSpace() || to.alpha() != from.alpha() ||
@@ -259,6 +260,21 @@ struct Canvas
         stack.pop_back();
     }
 };
+
+// Appends bytes at the end of a content stream. QByteArray::append goes
+// through insert(), which costs more than the few bytes of an operator; the
+// stream takes millions of them.
+void appendBytes(QByteArray &out, const char *bytes, qsizetype count)
+{
+    const qsizetype at = out.size();
+    out.resize(at + count);
+    std::memcpy(out.data() + at, bytes, size_t(count));
+}
+
+template <size_t N> void appendBytes(QByteArray &out, const char (&literal)[N])
+{
+    appendBytes(out, literal, qsizetype(N - 1));
+}
 
 void appendNumber(QByteArray &out, double value)
 {
@@ -558,7 +574,7 @@ struct PDFContext::Impl
                         *end++ = 'r';
                         *end++ = 'e';
                         *end++ = '\n';
-                        ops.append(line, end - line);
+                        appendBytes(ops, line, end - line);
                         point += 4;
                         i += 4;
                         continue;
@@ -581,7 +597,7 @@ struct PDFContext::Impl
                 break;
             }
             *end++ = '\n';
-            ops.append(line, end - line);
+            appendBytes(ops, line, end - line);
         }
     }
 
@@ -1184,7 +1200,10 @@ void PDFContext::fillPath(WindingRule rule)
     }
     d->prepareColor(true, false);
     d->appendPathOps(d->out(), nullptr);
-    d->out().append(rule == WindingRule::EvenOdd ? "f*\n" : "f\n");
+    if (rule == WindingRule::EvenOdd)
+        appendBytes(d->out(), "f*\n");
+    else
+        appendBytes(d->out(), "f\n");
     d->painted();
     d->clearPath();
 }
@@ -1227,7 +1246,7 @@ void PDFContext::strokePath()
     QByteArray &out = d->out();
     if (inBaseSpace) {
         d->appendPathOps(out, nullptr);
-        out.append("S\n");
+        appendBytes(out, "S\n");
     } else {
         out.append("q\n");
         appendMatrix(out, s.ctm);
@@ -1322,13 +1341,13 @@ void PDFContext::setFlatness(double flatness)
 void PDFContext::setFillColor(const Color &color)
 {
     if (d->drawing())
-        assignColor(d->state().fill, color);
+        d->state().fill = color;
 }
 
 void PDFContext::setStrokeColor(const Color &color)
 {
     if (d->drawing())
-        assignColor(d->state().stroke, color);
+        d->state().stroke = color;
 }
 
 Color PDFContext::fillColor() const
