@@ -771,15 +771,13 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
     const auto pages = pageLayerContainer();
     if (!sourcePages || !pages)
         return;
+    // It joins this spread before it leaves the other: it never drops out
+    // of the object tree on the way, so its guides and transforms are not
+    // walked to leave the tree (and the document) and join them again.
+    pages->addSubRepresentation(page);
     sourcePages->removeSubRepresentationIdenticalTo(page.get());
     if (moves)
         page->translateRelativeBy(delta, KPLTransformModeCarry);
-    pages->insertSubRepresentation(page, 0, &KPLShapeRepresentation::staticClass());
-    pages->sortUsingComparator([](KPLObject *a, KPLObject *b) {
-        auto *pa = platform::cachedCast<KPLPageRepresentation>(a);
-        auto *pb = platform::cachedCast<KPLPageRepresentation>(b);
-        return pa && pb && KPLPageRepresentation::globalPageIndexLess(pa, pb);
-    });
     // The items standing on the page go with it, layer by layer, behind the
     // items of this spread.
     const auto from = source.containerLayerRepresentations();
