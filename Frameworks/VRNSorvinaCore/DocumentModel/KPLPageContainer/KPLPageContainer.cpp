@@ -657,11 +657,18 @@ void KPLPageContainer::setBounds(const platform::Rect &r)
 
 void KPLPageContainer::setLayerBoundsTo(const platform::Rect &r)
 {
+    // A layer's bounds are its container's own (the layer content types bring
+    // no handler of their own), and setting equal bounds changes nothing: a
+    // layer at the bounds already is passed over, so that re-pairing spreads
+    // of one size looks up no content types of their layers.
+    const auto setBounds = [&r](KPLPageContainerLayerRepresentation &representation) {
+        const auto layer = representation.pageContainerLayer();
+        if (!layer || layer->bounds() != r)
+            representation.setBounds(r, 0);
+    };
     if (const auto pages = pageLayerRepresentation())
-        pages->setBounds(r, 0);
-    forEachContainerLayerRepresentation([&r](KPLPageContainerLayerRepresentation &representation) {
-        representation.setBounds(r, 0);
-    });
+        setBounds(*pages);
+    forEachContainerLayerRepresentation(setBounds);
 }
 
 void KPLPageContainer::updateContainerBounds()
