@@ -743,8 +743,18 @@ void KPLPageLayoutManager::pageNumbersGiven()
 
 void KPLPageLayoutManager::givePendingPageNumbers()
 {
-    if (owesPageNumbers())
+    if (!owesPageNumbers())
+        return;
+    // Given while the change is processed: the numbering's own bracket must
+    // not process it (and tell the delegate) a second time.
+    lockEditing();
+    try {
         ensureGlobalPageIndices();
+    } catch (...) {
+        unlockEditing();
+        throw;
+    }
+    unlockEditing();
 }
 
 void KPLPageLayoutManager::givePendingPageNumbersOfEverySequence()

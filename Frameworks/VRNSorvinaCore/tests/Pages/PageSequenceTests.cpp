@@ -458,6 +458,8 @@ TEST(PageSequences, NumbersOwedInsideATransactionAreRightWhenRead)
     EXPECT_TRUE(manager->owesPageNumbers());
     manager->endPageTransaction();
     EXPECT_FALSE(manager->owesPageNumbers());
+    EXPECT_EQ(recorder->heard, (QStringList{QStringLiteral("start"), QStringLiteral("change 1"),
+                                            QStringLiteral("end")}));
     EXPECT_EQ(KPLPageRepresentation::s_sequencesOwingPageNumbers, 0);
     EXPECT_EQ(pages.at(2)->globalPageIndex(), 5);
 
