@@ -982,7 +982,7 @@ private:
             *index = addBool(pair.payload != 0);
             return true;
         case ArchivedPair::String:
-            *index = addString(archive.strings[pair.payload]);
+            *index = addStringValue(archive.strings[pair.payload]);
             return true;
         case ArchivedPair::Bytes:
             *index = addBytes(archive.bytes[pair.payload]);
