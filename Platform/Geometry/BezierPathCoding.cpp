@@ -23,6 +23,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -151,10 +152,15 @@ const bool registered = [] {
     coding.name = QStringLiteral("PlatformBezierPath");
     coding.encodeData = [](const void *value, KeyedArchiver &coder) {
         const BezierPath &path = *static_cast<const BezierPath *>(value);
+        // Most paths of a document have the element kinds of the one before
+        // (rectangles above all): those bytes are shared, not copied again.
         const std::span<const uint8_t> kinds = path.elementKinds();
-        coder.encodeBytes(
-            QByteArray(reinterpret_cast<const char *>(kinds.data()), qsizetype(kinds.size())),
-            QStringLiteral("kinds"));
+        thread_local QByteArray lastKinds;
+        if (lastKinds.size() != qsizetype(kinds.size()) ||
+            (!kinds.empty() && std::memcmp(lastKinds.constData(), kinds.data(), kinds.size()) != 0))
+            lastKinds =
+                QByteArray(reinterpret_cast<const char *>(kinds.data()), qsizetype(kinds.size()));
+        coder.encodeBytes(lastKinds, QStringLiteral("kinds"));
         coder.encodeBytes(pointBytes(path.points()), QStringLiteral("points"));
         if (path.lineWidth() != archiveLineWidth)
             coder.encodeDouble(path.lineWidth(), QStringLiteral("lineWidth"));
