@@ -23,7 +23,6 @@
 #include <QtEndian>
 
 #include <cmath>
-#include <cstring>
 
 namespace platform {
 
@@ -154,10 +153,13 @@ const bool registered = [] {
         const BezierPath &path = *static_cast<const BezierPath *>(value);
         // Most paths of a document have the element kinds of the one before
         // (rectangles above all): those bytes are shared, not copied again.
+        // The few bytes are compared in place: a library call costs more.
         const std::span<const uint8_t> kinds = path.elementKinds();
         thread_local QByteArray lastKinds;
-        if (lastKinds.size() != qsizetype(kinds.size()) ||
-            (!kinds.empty() && std::memcmp(lastKinds.constData(), kinds.data(), kinds.size()) != 0))
+        bool same = lastKinds.size() == qsizetype(kinds.size());
+        for (std::size_t i = 0; same && i < kinds.size(); ++i)
+            same = uint8_t(lastKinds.constData()[i]) == kinds[i];
+        if (!same)
             lastKinds =
                 QByteArray(reinterpret_cast<const char *>(kinds.data()), qsizetype(kinds.size()));
         coder.encodeBytes(lastKinds, QStringLiteral("kinds"));
