@@ -337,8 +337,11 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         drag $((cx - 150)) $((cy - 200)) $((cx + 100)) $((cy - 60))
         xdotool type --delay 20 "First paragraph of text"
         xdotool key Return
-        # A letter no key of the keyboard carries: xdotool lends it a key.
-        xdotool type --delay 20 "Second paragraph, Café"
+        # A letter no key of the keyboard carries: xdotool lends it a key for
+        # the moment it types it, and the program reads the lent key's map
+        # when it gets there, so the loan lasts a second.
+        xdotool type --delay 20 "Second paragraph, Caf"
+        xdotool type --delay 1000 "é"
         sleep 0.5; xdotool key Escape; sleep 0.5
         xdotool key m; sleep 0.5
         drag $((cx - 150)) $((cy + 20)) $((cx - 40)) $((cy + 120))
