@@ -78,16 +78,24 @@ quint32 KeyedArchiver::keyNumber(const QString &key)
     const qsizetype size = key.size();
     // Fibonacci hashing of the address: keys whose data lie close together
     // (the literals of one function) get slots far apart.
-    RecentKey &recent = m_recentKeys[std::size_t(
-        ((quint64(quintptr(data)) ^ quint64(size)) * 0x9E3779B97F4A7C15ull) >> 56)];
+    // Two ways per set: keys met in turn whose addresses fall in one set
+    // (the keys of one value class often do) do not keep evicting each other.
+    RecentKey *set = m_recentKeys + 2 * std::size_t(((quint64(quintptr(data)) ^ quint64(size)) *
+                                                     0x9E3779B97F4A7C15ull) >> 57);
     static_assert(RecentKeyCount == 256);
-    if (recent.data == data && recent.size == size) [[likely]]
-        return recent.number;
+    if (set[0].data == data && set[0].size == size) [[likely]]
+        return set[0].number;
+    if (set[1].data == data && set[1].size == size) {
+        std::swap(set[0], set[1]); // the most recent first
+        return set[0].number;
+    }
     const quint32 number = numberOfKeyText(key, m_keyNumbers, m_archive.keys);
     // A static string's data stays where it is; the data of a key kept
     // in the table cannot be freed and reused for another text meanwhile.
-    if (!key.data_ptr().isMutable() || m_archive.keys[number].constData() == data)
-        recent = {data, size, number};
+    if (!key.data_ptr().isMutable() || m_archive.keys[number].constData() == data) {
+        set[1] = set[0];
+        set[0] = {data, size, number};
+    }
     return number;
 }
 
