@@ -282,25 +282,30 @@ KeyedUnarchiver::EntryView KeyedUnarchiver::entryView(quint64 index) const
 
 namespace {
 
-// Whether the units are the same, compared eight bytes at a time: keys are a
-// few words long, too short to be worth a call.
-bool sameUnits(const char16_t *a, const char16_t *b, qsizetype size)
+// Whether the units are the same, compared eight bytes at a time (the last
+// eight overlapping the ones before): keys are a few words long, too short
+// to be worth a call.
+[[gnu::always_inline]] inline bool sameUnits(const char16_t *a, const char16_t *b, qsizetype size)
 {
-    std::size_t bytes = std::size_t(size) * sizeof(char16_t);
+    const std::size_t bytes = std::size_t(size) * sizeof(char16_t);
     const char *p = reinterpret_cast<const char *>(a);
     const char *q = reinterpret_cast<const char *>(b);
-    for (; bytes >= 8; bytes -= 8, p += 8, q += 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, p, 8);
-        std::memcpy(&y, q, 8);
-        if (x != y)
+    const auto same = [p, q](std::size_t at, auto word) {
+        decltype(word) x, y;
+        std::memcpy(&x, p + at, sizeof x);
+        std::memcpy(&y, q + at, sizeof y);
+        return x == y;
+    };
+    if (bytes < 8) {
+        if (bytes < 4)
+            return bytes == 0 || same(0, std::uint16_t());
+        return same(0, std::uint32_t()) && same(bytes - 4, std::uint32_t());
+    }
+    for (std::size_t at = 0; at + 8 < bytes; at += 8) {
+        if (!same(at, std::uint64_t()))
             return false;
     }
-    for (; bytes >= 2; bytes -= 2, p += 2, q += 2) {
-        if (std::memcmp(p, q, 2) != 0)
-            return false;
-    }
-    return true;
+    return same(bytes - 8, std::uint64_t());
 }
 
 bool sameUnits(const QString &text, const char16_t *units, qsizetype size)
@@ -444,9 +449,12 @@ quint64 KeyedUnarchiver::find(const EntryView &entry, const QString &key) const
 KeyedUnarchiver::EntryView KeyedUnarchiver::framed(const EntryView &entry)
 {
     EntryView view = entry;
-    view.keysAt = qint64(m_frameKeys.size());
+    const std::size_t at = m_frameKeys.size();
+    view.keysAt = qint64(at);
+    m_frameKeys.resize(at + std::size_t(entry.count));
+    qint32 *keys = m_frameKeys.data() + at;
     for (quint64 i = 0; i < entry.count; ++i)
-        m_frameKeys.push_back(keyNumberOfObject(m_plist.reference(entry.object, i)));
+        keys[i] = keyNumberOfObject(m_plist.reference(entry.object, i));
     return view;
 }
 
