@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -747,7 +748,7 @@ public:
         // Entries refer to each other by their numbers: one UID object each.
         m_uidObjects.assign(entries.size(), NoObject);
         m_keyObjectsByNumber.assign(archive.keys.size(), NoObject);
-        m_refs.reserve(2 * items + entries.size() + 64);
+        growReferences(2 * items + entries.size() + 64);
         m_offsets.reserve(entries.size() + counts.containers + items / 2 + 64);
         m_out.reserve(qsizetype(16 * items) + (1 << 16));
         m_strings.reserve(archive.strings.size() / 2 + archive.keys.size() + 64);
@@ -813,13 +814,18 @@ private:
                 markerSize(container.count) + container.refCount() * quint64(m_refSize);
         qsizetype at = m_out.size();
         m_out.resize(at + qsizetype(containerBytes));
-        // The containers' references lie in m_refs in the order of the containers.
-        const Ref *refs = m_refs.data();
-        for (const Container &container : m_containers) {
-            m_offsets[container.index] = quint64(at);
-            at += writeMarker(m_out.data() + at, container.marker, container.count);
-            at += writeBigEndian(m_out.data() + at, refs, container.refCount(), m_refSize);
-            refs += container.refCount();
+        // The containers' references lie in m_refs in the order of the
+        // containers; all of them have the same size.
+        switch (m_refSize) {
+        case 1:
+            at = writeContainers<quint8>(at);
+            break;
+        case 2:
+            at = writeContainers<quint16>(at);
+            break;
+        default:
+            at = writeContainers<quint32>(at);
+            break;
         }
         const quint64 tableOffset = quint64(m_out.size());
         const int offsetSize = sizeFor(tableOffset);
@@ -832,6 +838,27 @@ private:
         appendBigEndian(0, 8); // the top object is object 0
         appendBigEndian(tableOffset, 8);
         return m_out.take();
+    }
+
+    // Writes every container from at on, its references in Unit's size;
+    // gives where they end.
+    template <typename Unit> qsizetype writeContainers(qsizetype at)
+    {
+        const Ref *refs = m_refs.get();
+        char *out = m_out.data();
+        for (const Container &container : m_containers) {
+            m_offsets[container.index] = quint64(at);
+            at += writeMarker(out + at, container.marker, container.count);
+            const quint64 count = container.refCount();
+            char *to = out + at;
+            for (quint64 i = 0; i < count; ++i) {
+                const Unit unit = qToBigEndian(Unit(refs[i]));
+                std::memcpy(to + i * sizeof(Unit), &unit, sizeof(Unit));
+            }
+            at += qsizetype(count * sizeof(Unit));
+            refs += count;
+        }
+        return at;
     }
 
     // Bytes of a container's marker and count.
@@ -892,10 +919,26 @@ private:
     {
         const quint64 index = m_offsets.size();
         m_offsets.push_back(0);
-        const quint64 first = m_refs.size();
+        const quint64 first = m_refCount;
         m_containers.push_back({index, count, marker});
-        m_refs.resize(first + (marker == 0xD0 ? 2 * count : count));
+        const quint64 refs = marker == 0xD0 ? 2 * count : count;
+        if (first + refs > m_refCapacity) [[unlikely]]
+            growReferences(std::max<std::size_t>(first + refs, 2 * m_refCapacity));
+        m_refCount = first + refs;
         return {index, first};
+    }
+
+    // Room for at least size references in all, left uninitialised: only
+    // the first m_refCount are in use, and the caller fills in each one.
+    void growReferences(std::size_t size)
+    {
+        if (size <= m_refCapacity)
+            return;
+        std::unique_ptr<Ref[]> refs(new Ref[size]);
+        if (m_refCount > 0)
+            std::memcpy(refs.get(), m_refs.get(), std::size_t(m_refCount) * sizeof(Ref));
+        m_refs = std::move(refs);
+        m_refCapacity = size;
     }
 
     // An entry of a keyed archive: written as a dictionary of its pairs
@@ -910,7 +953,12 @@ private:
             const ArchivedPair &pair = pairs[i];
             m_refs[slot.firstRef + i] = addKeyNumber(pair.key);
             quint64 element;
-            if (!addArchivedValue(pair, depth + 1, &element))
+            // The kinds most pairs are of, without a call.
+            if (pair.kind == ArchivedPair::Uid)
+                element = addUid(pair.payload);
+            else if (pair.kind == ArchivedPair::Real)
+                element = addRealBits(pair.payload, 0x23, m_reals);
+            else if (!addArchivedValue(pair, depth + 1, &element))
                 return false;
             m_refs[slot.firstRef + count + i] = element;
         }
@@ -934,7 +982,7 @@ private:
             *index = addBool(pair.payload != 0);
             return true;
         case ArchivedPair::String:
-            *index = addString(archive.strings[pair.payload]);
+            *index = addStringValue(archive.strings[pair.payload]);
             return true;
         case ArchivedPair::Bytes:
             *index = addBytes(archive.bytes[pair.payload]);
@@ -1251,11 +1299,17 @@ private:
         return index;
     }
 
+    // Most UIDs are the numbers of entries met before.
     quint64 addUid(quint64 uid)
     {
-        const bool numbered = uid < m_uidObjects.size();
-        if (numbered && m_uidObjects[uid] != NoObject)
+        if (uid < m_uidObjects.size() && m_uidObjects[uid] != NoObject) [[likely]]
             return m_uidObjects[uid];
+        return addNewUid(uid);
+    }
+
+    Q_NEVER_INLINE quint64 addNewUid(quint64 uid)
+    {
+        const bool numbered = uid < m_uidObjects.size();
         if (!numbered) {
             if (const quint64 *known = m_uids.find(uid))
                 return *known;
@@ -1389,7 +1443,10 @@ private:
     WriterOutput m_out;
     std::vector<quint64> m_offsets;
     using Ref = quint32;
-    std::vector<Ref> m_refs;
+    // The containers' references, in the order of the containers.
+    std::unique_ptr<Ref[]> m_refs;
+    quint64 m_refCount = 0;    // in use
+    quint64 m_refCapacity = 0; // room
     std::vector<Container> m_containers;
     std::unordered_map<QString, quint64, StringHash> m_strings;
     IntegerKeyTable m_integers;

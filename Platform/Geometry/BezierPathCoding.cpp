@@ -145,10 +145,18 @@ const bool registered = [] {
     coding.name = QStringLiteral("PlatformBezierPath");
     coding.encodeData = [](const void *value, KeyedArchiver &coder) {
         const BezierPath &path = *static_cast<const BezierPath *>(value);
+        // Most paths of a document have the element kinds of the one before
+        // (rectangles above all): those bytes are shared, not copied again.
+        // The few bytes are compared in place: a library call costs more.
         const std::span<const uint8_t> kinds = path.elementKinds();
-        coder.encodeBytes(
-            QByteArray(reinterpret_cast<const char *>(kinds.data()), qsizetype(kinds.size())),
-            QStringLiteral("kinds"));
+        thread_local QByteArray lastKinds;
+        bool same = lastKinds.size() == qsizetype(kinds.size());
+        for (std::size_t i = 0; same && i < kinds.size(); ++i)
+            same = uint8_t(lastKinds.constData()[i]) == kinds[i];
+        if (!same)
+            lastKinds =
+                QByteArray(reinterpret_cast<const char *>(kinds.data()), qsizetype(kinds.size()));
+        coder.encodeBytes(lastKinds, QStringLiteral("kinds"));
         coder.encodeBytes(pointBytes(path.points()), QStringLiteral("points"));
         if (path.lineWidth() != archiveLineWidth)
             coder.encodeDouble(path.lineWidth(), QStringLiteral("lineWidth"));

@@ -151,13 +151,34 @@ QString geometryNumber(double v)
     return QString(reinterpret_cast<const QChar *>(text), writeGeometryNumber(text, v));
 }
 
-QString geometryPair(double a, double b)
+namespace {
+
+QString writtenPair(double a, double b)
 {
-    // Written in place and made a string once: archives write one for every
-    // transform.
     char16_t text[2 * NumberUnits + 4];
     const int n = writePair(text, a, b);
     return QString(reinterpret_cast<const QChar *>(text), n);
+}
+
+} // namespace
+
+QString geometryPair(double a, double b)
+{
+    // Written in place and made a string once: archives write one for every
+    // transform. Most transforms scale by 1 and move by 0: those two strings
+    // are made once and shared, which spares the archive an allocation and
+    // lets its writer find them by their data.
+    if (a == b && !std::signbit(a)) {
+        if (a == 0) {
+            static const QString zero = writtenPair(0, 0);
+            return zero;
+        }
+        if (a == 1) {
+            static const QString one = writtenPair(1, 1);
+            return one;
+        }
+    }
+    return writtenPair(a, b);
 }
 
 QString geometryRect(double x, double y, double width, double height)
@@ -187,6 +208,23 @@ double readNumber(const QString &string, qsizetype begin, qsizetype end, bool *o
     const char16_t *units = reinterpret_cast<const char16_t *>(string.constData());
     char bytes[64];
     const qsizetype length = end - begin;
+    // Whole numbers of up to 15 digits (most in archives: "{0, 0}",
+    // "{1, 1}") are exact in a double: read without a conversion call.
+    {
+        qsizetype i = begin;
+        const bool negative = units[i] == u'-';
+        if (negative || units[i] == u'+')
+            ++i;
+        if (end > i && end - i <= 15) {
+            qint64 whole = 0;
+            for (; i < end && units[i] >= u'0' && units[i] <= u'9'; ++i)
+                whole = whole * 10 + (units[i] - u'0');
+            if (i == end) {
+                *ok = true;
+                return negative ? -double(whole) : double(whole);
+            }
+        }
+    }
     if (length < qsizetype(sizeof bytes)) {
         qsizetype from = begin;
         if (units[from] == u'+') // from_chars takes no plus sign

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
@@ -56,6 +57,17 @@ struct Emitted
     }
 };
 
+// Assigns a colour unless the target already holds it, space, pattern and
+// components alike: drawing code saves the same colours again and again,
+// and the comparison spares the copy of the components and the counts of
+// the shared space.
+void assignColor(Color &to, const Color &from)
+{
+    if (to.colorSpace() != from.colorSpace() || to.alpha() != from.alpha() ||
+        to.pattern() != from.pattern() || to.components() != from.components())
+        to = from;
+}
+
 struct GState
 {
     AffineTransform ctm;
@@ -75,6 +87,7 @@ struct GState
     Color shadowColor;
     // Where the content stood when this level was saved.
     qsizetype saveOffset = 0;
+    // (GStateStack::copyInto copies each member: a new one goes there too.)
 };
 
 // The graphics state stack of a canvas. Drawing code saves and restores
@@ -93,7 +106,7 @@ public:
     {
         if (m_size < m_slots.size()) {
             if (&state != &m_slots[m_size])
-                m_slots[m_size] = state;
+                copyInto(m_slots[m_size], state);
         } else {
             m_slots.push_back(state); // a copy of one of its own elements is allowed
         }
@@ -105,6 +118,31 @@ public:
     void pop_back() { --m_size; }
 
 private:
+    // A reused slot mostly holds the colours and dash array it is to get
+    // (drawing code saves the same state again and again): those are
+    // compared before they are copied, which spares their shared spaces'
+    // counts and their arrays.
+    static void copyInto(GState &to, const GState &from)
+    {
+        to.ctm = from.ctm;
+        assignColor(to.fill, from.fill);
+        assignColor(to.stroke, from.stroke);
+        to.lineWidth = from.lineWidth;
+        to.cap = from.cap;
+        to.join = from.join;
+        to.miterLimit = from.miterLimit;
+        to.dashPhase = from.dashPhase;
+        if (to.dash != from.dash)
+            to.dash = from.dash;
+        to.alpha = from.alpha;
+        to.blend = from.blend;
+        to.antialias = from.antialias;
+        to.shadowOffset = from.shadowOffset;
+        to.shadowBlur = from.shadowBlur;
+        assignColor(to.shadowColor, from.shadowColor);
+        to.saveOffset = from.saveOffset;
+    }
+
     std::vector<GState> m_slots;
     size_t m_size = 0;
 };
@@ -222,6 +260,21 @@ struct Canvas
         stack.pop_back();
     }
 };
+
+// Appends bytes at the end of a content stream. QByteArray::append goes
+// through insert(), which costs more than the few bytes of an operator; the
+// stream takes millions of them.
+void appendBytes(QByteArray &out, const char *bytes, qsizetype count)
+{
+    const qsizetype at = out.size();
+    out.resize(at + count);
+    std::memcpy(out.data() + at, bytes, size_t(count));
+}
+
+template <size_t N> void appendBytes(QByteArray &out, const char (&literal)[N])
+{
+    appendBytes(out, literal, qsizetype(N - 1));
+}
 
 void appendNumber(QByteArray &out, double value)
 {
@@ -521,7 +574,7 @@ struct PDFContext::Impl
                         *end++ = 'r';
                         *end++ = 'e';
                         *end++ = '\n';
-                        ops.append(line, end - line);
+                        appendBytes(ops, line, end - line);
                         point += 4;
                         i += 4;
                         continue;
@@ -544,7 +597,7 @@ struct PDFContext::Impl
                 break;
             }
             *end++ = '\n';
-            ops.append(line, end - line);
+            appendBytes(ops, line, end - line);
         }
     }
 
@@ -1147,7 +1200,10 @@ void PDFContext::fillPath(WindingRule rule)
     }
     d->prepareColor(true, false);
     d->appendPathOps(d->out(), nullptr);
-    d->out().append(rule == WindingRule::EvenOdd ? "f*\n" : "f\n");
+    if (rule == WindingRule::EvenOdd)
+        appendBytes(d->out(), "f*\n");
+    else
+        appendBytes(d->out(), "f\n");
     d->painted();
     d->clearPath();
 }
@@ -1190,7 +1246,7 @@ void PDFContext::strokePath()
     QByteArray &out = d->out();
     if (inBaseSpace) {
         d->appendPathOps(out, nullptr);
-        out.append("S\n");
+        appendBytes(out, "S\n");
     } else {
         out.append("q\n");
         appendMatrix(out, s.ctm);

@@ -205,6 +205,9 @@ TEST(GeometryStrings, LenientParsers)
         {"garbage", {0, 0, 0, 0}},
         {"{{1, 2}, {3, 4}} trailing 9", {1, 2, 3, 4}},
         {"x-y 7", {7, 0, 0, 0}},
+        // Whole numbers up to the longest read without a conversion call and past it.
+        {"{{-0, 123456789012345}, {1234567890123456, +7}}",
+         {0, 123456789012345, 1234567890123456, 7}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(platform::rectFromString(QString::fromUtf8(c.text)), c.rect) << c.text;

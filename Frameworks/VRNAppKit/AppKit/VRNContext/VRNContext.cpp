@@ -6,62 +6,161 @@
 
 PLATFORM_DEFINE_CLASS(VRNContext, [](platform::Class &c) { c.setVersion(1); })
 
+namespace vrncontext_detail {
+// One of a thread's drawing stacks (its contexts or its state levels). The
+// thread dictionary holds it by reference, so the thread that draws changes
+// it where it lies without taking the dictionaries' lock for every view; the
+// dictionary reads it as the list of its entries.
+struct Stack
+{
+    QVariantList entries;
+};
+using StackPtr = std::shared_ptr<Stack>;
+
+// A state level: the entries set on it and on the levels below, newest
+// first, each node immutable and shared by every level that sees it. A
+// saved level is a copy of the pointer, a set entry one new node on top, so
+// a view's level costs no copy of the entries below it. Null is a level
+// without entries. `depth` is the index in the stack of the level that set
+// the entry: the nodes of the current level are the top ones of its depth.
+struct StateNode;
+using StateLevel = std::shared_ptr<const StateNode>;
+struct StateNode
+{
+    StateLevel below;
+    QString key;
+    QVariant value;
+    qsizetype depth;
+};
+} // namespace vrncontext_detail
+
+Q_DECLARE_METATYPE(vrncontext_detail::StackPtr)
+Q_DECLARE_METATYPE(vrncontext_detail::StateLevel)
+
 namespace {
+
+using vrncontext_detail::Stack;
+using vrncontext_detail::StackPtr;
+using vrncontext_detail::StateLevel;
+using vrncontext_detail::StateNode;
 
 const QString contextStackKey = QStringLiteral("VRNContextStack");
 const QString stateStackKey = QStringLiteral("VRNContextStateStack");
 
-// The list held by a thread dictionary value, changed where it lies; null
-// when the value holds no list.
-QVariantList *listIn(QVariant &value)
+// Whoever reads the dictionary (tests, a debugger) sees the stack as a list.
+[[maybe_unused]] const bool stackReadsAsList = QMetaType::registerConverter<StackPtr, QVariantList>(
+    [](const StackPtr &stack) { return stack ? stack->entries : QVariantList(); });
+
+// The entries of a level as a map, the newest of each key.
+QVariantMap mapOfLevel(const StateLevel &level)
 {
-    return value.metaType() == QMetaType::fromType<QVariantList>()
-               ? static_cast<QVariantList *>(value.data())
-               : nullptr;
+    QVariantMap map;
+    for (const StateNode *node = level.get(); node; node = node->below.get())
+        if (!map.contains(node->key))
+            map.insert(node->key, node->value);
+    return map;
 }
 
-// Reads the calling thread's list under the key without copying it out.
-template <typename Read> void readList(const QString &key, Read read)
-{
-    platform::changeThreadDictionaryValue(key, [&](QVariant &value, QVariant &) {
-        if (value.metaType() == QMetaType::fromType<QVariantList>())
-            read(*static_cast<const QVariantList *>(value.constData()));
-        return false;
-    });
-}
+[[maybe_unused]] const bool levelReadsAsMap = QMetaType::registerConverter<StateLevel, QVariantMap>(
+    [](const StateLevel &level) { return mapOfLevel(level); });
 
-// The drawing passes of a thread keep their stacks as lists in its
-// dictionary; each step changes its list where it lies, in one hold of the
-// dictionary's lock, rather than copying the list out and storing it back.
-QVariant lastOfStack(const QString &key)
+// The level with the key set to the value at the given depth. A key the
+// level already set is replaced in a copy of the level's own nodes, so a
+// level holds each of its keys once however often it is set.
+StateLevel levelSetting(const StateLevel &level, const QString &key, const QVariant &value,
+                        qsizetype depth)
 {
-    QVariant last;
-    readList(key, [&](const QVariantList &list) {
-        if (!list.isEmpty())
-            last = list.last();
-    });
-    return last;
-}
-
-// Removes the last entry of the list under the key, and the key with its
-// only entry; false when there is no list.
-bool popStack(const QString &key)
-{
-    bool popped = false;
-    platform::changeThreadDictionaryValue(key, [&](QVariant &value, QVariant &dropped) {
-        QVariantList *list = listIn(value);
-        if (!list)
-            return false;
-        popped = true;
-        if (list->size() <= 1) {
-            dropped = std::move(value);
-            value = QVariant();
-        } else {
-            dropped = list->takeLast();
+    std::vector<const StateNode *> own;
+    const StateNode *node = level.get();
+    for (; node && node->depth == depth; node = node->below.get()) {
+        if (node->key != key) {
+            own.push_back(node);
+            continue;
         }
+        // Rebuilt from the replaced node upwards.
+        StateLevel rebuilt =
+            std::make_shared<const StateNode>(StateNode{node->below, key, value, depth});
+        for (auto it = own.rbegin(); it != own.rend(); ++it)
+            rebuilt = std::make_shared<const StateNode>(
+                StateNode{std::move(rebuilt), (*it)->key, (*it)->value, depth});
+        return rebuilt;
+    }
+    return std::make_shared<const StateNode>(StateNode{level, key, value, depth});
+}
+
+// The calling thread's two stacks as last found in its dictionary. A stack
+// lives while the dictionary holds it: once the key is removed or replaced
+// (the last entry went, a test cleared the thread, the thread ended) the
+// pointer expires and the dictionary is asked again.
+struct ThreadStacks
+{
+    std::weak_ptr<Stack> contexts;
+    std::weak_ptr<Stack> states;
+};
+thread_local ThreadStacks threadStacks;
+
+// The stack kept under the key: the one found before while the dictionary
+// still holds it, else the dictionary's (a plain list found there becomes a
+// stack in its place), else a new empty one when `create` is set, else null.
+StackPtr stackFor(const QString &key, std::weak_ptr<Stack> &known, bool create)
+{
+    if (StackPtr stack = known.lock())
+        return stack;
+    StackPtr found;
+    platform::changeThreadDictionaryValue(key, [&](QVariant &value, QVariant &dropped) {
+        if (value.metaType() == QMetaType::fromType<StackPtr>()) {
+            found = value.value<StackPtr>();
+            return false;
+        }
+        const bool isList = value.metaType() == QMetaType::fromType<QVariantList>();
+        if (!isList && !create)
+            return false;
+        found = std::make_shared<Stack>();
+        if (isList)
+            found->entries = *static_cast<const QVariantList *>(value.constData());
+        dropped = std::exchange(value, QVariant::fromValue(found));
         return true;
     });
-    return popped;
+    known = found;
+    return found;
+}
+
+StackPtr contextStack(bool create = false)
+{
+    return stackFor(contextStackKey, threadStacks.contexts, create);
+}
+
+StackPtr stateStack(bool create = false)
+{
+    return stackFor(stateStackKey, threadStacks.states, create);
+}
+
+// Removes the key of a stack that lost its last entry (if the dictionary
+// still holds that stack there).
+void removeEmptiedStack(const QString &key, const StackPtr &stack)
+{
+    platform::changeThreadDictionaryValue(key, [&](QVariant &value, QVariant &dropped) {
+        if (value.metaType() != QMetaType::fromType<StackPtr>() ||
+            value.value<StackPtr>() != stack || !stack->entries.isEmpty())
+            return false;
+        dropped = std::exchange(value, QVariant());
+        return true;
+    });
+}
+
+// Removes the last entry of a stack, and the stack with its only entry;
+// false when there is no stack. What is removed is released last, when
+// the stack is whole again.
+bool popStack(const QString &key, StackPtr stack)
+{
+    if (!stack)
+        return false;
+    QVariant dropped;
+    if (!stack->entries.isEmpty())
+        dropped = stack->entries.takeLast();
+    if (stack->entries.isEmpty())
+        removeEmptiedStack(key, stack);
+    return true;
 }
 
 } // namespace
@@ -70,26 +169,22 @@ VRNContext::VRNContext(Attributes attributes) : m_attributes(std::move(attribute
 
 std::shared_ptr<VRNContext> VRNContext::currentContext()
 {
-    const QVariant last = lastOfStack(contextStackKey);
-    return last.isValid()
-               ? platform::cachedPointerCast<VRNContext>(platform::objectFromVariant(last))
-               : nullptr;
+    const StackPtr stack = contextStack();
+    if (!stack || stack->entries.isEmpty())
+        return nullptr;
+    return platform::cachedPointerCast<VRNContext>(
+        platform::objectFromVariant(stack->entries.last()));
 }
 
 void VRNContext::setCurrentContext(const std::shared_ptr<VRNContext> &context)
 {
     PLATFORM_PARAMETER_ASSERT(context != nullptr);
-    const QVariant entry = platform::toVariant(context);
-    platform::changeThreadDictionaryValue(contextStackKey, [&](QVariant &value, QVariant &dropped) {
-        QVariantList *list = listIn(value);
-        if (!list || list->isEmpty()) {
-            dropped = std::move(value);
-            value = QVariantList{entry};
-        } else {
-            dropped = std::exchange(list->last(), entry);
-        }
-        return true;
-    });
+    const StackPtr stack = contextStack(true);
+    QVariant dropped;
+    if (stack->entries.isEmpty())
+        stack->entries.append(platform::toVariant(context));
+    else
+        dropped = std::exchange(stack->entries.last(), platform::toVariant(context));
     context->saveContextState();
 }
 
@@ -99,15 +194,8 @@ void VRNContext::saveContextStateOfCurrent()
     if (!current)
         return;
     current->saveContextState();
-    const QVariant entry =
-        platform::toVariant(contextWithAttributes<VRNContext>(current->attributes()));
-    platform::changeThreadDictionaryValue(contextStackKey, [&](QVariant &value, QVariant &) {
-        if (QVariantList *list = listIn(value))
-            list->append(entry);
-        else
-            value = QVariantList{entry};
-        return true;
-    });
+    contextStack(true)->entries.append(
+        platform::toVariant(contextWithAttributes<VRNContext>(current->attributes())));
 }
 
 void VRNContext::restoreContextStateOfCurrent()
@@ -116,28 +204,20 @@ void VRNContext::restoreContextStateOfCurrent()
     if (!current)
         return;
     current->restoreContextState();
-    popStack(contextStackKey);
+    popStack(contextStackKey, contextStack());
 }
 
-// Every view of a drawing pass saves and restores a level, each in one hold
-// of the thread dictionary's lock.
+// Every view of a drawing pass saves and restores a level.
 void VRNContext::saveContextState()
 {
-    platform::changeThreadDictionaryValue(stateStackKey, [](QVariant &value, QVariant &) {
-        QVariantList *list = listIn(value);
-        if (!list) {
-            value = QVariantList{QVariantMap()};
-            return true;
-        }
-        // The new level shares the level below until it is written to.
-        list->append(list->isEmpty() ? QVariant(QVariantMap()) : QVariant(list->last()));
-        return true;
-    });
+    QVariantList &levels = stateStack(true)->entries;
+    // The new level shares the level below until it is written to.
+    levels.append(levels.isEmpty() ? QVariant::fromValue(StateLevel()) : QVariant(levels.last()));
 }
 
 void VRNContext::restoreContextState()
 {
-    if (!popStack(stateStackKey))
+    if (!popStack(stateStackKey, stateStack()))
         platform::raise(QStringLiteral("VRNContextException"),
                         QStringLiteral("Cannot restore context state. No context state stack "
                                        "found for thread."));
@@ -145,29 +225,40 @@ void VRNContext::restoreContextState()
 
 QVariant VRNContext::contextState() const
 {
-    return lastOfStack(stateStackKey);
+    const StackPtr stack = stateStack();
+    if (!stack || stack->entries.isEmpty())
+        return {};
+    const QVariant &level = stack->entries.last();
+    if (level.metaType() == QMetaType::fromType<StateLevel>())
+        return mapOfLevel(*static_cast<const StateLevel *>(level.constData()));
+    return level;
 }
 
 void VRNContext::setObjectToStateForKey(const QVariant &object, const QString &key)
 {
-    platform::changeThreadDictionaryValue(stateStackKey, [&](QVariant &value, QVariant &dropped) {
-        QVariantList *list = listIn(value);
-        if (!list || list->isEmpty())
-            return false;
-        QVariant &level = list->last();
-        if (level.metaType() == QMetaType::fromType<QVariantMap>()) {
-            auto *state = static_cast<QVariantMap *>(level.data());
-            // What the key held goes after the lock.
-            if (auto it = state->find(key); it != state->end()) {
-                dropped = std::exchange(*it, object);
-                return true;
-            }
+    const StackPtr stack = stateStack();
+    if (!stack || stack->entries.isEmpty())
+        return;
+    const qsizetype depth = stack->entries.size() - 1;
+    QVariant &level = stack->entries.last();
+    // What the level held is released when the level is whole again.
+    QVariant dropped;
+    if (level.metaType() == QMetaType::fromType<StateLevel>()) {
+        auto *state = static_cast<StateLevel *>(level.data());
+        StateLevel changed = levelSetting(*state, key, object, depth);
+        std::swap(*state, changed);
+        return;
+    }
+    if (level.metaType() == QMetaType::fromType<QVariantMap>()) {
+        // A level put into the dictionary as a map by someone else.
+        auto *state = static_cast<QVariantMap *>(level.data());
+        if (auto it = state->find(key); it != state->end())
+            dropped = std::exchange(*it, object);
+        else
             state->insert(key, object);
-        } else {
-            dropped = std::exchange(level, QVariantMap{{key, object}});
-        }
-        return true;
-    });
+        return;
+    }
+    dropped = std::exchange(level, QVariant::fromValue(levelSetting({}, key, object, depth)));
 }
 
 QVariant VRNContext::stateForKey(const QString &key) const
@@ -177,12 +268,20 @@ QVariant VRNContext::stateForKey(const QString &key) const
 
 QVariant VRNContext::currentStateForKey(const QString &key)
 {
-    QVariant found;
-    readList(stateStackKey, [&](const QVariantList &list) {
-        if (!list.isEmpty() && list.last().metaType() == QMetaType::fromType<QVariantMap>())
-            found = static_cast<const QVariantMap *>(list.last().constData())->value(key);
-    });
-    return found;
+    const StackPtr stack = stateStack();
+    if (!stack || stack->entries.isEmpty())
+        return {};
+    const QVariant &level = stack->entries.last();
+    if (level.metaType() == QMetaType::fromType<StateLevel>()) {
+        for (const StateNode *node = static_cast<const StateLevel *>(level.constData())->get();
+             node; node = node->below.get())
+            if (node->key == key)
+                return node->value;
+        return {};
+    }
+    if (level.metaType() != QMetaType::fromType<QVariantMap>())
+        return {};
+    return static_cast<const QVariantMap *>(level.constData())->value(key);
 }
 
 QVariant VRNContext::transformColor(const QVariant &color) const

@@ -67,6 +67,27 @@ TEST(VRNContext, StateLevelsInheritAndForget)
     VRNContext::restoreContextStateOfCurrent();
 }
 
+TEST(VRNContext, AKeySetAgainOnALevelReplacesItsValueThere)
+{
+    CleanThread clean;
+    auto context = makeContext();
+    VRNContext::setCurrentContext(context);
+    context->setObjectToStateForKey(1, "a");
+    context->setObjectToStateForKey(2, "b");
+    context->saveContextState();
+    context->setObjectToStateForKey(3, "b");
+    context->setObjectToStateForKey(4, "c");
+    context->setObjectToStateForKey(5, "b");
+    context->setObjectToStateForKey(6, "a");
+    EXPECT_EQ(context->contextState().toMap(), (QVariantMap{{"a", 6}, {"b", 5}, {"c", 4}}));
+    context->restoreContextState();
+    EXPECT_EQ(context->contextState().toMap(), (QVariantMap{{"a", 1}, {"b", 2}}));
+    context->setObjectToStateForKey(7, "a");
+    EXPECT_EQ(context->stateForKey("a").toInt(), 7);
+    EXPECT_EQ(context->stateForKey("b").toInt(), 2);
+    VRNContext::restoreContextStateOfCurrent();
+}
+
 TEST(VRNContext, SettingAgainReplacesButStillAddsAStateLevel)
 {
     CleanThread clean;

@@ -657,11 +657,18 @@ void KPLPageContainer::setBounds(const platform::Rect &r)
 
 void KPLPageContainer::setLayerBoundsTo(const platform::Rect &r)
 {
+    // A layer's bounds are its container's own (the layer content types bring
+    // no handler of their own), and setting equal bounds changes nothing: a
+    // layer at the bounds already is passed over, so that re-pairing spreads
+    // of one size looks up no content types of their layers.
+    const auto setBounds = [&r](KPLPageContainerLayerRepresentation &representation) {
+        const auto layer = representation.pageContainerLayer();
+        if (!layer || layer->bounds() != r)
+            representation.setBounds(r, 0);
+    };
     if (const auto pages = pageLayerRepresentation())
-        pages->setBounds(r, 0);
-    forEachContainerLayerRepresentation([&r](KPLPageContainerLayerRepresentation &representation) {
-        representation.setBounds(r, 0);
-    });
+        setBounds(*pages);
+    forEachContainerLayerRepresentation(setBounds);
 }
 
 void KPLPageContainer::updateContainerBounds()
@@ -771,15 +778,13 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
     const auto pages = pageLayerContainer();
     if (!sourcePages || !pages)
         return;
+    // It joins this spread before it leaves the other: it never drops out
+    // of the object tree on the way, so its guides and transforms are not
+    // walked to leave the tree (and the document) and join them again.
+    pages->addSubRepresentation(page);
     sourcePages->removeSubRepresentationIdenticalTo(page.get());
     if (moves)
         page->translateRelativeBy(delta, KPLTransformModeCarry);
-    pages->insertSubRepresentation(page, 0, &KPLShapeRepresentation::staticClass());
-    pages->sortUsingComparator([](KPLObject *a, KPLObject *b) {
-        auto *pa = platform::cachedCast<KPLPageRepresentation>(a);
-        auto *pb = platform::cachedCast<KPLPageRepresentation>(b);
-        return pa && pb && KPLPageRepresentation::globalPageIndexLess(pa, pb);
-    });
     // The items standing on the page go with it, layer by layer, behind the
     // items of this spread.
     const auto from = source.containerLayerRepresentations();

@@ -211,8 +211,11 @@ class KPLPageContainer : public KPLContent
     void updateMasterElements();
     // Moves one page with the items standing on it from the other spread to
     // the point of this spread, layer by layer, without an intermediate
-    // spread. The other spread's bounds are not updated. Without
-    // updateMasterElements the caller renews both spreads' master elements.
+    // spread. The page is the first of the spread after this one: it joins
+    // behind this spread's pages (their order, not their numbers, says so:
+    // the numbers may be owed while pages are re-paired). The other spread's
+    // bounds are not updated. Without updateMasterElements the caller renews
+    // both spreads' master elements.
     void takePageRepresentation(const KPLPageRepresentationPtr &page, KPLPageContainer &source,
                                 const platform::Point &point, bool updateMasterElements = true);
 

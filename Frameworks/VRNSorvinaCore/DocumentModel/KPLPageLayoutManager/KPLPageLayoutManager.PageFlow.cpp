@@ -112,9 +112,28 @@ void KPLPageLayoutManager::reformatPageContainers()
 {
     KPLEditingScope bracket(*this);
     RepairingScope repairing(*this);
+    // Re-pairing keeps the pages in their order. Numbers owed by an
+    // insertion before it are given on the way, while each spread's pages
+    // are at hand, not in a walk of their own through every spread again.
+    // A spread may take the first page of the next one: once the next one
+    // is owed its numbers, this one is numbered after its re-pairing.
     // Re-pairing adds and removes spreads: the count is read every time.
-    for (qint64 i = 0; i < count(); ++i)
+    qint64 next = 0;
+    for (qint64 i = 0; i < count(); ++i) {
         reformatPageContainerAtIndex(i);
+        const auto spread = pageContainerRepresentationAtIndex(i);
+        const auto container = spread ? spread->pageContainer() : nullptr;
+        if (!container)
+            continue;
+        if (m_pageNumbersOwedFrom <= i + 1) {
+            next = numberPagesOfSpread(*container, next);
+            m_pageNumbersOwedFrom = i + 1;
+        } else {
+            next += container->numberOfPageRepresentations();
+        }
+    }
+    if (m_pageNumbersOwedFrom >= count())
+        pageNumbersGiven();
 }
 
 void KPLPageLayoutManager::reformatPageContainers(

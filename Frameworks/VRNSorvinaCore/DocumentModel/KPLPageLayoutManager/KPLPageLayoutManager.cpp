@@ -35,6 +35,13 @@ namespace {
 const QString flagsKey = QStringLiteral("lmFlags");
 const QString offsetKey = QStringLiteral("pageIndexOffset");
 
+// The sequences that owe their pages numbers (main thread only).
+QList<KPLPageLayoutManager *> &sequencesOwingPageNumbers()
+{
+    static QList<KPLPageLayoutManager *> sequences;
+    return sequences;
+}
+
 } // namespace
 
 // ---- Enumerator
@@ -75,6 +82,7 @@ KPLPageContainerRepresentationPtr KPLPageEnumerator::currentPageContainerReprese
 
 KPLPageLayoutManager::~KPLPageLayoutManager()
 {
+    pageNumbersGiven();
     m_delegate = nullptr;
 }
 
@@ -235,6 +243,7 @@ void KPLPageLayoutManager::abortPageTransaction()
 
 void KPLPageLayoutManager::processEditing()
 {
+    givePendingPageNumbers();
     informOwnersAboutChange();
     Super::processEditing();
 }
@@ -296,7 +305,7 @@ void KPLPageLayoutManager::insertPageContainerRepresentations(
         objects.append(spread);
     }
     KPLObject::insertObjects(objects, indexes);
-    ensureGlobalPageIndices();
+    pageNumbersOwedFrom(indexes.firstIndex());
     if (!isEditing())
         processEditing();
 }
@@ -318,9 +327,8 @@ void KPLPageLayoutManager::insertPageContainerRepresentation(
 void KPLPageLayoutManager::removePageContainerRepresentationsAtIndexes(
     const platform::IndexSet &indexes)
 {
-    // The pages are numbered after every structural change: taking out
-    // spreads that hold no pages (a re-pairing empties the last one) leaves
-    // every number as it is, and the pages need not be walked again.
+    // Taking out spreads that hold no pages (a re-pairing empties the last
+    // one) leaves every number as it is: no numbers are owed for it.
     bool withPages = false;
     const qint64 n = count();
     indexes.enumerateIndexes([&](qint64 index, bool &stop) {
@@ -331,7 +339,7 @@ void KPLPageLayoutManager::removePageContainerRepresentationsAtIndexes(
     });
     removeObjectsAtIndexes(indexes);
     if (withPages)
-        ensureGlobalPageIndices();
+        pageNumbersOwedFrom(indexes.firstIndex());
     if (!isEditing())
         processEditing();
 }
@@ -686,17 +694,74 @@ platform::IndexSet KPLPageLayoutManager::globalPageIndexesForPageRepresentations
 void KPLPageLayoutManager::ensureGlobalPageIndices()
 {
     KPLEditingScope bracket(*this);
+    // Nothing is owed any more once the walk starts: a number read while it
+    // announces the new numbers does not start it again.
+    pageNumbersGiven();
     qint64 index = 0;
-    for (const auto &spread : pageContainerRepresentations()) {
-        const auto container = spread->pageContainer();
-        if (!container)
-            continue;
-        for (const auto &page : container->pageRepresentations()) {
-            page->setGlobalPageIndex(index++);
+    for (qint64 i = 0; i < count(); ++i)
+        if (const auto spread = pageContainerRepresentationAtIndex(i))
+            if (const auto container = spread->pageContainer())
+                index = numberPagesOfSpread(*container, index);
+}
+
+qint64 KPLPageLayoutManager::numberPagesOfSpread(const KPLPageContainer &container, qint64 first)
+{
+    const auto layer = container.pageLayerContainer();
+    if (!layer)
+        return first;
+    // The list is read again at every step: an announced number may change it.
+    for (qsizetype i = 0; layer->downlinks() && i < layer->downlinks()->size(); ++i) {
+        const KPLObjectPtr object = layer->downlinks()->at(i);
+        if (auto *page = platform::cachedCast<KPLPageRepresentation>(object.get())) {
+            page->setGlobalPageIndex(first++);
             if (page->pageContainerRepresentationIndex() != platform::Range::NotFound)
                 page->setPageContainerRepresentationIndex(platform::Range::NotFound);
         }
     }
+    return first;
+}
+
+void KPLPageLayoutManager::pageNumbersOwedFrom(qint64 spreadIndex)
+{
+    if (spreadIndex == platform::Range::NotFound || spreadIndex >= m_pageNumbersOwedFrom)
+        return;
+    if (!owesPageNumbers()) {
+        sequencesOwingPageNumbers().append(this);
+        ++KPLPageRepresentation::s_sequencesOwingPageNumbers;
+    }
+    m_pageNumbersOwedFrom = std::max<qint64>(spreadIndex, 0);
+}
+
+void KPLPageLayoutManager::pageNumbersGiven()
+{
+    if (!owesPageNumbers())
+        return;
+    m_pageNumbersOwedFrom = NoPageNumbersOwed;
+    sequencesOwingPageNumbers().removeOne(this);
+    --KPLPageRepresentation::s_sequencesOwingPageNumbers;
+}
+
+void KPLPageLayoutManager::givePendingPageNumbers()
+{
+    if (!owesPageNumbers())
+        return;
+    // Given while the change is processed: the numbering's own bracket must
+    // not process it (and tell the delegate) a second time.
+    lockEditing();
+    try {
+        ensureGlobalPageIndices();
+    } catch (...) {
+        unlockEditing();
+        throw;
+    }
+    unlockEditing();
+}
+
+void KPLPageLayoutManager::givePendingPageNumbersOfEverySequence()
+{
+    // Each one leaves the list as it numbers its pages.
+    while (!sequencesOwingPageNumbers().isEmpty())
+        sequencesOwingPageNumbers().first()->ensureGlobalPageIndices();
 }
 
 QList<KPLPageRepresentationPtr>

@@ -5,6 +5,8 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManagerDelegate.h"
 
+#include <limits>
+
 class KPLContentRepresentation;
 class KPLNumberingStyle;
 class KPLPageFormat;
@@ -177,7 +179,14 @@ class KPLPageLayoutManager : public KPLList, public KPLGenericStyleUsageProtocol
     sortedPageRepresentations(QList<KPLPageRepresentationPtr> pages);
     static platform::IndexSet
     globalPageIndexesForPageRepresentations(const QList<KPLPageRepresentationPtr> &pages);
+    // Numbers every page now.
     void ensureGlobalPageIndices();
+    // Inside an edit bracket a structural change leaves the numbers after
+    // it owed: the next re-pairing pass gives them while it holds each
+    // spread, else the end of the bracket does, else the first page number
+    // read (from any sequence) does.
+    bool owesPageNumbers() const { return m_pageNumbersOwedFrom != NoPageNumbersOwed; }
+    static void givePendingPageNumbersOfEverySequence();
     // A range of length 0 is recorded and throws "invalid global page index
     // range".
     QList<KPLPageRepresentationPtr>
@@ -308,6 +317,12 @@ private:
     insertPageContainerRepresentationAtPagePosition(const KPLPageContainerRepresentationPtr &spread,
                                                     qint64 position);
     void checkSpreadStructure(const KPLPageContainer *container) const;
+    // The spreads from the index on may hold pages with wrong numbers.
+    void pageNumbersOwedFrom(qint64 spreadIndex);
+    void givePendingPageNumbers();
+    void pageNumbersGiven();
+    // Numbers the spread's pages from the first number; the next one.
+    static qint64 numberPagesOfSpread(const KPLPageContainer &container, qint64 first);
     void checkReformattedStructure(const KPLPageContainerRepresentationPtr &spread,
                                    bool missingTypeIsWrong) const;
     void appendFirstPageOfNextContainerRepresentationAtIndex(qint64 index, KPLPageType type);
@@ -321,6 +336,8 @@ private:
     void masterElementsAreRenewed(const KPLPageContainer *container);
     void renewStaleMasterElements();
 
+    static constexpr qint64 NoPageNumbersOwed = std::numeric_limits<qint64>::max();
+    qint64 m_pageNumbersOwedFrom = NoPageNumbersOwed;
     QList<KPLPageContainerPtr> m_staleMasterElements;
     int m_repairingDepth = 0;
     std::weak_ptr<KPLObject> m_modelRoot;

@@ -5,6 +5,7 @@
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
@@ -150,6 +151,11 @@ platform::Rect KPLPageRepresentation::pageBounds() const
 }
 
 // ---- Indexes
+
+void KPLPageRepresentation::numberPagesOfEverySequence()
+{
+    KPLPageLayoutManager::givePendingPageNumbersOfEverySequence();
+}
 
 void KPLPageRepresentation::setGlobalPageIndex(qint64 index)
 {
@@ -374,7 +380,7 @@ void KPLPageRepresentation::encodeWithCoder(platform::KeyedArchiver &coder) cons
     const KPLPageBorderInsets &i = m_borderInsets;
     coder.encodeString(platform::stringFromRect({i.left, i.top, i.right, i.bottom}),
                        borderInsetKey);
-    coder.encodeInt64(m_globalPageIndex, globalPageIndexKey);
+    coder.encodeInt64(globalPageIndex(), globalPageIndexKey);
     coder.encodeInt64(m_spreadIndex, spreadIndexKey);
     coder.encodeInt64(qint64(m_columnCount), columnsKey);
     coder.encodeDouble(m_columnBarWidth, columnBarWidthKey);
@@ -444,7 +450,7 @@ QString KPLPageRepresentation::description() const
 {
     return QStringLiteral("<%1 index %2 type %3 bounds %4>")
         .arg(className())
-        .arg(m_globalPageIndex == platform::Range::NotFound ? qint64(-1) : m_globalPageIndex)
+        .arg(globalPageIndex() == platform::Range::NotFound ? qint64(-1) : globalPageIndex())
         .arg(qint64(pageType()))
         .arg(platform::stringFromRect(transformedBounds()));
 }

@@ -121,7 +121,17 @@ class KPLPageRepresentation : public KPLShapeRepresentation
     platform::Rect boundsOversize() const override { return pageBounds(); }
 
     // ---- Indexes (Range::NotFound when unset)
-    qint64 globalPageIndex() const { return m_globalPageIndex; }
+    // A page sequence may owe its pages their numbers for a while inside an
+    // edit bracket (KPLPageLayoutManager); reading a number first has every
+    // such sequence give them, so a reader never sees a stale one.
+    qint64 globalPageIndex() const
+    {
+        if (Q_UNLIKELY(s_sequencesOwingPageNumbers != 0))
+            numberPagesOfEverySequence();
+        return m_globalPageIndex;
+    }
+    // How many page sequences owe their pages numbers (main thread only).
+    static inline int s_sequencesOwingPageNumbers = 0;
     // Announces a real change.
     void setGlobalPageIndex(qint64 index);
     qint64 pageContainerRepresentationIndex() const { return m_spreadIndex; }
@@ -184,6 +194,7 @@ class KPLPageRepresentation : public KPLShapeRepresentation
     QString description() const override;
 
 private:
+    static void numberPagesOfEverySequence();
     void setBorderInset(double KPLPageBorderInsets::*side, double inset);
     void announce(const std::function<void(KPLPageChangeReceiver &)> &send);
 

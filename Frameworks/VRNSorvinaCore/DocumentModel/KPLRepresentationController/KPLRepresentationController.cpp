@@ -15,6 +15,7 @@
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
+#include "Runtime/ObjectCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLRepresentationController, [](platform::Class &c) {
     c.addProperty(QStringLiteral("representation"), &KPLRepresentationController::representation);
@@ -90,7 +91,9 @@ void KPLRepresentationController::initForRepresentation(
 
 std::shared_ptr<KPLRepresentation> KPLRepresentationController::representation() const
 {
-    return platform::cachedPointerCast<KPLRepresentation>(controlledObject());
+    // Straight from the controlled object by its registered class: drawing
+    // asks for it several times per view.
+    return platform::objectCast<KPLRepresentation>(data());
 }
 
 void KPLRepresentationController::setRepresentationControllerFlags(quint64 flags)

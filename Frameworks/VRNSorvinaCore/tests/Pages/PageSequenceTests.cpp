@@ -417,3 +417,60 @@ TEST(PageSequences, OnlyAPlainNumberingStyleReplacesThePageNumbering)
     manager->setPageIndexOffset(5);
     EXPECT_EQ(manager->pageIndexOffset(), 5);
 }
+
+TEST(PageSequences, NumbersOwedInsideATransactionAreRightWhenRead)
+{
+    SequenceScene scene;
+    const quint64 flags = KPLPageLayoutDoublePages | KPLPageLayoutRightFirstPage;
+    const auto manager = scene.sequence(7, flags);
+    const auto pages = manager->pageRepresentations();
+    auto recorder = platform::create<TransactionRecorder>();
+    manager->setDelegate(recorder);
+    const auto newPage = [&] {
+        return manager->createNewPages(1, scene.format, nullptr, {}, 0, {}, 1, 0);
+    };
+
+    // Read before any re-pairing: the read gives the numbers.
+    manager->beginPageTransaction();
+    manager->insertPageContainerRepresentationsAtPageIndex(newPage(), 0);
+    EXPECT_TRUE(manager->owesPageNumbers());
+    EXPECT_EQ(pages.at(0)->globalPageIndex(), 1);
+    EXPECT_FALSE(manager->owesPageNumbers());
+    EXPECT_EQ(pages.at(6)->globalPageIndex(), 7);
+
+    // Given by the re-pairing pass, spread by spread; a page taken from the
+    // next spread goes behind the pages of its new one.
+    manager->insertPageContainerRepresentationsAtPageIndex(newPage(), 0);
+    EXPECT_TRUE(manager->owesPageNumbers());
+    manager->reformatPageContainers();
+    EXPECT_FALSE(manager->owesPageNumbers());
+    manager->endPageTransaction();
+    EXPECT_EQ(spreadSizes(*manager), (QList<qint64>{1, 2, 2, 2, 2}));
+    expectConsistent(*manager);
+    EXPECT_EQ(pages.at(0)->globalPageIndex(), 2);
+    EXPECT_EQ(manager->pageRepresentations().mid(2), pages);
+
+    // Given at the end of the bracket when nothing read them, before the
+    // delegate hears of the change.
+    recorder->heard.clear();
+    manager->beginPageTransaction();
+    manager->insertPageContainerRepresentationsAtPageIndex(newPage(), 4);
+    EXPECT_TRUE(manager->owesPageNumbers());
+    manager->endPageTransaction();
+    EXPECT_FALSE(manager->owesPageNumbers());
+    EXPECT_EQ(recorder->heard, (QStringList{QStringLiteral("start"), QStringLiteral("change 1"),
+                                            QStringLiteral("end")}));
+    EXPECT_EQ(KPLPageRepresentation::s_sequencesOwingPageNumbers, 0);
+    EXPECT_EQ(pages.at(2)->globalPageIndex(), 5);
+
+    // A sequence that goes while it owes numbers leaves no trace behind.
+    {
+        const auto other = scene.sequence(3, flags);
+        other->beginPageTransaction();
+        other->insertPageContainerRepresentationsAtPageIndex(
+            other->createNewPages(1, scene.format, nullptr, {}, 0, {}, 1, 0), 0);
+        EXPECT_EQ(KPLPageRepresentation::s_sequencesOwingPageNumbers, 1);
+    }
+    EXPECT_EQ(KPLPageRepresentation::s_sequencesOwingPageNumbers, 0);
+    EXPECT_EQ(pages.at(6)->globalPageIndex(), 9);
+}
