@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -267,22 +266,8 @@ void scanGeometryNumbers(const QString &string, double *values, size_t count)
         qsizetype j = i;
         if (s[j] == u'-' || s[j] == u'+')
             ++j;
-        const qsizetype digitsFrom = j;
-        std::int64_t whole = 0;
-        bool plain = true; // ASCII digits, few enough to add up exactly
-        while (j < n && isDigit(s[j])) {
-            plain = plain && s[j] <= u'9' && j - digitsFrom < 15;
-            if (plain)
-                whole = whole * 10 + (s[j] - u'0');
+        while (j < n && isDigit(s[j]))
             ++j;
-        }
-        // A whole number of up to 15 digits (most of them: "{0, 0}") is
-        // exactly the double it is read as.
-        if (plain && j > digitsFrom && (j == n || (s[j] != u'.' && s[j] != u'e' && s[j] != u'E'))) {
-            values[found++] = s[i] == u'-' ? -double(whole) : double(whole);
-            i = j;
-            continue;
-        }
         if (j < n && s[j] == u'.') {
             ++j;
             while (j < n && isDigit(s[j]))
