@@ -22,6 +22,73 @@ quint64 bigEndian(const uchar *p, int size)
 // Beyond a few hundred thousand years QDateTime cannot hold the date.
 constexpr double DateLimit = 1.0e13;
 
+// A reference of Size bytes (0: of size bytes, known only when reading).
+template <int Size> quint64 readReference(const uchar *p, int size)
+{
+    if constexpr (Size == 1)
+        return p[0];
+    else if constexpr (Size == 2)
+        return quint64(p[0]) << 8 | p[1];
+    else if constexpr (Size == 4)
+        return quint64(p[0]) << 24 | quint64(p[1]) << 16 | quint64(p[2]) << 8 | p[3];
+    else
+        return bigEndian(p, size);
+}
+
+// What the second pass of opening found wrong.
+struct ReferenceFault
+{
+    enum { None, OutOfRange, KeyNotString } kind = None;
+    quint64 at = 0; // the reference, or the dictionary
+};
+
+// Checks and counts every reference of the containers: each in range, each
+// dictionary key a string; sets the flags of the objects they lead to (the
+// first reference marks an object referenced, the next shared). References
+// are read at their size, fixed for the whole list, without a branch on it
+// per reference: a document has millions of them.
+template <int Size, typename Objects>
+ReferenceFault markReferences(const uchar *bytes, int refSize, const Objects &objects,
+                              std::uint8_t *flags, std::uint8_t kindMask, std::uint8_t arrayKind,
+                              std::uint8_t dictionaryKind, std::uint8_t stringKind,
+                              std::uint8_t wideStringKind, std::uint8_t referencedFlag,
+                              std::uint8_t sharedFlag)
+{
+    const quint64 objectCount = objects.size();
+    const auto mark = [&](quint64 target) {
+        std::uint8_t &f = flags[target];
+        if (f & referencedFlag)
+            f |= sharedFlag;
+        f |= referencedFlag;
+    };
+    for (quint64 index = 0; index < objectCount; ++index) {
+        const std::uint8_t kind = flags[index] & kindMask;
+        if (kind < arrayKind)
+            continue;
+        const uchar *p = bytes + objects[index].position;
+        const quint64 n = objects[index].count;
+        quint64 values = n;
+        if (kind == dictionaryKind) {
+            for (quint64 i = 0; i < n; ++i, p += refSize) {
+                const quint64 target = readReference<Size>(p, refSize);
+                if (target >= objectCount)
+                    return {ReferenceFault::OutOfRange, target};
+                const std::uint8_t key = flags[target] & kindMask;
+                if (key != stringKind && key != wideStringKind)
+                    return {ReferenceFault::KeyNotString, index};
+                mark(target);
+            }
+        }
+        for (quint64 i = 0; i < values; ++i, p += refSize) {
+            const quint64 target = readReference<Size>(p, refSize);
+            if (target >= objectCount)
+                return {ReferenceFault::OutOfRange, target};
+            mark(target);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 bool BinaryPropertyListIndex::fail(QString *reason, const QString &text)
@@ -195,31 +262,26 @@ bool BinaryPropertyListIndex::open(const QByteArray &data, QString *reason)
     // Second pass: references in range, keys that are strings, and which
     // objects more than one reference leads to.
     m_flags[m_top] |= ReferencedFlag;
-    for (quint64 index = 0; index < objectCount; ++index) {
-        if (!isContainer(index))
-            continue;
-        const bool dictionary = kind(index) == Kind::Dictionary;
-        const quint64 n = count(index);
-        const quint64 refs = dictionary ? 2 * n : n;
-        for (quint64 i = 0; i < refs; ++i) {
-            const quint64 target = reference(index, i);
-            if (target >= objectCount)
-                return fail(reason, QStringLiteral("object reference %1 is out of range (%2 "
-                                                   "objects)")
-                                        .arg(target)
-                                        .arg(objectCount));
-            std::uint8_t &flags = m_flags[target];
-            if (dictionary && i < n) {
-                const Kind key = Kind(flags & KindMask);
-                if (key != Kind::String && key != Kind::WideString)
-                    return fail(reason, QStringLiteral("object %1: a dictionary key is not a "
-                                                       "string")
-                                            .arg(index));
-            }
-            if (flags & ReferencedFlag)
-                flags |= SharedFlag;
-            flags |= ReferencedFlag;
-        }
+    const auto marked = [&]<int Size>() {
+        return markReferences<Size>(m_bytes, m_refSize, m_objects, m_flags.data(), KindMask,
+                                    std::uint8_t(Kind::Array), std::uint8_t(Kind::Dictionary),
+                                    std::uint8_t(Kind::String), std::uint8_t(Kind::WideString),
+                                    ReferencedFlag, SharedFlag);
+    };
+    const ReferenceFault fault = m_refSize == 1   ? marked.template operator()<1>()
+                                 : m_refSize == 2 ? marked.template operator()<2>()
+                                 : m_refSize == 4 ? marked.template operator()<4>()
+                                                  : marked.template operator()<0>();
+    switch (fault.kind) {
+    case ReferenceFault::None:
+        return true;
+    case ReferenceFault::OutOfRange:
+        return fail(reason, QStringLiteral("object reference %1 is out of range (%2 objects)")
+                                .arg(fault.at)
+                                .arg(objectCount));
+    case ReferenceFault::KeyNotString:
+        return fail(reason,
+                    QStringLiteral("object %1: a dictionary key is not a string").arg(fault.at));
     }
     return true;
 }

@@ -282,60 +282,99 @@ KeyedUnarchiver::EntryView KeyedUnarchiver::entryView(quint64 index) const
 
 namespace {
 
-bool sameUnits(const QString &text, const char16_t *units, qsizetype size)
+// Whether the units are the same, compared eight bytes at a time (the last
+// eight overlapping the ones before): keys are a few words long, too short
+// to be worth a call.
+[[gnu::always_inline]] inline bool sameUnits(const char16_t *a, const char16_t *b, qsizetype size)
 {
-    if (text.size() != size)
-        return false;
-    const char16_t *own = reinterpret_cast<const char16_t *>(text.constData());
-    for (qsizetype i = 0; i < size; ++i) {
-        if (own[i] != units[i])
+    const std::size_t bytes = std::size_t(size) * sizeof(char16_t);
+    const char *p = reinterpret_cast<const char *>(a);
+    const char *q = reinterpret_cast<const char *>(b);
+    const auto same = [p, q](std::size_t at, auto word) {
+        decltype(word) x, y;
+        std::memcpy(&x, p + at, sizeof x);
+        std::memcpy(&y, q + at, sizeof y);
+        return x == y;
+    };
+    if (bytes < 8) {
+        if (bytes < 4)
+            return bytes == 0 || same(0, std::uint16_t());
+        return same(0, std::uint32_t()) && same(bytes - 4, std::uint32_t());
+    }
+    for (std::size_t at = 0; at + 8 < bytes; at += 8) {
+        if (!same(at, std::uint64_t()))
             return false;
     }
-    return true;
+    return same(bytes - 8, std::uint64_t());
+}
+
+bool sameUnits(const QString &text, const char16_t *units, qsizetype size)
+{
+    return text.size() == size &&
+           sameUnits(reinterpret_cast<const char16_t *>(text.constData()), units, size);
+}
+
+// Decoders ask for the same few keys of every object. Most keys are
+// literals, whose text stays at one address: the address finds the key at
+// once (its text still compared). Keys built afresh for each call are found
+// by their text in a small table (open addressing, never more than half
+// full), without Qt's hashing.
+constexpr std::size_t AskedKeySlots = 512;
+// Several times the keys a document's classes ask for, so that two of them
+// rarely share a place.
+constexpr std::size_t KeyAddressBits = 11;
+
+std::size_t keyAddressPlace(const char16_t *units)
+{
+    const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(units));
+    return std::size_t((address * 0x9E3779B97F4A7C15ull) >> (64 - KeyAddressBits));
 }
 
 } // namespace
 
-qint32 KeyedUnarchiver::keyNumber(const QString &key) const
+inline qint32 KeyedUnarchiver::keyNumber(const QString &key) const
 {
-    // Decoders ask for the same few keys of every object. Most keys are
-    // literals, whose text stays at one address: the address finds the key
-    // at once (its text still compared). Keys built afresh for each call are
-    // found by their text in a small table (open addressing, never more than
-    // half full), without Qt's hashing.
-    constexpr std::size_t Slots = 512;
-    constexpr std::size_t Addresses = 256;
+    const char16_t *units = reinterpret_cast<const char16_t *>(key.constData());
+    if (!m_keyAddresses.empty()) {
+        const KeyAddress &byAddress = m_keyAddresses[keyAddressPlace(units)];
+        // A number once found stays; a key found missing stays missing until
+        // keys are met that no one has asked for yet.
+        if (byAddress.units == units && byAddress.size == key.size() &&
+            (byAddress.number >= 0 || byAddress.known == m_keyTexts.size()) &&
+            sameUnits(byAddress.text, units, byAddress.size))
+            return byAddress.number;
+    }
+    return askKey(key);
+}
+
+qint32 KeyedUnarchiver::askKey(const QString &key) const
+{
     if (m_askedKeys.empty()) {
-        m_askedKeys.resize(Slots);
-        m_keyAddresses.resize(Addresses);
+        m_askedKeys.resize(AskedKeySlots);
+        m_keyAddresses.resize(std::size_t(1) << KeyAddressBits);
     }
     const qsizetype size = key.size();
     const char16_t *units = reinterpret_cast<const char16_t *>(key.constData());
-    const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(units));
-    KeyAddress &byAddress = m_keyAddresses[std::size_t((address * 0x9E3779B97F4A7C15ull) >> 56)];
+    KeyAddress &byAddress = m_keyAddresses[keyAddressPlace(units)];
     const qsizetype known = m_keyTexts.size();
-    if (byAddress.units == units && byAddress.slot >= 0) {
-        AskedKey &slot = m_askedKeys[std::size_t(byAddress.slot)];
-        if ((slot.number >= 0 || slot.known == known) && sameUnits(slot.text, units, size))
-            return slot.number;
-    }
     quint64 hash = 14695981039346656037ull;
     for (qsizetype i = 0; i < size; ++i) {
         hash ^= units[i];
         hash *= 1099511628211ull;
     }
-    const std::size_t mask = Slots - 1;
+    const std::size_t mask = AskedKeySlots - 1;
     for (std::size_t i = std::size_t(hash >> 32) & mask;; i = (i + 1) & mask) {
         AskedKey &slot = m_askedKeys[i];
         if (slot.known < 0) {
             // Free: the key is new.
             const qint32 number = m_keyTexts.value(key, -1);
-            if (m_askedKeyCount < Slots / 2) {
+            if (m_askedKeyCount < AskedKeySlots / 2) {
                 ++m_askedKeyCount;
                 slot.text = QString(key.constData(), size);
                 slot.number = number;
                 slot.known = known;
-                byAddress = {units, qint32(i)};
+                byAddress = {units, reinterpret_cast<const char16_t *>(slot.text.constData()), size,
+                             number, known};
             }
             return number;
         }
@@ -346,7 +385,8 @@ qint32 KeyedUnarchiver::keyNumber(const QString &key) const
             slot.number = m_keyTexts.value(key, -1);
             slot.known = known;
         }
-        byAddress = {units, qint32(i)};
+        byAddress = {units, reinterpret_cast<const char16_t *>(slot.text.constData()), size,
+                     slot.number, slot.known};
         return slot.number;
     }
 }
@@ -362,9 +402,15 @@ qint32 KeyedUnarchiver::keyNumberOfObject(quint64 object) const
         } else {
             number = qint32(m_keyTexts.size());
             m_keyTexts.insert(text, number);
+            m_keyTextOfNumber.push_back(text);
         }
     }
     return number;
+}
+
+const QString &KeyedUnarchiver::keyText(quint64 object) const
+{
+    return m_keyTextOfNumber[std::size_t(keyNumberOfObject(object))];
 }
 
 quint64 KeyedUnarchiver::find(const EntryView &entry, const QString &key) const
@@ -403,9 +449,12 @@ quint64 KeyedUnarchiver::find(const EntryView &entry, const QString &key) const
 KeyedUnarchiver::EntryView KeyedUnarchiver::framed(const EntryView &entry)
 {
     EntryView view = entry;
-    view.keysAt = qint64(m_frameKeys.size());
+    const std::size_t at = m_frameKeys.size();
+    view.keysAt = qint64(at);
+    m_frameKeys.resize(at + std::size_t(entry.count));
+    qint32 *keys = m_frameKeys.data() + at;
     for (quint64 i = 0; i < entry.count; ++i)
-        m_frameKeys.push_back(keyNumberOfObject(m_plist.reference(entry.object, i)));
+        keys[i] = keyNumberOfObject(m_plist.reference(entry.object, i));
     return view;
 }
 
@@ -1027,8 +1076,7 @@ QVariant KeyedUnarchiver::decodedContainer(quint64 object, int depth)
         QVariant value = decodedElement(m_plist.reference(object, count + i), depth + 1);
         if (hasFailed())
             return {};
-        map.insert_or_assign(map.end(), m_plist.string(m_plist.reference(object, i)),
-                             std::move(value));
+        map.insert_or_assign(map.end(), keyText(m_plist.reference(object, i)), std::move(value));
     }
     return QVariant(QVariantMap(std::move(map)));
 }
@@ -1131,10 +1179,18 @@ ObjectPtr KeyedUnarchiver::decodeObjectOfClass(const Class &cls, const QString &
 
 bool KeyedUnarchiver::decodeBool(const QString &key)
 {
-    using Kind = propertylist::BinaryPropertyListIndex::Kind;
+    return decodeBool(key, false);
+}
+
+bool KeyedUnarchiver::decodeBool(const QString &key, bool fallback)
+{
     const quint64 value = lookup(key);
-    if (value == NoObject)
-        return false;
+    return value == NoObject ? fallback : boolValue(value, key);
+}
+
+bool KeyedUnarchiver::boolValue(quint64 value, const QString &key)
+{
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
     switch (m_plist.kind(value)) {
     case Kind::Boolean:
         return m_plist.boolean(value);
@@ -1150,10 +1206,18 @@ bool KeyedUnarchiver::decodeBool(const QString &key)
 
 qint64 KeyedUnarchiver::decodeInt64(const QString &key)
 {
-    using Kind = propertylist::BinaryPropertyListIndex::Kind;
+    return decodeInt64(key, 0);
+}
+
+qint64 KeyedUnarchiver::decodeInt64(const QString &key, qint64 fallback)
+{
     const quint64 value = lookup(key);
-    if (value == NoObject)
-        return 0;
+    return value == NoObject ? fallback : int64Value(value, key);
+}
+
+qint64 KeyedUnarchiver::int64Value(quint64 value, const QString &key)
+{
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
     switch (m_plist.kind(value)) {
     case Kind::Integer: {
         qint64 number = 0;
@@ -1192,10 +1256,18 @@ qint32 KeyedUnarchiver::decodeInt32(const QString &key)
 
 double KeyedUnarchiver::decodeDouble(const QString &key)
 {
-    using Kind = propertylist::BinaryPropertyListIndex::Kind;
+    return decodeDouble(key, 0.0);
+}
+
+double KeyedUnarchiver::decodeDouble(const QString &key, double fallback)
+{
     const quint64 value = lookup(key);
-    if (value == NoObject)
-        return 0.0;
+    return value == NoObject ? fallback : doubleValue(value, key);
+}
+
+double KeyedUnarchiver::doubleValue(quint64 value, const QString &key)
+{
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
     switch (m_plist.kind(value)) {
     case Kind::Real:
         return m_plist.real(value);
@@ -1261,18 +1333,76 @@ QDateTime KeyedUnarchiver::decodeDate(const QString &key)
     return {};
 }
 
-QVariant KeyedUnarchiver::decodeContainer(const QString &key, bool dictionary, const char *expected)
+quint64 KeyedUnarchiver::containerUnder(const QString &key, bool dictionary, const char *expected)
 {
     using Kind = propertylist::BinaryPropertyListIndex::Kind;
     const quint64 value = lookup(key);
     if (value == NoObject || isNullReference(value))
-        return {};
+        return NoObject;
     const Kind kind = m_plist.kind(value);
     if (dictionary ? kind != Kind::Dictionary : (kind != Kind::Array && kind != Kind::Set)) {
         typeMismatch(key, expected);
-        return {};
+        return NoObject;
     }
+    return value;
+}
+
+QVariant KeyedUnarchiver::decodeContainer(const QString &key, bool dictionary, const char *expected)
+{
+    const quint64 value = containerUnder(key, dictionary, expected);
+    if (value == NoObject)
+        return {};
     return decodedElement(value, 0);
+}
+
+ObjectPtr KeyedUnarchiver::memberObject(quint64 member)
+{
+    if (m_plist.kind(member) != propertylist::BinaryPropertyListIndex::Kind::UID)
+        return nullptr;
+    // A string or number that another writer keeps as an entry of its own
+    // is no object either.
+    const quint64 uid = m_plist.uid(member);
+    if (uid < quint64(entryCount()) && !isDictionaryEntry(uid))
+        return nullptr;
+    return objectAt(uid);
+}
+
+QList<ObjectPtr> KeyedUnarchiver::decodeObjectArray(const QString &key)
+{
+    const quint64 array = containerUnder(key, false, "an array");
+    if (array == NoObject)
+        return {};
+    const quint64 count = m_plist.count(array);
+    if (!chargeElements(qint64(count)))
+        return {};
+    QList<ObjectPtr> objects;
+    objects.reserve(qsizetype(count));
+    for (quint64 i = 0; i < count; ++i) {
+        objects.append(memberObject(m_plist.reference(array, i)));
+        if (hasFailed())
+            return {};
+    }
+    return objects;
+}
+
+QMap<QString, ObjectPtr> KeyedUnarchiver::decodeObjectDictionary(const QString &key)
+{
+    const quint64 dictionary = containerUnder(key, true, "a dictionary");
+    if (dictionary == NoObject)
+        return {};
+    const quint64 count = m_plist.count(dictionary);
+    if (!chargeElements(qint64(count)))
+        return {};
+    // Of equal keys the last wins, as in decodeDictionary.
+    std::map<QString, ObjectPtr> objects;
+    for (quint64 i = 0; i < count; ++i) {
+        ObjectPtr object = memberObject(m_plist.reference(dictionary, count + i));
+        if (hasFailed())
+            return {};
+        objects.insert_or_assign(objects.end(), keyText(m_plist.reference(dictionary, i)),
+                                 std::move(object));
+    }
+    return QMap<QString, ObjectPtr>(std::move(objects));
 }
 
 QVariantList KeyedUnarchiver::decodeArray(const QString &key)
@@ -1287,7 +1417,14 @@ QVariantMap KeyedUnarchiver::decodeDictionary(const QString &key)
 
 QVariant KeyedUnarchiver::decodeValue(const QString &key)
 {
+    bool found = false;
+    return decodeValue(key, &found);
+}
+
+QVariant KeyedUnarchiver::decodeValue(const QString &key, bool *found)
+{
     const quint64 value = lookup(key);
+    *found = value != NoObject;
     if (value == NoObject)
         return {};
     return decodedElement(value, 0);

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -140,6 +142,24 @@ public:
     // Whatever encodeValue wrote: objects as ObjectPtr, lists, maps, values.
     QVariant decodeValue(const QString &key);
 
+    // One look-up where containsValueForKey and a decode call would take
+    // two: the fallback for a missing key, the value as above otherwise.
+    bool decodeBool(const QString &key, bool fallback);
+    qint64 decodeInt64(const QString &key, qint64 fallback);
+    double decodeDouble(const QString &key, double fallback);
+    // decodeValue, and whether the key is there at all (*found).
+    QVariant decodeValue(const QString &key, bool *found);
+
+    // What encodeObjectArray and encodeObjectDictionary wrote, without a
+    // QVariant per member: the members' objects, in order or by key. A
+    // member that is no object (a number, a string, a null reference) reads
+    // as null, and the caller decides whether that fails; a reference to a
+    // value entry or to no entry at all fails the archive, as
+    // decodeObject does. A value of another type than asked fails it too,
+    // as in decodeArray and decodeDictionary.
+    QList<ObjectPtr> decodeObjectArray(const QString &key);
+    QMap<QString, ObjectPtr> decodeObjectDictionary(const QString &key);
+
     // The object being decoded will keep the object (decoded from this
     // archive) strongly. False, and the archive fails, when that would close
     // a cycle of owning links; the caller then keeps nothing. Null objects
@@ -254,6 +274,8 @@ private:
     // The number of a key's text among the keys of the archive, or -1 when
     // no dictionary read so far has it.
     qint32 keyNumber(const QString &key) const;
+    // keyNumber for a key that the place of its address does not know.
+    qint32 askKey(const QString &key) const;
     // The number of the key object (a string of the property list).
     qint32 keyNumberOfObject(quint64 object) const;
     // The object stored under the key in the dictionary, or NoObject.
@@ -279,6 +301,19 @@ private:
     };
     quint64 lookup(const QString &key) const;
     bool typeMismatch(const QString &key, const char *expected);
+    // The values of the property-list object under the key (not NoObject).
+    bool boolValue(quint64 value, const QString &key);
+    qint64 int64Value(quint64 value, const QString &key);
+    double doubleValue(quint64 value, const QString &key);
+    // The object under the key if it is an array (or set) or a dictionary
+    // as asked; NoObject for a missing key or a null reference, and for
+    // anything else with the archive failed.
+    quint64 containerUnder(const QString &key, bool dictionary, const char *expected);
+    // The object a member of an object array or dictionary refers to; null
+    // for a member that is no reference.
+    ObjectPtr memberObject(quint64 member);
+    // The text of a key object (a string of the property list), made once.
+    const QString &keyText(quint64 object) const;
     // Whether the object is a reference to entry 0 (no object).
     bool isNullReference(quint64 object) const;
     // Whether the entry is a dictionary (*entry is set) and fails the
@@ -314,6 +349,7 @@ private:
     // has been looked at (-1 before), and the texts met.
     mutable std::vector<qint32> m_keyNumbers;
     mutable QHash<QString, qint32> m_keyTexts;
+    mutable std::vector<QString> m_keyTextOfNumber; // the texts of m_keyTexts by number
     std::vector<qint32> m_frameKeys;
     // Keys asked for lately, by the address of their text: decoders ask for
     // the same few keys of every object.
@@ -325,10 +361,15 @@ private:
     };
     mutable std::vector<AskedKey> m_askedKeys;
     mutable std::size_t m_askedKeyCount = 0;
+    // What the slot of a key says, kept with the key's address: keyNumber
+    // answers from it alone while nothing has changed.
     struct KeyAddress
     {
         const char16_t *units = nullptr;
-        qint32 slot = -1; // in m_askedKeys
+        const char16_t *text = nullptr; // the slot's own copy of the text
+        qsizetype size = -1;
+        qint32 number = -1;
+        qsizetype known = -1; // for a missing key: the texts known then
     };
     mutable std::vector<KeyAddress> m_keyAddresses;
     std::vector<EntryView> m_stack;    // dictionaries being read; $top first

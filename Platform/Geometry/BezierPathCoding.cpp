@@ -103,19 +103,13 @@ QVariant decodePath(KeyedUnarchiver &coder)
     if (in != end)
         return fail();
 
-    const auto number = [&coder](const QString &key, double fallback) {
-        return coder.containsValueForKey(key) ? coder.decodeDouble(key) : fallback;
-    };
-    const auto integer = [&coder](const QString &key) {
-        return coder.containsValueForKey(key) ? coder.decodeInt64(key) : qint64(0);
-    };
-    const double lineWidth = number(QStringLiteral("lineWidth"), archiveLineWidth);
-    const double miterLimit = number(QStringLiteral("miterLimit"), archiveMiterLimit);
-    const double flatness = number(QStringLiteral("flatness"), archiveFlatness);
-    const double dashPhase = number(QStringLiteral("dashPhase"), 0);
-    const qint64 cap = integer(QStringLiteral("lineCap"));
-    const qint64 join = integer(QStringLiteral("lineJoin"));
-    const qint64 rule = integer(QStringLiteral("windingRule"));
+    const double lineWidth = coder.decodeDouble(QStringLiteral("lineWidth"), archiveLineWidth);
+    const double miterLimit = coder.decodeDouble(QStringLiteral("miterLimit"), archiveMiterLimit);
+    const double flatness = coder.decodeDouble(QStringLiteral("flatness"), archiveFlatness);
+    const double dashPhase = coder.decodeDouble(QStringLiteral("dashPhase"), 0.0);
+    const qint64 cap = coder.decodeInt64(QStringLiteral("lineCap"), 0);
+    const qint64 join = coder.decodeInt64(QStringLiteral("lineJoin"), 0);
+    const qint64 rule = coder.decodeInt64(QStringLiteral("windingRule"), 0);
     const QVariantList dashList = coder.decodeArray(QStringLiteral("dash"));
     if (coder.hasFailed())
         return QVariant();

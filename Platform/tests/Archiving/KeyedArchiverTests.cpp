@@ -430,6 +430,76 @@ TEST(KeyedArchiver, MissingKeysReadAsEmptyValues)
     EXPECT_EQ(error.code(), platform::CoderValueNotFoundError);
 }
 
+// Reading with a fallback and reading lists and maps of objects take one
+// look-up each and agree with the plain calls; members that are no objects
+// read as null, and containers of the wrong kind fail the archive.
+TEST(KeyedArchiver, FallbacksAndObjectContainersReadInOneLookUp)
+{
+    const QVariantList objects{QVariantMap{{"$class", uid(2)}, {"name", QString("n")}},
+                               nodeClass()};
+    const QVariantMap top{{"root", uid(1)},
+                          {"x", 2.5},
+                          {"i", qint64(4)},
+                          {"b", true},
+                          {"list", QVariantList{uid(1), qint64(7), uid(0), uid(1)}},
+                          {"named", QVariantMap{{"a", uid(1)}, {"n", QString("text")}}}};
+    KeyedUnarchiver unarchiver(archiveOf(objects, top));
+    unarchiver.addAllowedClass(Node::staticClass());
+    EXPECT_EQ(unarchiver.decodeDouble("x", 9.0), 2.5);
+    EXPECT_EQ(unarchiver.decodeDouble("missing", 9.0), 9.0);
+    EXPECT_EQ(unarchiver.decodeInt64("i", -1), 4);
+    EXPECT_EQ(unarchiver.decodeInt64("missing", -1), -1);
+    EXPECT_TRUE(unarchiver.decodeBool("b", false));
+    EXPECT_TRUE(unarchiver.decodeBool("missing", true));
+    bool found = true;
+    EXPECT_FALSE(unarchiver.decodeValue("missing", &found).isValid());
+    EXPECT_FALSE(found);
+    EXPECT_EQ(unarchiver.decodeValue("i", &found).toLongLong(), 4);
+    EXPECT_TRUE(found);
+
+    const ObjectPtr root = unarchiver.decodeObject("root");
+    ASSERT_TRUE(root);
+    const QList<ObjectPtr> list = unarchiver.decodeObjectArray("list");
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list[0], root);
+    EXPECT_FALSE(list[1]);
+    EXPECT_FALSE(list[2]);
+    EXPECT_EQ(list[3], root);
+    const QMap<QString, ObjectPtr> named = unarchiver.decodeObjectDictionary("named");
+    EXPECT_EQ(named.keys(), QStringList({"a", "n"}));
+    EXPECT_EQ(named.value("a"), root);
+    EXPECT_FALSE(named.value("n"));
+    EXPECT_TRUE(unarchiver.decodeObjectArray("missing").isEmpty());
+    EXPECT_TRUE(unarchiver.decodeObjectDictionary("missing").isEmpty());
+    EXPECT_FALSE(unarchiver.hasFailed());
+
+    struct Case
+    {
+        const char *key;
+        bool dictionary;
+        const char *reason;
+    };
+    const QVariantMap damaged{{"root", uid(1)},
+                              {"map", QVariantMap{{"a", uid(1)}}},
+                              {"array", QVariantList{uid(1)}},
+                              {"far", QVariantList{uid(99)}}};
+    for (const Case &c : {Case{"map", false, "\u201cmap\u201d is not an array"},
+                          Case{"array", true, "\u201carray\u201d is not a dictionary"},
+                          Case{"far", false, "entry 99"}}) {
+        KeyedUnarchiver failing(archiveOf(objects, damaged));
+        failing.addAllowedClass(Node::staticClass());
+        if (c.dictionary)
+            EXPECT_TRUE(failing.decodeObjectDictionary(c.key).isEmpty()) << c.key;
+        else
+            EXPECT_TRUE(failing.decodeObjectArray(c.key).isEmpty()) << c.key;
+        ASSERT_TRUE(failing.hasFailed()) << c.key;
+        EXPECT_TRUE(failing.error().localizedFailureReason().contains(QString::fromUtf8(c.reason)))
+            << c.key << ": " << failing.error().localizedFailureReason().toStdString();
+        // Everything after the first failure reads as empty.
+        EXPECT_EQ(failing.decodeDouble("root", 3.0), 3.0);
+    }
+}
+
 // A dictionary that holds a key twice (a foreign or damaged archive; the
 // writer never makes one) reads the last of them, however the key is found.
 TEST(KeyedArchiver, AKeyHeldTwiceReadsTheLastValue)

@@ -69,7 +69,7 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
     coder.decodeInt64(VersionKey);
 
     KPLObjectList downlinks;
-    const QVariantList listed = coder.decodeArray(DownlinksKey);
+    const QList<platform::ObjectPtr> listed = coder.decodeObjectArray(DownlinksKey);
     downlinks.reserve(listed.size());
     // Short lists (most) are checked for repeats in place, long ones by a set.
     constexpr qsizetype ShortList = 16;
@@ -82,8 +82,8 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
         return std::any_of(downlinks.cbegin(), downlinks.cend(),
                            [object](const KPLObjectPtr &o) { return o.get() == object; });
     };
-    for (const QVariant &value : listed) {
-        auto object = platform::cachedPointerCast<KPLObject>(platform::objectFromVariant(value));
+    for (const platform::ObjectPtr &value : listed) {
+        auto object = platform::cachedPointerCast<KPLObject>(value);
         if (!object) {
             coder.failWithReason(
                 QStringLiteral("%1: a listed sub-object is not a tree node").arg(className()));
@@ -99,15 +99,15 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
         downlinks.append(object);
     }
     QMap<QString, platform::ObjectPtr> named;
-    const QVariantMap namedValues = coder.decodeDictionary(NamedLinksKey);
+    const QMap<QString, platform::ObjectPtr> namedValues =
+        coder.decodeObjectDictionary(NamedLinksKey);
     for (auto it = namedValues.cbegin(); it != namedValues.cend(); ++it) {
-        platform::ObjectPtr object = platform::objectFromVariant(it.value());
-        if (!object || it.key().isEmpty()) {
+        if (!it.value() || it.key().isEmpty()) {
             coder.failWithReason(QStringLiteral("%1: named link \"%2\" is not an object")
                                      .arg(className(), it.key()));
             return false;
         }
-        named.insert(sharedLinkKey(it.key()), object);
+        named.insert(sharedLinkKey(it.key()), it.value());
     }
     const QVariantMap attributes = coder.decodeDictionary(AttributesKey);
     const platform::ObjectPtr data = coder.decodeObject(DataKey);

@@ -448,12 +448,8 @@ bool KPLRepresentation::initWithCoder(platform::KeyedUnarchiver &coder)
     auto prefix = coder.decodeObjectOfClass<VRNTransformPrefix>(QStringLiteral("transform"));
     m_transformPrefix = prefix ? prefix : VRNTransformPrefix::prefix();
     m_flags = quint64(coder.decodeInt64(QStringLiteral("Flags")));
-    m_blendMode = coder.containsValueForKey(QStringLiteral("_blendMode"))
-                      ? coder.decodeInt64(QStringLiteral("_blendMode"))
-                      : -1;
-    m_alpha = coder.containsValueForKey(QStringLiteral("_alpha"))
-                  ? coder.decodeDouble(QStringLiteral("_alpha"))
-                  : 1.0;
+    m_blendMode = coder.decodeInt64(QStringLiteral("_blendMode"), -1);
+    m_alpha = coder.decodeDouble(QStringLiteral("_alpha"), 1.0);
     m_caches.clear();
     m_toPageContainerTransform.reset();
     return !coder.hasFailed();

@@ -603,8 +603,9 @@ bool KPLVectorPath::initWithCoder(platform::KeyedUnarchiver &coder)
     if (!Super::initWithCoder(coder))
         return false;
     m_path = platform::BezierPath();
-    if (coder.containsValueForKey(pathKey)) {
-        QVariant value = coder.decodeValue(pathKey);
+    bool found = false;
+    QVariant value = coder.decodeValue(pathKey, &found);
+    if (found) {
         if (coder.hasFailed())
             return false;
         if (value.metaType() != QMetaType::fromType<platform::BezierPath>()) {

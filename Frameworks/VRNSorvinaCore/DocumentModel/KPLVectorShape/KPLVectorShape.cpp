@@ -152,8 +152,7 @@ bool KPLVectorShape::initWithCoder(platform::KeyedUnarchiver &coder)
     if (!KPLVectorPath::initWithCoder(coder))
         return false;
     m_creatorClassName = coder.decodeString(creatorClassNameKey);
-    m_shapeIdentifier = coder.containsValueForKey(shapeIdentKey) ? coder.decodeInt64(shapeIdentKey)
-                                                                 : KPLVectorShapeNoIdentifier;
+    m_shapeIdentifier = coder.decodeInt64(shapeIdentKey, KPLVectorShapeNoIdentifier);
     if (coder.hasFailed())
         return false;
     KPLVectorShapeCreatorProtocol *shapeCreator = nullptr;

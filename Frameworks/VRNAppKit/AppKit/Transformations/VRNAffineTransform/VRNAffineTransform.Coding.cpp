@@ -23,7 +23,7 @@ bool VRNAffineTransform::initWithCoder(platform::KeyedUnarchiver &coder)
     PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding() == true);
     // An archive without the values is the identity.
     const auto read = [&coder](const QString &key, double fallback) {
-        return coder.containsValueForKey(key) ? coder.decodeDouble(key) : fallback;
+        return coder.decodeDouble(key, fallback);
     };
     const platform::AffineTransform t(
         read(QStringLiteral("m11"), 1), read(QStringLiteral("m12"), 0),
