@@ -3,6 +3,8 @@
 #include "NotificationCenter.h"
 #include "Runtime/Exception.h"
 
+#include <iterator>
+
 namespace platform {
 
 const QString UndoManagerCheckpointNotification =
@@ -42,9 +44,48 @@ UndoManager::~UndoManager()
     m_closeRequest.cancel();
 }
 
+namespace {
+
+// The notices the manager posts; a notice's bit in the kept answers is its
+// place here.
+const QString *const managerNotices[] = {
+    &UndoManagerCheckpointNotification,         &UndoManagerWillUndoChangeNotification,
+    &UndoManagerDidUndoChangeNotification,      &UndoManagerWillRedoChangeNotification,
+    &UndoManagerDidRedoChangeNotification,      &UndoManagerDidOpenUndoGroupNotification,
+    &UndoManagerWillCloseUndoGroupNotification, &UndoManagerDidCloseUndoGroupNotification,
+};
+
+} // namespace
+
+bool UndoManager::isObserved(const QString &name)
+{
+    quint32 bit = 0;
+    for (size_t i = 0; i < std::size(managerNotices) && !bit; ++i)
+        if (managerNotices[i] == &name)
+            bit = 1u << i;
+    if (!bit)
+        return true;
+    const auto &center = NotificationCenter::defaultCenter();
+    const quint64 generation = center->observersGeneration();
+    if (generation != m_observersGeneration) {
+        m_observersGeneration = generation;
+        m_observedKnown = 0;
+        m_observed = 0;
+    }
+    if (!(m_observedKnown & bit)) {
+        m_observedKnown |= bit;
+        if (center->hasObserver(name, this))
+            m_observed |= bit;
+    }
+    return m_observed & bit;
+}
+
 void UndoManager::post(const QString &name)
 {
-    NotificationCenter::defaultCenter()->post(name, weak_from_this().lock());
+    // Most of the dozen notices of each step have no observer: those are
+    // not made at all.
+    if (isObserved(name))
+        NotificationCenter::defaultCenter()->post(name, weak_from_this().lock());
 }
 
 void UndoManager::registerUndo(const void *target, Action action)

@@ -126,6 +126,10 @@ private:
     };
 
     void post(const QString &name);
+    // Whether the default centre has an observer of that notification of
+    // this manager; the answers are kept until the centre's observers change,
+    // so that the notices nobody hears cost next to nothing.
+    bool isObserved(const QString &name);
     void closeAutomaticGroup();
     void push(std::vector<Group> &stack, Group group);
     void perform(std::vector<Group> &from, bool undoing);
@@ -142,6 +146,9 @@ private:
     bool m_redoing = false;
     int m_disableCount = 0;
     int m_levelsOfUndo = 0;
+    quint64 m_observersGeneration = 0;
+    quint32 m_observedKnown = 0; // a bit for each notice whose answer is kept
+    quint32 m_observed = 0;
 };
 
 using UndoManagerPtr = std::shared_ptr<UndoManager>;
