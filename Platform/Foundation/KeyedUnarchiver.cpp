@@ -554,6 +554,20 @@ void KeyedUnarchiver::finishDecoding()
     m_finished = true;
 }
 
+void KeyedUnarchiver::forEachObjectMade(const std::function<void(const ObjectPtr &)> &visit) const
+{
+    std::vector<bool> replaced(m_decoded.size());
+    for (const ObjectPtr &original : m_replaced) {
+        if (const quint64 *entry = m_entryOf.find(original.get()))
+            replaced[std::size_t(*entry)] = true;
+        visit(original);
+    }
+    for (std::size_t i = 0; i < m_decoded.size(); ++i) {
+        if (m_decoded[i] && !replaced[i])
+            visit(m_decoded[i]);
+    }
+}
+
 const KeyedUnarchiver::EntryView &KeyedUnarchiver::current() const
 {
     return m_stack.back();

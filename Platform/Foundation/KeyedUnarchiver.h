@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <deque>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -172,6 +173,12 @@ public:
 
     // Ends decoding. Subclasses run their finishing pass here and call this.
     virtual void finishDecoding();
+
+protected:
+    // Calls visit with every object this archive has made so far, decoded
+    // whole or not. Objects a delegate put in their place are left out: they
+    // are the delegate's, and may belong to a live model.
+    void forEachObjectMade(const std::function<void(const ObjectPtr &)> &visit) const;
 
 private:
     struct ClassInfo

@@ -33,6 +33,18 @@ const QString DocumentScriptPrelude = QStringLiteral(R"SH(
             done
         }
         ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
+        # A picture of window $1 in file $2 once its drawing has settled: two
+        # pictures a moment apart are the same (or ten seconds have gone).
+        settled_shot() {
+            local previous="" current i
+            for i in $(seq 1 50); do
+                current=$(import -window $1 ppm:- 2>/dev/null | md5sum)
+                [ "$current" = "$previous" ] && break
+                previous=$current
+                sleep 0.2
+            done
+            import -window $1 "$2" 2>/dev/null
+        }
         named() {
             for w in $(ids); do
                 # A document window adds its editor's title: "Untitled - Pages".
@@ -356,7 +368,7 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         xdotool mousemove $((cx + 250)) $((cy + 250)) click 1; sleep 1
         # On top of the program's panels (no window manager stacks them).
         xdotool windowraise $w; sleep 1
-        import -window $w "$before" 2>/dev/null
+        settled_shot $w "$before"
         echo "DRAWN"
         save_as
         wait_for 20 named Drawn >/dev/null || { echo "NOT-RENAMED"; exit 6; }
@@ -368,7 +380,7 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         w=$(named Drawn)
         sleep 2
         xdotool windowraise $w; sleep 1
-        import -window $w "$shot" 2>/dev/null
+        settled_shot $w "$shot"
         echo "REOPENED"
         quit Drawn || { echo "STILL-RUNNING-AT-END"; exit 9; }
         trap - EXIT

@@ -674,6 +674,23 @@ void KPLObject::removeAllNamedLinks()
         unlinkObjectForKey(key);
 }
 
+void KPLObject::releaseLinksOfFailedDecoding() noexcept
+{
+    // Each step on its own: a half-decoded object may refuse one of them.
+    try {
+        removeAllNamedLinks();
+    } catch (...) {
+    }
+    try {
+        removeAllObjects();
+    } catch (...) {
+    }
+    try {
+        setData(nullptr);
+    } catch (...) {
+    }
+}
+
 // ---- Data, delegates, modifier
 
 void KPLObject::setData(const platform::ObjectPtr &data)

@@ -311,6 +311,12 @@ class KPLObject : public VRNObservableObject,
     QStringList namedLinksKeys() const;
     void removeAllNamedLinks();
 
+    // Lets go of every object this one holds (listed sub-objects, named
+    // links, data), quietly and without throwing. For objects of an archive
+    // that failed: damaged input can link them in cycles that would
+    // otherwise never be freed.
+    virtual void releaseLinksOfFailedDecoding() noexcept;
+
     // ---- Data object, delegates, modifier
     platform::ObjectPtr data() const { return m_data; }
     virtual void setData(const platform::ObjectPtr &data);

@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLData/KPLData.h"
 #include "DocumentModel/KPLIndexConverter/KPLIndexConverter.h"
 #include "DocumentModel/KPLList/KPLList.h"
+#include "DocumentModel/KPLObject/KPLObject.h"
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
 #include "DocumentModel/KPLSimpleRepresentation/KPLSimpleRepresentation.h"
 
@@ -60,7 +61,21 @@ platform::ObjectPtr VRNKeyedUnarchiver::didDecodeObject(platform::KeyedUnarchive
     return m_outerDelegate ? m_outerDelegate->didDecodeObject(unarchiver, result) : result;
 }
 
-VRNKeyedUnarchiver::~VRNKeyedUnarchiver() = default;
+VRNKeyedUnarchiver::~VRNKeyedUnarchiver()
+{
+    releaseObjectsOfFailedArchive();
+}
+
+void VRNKeyedUnarchiver::releaseObjectsOfFailedArchive()
+{
+    if (!hasFailed() || m_releasedAfterFailure)
+        return;
+    m_releasedAfterFailure = true;
+    forEachObjectMade([](const platform::ObjectPtr &object) {
+        if (auto *node = platform::cachedCast<KPLObject>(object.get()))
+            node->releaseLinksOfFailedDecoding();
+    });
+}
 
 void VRNKeyedUnarchiver::registerDocumentModelClass(const platform::Class &cls)
 {
@@ -278,6 +293,7 @@ void VRNKeyedUnarchiver::finishDecoding()
         failWithException("finishDecoding", e);
     }
     platform::KeyedUnarchiver::finishDecoding();
+    releaseObjectsOfFailedArchive();
     std::lock_guard guard(m_lock);
     m_document.reset();
 }

@@ -126,8 +126,11 @@ private:
     // Logs an exception of a decoder or callback and fails with its reason.
     void failWithException(const char *what, const std::exception &exception);
     void failWithoutRoot(const platform::ObjectPtr &root);
+    // After a failure: frees what the archive made, cycles included.
+    void releaseObjectsOfFailedArchive();
 
     mutable std::mutex m_lock;
+    bool m_releasedAfterFailure = false;
     platform::ObjectPtr m_document;
     platform::ObjectPtr m_decodedDocumentModel;
     std::shared_ptr<platform::Pasteboard> m_pasteboard;

@@ -535,14 +535,26 @@ TEST(ModelRootArchive, DamagedArchivesFailWithAnError)
         EXPECT_FALSE(read) << cut;
         EXPECT_FALSE(error.localizedDescription().isEmpty()) << cut;
     }
+    const auto seed = [](const char *name) {
+        QFile file(QStringLiteral(SORVINA_SOURCE_DIR "/fuzz/seeds/fuzz_model_root_archive/") +
+                   QLatin1String(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll();
+    };
     // A model root without its registry of style managers (found by the
     // fuzzer) fails instead of registering a style manager into nothing.
-    QFile found(QStringLiteral(SORVINA_SOURCE_DIR
-                               "/fuzz/seeds/fuzz_model_root_archive/no-style-manager-registry"));
-    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
     platform::Error error;
-    EXPECT_FALSE(readBack(found.readAll(), document, &error));
+    EXPECT_FALSE(readBack(seed("no-style-manager-registry"), document, &error));
     EXPECT_FALSE(error.localizedDescription().isEmpty());
+    // A page based on its own spread, then a value of the wrong type: the
+    // archive fails before the model is checked, and what it made, cycle
+    // and all, is freed (found by the fuzzer).
+    const DamagedReading cycle =
+        readAsTheLoaderDoes(seed("a-cycle-then-a-damaged-value"), document);
+    EXPECT_FALSE(cycle.opened);
+    EXPECT_TRUE(cycle.reason.contains(QStringLiteral("is not a number")))
+        << cycle.reason.toStdString();
+    EXPECT_EQ(cycle.alive, 0) << "objects of the archive stay alive";
 }
 
 TEST(ModelRootArchive, DamagedPageStructuresFailNamingWhatIsWrongOrAreRepaired)
