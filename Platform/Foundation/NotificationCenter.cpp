@@ -33,10 +33,12 @@ struct NotificationCenter::Private
     QHash<QString, std::vector<ObserverToken>> byName;
     std::vector<ObserverToken> anyName;
     quint64 nextSequence = 1;
+    std::atomic<quint64> generation{0};
 
     void erase(const ObserverToken &token)
     {
         token->removed = true;
+        generation.fetch_add(1, std::memory_order_release);
         std::vector<ObserverToken> &list = token->name.isEmpty() ? anyName : byName[token->name];
         list.erase(std::remove(list.begin(), list.end(), token), list.end());
         if (!token->name.isEmpty() && list.empty())
@@ -50,25 +52,34 @@ struct NotificationCenter::Private
     {
         // Most notices reach a few observers: their tokens stay on the stack.
         QVarLengthArray<ObserverToken, 8> targets;
+        qsizetype fromAnyName = 0;
         {
             std::lock_guard lock(mutex);
             for (const auto &token : anyName)
                 if (token->matchesSender(sender.get()))
                     targets.push_back(token);
-            auto it = byName.constFind(name);
-            if (it != byName.constEnd())
-                for (const auto &token : *it)
-                    if (token->matchesSender(sender.get()))
-                        targets.push_back(token);
+            fromAnyName = targets.size();
+            // A centre whose observers all hear every name (a document's
+            // model-change centre) hashes no name.
+            if (!byName.isEmpty()) {
+                auto it = byName.constFind(name);
+                if (it != byName.constEnd())
+                    for (const auto &token : *it)
+                        if (token->matchesSender(sender.get()))
+                            targets.push_back(token);
+            }
         }
         if (targets.isEmpty())
             return;
         if (!notification)
             notification = Notification::notificationWithName(name, sender, *userInfo);
-        std::sort(targets.begin(), targets.end(),
-                  [](const ObserverToken &a, const ObserverToken &b) {
-                      return a->sequence < b->sequence;
-                  });
+        // Each list is in the order of registration already: only the two
+        // runs are merged.
+        if (fromAnyName > 0 && fromAnyName < targets.size())
+            std::inplace_merge(targets.begin(), targets.begin() + fromAnyName, targets.end(),
+                               [](const ObserverToken &a, const ObserverToken &b) {
+                                   return a->sequence < b->sequence;
+                               });
         for (const auto &token : targets)
             if (!token->removed && token->callback)
                 token->callback(notification);
@@ -114,6 +125,7 @@ NotificationCenter::ObserverToken NotificationCenter::addObserver(const QString 
     token->owner = owner;
     std::lock_guard lock(d->mutex);
     token->sequence = d->nextSequence++;
+    d->generation.fetch_add(1, std::memory_order_release);
     if (name.isEmpty())
         d->anyName.push_back(token);
     else
@@ -148,6 +160,25 @@ void NotificationCenter::removeObserver(const void *owner, const QString &name,
         return registration.owner == owner && (name.isEmpty() || registration.name == name) &&
                (!object || registration.sender == object);
     });
+}
+
+bool NotificationCenter::hasObserver(const QString &name, const Object *sender) const
+{
+    std::lock_guard lock(d->mutex);
+    for (const auto &token : d->anyName)
+        if (token->matchesSender(sender))
+            return true;
+    auto it = d->byName.constFind(name);
+    if (it != d->byName.constEnd())
+        for (const auto &token : *it)
+            if (token->matchesSender(sender))
+                return true;
+    return false;
+}
+
+quint64 NotificationCenter::observersGeneration() const
+{
+    return d->generation.load(std::memory_order_acquire);
 }
 
 void NotificationCenter::post(const NotificationPtr &notification)

@@ -46,6 +46,13 @@ public:
     // null sender matches every registration in that respect.
     void removeObserver(const void *owner, const QString &name, const ObjectPtr &sender);
 
+    // Whether a notification of that name from that sender would reach an
+    // observer now.
+    bool hasObserver(const QString &name, const Object *sender) const;
+    // Changes whenever an observer is added or removed: a poster may keep
+    // hasObserver's answer for as long as this stays the same.
+    quint64 observersGeneration() const;
+
     void post(const NotificationPtr &notification);
     void post(const QString &name, const ObjectPtr &sender, const QVariantMap &userInfo = {});
 

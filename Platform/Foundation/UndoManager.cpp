@@ -3,6 +3,8 @@
 #include "NotificationCenter.h"
 #include "Runtime/Exception.h"
 
+#include <iterator>
+
 namespace platform {
 
 const QString UndoManagerCheckpointNotification =
@@ -42,9 +44,81 @@ UndoManager::~UndoManager()
     m_closeRequest.cancel();
 }
 
+namespace {
+
+// The notices the manager posts, numbered by their place here.
+const QString *const managerNotices[] = {
+    &UndoManagerCheckpointNotification,         &UndoManagerWillUndoChangeNotification,
+    &UndoManagerDidUndoChangeNotification,      &UndoManagerWillRedoChangeNotification,
+    &UndoManagerDidRedoChangeNotification,      &UndoManagerDidOpenUndoGroupNotification,
+    &UndoManagerWillCloseUndoGroupNotification, &UndoManagerDidCloseUndoGroupNotification,
+};
+
+static_assert(std::size(managerNotices) == 8, "one kept notice for each");
+
+int noticeNumber(const QString &name)
+{
+    for (int i = 0; i < int(std::size(managerNotices)); ++i)
+        if (managerNotices[i] == &name)
+            return i;
+    return -1;
+}
+
+// A notice of the manager, which it keeps and posts again: it names the
+// manager weakly, so that the manager can keep it.
+class UndoManagerNotice : public Notification
+{
+    PLATFORM_OBJECT(UndoManagerNotice, Notification)
+
+    UndoManagerNotice() = default;
+    UndoManagerNotice(const QString &name, std::weak_ptr<Object> sender)
+        : Notification(name, nullptr), m_sender(std::move(sender))
+    {
+    }
+
+    ObjectPtr object() const override { return m_sender.lock(); }
+
+private:
+    std::weak_ptr<Object> m_sender;
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(UndoManagerNotice, [](Class &) {})
+
+bool UndoManager::isObserved(int notice)
+{
+    const quint32 bit = 1u << notice;
+    const auto &center = NotificationCenter::defaultCenter();
+    const quint64 generation = center->observersGeneration();
+    if (generation != m_observersGeneration) {
+        m_observersGeneration = generation;
+        m_observedKnown = 0;
+        m_observed = 0;
+    }
+    if (!(m_observedKnown & bit)) {
+        m_observedKnown |= bit;
+        if (center->hasObserver(*managerNotices[notice], this))
+            m_observed |= bit;
+    }
+    return m_observed & bit;
+}
+
 void UndoManager::post(const QString &name)
 {
-    NotificationCenter::defaultCenter()->post(name, weak_from_this().lock());
+    const int notice = noticeNumber(name);
+    if (notice < 0) {
+        NotificationCenter::defaultCenter()->post(name, weak_from_this().lock());
+        return;
+    }
+    // Most of the dozen notices of each step have no observer: those are
+    // not posted at all.
+    if (!isObserved(notice))
+        return;
+    NotificationPtr &made = m_notices[size_t(notice)];
+    if (!made)
+        made = create<UndoManagerNotice>(name, weak_from_this());
+    NotificationCenter::defaultCenter()->post(made);
 }
 
 void UndoManager::registerUndo(const void *target, Action action)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Notification.h"
 #include "RunLoop.h"
 #include "Runtime/Object.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -126,6 +128,10 @@ private:
     };
 
     void post(const QString &name);
+    // Whether the default centre has an observer of the manager's notice of
+    // that number; the answers are kept until the centre's observers change,
+    // so that the notices nobody hears cost next to nothing.
+    bool isObserved(int notice);
     void closeAutomaticGroup();
     void push(std::vector<Group> &stack, Group group);
     void perform(std::vector<Group> &from, bool undoing);
@@ -142,6 +148,12 @@ private:
     bool m_redoing = false;
     int m_disableCount = 0;
     int m_levelsOfUndo = 0;
+    quint64 m_observersGeneration = 0;
+    quint32 m_observedKnown = 0; // a bit for each notice whose answer is kept
+    quint32 m_observed = 0;
+    // Each notice is made once and posted again: it is immutable and names
+    // the manager weakly.
+    std::array<NotificationPtr, 8> m_notices;
 };
 
 using UndoManagerPtr = std::shared_ptr<UndoManager>;

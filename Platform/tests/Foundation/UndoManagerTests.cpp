@@ -209,3 +209,41 @@ TEST_F(UndoFixture, PostsItsNotificationsInOrder)
               QStringList({"Checkpoint", "WillUndoChange", "DidOpenUndoGroup", "WillCloseUndoGroup",
                            "Checkpoint", "DidCloseUndoGroup", "DidUndoChange"}));
 }
+
+// The manager skips the notices that nobody observes; an observer that comes
+// later, or observes one name only, still hears every notice it asked for.
+TEST_F(UndoFixture, ObserversThatComeAndGoHearTheirNotices)
+{
+    auto center = NotificationCenter::defaultCenter();
+    inOneTurn([&] { x.set(1); }); // posted while nobody listens
+    int closed = 0;
+    auto byName = center->addObserver(UndoManagerDidCloseUndoGroupNotification, undo,
+                                      [&](const NotificationPtr &) { ++closed; });
+    inOneTurn([&] { x.set(2); });
+    EXPECT_EQ(closed, 1);
+    QStringList heard;
+    auto any = center->addObserver(QString(), nullptr, [&](const NotificationPtr &n) {
+        if (n->object() == undo)
+            heard << QString(n->name()).remove("UndoManager").remove("Notification");
+    });
+    undo->undo();
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(heard,
+              QStringList({"Checkpoint", "WillUndoChange", "DidOpenUndoGroup", "WillCloseUndoGroup",
+                           "Checkpoint", "DidCloseUndoGroup", "DidUndoChange"}));
+    center->removeObserver(any);
+    center->removeObserver(byName);
+    heard.clear();
+    undo->redo();
+    EXPECT_EQ(closed, 2);
+    EXPECT_TRUE(heard.isEmpty());
+    // An observer of another sender hears nothing of this manager.
+    auto other = create<UndoManager>();
+    auto elsewhere = center->addObserver(UndoManagerDidUndoChangeNotification, other,
+                                         [&](const NotificationPtr &) { ++closed; });
+    EXPECT_FALSE(center->hasObserver(UndoManagerDidUndoChangeNotification, undo.get()));
+    EXPECT_TRUE(center->hasObserver(UndoManagerDidUndoChangeNotification, other.get()));
+    undo->undo();
+    EXPECT_EQ(closed, 2);
+    center->removeObserver(elsewhere);
+}

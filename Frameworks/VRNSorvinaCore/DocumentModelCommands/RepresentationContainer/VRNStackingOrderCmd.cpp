@@ -80,6 +80,12 @@ bool VRNStackingOrderCmd::move(bool forward)
         if (!stand(group, forward ? group.oldIndexes : group.newIndexes))
             return false;
     for (const Group &group : m_groups) {
+        // Representations already where they go (bringing the front one to
+        // the front) are left in place: taking them out and putting them
+        // back would change nothing but announce two changes of the
+        // container.
+        if (group.oldIndexes == group.newIndexes)
+            continue;
         const VRNRepresentationContainer container(group.container);
         container.removeAtIndexes(forward ? group.oldIndexes : group.newIndexes);
         container.insertAtIndexes(group.representations,

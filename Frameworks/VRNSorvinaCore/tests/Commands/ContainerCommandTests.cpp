@@ -159,6 +159,28 @@ TEST(StackingCommands, EachCommandMovesTheRunAsABlock)
         EXPECT_EQ(board->subRepresentationAtIndex(c.first), fixture.frames.at(2));
     }
 
+    // The frontmost run brought to the front stays where it is, is still one
+    // undo step and its frames still hear of it.
+    {
+        CommandFixture fixture;
+        const QStringList start = fixture.order();
+        const QList<KPLRepresentationPtr> front{fixture.frames.at(5), fixture.frames.at(4)};
+        int heard = 0;
+        ASSERT_TRUE(
+            fixture.process<VRNBringToFrontCmd>([&](VRNBringToFrontCmd &c, platform::Error *e) {
+                c.setCallbackBlock([&](const VRNCommandPtr &) { ++heard; });
+                return c.prepareWithSubRepresentations(front, e);
+            }));
+        EXPECT_EQ(fixture.order(), start);
+        EXPECT_GT(heard, 0);
+        EXPECT_TRUE(fixture.undoManager()->canUndo());
+        fixture.undo();
+        EXPECT_EQ(fixture.order(), start);
+        fixture.redo();
+        EXPECT_EQ(fixture.order(), start);
+        EXPECT_EQ(fixture.board->subRepresentationAtIndex(5), fixture.frames.at(5));
+    }
+
     // The backmost stays; its neighbour passes it.
     CommandFixture fixture;
     ASSERT_TRUE(fixture.process<VRNSendBackwardCmd>([&](VRNSendBackwardCmd &c, platform::Error *e) {

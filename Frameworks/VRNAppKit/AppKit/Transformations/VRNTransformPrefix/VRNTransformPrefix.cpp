@@ -333,7 +333,11 @@ bool VRNTransformPrefix::isEqual(const VRNTransformPrefix &other) const
 VRNTransformPrefixPtr VRNTransformPrefix::copy() const
 {
     std::lock_guard guard(m_lock);
-    auto copied = std::dynamic_pointer_cast<VRNTransformPrefix>(objectClass().createInstance());
+    // A plain prefix, which nearly every one is, is made directly: the class
+    // registry is asked only for a subclass.
+    VRNTransformPrefixPtr copied;
+    if (&objectClass() != &staticClass())
+        copied = std::dynamic_pointer_cast<VRNTransformPrefix>(objectClass().createInstance());
     if (!copied)
         copied = platform::create<VRNTransformPrefix>();
     copied->m_isFlippedHorizontally = m_isFlippedHorizontally;
