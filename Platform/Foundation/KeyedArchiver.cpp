@@ -80,8 +80,9 @@ quint32 KeyedArchiver::keyNumber(const QString &key)
     // (the literals of one function) get slots far apart.
     // Two ways per set: keys met in turn whose addresses fall in one set
     // (the keys of one value class often do) do not keep evicting each other.
-    RecentKey *set = m_recentKeys + 2 * std::size_t(((quint64(quintptr(data)) ^ quint64(size)) *
-                                                     0x9E3779B97F4A7C15ull) >> 57);
+    RecentKey *set =
+        m_recentKeys +
+        2 * std::size_t(((quint64(quintptr(data)) ^ quint64(size)) * 0x9E3779B97F4A7C15ull) >> 57);
     static_assert(RecentKeyCount == 256);
     if (set[0].data == data && set[0].size == size) [[likely]]
         return set[0].number;

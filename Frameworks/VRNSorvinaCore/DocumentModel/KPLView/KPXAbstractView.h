@@ -443,6 +443,10 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     // ---- Transforms and conversion
     platform::AffineTransform transform() const
     {
+        // Read where the prefix keeps it composed: its transform() is a copy,
+        // an object made at every call, and drawing asks for it per view.
+        if (const VRNAffineTransformPtr composed = m_transformPrefix->cachedTransform())
+            return composed->transformStruct();
         return m_transformPrefix->transform()->transformStruct();
     }
     platform::Rect transformedBounds() const;
