@@ -198,18 +198,21 @@ TEST(LayoutViewWindow, HoldingTheSpaceBarPushesTheHandModeOnce)
             ++pushes;
         last = now;
     };
-    const auto send = [&](QEvent::Type type, bool repeat) {
+    const auto send = [&](QEvent::Type type, bool repeat, bool turnLoop = true) {
         QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), repeat);
         QApplication::sendEvent(target, &event);
-        testsupport::spinEventLoop(10);
+        if (turnLoop)
+            testsupport::spinEventLoop(10);
         count();
     };
     send(QEvent::KeyPress, false);
     EXPECT_EQ(manager->activeEditMode(), hand);
     // Every other pair comes unmarked, as when the press reaches the
-    // platform only after the release was read.
+    // platform only after the release was read. The two of a pair are read
+    // together, as the auto-repeat delivers them: the loop does not turn
+    // between them (on a loaded machine a turn can outlast the grace).
     for (int i = 0; i < 6; ++i) {
-        send(QEvent::KeyRelease, i % 2 == 0);
+        send(QEvent::KeyRelease, i % 2 == 0, false);
         send(QEvent::KeyPress, i % 2 == 0);
         EXPECT_EQ(manager->activeEditMode(), hand);
     }
