@@ -38,7 +38,7 @@ bool makeGlobalShareContext()
 QORWebEngineMakeFunction webEngineMakeFunction()
 {
 #ifdef SORVINA_WEB_ENGINE_MODULE
-    static const QORWebEngineMakeFunction function = [] () -> QORWebEngineMakeFunction {
+    static const QORWebEngineMakeFunction function = []() -> QORWebEngineMakeFunction {
         Dl_info info{};
         if (!dladdr(reinterpret_cast<const void *>(&webEngineMakeFunction), &info) ||
             !info.dli_fname)
