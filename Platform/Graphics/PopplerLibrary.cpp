@@ -1,35 +1,37 @@
 #include "PopplerLibrary.h"
 
-#include <dlfcn.h>
+#include "Runtime/LoadedLibrary.h"
 
-#include <type_traits>
+#include <atomic>
+#include <cstdlib>
 
 namespace platform {
 
+namespace {
+
+std::atomic<bool> popplerTornDown{false};
+
+} // namespace
+
 PopplerLibrary::PopplerLibrary()
 {
-    void *handle = dlopen(SORVINA_POPPLER_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        m_failure = QString::fromLocal8Bit(dlerror());
-        return;
-    }
-    const auto resolve = [&](auto &function, const char *name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-        if (!function && m_failure.isEmpty())
-            m_failure = QStringLiteral("%1 lacks %2")
-                            .arg(QStringLiteral(SORVINA_POPPLER_SONAME), QLatin1String(name));
-    };
-    resolve(documentNewFromFile, "poppler_document_new_from_file");
-    resolve(documentNewFromBytes, "poppler_document_new_from_bytes");
-    resolve(documentPageCount, "poppler_document_get_n_pages");
-    resolve(documentPage, "poppler_document_get_page");
-    resolve(pageSize, "poppler_page_get_size");
-    resolve(pageCropBox, "poppler_page_get_crop_box");
-    resolve(pageRender, "poppler_page_render");
-    resolve(pageSelectedText, "poppler_page_get_selected_text");
-    resolve(pageSelectedRegion, "poppler_page_get_selected_region");
-    resolve(pageFindText, "poppler_page_find_text_with_options");
-    resolve(rectangleFree, "poppler_rectangle_free");
+    LoadedLibrary library(SORVINA_POPPLER_SONAME);
+    // Registered after poppler's own static objects were made, so it runs
+    // before they are destroyed at exit.
+    if (library.isLoaded())
+        std::atexit([] { popplerTornDown = true; });
+    library.resolve(documentNewFromFile, "poppler_document_new_from_file");
+    library.resolve(documentNewFromBytes, "poppler_document_new_from_bytes");
+    library.resolve(documentPageCount, "poppler_document_get_n_pages");
+    library.resolve(documentPage, "poppler_document_get_page");
+    library.resolve(pageSize, "poppler_page_get_size");
+    library.resolve(pageCropBox, "poppler_page_get_crop_box");
+    library.resolve(pageRender, "poppler_page_render");
+    library.resolve(pageSelectedText, "poppler_page_get_selected_text");
+    library.resolve(pageSelectedRegion, "poppler_page_get_selected_region");
+    library.resolve(pageFindText, "poppler_page_find_text_with_options");
+    library.resolve(rectangleFree, "poppler_rectangle_free");
+    m_failure = library.failure();
 }
 
 const PopplerLibrary *PopplerLibrary::shared(QString *reason)
@@ -41,6 +43,12 @@ const PopplerLibrary *PopplerLibrary::shared(QString *reason)
         return nullptr;
     }
     return &library;
+}
+
+void PopplerLibrary::release(gpointer object)
+{
+    if (!popplerTornDown)
+        g_object_unref(object);
 }
 
 } // namespace platform

@@ -28,6 +28,10 @@ struct PopplerLibrary
     // documents it opens are its own); null, with the reason when asked,
     // when it cannot be loaded.
     static const PopplerLibrary *shared(QString *reason = nullptr);
+    // Lets go of a document or page. Objects still held when the process
+    // exits are left alone: poppler, loaded after the objects that outlive
+    // main were made, has torn its own state down by the time they go.
+    static void release(gpointer object);
 
 private:
     PopplerLibrary();

@@ -56,9 +56,9 @@ struct QORPDFView::Document
         std::lock_guard guard(popplerLock());
         for (PopplerPage *page : pages)
             if (page)
-                g_object_unref(page);
+                platform::PopplerLibrary::release(page);
         if (document)
-            g_object_unref(document);
+            platform::PopplerLibrary::release(document);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "Graphics/GraphicsContext.h"
 #include "PDF/PostScriptConverter.h"
 #include "Runtime/Exception.h"
+#include "Runtime/LoadedLibrary.h"
 #include "Runtime/Range.h"
 
 #include <QFile>
@@ -29,8 +30,6 @@
 
 #include <algorithm>
 #include <mutex>
-
-#include <dlfcn.h>
 
 PLATFORM_DEFINE_CLASS(KPLPDFFrameTypeHandler, [](platform::Class &c) {
     c.setVersion(1);
@@ -399,9 +398,8 @@ struct SVGLibrary
     static const SVGLibrary *shared(QString *reason)
     {
         static const SVGLibrary library;
-        static const QString failure = library.m_failure;
-        if (!failure.isEmpty()) {
-            *reason = failure;
+        if (!library.m_failure.isEmpty()) {
+            *reason = library.m_failure;
             return nullptr;
         }
         return &library;
@@ -410,24 +408,13 @@ struct SVGLibrary
 private:
     SVGLibrary()
     {
-        // Never unloaded: the handles it makes are its own.
-        void *handle = dlopen(SORVINA_RSVG_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            m_failure = QString::fromLocal8Bit(dlerror());
-            return;
-        }
-        const auto resolve = [&](auto &function, const char *name) {
-            function =
-                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            if (!function && m_failure.isEmpty())
-                m_failure = QStringLiteral("%1 lacks %2")
-                                .arg(QStringLiteral(SORVINA_RSVG_SONAME), QLatin1String(name));
-        };
-        resolve(newFromStreamSync, "rsvg_handle_new_from_stream_sync");
-        resolve(setDPI, "rsvg_handle_set_dpi");
-        resolve(intrinsicSizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
-        resolve(intrinsicDimensions, "rsvg_handle_get_intrinsic_dimensions");
-        resolve(renderDocument, "rsvg_handle_render_document");
+        platform::LoadedLibrary library(SORVINA_RSVG_SONAME);
+        library.resolve(newFromStreamSync, "rsvg_handle_new_from_stream_sync");
+        library.resolve(setDPI, "rsvg_handle_set_dpi");
+        library.resolve(intrinsicSizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
+        library.resolve(intrinsicDimensions, "rsvg_handle_get_intrinsic_dimensions");
+        library.resolve(renderDocument, "rsvg_handle_render_document");
+        m_failure = library.failure();
     }
 
     QString m_failure;
