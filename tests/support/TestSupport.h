@@ -25,10 +25,6 @@ int runProgram(const QString &program, const QStringList &arguments, QString *ou
 // True when the program can be found on PATH.
 bool haveProgram(const QString &program);
 
-// Whether this process has a shared library mapped whose file name begins
-// with prefix ("libpoppler-glib").
-bool isLibraryMapped(const QString &prefix);
-
 // Lets the Qt event loop run for the given time (milliseconds), handling posted
 // events, timers and deferred calls.
 void spinEventLoop(int ms = 0);

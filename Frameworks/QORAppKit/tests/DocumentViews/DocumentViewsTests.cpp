@@ -10,6 +10,7 @@
 #include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
+#include "MappedLibraries.h"
 #include "TestSupport.h"
 #include "Text/TextView.h"
 

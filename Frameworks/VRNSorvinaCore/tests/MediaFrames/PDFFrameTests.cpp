@@ -4,6 +4,7 @@
 
 #include "MediaFrameFixtures.h"
 
+#include "MappedLibraries.h"
 #include "TestSupport.h"
 
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
