@@ -4,9 +4,10 @@
 
 namespace platform {
 
-LoadedLibrary::LoadedLibrary(const char *soname) : m_soname(QString::fromLocal8Bit(soname))
+LoadedLibrary::LoadedLibrary(const char *sonameOrPath)
+    : m_soname(QString::fromLocal8Bit(sonameOrPath))
 {
-    m_handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    m_handle = dlopen(sonameOrPath, RTLD_NOW | RTLD_LOCAL);
     if (!m_handle)
         m_failure = QString::fromLocal8Bit(dlerror());
 }

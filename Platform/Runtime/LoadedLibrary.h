@@ -6,14 +6,15 @@
 
 namespace platform {
 
-// A shared library loaded by its soname when first needed rather than
-// linked: for large libraries that only some features use. It is never
-// unloaded (what it makes may outlive any one caller). Functions are
-// resolved by name; the first failure is kept.
+// A shared library loaded when first needed rather than linked, for large
+// libraries that only some features use: a system library by its soname, a
+// module of our own by its path. It is never unloaded (what it makes may
+// outlive any one caller). Functions are resolved by name; the first
+// failure is kept.
 class LoadedLibrary
 {
 public:
-    explicit LoadedLibrary(const char *soname);
+    explicit LoadedLibrary(const char *sonameOrPath);
 
     // Sets function to the library's function of this name (null when it
     // lacks one, which is a failure).

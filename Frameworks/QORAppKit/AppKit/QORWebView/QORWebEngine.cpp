@@ -1,9 +1,11 @@
 #include "QORWebEngine.h"
 
+#include "Runtime/LoadedLibrary.h"
+
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QOpenGLContext>
 
 #include <dlfcn.h>
@@ -33,8 +35,7 @@ bool makeGlobalShareContext()
 }
 
 // The module beside this library (the build tree and an installation
-// alike keep them in one folder), loaded once and never unloaded: its
-// engine's objects may outlive any one view.
+// alike keep them in one folder), loaded once.
 QORWebEngineMakeFunction webEngineMakeFunction()
 {
 #ifdef SORVINA_WEB_ENGINE_MODULE
@@ -50,13 +51,14 @@ QORWebEngineMakeFunction webEngineMakeFunction()
         const QString path = QFileInfo(QString::fromLocal8Bit(info.dli_fname))
                                  .absoluteDir()
                                  .filePath(QStringLiteral(SORVINA_WEB_ENGINE_MODULE));
-        QLibrary module(path);
-        if (!module.load()) {
-            qWarning().noquote() << "The web engine could not be loaded:" << module.errorString();
+        platform::LoadedLibrary module(QFile::encodeName(path).constData());
+        QORWebEngineMakeFunction make = nullptr;
+        module.resolve(make, QOR_WEB_ENGINE_MAKE_FUNCTION);
+        if (!module.isLoaded()) {
+            qWarning().noquote() << "The web engine could not be loaded:" << module.failure();
             return nullptr;
         }
-        return reinterpret_cast<QORWebEngineMakeFunction>(
-            module.resolve(QOR_WEB_ENGINE_MAKE_FUNCTION));
+        return make;
     }();
     return function;
 #else
