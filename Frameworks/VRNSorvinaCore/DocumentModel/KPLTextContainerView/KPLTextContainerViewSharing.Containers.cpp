@@ -5,6 +5,7 @@
 
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLController/KPLController.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameView.h"
 #include "TextSystem/KPLTextContainerController/KPLTextContainerController.h"
 #include "TextSystem/KPLTextContainerRepresentation/KPLTextContainerRepresentation.h"
@@ -69,12 +70,19 @@ void KPLTextContainerViewSharing::handleInsertOfTextContainerView(KPLTextContain
         return;
     }
     const auto frame = representation->frameRepresentation();
-    const auto pipe = representation->contentPipeFromFrameRepresentation();
+    std::shared_ptr<KPLContentPipe> pipe;
+    const KPLContentRepresentationPtr table =
+        frame ? frame->getContentInfo(nullptr, nullptr, nullptr, &pipe) : nullptr;
     PLATFORM_ASSERT(pipe != nullptr, QStringLiteral("No content pipe to insert to."));
     if (!m_layoutManager)
         return;
+    // The representations of the pipe's tables up to the representation's
+    // own: the tables after it need not have their cells listed.
+    QList<KPLContentRepresentationPtr> tables = pipe->pipedContentRepresentations();
+    if (const qsizetype own = tables.indexOf(table); own >= 0)
+        tables.resize(own + 1);
     const QList<KPLTextContainerRepresentationPtr> representations =
-        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentRepresentations(tables);
     const qint64 target = representations.indexOf(representation);
     // The layout manager holds one container per representation of the
     // pipe, in pipe order: a container that does not stand for the i-th
