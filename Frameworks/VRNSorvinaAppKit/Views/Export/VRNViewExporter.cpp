@@ -14,6 +14,7 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageController.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 
 #include "Foundation/Threading.h"
@@ -129,8 +130,11 @@ QList<KPXAbstractViewPtr> VRNViewExporter::viewsToExport(KPLDocView &documentVie
 {
     // Sheets make their content when first searched; here, on the main
     // thread, before the views are drawn anywhere else.
-    for (const KPLSheetViewPtr &sheet : documentView.sheetViews())
-        sheet->ensureContent();
+    {
+        const KPLTextContainerViewSharing::ViewBuildingScope building;
+        for (const KPLSheetViewPtr &sheet : documentView.sheetViews())
+            sheet->ensureContent();
+    }
     if (sourceType == 1)
         return documentView.subviewsOfKind(&KPLFrameView::staticClass(), SelectedFramesSearchFlags);
     if (sourceType != 0)
