@@ -391,20 +391,18 @@ qint32 KeyedUnarchiver::askKey(const QString &key) const
     }
 }
 
-qint32 KeyedUnarchiver::keyNumberOfObject(quint64 object) const
+qint32 KeyedUnarchiver::numberKeyObject(quint64 object) const
 {
     qint32 &number = m_keyNumbers[std::size_t(object)];
-    if (number < 0) {
-        const QString text = m_plist.string(object);
-        const auto known = m_keyTexts.constFind(text);
-        if (known != m_keyTexts.cend()) {
-            number = known.value();
-        } else {
-            number = qint32(m_keyTexts.size());
-            m_keyTexts.insert(text, number);
-            m_keyTextOfNumber.push_back(text);
-            m_keyPlaces.emplace_back();
-        }
+    const QString text = m_plist.string(object);
+    const auto known = m_keyTexts.constFind(text);
+    if (known != m_keyTexts.cend()) {
+        number = known.value();
+    } else {
+        number = qint32(m_keyTexts.size());
+        m_keyTexts.insert(text, number);
+        m_keyTextOfNumber.push_back(text);
+        m_keyPlaces.emplace_back();
     }
     return number;
 }
@@ -450,11 +448,13 @@ quint64 KeyedUnarchiver::find(const EntryView &entry, const QString &key) const
 KeyedUnarchiver::EntryView KeyedUnarchiver::framed(const EntryView &entry)
 {
     EntryView view = entry;
-    const std::size_t at = m_coveredPlaces.size();
+    const std::size_t at = m_coveredCount;
     view.keysAt = qint64(at);
     view.frame = ++m_lastFrame;
     m_openFrames.push_back(view.frame);
-    m_coveredPlaces.resize(at + std::size_t(entry.count));
+    m_coveredCount = at + std::size_t(entry.count);
+    if (m_coveredPlaces.size() < m_coveredCount)
+        m_coveredPlaces.resize(std::max(m_coveredCount, 2 * m_coveredPlaces.size()));
     CoveredPlace *covered = m_coveredPlaces.data() + at;
     // In order, so that of equal keys the last wins.
     for (quint64 i = 0; i < entry.count; ++i) {
@@ -471,11 +471,11 @@ void KeyedUnarchiver::unframe(const EntryView &entry)
     if (entry.keysAt < 0)
         return;
     const std::size_t at = std::size_t(entry.keysAt);
-    for (std::size_t i = m_coveredPlaces.size(); i > at; --i) {
+    for (std::size_t i = m_coveredCount; i > at; --i) {
         const CoveredPlace &covered = m_coveredPlaces[i - 1];
         m_keyPlaces[std::size_t(covered.number)] = covered.place;
     }
-    m_coveredPlaces.resize(at);
+    m_coveredCount = at;
     m_openFrames.pop_back();
 }
 
@@ -1321,15 +1321,27 @@ QString KeyedUnarchiver::decodeString(const QString &key)
     return {};
 }
 
-QByteArray KeyedUnarchiver::decodeBytes(const QString &key)
+quint64 KeyedUnarchiver::dataUnder(const QString &key)
 {
     const quint64 value = lookup(key);
     if (value == NoObject || isNullReference(value))
-        return {};
+        return NoObject;
     if (m_plist.kind(value) == propertylist::BinaryPropertyListIndex::Kind::Data)
-        return m_plist.data(value);
+        return value;
     typeMismatch(key, "data");
-    return {};
+    return NoObject;
+}
+
+QByteArray KeyedUnarchiver::decodeBytes(const QString &key)
+{
+    const quint64 value = dataUnder(key);
+    return value == NoObject ? QByteArray() : m_plist.data(value);
+}
+
+QByteArrayView KeyedUnarchiver::decodeBytesView(const QString &key)
+{
+    const quint64 value = dataUnder(key);
+    return value == NoObject ? QByteArrayView() : m_plist.dataView(value);
 }
 
 QDateTime KeyedUnarchiver::decodeDate(const QString &key)

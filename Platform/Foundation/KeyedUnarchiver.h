@@ -136,6 +136,9 @@ public:
     float decodeFloat(const QString &key);
     QString decodeString(const QString &key);
     QByteArray decodeBytes(const QString &key);
+    // decodeBytes without a copy: the bytes where the archive holds them,
+    // valid while the unarchiver lives.
+    QByteArrayView decodeBytesView(const QString &key);
     QDateTime decodeDate(const QString &key);
     QVariantList decodeArray(const QString &key);
     QVariantMap decodeDictionary(const QString &key);
@@ -292,7 +295,13 @@ private:
     // keyNumber for a key that the place of its address does not know.
     qint32 askKey(const QString &key) const;
     // The number of the key object (a string of the property list).
-    qint32 keyNumberOfObject(quint64 object) const;
+    qint32 keyNumberOfObject(quint64 object) const
+    {
+        const qint32 number = m_keyNumbers[std::size_t(object)];
+        return number >= 0 ? number : numberKeyObject(object);
+    }
+    // keyNumberOfObject for a key object not looked at before.
+    qint32 numberKeyObject(quint64 object) const;
     // The object stored under the key in the dictionary, or NoObject.
     quint64 find(const EntryView &entry, const QString &key) const;
     // The entry with the places of its keys' values noted by key number
@@ -321,6 +330,9 @@ private:
     bool boolValue(quint64 value, const QString &key);
     qint64 int64Value(quint64 value, const QString &key);
     double doubleValue(quint64 value, const QString &key);
+    // The data object under the key; NoObject for a missing key or a null
+    // reference, and for anything else with the archive failed.
+    quint64 dataUnder(const QString &key);
     // The object under the key if it is an array (or set) or a dictionary
     // as asked; NoObject for a missing key or a null reference, and for
     // anything else with the archive failed.
@@ -370,7 +382,8 @@ private:
     // the key (m_keyPlaces), what frames covered up, and the frames open,
     // innermost last.
     mutable std::vector<KeyPlace> m_keyPlaces;
-    std::vector<CoveredPlace> m_coveredPlaces;
+    std::vector<CoveredPlace> m_coveredPlaces; // the first m_coveredCount in use
+    std::size_t m_coveredCount = 0;
     std::vector<quint64> m_openFrames;
     quint64 m_lastFrame = 0;
     // Keys asked for lately, by the address of their text: decoders ask for
