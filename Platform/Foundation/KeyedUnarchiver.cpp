@@ -412,7 +412,9 @@ const QString &KeyedUnarchiver::keyText(quint64 object) const
     return m_keyTextOfNumber[std::size_t(keyNumberOfObject(object))];
 }
 
-quint64 KeyedUnarchiver::find(const EntryView &entry, const QString &key) const
+// Inline: decoders look up every key of every object through it.
+[[gnu::always_inline]] inline quint64 KeyedUnarchiver::find(const EntryView &entry,
+                                                            const QString &key) const
 {
     if (entry.object == NoObject)
         return NoObject;
