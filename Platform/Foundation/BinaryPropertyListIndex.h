@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <QtEndian>
 
 #include <cstdint>
 #include <vector>
@@ -63,6 +65,13 @@ public:
     double real(quint64 object) const;
     QDateTime date(quint64 object) const;
     QByteArray data(quint64 object) const;
+    // The bytes of a data object where they stand, valid while the index
+    // keeps the list.
+    QByteArrayView dataView(quint64 object) const
+    {
+        const Object &o = m_objects[object];
+        return {m_bytes + o.position, qsizetype(o.count)};
+    }
     QString string(quint64 object) const;
     quint64 uid(quint64 object) const;
     // Whether a string object holds exactly the text.
@@ -95,6 +104,8 @@ private:
             return quint64(p[0]) << 16 | quint64(p[1]) << 8 | p[2];
         case 4:
             return quint64(p[0]) << 24 | quint64(p[1]) << 16 | quint64(p[2]) << 8 | p[3];
+        case 8: // reals, dates and wide integers
+            return qFromBigEndian<quint64>(p);
         default:
             break;
         }

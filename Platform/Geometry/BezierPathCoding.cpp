@@ -56,8 +56,9 @@ QVariant decodePath(KeyedUnarchiver &coder)
         coder.failWithReason(QStringLiteral("A path of the archive is malformed."));
         return QVariant();
     };
-    const QByteArray kinds = coder.decodeBytes(QStringLiteral("kinds"));
-    const QByteArray points = coder.decodeBytes(QStringLiteral("points"));
+    // Read where the archive holds them: the path copies what it keeps.
+    const QByteArrayView kinds = coder.decodeBytesView(QStringLiteral("kinds"));
+    const QByteArrayView points = coder.decodeBytesView(QStringLiteral("points"));
     if (coder.hasFailed() || points.size() % 16 != 0)
         return fail();
     if (!coder.chargeElements(kinds.size()))

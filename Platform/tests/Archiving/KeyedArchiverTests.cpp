@@ -430,8 +430,8 @@ TEST(KeyedArchiver, MissingKeysReadAsEmptyValues)
     EXPECT_EQ(error.code(), platform::CoderValueNotFoundError);
 }
 
-// Reading with a fallback and reading lists and maps of objects take one
-// look-up each and agree with the plain calls; members that are no objects
+// Reading with a fallback, reading bytes in place and reading lists and maps
+// of objects take one look-up each and agree with the plain calls; members that are no objects
 // read as null, and containers of the wrong kind fail the archive.
 TEST(KeyedArchiver, FallbacksAndObjectContainersReadInOneLookUp)
 {
@@ -441,6 +441,7 @@ TEST(KeyedArchiver, FallbacksAndObjectContainersReadInOneLookUp)
                           {"x", 2.5},
                           {"i", qint64(4)},
                           {"b", true},
+                          {"bytes", QByteArray("\x01\x00z", 3)},
                           {"list", QVariantList{uid(1), qint64(7), uid(0), uid(1)}},
                           {"named", QVariantMap{{"a", uid(1)}, {"n", QString("text")}}}};
     KeyedUnarchiver unarchiver(archiveOf(objects, top));
@@ -451,6 +452,9 @@ TEST(KeyedArchiver, FallbacksAndObjectContainersReadInOneLookUp)
     EXPECT_EQ(unarchiver.decodeInt64("missing", -1), -1);
     EXPECT_TRUE(unarchiver.decodeBool("b", false));
     EXPECT_TRUE(unarchiver.decodeBool("missing", true));
+    EXPECT_EQ(unarchiver.decodeBytesView("bytes"), QByteArrayView("\x01\x00z", 3));
+    EXPECT_EQ(unarchiver.decodeBytes("bytes"), QByteArray("\x01\x00z", 3));
+    EXPECT_TRUE(unarchiver.decodeBytesView("missing").isNull());
     bool found = true;
     EXPECT_FALSE(unarchiver.decodeValue("missing", &found).isValid());
     EXPECT_FALSE(found);

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QUuid>
+#include <QVarLengthArray>
 #include <QVariantMap>
 
 #include <functional>
@@ -486,7 +487,9 @@ private:
         KPLObject *raw = nullptr; // identity; valid while weak is alive
         std::weak_ptr<platform::Object> weak;
     };
-    using OwnerList = std::vector<OwnerLink>;
+    // Most objects have one owner: its link is kept in the list's own
+    // storage, so the first link costs one allocation.
+    using OwnerList = QVarLengthArray<OwnerLink, 1>;
 
     void collectSubtreeJoining(KPLObject *object, const KPLObject *model, QSet<KPLObject *> &seen,
                                KPLObjectList &collected);
