@@ -403,6 +403,7 @@ qint32 KeyedUnarchiver::keyNumberOfObject(quint64 object) const
             number = qint32(m_keyTexts.size());
             m_keyTexts.insert(text, number);
             m_keyTextOfNumber.push_back(text);
+            m_keyPlaces.emplace_back();
         }
     }
     return number;
@@ -420,25 +421,25 @@ quint64 KeyedUnarchiver::find(const EntryView &entry, const QString &key) const
     // Keys are compared by number: each key object of the list is read once,
     // and a key that no dictionary has is known once the entry's keys are.
     qint32 number = keyNumber(key);
-    if (entry.keysAt >= 0) {
+    if (entry.frame != 0) {
         if (number < 0)
             return NoObject; // the entry's keys are all known
-        // From the back: of equal keys (a foreign or damaged archive) the
-        // last wins.
-        const qint32 *keys = m_frameKeys.data() + entry.keysAt;
-        for (quint64 i = entry.count; i > 0; --i) {
-            if (keys[i - 1] == number)
-                return m_plist.reference(entry.object, entry.count + i - 1);
-        }
-        return NoObject;
-    }
-    if (number < 0) {
+        const KeyPlace &place = m_keyPlaces[std::size_t(number)];
+        if (place.frame == entry.frame)
+            return place.value;
+        // The innermost frame holds every key of its entry; a frame further
+        // out may have a key covered up by one inside it.
+        if (entry.frame == m_openFrames.back())
+            return NoObject;
+    } else if (number < 0) {
         for (quint64 i = 0; i < entry.count; ++i)
             keyNumberOfObject(m_plist.reference(entry.object, i));
         number = keyNumber(key);
         if (number < 0)
             return NoObject;
     }
+    // From the back: of equal keys (a foreign or damaged archive) the last
+    // wins.
     for (quint64 i = entry.count; i > 0; --i) {
         if (keyNumberOfObject(m_plist.reference(entry.object, i - 1)) == number)
             return m_plist.reference(entry.object, entry.count + i - 1);
@@ -449,19 +450,33 @@ quint64 KeyedUnarchiver::find(const EntryView &entry, const QString &key) const
 KeyedUnarchiver::EntryView KeyedUnarchiver::framed(const EntryView &entry)
 {
     EntryView view = entry;
-    const std::size_t at = m_frameKeys.size();
+    const std::size_t at = m_coveredPlaces.size();
     view.keysAt = qint64(at);
-    m_frameKeys.resize(at + std::size_t(entry.count));
-    qint32 *keys = m_frameKeys.data() + at;
-    for (quint64 i = 0; i < entry.count; ++i)
-        keys[i] = keyNumberOfObject(m_plist.reference(entry.object, i));
+    view.frame = ++m_lastFrame;
+    m_openFrames.push_back(view.frame);
+    m_coveredPlaces.resize(at + std::size_t(entry.count));
+    CoveredPlace *covered = m_coveredPlaces.data() + at;
+    // In order, so that of equal keys the last wins.
+    for (quint64 i = 0; i < entry.count; ++i) {
+        const qint32 number = keyNumberOfObject(m_plist.reference(entry.object, i));
+        KeyPlace &place = m_keyPlaces[std::size_t(number)];
+        covered[i] = {number, place};
+        place = {view.frame, m_plist.reference(entry.object, entry.count + i)};
+    }
     return view;
 }
 
 void KeyedUnarchiver::unframe(const EntryView &entry)
 {
-    if (entry.keysAt >= 0)
-        m_frameKeys.resize(std::size_t(entry.keysAt));
+    if (entry.keysAt < 0)
+        return;
+    const std::size_t at = std::size_t(entry.keysAt);
+    for (std::size_t i = m_coveredPlaces.size(); i > at; --i) {
+        const CoveredPlace &covered = m_coveredPlaces[i - 1];
+        m_keyPlaces[std::size_t(covered.number)] = covered.place;
+    }
+    m_coveredPlaces.resize(at);
+    m_openFrames.pop_back();
 }
 
 ObjectPtr KeyedUnarchiver::unarchivedObject(const QByteArray &data,
@@ -615,11 +630,6 @@ void KeyedUnarchiver::forEachObjectMade(const std::function<void(const ObjectPtr
         if (m_decoded[i] && !replaced[i])
             visit(m_decoded[i]);
     }
-}
-
-const KeyedUnarchiver::EntryView &KeyedUnarchiver::current() const
-{
-    return m_stack.back();
 }
 
 quint64 KeyedUnarchiver::lookup(const QString &key) const

@@ -254,9 +254,24 @@ private:
     {
         quint64 object = NoObject; // NoObject: no keys at all
         quint64 count = 0;
-        // Where the numbers of its keys start in m_frameKeys while it is
-        // being read; -1 before.
+        // Where what its keys covered up starts in m_coveredPlaces while it
+        // is being read; -1 before.
         qint64 keysAt = -1;
+        // The number of its frame while it is being read (see framed); 0
+        // before.
+        quint64 frame = 0;
+    };
+    // Where a key's value is in the frame that noted the key last.
+    struct KeyPlace
+    {
+        quint64 frame = 0; // 0: in none
+        quint64 value = NoObject;
+    };
+    // A place that a frame covered up, given back when the frame ends.
+    struct CoveredPlace
+    {
+        qint32 number;
+        KeyPlace place;
     };
 
     bool load(const QByteArray &data);
@@ -270,7 +285,7 @@ private:
     }
     EntryView entryView(quint64 index) const;
     EntryView dictionaryView(quint64 object) const;
-    const EntryView &current() const;
+    const EntryView &current() const { return m_stack.back(); }
     // The number of a key's text among the keys of the archive, or -1 when
     // no dictionary read so far has it.
     qint32 keyNumber(const QString &key) const;
@@ -280,8 +295,9 @@ private:
     qint32 keyNumberOfObject(quint64 object) const;
     // The object stored under the key in the dictionary, or NoObject.
     quint64 find(const EntryView &entry, const QString &key) const;
-    // The entry with the numbers of its keys noted, for reading it; unframe
-    // lets them go when reading ends.
+    // The entry with the places of its keys' values noted by key number
+    // (a frame), for reading it; unframe lets them go when reading ends.
+    // Frames nest: the innermost one answers from the places alone.
     EntryView framed(const EntryView &entry);
     void unframe(const EntryView &entry);
     class FrameScope
@@ -350,7 +366,13 @@ private:
     mutable std::vector<qint32> m_keyNumbers;
     mutable QHash<QString, qint32> m_keyTexts;
     mutable std::vector<QString> m_keyTextOfNumber; // the texts of m_keyTexts by number
-    std::vector<qint32> m_frameKeys;
+    // By key number: where the value is in the innermost frame that has
+    // the key (m_keyPlaces), what frames covered up, and the frames open,
+    // innermost last.
+    mutable std::vector<KeyPlace> m_keyPlaces;
+    std::vector<CoveredPlace> m_coveredPlaces;
+    std::vector<quint64> m_openFrames;
+    quint64 m_lastFrame = 0;
     // Keys asked for lately, by the address of their text: decoders ask for
     // the same few keys of every object.
     struct AskedKey
