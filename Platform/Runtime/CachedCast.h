@@ -17,6 +17,7 @@
 // Types are never unloaded, so a remembered type stays valid.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -65,9 +66,12 @@ T *castThroughSlots(U *object, CachedCastSlot *slots)
     // Two ways per set: two types whose slots collide (a common case with a
     // few dozen classes in play) take turns in a pair of slots instead of
     // pushing each other out, each time at the cost of a dynamic_cast.
-    static_assert(Count % 2 == 0, "slots go in pairs");
-    CachedCastSlot *slot =
-        &slots[((key >> 4) ^ (key >> 11) ^ std::uintptr_t(sourceOffset)) % Count];
+    // The type's address mixed so that neighbouring type records (a
+    // library's classes lie side by side) spread over the whole table.
+    static_assert(Count >= 2 && std::has_single_bit(Count), "slots go in pairs");
+    const std::uint64_t mixed =
+        (std::uint64_t(key) ^ std::uint64_t(sourceOffset)) * 0x9E3779B97F4A7C15ull;
+    CachedCastSlot *slot = &slots[std::size_t(mixed >> (64 - (std::bit_width(Count) - 1)))];
     if (slot->type != &type || slot->sourceOffset != sourceOffset) {
         CachedCastSlot *other = &slots[std::size_t(slot - slots) ^ 1];
         if (other->type == &type && other->sourceOffset == sourceOffset) {
@@ -108,7 +112,9 @@ public:
     T *operator()(U *object) { return detail::castThroughSlots<T, Count>(object, m_slots); }
 
 private:
-    static constexpr std::size_t Count = 32;
+    // Room for every class of a document with few collisions (each costs a
+    // full dynamic_cast when its object comes again).
+    static constexpr std::size_t Count = 256;
     detail::CachedCastSlot m_slots[Count];
 };
 
