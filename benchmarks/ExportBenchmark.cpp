@@ -9,6 +9,9 @@
 //   fonts embedded as subsets. Figure to reach: at most 1.5 s and 300 MiB.
 //   The steady figure is the export of the laid-out document; the counter
 //   "firstExportWithLayoutMs" is one export that lays the text out first.
+//   BM_LayOutAndExportHeadlineDocument measures the whole road: each
+//   iteration lays out a fresh copy of the document and exports it (making
+//   the copy and imposing it on its view are not timed).
 //   The file is read back after the measurement: qpdf --check ("qpdfClean"),
 //   pdffonts ("subsetFontsWithToUnicode" of "fonts"), pdftotext
 //   ("textInOrder": the text comes back in reading order).
@@ -162,6 +165,38 @@ void BM_ExportHeadlineDocumentToPDF(benchmark::State &state)
     state.counters["charactersExtracted"] = double(extracted.size());
 }
 BENCHMARK(BM_ExportHeadlineDocumentToPDF)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+void BM_LayOutAndExportHeadlineDocument(benchmark::State &state)
+{
+    if (!textbenchmarks::loadHyphenator()) {
+        state.SkipWithError("the hyphenation plug-in cannot be loaded");
+        return;
+    }
+    const qint64 count = headlinedocument::FrameCount;
+    qint64 size = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chain = std::make_unique<headlinedocument::ChainDocument>(
+            headlinedocument::makeChainDocument(1));
+        auto pages = std::make_unique<PageExport>(chain->document);
+        if (!pages->isReady()) {
+            state.SkipWithError("nothing was imposed");
+            return;
+        }
+        state.ResumeTiming();
+        if (!pages->exportPages(state, count))
+            return;
+        state.PauseTiming();
+        size = QFileInfo(pages->path()).size();
+        pages.reset();
+        chain.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["PDF MiB"] = double(size) / (1 << 20);
+    state.counters["peakMiB"] = textbenchmarks::peakMiB();
+}
+BENCHMARK(BM_LayOutAndExportHeadlineDocument)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 } // namespace
 

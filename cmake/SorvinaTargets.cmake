@@ -180,3 +180,14 @@ function(sorvina_add_plugin name dir folder)
   target_link_libraries(${name} PRIVATE Platform QORFoundation QORAppKit VRNAppKit VRNSorvinaCore VRNSorvinaAppKit)
   sorvina_copy_bundle_files(${name} ${dir} ${out})
 endfunction()
+
+# The soname of the shared library FILE, in OUT: a library that is loaded on
+# first use (dlopen) is named by it, as the dynamic linker would have.
+function(sorvina_soname out file)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE headers
+                  RESULT_VARIABLE failed)
+  if(failed OR NOT headers MATCHES "SONAME +([^\n ]+)")
+    message(FATAL_ERROR "The soname of ${file} cannot be read")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

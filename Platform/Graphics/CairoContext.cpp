@@ -5,6 +5,7 @@
 #include "Graphics/Image.h"
 #include "Graphics/Pattern.h"
 #include "Graphics/PlacedPDFPage.h"
+#include "Graphics/PopplerLibrary.h"
 #include "Runtime/Log.h"
 
 #include <QFileInfo>
@@ -16,7 +17,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <poppler.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -967,8 +967,14 @@ void CairoContext::drawPDFPage(const PlacedPDFPage &page)
     std::lock_guard guard(popplerMutex);
     const QByteArray uri =
         QUrl::fromLocalFile(QFileInfo(page.filePath).absoluteFilePath()).toEncoded();
+    QString unavailable;
+    const PopplerLibrary *poppler = PopplerLibrary::shared(&unavailable);
+    if (!poppler) {
+        log(QStringLiteral("Cannot draw the PDF file %1: %2").arg(page.filePath, unavailable));
+        return;
+    }
     GError *error = nullptr;
-    PopplerDocument *document = poppler_document_new_from_file(uri.constData(), nullptr, &error);
+    PopplerDocument *document = poppler->documentNewFromFile(uri.constData(), nullptr, &error);
     if (!document) {
         log(QStringLiteral("Cannot open the PDF file %1: %2")
                 .arg(page.filePath, QString::fromUtf8(error ? error->message : "unknown error")));
@@ -976,10 +982,10 @@ void CairoContext::drawPDFPage(const PlacedPDFPage &page)
             g_error_free(error);
         return;
     }
-    PopplerPage *popplerPage = poppler_document_get_page(document, page.pageIndex);
+    PopplerPage *popplerPage = poppler->documentPage(document, page.pageIndex);
     if (popplerPage) {
         PopplerRectangle crop;
-        poppler_page_get_crop_box(popplerPage, &crop);
+        poppler->pageCropBox(popplerPage, &crop);
         const double cx1 = std::min(crop.x1, crop.x2), cx2 = std::max(crop.x1, crop.x2);
         const double cy1 = std::min(crop.y1, crop.y2), cy2 = std::max(crop.y1, crop.y2);
         paint([&](double alpha) {
@@ -1006,7 +1012,7 @@ void CairoContext::drawPDFPage(const PlacedPDFPage &page)
             cairo_transform(m_cairo, &toPage);
             if (alpha < 1)
                 cairo_push_group(m_cairo);
-            poppler_page_render(popplerPage, m_cairo);
+            poppler->pageRender(popplerPage, m_cairo);
             if (alpha < 1) {
                 cairo_pop_group_to_source(m_cairo);
                 cairo_paint_with_alpha(m_cairo, alpha);

@@ -1,5 +1,6 @@
 #include "Interface/InterfaceImage.h"
 
+#include "Graphics/PopplerLibrary.h"
 #include "Runtime/Log.h"
 
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <QUrl>
 
 #include <cairo.h>
-#include <poppler.h>
 
 #include <cmath>
 #include <mutex>
@@ -44,17 +44,20 @@ QImage renderPDF(const QString &path, double scale, Size *pointSize)
     static std::mutex popplerMutex; // poppler documents are not thread-safe
     std::lock_guard guard(popplerMutex);
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    const PopplerLibrary *poppler = PopplerLibrary::shared();
+    if (!poppler)
+        return {};
     GError *error = nullptr;
-    PopplerDocument *document = poppler_document_new_from_file(uri.constData(), nullptr, &error);
+    PopplerDocument *document = poppler->documentNewFromFile(uri.constData(), nullptr, &error);
     if (!document) {
         if (error)
             g_error_free(error);
         return {};
     }
     QImage image;
-    if (PopplerPage *page = poppler_document_get_page(document, 0)) {
+    if (PopplerPage *page = poppler->documentPage(document, 0)) {
         double width = 0, height = 0;
-        poppler_page_get_size(page, &width, &height);
+        poppler->pageSize(page, &width, &height);
         if (pointSize)
             *pointSize = Size(width, height);
         image = QImage(int(std::ceil(width * scale)), int(std::ceil(height * scale)),
@@ -66,7 +69,7 @@ QImage renderPDF(const QString &path, double scale, Size *pointSize)
                 int(image.bytesPerLine()));
             cairo_t *cr = cairo_create(surface);
             cairo_scale(cr, scale, scale);
-            poppler_page_render(page, cr);
+            poppler->pageRender(page, cr);
             cairo_destroy(cr);
             cairo_surface_flush(surface);
             cairo_surface_destroy(surface);

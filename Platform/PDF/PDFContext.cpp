@@ -1341,13 +1341,13 @@ void PDFContext::setFlatness(double flatness)
 void PDFContext::setFillColor(const Color &color)
 {
     if (d->drawing())
-        d->state().fill = color;
+        assignColor(d->state().fill, color);
 }
 
 void PDFContext::setStrokeColor(const Color &color)
 {
     if (d->drawing())
-        d->state().stroke = color;
+        assignColor(d->state().stroke, color);
 }
 
 Color PDFContext::fillColor() const

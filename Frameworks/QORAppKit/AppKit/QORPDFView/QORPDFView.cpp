@@ -3,14 +3,13 @@
 #include "AppKit/QORStringMatchFinder/QORStringMatchFinder.h"
 #include "Graphics/CairoContext.h"
 #include "Graphics/GraphicsContext.h"
+#include "Graphics/PopplerLibrary.h"
 #include "Interface/Alert.h"
 #include "Interface/Event.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 #include "Text/TextView.h"
-
-#include <poppler.h>
 
 #include <QApplication>
 #include <QFile>
@@ -57,9 +56,9 @@ struct QORPDFView::Document
         std::lock_guard guard(popplerLock());
         for (PopplerPage *page : pages)
             if (page)
-                g_object_unref(page);
+                platform::PopplerLibrary::release(page);
         if (document)
-            g_object_unref(document);
+            platform::PopplerLibrary::release(document);
     }
 };
 
@@ -175,9 +174,18 @@ bool QORPDFView::loadData(const QByteArray &data, platform::Error *error)
     doc->bytes = data;
     {
         std::lock_guard guard(popplerLock());
+        QString unavailable;
+        const platform::PopplerLibrary *poppler = platform::PopplerLibrary::shared(&unavailable);
+        if (!poppler) {
+            platform::setError(
+                error, platform::Error::withDescription(
+                           kErrorDomain, 2,
+                           QStringLiteral("PDF documents cannot be shown (%1).").arg(unavailable)));
+            return false;
+        }
         GError *gerror = nullptr;
         GBytes *bytes = g_bytes_new_static(doc->bytes.constData(), gsize(doc->bytes.size()));
-        doc->document = poppler_document_new_from_bytes(bytes, nullptr, &gerror);
+        doc->document = poppler->documentNewFromBytes(bytes, nullptr, &gerror);
         g_bytes_unref(bytes);
         if (!doc->document) {
             const QString reason =
@@ -191,12 +199,12 @@ bool QORPDFView::loadData(const QByteArray &data, platform::Error *error)
                     QStringLiteral("The document is not a readable PDF file (%1).").arg(reason)));
             return false;
         }
-        const int count = poppler_document_get_n_pages(doc->document);
+        const int count = poppler->documentPageCount(doc->document);
         for (int i = 0; i < count; ++i) {
-            PopplerPage *page = poppler_document_get_page(doc->document, i);
+            PopplerPage *page = poppler->documentPage(doc->document, i);
             double w = 0, h = 0;
             if (page)
-                poppler_page_get_size(page, &w, &h);
+                poppler->pageSize(page, &w, &h);
             doc->pages.push_back(page);
             doc->sizes.push_back({w, h});
         }
@@ -307,12 +315,13 @@ QORPDFSelection QORPDFView::selectionFromPoint(int page, const platform::Point &
     PopplerPage *p = m_document->pages[size_t(page)];
     if (!p)
         return {};
-    gchar *text = poppler_page_get_selected_text(p, POPPLER_SELECTION_GLYPH, &area);
+    // A page exists only once the library has opened its document.
+    const platform::PopplerLibrary *poppler = platform::PopplerLibrary::shared();
+    gchar *text = poppler->pageSelectedText(p, POPPLER_SELECTION_GLYPH, &area);
     const QString selected = QString::fromUtf8(text ? text : "");
     g_free(text);
     QORPDFSelection selection;
-    cairo_region_t *region =
-        poppler_page_get_selected_region(p, 1.0, POPPLER_SELECTION_GLYPH, &area);
+    cairo_region_t *region = poppler->pageSelectedRegion(p, 1.0, POPPLER_SELECTION_GLYPH, &area);
     if (region && !cairo_region_is_empty(region)) {
         cairo_rectangle_int_t extents;
         cairo_region_get_extents(region, &extents);
@@ -391,20 +400,21 @@ std::vector<QORPDFSelection> QORPDFView::findString(const QString &text, bool ca
         return found;
     const QByteArray utf8 = text.toUtf8();
     std::lock_guard guard(popplerLock());
+    const platform::PopplerLibrary *poppler = platform::PopplerLibrary::shared();
     for (int i = 0; i < pageCount(); ++i) {
         PopplerPage *p = m_document->pages[size_t(i)];
         if (!p)
             continue;
         const double height = m_document->sizes[size_t(i)].height;
-        GList *matches = poppler_page_find_text_with_options(
-            p, utf8.constData(),
-            caseSensitive ? POPPLER_FIND_CASE_SENSITIVE : POPPLER_FIND_DEFAULT);
+        GList *matches = poppler->pageFindText(p, utf8.constData(),
+                                               caseSensitive ? POPPLER_FIND_CASE_SENSITIVE
+                                                             : POPPLER_FIND_DEFAULT);
         for (GList *m = matches; m; m = m->next) {
             auto *r = static_cast<PopplerRectangle *>(m->data);
             // Found rectangles are y-up from the page's bottom.
             found.push_back(QORPDFSelection::onPage(
                 i, {r->x1, height - r->y2, r->x2 - r->x1, r->y2 - r->y1}, text));
-            poppler_rectangle_free(r);
+            poppler->rectangleFree(r);
         }
         g_list_free(matches);
     }
@@ -510,7 +520,7 @@ void QORPDFDocumentView::drawRect(const platform::Rect &dirty, platform::Graphic
             {
                 std::lock_guard guard(popplerLock());
                 if (PopplerPage *p = owner->m_document->pages[size_t(i)])
-                    poppler_page_render(p, cr);
+                    platform::PopplerLibrary::shared()->pageRender(p, cr);
             }
             cairo_restore(cr);
         }

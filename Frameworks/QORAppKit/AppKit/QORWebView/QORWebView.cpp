@@ -1,16 +1,12 @@
 #include "QORWebView.h"
 
+#include "QORWebEngine.h"
+
 #include "Foundation/NotificationCenter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
-
-#ifdef SORVINA_HAVE_WEBENGINE
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
-#endif
 
 const QString QORWebViewSelectionChangedNotification = QStringLiteral("QORWebViewSelectionChanged");
 const QString QORWebViewDidScrollNotification = QStringLiteral("QORWebViewDidScroll");
@@ -26,11 +22,7 @@ QORWebView::~QORWebView()
 
 bool QORWebView::isAvailable()
 {
-#ifdef SORVINA_HAVE_WEBENGINE
-    return true;
-#else
-    return false;
-#endif
+    return QORWebEngine::isAvailable();
 }
 
 void QORWebView::init()
@@ -53,41 +45,33 @@ void QORWebView::init()
         platform::NotificationCenter::defaultCenter()->post(QORWebViewSelectionChangedNotification,
                                                             self, info);
     });
-#ifdef SORVINA_HAVE_WEBENGINE
-    auto *view = new QWebEngineView(widget());
-    QWebEngineSettings *settings = view->settings();
-    // Documents are content, not programs.
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    layout->addWidget(view);
-    m_engine = view;
-    QObject::connect(view->page(), &QWebEnginePage::selectionChanged, view, [weak] {
+    // Documents are content, not programs: the engine runs no scripts or
+    // plug-ins, and local content cannot reach the network.
+    QORWebEngine::Callbacks callbacks;
+    callbacks.selectionChanged = [weak] {
         if (auto self = weak.lock())
             self->selectionChanged();
-    });
-    QObject::connect(view->page(), &QWebEnginePage::scrollPositionChanged, view,
-                     [weak](const QPointF &) {
-                         if (auto self = weak.lock())
-                             platform::NotificationCenter::defaultCenter()->post(
-                                 QORWebViewDidScrollNotification, self);
-                     });
-    QObject::connect(view, &QWebEngineView::loadFinished, view, [weak](bool ok) {
+    };
+    callbacks.scrolled = [weak] {
+        if (auto self = weak.lock())
+            platform::NotificationCenter::defaultCenter()->post(QORWebViewDidScrollNotification,
+                                                                self);
+    };
+    callbacks.loadFinished = [weak](bool ok) {
         if (auto self = weak.lock())
             if (self->loadFinished)
                 self->loadFinished(ok);
-    });
-#else
-    auto *label =
-        new QLabel(QStringLiteral("Web content cannot be shown in this build."), widget());
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    m_engine = label;
-#endif
+    };
+    m_engine = QORWebEngine::make(widget(), std::move(callbacks));
+    if (m_engine) {
+        m_widget = m_engine->widget();
+    } else {
+        auto *label =
+            new QLabel(QStringLiteral("Web content cannot be shown in this build."), widget());
+        label->setAlignment(Qt::AlignCenter);
+        m_widget = label;
+    }
+    layout->addWidget(m_widget);
 }
 
 void QORWebView::selectionChanged()
@@ -97,62 +81,47 @@ void QORWebView::selectionChanged()
 
 bool QORWebView::allowsScripts() const
 {
-#ifdef SORVINA_HAVE_WEBENGINE
-    if (auto *view = qobject_cast<QWebEngineView *>(m_engine))
-        return view->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled);
-#endif
+    if (QORWebEngine *web = engine())
+        return web->allowsScripts();
     return false;
 }
 
 void QORWebView::loadHTML(const QString &html, const QUrl &baseURL)
 {
-#ifdef SORVINA_HAVE_WEBENGINE
-    if (auto *view = qobject_cast<QWebEngineView *>(m_engine)) {
-        view->setHtml(html, baseURL);
+    if (QORWebEngine *web = engine()) {
+        web->loadHTML(html, baseURL);
         return;
     }
-#endif
-    (void)html;
-    (void)baseURL;
     if (loadFinished)
         loadFinished(false);
 }
 
 void QORWebView::loadURL(const QUrl &url)
 {
-#ifdef SORVINA_HAVE_WEBENGINE
-    if (auto *view = qobject_cast<QWebEngineView *>(m_engine)) {
-        view->load(url);
+    if (QORWebEngine *web = engine()) {
+        web->loadURL(url);
         return;
     }
-#endif
-    (void)url;
     if (loadFinished)
         loadFinished(false);
 }
 
 QString QORWebView::selectedText() const
 {
-#ifdef SORVINA_HAVE_WEBENGINE
-    if (auto *view = qobject_cast<QWebEngineView *>(m_engine))
-        return view->selectedText();
-#endif
+    if (QORWebEngine *web = engine())
+        return web->selectedText();
     return {};
 }
 
 void QORWebView::selectAll()
 {
-#ifdef SORVINA_HAVE_WEBENGINE
-    if (auto *view = qobject_cast<QWebEngineView *>(m_engine))
-        view->page()->triggerAction(QWebEnginePage::SelectAll);
-#endif
+    if (QORWebEngine *web = engine())
+        web->selectAll();
 }
 
 QString QORWebView::title() const
 {
-#ifdef SORVINA_HAVE_WEBENGINE
-    if (auto *view = qobject_cast<QWebEngineView *>(m_engine))
-        return view->title();
-#endif
+    if (QORWebEngine *web = engine())
+        return web->title();
     return {};
 }

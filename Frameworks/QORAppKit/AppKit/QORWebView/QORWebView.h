@@ -2,13 +2,15 @@
 
 #include "Interface/View.h"
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 
 #include <functional>
 
+class QORWebEngine;
 class QTimer;
-class QWidget;
 
 extern const QString QORWebViewSelectionChangedNotification; // "QORWebViewSelectionChanged"
 extern const QString QORWebViewDidScrollNotification;        // "QORWebViewDidScroll"
@@ -44,12 +46,15 @@ class QORWebView : public platform::View
     QString title() const;
     bool maintainsInactiveSelection() const { return true; }
     // The engine's own widget (for tests and key handling).
-    QWidget *engineWidget() const { return m_engine; }
+    QWidget *engineWidget() const { return m_widget; }
     // Whether scripts are allowed (never, for documents).
     bool allowsScripts() const;
 
 private:
     void selectionChanged();
-    QWidget *m_engine = nullptr;
+    // The engine while its widget lives (null when this build has none).
+    QORWebEngine *engine() const { return m_widget ? m_engine : nullptr; }
+    QPointer<QWidget> m_widget;
+    QORWebEngine *m_engine = nullptr;
     QTimer *m_selectionTimer = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
+#include "MappedLibraries.h"
 #include "TestSupport.h"
 #include "Text/TextView.h"
 
@@ -104,6 +105,20 @@ TEST(PDFView, DamagedDataIsAnErrorAndShowsNothing)
     EXPECT_FALSE(error.localizedDescription().isEmpty());
     EXPECT_EQ(view->pageCount(), 0);
     EXPECT_FALSE(view->loadFile(QStringLiteral("/nonexistent/file.pdf"), &error));
+}
+
+// The PDF reader is loaded with the first document, not with the program.
+TEST(PDFView, LoadsItsReaderWithTheFirstDocument)
+{
+    if (testsupport::isLibraryMapped(QStringLiteral("libpoppler")))
+        GTEST_SKIP() << "an earlier test of this process opened a PDF document";
+    auto view = create<QORPDFView>(Rect(0, 0, 300, 300));
+    EXPECT_FALSE(testsupport::isLibraryMapped(QStringLiteral("libpoppler")));
+    Error error;
+    ASSERT_TRUE(view->loadData(makePDF({{"Loaded on demand"}}), &error))
+        << qPrintable(error.localizedDescription());
+    EXPECT_TRUE(testsupport::isLibraryMapped(QStringLiteral("libpoppler-glib")));
+    EXPECT_EQ(view->pageCount(), 1);
 }
 
 TEST(PDFView, RendersPagesAndFindsText)
@@ -340,6 +355,8 @@ TEST(PDFView, FindBarShowsInTheViewAndFindsAcrossPages)
 
 TEST(WebView, ShowsDocumentsWithoutRunningTheirScripts)
 {
+    // The engine is loaded with the first web view, not with the program.
+    EXPECT_FALSE(testsupport::isLibraryMapped(QStringLiteral("libQt6WebEngineCore")));
     if (!QORWebView::isAvailable())
         GTEST_SKIP() << "this build has no web engine";
     // The engine's sandbox cannot run as root; only this test program

@@ -14,6 +14,7 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageController.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 
 #include "Foundation/Threading.h"
@@ -21,6 +22,7 @@
 #include "Graphics/CairoContext.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
+#include "Runtime/CachedCast.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,22 +104,46 @@ VRNViewExporter::VRNViewExporter(std::shared_ptr<KPLDocController> viewModel)
 {
 }
 
+void VRNViewExporter::collectPageViews(const KPXAbstractView &view,
+                                       QList<KPXAbstractViewPtr> &pages)
+{
+    if (!view.allowSearchInSubviewsWithSearchFlags(AllPagesSearchFlags))
+        return;
+    for (const KPXAbstractViewPtr &sub : view.subviews()) {
+        if (sub->isKindOf(KPLPageView::staticClass())) {
+            pages.append(sub);
+            collectPageViews(*sub, pages);
+        } else if (const auto spread = platform::cachedPointerCast<KPLPageContainerView>(sub)) {
+            // A spread's pages stand in its page layer: its other layers
+            // (every frame of the spread) hold none.
+            const KPXAbstractViewPtr pageLayer = spread->pageLayerViewIfAny();
+            collectPageViews(pageLayer ? *pageLayer : *sub, pages);
+        } else {
+            collectPageViews(*sub, pages);
+        }
+    }
+}
+
 QList<KPXAbstractViewPtr> VRNViewExporter::viewsToExport(KPLDocView &documentView,
                                                          unsigned sourceType, qint64 startPage,
                                                          qint64 endPage)
 {
     // Sheets make their content when first searched; here, on the main
     // thread, before the views are drawn anywhere else.
-    for (const KPLSheetViewPtr &sheet : documentView.sheetViews())
-        sheet->ensureContent();
+    {
+        const KPLTextContainerViewSharing::ViewBuildingScope building;
+        for (const KPLSheetViewPtr &sheet : documentView.sheetViews())
+            sheet->ensureContent();
+    }
     if (sourceType == 1)
         return documentView.subviewsOfKind(&KPLFrameView::staticClass(), SelectedFramesSearchFlags);
     if (sourceType != 0)
         return {};
     const qint64 first = std::min(startPage, endPage), last = std::max(startPage, endPage);
+    QList<KPXAbstractViewPtr> found;
+    collectPageViews(documentView, found);
     QList<KPXAbstractViewPtr> pages;
-    for (const KPXAbstractViewPtr &view :
-         documentView.subviewsOfKind(&KPLPageView::staticClass(), AllPagesSearchFlags)) {
+    for (const KPXAbstractViewPtr &view : found) {
         const auto page = std::static_pointer_cast<KPLPageView>(view)->pageRepresentation();
         if (page && page->globalPageIndex() >= first && page->globalPageIndex() <= last)
             pages.append(view);

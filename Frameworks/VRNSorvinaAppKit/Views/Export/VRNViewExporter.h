@@ -123,6 +123,10 @@ private:
     class SeparateFilesJob;
     class BitmapFileJob;
     static bool runToEnd(Job &job, platform::Error *error);
+    // The page views under a view, in tree order, as a search of every
+    // subview would find them.
+    static void collectPageViews(const KPXAbstractView &view,
+                                 QList<std::shared_ptr<KPXAbstractView>> &pages);
 
     void postProgressText(const QString &key, qint64 number, qint64 count) const;
 

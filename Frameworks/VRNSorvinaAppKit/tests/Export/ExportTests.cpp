@@ -6,6 +6,9 @@
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
@@ -20,6 +23,8 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/UserDefaults.h"
@@ -127,6 +132,34 @@ bool hasInk(const QImage &image)
     return false;
 }
 
+// A two-column text frame on each page, all linked into one pipe; its
+// content representations in pipe order.
+QList<KPLContentRepresentationPtr> addTextChain(const VRNDocument &document, int pages)
+{
+    KPLTextFrameTypeHandler &handler = *KPLTextFrameTypeHandler::sharedHandler();
+    QList<KPLContentRepresentationPtr> tables;
+    for (int p = 0; p < pages; ++p) {
+        const platform::Rect bounds =
+            layoutOf(document)->pageRepresentations().at(p)->transformedBounds();
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateRelativeBy({bounds.midX(), bounds.midY()});
+        auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+            KPLVectorShape::shapeWithBezierPath(
+                platform::BezierPath::withRect({-150, -60, 300, 120})),
+            prefix, document.model());
+        auto content = KPLContent::contentOfContentType(
+            document.model()->contentTypeForKey(KPLTextContentType));
+        auto table = KPLContentRepresentation::contentRepresentationOfContent(content, frame.get());
+        frame->setContentRepresentation(table);
+        handler.setTextColumnNumber(*table, 2);
+        layerOfPage(document, p)->pageContainerLayer()->addSubRepresentation(frame);
+        if (!tables.isEmpty())
+            tables.first()->contentPipe()->insertContentRepresentation(table, tables.size());
+        tables << table;
+    }
+    return tables;
+}
+
 QStringList partialFilesIn(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
@@ -161,6 +194,45 @@ TEST(ViewExport, PDFHasOnePageCutToEachPageInEitherRangeOrder)
     EXPECT_FALSE(hasInk(testsupport::renderPDFWithPoppler(path, {"-f", "1", "-l", "1"})));
     EXPECT_TRUE(hasInk(testsupport::renderPDFWithPoppler(path, {"-f", "2", "-l", "2"})));
     EXPECT_TRUE(partialFilesIn(testsupport::temporaryFolder()).isEmpty());
+}
+
+// The views of a page in the middle of the chain are made first (as when
+// the user looked at it); the export makes the others and the text still
+// runs through the columns in pipe order.
+TEST(ViewExport, ATextChainExportsItsWordsInReadingOrder)
+{
+    const VRNDocumentPtr document = exportDocument(4, 400, 300);
+    const auto tables = addTextChain(*document, 4);
+    QStringList words;
+    for (int i = 0; i < 400; ++i)
+        words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+    const auto storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+        tables.first()->content().get());
+    storage->replaceCharactersInRange(platform::Range(0, storage->length()), words.join(' '));
+    const auto doc = imposed(document);
+    doc.view()->sheetViews().at(2)->ensureContent();
+
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 3);
+    ASSERT_EQ(views.size(), 4);
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("chain.pdf");
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    platform::Error error;
+    ASSERT_TRUE(exporter.writePDF(views, 0, path, nullptr, &error))
+        << error.localizedDescription().toStdString();
+    QStringList perPage;
+    for (int page = 1; page <= 4; ++page) {
+        QString out;
+        testsupport::runProgram(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"},
+            &out);
+        perPage << out.simplified();
+    }
+    const QStringList shown = perPage.join(' ').split(' ', Qt::SkipEmptyParts);
+    // Every page shows words, and together they are the text's first words.
+    for (const QString &page : perPage)
+        EXPECT_FALSE(page.isEmpty());
+    ASSERT_GT(shown.size(), 40);
+    EXPECT_EQ(shown, words.mid(0, shown.size()));
 }
 
 TEST(ViewExport, SelectedFramesGoOnOnePageAndIntoABitmapOfTheirBox)

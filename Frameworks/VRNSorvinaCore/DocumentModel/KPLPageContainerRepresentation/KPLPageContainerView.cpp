@@ -110,6 +110,16 @@ KPXAbstractViewPtr KPLPageContainerView::pageLayerView() const
         QStringLiteral("Page container view contains more than one single view of page layer!"));
 }
 
+KPXAbstractViewPtr KPLPageContainerView::pageLayerViewIfAny() const
+{
+    const auto model = documentModelRoot();
+    const auto type = model ? model->contentTypeForKey(KPLPageLayerContentType) : nullptr;
+    if (!type)
+        return nullptr;
+    const QList<KPXAbstractViewPtr> found = subviewsWithRepresentedDataOfType(type.get());
+    return found.size() == 1 ? found.first() : nullptr;
+}
+
 KPXAbstractViewPtr KPLPageContainerView::guideLayerView() const
 {
     return singleLayerView(

@@ -54,6 +54,8 @@ class KPLPageContainerView : public KPLContentRepresentationView, public VRNSnap
     // ---- Layer views
     // Exactly one must exist: none or several record the error and throw.
     KPXAbstractViewPtr pageLayerView() const;
+    // The page layer's view; null when the spread has none or several.
+    KPXAbstractViewPtr pageLayerViewIfAny() const;
     KPXAbstractViewPtr guideLayerView() const;
     QList<KPXAbstractViewPtr> documentLayerViews() const;
     // Null when the index is not below the number of document layer views.

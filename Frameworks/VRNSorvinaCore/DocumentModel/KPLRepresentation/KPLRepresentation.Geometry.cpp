@@ -10,6 +10,7 @@
 #include "Runtime/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -105,6 +106,16 @@ void KPLRepresentation::addPageContainerStopClass(const platform::Class &cls)
     std::lock_guard guard(stops.lock);
     if (!stops.classes.contains(&cls))
         stops.classes.append(&cls);
+}
+
+// Only a move that keeps the sub-representations where they stand asks
+// whether any of them follows its owner: a carrying move takes them along
+// either way, and need not read them at all.
+static bool keepsSubRepresentationsDependingOnIt(const KPLRepresentation &representation,
+                                                 unsigned mode)
+{
+    return mode == KPLTransformModeKeep &&
+           representation.hasSubRepresentationsWithParentDependentGeometry();
 }
 
 unsigned KPLRepresentation::effectiveMode(unsigned mode) const
@@ -408,7 +419,7 @@ void KPLRepresentation::applyTransformOperation(
     const std::function<void(VRNTransformPrefix &)> &operation)
 {
     const platform::AffineTransform old = transform();
-    const bool dependent = hasSubRepresentationsWithParentDependentGeometry();
+    const bool dependent = keepsSubRepresentationsDependingOnIt(*this, transformMode);
     addEditFlag(editFlag, KPLRepresentation::staticClass());
     if (transformMode == KPLTransformModeCarry ||
         (transformMode == KPLTransformModeKeep && dependent))
@@ -425,7 +436,7 @@ void KPLRepresentation::translateRelativeBy(const platform::Point &delta, unsign
 {
     if (delta.x == 0 && delta.y == 0)
         return;
-    const bool dependent = hasSubRepresentationsWithParentDependentGeometry();
+    const bool dependent = keepsSubRepresentationsDependingOnIt(*this, transformMode);
     addEditFlag(KPLRepresentationEditTranslation, KPLRepresentation::staticClass());
     if (transformMode == KPLTransformModeCarry ||
         (transformMode == KPLTransformModeKeep && dependent))
@@ -449,7 +460,7 @@ void KPLRepresentation::translateTo(const platform::Point &position, unsigned tr
     const platform::Point current = currentPosition();
     if (current == position)
         return;
-    const bool dependent = hasSubRepresentationsWithParentDependentGeometry();
+    const bool dependent = keepsSubRepresentationsDependingOnIt(*this, transformMode);
     const platform::Size inside =
         inverseTransformSize(platform::Size(current.x - position.x, current.y - position.y));
     addEditFlag(KPLRepresentationEditTranslation, KPLRepresentation::staticClass());
@@ -573,7 +584,50 @@ platform::AffineTransform KPLRepresentation::toPageContainerTransform()
 void KPLRepresentation::setToPageContainerTransform(
     const std::optional<platform::AffineTransform> &transformToContainer)
 {
-    m_toPageContainerTransform = transformToContainer;
+    if (!transformToContainer) {
+        m_toPageContainerTransform.reset();
+        return;
+    }
+    QList<const platform::Class *> stops;
+    {
+        StopClasses &registered = stopClasses();
+        std::lock_guard guard(registered.lock);
+        stops = registered.classes;
+    }
+    keepToPageContainerTransform(*transformToContainer, stops);
+}
+
+void KPLRepresentation::keepToPageContainerTransform(const platform::AffineTransform &transform,
+                                                     const QList<const platform::Class *> &stops)
+{
+    m_toPageContainerTransform = transform;
+    noteTransformKeptBelow(*this, stops, 0);
+}
+
+void KPLRepresentation::noteTransformKeptBelow(const KPLObject &object,
+                                               const QList<const platform::Class *> &stops,
+                                               int depth)
+{
+    // Every owner up to the page container is marked, not only the way the
+    // transform was worked out along: any of them may be invalidated. What
+    // stands above the page container does not change a transform relative
+    // to it. A representation marked already has its owners marked (marks
+    // are cleared from the top of a subtree down). The depth bound only
+    // guards against an owner cycle in a damaged model.
+    if (depth > MaximumOwnerDepth)
+        return;
+    for (const KPLObjectPtr &owner : object.owners()) {
+        if (!owner)
+            continue;
+        auto *representation = platform::cachedCast<KPLRepresentation>(owner.get());
+        if (representation && std::atomic_ref<bool>(representation->m_transformKeptBelow)
+                                  .exchange(true, std::memory_order_relaxed))
+            continue;
+        if (std::none_of(stops.cbegin(), stops.cend(), [&owner](const platform::Class *cls) {
+                return cls && owner->isKindOf(*cls);
+            }))
+            noteTransformKeptBelow(*owner, stops, depth + 1);
+    }
 }
 
 void KPLRepresentation::hasBecomeSubObjectOf(KPLObject *owner, int mode)
@@ -591,8 +645,12 @@ void KPLRepresentation::hasBeenRemovedFromOwner(KPLObject *owner)
 void KPLRepresentation::invalidateToPageContainerTransform()
 {
     m_toPageContainerTransform.reset();
-    // Over a copy of the live list (shared, not copied element by element):
-    // this runs down the whole subtree after every edit.
+    // Only a subtree where a transform was worked out since the last walk
+    // is walked; the mark goes before the walk, so that one worked out
+    // meanwhile marks it again.
+    if (!std::atomic_ref<bool>(m_transformKeptBelow).exchange(false, std::memory_order_relaxed))
+        return;
+    // Over a copy of the live list (shared, not copied element by element).
     const KPLObjectList *listed = downlinks();
     if (!listed)
         return;
@@ -617,7 +675,7 @@ void KPLRepresentation::recalcToPageContainerTransform()
             if (auto *representation = platform::cachedCast<KPLRepresentation>(it->get()))
                 result.prepend(representation->transform());
         result.prepend(transform());
-        m_toPageContainerTransform = result;
+        keepToPageContainerTransform(result, stops);
         return;
     }
     const QList<KPLStructurePath> paths =
@@ -641,7 +699,7 @@ void KPLRepresentation::recalcToPageContainerTransform()
         }
     }
     result.prepend(transform());
-    m_toPageContainerTransform = result;
+    keepToPageContainerTransform(result, stops);
 }
 
 platform::AffineTransform KPLRepresentation::toRepresentationTransform(KPLRepresentation *other)

@@ -456,6 +456,18 @@ private:
     qint64 m_blendMode = -1;
     double m_alpha = 1.0;
     std::optional<platform::AffineTransform> m_toPageContainerTransform;
+    // Whether a representation listed below this one may keep its own
+    // page-container transform: set on the way up whenever one is worked
+    // out, cleared when this subtree is invalidated, so that invalidating a
+    // subtree that keeps none (a page's guides, mostly) does not walk it.
+    // Touched through atomic references: views may work transforms out on
+    // several threads while drawing.
+    bool m_transformKeptBelow = false;
+    static constexpr int MaximumOwnerDepth = 256;
+    static void noteTransformKeptBelow(const KPLObject &object,
+                                       const QList<const platform::Class *> &stops, int depth);
+    void keepToPageContainerTransform(const platform::AffineTransform &transform,
+                                      const QList<const platform::Class *> &stops);
     // What an open edit bracket recorded of the state before it: made by
     // the first record and dropped when the edit is processed, so that a
     // representation at rest carries none of it.

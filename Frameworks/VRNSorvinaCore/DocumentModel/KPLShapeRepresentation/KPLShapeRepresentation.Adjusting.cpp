@@ -27,28 +27,48 @@ VRNTransformPrefixPtr scalingPrefix(double sx, double sy)
 
 } // namespace
 
-QList<std::shared_ptr<KPLShapeRepresentation>> KPLShapeRepresentation::allAliases()
+bool KPLShapeRepresentation::forEachAlias(
+    const std::function<bool(const std::shared_ptr<KPLShapeRepresentation> &)> &visit)
 {
-    const auto self = std::static_pointer_cast<KPLShapeRepresentation>(selfObject());
     const auto representation = contentRepresentation();
     const auto content = representation ? representation->content() : nullptr;
     if (!content)
-        return {self};
-    KPLObjectList shown;
-    if (content->isPipeable()) {
-        for (const KPLObjectPtr &pipe : content->ownersOfKind(KPLContentPipe::staticClass()))
-            shown += pipe->ownersOfKind(KPLContentRepresentation::staticClass());
-    } else {
-        shown = content->ownersOfKind(KPLContentRepresentation::staticClass());
-    }
+        return visit(std::static_pointer_cast<KPLShapeRepresentation>(selfObject()));
+    auto visitShapes = [&visit](const KPLObjectList &shown) {
+        for (const KPLObjectPtr &object : shown) {
+            auto *shownBy = static_cast<KPLContentRepresentation *>(object.get());
+            if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(
+                    shownBy->shapeRepresentation()))
+                if (!visit(shape))
+                    return false;
+        }
+        return true;
+    };
+    if (!content->isPipeable())
+        return visitShapes(content->ownersOfKind(KPLContentRepresentation::staticClass()));
+    for (const KPLObjectPtr &pipe : content->ownersOfKind(KPLContentPipe::staticClass()))
+        if (!visitShapes(pipe->ownersOfKind(KPLContentRepresentation::staticClass())))
+            return false;
+    return true;
+}
+
+QList<std::shared_ptr<KPLShapeRepresentation>> KPLShapeRepresentation::allAliases()
+{
     QList<std::shared_ptr<KPLShapeRepresentation>> aliases;
-    for (const KPLObjectPtr &object : shown) {
-        auto *shownBy = static_cast<KPLContentRepresentation *>(object.get());
-        if (auto shape =
-                platform::cachedPointerCast<KPLShapeRepresentation>(shownBy->shapeRepresentation()))
-            aliases.append(shape);
-    }
+    forEachAlias([&aliases](const std::shared_ptr<KPLShapeRepresentation> &shape) {
+        aliases.append(shape);
+        return true;
+    });
     return aliases;
+}
+
+bool KPLShapeRepresentation::isAlias()
+{
+    // A frame of a long chain has as many aliases as the chain has frames:
+    // the second one answers.
+    int count = 0;
+    forEachAlias([&count](const std::shared_ptr<KPLShapeRepresentation> &) { return ++count < 2; });
+    return count > 1;
 }
 
 bool KPLShapeRepresentation::canReplaceContentWithContent(

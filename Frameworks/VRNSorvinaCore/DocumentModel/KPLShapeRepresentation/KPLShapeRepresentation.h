@@ -133,7 +133,7 @@ class KPLShapeRepresentation : public KPLRepresentation,
     // its pipes for a pipeable content), this one included; this one alone
     // without content.
     QList<std::shared_ptr<KPLShapeRepresentation>> allAliases();
-    bool isAlias() { return allAliases().size() > 1; }
+    bool isAlias();
     bool canCreateAlias() const { return contentRepresentation() != nullptr; }
     // Always without content, with an empty content or with a pipeable one
     // shown by no more than one frame per pipe; otherwise only by a content
@@ -218,6 +218,11 @@ class KPLShapeRepresentation : public KPLRepresentation,
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
 private:
+    // Calls visit with each alias in the order of allAliases() until it
+    // answers false; false when it did.
+    bool
+    forEachAlias(const std::function<bool(const std::shared_ptr<KPLShapeRepresentation> &)> &visit);
+
     // The outline stroked by the line style, united with the shadow: the
     // costly part of boundsOversize, kept for as long as everything it was
     // measured from stands.

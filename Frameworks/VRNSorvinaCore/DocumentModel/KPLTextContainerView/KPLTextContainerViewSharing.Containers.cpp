@@ -5,6 +5,7 @@
 
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLController/KPLController.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameView.h"
 #include "TextSystem/KPLTextContainerController/KPLTextContainerController.h"
 #include "TextSystem/KPLTextContainerRepresentation/KPLTextContainerRepresentation.h"
@@ -13,6 +14,8 @@
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 
 #include "Runtime/Exception.h"
+
+#include <map>
 
 using platform::Rect;
 
@@ -47,7 +50,34 @@ bool containerStandsFor(const platform::TextContainer &container,
                        static_cast<const VRNFlowAroundShapeSource *>(&representation);
 }
 
+// The text containers of the pipes listed inside the thread's outermost view
+// building scope.
+struct ViewBuilding
+{
+    int depth = 0;
+    std::map<const KPLContentPipe *,
+             std::pair<std::weak_ptr<KPLContentPipe>, QList<KPLTextContainerRepresentationPtr>>>
+        pipes;
+};
+
+ViewBuilding &viewBuilding()
+{
+    thread_local ViewBuilding building;
+    return building;
+}
+
 } // namespace
+
+KPLTextContainerViewSharing::ViewBuildingScope::ViewBuildingScope()
+{
+    ++viewBuilding().depth;
+}
+
+KPLTextContainerViewSharing::ViewBuildingScope::~ViewBuildingScope()
+{
+    if (--viewBuilding().depth == 0)
+        viewBuilding().pipes.clear();
+}
 
 void KPLTextContainerViewSharing::handleInsertOfTextContainerView(KPLTextContainerView &view)
 {
@@ -69,12 +99,28 @@ void KPLTextContainerViewSharing::handleInsertOfTextContainerView(KPLTextContain
         return;
     }
     const auto frame = representation->frameRepresentation();
-    const auto pipe = representation->contentPipeFromFrameRepresentation();
+    std::shared_ptr<KPLContentPipe> pipe;
+    const KPLContentRepresentationPtr table =
+        frame ? frame->getContentInfo(nullptr, nullptr, nullptr, &pipe) : nullptr;
     PLATFORM_ASSERT(pipe != nullptr, QStringLiteral("No content pipe to insert to."));
     if (!m_layoutManager)
         return;
-    const QList<KPLTextContainerRepresentationPtr> representations =
-        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+    QList<KPLTextContainerRepresentationPtr> representations;
+    if (ViewBuilding &building = viewBuilding(); building.depth > 0) {
+        auto &listed = building.pipes[pipe.get()];
+        if (listed.first.lock() != pipe || !listed.second.contains(representation))
+            listed = {pipe,
+                      KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe)};
+        representations = listed.second;
+    } else {
+        // The representations of the pipe's tables up to the representation's
+        // own: the tables after it need not have their cells listed.
+        QList<KPLContentRepresentationPtr> tables = pipe->pipedContentRepresentations();
+        if (const qsizetype own = tables.indexOf(table); own >= 0)
+            tables.resize(own + 1);
+        representations =
+            KPLTextFrameTypeHandler::textContainerRepresentationsOfContentRepresentations(tables);
+    }
     const qint64 target = representations.indexOf(representation);
     // The layout manager holds one container per representation of the
     // pipe, in pipe order: a container that does not stand for the i-th

@@ -80,6 +80,19 @@ class KPLTextContainerViewSharing : public KPLObject,
     existingSharingForView(const KPLTextContainerView &view, const KPLContentPipe &pipe,
                            const KPLDocView &documentView);
 
+    // While one lives on the thread, the views attached to sharings list the
+    // text containers of each pipe once, not at every attachment: for
+    // building the views of many pages of a model that does not change
+    // meanwhile (an export makes every sheet's views in one go).
+    class ViewBuildingScope
+    {
+    public:
+        ViewBuildingScope();
+        ~ViewBuildingScope();
+        ViewBuildingScope(const ViewBuildingScope &) = delete;
+        ViewBuildingScope &operator=(const ViewBuildingScope &) = delete;
+    };
+
     std::shared_ptr<KPLDocView> documentView() const;
     void setDocumentView(const std::shared_ptr<KPLDocView> &documentView);
     std::shared_ptr<KPLContentPipe> contentPipe() const;

@@ -13,6 +13,7 @@
 #include "Graphics/GraphicsContext.h"
 #include "PDF/PostScriptConverter.h"
 #include "Runtime/Exception.h"
+#include "Runtime/LoadedLibrary.h"
 #include "Runtime/Range.h"
 
 #include <QFile>
@@ -381,14 +382,61 @@ void KPLPDFFrameTypeHandler::drawContentsRect(const platform::Rect &, quint64 fl
 
 // ---- PDF documents
 
+namespace {
+
+// librsvg, loaded with the first SVG drawing placed: it and the libraries
+// it brings are large, and most sessions never place one.
+struct SVGLibrary
+{
+    decltype(&rsvg_handle_new_from_stream_sync) newFromStreamSync = nullptr;
+    decltype(&rsvg_handle_set_dpi) setDPI = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_size_in_pixels) intrinsicSizeInPixels = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_dimensions) intrinsicDimensions = nullptr;
+    decltype(&rsvg_handle_render_document) renderDocument = nullptr;
+
+    // The library, or null with the reason when it cannot be loaded.
+    static const SVGLibrary *shared(QString *reason)
+    {
+        static const SVGLibrary library;
+        if (!library.m_failure.isEmpty()) {
+            *reason = library.m_failure;
+            return nullptr;
+        }
+        return &library;
+    }
+
+private:
+    SVGLibrary()
+    {
+        platform::LoadedLibrary library(SORVINA_RSVG_SONAME);
+        library.resolve(newFromStreamSync, "rsvg_handle_new_from_stream_sync");
+        library.resolve(setDPI, "rsvg_handle_set_dpi");
+        library.resolve(intrinsicSizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
+        library.resolve(intrinsicDimensions, "rsvg_handle_get_intrinsic_dimensions");
+        library.resolve(renderDocument, "rsvg_handle_render_document");
+        m_failure = library.failure();
+    }
+
+    QString m_failure;
+};
+
+} // namespace
+
 QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform::Error *error)
 {
+    QString unavailable;
+    const SVGLibrary *rsvg = SVGLibrary::shared(&unavailable);
+    if (!rsvg) {
+        platform::setError(
+            error, pdfError(QStringLiteral("SVG drawings cannot be placed: %1").arg(unavailable)));
+        return {};
+    }
     // No base file: the drawing cannot reach files beside it or elsewhere.
     GInputStream *stream =
         g_memory_input_stream_new_from_data(svg.constData(), svg.size(), nullptr);
     GError *failure = nullptr;
-    RsvgHandle *handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE,
-                                                          nullptr, &failure);
+    RsvgHandle *handle =
+        rsvg->newFromStreamSync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &failure);
     g_object_unref(stream);
     const auto fail = [&](const QString &why) {
         platform::setError(
@@ -402,13 +450,13 @@ QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform
     if (!handle)
         return fail(QString::fromUtf8(failure ? failure->message : "unreadable"));
     // One pixel a point.
-    rsvg_handle_set_dpi(handle, 72);
+    rsvg->setDPI(handle, 72);
     double width = 0, height = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+    if (!rsvg->intrinsicSizeInPixels(handle, &width, &height)) {
         gboolean hasViewBox = false;
         RsvgRectangle viewBox{};
-        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr,
-                                             &hasViewBox, &viewBox);
+        rsvg->intrinsicDimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox,
+                                  &viewBox);
         if (hasViewBox) {
             width = viewBox.width;
             height = viewBox.height;
@@ -426,7 +474,7 @@ QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform
         &pdf, width, height);
     cairo_t *cairo = cairo_create(surface);
     const RsvgRectangle viewport{0, 0, width, height};
-    const bool drawn = rsvg_handle_render_document(handle, cairo, &viewport, &failure);
+    const bool drawn = rsvg->renderDocument(handle, cairo, &viewport, &failure);
     cairo_destroy(cairo);
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);

@@ -23,7 +23,10 @@
 #include "Foundation/Bundle.h"
 #include "Geometry/GeometryStrings.h"
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Log.h"
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -325,23 +328,65 @@ KPLTextFrameTypeHandler::textCellEnumeratorForContentRepresentation(
         table, cellType, textCellRectOfContentRepresentation(*table));
 }
 
+namespace {
+
+// The objects of a list that are of a kind, in list order.
+template <qsizetype N>
+void collectObjectsOfKind(const KPLObject &owner, const platform::Class &kind,
+                          QVarLengthArray<const KPLObjectPtr *, N> &into)
+{
+    if (const KPLObjectList *listed = owner.downlinks())
+        for (const KPLObjectPtr &object : *listed)
+            if (object->isKindOf(kind))
+                into.append(&object);
+}
+
+// The text containers of a table's text cells, in text flow order: the cells
+// of the text cell rectangle row by row and left to right. Each row's cells
+// are read once rather than looked up cell by cell.
+void appendTextContainerRepresentationsOfTable(const KPLTextFrameTypeHandler &handler,
+                                               const KPLRepresentation &table,
+                                               QList<KPLTextContainerRepresentationPtr> &into)
+{
+    const Rect cellRect = handler.textCellRectOfContentRepresentation(table);
+    const qint64 x = qint64(cellRect.minX());
+    const qint64 y = qint64(cellRect.minY());
+    const qint64 columns = qint64(cellRect.size.width);
+    const qint64 rowCount = qint64(cellRect.size.height);
+    if (columns <= 0 || rowCount <= 0)
+        return;
+    QVarLengthArray<const KPLObjectPtr *, 4> rows;
+    collectObjectsOfKind(table, KPLTableRowRepresentation::staticClass(), rows);
+    QVarLengthArray<const KPLObjectPtr *, 8> cells;
+    for (qint64 row = std::max<qint64>(y, 0); row < y + rowCount && row < rows.size(); ++row) {
+        cells.clear();
+        collectObjectsOfKind(**rows[row], KPLTableCellRepresentation::staticClass(), cells);
+        for (qint64 column = std::max<qint64>(x, 0); column < x + columns && column < cells.size();
+             ++column) {
+            const auto *cell =
+                static_cast<const KPLTableCellRepresentation *>(cells[column]->get());
+            if (cell->cellType() != KPLTextFrameTextCell)
+                continue;
+            // The cell's content: its first sub-representation.
+            QVarLengthArray<const KPLObjectPtr *, 1> content;
+            collectObjectsOfKind(*cell, KPLRepresentation::staticClass(), content);
+            if (!content.isEmpty())
+                if (auto container = platform::cachedPointerCast<KPLTextContainerRepresentation>(
+                        *content.first()))
+                    into << container;
+        }
+    }
+}
+
+} // namespace
+
 QList<KPLTextContainerRepresentationPtr>
 KPLTextFrameTypeHandler::textContainerRepresentationsOfContentRepresentation(
     const KPLRepresentation &table)
 {
     QList<KPLTextContainerRepresentationPtr> containers;
-    KPLTextFrameTypeHandler *handler = sharedHandler();
-    if (!handler)
-        return containers;
-    KPLCoreTableCellRectWalker walker(handler->textCellRectOfContentRepresentation(table));
-    qint64 row = 0, column = 0;
-    while (walker.next(&row, &column)) {
-        const auto cell = handler->cellOfTableRepresentation(table, column, row);
-        if (!cell || cell->cellType() != KPLTextFrameTextCell)
-            continue;
-        if (auto container = textContainerRepresentationOfCell(cell))
-            containers << container;
-    }
+    if (const KPLTextFrameTypeHandler *handler = sharedHandler())
+        appendTextContainerRepresentationsOfTable(*handler, table, containers);
     return containers;
 }
 
@@ -350,9 +395,10 @@ KPLTextFrameTypeHandler::textContainerRepresentationsOfContentRepresentations(
     const QList<KPLContentRepresentationPtr> &tables)
 {
     QList<KPLTextContainerRepresentationPtr> containers;
+    const KPLTextFrameTypeHandler *handler = sharedHandler();
     for (const KPLContentRepresentationPtr &table : tables)
-        if (table)
-            containers << textContainerRepresentationsOfContentRepresentation(*table);
+        if (table && handler)
+            appendTextContainerRepresentationsOfTable(*handler, *table, containers);
     return containers;
 }
 

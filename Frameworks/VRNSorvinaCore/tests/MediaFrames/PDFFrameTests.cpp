@@ -4,6 +4,7 @@
 
 #include "MediaFrameFixtures.h"
 
+#include "MappedLibraries.h"
 #include "TestSupport.h"
 
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
@@ -196,8 +197,11 @@ TEST(PDFFrames, PostScriptAndSVGAreConvertedAndOtherFilesAreRefused)
                        "<image x='0' y='0' width='100' height='50' xlink:href='%1'/></svg>")
             .arg(QUrl::fromLocalFile(red).toString())
             .toUtf8());
+    // The SVG reader is loaded with the first drawing placed, not with the program.
+    EXPECT_FALSE(testsupport::isLibraryMapped(QStringLiteral("librsvg")));
     const auto drawing = scene.contentFromFile(KPLPDFContentType, svg, &error);
     ASSERT_NE(drawing, nullptr) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(testsupport::isLibraryMapped(QStringLiteral("librsvg")));
     const auto svgFrame = scene.place(drawing, 150, 100, 100, 50);
     const platform::Size svgSize =
         pdfHandler().originalSizeForContentRepresentation(svgFrame->contentRepresentation().get());

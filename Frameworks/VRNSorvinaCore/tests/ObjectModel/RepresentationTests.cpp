@@ -148,6 +148,53 @@ TEST(RepresentationGeometry, AModeZeroGroupRotationLeavesItsMembersOnThePage)
     EXPECT_GT(std::abs(pageCorners(*members[0])[0].x - before[0][0].x), 1e-3);
 }
 
+TEST(RepresentationGeometry, AKeptPageTransformFollowsEveryOwnerThatMovesOrChangesAboveIt)
+{
+    auto page = platform::create<TestPage>();
+    auto outer = shape({0, 0, 400, 400});
+    auto inner = shape({0, 0, 200, 200});
+    auto leaf = shape({10, 10, 10, 10});
+    page->addObject(outer);
+    outer->addObject(inner);
+    inner->addObject(leaf);
+    const auto onPage = [&leaf] { return leaf->toPageContainerTransform().transformPoint({0, 0}); };
+    platform::Point expected = onPage();
+
+    // Moves with a look at the leaf between them, and moves one after the
+    // other with none: each one above the leaf is seen.
+    const struct
+    {
+        std::shared_ptr<TestShape> moved;
+        platform::Point delta;
+        bool look;
+    } moves[] = {{outer, {5, 0}, true},  {inner, {0, 7}, true},   {outer, {3, 3}, false},
+                 {outer, {2, 1}, true},  {inner, {-4, 2}, false}, {outer, {1, 1}, false},
+                 {inner, {6, -6}, true}, {leaf, {1, 2}, true}};
+    for (const auto &move : moves) {
+        move.moved->translateRelativeBy(move.delta, KPLTransformModeCarry);
+        expected = {expected.x + move.delta.x, expected.y + move.delta.y};
+        if (move.look)
+            expectNear(onPage(), expected, "after a move");
+    }
+    expectNear(onPage(), expected, "after the last move");
+
+    // Taken to another owner, it follows that one from then on.
+    auto other = shape({0, 0, 300, 300});
+    page->addObject(other);
+    other->translateRelativeBy({100, 50}, KPLTransformModeCarry);
+    other->addObject(inner);
+    outer->removeObjectIdenticalTo(inner.get());
+    const auto throughOwners = [&] {
+        const platform::Point inInner = leaf->transform().transformPoint({0, 0});
+        return other->transform().transformPoint(inner->transform().transformPoint(inInner));
+    };
+    expectNear(onPage(), throughOwners(), "under its new owner");
+    other->translateRelativeBy({-20, 30}, KPLTransformModeCarry);
+    expectNear(onPage(), throughOwners(), "after its new owner moved");
+    outer->translateRelativeBy({40, 40}, KPLTransformModeCarry);
+    expectNear(onPage(), throughOwners(), "after its old owner moved");
+}
+
 TEST(RepresentationEditing, AbortRestoresWhatTheEditChanged)
 {
     auto made = shape({0, 0, 100, 50});

@@ -248,9 +248,31 @@ void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &origina
                 gc->strokePathInColor(path, plain);
         };
         if (!(trim > 0) && m_lateralOffset == 0) {
-            // The common stroke: the caller's path with this stroke's
-            // attributes, built in a path kept per thread whose storage is
-            // reused from one stroke to the next.
+            if (mode == DrawingMode::Fill) {
+                // A fill takes nothing of the stroke's attributes.
+                gc->fillPathInColor(original, plain);
+                return;
+            }
+            if (!gc->isDrawingToScreen()) {
+                // Output (print, export) takes the caller's path as it is,
+                // with this stroke's attributes set on the context, as a
+                // stroke in a colour sets them: no copy of the path.
+                gc->saveGState();
+                gc->setFillAndStrokeColor(plain);
+                gc->setLineWidth(m_lineWidth);
+                gc->setLineCap(platform::LineCapStyle(std::min(m_lineCap, 2u)));
+                gc->setLineJoin(platform::LineJoinStyle(std::min(m_lineJoin, 2u)));
+                gc->setMiterLimit(m_miterLimit);
+                gc->setLineDash(original.lineDashPhase(), original.lineDashPattern());
+                gc->beginPath();
+                gc->addPath(original);
+                gc->strokePath();
+                gc->restoreGState();
+                return;
+            }
+            // The common stroke on screen: the caller's path with this
+            // stroke's attributes, built in a path kept per thread whose
+            // storage is reused from one stroke to the next.
             thread_local platform::BezierPath attributed;
             attributed = original;
             applyAttributesToPath(attributed);

@@ -1,0 +1,80 @@
+#include "QORWebEngine.h"
+
+#include "Runtime/LoadedLibrary.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QOpenGLContext>
+
+#include <dlfcn.h>
+
+// Qt's setter of the context that every OpenGL context of the process
+// shares with (exported by Qt Gui; QOpenGLContext::globalShareContext reads it).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+
+namespace {
+
+// The engine draws through contexts that share with the process's global
+// share context, which Qt makes with the application object when the
+// engine is linked in from the start. Loaded later, the engine finds it
+// made here instead, before the module is loaded; false when this display
+// has no OpenGL.
+bool makeGlobalShareContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return true;
+    auto *context = new QOpenGLContext; // the process's for good, as Qt's own would be
+    if (!context->create()) {
+        delete context;
+        return false;
+    }
+    qt_gl_set_global_share_context(context);
+    return true;
+}
+
+// The module beside this library (the build tree and an installation
+// alike keep them in one folder), loaded once.
+QORWebEngineMakeFunction webEngineMakeFunction()
+{
+#ifdef SORVINA_WEB_ENGINE_MODULE
+    static const QORWebEngineMakeFunction function = []() -> QORWebEngineMakeFunction {
+        Dl_info info{};
+        if (!dladdr(reinterpret_cast<const void *>(&webEngineMakeFunction), &info) ||
+            !info.dli_fname)
+            return nullptr;
+        if (!makeGlobalShareContext()) {
+            qWarning().noquote() << "The web engine needs OpenGL, which this display lacks.";
+            return nullptr;
+        }
+        const QString path = QFileInfo(QString::fromLocal8Bit(info.dli_fname))
+                                 .absoluteDir()
+                                 .filePath(QStringLiteral(SORVINA_WEB_ENGINE_MODULE));
+        platform::LoadedLibrary module(QFile::encodeName(path).constData());
+        QORWebEngineMakeFunction make = nullptr;
+        module.resolve(make, QOR_WEB_ENGINE_MAKE_FUNCTION);
+        if (!module.isLoaded()) {
+            qWarning().noquote() << "The web engine could not be loaded:" << module.failure();
+            return nullptr;
+        }
+        return make;
+    }();
+    return function;
+#else
+    return nullptr;
+#endif
+}
+
+} // namespace
+
+QORWebEngine *QORWebEngine::make(QWidget *parent, Callbacks callbacks)
+{
+    const QORWebEngineMakeFunction function = webEngineMakeFunction();
+    return function ? function(parent, std::move(callbacks)) : nullptr;
+}
+
+bool QORWebEngine::isAvailable()
+{
+    return webEngineMakeFunction() != nullptr;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <type_traits>
+
+namespace platform {
+
+// A shared library loaded when first needed rather than linked, for large
+// libraries that only some features use: a system library by its soname, a
+// module of our own by its path. It is never unloaded (what it makes may
+// outlive any one caller). Functions are resolved by name; the first
+// failure is kept.
+class LoadedLibrary
+{
+public:
+    explicit LoadedLibrary(const char *sonameOrPath);
+
+    // Sets function to the library's function of this name (null when it
+    // lacks one, which is a failure).
+    template <typename Function> void resolve(Function &function, const char *name)
+    {
+        static_assert(std::is_pointer_v<Function>);
+        function = reinterpret_cast<Function>(symbol(name));
+    }
+
+    bool isLoaded() const { return m_failure.isEmpty(); }
+    // Why the library or one of its functions could not be had.
+    const QString &failure() const { return m_failure; }
+
+private:
+    void *symbol(const char *name);
+
+    QString m_soname;
+    void *m_handle = nullptr;
+    QString m_failure;
+};
+
+} // namespace platform
