@@ -245,12 +245,68 @@ double readNumber(const QString &string, qsizetype begin, qsizetype end, bool *o
     return QStringView(string).mid(begin, length).toDouble(ok);
 }
 
+// The form geometry is written in ("{12, 3.5}", "{{0, 0}, {612, 792}}"):
+// braces, commas and spaces around plain ASCII numbers, read in one pass.
+// Archives hold one or two such strings for every object placed on a page.
+// Gives false at anything else (exponents, signs other than a leading
+// minus, other digits, long numbers), which the general scanner then reads
+// as it always has.
+bool scanWrittenNumbers(const char16_t *s, qsizetype n, double *values, size_t count)
+{
+    const auto isSeparator = [](char16_t c) {
+        return c == u'{' || c == u'}' || c == u',' || c == u' ';
+    };
+    size_t found = 0;
+    qsizetype i = 0;
+    while (i < n && found < count) {
+        if (isSeparator(s[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype begin = i;
+        const bool negative = s[i] == u'-';
+        if (negative)
+            ++i;
+        qint64 whole = 0;
+        const qsizetype digitsBegin = i;
+        for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i)
+            whole = whole * 10 + (s[i] - u'0');
+        if (i == digitsBegin || i - digitsBegin > 15)
+            return false;
+        if (i < n && s[i] == u'.') {
+            ++i;
+            const qsizetype fractionBegin = i;
+            while (i < n && s[i] >= u'0' && s[i] <= u'9')
+                ++i;
+            char bytes[64];
+            if (i == fractionBegin || i - begin >= qsizetype(sizeof bytes))
+                return false;
+            for (qsizetype k = begin; k < i; ++k)
+                bytes[k - begin] = char(s[k]);
+            double value = 0;
+            const auto read = std::from_chars(bytes, bytes + (i - begin), value);
+            if (read.ec != std::errc() || read.ptr != bytes + (i - begin))
+                return false;
+            values[found++] = value;
+        } else {
+            values[found++] = negative ? -double(whole) : double(whole);
+        }
+        if (i < n && !isSeparator(s[i]))
+            return false;
+    }
+    for (; found < count; ++found)
+        values[found] = 0;
+    return true;
+}
+
 } // namespace
 
 void scanGeometryNumbers(const QString &string, double *values, size_t count)
 {
     const char16_t *s = reinterpret_cast<const char16_t *>(string.constData());
     const qsizetype n = string.size();
+    if (scanWrittenNumbers(s, n, values, count))
+        return;
     qsizetype i = 0;
     size_t found = 0;
     while (i < n && found < count) {

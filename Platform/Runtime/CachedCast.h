@@ -17,6 +17,7 @@
 // Types are never unloaded, so a remembered type stays valid.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,33 +49,74 @@ template <typename T, typename U> struct CachedCastSlots
 
 } // namespace detail
 
-template <typename T, typename U> T *cachedCast(U *object)
+namespace detail {
+
+// The cast through a table of Count slots.
+template <typename T, std::size_t Count, typename U>
+T *castThroughSlots(U *object, CachedCastSlot *slots)
 {
     static_assert(std::is_polymorphic_v<U>, "cachedCast needs a polymorphic source");
     if (!object)
         return nullptr;
-    using Source = std::remove_cv_t<U>;
-    using Target = std::remove_cv_t<T>;
     const std::type_info &type = typeid(*object);
     const char *top = static_cast<const char *>(dynamic_cast<const void *>(object));
     const char *source = reinterpret_cast<const char *>(object);
     const std::ptrdiff_t sourceOffset = source - top;
     const auto key = reinterpret_cast<std::uintptr_t>(&type);
-    detail::CachedCastSlot &slot = detail::CachedCastSlots<
-        Target, Source>::slots()[((key >> 4) ^ (key >> 11) ^ std::uintptr_t(sourceOffset)) %
-                                 detail::CachedCastSlots<Target, Source>::count];
-    if (slot.type != &type || slot.sourceOffset != sourceOffset) {
-        T *cast = dynamic_cast<T *>(object);
-        slot.type = &type;
-        slot.sourceOffset = sourceOffset;
-        slot.found = cast != nullptr;
-        slot.targetOffset = cast ? reinterpret_cast<const char *>(cast) - top : 0;
-        return cast;
+    // Two ways per set: two types whose slots collide (a common case with a
+    // few dozen classes in play) take turns in a pair of slots instead of
+    // pushing each other out, each time at the cost of a dynamic_cast.
+    // The type's address mixed so that neighbouring type records (a
+    // library's classes lie side by side) spread over the whole table.
+    static_assert(Count >= 2 && std::has_single_bit(Count), "slots go in pairs");
+    const std::uint64_t mixed =
+        (std::uint64_t(key) ^ std::uint64_t(sourceOffset)) * 0x9E3779B97F4A7C15ull;
+    CachedCastSlot *slot = &slots[std::size_t(mixed >> (64 - (std::bit_width(Count) - 1)))];
+    if (slot->type != &type || slot->sourceOffset != sourceOffset) {
+        CachedCastSlot *other = &slots[std::size_t(slot - slots) ^ 1];
+        if (other->type == &type && other->sourceOffset == sourceOffset) {
+            slot = other;
+        } else {
+            T *cast = dynamic_cast<T *>(object);
+            if (slot->type)
+                *other = *slot; // kept as the second way
+            slot->type = &type;
+            slot->sourceOffset = sourceOffset;
+            slot->found = cast != nullptr;
+            slot->targetOffset = cast ? reinterpret_cast<const char *>(cast) - top : 0;
+            return cast;
+        }
     }
-    if (!slot.found)
+    if (!slot->found)
         return nullptr;
-    return reinterpret_cast<T *>(const_cast<char *>(top) + slot.targetOffset);
+    return reinterpret_cast<T *>(const_cast<char *>(top) + slot->targetOffset);
 }
+
+} // namespace detail
+
+template <typename T, typename U> T *cachedCast(U *object)
+{
+    using Source = std::remove_cv_t<U>;
+    using Target = std::remove_cv_t<T>;
+    using Slots = detail::CachedCastSlots<Target, Source>;
+    return detail::castThroughSlots<T, Slots::count>(object, Slots::slots());
+}
+
+// The same answers kept by their owner rather than per thread: for one
+// object (an archive reader, a walk) that casts every object it meets to
+// one type, where reaching the thread's own table would cost more than
+// the look-up. Not for use from several threads at once.
+template <typename T, typename U> class CastCache
+{
+public:
+    T *operator()(U *object) { return detail::castThroughSlots<T, Count>(object, m_slots); }
+
+private:
+    // Room for every class of a document with few collisions (each costs a
+    // full dynamic_cast when its object comes again).
+    static constexpr std::size_t Count = 256;
+    detail::CachedCastSlot m_slots[Count];
+};
 
 template <typename T, typename U>
 std::shared_ptr<T> cachedPointerCast(const std::shared_ptr<U> &object)

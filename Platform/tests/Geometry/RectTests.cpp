@@ -208,6 +208,12 @@ TEST(GeometryStrings, LenientParsers)
         // Whole numbers up to the longest read without a conversion call and past it.
         {"{{-0, 123456789012345}, {1234567890123456, +7}}",
          {0, 123456789012345, 1234567890123456, 7}},
+        // Forms the one-pass reader leaves to the general one, some after it
+        // has read numbers before them.
+        {"{{3.5, 2}, {1e1, 4}}", {3.5, 2, 10, 4}},
+        {"{{3.5, 2}, {5, 4.}}", {3.5, 2, 5, 4}},
+        {"{{3.5,\t2}, {-.5, 4}}", {3.5, 2, -0.5, 4}},
+        {"{{1.5.5, 2}, {3, 4}}", {1.5, 0.5, 2, 3}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(platform::rectFromString(QString::fromUtf8(c.text)), c.rect) << c.text;

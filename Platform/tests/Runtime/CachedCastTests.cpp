@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -95,4 +97,42 @@ TEST(CachedCast, SharedPointersShareOwnership)
     EXPECT_EQ(platform::cachedPointerCast<Receiver>(
                   std::shared_ptr<Shared>(std::make_shared<LeftSide>())),
               nullptr);
+}
+
+namespace {
+
+// Many classes in turn, every other one a Receiver: enough that their slots
+// collide, so that answers pushed out and taken back stay right.
+template <int N> struct Numbered : Counted
+{
+};
+template <int N> struct NumberedReceiver : Counted, Receiver
+{
+};
+
+template <int... N>
+std::vector<std::unique_ptr<Counted>> numberedObjects(std::integer_sequence<int, N...>)
+{
+    std::vector<std::unique_ptr<Counted>> objects;
+    (objects.push_back(std::make_unique<Numbered<N>>()), ...);
+    (objects.push_back(std::make_unique<NumberedReceiver<N>>()), ...);
+    return objects;
+}
+
+} // namespace
+
+TEST(CachedCast, CollidingClassesKeepTheirAnswers)
+{
+    const auto objects = numberedObjects(std::make_integer_sequence<int, 40>());
+    platform::CastCache<Receiver, Counted> kept;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            // Each object next to one far from it in the list, over and over.
+            for (Counted *object : {objects[i].get(), objects[objects.size() - 1 - i].get()}) {
+                Receiver *expected = dynamic_cast<Receiver *>(object);
+                ASSERT_EQ(platform::cachedCast<Receiver>(object), expected) << i;
+                ASSERT_EQ(kept(object), expected) << i;
+            }
+        }
+    }
 }

@@ -487,9 +487,13 @@ void KPLContentRepresentation::shapeRepresentationEdited(KPLRepresentation *shap
 void KPLContentRepresentation::invalidateToPageContainerTransform()
 {
     Super::invalidateToPageContainerTransform();
+    // Over a copy of the content's list (shared, not copied element by
+    // element, nor made a list of representations): every edit above a
+    // frame and every frame an archive restores runs through here.
     if (const auto c = content()) {
-        for (const auto &sub : c->subRepresentations())
-            sub->invalidateToPageContainerTransform();
+        for (const KPLObjectList listed = c->objects(); const KPLObjectPtr &object : listed)
+            if (auto *sub = platform::cachedCast<KPLRepresentation>(object.get()))
+                sub->invalidateToPageContainerTransform();
     }
 }
 

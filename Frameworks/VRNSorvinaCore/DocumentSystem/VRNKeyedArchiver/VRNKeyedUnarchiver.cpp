@@ -55,7 +55,7 @@ platform::ObjectPtr VRNKeyedUnarchiver::didDecodeObject(platform::KeyedUnarchive
                                                         const platform::ObjectPtr &object)
 {
     platform::ObjectPtr result = object;
-    if (auto *replaceable = platform::cachedCast<VRNDecodingReplacement>(object.get()))
+    if (auto *replaceable = m_replacementCast(object.get()))
         if (platform::ObjectPtr replacement = replaceable->replacementAfterDecoding(*this))
             result = replacement;
     return m_outerDelegate ? m_outerDelegate->didDecodeObject(unarchiver, result) : result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 
 #include <exception>
 #include <memory>
@@ -136,4 +137,6 @@ private:
     std::shared_ptr<platform::Pasteboard> m_pasteboard;
     std::vector<platform::ObjectPtr> m_callbackItems;
     platform::KeyedUnarchiverDelegate *m_outerDelegate = nullptr;
+    // Every object the archive makes is asked for: kept here, not per thread.
+    platform::CastCache<VRNDecodingReplacement, platform::Object> m_replacementCast;
 };
