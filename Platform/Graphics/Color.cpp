@@ -8,11 +8,20 @@
 
 namespace platform {
 
-Color::Color(ColorSpacePtr space, std::vector<double> components, double alpha)
-    : m_space(std::move(space)), m_components(std::move(components)), m_alpha(alpha)
+Color::Color(ColorSpacePtr space, const std::vector<double> &components, double alpha)
+    : m_space(std::move(space)), m_components(components), m_alpha(alpha)
 {
     if (m_space)
-        m_components.resize(size_t(m_space->numberOfComponents()), 0.0);
+        m_components.resize(size_t(m_space->numberOfComponents()));
+    else
+        m_components.clear();
+}
+
+Color::Color(ColorSpacePtr space, std::initializer_list<double> components, double alpha)
+    : m_space(std::move(space)), m_components(components), m_alpha(alpha)
+{
+    if (m_space)
+        m_components.resize(size_t(m_space->numberOfComponents()));
     else
         m_components.clear();
 }
@@ -83,7 +92,7 @@ namespace {
 struct RecentConversion
 {
     ColorSpacePtr space;
-    std::vector<double> components;
+    ColorComponents components;
     quint64 generation = 0;
     std::optional<RGBA> rgb; // without alpha; nothing when it cannot convert
 };

@@ -3,6 +3,7 @@
 #include "Graphics/ColorSpace.h"
 
 #include <QMetaType>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <memory>
@@ -21,6 +22,48 @@ struct RGBA
     friend bool operator==(const RGBA &, const RGBA &) = default;
 };
 
+// The component values of a colour. Up to four (grey, RGB, CMYK, a tint)
+// are held in place, so copying and comparing colours, which drawing does for
+// every shape, touches no memory beyond the colour itself; more (spaces of
+// many inks) are held on the heap. Reads as a std::vector where one is wanted.
+class ColorComponents
+{
+public:
+    ColorComponents() = default;
+    ColorComponents(std::initializer_list<double> values) : m_values(values) {}
+    explicit ColorComponents(const std::vector<double> &values)
+        : m_values(values.begin(), values.end())
+    {
+    }
+
+    size_t size() const { return size_t(m_values.size()); }
+    bool empty() const { return m_values.isEmpty(); }
+    const double *data() const { return m_values.constData(); }
+    double *data() { return m_values.data(); }
+    const double *begin() const { return m_values.constData(); }
+    const double *end() const { return m_values.constData() + m_values.size(); }
+    double operator[](size_t index) const { return m_values[qsizetype(index)]; }
+    double &operator[](size_t index) { return m_values[qsizetype(index)]; }
+    // New values are 0.
+    void resize(size_t count)
+    {
+        const qsizetype old = m_values.size();
+        m_values.resize(qsizetype(count));
+        for (qsizetype i = old; i < m_values.size(); ++i)
+            m_values[i] = 0.0;
+    }
+    void clear() { m_values.clear(); }
+
+    operator std::vector<double>() const { return {begin(), end()}; }
+    friend bool operator==(const ColorComponents &a, const ColorComponents &b)
+    {
+        return a.m_values == b.m_values;
+    }
+
+private:
+    QVarLengthArray<double, 4> m_values;
+};
+
 // A colour: a colour space, one value per component of it (alpha not
 // included) and an alpha. A colour in the pattern space carries its pattern
 // instead of components. A default-made colour is invalid (no space): setting
@@ -32,7 +75,8 @@ class Color
 public:
     Color() = default;
     // Missing components read as 0, surplus ones are dropped.
-    Color(ColorSpacePtr space, std::vector<double> components, double alpha = 1.0);
+    Color(ColorSpacePtr space, const std::vector<double> &components, double alpha = 1.0);
+    Color(ColorSpacePtr space, std::initializer_list<double> components, double alpha = 1.0);
 
     static Color deviceGray(double white, double alpha = 1.0);
     static Color deviceRGB(double red, double green, double blue, double alpha = 1.0);
@@ -53,7 +97,7 @@ public:
     bool isValid() const { return bool(m_space); }
     const ColorSpacePtr &colorSpace() const { return m_space; }
     ColorSpaceModel model() const;
-    const std::vector<double> &components() const { return m_components; }
+    const ColorComponents &components() const { return m_components; }
     double component(int index) const;
     double alpha() const { return m_alpha; }
     const PatternPtr &pattern() const { return m_pattern; }
@@ -85,7 +129,7 @@ public:
 
 private:
     ColorSpacePtr m_space;
-    std::vector<double> m_components;
+    ColorComponents m_components;
     double m_alpha = 1.0;
     PatternPtr m_pattern;
 };

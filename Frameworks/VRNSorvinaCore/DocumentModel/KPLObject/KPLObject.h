@@ -323,7 +323,9 @@ class KPLObject : public VRNObservableObject,
     virtual void releaseLinksOfFailedDecoding() noexcept;
 
     // ---- Data object, delegates, modifier
-    platform::ObjectPtr data() const { return m_data; }
+    // Held by reference: drawing asks every view for its controller and every
+    // controller for its object, and a copy would touch each one's counts.
+    const platform::ObjectPtr &data() const { return m_data; }
     virtual void setData(const platform::ObjectPtr &data);
     QList<platform::ObjectPtr> delegates() const;
     // Delegates are not retained; duplicates are allowed.

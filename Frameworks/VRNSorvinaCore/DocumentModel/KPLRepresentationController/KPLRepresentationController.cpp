@@ -96,6 +96,17 @@ std::shared_ptr<KPLRepresentation> KPLRepresentationController::representation()
     return platform::objectCast<KPLRepresentation>(data());
 }
 
+namespace {
+
+// The controlled representation without taking a share of it, for calls
+// that pass straight on to it while the controller holds it.
+KPLRepresentation *heldRepresentation(const KPLRepresentationController &controller)
+{
+    return platform::objectCast<KPLRepresentation>(controller.data().get());
+}
+
+} // namespace
+
 void KPLRepresentationController::setRepresentationControllerFlags(quint64 flags)
 {
     if (flags == m_flags)
@@ -118,7 +129,7 @@ void KPLRepresentationController::changeRepresentationControllerFlag(quint64 fla
 
 std::shared_ptr<KPLObjectType> KPLRepresentationController::typeOfRepresentedData() const
 {
-    const auto model = representation();
+    const KPLRepresentation *model = heldRepresentation(*this);
     return model ? model->typeOfRepresentedData() : nullptr;
 }
 
@@ -358,7 +369,7 @@ void KPLRepresentationController::viewFlagsSetTo(KPXAbstractView *, quint64 view
 void KPLRepresentationController::drawRect(const platform::Rect &rect, quint64 flags, int phase,
                                            KPXAbstractView *shown)
 {
-    if (const auto model = representation())
+    if (KPLRepresentation *model = heldRepresentation(*this))
         model->drawRect(rect, flags, phase, shown);
 }
 
@@ -373,13 +384,13 @@ std::optional<platform::Rect> KPLRepresentationController::recalcBoundsOversize(
 
 void KPLRepresentationController::displayWillBegin(quint64 flags, int phase, KPXAbstractView *shown)
 {
-    if (const auto model = representation())
+    if (KPLRepresentation *model = heldRepresentation(*this))
         model->displayWillBegin(flags, phase, shown);
 }
 
 void KPLRepresentationController::displayDidEnd(quint64 flags, int phase, KPXAbstractView *shown)
 {
-    if (const auto model = representation())
+    if (KPLRepresentation *model = heldRepresentation(*this))
         model->displayDidEnd(flags, phase, shown);
 }
 
