@@ -127,7 +127,7 @@ QList<KPXAbstractViewPtr> KPXAbstractView::subviews() const
     if (const KPLObjectList *listed = downlinks()) {
         result.reserve(listed->size());
         for (const KPLObjectPtr &object : *listed) {
-            if (auto view = platform::objectCast<KPXAbstractView>(object))
+            if (auto view = platform::cachedPointerCast<KPXAbstractView>(object))
                 result.append(view);
         }
     }
@@ -405,7 +405,19 @@ void KPXAbstractView::rotateByAngle(double angle, const platform::Point &center)
 
 KPLController *KPXAbstractView::controller() const
 {
-    return platform::objectCast<KPLController>(data().get());
+    platform::Object *source = data().get();
+    if (source != m_controllerSource) {
+        m_controller = platform::objectCast<KPLController>(source);
+        m_controllerSource = source;
+    }
+    return m_controller;
+}
+
+void KPXAbstractView::setData(const platform::ObjectPtr &data)
+{
+    m_controllerSource = nullptr;
+    m_controller = nullptr;
+    KPLObject::setData(data);
 }
 
 void KPXAbstractView::setController(const std::shared_ptr<KPLController> &controller)

@@ -272,6 +272,7 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     bool isSelected() const { return checkViewFlag(KPXViewSelected); }
     // The controller (the view's data object), or null.
     KPLController *controller() const;
+    void setData(const platform::ObjectPtr &data) override;
     // The view owns the controller; the controller learns its view, its
     // values go to the view, then the grab points are made.
     virtual void setController(const std::shared_ptr<KPLController> &controller);
@@ -560,6 +561,10 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     QString recursiveDescription() const;
 
 private:
+    // The controller as cast from the data object it was cast from: drawing
+    // asks every view for it several times.
+    mutable const platform::Object *m_controllerSource = nullptr;
+    mutable KPLController *m_controller = nullptr;
     void displayView(const platform::Rect &rect, quint64 flags);
     // The objects a hit test has met (KPXAbstractView.Searches.cpp).
     class MetObjects;
