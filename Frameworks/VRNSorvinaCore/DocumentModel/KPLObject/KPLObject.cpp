@@ -466,7 +466,7 @@ KPLObjectList KPLObject::liveOwners(const OwnerList *list,
     KPLObjectList result;
     if (!list)
         return result;
-    for (size_t i = 0; i < list->size(); ++i) {
+    for (qsizetype i = 0; i < list->size(); ++i) {
         auto owner = std::static_pointer_cast<KPLObject>((*list)[i].weak.lock());
         if (owner && (!filter || filter(owner.get())))
             result.append(owner);
