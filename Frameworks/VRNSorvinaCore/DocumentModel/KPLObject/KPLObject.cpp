@@ -578,11 +578,11 @@ KPLObjectPtr KPLObject::singleControllerOfClass(const platform::Class &cls) cons
 void KPLObject::propagate(const std::function<void(KPLObjectChangePropagation &)> &send)
 {
     // Counts are read again after each send: receivers may change the lists.
-    for (size_t i = 0; m_uplinks && i < m_uplinks->size(); ++i) {
+    for (qsizetype i = 0; m_uplinks && i < m_uplinks->size(); ++i) {
         if (auto owner = std::static_pointer_cast<KPLObject>((*m_uplinks)[i].weak.lock()))
             send(*owner);
     }
-    for (size_t i = 0; m_controllerUplinks && i < m_controllerUplinks->size(); ++i) {
+    for (qsizetype i = 0; m_controllerUplinks && i < m_controllerUplinks->size(); ++i) {
         if (auto owner = std::static_pointer_cast<KPLObject>((*m_controllerUplinks)[i].weak.lock()))
             send(*owner);
     }
