@@ -36,13 +36,7 @@ PopplerLibrary::PopplerLibrary()
 
 const PopplerLibrary *PopplerLibrary::shared(QString *reason)
 {
-    static const PopplerLibrary library;
-    if (!library.m_failure.isEmpty()) {
-        if (reason)
-            *reason = library.m_failure;
-        return nullptr;
-    }
-    return &library;
+    return loadedOnce<PopplerLibrary>(reason);
 }
 
 void PopplerLibrary::release(gpointer object)

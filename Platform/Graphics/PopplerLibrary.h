@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/LoadedLibrary.h"
+
 #include <QString>
 
 #include <poppler.h>
@@ -33,7 +35,10 @@ struct PopplerLibrary
     // main were made, has torn its own state down by the time they go.
     static void release(gpointer object);
 
+    const QString &failure() const { return m_failure; }
+
 private:
+    friend const PopplerLibrary *loadedOnce<PopplerLibrary>(QString *);
     PopplerLibrary();
     QString m_failure;
 };

@@ -36,4 +36,19 @@ private:
     QString m_failure;
 };
 
+// The functions of a loaded library, resolved once for the process by the
+// constructor of Functions (which may be private if it befriends this), kept
+// with the library's failure (`failure()`): null, with the reason when
+// asked, when they cannot be had.
+template <typename Functions> const Functions *loadedOnce(QString *reason = nullptr)
+{
+    static const Functions functions;
+    if (!functions.failure().isEmpty()) {
+        if (reason)
+            *reason = functions.failure();
+        return nullptr;
+    }
+    return &functions;
+}
+
 } // namespace platform

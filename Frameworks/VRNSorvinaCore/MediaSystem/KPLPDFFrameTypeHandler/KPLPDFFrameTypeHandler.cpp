@@ -394,18 +394,10 @@ struct SVGLibrary
     decltype(&rsvg_handle_get_intrinsic_dimensions) intrinsicDimensions = nullptr;
     decltype(&rsvg_handle_render_document) renderDocument = nullptr;
 
-    // The library, or null with the reason when it cannot be loaded.
-    static const SVGLibrary *shared(QString *reason)
-    {
-        static const SVGLibrary library;
-        if (!library.m_failure.isEmpty()) {
-            *reason = library.m_failure;
-            return nullptr;
-        }
-        return &library;
-    }
+    const QString &failure() const { return m_failure; }
 
 private:
+    friend const SVGLibrary *platform::loadedOnce<SVGLibrary>(QString *);
     SVGLibrary()
     {
         platform::LoadedLibrary library(SORVINA_RSVG_SONAME);
@@ -425,7 +417,7 @@ private:
 QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform::Error *error)
 {
     QString unavailable;
-    const SVGLibrary *rsvg = SVGLibrary::shared(&unavailable);
+    const SVGLibrary *rsvg = platform::loadedOnce<SVGLibrary>(&unavailable);
     if (!rsvg) {
         platform::setError(
             error, pdfError(QStringLiteral("SVG drawings cannot be placed: %1").arg(unavailable)));
