@@ -1,12 +1,12 @@
 #include "PropertyList.h"
 
+#include "FileWrapper.h"
 #include "PropertyListBinary.h"
 #include "Runtime/Error.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -524,18 +524,7 @@ bool PropertyList::writeFile(const QVariant &value, const QString &path, Propert
     const QByteArray data = write(value, format, error);
     if (data.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        setError(
-            error,
-            Error(PlatformErrorDomain, FileWriteUnknownError,
-                  {{FilePathErrorKey, path},
-                   {LocalizedDescriptionKey,
-                    QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved.").arg(path)},
-                   {LocalizedFailureReasonKey, file.errorString()}}));
-        return false;
-    }
-    return true;
+    return FileWrapper::regularFile(data)->writeToPath(path, error);
 }
 
 bool PropertyList::isValid(const QVariant &value, PropertyListFormat format)

@@ -1,6 +1,7 @@
 #include "Interface/Application.h"
 
 #include "Foundation/Bundle.h"
+#include "Foundation/FileWrapper.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
@@ -20,7 +21,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -679,9 +679,10 @@ bool Application::saveRestorableState()
     const QByteArray data = PropertyList::write(entries, PropertyListFormat::XML);
     if (data.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        log(QStringLiteral("Cannot save the window state to %1").arg(path));
+    Error error;
+    if (!FileWrapper::regularFile(data)->writeToPath(path, &error)) {
+        log(QStringLiteral("Cannot save the window state to %1: %2")
+                .arg(path, error.localizedFailureReason()));
         return false;
     }
     return true;

@@ -1,6 +1,12 @@
 #include "PDFDataConsumer.h"
 
+#include "Runtime/FileWriteError.h"
+
 #include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -31,28 +37,47 @@ private:
 class FileConsumer : public PDFDataConsumer
 {
 public:
-    explicit FileConsumer(const QString &path) : m_file(path) {}
-    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    explicit FileConsumer(const QString &path) : m_path(path) {}
+    ~FileConsumer() override { closeFile(); }
+    bool open()
+    {
+        m_fd = ::open(QFile::encodeName(m_path).constData(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        return m_fd >= 0;
+    }
+    // The writer hands over large pieces, so they go straight to the file.
     size_t putBytes(const char *bytes, size_t count) override
     {
-        qint64 written = m_file.write(bytes, qint64(count));
-        return written < 0 ? 0 : size_t(written);
+        size_t done = 0;
+        while (done < count && m_errno == 0) {
+            const ssize_t written = ::write(m_fd, bytes + done, count - done);
+            if (written > 0)
+                done += size_t(written);
+            else if (written < 0 && errno == EINTR)
+                continue;
+            else
+                m_errno = written < 0 ? errno : EIO;
+        }
+        return done;
     }
-    // The last bytes reach the file only as it is closed (a full disk shows
-    // then): a failed flush fails the file.
-    void release() override
-    {
-        if (!m_file.isOpen())
-            return;
-        m_failed = !m_file.flush();
-        m_file.close();
-        m_failed = m_failed || m_file.error() != QFileDevice::NoError;
-    }
-    bool hasFailed() const override { return m_failed; }
+    // Some file systems report a failed write only as the file is closed.
+    void release() override { closeFile(); }
+    bool hasFailed() const override { return m_errno != 0; }
+    Error failure() const override { return m_errno ? fileWriteError(m_path, m_errno) : Error(); }
 
 private:
-    QFile m_file;
-    bool m_failed = false;
+    void closeFile()
+    {
+        if (m_fd < 0)
+            return;
+        if (::close(m_fd) != 0 && errno != EINTR && m_errno == 0)
+            m_errno = errno;
+        m_fd = -1;
+    }
+
+    QString m_path;
+    int m_fd = -1;
+    int m_errno = 0;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Error.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,6 +25,9 @@ public:
     // wrote while being released (a consumer that passes the bytes on may
     // write more at the end). The writer reports such a file as failed.
     virtual bool hasFailed() const { return false; }
+    // What went wrong, when the consumer can tell (a file consumer: the
+    // system's reason, such as a full disk); null otherwise.
+    virtual Error failure() const { return {}; }
 
     // A consumer made of two callbacks.
     static std::shared_ptr<PDFDataConsumer>
@@ -30,7 +35,9 @@ public:
                   std::function<void()> release = {});
     // A consumer that appends to a byte array (which must outlive it).
     static std::shared_ptr<PDFDataConsumer> forData(QByteArray *data);
-    // A consumer that writes a file; null when the file cannot be opened.
+    // A consumer that writes a file; null when the file cannot be opened. A
+    // failed write or close is a file-write error of the platform's domain
+    // that gives the system's reason (`fileWriteError`).
     static std::shared_ptr<PDFDataConsumer> forFile(const QString &path);
 };
 

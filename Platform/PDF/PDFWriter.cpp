@@ -129,6 +129,8 @@ void PDFWriter::flush()
                         .arg(taken)
                         .arg(m_buffer.size())
                         .arg(m_offset - quint64(m_buffer.size()));
+        if (m_consumer)
+            m_consumerFailure = m_consumer->failure();
     }
     m_buffer.resize(0); // keeps its capacity for the next piece
 }
@@ -323,6 +325,10 @@ bool PDFWriter::finish(PDFReference catalog, Error *error)
     flush();
     m_finished = true;
     releaseConsumer();
+    if (m_failed && !m_consumerFailure.isNull()) {
+        setError(error, m_consumerFailure);
+        return false;
+    }
     if (m_failed) {
         setError(error, Error::withDescription(
                             PlatformErrorDomain, FileWriteUnknownError,
@@ -352,6 +358,7 @@ void PDFWriter::releaseConsumer()
         if (m_consumer->hasFailed() && !m_failed) {
             m_failed = true;
             m_failure = QStringLiteral("the destination failed to store the last bytes");
+            m_consumerFailure = m_consumer->failure();
         }
     }
     m_consumer.reset();

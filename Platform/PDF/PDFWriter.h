@@ -113,7 +113,8 @@ private:
     std::deque<std::shared_ptr<PendingStream>> m_pending; // oldest first
     QByteArray m_scratch;                                 // object heads and bodies, reused
     bool m_failed = false;
-    QString m_failure; // what failed, for the error of finish()
+    QString m_failure;       // what failed, for the error of finish()
+    Error m_consumerFailure; // the consumer's own account of it, when it has one
     bool m_finished = false;
     bool m_released = false;
     quint64 m_serial;

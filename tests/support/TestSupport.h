@@ -37,6 +37,24 @@ bool spinUntil(const std::function<bool()> &condition, int ms = 5000);
 // fails the calling test when it cannot.
 void writeFile(const QString &path, const QByteArray &bytes);
 
+// The bytes of the file at path; empty when it cannot be read.
+QByteArray fileContents(const QString &path);
+
+// A limit on the size of the files the process writes, for as long as it
+// lives: a write past it fails part-way (EFBIG), as on a disk that fills up.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    qint64 m_savedLimit;
+    void (*m_savedSignal)(int);
+};
+
 // Writes the bytes into a file of the given name in temporaryFolder() and
 // answers its path.
 QString saveTemporary(const QByteArray &data, const QString &name);

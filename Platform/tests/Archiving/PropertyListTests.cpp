@@ -323,7 +323,18 @@ TEST(PropertyListFiles, WritesAtomicallyAndReportsFileErrors)
 
     EXPECT_FALSE(PropertyList::writeFile(QVariantMap(), folder + "/no/such/folder/x.plist",
                                          PropertyListFormat::Binary, &error));
-    EXPECT_EQ(error.code(), platform::FileWriteUnknownError);
+    EXPECT_EQ(error.code(), platform::FileNoSuchFileError);
+
+    // The disk fills up part-way: the old file stays, nothing is left beside
+    // it, and the user is told why.
+    {
+        const testsupport::FileSizeLimit limit(64);
+        EXPECT_FALSE(PropertyList::writeFile(QVariantMap{{"a", QString(1000, 'x')}}, path,
+                                             PropertyListFormat::XML, &error));
+    }
+    EXPECT_EQ(error.localizedFailureReason(), "File too large.");
+    EXPECT_EQ(PropertyList::readFile(path), QVariant(QVariantMap{{"a", qint64(1)}}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.plist"});
 }
 
 TEST(PropertyListXML, MalformedDocumentsGiveAnError)

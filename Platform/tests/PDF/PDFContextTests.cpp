@@ -5,6 +5,7 @@
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 #include "PDFTestSupport.h"
+#include "Runtime/FileWriteError.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -348,8 +349,11 @@ TEST(PDFContext, AFileThatCannotBeWrittenToTheEndFailsClose)
     context.endPage();
     Error error;
     EXPECT_FALSE(context.close(&error));
-    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("destination")))
-        << error.localizedDescription().toStdString();
+    // The system's reason reaches the user.
+    EXPECT_EQ(error.code(), FileWriteOutOfSpaceError);
+    EXPECT_EQ(error.localizedFailureReason(),
+              QStringLiteral("There isn\u2019t enough space on the disk."));
+    EXPECT_EQ(error.userInfo().value(FilePathErrorKey).toString(), QStringLiteral("/dev/full"));
 }
 
 // --- placed pages

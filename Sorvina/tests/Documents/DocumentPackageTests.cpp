@@ -112,12 +112,6 @@ QStringList packageListing(const QString &path)
     return entries;
 }
 
-QByteArray fileContents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray modelArchive(const std::shared_ptr<MyDocument> &document)
 {
     return VRNKeyedArchiver::archivedDataWithRootObject(document->model(), document);
@@ -157,7 +151,7 @@ TEST(DocumentPackage, ANewDocumentIsSavedAsThePackageAndReadBackAsItWas)
     for (const QString &entry : packageListing(path))
         names << entry.section(QLatin1Char(' '), 0, 0);
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(fileContents(path + "/Contents/PkgInfo"), QByteArray("BNDLSvDK"));
+    EXPECT_EQ(testsupport::fileContents(path + "/Contents/PkgInfo"), QByteArray("BNDLSvDK"));
     // The first sheet at 72 and 144 dots per inch.
     const QImage thumbnail(path + "/Contents/QuickLook/Thumbnail.jpg");
     const QImage preview(path + "/Contents/QuickLook/Preview.jpg");
@@ -204,8 +198,8 @@ TEST(DocumentPackage, ASecondSaveRenewsTheArchiveAndKeepsWhatItDoesNotKnow)
     testsupport::writeFile(path + "/Contents/Foreign.txt", "foreign");
     testsupport::writeFile(path + "/Contents/Resources/Images/photo.jpg", "jpeg bytes");
     testsupport::writeFile(path + "/Contents/Resources/extra.bin", "extra");
-    const QByteArray pkgInfo = fileContents(path + "/Contents/PkgInfo");
-    const QByteArray info = fileContents(path + "/Contents/Info.plist");
+    const QByteArray pkgInfo = testsupport::fileContents(path + "/Contents/PkgInfo");
+    const QByteArray info = testsupport::fileContents(path + "/Contents/Info.plist");
 
     platform::Error error;
     const auto document = openPackage(path, &error);
@@ -219,12 +213,13 @@ TEST(DocumentPackage, ASecondSaveRenewsTheArchiveAndKeepsWhatItDoesNotKnow)
     ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
                                     platform::SaveOperationType::Save, &error))
         << error.localizedDescription().toStdString();
-    EXPECT_EQ(fileContents(path + "/Contents/Foreign.txt"), QByteArray("foreign"));
-    EXPECT_EQ(fileContents(path + "/Contents/Resources/Images/photo.jpg"),
+    EXPECT_EQ(testsupport::fileContents(path + "/Contents/Foreign.txt"), QByteArray("foreign"));
+    EXPECT_EQ(testsupport::fileContents(path + "/Contents/Resources/Images/photo.jpg"),
               QByteArray("jpeg bytes"));
-    EXPECT_EQ(fileContents(path + "/Contents/Resources/extra.bin"), QByteArray("extra"));
-    EXPECT_EQ(fileContents(path + "/Contents/PkgInfo"), pkgInfo);
-    EXPECT_EQ(fileContents(path + "/Contents/Info.plist"), info);
+    EXPECT_EQ(testsupport::fileContents(path + "/Contents/Resources/extra.bin"),
+              QByteArray("extra"));
+    EXPECT_EQ(testsupport::fileContents(path + "/Contents/PkgInfo"), pkgInfo);
+    EXPECT_EQ(testsupport::fileContents(path + "/Contents/Info.plist"), info);
     const auto reopened = openPackage(path, &error);
     ASSERT_NE(reopened, nullptr) << error.localizedDescription().toStdString();
     EXPECT_EQ(reopened->model()->layerManager()->countOfLayers(),
@@ -361,13 +356,13 @@ TEST(DocumentPackage, ASaveWithoutAModelFailsAndKeepsTheOldPackage)
     const auto document = newDocument();
     ASSERT_NE(document, nullptr);
     const QString path = savedPackage(document, QStringLiteral("Kept2.sorvina"));
-    const QByteArray archive = fileContents(path + "/Contents/Resources/content.qdk");
+    const QByteArray archive = testsupport::fileContents(path + "/Contents/Resources/content.qdk");
     document->setModel(nullptr);
     platform::Error error;
     EXPECT_FALSE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
                                      platform::SaveOperationType::Save, &error));
     EXPECT_FALSE(error.isNull());
-    EXPECT_EQ(fileContents(path + "/Contents/Resources/content.qdk"), archive);
+    EXPECT_EQ(testsupport::fileContents(path + "/Contents/Resources/content.qdk"), archive);
     EXPECT_NE(openPackage(path, &error), nullptr);
 }
 
@@ -414,7 +409,8 @@ TEST(DocumentPackage, TemplatesTakeFreeNamesInTheUsersTemplatesFolder)
     poster->setDisplayName(QStringLiteral("Poster"));
     EXPECT_EQ(QFileInfo(poster->addToTemplates(nullptr).toLocalFile()).fileName(),
               QStringLiteral("Poster 2.sorvinatemplate"));
-    EXPECT_EQ(fileContents(folder + "/Poster.sorvinatemplate"), QByteArray("a plain file"));
+    EXPECT_EQ(testsupport::fileContents(folder + "/Poster.sorvinatemplate"),
+              QByteArray("a plain file"));
     poster->setDisplayName(QStringLiteral("Poster/A4"));
     const QString slashed = poster->addToTemplates(nullptr).toLocalFile();
     EXPECT_EQ(QFileInfo(slashed).absolutePath(), folder);
@@ -668,7 +664,7 @@ void makeLegacyPackage(const QString &path, const QVariantMap &imageFields,
     QFile::remove(path + "/Contents/PkgInfo");
     QFile::remove(path + "/Contents/Info.plist");
     const QString archivePath = path + "/Contents/Resources/content.qdk";
-    QVariantMap top = platform::PropertyList::read(fileContents(archivePath)).toMap();
+    QVariantMap top = platform::PropertyList::read(testsupport::fileContents(archivePath)).toMap();
     QVariantList objects = top.value("$objects").toList();
     qsizetype proxyClass = -1;
     for (qsizetype i = 0; i < objects.size(); ++i)
@@ -859,7 +855,7 @@ TEST(LegacyImages, AnOlderPackageGetsItsPicturesAsMediaWithoutAnythingWrittenUnt
     auto document = openPackage(path, &error);
     ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
     EXPECT_EQ(packageListing(path), before); // reading wrote nothing
-    EXPECT_EQ(fileContents(path + "/Contents/Resources/Images/photo.jpeg"), turned);
+    EXPECT_EQ(testsupport::fileContents(path + "/Contents/Resources/Images/photo.jpeg"), turned);
     const auto medium = placedMedium(document);
     ASSERT_NE(medium, nullptr);
     EXPECT_EQ(medium->embeddedFileName(), QStringLiteral("photo.jpg"));
@@ -872,7 +868,8 @@ TEST(LegacyImages, AnOlderPackageGetsItsPicturesAsMediaWithoutAnythingWrittenUnt
     document->close();
     EXPECT_EQ(QDir(path + "/Contents/Resources/Images").entryList(QDir::Files),
               QStringList{"photo.jpg"});
-    const QByteArray saved = fileContents(path + "/Contents/Resources/Images/photo.jpg");
+    const QByteArray saved =
+        testsupport::fileContents(path + "/Contents/Resources/Images/photo.jpg");
     EXPECT_EQ(saved.size(), turned.size());
     EXPECT_EQ(transformationOf(saved), QImageIOHandler::TransformationNone);
     EXPECT_TRUE(QFileInfo::exists(path + "/Contents/Info.plist"));

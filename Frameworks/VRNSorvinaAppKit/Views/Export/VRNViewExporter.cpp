@@ -17,18 +17,19 @@
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 
+#include "Foundation/FileWrapper.h"
 #include "Foundation/Threading.h"
 #include "Foundation/Trash.h"
 #include "Graphics/CairoContext.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 #include "Runtime/CachedCast.h"
+#include "Runtime/FileWriteError.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
 
@@ -83,18 +84,6 @@ QString partialPathFor(const QString &path)
     return info.dir().filePath(
         QStringLiteral(".%1.%2.part")
             .arg(info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
-}
-
-bool writeAtomically(const QString &path, const QByteArray &data, platform::Error *error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        platform::setError(error,
-                           exportError(QStringLiteral("The file “%1” cannot be written: %2")
-                                           .arg(QFileInfo(path).fileName(), file.errorString())));
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -278,6 +267,8 @@ public:
         }
         const bool written = m_pdf->close(error);
         m_pdf.reset();
+        if (!written && error)
+            nameTheFileInError(*error);
         if (!written || cancelled(m_progress)) {
             QFile::remove(m_partial);
             return written;
@@ -303,6 +294,18 @@ private:
         const platform::GraphicsContextScope scope;
         const DrawingContextScope drawing;
     };
+
+    // A failed write of the file beside the final name is told as a failure
+    // to save the file under that name.
+    void nameTheFileInError(platform::Error &error) const
+    {
+        if (error.userInfo().value(platform::FilePathErrorKey).toString() != m_partial)
+            return;
+        const auto underlying =
+            error.userInfo().value(platform::UnderlyingErrorKey).value<platform::Error>();
+        if (underlying.domain() == platform::POSIXErrorDomain)
+            error = platform::fileWriteError(m_path, int(underlying.code()));
+    }
 
     // Page space is y upwards from the lower left; the views' is y
     // downwards from the box's origin.
@@ -492,7 +495,8 @@ bool VRNViewExporter::writeBitmapFile(const QList<KPXAbstractViewPtr> &views, co
         return false;
     }
     const QByteArray data = VRNBitmapEncoder::encode(image, options, error);
-    return !data.isEmpty() && writeAtomically(path, data, error);
+    // Beside the name, then into place: a failed write leaves what was there.
+    return !data.isEmpty() && platform::FileWrapper::regularFile(data)->writeToPath(path, error);
 }
 
 bool VRNViewExporter::writeSeparateBitmapFiles(

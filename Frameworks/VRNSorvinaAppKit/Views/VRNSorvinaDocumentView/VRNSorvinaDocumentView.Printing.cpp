@@ -20,7 +20,6 @@
 #include "Documents/Document.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -182,10 +181,8 @@ bool writePDF(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo
         platform::setError(error, printError(QStringLiteral("There are no pages to print.")));
         return false;
     }
-    const QFileInfo target(path);
-    const QString partial =
-        target.dir().filePath(QStringLiteral(".%1.printing").arg(target.fileName()));
-    bool written = false;
+    // The file is written beside its name and moved into place, so a
+    // failed write leaves what was there.
     {
         const auto writer =
             std::make_shared<VRNPDFPageBoxWriter>(sheetMarks(documentView->sheetViews()));
@@ -201,20 +198,9 @@ bool writePDF(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo
                                 {(paper.width - size.width) / 2, FooterBottom}, false);
             };
         }
-        written = VRNPrintInfo::writePDFOfDocumentView(documentView, printInfo, partial, error,
-                                                       drawFooter);
+        return VRNPrintInfo::writePDFOfDocumentView(documentView, printInfo, path, error,
+                                                    drawFooter);
     }
-    if (!written || std::rename(QFile::encodeName(partial).constData(),
-                                QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(partial);
-        if (written)
-            platform::setError(
-                error,
-                printError(
-                    QStringLiteral("The PDF file “%1” cannot be written.").arg(target.fileName())));
-        return false;
-    }
-    return true;
 }
 
 bool print(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo, QPrinter &printer,

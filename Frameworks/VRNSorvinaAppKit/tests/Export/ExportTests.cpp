@@ -34,6 +34,7 @@
 
 #include <QDir>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRectF>
@@ -392,6 +393,46 @@ TEST(ViewExport, WhileTheInterfaceTurnsCancellingLeavesNoPDF)
     EXPECT_EQ(progress->completedUnitCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(cancelledPath));
     EXPECT_TRUE(partialFilesIn(folder).isEmpty());
+}
+
+// The disk fills while the files are written: the user is told why, under
+// the file's own name; what was under the name stays and nothing is left
+// beside it.
+TEST(ViewExport, AWriteThatFailsPartWayLeavesNothingHalfWritten)
+{
+    const auto doc = imposed(exportDocument(3, 400, 300));
+    for (int page = 0; page < 3; ++page)
+        addRectangle(*doc.document, page, {50, 50, 100, 100});
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 2);
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    const QString folder = testsupport::temporaryFolder();
+    const QString path = QDir(folder).filePath("pages.pdf");
+    testsupport::writeFile(path, "old");
+    const QString bitmaps = QDir(folder).filePath("Pages");
+    platform::Error pdfError, bitmapError;
+    bool pdfWritten = true, bitmapsWritten = true;
+    {
+        const testsupport::FileSizeLimit limit(512);
+        pdfWritten = exporter.writePDF(views, 0, path, nullptr, &pdfError);
+        bitmapsWritten = exporter.writeSeparateBitmapFiles(
+            views, bitmaps, "PNG", "png", {{"Resolution", 300}}, nullptr, &bitmapError);
+    }
+    EXPECT_FALSE(pdfWritten);
+    EXPECT_EQ(pdfError.localizedDescription(),
+              "The file \u201cpages.pdf\u201d couldn\u2019t be saved.");
+    EXPECT_EQ(pdfError.localizedFailureReason(), "File too large.");
+    EXPECT_EQ(pdfError.userInfo().value(platform::FilePathErrorKey).toString(), path);
+    EXPECT_EQ(testsupport::fileContents(path), "old");
+    EXPECT_TRUE(partialFilesIn(folder).isEmpty());
+
+    EXPECT_FALSE(bitmapsWritten);
+    EXPECT_EQ(bitmapError.localizedDescription(),
+              "The file \u201cPages.png\u201d couldn\u2019t be saved.");
+    EXPECT_TRUE(QDir(bitmaps).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // With room again, the same export goes through.
+    ASSERT_TRUE(exporter.writePDF(views, 0, path, nullptr, &pdfError));
+    EXPECT_EQ(pdfPageSizes(path).size(), 3);
 }
 
 TEST(DocThumbnail, FirstSpreadAt72And144DotsPerInch)

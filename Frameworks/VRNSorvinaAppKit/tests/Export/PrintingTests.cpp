@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -165,6 +166,9 @@ TEST(Printing, SaveAsPDFWithBadSettingsStillWritesASoundFile)
     KPLDocExtensions::setPrintBleedLeftOffset(info, std::nan(""));
     KPLDocExtensions::setPrintMarksLineWidth(info, 1e9);
     KPLDocExtensions::setPrintBleedRightOffset(info, -5);
+    // A paper no printer knows keeps the size stored with it.
+    info.setPaperSize({700, 500});
+    ASSERT_TRUE(info.setValue(QStringLiteral("Imperial Broadsheet"), "PrintPaperName"));
     document->setPrintInfo(info);
     const QString path = QDir(testsupport::temporaryFolder()).filePath("saved.pdf");
     document->setPDFDestinationForNextJob(path);
@@ -173,6 +177,33 @@ TEST(Printing, SaveAsPDFWithBadSettingsStillWritesASoundFile)
     EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
     EXPECT_EQ(pageBoxes(path).size(), 1);
     EXPECT_EQ(document->printInfo(), info); // unchanged
+
+    // The print path takes the same settings onto Qt's PDF printer.
+    const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, info);
+    ASSERT_NE(view, nullptr);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = QDir(testsupport::temporaryFolder()).filePath("printed-bad.pdf");
+    printer.setOutputFileName(printed);
+    platform::Error error;
+    ASSERT_TRUE(VRNSorvinaDocumentViewPrinting::print(*view, info, printer, &error))
+        << error.localizedDescription().toStdString();
+    EXPECT_TRUE(testsupport::qpdfCheck(printed, &report)) << report.toStdString();
+    EXPECT_EQ(pageBoxes(printed).size(), 1);
+    EXPECT_EQ(document->printInfo(), info);
+
+    // The disk fills up while the file is written: the one saved before
+    // stays, nothing is left beside it, and the user is told why.
+    const QByteArray before = testsupport::fileContents(printed);
+    {
+        const testsupport::FileSizeLimit limit(512);
+        EXPECT_FALSE(VRNSorvinaDocumentViewPrinting::print(*view, info, printer, &error));
+    }
+    EXPECT_EQ(error.localizedDescription(),
+              "The file \u201cprinted-bad.pdf\u201d couldn\u2019t be saved.");
+    EXPECT_EQ(testsupport::fileContents(printed), before);
+    EXPECT_EQ(QFileInfo(printed).dir().entryList(QDir::Files | QDir::Hidden),
+              QStringList{"printed-bad.pdf"});
 }
 
 TEST(CanvasExport, PagesOfTheCanvasGoToSeparateFilesInTheBackground)

@@ -18,11 +18,11 @@
 
 #include "Categories/FileManagerExtensions.h"
 
+#include "Foundation/FileWrapper.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -165,17 +165,8 @@ bool KPLDoc::saveDefaultStyles(platform::Error *error)
             managers.insert(kind.key, platform::toVariant(manager));
     if (managers.isEmpty())
         return true;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(archivedStyleManagers(managers)) < 0 ||
-        !file.commit()) {
-        platform::setError(error,
-                           platform::Error::withDescription(
-                               platform::PlatformErrorDomain, platform::FileWriteUnknownError,
-                               QStringLiteral("The default styles cannot be saved to “%1”: %2")
-                                   .arg(path, file.errorString())));
-        return false;
-    }
-    return true;
+    return platform::FileWrapper::regularFile(archivedStyleManagers(managers))
+        ->writeToPath(path, error);
 }
 
 bool KPLDoc::setupStyleManagers(platform::Error *error)

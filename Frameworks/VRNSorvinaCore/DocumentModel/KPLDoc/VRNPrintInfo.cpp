@@ -3,12 +3,11 @@
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 
+#include "Foundation/FileWrapper.h"
 #include "Geometry/Size.h"
 #include "Graphics/GraphicsContext.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
-
-#include <QFile>
 
 namespace {
 
@@ -121,13 +120,6 @@ bool VRNPrintInfo::writePDFOfDocumentView(const std::shared_ptr<KPLDocView> &vie
     }
     if (!pdf.close(error))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = platform::Error::withDescription(
-                platform::PlatformErrorDomain, platform::FileWriteUnknownError,
-                QStringLiteral("The PDF file \"%1\" cannot be written.").arg(path));
-        return false;
-    }
-    return true;
+    // Beside the name, then into place: a failed write leaves what was there.
+    return platform::FileWrapper::regularFile(bytes)->writeToPath(path, error);
 }

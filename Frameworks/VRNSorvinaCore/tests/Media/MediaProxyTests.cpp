@@ -43,12 +43,6 @@ QString writeFileIn(const QString &folder, const QString &name, const QByteArray
     return path;
 }
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 KPLPageContainerLayerRepresentationPtr firstLayer(const KPLDoc &model)
 {
     const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(model.layoutPageManager());
@@ -410,7 +404,7 @@ TEST(MediaProxy, AnUnreachableLinkIsMissingAndDecodingGoesOn)
     // A link refuses new bytes.
     linked->setData("other");
     EXPECT_EQ(linked->type(), VRNMediaProxyLinkType);
-    EXPECT_EQ(linked->data(), contentsOf(path));
+    EXPECT_EQ(linked->data(), testsupport::fileContents(path));
 
     QFile::remove(path);
     platform::Error error;
@@ -445,7 +439,7 @@ TEST(MediaProxy, AMediumWhoseFileIsGoneLeavesThePackageAsTheInvalidPicture)
     const QString invalid = VRNMediaProxy::invalidMediaImageFilePath();
     ASSERT_FALSE(invalid.isEmpty());
     EXPECT_EQ(proxy->UUID(), QUrl::fromLocalFile(invalid).toString());
-    EXPECT_EQ(proxy->data(), contentsOf(invalid));
+    EXPECT_EQ(proxy->data(), testsupport::fileContents(invalid));
 }
 
 // Two different pictures of one name and a PDF, placed and saved: the
@@ -530,8 +524,8 @@ TEST(MediaPackage, ReopenedInAnotherProcess)
     for (const auto &medium : media)
         medium->hasBeenAddedToDocument(document);
     const QString images = package + QStringLiteral("/Contents/Resources/Images/");
-    EXPECT_EQ(media[0]->data(), contentsOf(images + QStringLiteral("photo.png")));
-    EXPECT_EQ(media[1]->data(), contentsOf(images + QStringLiteral("photo 2.png")));
+    EXPECT_EQ(media[0]->data(), testsupport::fileContents(images + QStringLiteral("photo.png")));
+    EXPECT_EQ(media[1]->data(), testsupport::fileContents(images + QStringLiteral("photo 2.png")));
     EXPECT_EQ(media[0]->pixelWidth(), 300);
     EXPECT_EQ(media[1]->pixelHeight(), 90);
     EXPECT_EQ(media[0]->createImage().size(), QSize(300, 150));
