@@ -2,6 +2,8 @@
 // (see QORWebEngine.h).
 #include "AppKit/QORWebView/QORWebEngine.h"
 
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -59,4 +61,12 @@ extern "C" Q_DECL_EXPORT QORWebEngine *QORWebEngineMake(QWidget *parent,
                                                         QORWebEngine::Callbacks callbacks)
 {
     return new QORWebEngineView(parent, std::move(callbacks));
+}
+
+// The engine shows its pages through Qt Quick; with Qt Quick drawing in
+// software, the engine composites its pages in software too. Takes effect
+// only before the engine starts, with its first view.
+extern "C" Q_DECL_EXPORT void QORWebEngineDrawInSoftware()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }

@@ -108,10 +108,6 @@ bool choosePlatform(std::unique_ptr<PrivateXServer> &server)
     }
     qputenv("DISPLAY", display);
     qputenv("QT_QPA_PLATFORM", "xcb");
-    // Xvfb has no graphics card: Qt Quick, through which the web engine
-    // draws, renders in software (with OpenGL its windows never activate).
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
     return true;
 }
 

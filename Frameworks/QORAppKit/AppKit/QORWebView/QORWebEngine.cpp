@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 #include <dlfcn.h>
 
@@ -34,6 +36,28 @@ bool makeGlobalShareContext()
     return true;
 }
 
+// Whether the context's OpenGL runs on a graphics card, and not in one of
+// the rasterizers that carry OpenGL on the processor where there is no card
+// or no driver for it (as on a virtual X server).
+bool isAccelerated(QOpenGLContext *context)
+{
+    QOffscreenSurface surface;
+    surface.setFormat(context->format());
+    surface.create();
+    if (!context->makeCurrent(&surface))
+        return false;
+    const auto *name = context->functions()->glGetString(GL_RENDERER);
+    const QString renderer =
+        name ? QString::fromLatin1(reinterpret_cast<const char *>(name)) : QString();
+    context->doneCurrent();
+    static const char *const rasterizers[] = {"llvmpipe", "softpipe", "Software Rasterizer",
+                                              "SwiftShader"};
+    for (const char *rasterizer : rasterizers)
+        if (renderer.contains(QLatin1String(rasterizer), Qt::CaseInsensitive))
+            return false;
+    return !renderer.isEmpty();
+}
+
 // The module beside this library (the build tree and an installation
 // alike keep them in one folder), loaded once.
 QORWebEngineMakeFunction webEngineMakeFunction()
@@ -44,20 +68,30 @@ QORWebEngineMakeFunction webEngineMakeFunction()
         if (!dladdr(reinterpret_cast<const void *>(&webEngineMakeFunction), &info) ||
             !info.dli_fname)
             return nullptr;
+        // The engine starts only with a global share context, even when it
+        // draws in software.
         if (!makeGlobalShareContext()) {
             qWarning().noquote() << "The web engine needs OpenGL, which this display lacks.";
             return nullptr;
         }
+        // Where OpenGL is not accelerated the engine draws in software:
+        // through OpenGL on the processor its pages only get slower, and on
+        // X its window is made anew when it first shows, losing the keyboard.
+        const bool withOpenGL = isAccelerated(QOpenGLContext::globalShareContext());
         const QString path = QFileInfo(QString::fromLocal8Bit(info.dli_fname))
                                  .absoluteDir()
                                  .filePath(QStringLiteral(SORVINA_WEB_ENGINE_MODULE));
         platform::LoadedLibrary module(QFile::encodeName(path).constData());
         QORWebEngineMakeFunction make = nullptr;
+        QORWebEngineDrawInSoftwareFunction drawInSoftware = nullptr;
         module.resolve(make, QOR_WEB_ENGINE_MAKE_FUNCTION);
+        module.resolve(drawInSoftware, QOR_WEB_ENGINE_DRAW_IN_SOFTWARE_FUNCTION);
         if (!module.isLoaded()) {
             qWarning().noquote() << "The web engine could not be loaded:" << module.failure();
             return nullptr;
         }
+        if (!withOpenGL)
+            drawInSoftware();
         return make;
     }();
     return function;

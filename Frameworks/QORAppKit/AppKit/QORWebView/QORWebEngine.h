@@ -39,7 +39,11 @@ public:
     static bool isAvailable();
 };
 
-// The module's one entry point, looked up by this name.
+// The module's entry points, looked up by these names: the maker of
+// engines, and the switch that has every engine draw in software, without
+// OpenGL (called, if at all, before the first engine is made).
 using QORWebEngineMakeFunction = QORWebEngine *(*)(QWidget *parent,
                                                    QORWebEngine::Callbacks callbacks);
 #define QOR_WEB_ENGINE_MAKE_FUNCTION "QORWebEngineMake"
+using QORWebEngineDrawInSoftwareFunction = void (*)();
+#define QOR_WEB_ENGINE_DRAW_IN_SOFTWARE_FUNCTION "QORWebEngineDrawInSoftware"
