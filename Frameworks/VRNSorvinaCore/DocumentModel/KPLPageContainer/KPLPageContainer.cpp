@@ -866,11 +866,12 @@ void KPLPageContainer::updateMasterElements()
 
 namespace {
 
-// The links of an object stand in its first lines.
+// The links of an object stand in its first lines, and the counts of its
+// shares just before it (an object is made together with its counts).
 void prefetchObject(const void *object)
 {
-    const char *bytes = static_cast<const char *>(object);
-    for (int line = 0; line < 4; ++line)
+    const char *bytes = static_cast<const char *>(object) - 16;
+    for (int line = 0; line < 6; ++line)
         __builtin_prefetch(bytes + 64 * line);
 }
 
