@@ -864,6 +864,98 @@ void KPLPageContainer::updateMasterElements()
         });
 }
 
+namespace {
+
+// The links of an object stand in its first lines, and the counts of its
+// shares just before it (an object is made together with its counts).
+void prefetchObject(const void *object)
+{
+    const char *bytes = static_cast<const char *>(object) - 16;
+    for (int line = 0; line < 6; ++line)
+        __builtin_prefetch(bytes + 64 * line);
+}
+
+// A list of sub-objects is an object of its own (one link below its owner)
+// with its entries apart (two links below); what they point at is three
+// links below. `entry` goes on below an entry.
+template <typename F> void readListAhead(const KPLObject &owner, int level, F &&entry)
+{
+    constexpr qsizetype maxEntries = 8;
+    const KPLObjectList *listed = owner.downlinks();
+    if (!listed || level < 1)
+        return;
+    if (level == 1) {
+        __builtin_prefetch(listed);
+    } else if (level == 2) {
+        __builtin_prefetch(listed->constData());
+    } else {
+        for (qsizetype i = 0; i < std::min(listed->size(), maxEntries); ++i)
+            entry(*listed->at(i), level - 3);
+    }
+}
+
+// An item of a layer, or a page, and its own sub-objects (guides).
+void readItemAhead(const KPLObject &item, int level)
+{
+    if (level == 0) {
+        prefetchObject(&item);
+        return;
+    }
+    readListAhead(item, level, [](const KPLObject &sub, int subLevel) {
+        if (subLevel == 0)
+            prefetchObject(&sub);
+    });
+}
+
+// A layer representation, its layer and the layer's items.
+void readLayerAhead(const KPLObject *representation, int level)
+{
+    if (!representation)
+        return;
+    if (level == 0) {
+        prefetchObject(representation);
+        return;
+    }
+    const auto *layer = platform::cachedCast<const KPLObject>(representation->data().get());
+    if (!layer)
+        return;
+    if (level == 1) {
+        prefetchObject(layer);
+        return;
+    }
+    readListAhead(*layer, level - 1, readItemAhead);
+}
+
+} // namespace
+
+void KPLPageContainer::readAhead(const KPLObject *spread, int level)
+{
+    // A spread representation holds the spread as its data.
+    if (!spread || level < 0)
+        return;
+    if (level == 0) {
+        prefetchObject(spread);
+        return;
+    }
+    const platform::Object *data = spread->data().get();
+    if (level == 1) {
+        if (data)
+            prefetchObject(data);
+        return;
+    }
+    const auto *container = platform::cachedCast<const KPLPageContainer>(data);
+    if (!container)
+        return;
+    const LinkShortcuts &links = container->m_linkShortcuts;
+    if (links.valid && links.generation == KPLNamedLinks::generation()) {
+        readLayerAhead(links.pageLayer, level - 2);
+        readLayerAhead(links.guideLayer, level - 2);
+    }
+    readListAhead(*container, level - 1, [](const KPLObject &representation, int at) {
+        readLayerAhead(&representation, at);
+    });
+}
+
 KPLPageContainerPtr KPLPageContainer::pageContainerOfObject(const KPLObject &object)
 {
     QList<const platform::Class *> stops{&KPLPageRepresentation::staticClass(),

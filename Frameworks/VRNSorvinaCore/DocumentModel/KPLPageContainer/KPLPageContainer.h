@@ -222,6 +222,12 @@ class KPLPageContainer : public KPLContent
     // The spread that holds the object, or null; held through several paths
     // throws KPLDocumentStructureException.
     static KPLPageContainerPtr pageContainerOfObject(const KPLObject &object);
+    // Starts loading the memory of a spread representation's objects `level`
+    // links below it (the spread, its layers, their items, the pages and
+    // their guides): a walk that asks this for the spreads ahead of it with
+    // rising levels finds each level loaded by the step before, and reads
+    // nothing that is not. Changes nothing.
+    static void readAhead(const KPLObject *spread, int level);
 
     QString recursiveDescription() const;
 

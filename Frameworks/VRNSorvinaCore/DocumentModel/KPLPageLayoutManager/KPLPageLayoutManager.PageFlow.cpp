@@ -108,6 +108,22 @@ void KPLPageLayoutManager::placePage(const KPLPageContainerRepresentationPtr &sp
     spread->pageContainer()->shiftPageRepresentation(page, pointForPageType(*page, type), false);
 }
 
+void KPLPageLayoutManager::readSpreadsAhead(qint64 index) const
+{
+    // Re-pairing a spread reads the next one: the one after that is due at
+    // the next step, and its objects are asked for a level of links deeper
+    // at every step before it.
+    constexpr int levels = 10;
+    const KPLObjectList *listed = downlinks();
+    if (!listed)
+        return;
+    for (int level = 0; level <= levels; ++level) {
+        const qint64 ahead = index + 2 + levels - level;
+        if (ahead < listed->size())
+            KPLPageContainer::readAhead(listed->at(ahead).get(), level);
+    }
+}
+
 void KPLPageLayoutManager::reformatPageContainers()
 {
     KPLEditingScope bracket(*this);
@@ -120,6 +136,7 @@ void KPLPageLayoutManager::reformatPageContainers()
     // Re-pairing adds and removes spreads: the count is read every time.
     qint64 next = 0;
     for (qint64 i = 0; i < count(); ++i) {
+        readSpreadsAhead(i);
         reformatPageContainerAtIndex(i);
         const auto spread = pageContainerRepresentationAtIndex(i);
         const auto container = spread ? spread->pageContainer() : nullptr;

@@ -323,6 +323,7 @@ private:
     void pageNumbersGiven();
     // Numbers the spread's pages from the first number; the next one.
     static qint64 numberPagesOfSpread(const KPLPageContainer &container, qint64 first);
+    void readSpreadsAhead(qint64 index) const;
     void checkReformattedStructure(const KPLPageContainerRepresentationPtr &spread,
                                    bool missingTypeIsWrong) const;
     void appendFirstPageOfNextContainerRepresentationAtIndex(qint64 index, KPLPageType type);

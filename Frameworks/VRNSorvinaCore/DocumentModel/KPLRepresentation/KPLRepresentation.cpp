@@ -1,5 +1,6 @@
 #include "KPLRepresentation.h"
 
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLData/KPLData.h"
 #include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
@@ -399,6 +400,19 @@ QList<KPLRepresentationPtr> KPLRepresentation::subRepresentations() const
     return result;
 }
 
+namespace {
+
+bool hasContentSubRepresentations(const KPLRepresentation &representation)
+{
+    if (const KPLObjectList *listed = representation.downlinks())
+        for (const KPLObjectPtr &object : *listed)
+            if (platform::cachedCast<KPLContentRepresentation>(object.get()))
+                return true;
+    return false;
+}
+
+} // namespace
+
 bool KPLRepresentation::hasSubRepresentationsWithParentDependentGeometry() const
 {
     for (const KPLRepresentationPtr &sub : subRepresentations()) {
@@ -488,8 +502,12 @@ QString KPLRepresentation::description() const
 void KPLRepresentation::processEditing()
 {
     lockEditing();
-    for (const KPLRepresentationPtr &sub : subRepresentations())
-        sub->processEditingOfSuperRepresentation(this);
+    // Only content representations act on an edit of their owner: a page
+    // whose sub-representations are its guides hands them no list and no
+    // share of each.
+    if (hasContentSubRepresentations(*this))
+        for (const KPLRepresentationPtr &sub : subRepresentations())
+            sub->processEditingOfSuperRepresentation(this);
     unlockEditing();
     // The last step of an edit records no state for a next live step: it is
     // cleared below.
