@@ -927,6 +927,12 @@ void KPXAbstractView::addClip()
 
 void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
 {
+    displayView(rect, flags, transform());
+}
+
+void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags,
+                                  const platform::AffineTransform &transform)
+{
     if (isHidden() || ((flags & KPXDrawingOffScreen) && checkViewFlag(KPXViewNonprinting)))
         return;
     platform::Rect extent = editOversize();
@@ -948,7 +954,7 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
     if (state)
         state->saveContextState();
     gc->saveGState();
-    gc->concatCTM(transform());
+    gc->concatCTM(transform);
     if (state)
         setToContext(*state);
     if (m_alpha < 1 && state) {
@@ -971,14 +977,34 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
         (m_editStateOptions & 8) ? flags : flags | KPXDrawingInsideClosedView;
     // The clip of the subviews is set (and saved around) only when there
     // are subviews to draw: a leaf, such as most frames, sets none.
-    const QList<KPXAbstractViewPtr> subs = subviewsToDisplayWithFlags(childFlags);
-    if (!subs.isEmpty()) {
-        gc->saveGState();
-        addClip();
-        for (const KPXAbstractViewPtr &sub : subs)
-            sub->displayView(mapRect(sub->transform().inverted(), rect), childFlags);
-        gc->restoreGState();
+    bool clipped = false;
+    const auto displaySubview = [&](KPXAbstractView &sub) {
+        if (!clipped) {
+            gc->saveGState();
+            addClip();
+            clipped = true;
+        }
+        const platform::AffineTransform subTransform = sub.transform();
+        sub.displayView(mapRect(subTransform.inverted(), rect), childFlags, subTransform);
+    };
+    QList<KPXAbstractViewPtr> chosen;
+    if (chooseSubviewsToDisplay(childFlags, chosen)) {
+        for (const KPXAbstractViewPtr &sub : chosen)
+            displaySubview(*sub);
+    } else {
+        // The list as it stands, read again at every step (drawing a view
+        // may change its siblings), each view held while it draws.
+        for (qsizetype i = 0;; ++i) {
+            const KPLObjectList *listed = downlinks();
+            if (!listed || i >= listed->size())
+                break;
+            const KPLObjectPtr object = listed->at(i);
+            if (auto *sub = platform::cachedCast<KPXAbstractView>(object.get()))
+                displaySubview(*sub);
+        }
     }
+    if (clipped)
+        gc->restoreGState();
     drawRect(area, flags, 1);
     displayDidEnd(flags, 1);
     gc->restoreGState();
