@@ -541,8 +541,13 @@ struct PDFContext::Impl
     void appendPathOps(QByteArray &ops, const AffineTransform *inverse)
     {
         const Canvas &c = canvas();
-        // One operator at a time is formatted here and appended in one go.
-        char line[6 * PDFObject::MaxRealLength + 8];
+        // Formatted straight into the stream, which is first given room for
+        // the longest operator at each step, and cut to what was written.
+        constexpr qsizetype MaxOperatorLength = 6 * PDFObject::MaxRealLength + 8;
+        const qsizetype start = ops.size();
+        ops.resize(start + qsizetype(c.ops.size()) * MaxOperatorLength);
+        char *const line0 = ops.data() + start;
+        char *line = line0;
         const Point *point = c.points.data();
         auto putNumbers = [](char *at, const Point &q) {
             at = PDFObject::formatReal(at, q.x);
@@ -574,7 +579,7 @@ struct PDFContext::Impl
                         *end++ = 'r';
                         *end++ = 'e';
                         *end++ = '\n';
-                        appendBytes(ops, line, end - line);
+                        line = end;
                         point += 4;
                         i += 4;
                         continue;
@@ -597,8 +602,9 @@ struct PDFContext::Impl
                 break;
             }
             *end++ = '\n';
-            appendBytes(ops, line, end - line);
+            line = end;
         }
+        ops.resize(start + (line - line0));
     }
 
     Rect pathBounds() const { return pointBounds(canvases.back().points); }

@@ -88,24 +88,28 @@ StateLevel levelSetting(const StateLevel &level, const QString &key, const QVari
     return std::make_shared<const StateNode>(StateNode{level, key, value, depth});
 }
 
-// The calling thread's two stacks as last found in its dictionary. A stack
-// lives while the dictionary holds it: once the key is removed or replaced
-// (the last entry went, a test cleared the thread, the thread ended) the
-// pointer expires and the dictionary is asked again.
+// The calling thread's two stacks as last found in its dictionary, held
+// here too. While the dictionary holds a stack, this is not its only share;
+// once the key is removed or replaced (the last entry went, a test cleared
+// the thread, the thread ended) it is, and the dictionary is asked again.
+// Reading a share count takes no share, so drawing code that asks for a
+// stack for every view pays no reference counting.
 struct ThreadStacks
 {
-    std::weak_ptr<Stack> contexts;
-    std::weak_ptr<Stack> states;
+    StackPtr contexts;
+    StackPtr states;
 };
 thread_local ThreadStacks threadStacks;
 
 // The stack kept under the key: the one found before while the dictionary
 // still holds it, else the dictionary's (a plain list found there becomes a
 // stack in its place), else a new empty one when `create` is set, else null.
-StackPtr stackFor(const QString &key, std::weak_ptr<Stack> &known, bool create)
+// It lives while the thread's hold on it does, at least until the next call.
+Stack *stackFor(const QString &key, StackPtr &known, bool create)
 {
-    if (StackPtr stack = known.lock())
-        return stack;
+    if (known && known.use_count() > 1)
+        return known.get();
+    known.reset();
     StackPtr found;
     platform::changeThreadDictionaryValue(key, [&](QVariant &value, QVariant &dropped) {
         if (value.metaType() == QMetaType::fromType<StackPtr>()) {
@@ -122,26 +126,27 @@ StackPtr stackFor(const QString &key, std::weak_ptr<Stack> &known, bool create)
         return true;
     });
     known = found;
-    return found;
+    return found.get();
 }
 
-StackPtr contextStack(bool create = false)
+Stack *contextStack(bool create = false)
 {
     return stackFor(contextStackKey, threadStacks.contexts, create);
 }
 
-StackPtr stateStack(bool create = false)
+Stack *stateStack(bool create = false)
 {
     return stackFor(stateStackKey, threadStacks.states, create);
 }
 
 // Removes the key of a stack that lost its last entry (if the dictionary
 // still holds that stack there).
-void removeEmptiedStack(const QString &key, const StackPtr &stack)
+void removeEmptiedStack(const QString &key, const Stack *stack)
 {
     platform::changeThreadDictionaryValue(key, [&](QVariant &value, QVariant &dropped) {
         if (value.metaType() != QMetaType::fromType<StackPtr>() ||
-            value.value<StackPtr>() != stack || !stack->entries.isEmpty())
+            static_cast<const StackPtr *>(value.constData())->get() != stack ||
+            !stack->entries.isEmpty())
             return false;
         dropped = std::exchange(value, QVariant());
         return true;
@@ -150,16 +155,21 @@ void removeEmptiedStack(const QString &key, const StackPtr &stack)
 
 // Removes the last entry of a stack, and the stack with its only entry;
 // false when there is no stack. What is removed is released last, when
-// the stack is whole again.
-bool popStack(const QString &key, StackPtr stack)
+// the stack is whole again; the thread lets go of a stack it removed, so
+// that a thread that is not drawing holds none.
+bool popStack(const QString &key, StackPtr &known)
 {
+    Stack *const stack = stackFor(key, known, false);
     if (!stack)
         return false;
     QVariant dropped;
+    StackPtr removed;
     if (!stack->entries.isEmpty())
         dropped = stack->entries.takeLast();
-    if (stack->entries.isEmpty())
+    if (stack->entries.isEmpty()) {
         removeEmptiedStack(key, stack);
+        removed = std::move(known);
+    }
     return true;
 }
 
@@ -169,7 +179,7 @@ VRNContext::VRNContext(Attributes attributes) : m_attributes(std::move(attribute
 
 std::shared_ptr<VRNContext> VRNContext::currentContext()
 {
-    const StackPtr stack = contextStack();
+    Stack *const stack = contextStack();
     if (!stack || stack->entries.isEmpty())
         return nullptr;
     return platform::cachedPointerCast<VRNContext>(
@@ -179,7 +189,7 @@ std::shared_ptr<VRNContext> VRNContext::currentContext()
 void VRNContext::setCurrentContext(const std::shared_ptr<VRNContext> &context)
 {
     PLATFORM_PARAMETER_ASSERT(context != nullptr);
-    const StackPtr stack = contextStack(true);
+    Stack *const stack = contextStack(true);
     QVariant dropped;
     if (stack->entries.isEmpty())
         stack->entries.append(platform::toVariant(context));
@@ -204,7 +214,7 @@ void VRNContext::restoreContextStateOfCurrent()
     if (!current)
         return;
     current->restoreContextState();
-    popStack(contextStackKey, contextStack());
+    popStack(contextStackKey, threadStacks.contexts);
 }
 
 // Every view of a drawing pass saves and restores a level.
@@ -217,7 +227,7 @@ void VRNContext::saveContextState()
 
 void VRNContext::restoreContextState()
 {
-    if (!popStack(stateStackKey, stateStack()))
+    if (!popStack(stateStackKey, threadStacks.states))
         platform::raise(QStringLiteral("VRNContextException"),
                         QStringLiteral("Cannot restore context state. No context state stack "
                                        "found for thread."));
@@ -225,7 +235,7 @@ void VRNContext::restoreContextState()
 
 QVariant VRNContext::contextState() const
 {
-    const StackPtr stack = stateStack();
+    Stack *const stack = stateStack();
     if (!stack || stack->entries.isEmpty())
         return {};
     const QVariant &level = stack->entries.last();
@@ -236,7 +246,7 @@ QVariant VRNContext::contextState() const
 
 void VRNContext::setObjectToStateForKey(const QVariant &object, const QString &key)
 {
-    const StackPtr stack = stateStack();
+    Stack *const stack = stateStack();
     if (!stack || stack->entries.isEmpty())
         return;
     const qsizetype depth = stack->entries.size() - 1;
@@ -268,7 +278,7 @@ QVariant VRNContext::stateForKey(const QString &key) const
 
 QVariant VRNContext::currentStateForKey(const QString &key)
 {
-    const StackPtr stack = stateStack();
+    Stack *const stack = stateStack();
     if (!stack || stack->entries.isEmpty())
         return {};
     const QVariant &level = stack->entries.last();

@@ -85,10 +85,10 @@ QList<KPXAbstractViewPtr> KPLSheetView::hitableSubviews() const
     return Super::hitableSubviews();
 }
 
-QList<KPXAbstractViewPtr> KPLSheetView::subviewsToDisplayWithFlags(quint64 flags) const
+bool KPLSheetView::chooseSubviewsToDisplay(quint64 flags, QList<KPXAbstractViewPtr> &views) const
 {
     ensureContent();
-    return Super::subviewsToDisplayWithFlags(flags);
+    return Super::chooseSubviewsToDisplay(flags, views);
 }
 
 QList<KPXAbstractViewPtr> KPLSheetView::subviewsInFocus() const

@@ -68,7 +68,7 @@ class KPLSheetView : public KPXAbstractView, public VRNSnapTo, public VRNSnapToS
     bool hasPendingContent() const { return bool(m_contentBuilder); }
     void ensureContent() const;
     QList<KPXAbstractViewPtr> hitableSubviews() const override;
-    QList<KPXAbstractViewPtr> subviewsToDisplayWithFlags(quint64 flags) const override;
+    bool chooseSubviewsToDisplay(quint64 flags, QList<KPXAbstractViewPtr> &views) const override;
     QList<KPXAbstractViewPtr> subviewsInFocus() const override;
 
     // ---- Print marks

@@ -36,26 +36,37 @@ KPLMasterFrameView::clipRectWithBleeds(double left, double top, double right, do
     const auto parent = superview();
     if (!parent)
         return std::nullopt;
-    QList<KPXAbstractViewPtr> masters;
-    for (const KPXAbstractViewPtr &sub : parent->subviews())
-        if (platform::cachedCast<KPLMasterFrameView>(sub.get()))
-            masters.append(sub);
-    if (masters.isEmpty())
+    // Where this view stands among its superview's master frames ordered
+    // by their left edges (list order among equal edges), in one walk of
+    // the list as it stands: every page draws this.
+    const double own = transformedBounds().minX();
+    bool any = false, seen = false, first = true, last = true;
+    if (const KPLObjectList *listed = parent->downlinks()) {
+        for (const KPLObjectPtr &object : *listed) {
+            const auto *master = platform::cachedCast<KPLMasterFrameView>(object.get());
+            if (!master)
+                continue;
+            any = true;
+            if (master == this) {
+                seen = true;
+                continue;
+            }
+            const double x = master->transformedBounds().minX();
+            if (x < own || (!(own < x) && !seen))
+                first = false;
+            if (own < x || (!(x < own) && seen))
+                last = false;
+        }
+    }
+    if (!any)
         return std::nullopt;
-    std::stable_sort(masters.begin(), masters.end(),
-                     [](const KPXAbstractViewPtr &a, const KPXAbstractViewPtr &b) {
-                         return compareByXPos(*a, *b);
-                     });
-    const qsizetype count = masters.size();
-    qsizetype position = 0;
-    while (position < count && masters.at(position).get() != this)
-        ++position;
+    const bool isFirst = seen && first, isLast = seen && last;
     platform::Rect clip = pathBounds();
-    if (position == 0) {
+    if (isFirst) {
         clip.origin.x -= left;
         clip.size.width += left;
     }
-    if (position == count - 1)
+    if (isLast)
         clip.size.width += right;
     clip.origin.y -= top;
     clip.size.height += top + bottom;

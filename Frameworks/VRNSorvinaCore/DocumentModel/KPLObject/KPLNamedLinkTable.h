@@ -134,6 +134,13 @@ private:
     }
     std::vector<Entry>::const_iterator find(const QString &key) const
     {
+        // Keys are mostly the same shared strings (the link names' constants)
+        // as those asked for: the same characters are the same key, found
+        // without comparing them.
+        const QChar *characters = key.constData();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->key.constData() == characters && it->key.size() == key.size())
+                return it;
         const auto it =
             std::lower_bound(m_entries.begin(), m_entries.end(), key,
                              [](const Entry &entry, const QString &k) { return entry.key < k; });

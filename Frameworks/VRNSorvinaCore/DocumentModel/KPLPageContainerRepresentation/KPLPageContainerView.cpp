@@ -251,7 +251,8 @@ void KPLPageContainerView::viewDidMoveToDocumentView(KPLDocumentViewRoot *docume
                               model->attribute(KPLDisplayHelplinesAttributeName).toBool());
 }
 
-QList<KPXAbstractViewPtr> KPLPageContainerView::subviewsToDisplayWithFlags(quint64 flags) const
+bool KPLPageContainerView::chooseSubviewsToDisplay(quint64 flags,
+                                                   QList<KPXAbstractViewPtr> &views) const
 {
     // A damaged page (a page or guide layer missing or of another kind,
     // reported by the lookup) draws what it has: drawing never throws.
@@ -268,17 +269,18 @@ QList<KPXAbstractViewPtr> KPLPageContainerView::subviewsToDisplayWithFlags(quint
     for (const KPXAbstractViewPtr &sub : subviews())
         if (sub != pages && sub != guides)
             result.append(sub);
-    if (!(flags & KPLDrawHelplines))
-        return result;
-    QList<KPXAbstractViewPtr> layers;
-    for (const KPXAbstractViewPtr &layer : {pages, guides})
-        if (layer)
-            layers.append(layer);
-    if (flags & KPLDrawHelplinesBehind)
-        result = layers + result;
-    else
-        result += layers;
-    return result;
+    if (flags & KPLDrawHelplines) {
+        QList<KPXAbstractViewPtr> layers;
+        for (const KPXAbstractViewPtr &layer : {pages, guides})
+            if (layer)
+                layers.append(layer);
+        if (flags & KPLDrawHelplinesBehind)
+            result = layers + result;
+        else
+            result += layers;
+    }
+    views = std::move(result);
+    return true;
 }
 
 double KPLPageContainerView::documentViewMagnification() const

@@ -87,7 +87,7 @@ class KPLPageContainerView : public KPLContentRepresentationView, public VRNSnap
     void viewDidMoveToDocumentView(KPLDocumentViewRoot *documentView) override;
     // The document layer views, with the page and guide layer views first
     // (helplines behind), last (in front) or left out (no helplines).
-    QList<KPXAbstractViewPtr> subviewsToDisplayWithFlags(quint64 flags) const override;
+    bool chooseSubviewsToDisplay(quint64 flags, QList<KPXAbstractViewPtr> &views) const override;
     void drawRect(const platform::Rect &rect, quint64 flags, int phase) override;
 
     // ---- Drawing parts

@@ -346,12 +346,10 @@ void KPLRepresentation::setPathBoundsKeepingPoint(unsigned point, unsigned resiz
 
 platform::AffineTransform KPLRepresentation::transform() const
 {
-    // Read where the prefix keeps it composed: the prefix's transform() is a
+    // Read as the prefix keeps it composed: the prefix's transform() is a
     // copy, an object made at every call, and this is asked all the time
     // (every edit, every way up to the spread).
-    if (const VRNAffineTransformPtr composed = m_transformPrefix->cachedTransform())
-        return composed->transformStruct();
-    return m_transformPrefix->transform()->transformStruct();
+    return m_transformPrefix->composedTransform();
 }
 
 platform::AffineTransform KPLRepresentation::inverseTransform() const

@@ -32,13 +32,9 @@ bool meetsFirstTime(QSet<const platform::Object *> &met, const platform::Object 
 
 // A point of a view's coordinates in those of its subview: the inverse of
 // the subview's transform (a transform that cannot be inverted is applied as
-// it is). The prefix's composed transform is read in place; composing it (a
-// copy) is left to the view's transform() when it is invalid.
+// it is).
 platform::Point pointInSubview(const KPXAbstractView &sub, const platform::Point &point)
 {
-    const VRNTransformPrefixPtr prefix = sub.transformPrefix();
-    if (const VRNAffineTransformPtr composed = prefix->cachedTransform())
-        return composed->transformStruct().inverted().transformPoint(point);
     return sub.transform().inverted().transformPoint(point);
 }
 

@@ -895,6 +895,19 @@ void KPXAbstractView::setNeedsDisplayInRect(const platform::Rect &rect)
 
 // ---- Drawing
 
+namespace {
+
+// Asks for the cache lines of the first `size` bytes at an address: a hint,
+// without effect on what is read, valid for any address.
+void prefetchBytes(const void *address, std::size_t size)
+{
+    const char *bytes = static_cast<const char *>(address);
+    for (std::size_t at = 0; at < size; at += 64)
+        __builtin_prefetch(bytes + at);
+}
+
+} // namespace
+
 void KPXAbstractView::displayRect(const platform::Rect &rect, quint64 flags)
 {
     platform::GraphicsContext *context = platform::GraphicsContext::current();
@@ -927,6 +940,12 @@ void KPXAbstractView::addClip()
 
 void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
 {
+    displayView(rect, flags, transform());
+}
+
+void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags,
+                                  const platform::AffineTransform &transform)
+{
     if (isHidden() || ((flags & KPXDrawingOffScreen) && checkViewFlag(KPXViewNonprinting)))
         return;
     platform::Rect extent = editOversize();
@@ -948,7 +967,7 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
     if (state)
         state->saveContextState();
     gc->saveGState();
-    gc->concatCTM(transform());
+    gc->concatCTM(transform);
     if (state)
         setToContext(*state);
     if (m_alpha < 1 && state) {
@@ -971,14 +990,61 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
         (m_editStateOptions & 8) ? flags : flags | KPXDrawingInsideClosedView;
     // The clip of the subviews is set (and saved around) only when there
     // are subviews to draw: a leaf, such as most frames, sets none.
-    const QList<KPXAbstractViewPtr> subs = subviewsToDisplayWithFlags(childFlags);
-    if (!subs.isEmpty()) {
-        gc->saveGState();
-        addClip();
-        for (const KPXAbstractViewPtr &sub : subs)
-            sub->displayView(mapRect(sub->transform().inverted(), rect), childFlags);
-        gc->restoreGState();
+    bool clipped = false;
+    const auto displaySubview = [&](KPXAbstractView &sub) {
+        if (!clipped) {
+            gc->saveGState();
+            addClip();
+            clipped = true;
+        }
+        const platform::AffineTransform subTransform = sub.transform();
+        sub.displayView(mapRect(subTransform.inverted(), rect), childFlags, subTransform);
+    };
+    QList<KPXAbstractViewPtr> chosen;
+    if (chooseSubviewsToDisplay(childFlags, chosen)) {
+        for (const KPXAbstractViewPtr &sub : chosen)
+            displaySubview(*sub);
+    } else {
+        // A view draws from its own object, its transform prefix, its
+        // controller and the controller's object: separate allocations, which
+        // a long list of subviews (a page of shapes) has long pushed out of
+        // the cache. They are asked for a few views ahead, each as soon as
+        // the one it is reached through has arrived, while the views in
+        // between draw.
+        const auto prefetchAfter = [](const KPLObjectList &listed, qsizetype index) {
+            const qsizetype count = listed.size();
+            if (index + 3 < count)
+                prefetchBytes(listed.at(index + 3).get(), sizeof(KPXAbstractView));
+            if (index + 2 < count) {
+                if (const auto *view =
+                        platform::cachedCast<KPXAbstractView>(listed.at(index + 2).get())) {
+                    prefetchBytes(view->data().get(), sizeof(KPLController));
+                    prefetchBytes(view->m_transformPrefix.get(), sizeof(VRNTransformPrefix));
+                }
+            }
+            if (index + 1 < count) {
+                const auto *view =
+                    platform::cachedCast<KPXAbstractView>(listed.at(index + 1).get());
+                const auto *controller =
+                    view ? platform::cachedCast<KPLObject>(view->data().get()) : nullptr;
+                if (controller)
+                    prefetchBytes(controller->data().get(), 512);
+            }
+        };
+        // The list as it stands, read again at every step (drawing a view
+        // may change its siblings), each view held while it draws.
+        for (qsizetype i = 0;; ++i) {
+            const KPLObjectList *listed = downlinks();
+            if (!listed || i >= listed->size())
+                break;
+            prefetchAfter(*listed, i);
+            const KPLObjectPtr object = listed->at(i);
+            if (auto *sub = platform::cachedCast<KPXAbstractView>(object.get()))
+                displaySubview(*sub);
+        }
     }
+    if (clipped)
+        gc->restoreGState();
     drawRect(area, flags, 1);
     displayDidEnd(flags, 1);
     gc->restoreGState();

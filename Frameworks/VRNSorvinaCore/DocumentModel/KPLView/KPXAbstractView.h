@@ -165,9 +165,11 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     viewsOfControlledRepresentation(const KPLObject &representation,
                                     const KPLDocumentViewRoot *documentView);
     virtual QList<KPXAbstractViewPtr> hitableSubviews() const { return subviews(); }
-    virtual QList<KPXAbstractViewPtr> subviewsToDisplayWithFlags(quint64) const
+    // The subviews a display pass with these flags draws, in order.
+    QList<KPXAbstractViewPtr> subviewsToDisplayWithFlags(quint64 flags) const
     {
-        return subviews();
+        QList<KPXAbstractViewPtr> chosen;
+        return chooseSubviewsToDisplay(flags, chosen) ? chosen : subviews();
     }
     bool isDescendantOf(const KPXAbstractView *view) const;
 
@@ -442,14 +444,9 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     virtual QList<KPXAbstractViewPtr> subviewsInFocus() const { return subviews(); }
 
     // ---- Transforms and conversion
-    platform::AffineTransform transform() const
-    {
-        // Read where the prefix keeps it composed: its transform() is a copy,
-        // an object made at every call, and drawing asks for it per view.
-        if (const VRNAffineTransformPtr composed = m_transformPrefix->cachedTransform())
-            return composed->transformStruct();
-        return m_transformPrefix->transform()->transformStruct();
-    }
+    // Read as the prefix keeps it composed: its transform() is a copy, an
+    // object made at every call, and drawing asks for it per view.
+    platform::AffineTransform transform() const { return m_transformPrefix->composedTransform(); }
     platform::Rect transformedBounds() const;
     // (The const forms above are the grab points' view of these.)
     platform::AffineTransform toDocTransform();
@@ -555,6 +552,14 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
                                               QList<platform::Point> *positions,
                                               quint64 searchFlags);
     virtual bool allowSearchInSubviewsWithSearchFlags(quint64) const { return true; }
+    // The subviews a display pass draws when they are not the subview list
+    // as it stands: true with them, in order, in `views`. The base answers
+    // false, and drawing walks the list in place, building none.
+    virtual bool chooseSubviewsToDisplay(quint64 /*flags*/,
+                                         QList<KPXAbstractViewPtr> & /*views*/) const
+    {
+        return false;
+    }
 
     QString description() const override;
     // The description and, below it, every subview's.
@@ -566,6 +571,9 @@ private:
     mutable const platform::Object *m_controllerSource = nullptr;
     mutable KPLController *m_controller = nullptr;
     void displayView(const platform::Rect &rect, quint64 flags);
+    // The same with the view's transform, as its superview read it.
+    void displayView(const platform::Rect &rect, quint64 flags,
+                     const platform::AffineTransform &transform);
     // The objects a hit test has met (KPXAbstractView.Searches.cpp).
     class MetObjects;
     void hitViews(const platform::Class *cls, const platform::Point &point,

@@ -108,15 +108,17 @@ void VRNTransformPrefix::updateTransform() const
     auto composed = VRNAffineTransform::transformWith(composeWith(m_xShearAngle, m_yShearAngle));
     auto *self = const_cast<VRNTransformPrefix *>(this);
     self->willChangeValueForKey(QStringLiteral("transform"));
+    m_composed = composed->transformStruct();
     m_transform = composed;
     self->didChangeValueForKey(QStringLiteral("transform"));
 }
 
-platform::AffineTransform VRNTransformPrefix::composedStruct() const
+platform::AffineTransform VRNTransformPrefix::composedTransform() const
 {
     std::lock_guard guard(m_lock);
-    updateTransform();
-    return m_transform->transformStruct();
+    if (!m_transform)
+        updateTransform();
+    return m_composed;
 }
 
 VRNAffineTransformPtr VRNTransformPrefix::cachedTransform() const
@@ -143,7 +145,7 @@ VRNAffineTransformPtr VRNTransformPrefix::inverseTransform() const
 
 platform::Point VRNTransformPrefix::transformPoint(const platform::Point &point) const
 {
-    return composedStruct().transformPoint(point);
+    return composedTransform().transformPoint(point);
 }
 
 platform::Point VRNTransformPrefix::inverseTransformPoint(const platform::Point &point) const
@@ -169,7 +171,7 @@ platform::Rect VRNTransformPrefix::inverseTransformRect(const platform::Rect &re
 
 platform::Size VRNTransformPrefix::transformSize(const platform::Size &size) const
 {
-    return composedStruct().transformSize(size);
+    return composedTransform().transformSize(size);
 }
 
 platform::Size VRNTransformPrefix::inverseTransformSize(const platform::Size &size) const
@@ -182,7 +184,7 @@ platform::Size VRNTransformPrefix::inverseTransformSize(const platform::Size &si
 void VRNTransformPrefix::concat() const
 {
     if (platform::GraphicsContext *context = platform::GraphicsContext::current())
-        context->concatCTM(composedStruct());
+        context->concatCTM(composedTransform());
 }
 
 void VRNTransformPrefix::invert()
@@ -190,6 +192,7 @@ void VRNTransformPrefix::invert()
     std::lock_guard guard(m_lock);
     updateTransform();
     m_transform->invert();
+    m_composed = m_transform->transformStruct();
 }
 
 void VRNTransformPrefix::invalidateTransform()
@@ -216,7 +219,7 @@ void VRNTransformPrefix::translateTo(const platform::Point &translation)
 void VRNTransformPrefix::rotateByAngle(double angle, const platform::Point &center)
 {
     std::lock_guard guard(m_lock);
-    platform::AffineTransform t = composedStruct();
+    platform::AffineTransform t = composedTransform();
     const platform::Point e = t.transformPoint(center);
     t.append(aboutPoint(platform::AffineTransform::rotationByDegrees(angle), e));
     m_translation = {t.tX, t.tY};
@@ -238,7 +241,7 @@ void VRNTransformPrefix::rotateToAngle(double angle, const platform::Point &cent
 void VRNTransformPrefix::scaleXBy(double sx, double sy, const platform::Point &center)
 {
     std::lock_guard guard(m_lock);
-    platform::AffineTransform t = composedStruct();
+    platform::AffineTransform t = composedTransform();
     t.prepend(aboutPoint(platform::AffineTransform::scaling(sx, sy), center));
     m_translation = {t.tX, t.tY};
     m_scaleFactors = {m_scaleFactors.width * sx, m_scaleFactors.height * sy};
@@ -258,7 +261,7 @@ void VRNTransformPrefix::scaleXTo(double sx, double sy, const platform::Point &c
 void VRNTransformPrefix::skewBy(double delta, const platform::Point &center, bool yAxis)
 {
     std::lock_guard guard(m_lock);
-    const platform::Point e = composedStruct().transformPoint(center);
+    const platform::Point e = composedTransform().transformPoint(center);
     const double old = yAxis ? m_yShearAngle : m_xShearAngle;
     if (old + delta > MaximumShearAngle)
         delta = MaximumShearAngle - old;
@@ -299,7 +302,7 @@ void VRNTransformPrefix::flipHorizontal(bool horizontal, bool vertical,
                                         const platform::Point &center)
 {
     std::lock_guard guard(m_lock);
-    platform::AffineTransform t = composedStruct();
+    platform::AffineTransform t = composedTransform();
     const platform::Point e = t.transformPoint(center);
     t.append(
         aboutPoint(platform::AffineTransform::scaling(horizontal ? -1 : 1, vertical ? -1 : 1), e));

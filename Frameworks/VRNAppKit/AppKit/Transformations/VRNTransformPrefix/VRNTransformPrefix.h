@@ -51,6 +51,10 @@ class VRNTransformPrefix : public platform::Object, public platform::Coding
     VRNAffineTransformPtr inverseTransform() const;
     // The composed transform, or null while invalid (no composing).
     VRNAffineTransformPtr cachedTransform() const;
+    // The composed transform as a value (composed first when invalid): for
+    // drawing, which asks for it per object, without making or sharing an
+    // object.
+    platform::AffineTransform composedTransform() const;
 
     platform::Point transformPoint(const platform::Point &point) const;
     platform::Point inverseTransformPoint(const platform::Point &point) const;
@@ -88,12 +92,14 @@ class VRNTransformPrefix : public platform::Object, public platform::Coding
 
 private:
     void updateTransform() const;
-    platform::AffineTransform composedStruct() const;
     platform::AffineTransform composeWith(double xShearAngle, double yShearAngle) const;
     void skewBy(double delta, const platform::Point &center, bool yAxis);
 
     mutable std::recursive_mutex m_lock;
     mutable VRNAffineTransformPtr m_transform;
+    // The value of m_transform while it is set, beside the lock, so that
+    // reading it touches no other object.
+    mutable platform::AffineTransform m_composed;
     bool m_isFlippedHorizontally = false;
     bool m_isFlippedVertically = false;
     double m_rotationAngle = 0;
