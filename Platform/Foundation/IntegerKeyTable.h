@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-// A table from 64-bit keys (numbers, the bits of reals, addresses) to 64-bit
+// Tables from 64-bit keys (numbers, the bits of reals, addresses) to 64-bit
 // values, for the archive writer, which looks one up for every object,
 // number and reference it writes (not a public interface).
 //
@@ -19,7 +19,38 @@
 // mostly do not, so a key that is not there costs no miss.
 namespace platform::propertylist {
 
-class IntegerKeyTable
+// Fibonacci hashing: the high bits of the product depend on every bit of the
+// key (addresses differ in their middle bits, numbers in their low ones).
+inline quint64 mixedKey(quint64 key)
+{
+    return key * 0x9E3779B97F4A7C15ull;
+}
+
+// Numbers and the bits of reals: spread over the whole table.
+struct NumberKeys
+{
+    static std::size_t slotOf(quint64 key, std::size_t mask)
+    {
+        return std::size_t(mixedKey(key) >> 32) & mask;
+    }
+};
+
+// The addresses of objects. Objects made one after the other mostly lie in
+// the same page of memory and are archived one after the other, so a page's
+// addresses go to one run of 256 slots, by their 16-byte unit (no two of
+// them to the same slot), and the runs spread over the table by the page: an
+// archive of more objects than the cache holds reads the bytes and slots of
+// a page together rather than one line per object.
+struct AddressKeys
+{
+    static std::size_t slotOf(quint64 key, std::size_t mask)
+    {
+        const std::size_t run = std::size_t(mixedKey(key >> 12) >> 32);
+        return ((run << 8) | std::size_t((key >> 4) & 0xFF)) & mask;
+    }
+};
+
+template <typename Keys> class KeyTable
 {
 public:
     // The value of the key, or null; valid until the next insert.
@@ -27,16 +58,26 @@ public:
     {
         if (m_capacity == 0)
             return nullptr;
-        const quint64 hash = hashOf(key);
-        const quint8 tag = tagOf(hash);
+        const quint8 tag = tagOf(key);
         const std::size_t mask = m_capacity - 1;
-        for (std::size_t i = slotOf(hash, mask);; i = (i + 1) & mask) {
+        for (std::size_t i = Keys::slotOf(key, mask);; i = (i + 1) & mask) {
             const quint8 at = m_tags[i];
             if (at == tag && m_slots[i].key == key)
                 return &m_slots[i].value;
             if (at == 0)
                 return nullptr;
         }
+    }
+
+    // Asks for the memory that looking the key up (or inserting it) reads,
+    // ahead of the lookup.
+    void prefetch(quint64 key) const
+    {
+        if (m_capacity == 0)
+            return;
+        const std::size_t i = Keys::slotOf(key, m_capacity - 1);
+        __builtin_prefetch(&m_tags[i]);
+        __builtin_prefetch(&m_slots[i], 1);
     }
 
     // The key must not be in the table yet.
@@ -75,30 +116,17 @@ private:
         quint64 value;
     };
 
-    static quint64 hashOf(quint64 key)
-    {
-        // Fibonacci hashing: the high bits of the product depend on every
-        // bit of the key (addresses differ in their middle bits, numbers in
-        // their low ones).
-        return key * 0x9E3779B97F4A7C15ull;
-    }
-
-    static std::size_t slotOf(quint64 hash, std::size_t mask)
-    {
-        return std::size_t(hash >> 32) & mask;
-    }
-
-    // The top bits, which pick the slot only in tables of more than 2^25.
-    static quint8 tagOf(quint64 hash) { return quint8(0x80 | (hash >> 57)); }
+    // The top bits of the mixed key, which pick the slot of a number only in
+    // tables of more than 2^25.
+    static quint8 tagOf(quint64 key) { return quint8(0x80 | (mixedKey(key) >> 57)); }
 
     void place(quint64 key, quint64 value)
     {
-        const quint64 hash = hashOf(key);
         const std::size_t mask = m_capacity - 1;
-        std::size_t i = slotOf(hash, mask);
+        std::size_t i = Keys::slotOf(key, mask);
         while (m_tags[i] != 0)
             i = (i + 1) & mask;
-        m_tags[i] = tagOf(hash);
+        m_tags[i] = tagOf(key);
         m_slots[i] = Slot{key, value};
     }
 
@@ -121,5 +149,8 @@ private:
     std::size_t m_capacity = 0; // a power of two, at most half full
     std::size_t m_count = 0;
 };
+
+using IntegerKeyTable = KeyTable<NumberKeys>;
+using AddressKeyTable = KeyTable<AddressKeys>;
 
 } // namespace platform::propertylist
