@@ -600,6 +600,9 @@ void KeyedArchiver::finishEncoding()
         return;
     m_finished = true;
     m_valueCounts.shared = &m_sharedContainers;
+    // The objects met are not looked up any more: their table goes before
+    // the writer's own come.
+    m_entries.clear();
     QString reason;
     const QVariantMap topLevel{{ArchiverKey, ArchiverName}, {VersionKey, ArchiveVersion}};
     m_data = propertylist::writeBinaryArchive(topLevel, TopKey, ObjectsKey, NullObjectName,
@@ -610,7 +613,6 @@ void KeyedArchiver::finishEncoding()
     m_scratch.clear();
     m_keyNumbers.clear();
     std::fill(std::begin(m_recentKeys), std::end(m_recentKeys), RecentKey{});
-    m_entries.clear();
     m_keepAlive.clear();
     m_containers.clear();
     m_sharedContainers.clear();

@@ -88,8 +88,14 @@ public:
         // their own references after these.
         const std::size_t start = beginReferences(std::size_t(objects.size()), 1);
         std::size_t at = start + 1;
-        for (const auto &object : objects) {
-            const quint64 entry = referenceTo(object);
+        const auto end = objects.cend();
+        for (auto it = objects.cbegin(); it != end; ++it) {
+            // The next object and its place in the table of objects met are
+            // fetched while this one is encoded (a large document's objects
+            // and table do not stay in the cache).
+            if (auto next = std::next(it); next != end)
+                prefetchReference(next->get());
+            const quint64 entry = referenceTo(*it);
             m_archive.references[at++] = entry;
         }
         putReferences(propertylist::ArchivedPair::UidArray, start, key);
@@ -154,6 +160,13 @@ private:
     void putReferences(Pair::Kind kind, std::size_t start, const QString &key);
     static QString escapedKey(const QString &key);
     quint64 referenceTo(const ObjectPtr &object);
+    void prefetchReference(const Object *object)
+    {
+        if (object) {
+            __builtin_prefetch(object);
+            m_entries.prefetch(quint64(quintptr(object)));
+        }
+    }
     quint64 classEntry(const Class &cls);
     quint64 classEntryNamed(const QString &name, int version);
     quint64 beginEntry();
@@ -198,7 +211,7 @@ private:
     static constexpr std::size_t RecentKeyCount = 256;
     RecentKey m_recentKeys[RecentKeyCount];
     // Objects met, by address: their entry (0 for one replaced by null).
-    propertylist::IntegerKeyTable m_entries;
+    propertylist::AddressKeyTable m_entries;
     std::vector<ObjectPtr>
         m_keepAlive; // objects encoded, kept until the end so addresses stay unique
     QHash<const Class *, quint64> m_classEntries;
