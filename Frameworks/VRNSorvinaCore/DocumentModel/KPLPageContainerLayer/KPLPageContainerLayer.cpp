@@ -12,6 +12,7 @@
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
+#include <atomic>
 #include <QSet>
 
 PLATFORM_DEFINE_CLASS(KPLPageContainerLayer, [](platform::Class &c) { c.setVersion(1); })
@@ -95,7 +96,17 @@ void KPLPageContainerLayer::setMasterElementFactory(MasterElementFactory factory
 
 const platform::Class *KPLPageContainerLayer::masterElementClass()
 {
-    return platform::Class::named(QStringLiteral("KPLMasterFrameRepresentation"));
+    // Asked for every spread re-paired and every page moved. Classes stay
+    // registered once they are: the class found is kept; until then (the
+    // library that has it not loaded) it is looked up again.
+    static std::atomic<const platform::Class *> found{nullptr};
+    if (const platform::Class *cls = found.load(std::memory_order_acquire))
+        return cls;
+    const platform::Class *cls =
+        platform::Class::named(QStringLiteral("KPLMasterFrameRepresentation"));
+    if (cls)
+        found.store(cls, std::memory_order_release);
+    return cls;
 }
 
 void KPLPageContainerLayer::removeMasterElements()

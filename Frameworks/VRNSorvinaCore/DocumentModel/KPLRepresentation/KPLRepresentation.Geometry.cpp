@@ -385,6 +385,7 @@ platform::Rect KPLRepresentation::transformedBounds() const
 
 void KPLRepresentation::setTransformPrefix(const VRNTransformPrefixPtr &prefix)
 {
+    keepOldTransformPrefix();
     m_transformPrefix = prefix ? prefix : VRNTransformPrefix::prefix();
     m_toPageContainerTransform.reset();
 }

@@ -298,6 +298,8 @@ void KPLRepresentation::addEditFlag(quint64 flags, const platform::Class &cls)
         return;
     }
     const quint64 recorded = editFlagsForClass(cls);
+    if (flags & KPLRepresentationEditTransform & ~quint64(KPLRepresentationEditTranslation))
+        keepOldTransformPrefix();
     // A flag any bit of which is recorded already records nothing.
     if (recorded & flags)
         return;
@@ -306,13 +308,28 @@ void KPLRepresentation::addEditFlag(quint64 flags, const platform::Class &cls)
     // is placed, records none and answers its current area.
     if (recorded == 0 && (countOwners() > 0 || !controllers().isEmpty()))
         recordPreviousArea();
-    if ((flags & KPLRepresentationEditTransform) && !(recorded & KPLRepresentationEditTransform))
-        editingState().oldTransformPrefix = m_transformPrefix->copy();
+    if ((flags & KPLRepresentationEditTransform) && !(recorded & KPLRepresentationEditTransform)) {
+        // Re-pairing spreads translates every page after an inserted one:
+        // a translation keeps the old translation only.
+        if ((flags & KPLRepresentationEditTransform) == KPLRepresentationEditTranslation)
+            editingState().oldTranslation = m_transformPrefix->translation();
+        else
+            editingState().oldTransformPrefix = m_transformPrefix->copy();
+    }
     if ((flags & KPLRepresentationEditPathBounds) && !(recorded & KPLRepresentationEditPathBounds))
         editingState().oldPathBounds = bounds();
     if ((flags & KPLRepresentationEditFlags) && !(recorded & KPLRepresentationEditFlags))
         editingState().oldRepFlags = m_flags;
     Super::addEditFlag(flags, cls);
+}
+
+void KPLRepresentation::keepOldTransformPrefix()
+{
+    if (!m_editing || m_editing->oldTransformPrefix || !m_editing->oldTranslation)
+        return;
+    VRNTransformPrefixPtr old = m_transformPrefix->copy();
+    old->translateTo(*m_editing->oldTranslation);
+    m_editing->oldTransformPrefix = std::move(old);
 }
 
 KPLRepresentation::EditingState &KPLRepresentation::editingState()
@@ -360,10 +377,16 @@ platform::Rect KPLRepresentation::oldPathBounds() const
 
 VRNTransformPrefixPtr KPLRepresentation::oldTransformPrefix() const
 {
-    return m_editing && (editFlagsForClass(staticClass()) & KPLRepresentationEditTransform) &&
-                   m_editing->oldTransformPrefix
-               ? m_editing->oldTransformPrefix
-               : m_transformPrefix;
+    if (!m_editing || !(editFlagsForClass(staticClass()) & KPLRepresentationEditTransform))
+        return m_transformPrefix;
+    if (m_editing->oldTransformPrefix)
+        return m_editing->oldTransformPrefix;
+    if (m_editing->oldTranslation) {
+        VRNTransformPrefixPtr old = m_transformPrefix->copy();
+        old->translateTo(*m_editing->oldTranslation);
+        return old;
+    }
+    return m_transformPrefix;
 }
 
 platform::Rect KPLRepresentation::previousPathBounds() const
@@ -547,7 +570,11 @@ void KPLRepresentation::abortEditing()
     const EditingState old = m_editing ? *m_editing : EditingState();
     const quint64 oldFlags = old.oldRepFlags;
     const platform::Rect oldBounds = old.oldPathBounds;
-    const VRNTransformPrefixPtr oldPrefix = old.oldTransformPrefix;
+    VRNTransformPrefixPtr oldPrefix = old.oldTransformPrefix;
+    if (!oldPrefix && old.oldTranslation) {
+        oldPrefix = m_transformPrefix->copy();
+        oldPrefix->translateTo(*old.oldTranslation);
+    }
     if (f & KPLRepresentationEditFlags)
         setRepresentationFlags(oldFlags);
     if (f & KPLRepresentationEditPathBounds)

@@ -476,12 +476,18 @@ private:
         quint64 oldRepFlags = 0;
         platform::Rect oldPathBounds;
         VRNTransformPrefixPtr oldTransformPrefix;
+        // A bracket that only translated keeps the old translation, not a
+        // copy of the prefix: the rest of the prefix is as it was.
+        std::optional<platform::Point> oldTranslation;
         platform::Rect previousPathBounds;
         platform::Rect previousBoundsOversize;
         std::optional<platform::AffineTransform> previousToPageContainerTransform;
     };
     EditingState &editingState();
     void recordPreviousArea();
+    // The prefix before the bracket made from the kept translation, before
+    // anything but a translation changes the prefix.
+    void keepOldTransformPrefix();
     std::unique_ptr<EditingState> m_editing;
     // Set while processEditing runs its last live update.
     bool m_finishingEdit = false;

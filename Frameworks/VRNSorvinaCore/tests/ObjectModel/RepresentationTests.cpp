@@ -218,6 +218,43 @@ TEST(RepresentationEditing, AbortRestoresWhatTheEditChanged)
                "member after abort");
 }
 
+TEST(RepresentationEditing, ABracketThatTranslatesFirstKeepsThePrefixFromBeforeIt)
+{
+    // Translations first, then (or not) an edit of the rest of the prefix:
+    // the prefix from before the bracket is reported while it is open and
+    // comes back when it is aborted.
+    struct Case
+    {
+        const char *name;
+        bool rotateAfter;
+        bool replaceAfter;
+    };
+    for (const Case &c : {Case{"translated only", false, false}, Case{"then rotated", true, false},
+                          Case{"then given another prefix", false, true}}) {
+        auto made = shape({0, 0, 100, 50});
+        made->scaleBy(2, 1, {0, 0}, KPLTransformModeCarry);
+        made->rotateByAngle(15, {50, 25}, KPLTransformModeCarry);
+        made->translateRelativeBy({7, -3}, KPLTransformModeCarry);
+        const VRNTransformPrefixPtr before = made->transformPrefix()->copy();
+
+        made->beginEditing();
+        made->translateRelativeBy({40, 10}, KPLTransformModeCarry);
+        made->translateTo({-5, 12}, KPLTransformModeCarry);
+        if (c.rotateAfter)
+            made->rotateByAngle(30, {50, 25}, KPLTransformModeCarry);
+        if (c.replaceAfter) {
+            auto other = VRNTransformPrefix::prefix();
+            other->skewByXAngle(10, {0, 0});
+            made->setTransformPrefix(other, KPLTransformModeCarry);
+        }
+        EXPECT_FALSE(made->transformPrefix()->isEqual(*before)) << c.name;
+        EXPECT_TRUE(made->oldTransformPrefix()->isEqual(*before)) << c.name;
+        made->abortEditing();
+        EXPECT_TRUE(made->transformPrefix()->isEqual(*before)) << c.name;
+        EXPECT_EQ(made->editCounter(), 0u) << c.name;
+    }
+}
+
 TEST(RepresentationEditing, SearchesBySubRepresentationClassInARectangle)
 {
     auto page = shape({0, 0, 600, 800});
