@@ -12,8 +12,8 @@
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
-#include <atomic>
 #include <QSet>
+#include <atomic>
 
 PLATFORM_DEFINE_CLASS(KPLPageContainerLayer, [](platform::Class &c) { c.setVersion(1); })
 
