@@ -12,6 +12,7 @@
 #include "Interface/Toolbar.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
+#include "Runtime/Error.h"
 #include "Runtime/Log.h"
 
 #include <QApplication>
