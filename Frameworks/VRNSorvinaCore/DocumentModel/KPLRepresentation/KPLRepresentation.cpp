@@ -323,13 +323,24 @@ void KPLRepresentation::addEditFlag(quint64 flags, const platform::Class &cls)
     Super::addEditFlag(flags, cls);
 }
 
+namespace {
+
+// The prefix as it was before an edit that only translated it.
+VRNTransformPrefixPtr translatedBack(const VRNTransformPrefix &current,
+                                     const platform::Point &oldTranslation)
+{
+    VRNTransformPrefixPtr old = current.copy();
+    old->translateTo(oldTranslation);
+    return old;
+}
+
+} // namespace
+
 void KPLRepresentation::keepOldTransformPrefix()
 {
     if (!m_editing || m_editing->oldTransformPrefix || !m_editing->oldTranslation)
         return;
-    VRNTransformPrefixPtr old = m_transformPrefix->copy();
-    old->translateTo(*m_editing->oldTranslation);
-    m_editing->oldTransformPrefix = std::move(old);
+    m_editing->oldTransformPrefix = translatedBack(*m_transformPrefix, *m_editing->oldTranslation);
 }
 
 KPLRepresentation::EditingState &KPLRepresentation::editingState()
@@ -381,11 +392,8 @@ VRNTransformPrefixPtr KPLRepresentation::oldTransformPrefix() const
         return m_transformPrefix;
     if (m_editing->oldTransformPrefix)
         return m_editing->oldTransformPrefix;
-    if (m_editing->oldTranslation) {
-        VRNTransformPrefixPtr old = m_transformPrefix->copy();
-        old->translateTo(*m_editing->oldTranslation);
-        return old;
-    }
+    if (m_editing->oldTranslation)
+        return translatedBack(*m_transformPrefix, *m_editing->oldTranslation);
     return m_transformPrefix;
 }
 
@@ -571,10 +579,8 @@ void KPLRepresentation::abortEditing()
     const quint64 oldFlags = old.oldRepFlags;
     const platform::Rect oldBounds = old.oldPathBounds;
     VRNTransformPrefixPtr oldPrefix = old.oldTransformPrefix;
-    if (!oldPrefix && old.oldTranslation) {
-        oldPrefix = m_transformPrefix->copy();
-        oldPrefix->translateTo(*old.oldTranslation);
-    }
+    if (!oldPrefix && old.oldTranslation)
+        oldPrefix = translatedBack(*m_transformPrefix, *old.oldTranslation);
     if (f & KPLRepresentationEditFlags)
         setRepresentationFlags(oldFlags);
     if (f & KPLRepresentationEditPathBounds)
