@@ -4,6 +4,7 @@
 // 4.2 times (linear, not quadratic, in the page count).
 
 #include "BenchmarkMain.h"
+#include "ColdCaches.h"
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -36,7 +37,7 @@ KPLDocPtr benchmarkModel()
     manager.endPageTransaction();
 }
 
-void BM_InsertPageAtFront(benchmark::State &state)
+void insertPagesAtFront(benchmark::State &state, ColdCaches *caches)
 {
     const KPLDocPtr model = benchmarkModel();
     const auto format = KPLPageFormat::pageFormatWithStandardFormat(4);
@@ -49,11 +50,36 @@ void BM_InsertPageAtFront(benchmark::State &state)
         state.PauseTiming();
         manager->cutPageRepresentations({manager->pageRepresentations().first()}, true);
         manager->reformatPageContainers();
+        if (caches)
+            caches->evict();
         state.ResumeTiming();
     }
     state.counters["pages"] = double(manager->countOfPageRepresentations());
 }
+
+void BM_InsertPageAtFront(benchmark::State &state)
+{
+    insertPagesAtFront(state, nullptr);
+}
 BENCHMARK(BM_InsertPageAtFront)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The same from memory: the page taken out again in the untimed part walks
+// every page, so the next insertion finds as much of the document in the
+// caches as they hold, a larger share of a smaller document. Evicting them
+// first (ColdCaches.h) measures each insertion as a user makes it, after
+// other work.
+void BM_InsertPageAtFrontCold(benchmark::State &state)
+{
+    ColdCaches caches;
+    caches.evict();
+    insertPagesAtFront(state, &caches);
+}
+BENCHMARK(BM_InsertPageAtFrontCold)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Iterations(150)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

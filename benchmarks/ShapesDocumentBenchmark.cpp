@@ -9,6 +9,7 @@
 // under 0.25 s at 500 pages; archiving and unarchiving 1,000,000 objects per second or more each
 // way; peak memory of the whole run under 200 MiB (measure with /usr/bin/time -v).
 #include "BenchmarkMain.h"
+#include "ColdCaches.h"
 #include "SteadyFigure.h"
 
 #include "ShapesDocument.h"
@@ -34,10 +35,15 @@ qsizetype archivedObjectCount(const QByteArray &data)
     return plist.toMap().value(QStringLiteral("$objects")).toList().size();
 }
 
-void createShapesDocument(benchmark::State &state, Styles styles)
+void createShapesDocument(benchmark::State &state, Styles styles, ColdCaches *caches = nullptr)
 {
     const quint64 pages = quint64(state.range(0));
     for (auto _ : state) {
+        if (caches) {
+            state.PauseTiming();
+            caches->evict();
+            state.ResumeTiming();
+        }
         VRNDocumentPtr document = makeShapesDocument(pages, styles);
         if (!document)
             state.SkipWithError("the document could not be made");
@@ -58,6 +64,20 @@ BENCHMARK(BM_CreateShapesDocument)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
+
+// The same from memory: the caches evicted before each iteration (see
+// ColdCaches.h), as for the archive and unarchive figures below.
+void BM_CreateShapesDocumentCold(benchmark::State &state)
+{
+    ColdCaches caches;
+    createShapesDocument(state, Styles::Shared, &caches);
+}
+BENCHMARK(BM_CreateShapesDocumentCold)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Iterations(12)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CreateShapesWithTheirOwnStyles(benchmark::State &state)
 {
@@ -89,11 +109,18 @@ BENCHMARK(BM_CloseShapesDocument)
 
 // Archiving and unarchiving a document's model; objects are those of the
 // archive's object table.
-void archiveDocument(benchmark::State &state, const VRNDocumentPtr &document)
+void archiveDocument(benchmark::State &state, const VRNDocumentPtr &document,
+                     ColdCaches *caches = nullptr)
 {
     document->undoManager()->removeAllActions();
     QByteArray data;
     for (auto _ : state) {
+        if (caches) {
+            state.PauseTiming();
+            data.clear();
+            caches->evict();
+            state.ResumeTiming();
+        }
         data = VRNKeyedArchiver::archivedDataWithRootObject(document->model(), document);
         benchmark::DoNotOptimize(data);
     }
@@ -101,12 +128,18 @@ void archiveDocument(benchmark::State &state, const VRNDocumentPtr &document)
     state.counters["archive MiB"] = double(data.size()) / (1 << 20);
 }
 
-void unarchiveDocument(benchmark::State &state, const VRNDocumentPtr &document)
+void unarchiveDocument(benchmark::State &state, const VRNDocumentPtr &document,
+                       ColdCaches *caches = nullptr)
 {
     document->undoManager()->removeAllActions();
     const QByteArray data =
         VRNKeyedArchiver::archivedDataWithRootObject(document->model(), document);
     for (auto _ : state) {
+        if (caches) {
+            state.PauseTiming();
+            caches->evict();
+            state.ResumeTiming();
+        }
         platform::Error error;
         platform::ObjectPtr decoded =
             VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error);
@@ -140,6 +173,30 @@ BENCHMARK(BM_UnarchiveShapesDocument)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
+
+void BM_ArchiveShapesDocumentCold(benchmark::State &state)
+{
+    ColdCaches caches;
+    archiveDocument(state, makeShapesDocument(quint64(state.range(0))), &caches);
+}
+BENCHMARK(BM_ArchiveShapesDocumentCold)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_UnarchiveShapesDocumentCold(benchmark::State &state)
+{
+    ColdCaches caches;
+    unarchiveDocument(state, makeShapesDocument(quint64(state.range(0))), &caches);
+}
+BENCHMARK(BM_UnarchiveShapesDocumentCold)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Iterations(12)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The same with one pipe of a text frame per page through the document:
 // 500 pages, 25,000 framed rectangles and a chain of 500 frames.
