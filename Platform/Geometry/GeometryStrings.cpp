@@ -269,9 +269,14 @@ bool scanWrittenNumbers(const char16_t *s, qsizetype n, double *values, size_t c
             ++i;
         qint64 whole = 0;
         const qsizetype digitsBegin = i;
-        for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i)
+        // Fifteen digits at most: more are left to the general scanner
+        // before they could overflow the sum.
+        for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+            if (i - digitsBegin == 15)
+                return false;
             whole = whole * 10 + (s[i] - u'0');
-        if (i == digitsBegin || i - digitsBegin > 15)
+        }
+        if (i == digitsBegin)
             return false;
         if (i < n && s[i] == u'.') {
             ++i;

@@ -208,6 +208,9 @@ TEST(GeometryStrings, LenientParsers)
         // Whole numbers up to the longest read without a conversion call and past it.
         {"{{-0, 123456789012345}, {1234567890123456, +7}}",
          {0, 123456789012345, 1234567890123456, 7}},
+        // Far more digits than a 64-bit sum holds: read in full, no overflow.
+        {"{{1, 2}, {123456789012345678901234567890, 4}}",
+         {1, 2, 123456789012345678901234567890.0, 4}},
         // Forms the one-pass reader leaves to the general one, some after it
         // has read numbers before them.
         {"{{3.5, 2}, {1e1, 4}}", {3.5, 2, 10, 4}},

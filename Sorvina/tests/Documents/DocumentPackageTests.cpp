@@ -978,3 +978,20 @@ TEST(DocumentPackage, APageWithAGuideLayerOfAnotherKindOpensAndSaves)
     EXPECT_FALSE(QImage(copy + "/Contents/QuickLook/Thumbnail.jpg").isNull());
     document->close();
 }
+
+// A document whose objects own each other through their named links (found
+// by the fuzzer) is refused with an error, rather than opened as a cycle of
+// objects that closing it would never free.
+TEST(DocumentPackage, ADocumentWhoseObjectsOwnEachOtherIsRefused)
+{
+    QFile found(QStringLiteral(SORVINA_SOURCE_DIR
+                               "/fuzz/seeds/fuzz_document_package/named-links-owning-each-other"));
+    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+    const QString path = testsupport::temporaryFolder() + QStringLiteral("/Owners.sorvina");
+    QDir().mkpath(path + "/Contents/Resources");
+    testsupport::writeFile(path + "/Contents/Resources/content.qdk", found.readAll());
+    platform::Error error;
+    EXPECT_EQ(openPackage(path, &error), nullptr);
+    EXPECT_TRUE(error.localizedFailureReason().contains(QStringLiteral("would own itself")))
+        << error.localizedFailureReason().toStdString();
+}

@@ -113,11 +113,15 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
     const platform::ObjectPtr data = coder.decodeObject(DataKey);
     if (coder.hasFailed())
         return false;
-    // Listed sub-objects, the data object and what the attributes hold are
-    // owned: a damaged archive in which they own this object again would
-    // make a cycle nothing frees.
+    // Listed sub-objects, named links, the data object and what the
+    // attributes hold are owned: a damaged archive in which they own this
+    // object again would make a cycle nothing frees.
     for (const KPLObjectPtr &object : std::as_const(downlinks)) {
         if (!coder.claimOwnership(object))
+            return false;
+    }
+    for (const platform::ObjectPtr &value : std::as_const(named)) {
+        if (!coder.claimOwnership(value))
             return false;
     }
     if (!coder.claimOwnership(data) || !coder.claimOwnershipOfValue(attributes))

@@ -364,7 +364,7 @@ const std::vector<PageStructureDamage> &pageStructureDamages()
              return [page] { page->setMasterPageContainer(nullptr); };
          },
          nullptr,
-         {QStringLiteral("master of its own"), QStringLiteral("its own spread")}},
+         {QStringLiteral("KPLPageContainer"), QStringLiteral("would own itself")}},
         {"a page whose spread lists it twice",
          nullptr,
          [](QVariantList &objects) {
@@ -546,15 +546,19 @@ TEST(ModelRootArchive, DamagedArchivesFailWithAnError)
     platform::Error error;
     EXPECT_FALSE(readBack(seed("no-style-manager-registry"), document, &error));
     EXPECT_FALSE(error.localizedDescription().isEmpty());
-    // A page based on its own spread, then a value of the wrong type: the
-    // archive fails before the model is checked, and what it made, cycle
-    // and all, is freed (found by the fuzzer).
-    const DamagedReading cycle =
-        readAsTheLoaderDoes(seed("a-cycle-then-a-damaged-value"), document);
-    EXPECT_FALSE(cycle.opened);
-    EXPECT_TRUE(cycle.reason.contains(QStringLiteral("is not a number")))
-        << cycle.reason.toStdString();
-    EXPECT_EQ(cycle.alive, 0) << "objects of the archive stay alive";
+    // Objects that own each other through named links (found by the
+    // fuzzer): a page based on its own spread, then a value of the wrong
+    // type; and a master frame held on the master spread that the page it
+    // is shown on is based on. Each archive fails, and what it made is freed.
+    for (const char *name :
+         {"a-cycle-then-a-damaged-value", "a-master-frame-on-the-master-its-page-is-based-on"}) {
+        SCOPED_TRACE(name);
+        const DamagedReading cycle = readAsTheLoaderDoes(seed(name), document);
+        EXPECT_FALSE(cycle.opened);
+        EXPECT_TRUE(cycle.reason.contains(QStringLiteral("would own itself")))
+            << cycle.reason.toStdString();
+        EXPECT_EQ(cycle.alive, 0) << "objects of the archive stay alive";
+    }
 }
 
 TEST(ModelRootArchive, DamagedPageStructuresFailNamingWhatIsWrongOrAreRepaired)

@@ -148,11 +148,24 @@ const char *const countEntriesByClass =
 
 } // namespace
 
-TEST(DocumentArchive, AModelReadsInPlistlibAndDecodesWithSharingAndCycles)
+TEST(DocumentArchive, AModelReadsInPlistlibAndDecodesWithSharing)
 {
     const StandInModel built = buildStandInModel(20, 12, 16);
     const auto &root = built.model.root;
     ASSERT_GT(countObjects(root), 280);
+    auto document = platform::create<TestBaseDocument>();
+    // The first frame links the root by name, and named links own what they
+    // link: the archive describes objects that own each other. Reading it
+    // fails rather than making a cycle that nothing would free.
+    {
+        const QByteArray cyclic =
+            VRNKeyedArchiver::archivedDataWithRootObject(root, built.model.document);
+        platform::Error error;
+        EXPECT_FALSE(VRNKeyedUnarchiver::unarchiveObjectWithData(cyclic, document, &error));
+        EXPECT_TRUE(error.localizedFailureReason().contains(QStringLiteral("would own itself")))
+            << error.localizedFailureReason().toStdString();
+    }
+    breakCycles(root);
     const QByteArray data =
         VRNKeyedArchiver::archivedDataWithRootObject(root, built.model.document);
 
@@ -167,17 +180,11 @@ TEST(DocumentArchive, AModelReadsInPlistlibAndDecodesWithSharingAndCycles)
     EXPECT_EQ(testsupport::plistlibEval(path, QString::fromLatin1(countEntriesByClass)),
               QStringLiteral("8 16 240 20"));
 
-    auto document = platform::create<TestBaseDocument>();
     platform::Error error;
     const auto decoded = VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error);
     ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
     QString why;
     EXPECT_TRUE(sameGraph(root, decoded, &why)) << why.toStdString();
-    auto decodedRoot = std::dynamic_pointer_cast<TestDoc>(decoded);
-    auto firstPage = decodedRoot->objectAtIndex(0);
-    EXPECT_EQ(firstPage->objectAtIndex(0)->linkedObjectForKey(QStringLiteral("document")), decoded);
-    breakCycles(root);
-    breakCycles(decodedRoot);
 }
 
 // The archive of a model keeps its bytes: the order of the entries, shared
