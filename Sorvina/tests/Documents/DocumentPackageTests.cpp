@@ -317,9 +317,10 @@ TEST(DocumentPackage, DamagedAndHostilePackagesFailWithTheCorruptFileError)
         EXPECT_EQ(openPackage(path, &error), nullptr) << c.name;
         EXPECT_EQ(error.domain(), platform::PlatformErrorDomain) << c.name;
         EXPECT_EQ(error.code(), platform::FileReadCorruptFileError) << c.name;
-        if (c.reason)
+        if (c.reason) {
             EXPECT_TRUE(error.localizedFailureReason().contains(QLatin1String(c.reason)))
                 << c.name << ": " << error.localizedFailureReason().toStdString();
+        }
         EXPECT_EQ(packageListing(path), before) << c.name; // nothing written
     }
 }
@@ -960,14 +961,26 @@ TEST(LegacyImages, ArchivedDataMissingFilesHostileNamesAndPICTPictures)
 
 // A page whose guide layer is of another kind (found by the fuzzer): the
 // document opens, draws what it has, and saves with its previews.
-TEST(DocumentPackage, APageWithAGuideLayerOfAnotherKindOpensAndSaves)
+namespace {
+
+// A package around the document archive the package fuzzer kept as a seed.
+QString packageOfFuzzSeed(const char *seed, const QString &packageName)
 {
-    QFile found(QStringLiteral(SORVINA_SOURCE_DIR
-                               "/fuzz/seeds/fuzz_document_package/guide-layer-of-another-kind"));
-    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
-    const QString path = testsupport::temporaryFolder() + QStringLiteral("/OddLayer.sorvina");
+    QFile found(QStringLiteral(SORVINA_SOURCE_DIR "/fuzz/seeds/fuzz_document_package/") +
+                QLatin1String(seed));
+    EXPECT_TRUE(found.open(QIODevice::ReadOnly)) << seed;
+    const QString path = testsupport::temporaryFolder() + "/" + packageName;
     QDir().mkpath(path + "/Contents/Resources");
     testsupport::writeFile(path + "/Contents/Resources/content.qdk", found.readAll());
+    return path;
+}
+
+} // namespace
+
+TEST(DocumentPackage, APageWithAGuideLayerOfAnotherKindOpensAndSaves)
+{
+    const QString path =
+        packageOfFuzzSeed("guide-layer-of-another-kind", QStringLiteral("OddLayer.sorvina"));
     platform::Error error;
     const auto document = openPackage(path, &error);
     ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
@@ -984,12 +997,8 @@ TEST(DocumentPackage, APageWithAGuideLayerOfAnotherKindOpensAndSaves)
 // objects that closing it would never free.
 TEST(DocumentPackage, ADocumentWhoseObjectsOwnEachOtherIsRefused)
 {
-    QFile found(QStringLiteral(SORVINA_SOURCE_DIR
-                               "/fuzz/seeds/fuzz_document_package/named-links-owning-each-other"));
-    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
-    const QString path = testsupport::temporaryFolder() + QStringLiteral("/Owners.sorvina");
-    QDir().mkpath(path + "/Contents/Resources");
-    testsupport::writeFile(path + "/Contents/Resources/content.qdk", found.readAll());
+    const QString path =
+        packageOfFuzzSeed("named-links-owning-each-other", QStringLiteral("Owners.sorvina"));
     platform::Error error;
     EXPECT_EQ(openPackage(path, &error), nullptr);
     EXPECT_TRUE(error.localizedFailureReason().contains(QStringLiteral("would own itself")))
