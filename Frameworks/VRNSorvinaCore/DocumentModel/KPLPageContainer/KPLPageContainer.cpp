@@ -19,6 +19,7 @@
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
+#include "Runtime/Prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -870,9 +871,7 @@ namespace {
 // shares just before it (an object is made together with its counts).
 void prefetchObject(const void *object)
 {
-    const char *bytes = static_cast<const char *>(object) - 16;
-    for (int line = 0; line < 6; ++line)
-        __builtin_prefetch(bytes + 64 * line);
+    platform::prefetchLines(static_cast<const char *>(object) - 16, 6 * 64);
 }
 
 // A list of sub-objects is an object of its own (one link below its owner)

@@ -12,6 +12,7 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "Runtime/ObjectCast.h"
+#include "Runtime/Prefetch.h"
 #include "Runtime/Range.h"
 
 #include <algorithm>
@@ -895,19 +896,6 @@ void KPXAbstractView::setNeedsDisplayInRect(const platform::Rect &rect)
 
 // ---- Drawing
 
-namespace {
-
-// Asks for the cache lines of the first `size` bytes at an address: a hint,
-// without effect on what is read, valid for any address.
-void prefetchBytes(const void *address, std::size_t size)
-{
-    const char *bytes = static_cast<const char *>(address);
-    for (std::size_t at = 0; at < size; at += 64)
-        __builtin_prefetch(bytes + at);
-}
-
-} // namespace
-
 void KPXAbstractView::displayRect(const platform::Rect &rect, quint64 flags)
 {
     platform::GraphicsContext *context = platform::GraphicsContext::current();
@@ -1014,12 +1002,13 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags,
         const auto prefetchAfter = [](const KPLObjectList &listed, qsizetype index) {
             const qsizetype count = listed.size();
             if (index + 3 < count)
-                prefetchBytes(listed.at(index + 3).get(), sizeof(KPXAbstractView));
+                platform::prefetchLines(listed.at(index + 3).get(), sizeof(KPXAbstractView));
             if (index + 2 < count) {
                 if (const auto *view =
                         platform::cachedCast<KPXAbstractView>(listed.at(index + 2).get())) {
-                    prefetchBytes(view->data().get(), sizeof(KPLController));
-                    prefetchBytes(view->m_transformPrefix.get(), sizeof(VRNTransformPrefix));
+                    platform::prefetchLines(view->data().get(), sizeof(KPLController));
+                    platform::prefetchLines(view->m_transformPrefix.get(),
+                                            sizeof(VRNTransformPrefix));
                 }
             }
             if (index + 1 < count) {
@@ -1028,7 +1017,7 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags,
                 const auto *controller =
                     view ? platform::cachedCast<KPLObject>(view->data().get()) : nullptr;
                 if (controller)
-                    prefetchBytes(controller->data().get(), 512);
+                    platform::prefetchLines(controller->data().get(), 512);
             }
         };
         // The list as it stands, read again at every step (drawing a view
