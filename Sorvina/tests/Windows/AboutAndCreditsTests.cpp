@@ -42,12 +42,14 @@ TEST(AboutBox, ScrollsWhileShownAndAKeyOrClickHidesIt)
     const auto about = AboutPanelController::sharedInstance();
     Application::sharedApplication()->sendAction("showAboutPanel:", nullptr, nullptr);
     const auto panel = about->panelToDisplay();
+    // The credits start at the top; read before the event loop turns, since
+    // their timer runs from the moment the panel is shown.
+    EXPECT_EQ(aboutScrollPosition(*about), 0);
     ASSERT_TRUE(shelltest::waitForWindow(*panel));
     EXPECT_TRUE(about->isScrolling());
     EXPECT_EQ(about->shortInfoField()->stringValue(), "Version 2.0.0");
     EXPECT_EQ(about->buildInfoField()->stringValue(), "Build 2");
     EXPECT_TRUE(about->copyrightField()->stringValue().contains("Sorvina"));
-    EXPECT_EQ(aboutScrollPosition(*about), 0);
     // The timer moves the credits down: at least one step in 0.3 s.
     EXPECT_TRUE(testsupport::spinUntil([&] { return aboutScrollPosition(*about) >= 1; }, 3000));
     shelltest::screenshot(*panel, "about-box");
