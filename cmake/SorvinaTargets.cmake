@@ -88,11 +88,15 @@ endfunction()
 # loops, the clipboard, drag and drop or input methods: each of their tests
 # runs on an X server of its own (Xvfb, started by the support main) through
 # Qt's xcb platform; every other test runs on Qt's offscreen platform.
+#
+# The areas listed after C_LOCALE run in the C locale (LANG and LC_ALL
+# C.UTF-8), as servers and containers often do: what they test (hyphenation)
+# must take its language from the text, never from the user's locale.
 function(sorvina_add_tests prefix dir)
   if(NOT SORVINA_BUILD_TESTS OR NOT EXISTS ${dir}/tests)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ON_X_SERVER")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ON_X_SERVER;C_LOCALE")
   set(libs ${arg_UNPARSED_ARGUMENTS})
   file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS ${dir}/tests/support/*.cpp)
   if(support_srcs)
@@ -121,7 +125,11 @@ function(sorvina_add_tests prefix dir)
           set(on_x ON)
           list(APPEND found_x_areas ${area})
         endif()
-        sorvina_add_test_program(${prefix}_${area} "${area_srcs}" "${libs}" ${on_x})
+        set(c_locale OFF)
+        if(area IN_LIST arg_C_LOCALE)
+          set(c_locale ON)
+        endif()
+        sorvina_add_test_program(${prefix}_${area} "${area_srcs}" "${libs}" ${on_x} ${c_locale})
       endif()
     endif()
   endforeach()
@@ -133,6 +141,7 @@ function(sorvina_add_tests prefix dir)
 endfunction()
 
 function(sorvina_add_test_program name srcs libs on_x)
+  set(c_locale ${ARGV4})
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Every test program may drive real widgets with Qt's test events.
@@ -157,9 +166,16 @@ function(sorvina_add_test_program name srcs libs on_x)
         "LSAN_OPTIONS=set:fast_unwind_on_malloc=0:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
   endif()
   if(on_x)
-    set(platform_environment "SORVINA_TEST_PLATFORM=xcb" LABELS "x-server")
+    set(platform_environment "SORVINA_TEST_PLATFORM=xcb")
   else()
     set(platform_environment "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(c_locale)
+    # One value of the ENVIRONMENT property: the list separators escaped.
+    string(APPEND platform_environment "\\;LANG=C.UTF-8\\;LC_ALL=C.UTF-8")
+  endif()
+  if(on_x)
+    list(APPEND platform_environment LABELS "x-server")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT ${platform_environment} TIMEOUT ${test_timeout}

@@ -220,6 +220,9 @@ public:
     Parser(const QByteArray &data, const FileWrapperPtr &folder) : m_data(data), m_folder(folder) {}
 
     MutableAttributedStringPtr run();
+    // Set when groups nest deeper than RTFReader::MaximumGroupDepth: the
+    // reading stopped there.
+    bool nestsTooDeep() const { return m_tooDeep; }
 
 private:
     void parseControl();
@@ -245,6 +248,7 @@ private:
     State m_state;
     std::vector<State> m_stack;
     int m_skippedDepth = 0;         // groups opened beyond the depth limit
+    bool m_tooDeep = false;
     bool m_nextIsIgnorable = false; // after \*
     int m_skipCharacters = 0;       // fallback characters after \u still to skip
 
@@ -301,6 +305,10 @@ MutableAttributedStringPtr Parser::run()
             ++m_pos;
             flushBytes();
             openGroup();
+            if (m_skippedDepth > 0) {
+                m_tooDeep = true;
+                return nullptr;
+            }
         } else if (c == '}') {
             ++m_pos;
             flushBytes();
@@ -970,8 +978,19 @@ MutableAttributedStringPtr RTFReader::read(const QByteArray &rtf, const FileWrap
     }
     const QByteArray data = rtf.mid(start);
     Parser parser(data, folder);
+    MutableAttributedStringPtr text = parser.run();
+    if (parser.nestsTooDeep()) {
+        // Whatever lies deeper would be lost: the text is refused whole
+        // rather than read without it.
+        setError(error, Error::withDescription(
+                            PlatformErrorDomain, FileReadCorruptFileError,
+                            QStringLiteral("The RTF text nests its groups more than %1 levels "
+                                           "deep, the most that can be read.")
+                                .arg(MaximumGroupDepth)));
+        return nullptr;
+    }
     setError(error, Error());
-    return parser.run();
+    return text;
 }
 
 } // namespace platform

@@ -16,10 +16,11 @@ class Error;
 // spacing. Destinations it does not know are skipped, as are the contents of
 // the document's info, style sheet, pictures, headers and footers.
 //
-// RTF is outside input: every read is bounded by the data, groups nest at most
-// MaximumGroupDepth deep (deeper groups are skipped), numbers are clamped to
-// their meaningful ranges and tables to MaximumTableEntries. Damaged RTF is
-// read as far as it goes; what is not RTF at all gives null and an error.
+// RTF is outside input: every read is bounded by the data, numbers are
+// clamped to their meaningful ranges and tables to MaximumTableEntries.
+// Damaged RTF is read as far as it goes; what is not RTF at all gives null and
+// an error, and so does RTF whose groups nest deeper than MaximumGroupDepth
+// (the error names the limit), since what lies deeper would be lost.
 //
 // Attachments: the attachment character (U+FFFC) preceded by the destination
 // {\*\vrnattachment <file name>} becomes a TextAttachment of that file of the

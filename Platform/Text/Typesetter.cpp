@@ -208,7 +208,12 @@ qint64 Typesetter::lineBreakByHyphenatingBeforeIndex(qint64 index, const Range &
     if (end <= start || index <= start)
         return Range::NotFound;
     const QString word = text->string().mid(start, end - start);
-    const IndexSet positions = hyphenator->hyphenate(word, localeIdentifierAtIndex(start), 2, 2, 4);
+    // A text without a language is not hyphenated in whichever language was
+    // used last.
+    const QString locale = localeIdentifierAtIndex(start);
+    if (locale.isEmpty())
+        hyphenator->setCurrentLocaleIdentifier(QString());
+    const IndexSet positions = hyphenator->hyphenate(word, locale, 2, 2, 4);
     const qint64 d = positions.indexLessThan(index - start);
     if (d == Range::NotFound || d <= 0)
         return Range::NotFound;
@@ -305,7 +310,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
     m_paragraphText = text.mid(m_paragraphCharacters.location, m_paragraphCharacters.length);
     computeBreakOpportunities();
     const qint64 paragraphStart = m_paragraphCharacters.location;
-    const qint64 glyphEnd = m_paragraphGlyphs.max();
+    qint64 glyphEnd = m_paragraphGlyphs.max();
     const bool baseRightToLeft = m_style.baseWritingDirection == WritingDirection::RightToLeft ||
                                  (m_style.baseWritingDirection == WritingDirection::Natural &&
                                   firstStrongIsRightToLeft(m_paragraphText));
@@ -324,6 +329,11 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
     double y = lm.m_nextY;
     const bool resuming = lm.characterOfGlyph(g) != paragraphStart;
     if (!resuming) {
+        // Ligatures split at the line ends of an earlier layout are whole
+        // again until a line ends inside them once more.
+        const qint64 joined = lm.joinSplitGlyphClusters(m_paragraphCharacters);
+        m_paragraphGlyphs.length += joined;
+        glyphEnd += joined;
         lm.m_resumeParagraphStart = g;
         lm.m_resumeParagraphContainer = lm.m_nextContainer;
         lm.m_resumeParagraphY = y;
@@ -539,10 +549,29 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                             const qint64 h = lineBreakByHyphenatingBeforeIndex(index, word);
                             if (h == Range::NotFound || h <= wordStart || h <= lineStartChar)
                                 break;
-                            const qint64 hg = lm.glyphOfCharacter(h);
+                            qint64 hg = lm.glyphOfCharacter(h);
                             double width = 0;
                             for (qint64 q = g; q < hg; ++q)
                                 width += glyphs[q].advance;
+                            if (lm.characterOfGlyph(hg) < h) {
+                                // The break lies inside a ligature: its letters
+                                // before the break end the line, those after it
+                                // begin the next one.
+                                qint64 delta = 0;
+                                if (shouldBreakLineByHyphenatingBeforeCharacterAtIndex(h) &&
+                                    lm.splitGlyphClusterAtCharacter(
+                                        h, available + 1e-6 - width - hyphenWidth, &delta)) {
+                                    glyphEnd += delta;
+                                    m_paragraphGlyphs.length += delta;
+                                    breakGlyph = lm.glyphOfCharacter(h);
+                                    hyphenGlyph = hyphen;
+                                    hyphenFont = font;
+                                    hyphenAdvance = hyphenWidth;
+                                    break;
+                                }
+                                index = h;
+                                continue;
+                            }
                             if (width + hyphenWidth <= available + 1e-6 &&
                                 shouldBreakLineByHyphenatingBeforeCharacterAtIndex(h)) {
                                 breakGlyph = hg;
@@ -557,8 +586,23 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 }
                 if (breakGlyph > g) {
                     lineEnd = breakGlyph;
+                } else if (!charWrapping && (!pending.isEmpty() || !remaining.isEmpty())) {
+                    // A piece of a line beside a hole that the first word
+                    // fits neither whole nor hyphenated: the word goes on in
+                    // the next piece or line, it is never cut at a letter.
+                    if (!remaining.isEmpty()) {
+                        pending = remaining;
+                        ++fragmentsOnLine;
+                    } else {
+                        pending = Rect();
+                        y = std::max(y, lineRect.minY()) + height;
+                        fragmentsOnLine = 0;
+                    }
+                    attempt = -1;
+                    continue;
                 } else {
-                    // No opportunity: break inside the word, at a cluster.
+                    // No opportunity on a whole line: break inside the word,
+                    // at a cluster.
                     lineEnd = std::max(overflow, g + 1);
                     hyphenGlyph = 0;
                     hyphenAdvance = 0;

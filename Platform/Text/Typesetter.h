@@ -25,7 +25,9 @@ class TextContainer;
 // Line fragments are asked of the current container with the sweep
 // direction right and the movement down: its answer is used, and its
 // remaining rectangle continues the same line beyond a hole. A zero answer
-// moves on to the next container.
+// moves on to the next container. A word that a piece of such a line holds
+// neither whole nor hyphenated goes on to the next piece or line: only a
+// whole line breaks a word that fits nowhere at a letter.
 //
 // Subclasses override the hooks; each names the moment it is called.
 class Typesetter
@@ -58,8 +60,8 @@ public:
     // plug-in there is no break.
     virtual qint64 lineBreakByHyphenatingBeforeIndex(qint64 index, const Range &withinRange);
     // The language hyphenation uses for the character: the text's language
-    // attribute there, else the user's locale (empty for the C locale, which
-    // leaves the hyphenator's current language in place).
+    // attribute there, else the user's locale (empty for the C locale: no
+    // language, so no hyphenation).
     virtual QString localeIdentifierAtIndex(qint64 characterIndex);
     // Asks the container for a line fragment; the default asks the current
     // container as described above. lineSpacing and the paragraph spacings

@@ -153,6 +153,22 @@ void VRNHyphenator::selectLocale(const QString &identifier)
 {
     const QString resolved = _localeIdentifierForProposedIdentifier(identifier);
     m_currentDictionary = resolved.isEmpty() ? nullptr : m_dictionaries.value(resolved);
+    if (m_currentDictionary || identifier.isEmpty())
+        return;
+    // Text in a language without a dictionary is not hyphenated; that is said
+    // once per language, not for every paragraph or word.
+    char language[ULOC_LANG_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_getLanguage(identifier.toLatin1().constData(), language, sizeof language, &status);
+    const QString key = U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING && *language
+                            ? QString::fromLatin1(language)
+                            : identifier;
+    if (m_warnedLanguages.contains(key))
+        return;
+    m_warnedLanguages.insert(key);
+    platform::log(QStringLiteral("Warning: no hyphenation dictionary for the language \"%1\" "
+                                 "(asked for \"%2\"); text in it is not hyphenated.")
+                      .arg(key, identifier));
 }
 
 platform::IndexSet VRNHyphenator::hyphenate(const QString &word, const QString &locale,

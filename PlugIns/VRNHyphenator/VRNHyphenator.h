@@ -4,6 +4,7 @@
 #include "Runtime/Object.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,9 @@ class VRNHyphenator : public platform::Object
     std::shared_ptr<VRNHyphenationDictionary>
     hyphenationDictionaryForLocaleIdentifier(const QString &identifier) const;
     std::shared_ptr<VRNHyphenationDictionary> currentHyphenationDictionary() const;
+    // The dictionary of the identifier, else of its language (see below);
+    // none for an empty identifier or a language without one, which is
+    // logged as a warning once per language for the whole run.
     void setCurrentLocaleIdentifier(const QString &identifier);
 
     // See VRNHyphenatorPlugInProtocol::hyphenate().
@@ -68,4 +72,6 @@ private:
     mutable std::recursive_mutex m_mutex;
     QHash<QString, std::shared_ptr<VRNHyphenationDictionary>> m_dictionaries;
     std::shared_ptr<VRNHyphenationDictionary> m_currentDictionary;
+    // The languages asked for without a dictionary, each warned of once.
+    QSet<QString> m_warnedLanguages;
 };

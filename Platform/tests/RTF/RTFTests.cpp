@@ -389,15 +389,37 @@ TEST(RTFReader, WhatIsNotRTF)
     }
 }
 
+TEST(RTFReader, GroupsNestedBeyondTheLimitAreRefusedNamingIt)
+{
+    // The document's group and the groups inside it, as deep as given.
+    const auto nested = [](int depth) {
+        return "{\\rtf1 before" + QByteArray(depth - 1, '{') + "inside" +
+               QByteArray(depth - 1, '}') + "after}";
+    };
+    Error error;
+    auto atLimit = RTFReader::read(nested(RTFReader::MaximumGroupDepth), &error);
+    ASSERT_TRUE(atLimit) << error.localizedDescription().toStdString();
+    EXPECT_EQ(atLimit->string().toStdString(), "beforeinsideafter");
+
+    for (int depth : {RTFReader::MaximumGroupDepth + 1, 200000}) {
+        SCOPED_TRACE(depth);
+        Error refused;
+        EXPECT_FALSE(RTFReader::read(nested(depth), &refused));
+        EXPECT_EQ(refused.code(), FileReadCorruptFileError);
+        EXPECT_TRUE(refused.localizedDescription().contains(
+            QString::number(RTFReader::MaximumGroupDepth)))
+            << refused.localizedDescription().toStdString();
+    }
+    // A file whose whole text lies that deep is no empty text.
+    QByteArray onlyDeep = "{\\rtf1" + QByteArray(200000, '{') + "text" +
+                          QByteArray(200000, '}') + "}";
+    Error deepError;
+    EXPECT_FALSE(RTFReader::read(onlyDeep, &deepError));
+    EXPECT_FALSE(deepError.localizedDescription().isEmpty());
+}
+
 TEST(RTFReader, DamagedInputIsReadWithoutHarm)
 {
-    // Nesting far beyond the limit: the deep groups are skipped, the text
-    // around them read.
-    QByteArray deep = "{\\rtf1 before";
-    deep += QByteArray(100000, '{') + "inside" + QByteArray(100000, '}');
-    deep += "after}";
-    EXPECT_EQ(readRTF(deep)->string().toStdString(), "beforeafter");
-
     // Numbers out of every range, a binary block longer than the data.
     EXPECT_EQ(readRTF("{\\rtf1 \\fs99999999999999999\\li-99999999999 \\u-99999999?a"
                       "\\sl2147483647\\tx99999999999 b\\bin99999999999 cd}")

@@ -1,6 +1,7 @@
 #include "VRNATSTypesetter.h"
 
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
 #include "Runtime/Class.h"
 #include "Runtime/Exception.h"
@@ -20,7 +21,6 @@ using namespace platform;
 
 namespace {
 
-// U+2008 PUNCTUATION SPACE: room for the hyphen a break would add.
 // U+2008 PUNCTUATION SPACE: room for the hyphen a break would add.
 constexpr char16_t HyphenRoomCharacter = 0x2008;
 
@@ -155,12 +155,17 @@ bool VRNATSTypesetter::doesWordAtCharacterIndexFitIntoLineFragmentRect(qint64 in
                                          ? styleValue.value<ParagraphStyle>()
                                          : ParagraphStyle::defaultParagraphStyle();
         const double indent = startsParagraph ? style.firstLineHeadIndent : style.headIndent;
+        // A hyphenated part counts only where the line breaking will
+        // hyphenate the word: a part the lines never break at is no fit.
+        const bool hyphenates = hyphenationFactor() > 0 &&
+                                currentParagraphStyle().lineBreakMode ==
+                                    LineBreakMode::ByWordWrapping;
         qint64 bound = end - 1;
         Range candidate = word;
         while (true) {
             if (fragment.width() >= measuredWidthOfCandidate(candidate, indent) + indent)
                 return true;
-            if (cut)
+            if (cut || !hyphenates)
                 return false;
             bound = lineBreakByHyphenatingBeforeIndex(bound, word);
             if (bound == Range::NotFound || bound <= index)
@@ -198,11 +203,11 @@ double VRNATSTypesetter::measuredWidthOfCandidate(const Range &range, double ind
 
 void VRNATSTypesetter::layoutParagraphAtPoint(Point *point)
 {
-    if (HyphenatorPlugInInterface *hyphenator = hyphenatorPlugIn()) {
-        const QString locale = localeIdentifierAtIndex(paragraphCharacterRange().location);
-        if (!locale.isEmpty())
-            hyphenator->setCurrentLocaleIdentifier(locale);
-    }
+    // Always told, even when the text names no language: the paragraph
+    // laid out before must not lend it its own.
+    if (HyphenatorPlugInInterface *hyphenator = hyphenatorPlugIn())
+        hyphenator->setCurrentLocaleIdentifier(
+            localeIdentifierAtIndex(paragraphCharacterRange().location));
     Typesetter::layoutParagraphAtPoint(point);
     endOpenLineFragmentCalculation();
 }
@@ -223,6 +228,23 @@ bool VRNATSTypesetter::shouldBreakLineByWordBeforeCharacterAtIndex(qint64 charac
     return !(attachment && attachment->isKindOf(*field));
 }
 
+QString VRNATSTypesetter::localeIdentifierAtIndex(qint64 characterIndex)
+{
+    AttributedString *text = attributedString();
+    if (text && characterIndex >= 0 && characterIndex < text->length()) {
+        const QString run = text->attribute(LanguageAttributeName, characterIndex).toString();
+        if (!run.isEmpty())
+            return run;
+    }
+    if (auto *storage = dynamic_cast<VRNTextStorage *>(text)) {
+        const QString own = storage->textLocaleIdentifierAtCharIndex(characterIndex);
+        if (!own.isEmpty())
+            return own;
+    }
+    // The user's locale; none for the C locale.
+    return Typesetter::localeIdentifierAtIndex(Range::NotFound);
+}
+
 qint64 VRNATSTypesetter::lineBreakByHyphenatingBeforeIndex(qint64 index, const Range &withinRange)
 {
     HyphenatorPlugInInterface *hyphenator = hyphenatorPlugIn();
@@ -238,9 +260,13 @@ qint64 VRNATSTypesetter::lineBreakByHyphenatingBeforeIndex(qint64 index, const R
     const qint64 end = window.wordEndAfter(start, &cutEnd);
     if (cutStart || cutEnd || end <= start || index <= start)
         return Range::NotFound;
-    // The paragraph's language is the plug-in's current one.
-    const IndexSet positions =
-        hyphenator->hyphenate(string.mid(start, end - start), QString(), 2, 2, 4);
+    // The word's own language: a run in another language than its
+    // paragraph is hyphenated in that language. An empty one selects no
+    // dictionary, so the word is not broken.
+    const QString locale = localeIdentifierAtIndex(start);
+    if (locale.isEmpty())
+        hyphenator->setCurrentLocaleIdentifier(QString());
+    const IndexSet positions = hyphenator->hyphenate(string.mid(start, end - start), locale, 2, 2, 4);
     const qint64 d = positions.indexLessThan(index - start);
     if (d == Range::NotFound || d <= 0)
         return Range::NotFound;

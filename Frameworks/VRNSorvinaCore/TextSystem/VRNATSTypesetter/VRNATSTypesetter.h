@@ -22,10 +22,13 @@ class TextStorage;
 //   fits into a line fragment beside a hole, which VRNTextContainer asks
 //   before it takes the fragment; words are measured in a private text
 //   system (one per typesetter);
-// - the hyphenation language of each paragraph, handed to the hyphenation
-//   plug-in before the paragraph is laid out; hyphenation then asks the
-//   plug-in in that language with at least 2 characters on each side of a
-//   break and no breaks in words of 4 characters or fewer;
+// - the hyphenation language, taken from the text: the run's language
+//   attribute, else the paragraph style's language, else the language of the
+//   text as a whole (its storage's), and only then the user's locale. The
+//   paragraph's language is handed to the hyphenation plug-in before the
+//   paragraph is laid out, and each word is hyphenated in the language of
+//   its first character, with at least 2 characters on each side of a break
+//   and no breaks in words of 4 characters or fewer;
 // - no line break right after a text field's attachment character;
 // - the page numbers of page-number and page-count fields: after each
 //   layout pass the placeholder glyphs of such a field are replaced with the
@@ -51,8 +54,8 @@ public:
     bool doesCurrentWordFitIntoLineFragmentRect(const platform::Rect &fragment);
     // False for fragments narrower or lower than 2 points; true where no word
     // starts at the index. Otherwise the word, with room for a hyphen, or
-    // its longest hyphenated first part, must fit beside the indent that
-    // applies there.
+    // (where the paragraph is hyphenated) its longest hyphenated first part,
+    // must fit beside the indent that applies there.
     bool doesWordAtCharacterIndexFitIntoLineFragmentRect(qint64 characterIndex,
                                                          const platform::Rect &fragment);
     // The width of text[range] set on one line with the paragraph style's
@@ -63,6 +66,7 @@ public:
     // --- platform hooks
     void layoutParagraphAtPoint(platform::Point *point) override;
     bool shouldBreakLineByWordBeforeCharacterAtIndex(qint64 characterIndex) override;
+    QString localeIdentifierAtIndex(qint64 characterIndex) override;
     qint64 lineBreakByHyphenatingBeforeIndex(qint64 index,
                                              const platform::Range &withinRange) override;
     void getLineFragmentRect(platform::Rect *lineFragmentRect, platform::Rect *usedRect,

@@ -142,11 +142,15 @@ Rect VRNTextContainer::fragmentAroundHoles(const Rect &proposedRect, LineSweepDi
     const QList<Rect> holes = m_lineInfo->nonFormattingRects();
     if (started)
         endLineFragmentCalculation();
-    const Rect plain =
-        lineFragmentRectForProposedRect(proposedRect, QList<Rect>(), sweep, movement, nullptr);
+    // Every piece of a line that holes cut gets the word test, the piece
+    // right of a hole as much as the one left of it: only a whole line takes
+    // a word that fits nowhere.
+    const Rect wholeLine = lineFragmentRectForProposedRect(
+        Rect(0, proposedRect.minY(), containerSize().width, proposedRect.height()), QList<Rect>(),
+        sweep, movement, nullptr);
     const Rect fragment =
         lineFragmentRectForProposedRect(proposedRect, holes, sweep, movement, remainingRect);
-    *cutByHole = fragment != plain;
+    *cutByHole = fragment != wholeLine;
     return fragment;
 }
 

@@ -17,10 +17,11 @@ using VRNTextContainerPtr = std::shared_ptr<VRNTextContainer>;
 //
 // For each request the band of the line is cut into holes
 // (VRNLineFragmentInfo); the proposal, clipped to the container, is cut at
-// the holes. A piece beside a hole is taken only when the first word of the
-// line, or a hyphenated part of it, fits into it (asked of the layout
-// manager's typesetter when it is a VRNATSTypesetter); otherwise the search
-// goes on right of the hole, then on the lines below. The search is a loop:
+// the holes. A piece of a line beside a hole (left or right of it) is taken
+// only when the first word of the piece, or a hyphenated part of it, fits
+// into it (asked of the layout manager's typesetter when it is a
+// VRNATSTypesetter); otherwise the search goes on right of the hole, then on
+// the lines below. The search is a loop:
 // each turn moves right past a hole or down by at least one point, so it ends
 // with a fragment or with the zero rectangle below the container, whatever
 // the number of areas.

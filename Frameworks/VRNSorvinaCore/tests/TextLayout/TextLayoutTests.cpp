@@ -11,6 +11,9 @@
 #include "TextSystem/VRNSubtractRect/VRNSubtractRect.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
@@ -31,9 +34,11 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -531,6 +536,325 @@ TEST(TextLayoutHyphenation, NoLineBreakRightAfterATextFieldsAttachment)
     EXPECT_TRUE(typesetter->shouldBreakLineByWordBeforeCharacterAtIndex(5));
     EXPECT_TRUE(typesetter->shouldBreakLineByWordBeforeCharacterAtIndex(1));
     EXPECT_TRUE(typesetter->shouldBreakLineByWordBeforeCharacterAtIndex(0));
+}
+
+// ---- hyphenation in the text's language, ligatures, pieces beside holes
+
+// A break the lines make: the line ending in a hyphen, the word broken and
+// the number of its characters before the break.
+struct HyphenBreak
+{
+    qint64 at; // the first character of the next line
+    QString word;
+    int position;
+};
+
+std::vector<HyphenBreak> hyphenBreaks(InspectedLayoutManager &lm, const QString &text)
+{
+    const auto lines = lm.lines();
+    std::vector<HyphenBreak> breaks;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].hyphenated)
+            continue;
+        const qint64 at = lm.characterIndexForGlyphAtIndex(lines[i + 1].glyphs.location);
+        qint64 start = at, end = at;
+        while (start > 0 && text.at(start - 1).isLetterOrNumber())
+            --start;
+        while (end < text.size() && text.at(end).isLetterOrNumber())
+            ++end;
+        breaks.push_back({at, text.mid(start, end - start).toLower(), int(at - start)});
+    }
+    return breaks;
+}
+
+// Every break is one libhyphen allows on the dictionary, with two
+// characters at least on each side.
+void expectBreaksAllowedBy(const QString &dictionary, const std::vector<HyphenBreak> &breaks)
+{
+    QStringList words;
+    for (const HyphenBreak &b : breaks)
+        words << b.word;
+    const auto truth = libhyphenBreaks(dictionary, words);
+    for (const HyphenBreak &b : breaks) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2 (%3)").arg(b.word).arg(b.position).arg(dictionary)
+                         .toStdString());
+        EXPECT_GE(b.position, 2);
+        EXPECT_GE(b.word.size() - b.position, 2);
+        const auto found = truth.find(b.word);
+        ASSERT_NE(found, truth.end());
+        EXPECT_TRUE(found->second.count(b.position));
+    }
+}
+
+const QString EnglishDictionary = QStringLiteral("/usr/share/hyphen/hyph_en_US.dic");
+const QString GermanDictionary = QStringLiteral("/usr/share/hyphen/hyph_de_DE.dic");
+
+QString germanText(int words, unsigned seed)
+{
+    return wordsFrom(QStringLiteral("Entwicklung Bundesregierung Verantwortung Wissenschaft "
+                                    "Zusammenarbeit Gesellschaft Untersuchung Landwirtschaft "
+                                    "Wirtschaftspolitik Forschungsergebnisse Entscheidung "
+                                    "Verkehrsministerium Arbeitsplatz und der die"),
+                     words, seed);
+}
+
+// A document's text laid out in one column of the width.
+std::shared_ptr<InspectedLayoutManager> layOutInColumn(const std::shared_ptr<TextStorage> &storage,
+                                                       double width, float hyphenationFactor = 0.9f)
+{
+    auto lm = create<InspectedLayoutManager>();
+    lm->setBackgroundLayoutEnabled(false);
+    lm->setHyphenationFactor(hyphenationFactor);
+    storage->addLayoutManager(lm);
+    lm->addTextContainer(VRNTextContainer::containerWithSource(frameSource(Size(width, 20000))));
+    return lm;
+}
+
+std::shared_ptr<VRNTextStorage> documentText(const QString &text, const QString &locale,
+                                             const Font &font)
+{
+    auto storage = VRNTextStorage::textStorageWithAttributedString(
+        AttributedString(text, AttributeDictionary{{FontAttributeName, QVariant::fromValue(font)}}));
+    storage->setLocaleIdentifier(locale);
+    return storage;
+}
+
+TEST(TextLayoutHyphenation, EachParagraphIsHyphenatedInTheLanguageOfItsText)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    ASSERT_TRUE(QFile::exists(EnglishDictionary) && QFile::exists(GermanDictionary));
+    // An English document (the tests run in the C locale) with a paragraph
+    // whose style is German and one whose run is German.
+    const QString english = loremText(120, 3);
+    const QString german = germanText(120, 5);
+    const QString germanRun = germanText(120, 9);
+    const QString text = english + u'\n' + german + u'\n' + germanRun;
+    const Range germanRange(english.size() + 1, german.size() + 1);
+    const Range runRange(germanRange.max(), germanRun.size());
+    auto storage = documentText(text, QStringLiteral("en_US"), layoutFont(11));
+    auto style = KPLObject::createForDocument<KPLTextParagraphStyle>(nullptr);
+    style->setTextLocaleString(QStringLiteral("de-DE"));
+    storage->setParagraphStyle(style, germanRange);
+    storage->addAttribute(LanguageAttributeName, QStringLiteral("de"), runRange);
+    ASSERT_EQ(storage->string(), text);
+    auto lm = layOutInColumn(storage, 90);
+
+    std::vector<HyphenBreak> inEnglish, inGerman;
+    for (const HyphenBreak &b : hyphenBreaks(*lm, text))
+        (b.at < germanRange.location ? inEnglish : inGerman).push_back(b);
+    EXPECT_GE(inEnglish.size(), 5u);
+    EXPECT_GE(inGerman.size(), 10u);
+    expectBreaksAllowedBy(EnglishDictionary, inEnglish);
+    expectBreaksAllowedBy(GermanDictionary, inGerman);
+
+    // "Ent-wick-lung", not "En-twicklung": every break the hook gives.
+    auto *typesetter = dynamic_cast<VRNATSTypesetter *>(lm->typesetter().get());
+    ASSERT_TRUE(typesetter);
+    for (qint64 paragraph : {germanRange.location, runRange.location}) {
+        const qint64 start = text.indexOf(QStringLiteral("Entwicklung"), paragraph);
+        ASSERT_GE(start, 0);
+        const Range word(start, 11);
+        std::set<qint64> found;
+        for (qint64 at = typesetter->lineBreakByHyphenatingBeforeIndex(word.max(), word);
+             at != Range::NotFound; at = typesetter->lineBreakByHyphenatingBeforeIndex(at, word))
+            found.insert(at - start);
+        EXPECT_EQ(found, (std::set<qint64>{3, 7})) << "in the paragraph at " << paragraph;
+    }
+}
+
+// The breaks of an English document, written to the file the parent test
+// names, laid out in a process whose locale the parent chose.
+const char *localeScenarioSwitch = "SORVINA_HYPHENATION_LOCALE_SCENARIO";
+
+TEST(TextLayoutLocaleScenario, EnglishDocument)
+{
+    const QString out = qEnvironmentVariable(localeScenarioSwitch);
+    if (out.isEmpty())
+        GTEST_SKIP() << "runs in its own process, started by the hyphenation tests";
+    ASSERT_TRUE(hyphenatorLoaded());
+    // No language left over from loading.
+    hyphenatorPlugIn()->setCurrentLocaleIdentifier(QStringLiteral("ja"));
+    const QString text = loremText(300, 21);
+    auto lm = layOutInColumn(documentText(text, QStringLiteral("en_US"), layoutFont(11)), 90);
+    const auto breaks = hyphenBreaks(*lm, text);
+    EXPECT_GE(breaks.size(), 10u);
+    expectBreaksAllowedBy(EnglishDictionary, breaks);
+    QStringList lines;
+    for (const HyphenBreak &b : breaks)
+        lines << QStringLiteral("%1 %2").arg(b.at).arg(b.word);
+    testsupport::writeFile(out, lines.join(u'\n').toUtf8());
+}
+
+TEST(TextLayoutHyphenation, DocumentBreaksAlikeWhateverTheUserLocale)
+{
+    ASSERT_TRUE(QFile::exists(EnglishDictionary) && QFile::exists(GermanDictionary));
+    const QString folder = testsupport::temporaryFolder();
+    QStringList results;
+    for (const QString locale : {QStringLiteral("C.UTF-8"), QStringLiteral("de_DE.UTF-8"),
+                                 QStringLiteral("en_US.UTF-8")}) {
+        SCOPED_TRACE(locale.toStdString());
+        const QString out = QDir(folder).filePath(locale);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(localeScenarioSwitch), out);
+        env.insert(QStringLiteral("LANG"), locale);
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        env.remove(QStringLiteral("LANGUAGE"));
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=TextLayoutLocaleScenario.EnglishDocument")});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString output =
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        results << QString::fromUtf8(file.readAll());
+    }
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_FALSE(results[0].isEmpty());
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(results[2], results[0]);
+}
+
+// The text of a container as pdftotext reads it from a PDF of it.
+QString pdfText(LayoutManager &lm, TextContainer *container, const Size &page)
+{
+    QByteArray data;
+    PDFContext::Options options;
+    options.writer.deterministic = true;
+    {
+        PDFContext pdf(PDFDataConsumer::forData(&data), options);
+        pdf.beginPage(Rect(0, 0, page.width + 2 * PageMargin, page.height + 2 * PageMargin));
+        lm.drawGlyphsForGlyphRange(lm.glyphRangeForTextContainer(container),
+                                   Point(PageMargin, page.height + PageMargin), pdf);
+        EXPECT_TRUE(pdf.close());
+    }
+    const QString path = QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("text.pdf"));
+    testsupport::writeFile(path, data);
+    QString text;
+    EXPECT_EQ(testsupport::runProgram(QStringLiteral("pdftotext"), {path, QStringLiteral("-")},
+                                      &text),
+              0);
+    return text;
+}
+
+TEST(TextLayoutHyphenation, BreaksInsideLigaturesSplitThemIntoTheirLetters)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    ASSERT_TRUE(testsupport::haveProgram(QStringLiteral("pdftotext")));
+    auto font = Font::withPostScriptName(QStringLiteral("DejaVuSans"), 11);
+    ASSERT_TRUE(font);
+    const QString vocabulary =
+        QStringLiteral("effective different sufficient affluent office waffle coffee officer "
+                       "difficult suffix efficient offering baffled scaffolding traffic "
+                       "effortless sufficiently affirmation");
+    const QString text = wordsFrom(vocabulary, 300, 13);
+    auto storage = create<TextStorage>(
+        text, AttributeDictionary{{FontAttributeName, QVariant::fromValue(*font)},
+                                  {LanguageAttributeName, QStringLiteral("en_US")}});
+    auto lm = layOutInColumn(storage, 75);
+    // The face makes ff, ffi and ffl one glyph each.
+    const qint64 firstLayoutGlyphs = [&] {
+        auto fresh = create<InspectedLayoutManager>();
+        storage->addLayoutManager(fresh);
+        const qint64 count = fresh->numberOfGlyphs();
+        storage->removeLayoutManager(fresh.get());
+        return count;
+    }();
+    ASSERT_LT(firstLayoutGlyphs, text.size() - 200);
+
+    const auto breaks = hyphenBreaks(*lm, text);
+    int insideLigatures = 0;
+    for (const HyphenBreak &b : breaks)
+        if (text.at(b.at - 1) == u'f' && text.at(b.at) == u'f')
+            ++insideLigatures;
+    EXPECT_GE(insideLigatures, 10);
+    expectBreaksAllowedBy(EnglishDictionary, breaks);
+
+    // Read back from the PDF: each hyphenated line end and the next line
+    // make one word of the text, broken after its first two letters or more.
+    const QStringList vocabularyWords = vocabulary.split(u' ');
+    const QStringList lines =
+        pdfText(*lm, lm->textContainers().front().get(), Size(75, 20000)).split(u'\n');
+    int joined = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        QString line = lines[i].trimmed();
+        if (!line.endsWith(u'-') && !line.endsWith(QChar(0x2010)))
+            continue;
+        const QString head = line.section(u' ', -1).chopped(1);
+        const QString tail = lines[i + 1].trimmed().section(u' ', 0, 0);
+        SCOPED_TRACE((head + u'|' + tail).toStdString());
+        EXPECT_GE(head.size(), 2);
+        EXPECT_TRUE(vocabularyWords.contains(head + tail));
+        ++joined;
+    }
+    EXPECT_EQ(joined, int(breaks.size()));
+
+    // In a column wide enough for every word, the ligatures are whole again.
+    auto *column = dynamic_cast<VRNTextContainer *>(lm->textContainers().front().get());
+    ASSERT_TRUE(column);
+    column->setContainerSize(Size(2000, 20000));
+    column->setFlowAroundShapeSource(frameSource(Size(2000, 20000)));
+    lm->ensureLayoutForAll();
+    EXPECT_EQ(lm->numberOfGlyphs(), firstLayoutGlyphs);
+}
+
+TEST(TextLayoutFlowAround, EveryPieceOfALineMovesOrHyphenatesAWordItCannotHold)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    // Long words and 13-digit numbers among short words, beside a hole that
+    // leaves narrow pieces on both sides of it.
+    const QString text = wordsFrom(
+        QStringLiteral("a of to in is it be by on or we the and for was his "
+                       "international responsibility characteristically 9945408452754 "
+                       "extraordinary 9781402894626 understanding"),
+        400, 17);
+    struct Case
+    {
+        Rect hole;
+        float hyphenationFactor;
+    };
+    const std::vector<Case> cases = {
+        {Rect(45, 30, 170, 300), 0.9f}, // pieces of 45 and 85 points
+        {Rect(45, 30, 170, 300), 0.0f}, // the same without hyphenation
+        {Rect(90, 30, 170, 300), 0.9f}, // 90 and 40
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("hole at %1, factor %2")
+                         .arg(c.hole.minX())
+                         .arg(c.hyphenationFactor)
+                         .toStdString());
+        FlowSetup setup = flowText(text, ParagraphStyle(),
+                                   {frameSource(Size(300, 3000), {wrapRect(c.hole)})}, 12,
+                                   c.hyphenationFactor);
+        InspectedLayoutManager &lm = *setup.layoutManager;
+        const auto lines = lm.lines();
+        int piecesBesideTheHole = 0;
+        std::vector<HyphenBreak> breaks;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i].rect.minY() < c.hole.maxY() && lines[i].rect.maxY() > c.hole.minY() &&
+                lines[i].rect.minX() >= c.hole.maxX())
+                ++piecesBesideTheHole;
+            const qint64 at = lm.characterIndexForGlyphAtIndex(lines[i + 1].glyphs.location);
+            if (!text.at(at - 1).isLetterOrNumber() || !text.at(at).isLetterOrNumber())
+                continue; // a break between words
+            // Inside a word: only at a legal hyphenation point, with a hyphen.
+            EXPECT_TRUE(lines[i].hyphenated)
+                << "cut without a hyphen at " << at << ": "
+                << text.mid(at - 12, 24).toStdString();
+            EXPECT_GT(c.hyphenationFactor, 0) << text.mid(at - 12, 24).toStdString();
+            qint64 start = at, end = at;
+            while (start > 0 && text.at(start - 1).isLetterOrNumber())
+                --start;
+            while (end < text.size() && text.at(end).isLetterOrNumber())
+                ++end;
+            breaks.push_back({at, text.mid(start, end - start).toLower(), int(at - start)});
+        }
+        EXPECT_GE(piecesBesideTheHole, 10);
+        expectBreaksAllowedBy(EnglishDictionary, breaks);
+    }
 }
 
 // ---- the layout manager

@@ -11,6 +11,8 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Runtime/Exception.h"
+#include "Text/RTFReader.h"
+
 #include "TestSupport.h"
 #include "Text/ParagraphStyle.h"
 #include "Text/TextShadow.h"
@@ -388,6 +390,19 @@ TEST(TextStorage, ImportReadsRichTextAndPlainTextInItsEncoding)
                   false, &missing),
               nullptr);
     EXPECT_FALSE(missing.isNull());
+
+    // RTF nested 200,000 groups deep is refused with the limit named, not
+    // imported as an empty text.
+    const QString deep = folder + QStringLiteral("/deep.rtf");
+    testsupport::writeFile(deep, "{\\rtf1 " + QByteArray(200000, '{') + "lost" +
+                                     QByteArray(200000, '}') + "}");
+    platform::Error tooDeep;
+    EXPECT_EQ(VRNTextStorage::textStorageWithContentsOfURL(
+                  QUrl::fromLocalFile(deep), VRNTextStorageNoEncoding, false, &tooDeep),
+              nullptr);
+    EXPECT_TRUE(tooDeep.localizedDescription().contains(
+        QString::number(platform::RTFReader::MaximumGroupDepth)))
+        << tooDeep.localizedDescription().toStdString();
 }
 
 } // namespace

@@ -380,6 +380,17 @@ TEST(HyphenatorScenario, SystemDictionaries)
         hyphenator->setCurrentLocaleIdentifier(choice.identifier);
         EXPECT_EQ(positions(hyphenator, choice.word), choice.expected) << choice.identifier;
     }
+    // A language without a dictionary is said once, however many of its
+    // paragraphs and words come.
+    for (int i = 0; i < 50; ++i) {
+        hyphenator->setCurrentLocaleIdentifier(i % 2 ? "ja" : "ja_JP");
+        EXPECT_TRUE(positions(hyphenator, "hyphenation", "ja-JP").isEmpty());
+    }
+    ASSERT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines.front().startsWith("Warning:")) << log.lines.front().toStdString();
+    EXPECT_TRUE(log.lines.front().contains("\"ja\"")) << log.lines.front().toStdString();
+    log.lines.clear();
+
     // A locale given with the word chooses it for the words that follow.
     EXPECT_EQ(positions(hyphenator, "hyphenation", "en"), english_);
     EXPECT_EQ(positions(hyphenator, "hyphenation"), english_);
