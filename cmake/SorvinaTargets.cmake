@@ -89,9 +89,10 @@ endfunction()
 # runs on an X server of its own (Xvfb, started by the support main) through
 # Qt's xcb platform; every other test runs on Qt's offscreen platform.
 #
-# The areas listed after C_LOCALE run in the C locale (LANG and LC_ALL
-# C.UTF-8), as servers and containers often do: what they test (hyphenation)
-# must take its language from the text, never from the user's locale.
+# The areas listed after C_LOCALE run in the C locale (LC_ALL C.UTF-8, but
+# for sanitized builds), as servers and containers often do: what they test
+# (hyphenation) must take its language from the text, never from the user's
+# locale.
 function(sorvina_add_tests prefix dir)
   if(NOT SORVINA_BUILD_TESTS OR NOT EXISTS ${dir}/tests)
     return()
@@ -153,7 +154,7 @@ function(sorvina_add_test_program name srcs libs on_x)
   # A test file that cannot share a unit with the others (see CMakeLists.txt
   # beside the library) is marked SKIP_UNITY_BUILD_INCLUSION there.
   sorvina_unity_build(${name})
-  set(sanitizer_environment)
+  set(extra_environment)
   set(test_timeout 300)
   if(SORVINA_SANITIZE OR SORVINA_FUZZ)
     # Sanitized code runs several times slower; the long randomized runs
@@ -162,7 +163,7 @@ function(sorvina_add_test_program name srcs libs on_x)
     # Caches that libraries keep until the process ends are not our leaks.
     # The suppressions name library functions, which only full stacks show
     # (the libraries are built without frame pointers).
-    set(sanitizer_environment ENVIRONMENT_MODIFICATION
+    set(extra_environment ENVIRONMENT_MODIFICATION
         "LSAN_OPTIONS=set:fast_unwind_on_malloc=0:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
   endif()
   if(on_x)
@@ -170,16 +171,17 @@ function(sorvina_add_test_program name srcs libs on_x)
   else()
     set(platform_environment "QT_QPA_PLATFORM=offscreen")
   endif()
-  if(c_locale)
-    # One value of the ENVIRONMENT property: the list separators escaped.
-    string(APPEND platform_environment "\\;LANG=C.UTF-8\\;LC_ALL=C.UTF-8")
+  if(c_locale AND NOT extra_environment)
+    # LC_ALL rules over LANG and every other locale variable. (Discovered
+    # tests take one value per property: it goes apart from ENVIRONMENT.)
+    set(extra_environment ENVIRONMENT_MODIFICATION "LC_ALL=set:C.UTF-8")
   endif()
   if(on_x)
     list(APPEND platform_environment LABELS "x-server")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT ${platform_environment} TIMEOUT ${test_timeout}
-    ${sanitizer_environment})
+    ${extra_environment})
 endfunction()
 
 # A plug-in module: a folder "<Name>.plugin" in PlugIns/ (or System/) of the

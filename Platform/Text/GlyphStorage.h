@@ -27,9 +27,6 @@ enum GlyphFlag : quint8 {
     GlyphHidden = 0x10,       // not drawn
     GlyphTab = 0x20,
     GlyphLineBreak = 0x40, // forces a line end after it
-    // Shaped apart from its neighbours because a line ended inside the
-    // cluster (a ligature) they made together.
-    GlyphSplitCluster = 0x80,
 };
 
 // The attributes setIntAttribute() sets on a glyph.

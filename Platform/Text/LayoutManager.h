@@ -296,30 +296,6 @@ protected:
 
     quint16 fontIndex(const Font &font);
     void ensureGlyphs();
-    // A hyphenated line may end inside a cluster, a ligature of the letters
-    // around the break: the cluster's glyphs are then replaced with those of
-    // the letters before the break and of the letters after it, shaped apart
-    // (GlyphSplitCluster). Only left-to-right clusters are split, and only
-    // when the letters before the break take at most maximumFirstAdvance.
-    // Answers whether it split; *glyphDelta is the change in the number of
-    // glyphs. Called by the typesetter while it lays the cluster's line out:
-    // the lines laid out so far end before the cluster and stay; the lines
-    // kept for later move with the glyphs after it.
-    bool splitGlyphClusterAtCharacter(qint64 characterIndex, double maximumFirstAdvance,
-                                      qint64 *glyphDelta);
-    // Shapes the split clusters among the glyphs of the character range as
-    // one again, before the range is laid out anew; answers the change in
-    // the number of glyphs.
-    qint64 joinSplitGlyphClusters(const Range &characterRange);
-    // Puts fresh glyphs, made for the characters [firstCharacter,
-    // endCharacter), in place of the glyphs [firstGlyph, endGlyph) while
-    // layout stands before them (see splitGlyphClusterAtCharacter).
-    void replaceGlyphsAheadOfLayout(qint64 firstGlyph, qint64 endGlyph, qint64 firstCharacter,
-                                    qint64 endCharacter, const std::vector<GlyphEntry> &fresh);
-    // The glyphs of the characters [from, to) shaped as one piece with the
-    // face of the glyph showing from, its bidi level and the text's
-    // attributes there; empty when that face cannot shape.
-    std::vector<GlyphEntry> shapeCharactersApart(qint64 from, qint64 to);
     // Has the glyph generator make the glyphs of paragraphs [start, end),
     // the first of them to be glyph firstGlyph, into out.
     void generateGlyphs(qint64 start, qint64 end, qint64 firstGlyph, std::vector<GlyphEntry> &out);
@@ -388,9 +364,6 @@ protected:
     qint32 m_emptyFromContainer = std::numeric_limits<qint32>::max();
 
     bool m_glyphsValid = false;
-    // Set once a cluster has been split: paragraphs are then looked at for
-    // split clusters before they are laid out anew.
-    bool m_mayHoldSplitClusters = false;
     // Glyphs after the gap hold their character relative to the text's end
     // (m_glyphTextLength); the character map's entries after the gap hold
     // their glyph relative to the number of glyphs.

@@ -247,7 +247,7 @@ private:
 
     State m_state;
     std::vector<State> m_stack;
-    int m_skippedDepth = 0;         // groups opened beyond the depth limit
+    int m_skippedDepth = 0; // groups opened beyond the depth limit
     bool m_tooDeep = false;
     bool m_nextIsIgnorable = false; // after \*
     int m_skipCharacters = 0;       // fallback characters after \u still to skip

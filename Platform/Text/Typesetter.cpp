@@ -331,7 +331,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
     if (!resuming) {
         // Ligatures split at the line ends of an earlier layout are whole
         // again until a line ends inside them once more.
-        const qint64 joined = lm.joinSplitGlyphClusters(m_paragraphCharacters);
+        const qint64 joined = joinSplitGlyphClusters(m_paragraphCharacters);
         m_paragraphGlyphs.length += joined;
         glyphEnd += joined;
         lm.m_resumeParagraphStart = g;
@@ -549,7 +549,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                             const qint64 h = lineBreakByHyphenatingBeforeIndex(index, word);
                             if (h == Range::NotFound || h <= wordStart || h <= lineStartChar)
                                 break;
-                            qint64 hg = lm.glyphOfCharacter(h);
+                            const qint64 hg = lm.glyphOfCharacter(h);
                             double width = 0;
                             for (qint64 q = g; q < hg; ++q)
                                 width += glyphs[q].advance;
@@ -559,7 +559,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                                 // begin the next one.
                                 qint64 delta = 0;
                                 if (shouldBreakLineByHyphenatingBeforeCharacterAtIndex(h) &&
-                                    lm.splitGlyphClusterAtCharacter(
+                                    splitGlyphClusterAtCharacter(
                                         h, available + 1e-6 - width - hyphenWidth, &delta)) {
                                     glyphEnd += delta;
                                     m_paragraphGlyphs.length += delta;

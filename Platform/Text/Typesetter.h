@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -14,6 +15,11 @@ namespace platform {
 class AttributedString;
 class LayoutManager;
 class TextContainer;
+
+// The glyph flag bit (beside the GlyphFlag bits) of glyphs shaped apart from
+// their neighbours because a line ended inside the cluster, a ligature, they
+// made together.
+inline constexpr quint8 GlyphSplitCluster = 0x80;
 
 // Breaks a layout manager's glyphs into line fragments and places them.
 // Paragraph styles apply in full (alignment, indents, tab stops of all four
@@ -95,6 +101,29 @@ private:
     bool layoutLine(qint64 &glyph, double &y, Rect *pendingRemaining);
     void computeBreakOpportunities();
     double tabStopAfter(double x, double *stopLocation, int *type) const;
+    // A hyphenated line may end inside a cluster, a ligature of the letters
+    // around the break: the cluster's glyphs are then replaced with those of
+    // the letters before the break and of the letters after it, shaped apart
+    // (GlyphSplitCluster). Only left-to-right clusters are split, and only
+    // when the letters before the break take at most maximumFirstAdvance.
+    // Answers whether it split; *glyphDelta is the change in the number of
+    // glyphs. Called while the cluster's line is laid out: the lines laid out
+    // so far end before the cluster and stay; the lines kept for later move
+    // with the glyphs after it.
+    bool splitGlyphClusterAtCharacter(qint64 characterIndex, double maximumFirstAdvance,
+                                      qint64 *glyphDelta);
+    // Shapes the split clusters among the glyphs of the characters as one
+    // again, before they are laid out anew; answers the change in the number
+    // of glyphs.
+    qint64 joinSplitGlyphClusters(const Range &characterRange);
+    // Puts in place of the glyphs [firstGlyph, endGlyph) the glyphs of each
+    // piece of characters [first, second) shaped by itself, with the face,
+    // level and attributes of the first; false (and no change) when the face
+    // cannot shape them or the first piece takes more than
+    // maximumFirstAdvance.
+    bool reshapeGlyphs(qint64 firstGlyph, qint64 endGlyph,
+                       const std::vector<std::pair<qint64, qint64>> &pieces, bool split,
+                       double maximumFirstAdvance, qint64 *glyphDelta);
 
     LayoutManager *m_layoutManager = nullptr;
     ParagraphStyle m_style;
@@ -105,6 +134,9 @@ private:
     qint64 m_fragmentsMade = 0;
     qint64 m_fragmentLimit = 0;
     bool m_stopped = false;
+    // Set once a cluster has been split: paragraphs are then looked at for
+    // split clusters before they are laid out anew.
+    bool m_mayHoldSplitClusters = false;
 };
 
 } // namespace platform

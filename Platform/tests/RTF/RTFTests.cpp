@@ -406,13 +406,13 @@ TEST(RTFReader, GroupsNestedBeyondTheLimitAreRefusedNamingIt)
         Error refused;
         EXPECT_FALSE(RTFReader::read(nested(depth), &refused));
         EXPECT_EQ(refused.code(), FileReadCorruptFileError);
-        EXPECT_TRUE(refused.localizedDescription().contains(
-            QString::number(RTFReader::MaximumGroupDepth)))
+        EXPECT_TRUE(
+            refused.localizedDescription().contains(QString::number(RTFReader::MaximumGroupDepth)))
             << refused.localizedDescription().toStdString();
     }
     // A file whose whole text lies that deep is no empty text.
-    QByteArray onlyDeep = "{\\rtf1" + QByteArray(200000, '{') + "text" +
-                          QByteArray(200000, '}') + "}";
+    QByteArray onlyDeep =
+        "{\\rtf1" + QByteArray(200000, '{') + "text" + QByteArray(200000, '}') + "}";
     Error deepError;
     EXPECT_FALSE(RTFReader::read(onlyDeep, &deepError));
     EXPECT_FALSE(deepError.localizedDescription().isEmpty());

@@ -3,6 +3,9 @@
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
+#include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
+
 #include "Runtime/Class.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
@@ -157,9 +160,8 @@ bool VRNATSTypesetter::doesWordAtCharacterIndexFitIntoLineFragmentRect(qint64 in
         const double indent = startsParagraph ? style.firstLineHeadIndent : style.headIndent;
         // A hyphenated part counts only where the line breaking will
         // hyphenate the word: a part the lines never break at is no fit.
-        const bool hyphenates = hyphenationFactor() > 0 &&
-                                currentParagraphStyle().lineBreakMode ==
-                                    LineBreakMode::ByWordWrapping;
+        const bool hyphenates = hyphenationFactor() > 0 && currentParagraphStyle().lineBreakMode ==
+                                                               LineBreakMode::ByWordWrapping;
         qint64 bound = end - 1;
         Range candidate = word;
         while (true) {
@@ -237,7 +239,19 @@ QString VRNATSTypesetter::localeIdentifierAtIndex(qint64 characterIndex)
             return run;
     }
     if (auto *storage = dynamic_cast<VRNTextStorage *>(text)) {
-        const QString own = storage->textLocaleIdentifierAtCharIndex(characterIndex);
+        // The paragraph style's language, else the text's own.
+        if (characterIndex >= 0 && characterIndex < storage->length()) {
+            if (auto representation = objectFromVariant<KPLGenericStyleRepresentation>(
+                    storage->realAttribute(KPLTextParagraphStyleAttributeName, characterIndex))) {
+                if (auto style =
+                        std::dynamic_pointer_cast<KPLTextParagraphStyle>(representation->style())) {
+                    const QString paragraph = style->textLocaleString();
+                    if (!paragraph.isEmpty())
+                        return paragraph;
+                }
+            }
+        }
+        const QString own = storage->localeIdentifier();
         if (!own.isEmpty())
             return own;
     }
@@ -266,7 +280,8 @@ qint64 VRNATSTypesetter::lineBreakByHyphenatingBeforeIndex(qint64 index, const R
     const QString locale = localeIdentifierAtIndex(start);
     if (locale.isEmpty())
         hyphenator->setCurrentLocaleIdentifier(QString());
-    const IndexSet positions = hyphenator->hyphenate(string.mid(start, end - start), locale, 2, 2, 4);
+    const IndexSet positions =
+        hyphenator->hyphenate(string.mid(start, end - start), locale, 2, 2, 4);
     const qint64 d = positions.indexLessThan(index - start);
     if (d == Range::NotFound || d <= 0)
         return Range::NotFound;

@@ -424,29 +424,22 @@ QString VRNTextStorage::localeIdentifier() const
 
 QString VRNTextStorage::localeIdentifierAtCharIndex(qint64 index) const
 {
+    QString identifier = localeIdentifier();
     if (index == Range::NotFound)
-        return localeIdentifier();
-    const QString identifier = textLocaleIdentifierAtCharIndex(index);
+        return identifier;
+    if (auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
+            realAttribute(KPLTextParagraphStyleAttributeName, index))) {
+        if (auto style =
+                std::dynamic_pointer_cast<KPLTextParagraphStyle>(representation->style())) {
+            const QString paragraphLocale = style->textLocaleString();
+            if (!paragraphLocale.isEmpty())
+                identifier = paragraphLocale;
+        }
+    }
     if (!identifier.isEmpty())
         return identifier;
     const QStringList preferred = QLocale::system().uiLanguages();
     return preferred.isEmpty() ? QStringLiteral("en") : QLocale(preferred.first()).name();
-}
-
-QString VRNTextStorage::textLocaleIdentifierAtCharIndex(qint64 index) const
-{
-    if (index >= 0 && index < length()) {
-        if (auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
-                realAttribute(KPLTextParagraphStyleAttributeName, index))) {
-            if (auto style =
-                    std::dynamic_pointer_cast<KPLTextParagraphStyle>(representation->style())) {
-                const QString paragraphLocale = style->textLocaleString();
-                if (!paragraphLocale.isEmpty())
-                    return paragraphLocale;
-            }
-        }
-    }
-    return localeIdentifier();
 }
 
 Range VRNTextStorage::paragraphRangeForRange(const Range &range) const

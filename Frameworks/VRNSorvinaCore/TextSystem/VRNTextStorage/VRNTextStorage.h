@@ -231,9 +231,6 @@ class VRNTextStorage : public platform::TextStorage,
     QString localeIdentifier() const;
     void setLocaleIdentifier(const QString &identifier) { m_localeIdentifier = identifier; }
     QString localeIdentifierAtCharIndex(qint64 index) const;
-    // The language the text itself gives the character: its paragraph
-    // style's, else the storage's; empty when neither names one.
-    QString textLocaleIdentifierAtCharIndex(qint64 index) const;
     quint64 encoding() const { return m_encoding; }
     void setEncoding(quint64 encoding) { m_encoding = encoding; }
     std::shared_ptr<KPLColor> overrideColor() const { return m_overrideColor; }

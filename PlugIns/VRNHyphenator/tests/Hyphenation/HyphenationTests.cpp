@@ -434,7 +434,8 @@ TEST(HyphenatorScenario, SystemDictionaries)
     auto layOut = [&](const QString &text, double width) {
         auto storage = platform::create<platform::TextStorage>(
             text, platform::AttributeDictionary{
-                      {platform::FontAttributeName, QVariant::fromValue(*face)}});
+                      {platform::FontAttributeName, QVariant::fromValue(*face)},
+                      {platform::LanguageAttributeName, QStringLiteral("en_US")}});
         auto layoutManager = platform::create<platform::LayoutManager>();
         layoutManager->setBackgroundLayoutEnabled(false);
         layoutManager->setHyphenationFactor(1.0);
@@ -565,7 +566,10 @@ TEST(HyphenatorScenario, OwnDictionaries)
         EXPECT_EQ(positions(hyphenator, QString::fromUtf8(c.word)), c.expected)
             << c.locale << " " << c.word;
     }
-    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+    // Only that a language has no dictionary is said.
+    ASSERT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines.front().contains("\"ja\"")) << log.lines.front().toStdString();
+    log.lines.clear();
 
     const QString userFolder = qEnvironmentVariable("XDG_DATA_HOME") + "/Sorvina/Hyphenator";
     EXPECT_EQ(readList(userFolder + "/hyph_de_DE.edict"),
