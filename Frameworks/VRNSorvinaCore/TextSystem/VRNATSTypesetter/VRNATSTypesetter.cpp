@@ -207,10 +207,19 @@ void VRNATSTypesetter::layoutParagraphAtPoint(Point *point)
 {
     // Always told, even when the text names no language: the paragraph
     // laid out before must not lend it its own.
+    m_cachingLocales = true;
+    m_languageRun = Range();
+    m_paragraphLocaleKnown = false;
     if (HyphenatorPlugInInterface *hyphenator = hyphenatorPlugIn())
         hyphenator->setCurrentLocaleIdentifier(
             localeIdentifierAtIndex(paragraphCharacterRange().location));
-    Typesetter::layoutParagraphAtPoint(point);
+    try {
+        Typesetter::layoutParagraphAtPoint(point);
+    } catch (...) {
+        m_cachingLocales = false;
+        throw;
+    }
+    m_cachingLocales = false;
     endOpenLineFragmentCalculation();
 }
 
@@ -233,12 +242,34 @@ bool VRNATSTypesetter::shouldBreakLineByWordBeforeCharacterAtIndex(qint64 charac
 QString VRNATSTypesetter::localeIdentifierAtIndex(qint64 characterIndex)
 {
     AttributedString *text = attributedString();
-    if (text && characterIndex >= 0 && characterIndex < text->length()) {
-        const QString run = text->attribute(LanguageAttributeName, characterIndex).toString();
-        if (!run.isEmpty())
-            return run;
+    if (!text || characterIndex < 0 || characterIndex >= text->length())
+        return paragraphLocaleIdentifierAtIndex(characterIndex);
+    if (!m_cachingLocales || !m_languageRun.contains(characterIndex)) {
+        Range run;
+        // The stored runs: a document's text need not work out every
+        // attribute it shows for this one.
+        auto *storage = dynamic_cast<VRNTextStorage *>(text);
+        const QVariant language =
+            storage ? storage->realAttribute(LanguageAttributeName, characterIndex, &run)
+                    : text->attribute(LanguageAttributeName, characterIndex, &run);
+        m_runLanguage = language.toString();
+        m_languageRun = run.length > 0 ? run : Range(characterIndex, 1);
     }
-    if (auto *storage = dynamic_cast<VRNTextStorage *>(text)) {
+    if (!m_runLanguage.isEmpty())
+        return m_runLanguage;
+    if (m_cachingLocales && paragraphCharacterRange().contains(characterIndex)) {
+        if (!m_paragraphLocaleKnown) {
+            m_paragraphLocale = paragraphLocaleIdentifierAtIndex(characterIndex);
+            m_paragraphLocaleKnown = true;
+        }
+        return m_paragraphLocale;
+    }
+    return paragraphLocaleIdentifierAtIndex(characterIndex);
+}
+
+QString VRNATSTypesetter::paragraphLocaleIdentifierAtIndex(qint64 characterIndex)
+{
+    if (auto *storage = dynamic_cast<VRNTextStorage *>(attributedString())) {
         // The paragraph style's language, else the text's own.
         if (characterIndex >= 0 && characterIndex < storage->length()) {
             if (auto representation = objectFromVariant<KPLGenericStyleRepresentation>(

@@ -99,7 +99,19 @@ private:
     bool substitutePageNumberGlyphs(const platform::Range &laidOut,
                                     platform::LayoutManager &layoutManager);
 
+    // The language of the text itself (paragraph style, storage), else the
+    // user's.
+    QString paragraphLocaleIdentifierAtIndex(qint64 characterIndex);
+
     qint64 m_currentGlyphIndex = platform::Range::NotFound;
+    // While a paragraph is laid out: the last run of the language attribute
+    // looked at, and the paragraph's own language, so that hyphenating a
+    // word asks the text no more than once per run and paragraph.
+    bool m_cachingLocales = false;
+    platform::Range m_languageRun;
+    QString m_runLanguage;
+    bool m_paragraphLocaleKnown = false;
+    QString m_paragraphLocale;
     // The private measuring text system.
     std::mutex m_measuringLock;
     std::shared_ptr<platform::TextStorage> m_measuringStorage;
