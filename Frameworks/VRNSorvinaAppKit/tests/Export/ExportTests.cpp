@@ -24,10 +24,14 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNPageNumberTextGenerator/VRNPageNumberTextGenerator.h"
+#include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/UserDefaults.h"
+#include "Text/Font.h"
+#include "Text/TextAttributes.h"
 
 #include "AppKitTestDocuments.h"
 #include "TestSupport.h"
@@ -161,6 +165,49 @@ QList<KPLContentRepresentationPtr> addTextChain(const VRNDocument &document, int
     return tables;
 }
 
+// A text frame of the rectangle (page coordinates) on the page's first
+// layer, with the text in a font every page prints the same.
+VRNTextStoragePtr addTextFrame(const VRNDocument &document, const KPLPageLayoutManager &pages,
+                               int pageIndex, const platform::Rect &rect, const QString &text)
+{
+    const platform::Rect bounds = pages.pageRepresentations().at(pageIndex)->transformedBounds();
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateRelativeBy({bounds.minX() + rect.midX(), bounds.minY() + rect.midY()});
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(
+            {-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height()})),
+        prefix, document.model());
+    auto content =
+        KPLContent::contentOfContentType(document.model()->contentTypeForKey(KPLTextContentType));
+    frame->setContentRepresentation(
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    pages.pageContainerRepresentations()
+        .at(pageIndex)
+        ->pageContainer()
+        ->containerLayerRepresentationForLayerIndex(0)
+        ->pageContainerLayer()
+        ->addSubRepresentation(frame);
+    const auto storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+        frame->contentRepresentation()->content().get());
+    const auto font = platform::Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 14);
+    storage->replaceCharactersInRange(
+        platform::Range(0, storage->length()),
+        platform::AttributedString(text, {{platform::FontAttributeName,
+                                           QVariant::fromValue(font ? *font : platform::Font())}}));
+    return storage;
+}
+
+void insertPageField(const VRNDocument &document, VRNTextStorage &storage, qint64 subType,
+                     qint64 index)
+{
+    const auto field = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+        QStringLiteral("VRNPageNumberTextGenerator"), subType, &storage, index, document.model(),
+        storage.attributesAtIndex(0, nullptr), nullptr);
+    ASSERT_TRUE(field);
+    storage.insertAttributedString(*field, index);
+    storage.fixReferencesInRange(platform::Range(index, field->length()));
+}
+
 QStringList partialFilesIn(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
@@ -234,6 +281,47 @@ TEST(ViewExport, ATextChainExportsItsWordsInReadingOrder)
         EXPECT_FALSE(page.isEmpty());
     ASSERT_GT(shown.size(), 40);
     EXPECT_EQ(shown, words.mid(0, shown.size()));
+}
+
+// Page-number and page-count fields on the master give every page its own
+// number in the PDF's text, and the digits of the body, set in the same
+// font, read as they are.
+TEST(ViewExport, MasterPageFieldsNumberEveryPageAndBodyDigitsExtractRight)
+{
+    const VRNDocumentPtr document = exportDocument(10, 400, 300);
+    const auto masters =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->masterPageManager());
+    ASSERT_TRUE(masters && masters->countOfPageRepresentations() > 0);
+    const auto footer =
+        addTextFrame(*document, *masters, 0, {40, 230, 300, 40}, QStringLiteral("Page  of "));
+    insertPageField(*document, *footer, VRNPageNumberTextGenerator::PageCount, footer->length());
+    insertPageField(*document, *footer, VRNPageNumberTextGenerator::PageNumber, 5);
+    const auto pages = layoutOf(*document);
+    const QString body = QStringLiteral("Plain digits 3 and 10 and 13.");
+    for (int p = 0; p < 10; ++p)
+        addTextFrame(*document, *pages, p, {40, 40, 300, 60}, body);
+    const auto doc = imposed(document);
+
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 9);
+    ASSERT_EQ(views.size(), 10);
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("numbered.pdf");
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    platform::Error error;
+    ASSERT_TRUE(exporter.writePDF(views, 0, path, nullptr, &error))
+        << error.localizedDescription().toStdString();
+    for (int page = 1; page <= 10; ++page) {
+        QString out;
+        testsupport::runProgram(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"},
+            &out);
+        const QString text = out.simplified();
+        const QString number =
+            QStringLiteral("Page %1 of 10").arg(page - 1 + pages->pageIndexOffset());
+        EXPECT_TRUE(text.contains(number)) << page << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(body)) << page << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1Char('?')) || text.contains(QLatin1Char('#')))
+            << page << ": " << text.toStdString();
+    }
 }
 
 TEST(ViewExport, SelectedFramesGoOnOnePageAndIntoABitmapOfTheirBox)

@@ -250,6 +250,9 @@ void KPLTextContainerViewSharing::hasBecomeSubObjectOf(KPLObject *owner, int mod
     KPLObject::hasBecomeSubObjectOf(owner, mode);
     handleInsertOfTextContainerView(*view);
     m_attachedViews[owner] = view->textView() ? view->textView()->textContainer() : nullptr;
+    // The new view's flow marks (and its neighbours') follow the layout, as
+    // after an opened document.
+    scheduleFlowStateUpdate();
     if (mode != 0 || !currentTextContainerView())
         return;
     KPLTextContainerView *current = textContainerViewAtInsertionPointAvoidAdditionalLayout(false);
