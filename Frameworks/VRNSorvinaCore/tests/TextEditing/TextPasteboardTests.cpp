@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNImageAttachmentDialog/VRNImageAttachmentDialog.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 
 #include "AppKit/VRNFindPanel/VRNFindPanel.h"
