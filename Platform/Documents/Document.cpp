@@ -12,6 +12,7 @@
 #include "Interface/SavePanel.h"
 #include "Runtime/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +54,16 @@ Document::Document() : m_printInfo(PrintInfo::sharedPrintInfo()) {}
 Document::~Document()
 {
     cancelPreviousPerformRequests(this);
+    // A document whose last owner lets go while its windows are open takes
+    // them with it: no window stays on screen showing a document that is
+    // gone, with inspectors and timers still working on its views. (A
+    // document freed after Qt has gone, at the end of the process, has no
+    // windows left to close.)
+    if (!m_closed && QCoreApplication::instance() && !QCoreApplication::closingDown()) {
+        const std::vector<WindowControllerPtr> controllers = m_windowControllers;
+        for (const WindowControllerPtr &controller : controllers)
+            controller->close();
+    }
     if (m_undoManager)
         NotificationCenter::defaultCenter()->removeObserver(this);
 }
