@@ -214,8 +214,9 @@ void VRNSelectEditMode::finishCreationDraggingWithDescriptor(VRNDraggingDescript
     redisplayRubberBand(*descriptor);
 }
 
-void VRNSelectEditMode::drawRect(const Rect &)
+void VRNSelectEditMode::drawRect(const Rect &rect)
 {
+    VRNGenericEditMode::drawRect(rect); // a flow handle's drag line
     VRNDraggingDescriptor *drag = draggingDescriptor();
     auto *context = platform::GraphicsContext::current();
     if (!drag->valid || !context || m_operation)
@@ -299,10 +300,13 @@ void VRNSelectEditMode::finishGrabpointDraggingWithDescriptor(VRNDraggingDescrip
             m_sequence->setName(name);
     }
     if (auto sequence = std::move(m_sequence)) {
+        // A drag that changed nothing records no step: naming one would
+        // rename the step before it.
+        const bool recorded = sequence->count() > 0;
         platform::Error error;
         if (!VRNAppKit::endCommandSequence(sequence, &error))
             presentErrorOnHost(error);
-        else if (!name.isEmpty())
+        else if (recorded && !name.isEmpty())
             nameLastUndoStep(name);
     }
     if (docView)
