@@ -300,13 +300,10 @@ void VRNSelectEditMode::finishGrabpointDraggingWithDescriptor(VRNDraggingDescrip
             m_sequence->setName(name);
     }
     if (auto sequence = std::move(m_sequence)) {
-        // A drag that changed nothing records no step: naming one would
-        // rename the step before it.
-        const bool recorded = sequence->count() > 0;
         platform::Error error;
         if (!VRNAppKit::endCommandSequence(sequence, &error))
             presentErrorOnHost(error);
-        else if (recorded && !name.isEmpty())
+        else if (!name.isEmpty())
             nameLastUndoStep(name);
     }
     if (docView)

@@ -255,6 +255,8 @@ TEST(PrintAccessory, ThePanelsMarksAndBleedsGoIntoThatVeryPrint)
     platform::PrintInfo before = document->printInfo();
     KPLDocExtensions::setPrintMarksVisible(before, false);
     KPLDocExtensions::setPrintMarksMask(before, VRNPrintCutMarks | VRNPrintCropMarks);
+    KPLDocExtensions::setPrintMarksLength(before, 10);
+    KPLDocExtensions::setPrintMarksOffset(before, 4);
     for (auto set :
          {&KPLDocExtensions::setPrintBleedTopOffset, &KPLDocExtensions::setPrintBleedBottomOffset,
           &KPLDocExtensions::setPrintBleedLeftOffset, &KPLDocExtensions::setPrintBleedRightOffset})

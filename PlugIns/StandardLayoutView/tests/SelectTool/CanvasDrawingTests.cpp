@@ -4,9 +4,9 @@
 #include "SelectToolFixture.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
-#include "DocumentModel/KPLPageRepresentation/KPLPageController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
@@ -43,12 +43,12 @@ Rect inDocument(const KPXAbstractViewPtr &view)
                 std::abs(p1.y - p0.y));
 }
 
-// The first page in document coordinates.
+// The first sheet's paper (the page of a one-page document) in document
+// coordinates.
 Rect pageRect(ToolWindow &window)
 {
-    for (const auto &view : window.docView()->subviewsOfKind(&KPLPageView::staticClass(), 1))
-        return inDocument(view);
-    return Rect();
+    const auto sheets = window.docView()->sheetViews();
+    return sheets.isEmpty() ? Rect() : sheets.first()->transformedBounds();
 }
 
 // A frame filled red, its interior only, on the page and then moved by the

@@ -103,13 +103,10 @@ TwoTextFrames twoTextFrames(double magnification)
         scroll->setMagnificationPreserveCenter(magnification, true);
     testsupport::spinEventLoop(100);
     const Point c = made.window->centre();
-    const double unit = 1 / magnification; // 100 pt at 100 %, 500 pt at 20 %
-    made.first = addFrame(*made.window,
-                          Rect(c + Point(-2.2 * unit, -0.6 * unit), Size(1.5 * unit, 1.2 * unit)),
-                          FrameKind::Text);
-    made.second = addFrame(*made.window,
-                           Rect(c + Point(0.7 * unit, -0.6 * unit), Size(1.5 * unit, 1.2 * unit)),
-                           FrameKind::Text);
+    // Side by side on the page.
+    made.first =
+        addFrame(*made.window, Rect(c + Point(-230, -60), Size(150, 120)), FrameKind::Text);
+    made.second = addFrame(*made.window, Rect(c + Point(80, -60), Size(150, 120)), FrameKind::Text);
     testsupport::spinEventLoop(50);
     return made;
 }
@@ -129,7 +126,7 @@ Point centreOf(ToolWindow &window, const KPLRepresentationPtr &frame)
 TEST(FrameLinking, ADragFromThePlusHandleToAFrameLinksIt)
 {
     auto frames = twoTextFrames(1);
-    ASSERT_TRUE(frames.window);
+    ASSERT_TRUE(frames.window && frames.first && frames.second);
     ToolWindow &window = *frames.window;
     AlertWatch watch;
     const auto undo = window.shown->document->undoManager();
@@ -162,7 +159,7 @@ TEST(FrameLinking, ADragFromThePlusHandleToAFrameLinksIt)
 TEST(FrameLinking, AtTwentyPercentAClickThenAClickLinksWithoutAnAlert)
 {
     auto frames = twoTextFrames(0.2);
-    ASSERT_TRUE(frames.window);
+    ASSERT_TRUE(frames.window && frames.first && frames.second);
     ToolWindow &window = *frames.window;
     AlertWatch watch;
     const auto manager = editModeManager();
