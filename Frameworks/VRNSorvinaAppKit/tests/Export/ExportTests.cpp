@@ -480,7 +480,8 @@ TEST(DocThumbnail, FirstSpreadAt72And144DotsPerInch)
     const QByteArray preview = thumbnail->thumbnailImageDataWithFormat("JPEG", 144, false);
     QImage image = QImage::fromData(small, "JPEG");
     EXPECT_EQ(image.size(), QSize(596, 842));
-    EXPECT_EQ(QImage::fromData(preview, "JPEG").size(), QSize(1192, 1684));
+    // 595.3 x 841.9 points at twice the scale: 1190.6 x 1683.8, rounded up.
+    EXPECT_EQ(QImage::fromData(preview, "JPEG").size(), QSize(1191, 1684));
     EXPECT_GT(qGray(image.pixel(300, 400)), 245); // on white
     EXPECT_TRUE(thumbnail->thumbnailImageDataWithFormat("WEBP", 72, false).isEmpty());
     EXPECT_FALSE(thumbnail->thumbnailImageDataWithFormat("TIFF", 72, false).isEmpty());
