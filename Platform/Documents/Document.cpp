@@ -11,6 +11,7 @@
 #include "Interface/Alert.h"
 #include "Interface/SavePanel.h"
 #include "Runtime/Log.h"
+#include "Runtime/ProgrammingError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -717,6 +718,10 @@ void Document::presentError(const Error &error)
         return;
     }
     const Error shown = willPresentError(error);
+    if (isProgrammingError(shown)) {
+        logProgrammingError(shown);
+        return;
+    }
     if (shown.isNull() ||
         (shown.domain() == PlatformErrorDomain && shown.code() == UserCancelledError))
         return;

@@ -69,13 +69,6 @@ void completeUnits(const QORProgressPtr &progress, qint64 count)
         progress->setCompletedUnitCount(count);
 }
 
-// Origin rounded down, far edges rounded up.
-platform::Rect integralRect(const platform::Rect &rect)
-{
-    const double x0 = std::floor(rect.minX()), y0 = std::floor(rect.minY());
-    return {x0, y0, std::ceil(rect.maxX()) - x0, std::ceil(rect.maxY()) - y0};
-}
-
 // A name beside the target that no other export uses, for the file being
 // written.
 QString partialPathFor(const QString &path)
@@ -451,17 +444,29 @@ bool VRNViewExporter::writePDF(const QList<KPXAbstractViewPtr> &views, unsigned 
     return runToEnd(job, error);
 }
 
+platform::Size VRNViewExporter::bitmapPixelSize(const platform::Size &size, double scale)
+{
+    // Rounded up, less a trace of the arithmetic's error (200 points at
+    // 150 dpi are 416.666... pixels, 417; 72 points at 72 dpi stay 72).
+    const auto pixels = [scale](double points) {
+        return std::max(0.0, std::ceil(points * scale - 1e-6));
+    };
+    return {pixels(size.width), pixels(size.height)};
+}
+
 QImage VRNViewExporter::renderBitmap(const QList<KPXAbstractViewPtr> &views, double resolution,
                                      const QORProgressPtr &progress)
 {
     const double scale = resolution / 72;
-    const platform::Rect box = integralRect(mediaBoxForViews(views));
-    const platform::Rect pixels = integralRect(
-        {box.minX() * scale, box.minY() * scale, box.width() * scale, box.height() * scale});
+    const platform::Rect box = mediaBoxForViews(views);
+    // The bitmap is the box's scaled size, rounded up to whole pixels, with
+    // the box's origin at the first pixel: where the box lies in the
+    // document never adds a pixel.
+    const platform::Size pixels = bitmapPixelSize(box.size, scale);
     // At most 2^28 pixels (1 GiB of 32-bit pixels): beyond, nothing is drawn.
-    if (pixels.width() < 1 || pixels.height() < 1 || pixels.width() * pixels.height() > (1 << 28))
+    if (pixels.width < 1 || pixels.height < 1 || pixels.width * pixels.height > (1 << 28))
         return {};
-    QImage image(int(pixels.width()), int(pixels.height()), QImage::Format_ARGB32_Premultiplied);
+    QImage image(int(pixels.width), int(pixels.height), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         platform::CairoContext context(image, scale, true);

@@ -359,6 +359,41 @@ TEST(ViewExport, SelectedFramesGoOnOnePageAndIntoABitmapOfTheirBox)
     EXPECT_EQ(pdfPageSizes(path), QStringList({"100x50"}));
 }
 
+// A bitmap is its box's scaled size rounded up, wherever the box lies: a
+// 200 x 100 point page at 150 dpi is 417 x 209 pixels, and its content
+// starts at its first pixel.
+TEST(ViewExport, BitmapSizeIsTheScaledSizeRoundedUpWhereverThePageLies)
+{
+    const auto doc = imposed(exportDocument(1, 200, 100));
+    addRectangle(*doc.document, 0, {0, 0, 100, 50});
+    const auto views = QList<KPXAbstractViewPtr>{VRNViewExporter::spreadOfView(
+        VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 0).first())};
+    const platform::Rect box = VRNViewExporter::mediaBoxForViews(views);
+    ASSERT_NEAR(box.width(), 200, 1e-9);
+    ASSERT_NEAR(box.height(), 100, 1e-9);
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    const QImage bitmap = exporter.renderBitmap(views, 150, nullptr);
+    EXPECT_EQ(bitmap.size(), QSize(417, 209));
+    // The rectangle covers the upper left quarter: 208.3 x 104.2 pixels.
+    EXPECT_LT(qGray(bitmap.pixel(1, 1)), 200);
+    EXPECT_LT(qGray(bitmap.pixel(207, 103)), 200);
+    EXPECT_EQ(qAlpha(bitmap.pixel(210, 106)), 0);
+
+    const struct
+    {
+        double width, height, scale, pixelsWide, pixelsHigh;
+    } cases[] = {
+        {200, 100, 150.0 / 72, 417, 209}, {100, 50, 300.0 / 72, 417, 209}, {72, 36, 1, 72, 36},
+        {595, 842, 1, 595, 842},          {10.2, 0.4, 1, 11, 1},
+    };
+    for (const auto &c : cases) {
+        const platform::Size pixels =
+            VRNViewExporter::bitmapPixelSize({c.width, c.height}, c.scale);
+        EXPECT_EQ(pixels, platform::Size(c.pixelsWide, c.pixelsHigh))
+            << c.width << " x " << c.height;
+    }
+}
+
 TEST(ViewExport, BitmapColourModels)
 {
     const auto doc = imposed(exportDocument(1, 200, 100));
@@ -533,7 +568,8 @@ TEST(DocThumbnail, FirstSpreadAt72And144DotsPerInch)
     const QByteArray preview = thumbnail->thumbnailImageDataWithFormat("JPEG", 144, false);
     QImage image = QImage::fromData(small, "JPEG");
     EXPECT_EQ(image.size(), QSize(596, 842));
-    EXPECT_EQ(QImage::fromData(preview, "JPEG").size(), QSize(1192, 1684));
+    // 595.3 x 841.9 points at twice the scale: 1190.6 x 1683.8, rounded up.
+    EXPECT_EQ(QImage::fromData(preview, "JPEG").size(), QSize(1191, 1684));
     EXPECT_GT(qGray(image.pixel(300, 400)), 245); // on white
     EXPECT_TRUE(thumbnail->thumbnailImageDataWithFormat("WEBP", 72, false).isEmpty());
     EXPECT_FALSE(thumbnail->thumbnailImageDataWithFormat("TIFF", 72, false).isEmpty());

@@ -292,6 +292,7 @@ void KPLTextContainerViewSharing::detachDestroyedView(const KPLObject *owner)
     if (m_currentView.expired()) {
         m_currentView.reset();
         m_currentFrameView.reset();
+        setShowsTextRulerView(false);
     }
 }
 
@@ -316,6 +317,8 @@ void KPLTextContainerViewSharing::willBeRemovedFromOwner(KPLObject *owner)
         textView->setDelegate(nullptr);
     giveBackContainer(textView ? textView->textContainer() : nullptr);
     if (currentTextContainerView() == view) {
+        // Its ruler goes with it; the next current view shows its own.
+        setShowsTextRulerView(false);
         m_currentView.reset();
         m_currentFrameView.reset();
     }

@@ -36,6 +36,7 @@
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "AppKit/Views/VRNScrollView/VRNScrollView.h"
 #include "Commands/ApplicationCommands.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
@@ -418,6 +419,46 @@ TEST(TextTool, ADragDrawsATextFrameAndTypedTextAppearsInIt)
     EXPECT_EQ(pane->manager->activeEditMode(), pane->tool);
     EXPECT_FALSE(editedView(*pane));
     ASSERT_TRUE(undo->canUndo());
+}
+
+// Undoing a new text frame while its ruler shows takes the ruler away with
+// it: nothing is left over the document to catch the next click.
+TEST(TextTool, UndoingANewTextFrameTakesItsRulerAway)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    UserDefaults::standardUserDefaults()->setBool(true, QStringLiteral("DDVShowTextRulers"));
+    const Rect page = pane->pageRect();
+    const Point from(page.minX() + 60, page.minY() + 120);
+    const Point to(page.minX() + 320, page.minY() + 260);
+    drag(*pane, {from, Point(from.x + 100, from.y + 50), to});
+    KPLTextContainerView *view = editedView(*pane);
+    ASSERT_NE(view, nullptr);
+    const auto sharing = view->sharedData();
+    ASSERT_TRUE(sharing && sharing->isRulerVisible());
+    const std::shared_ptr<VRNTextRulerOverlayViewController> ruler =
+        sharing->rulerOverlayController();
+    testsupport::spinEventLoop(700); // the overlay fades in
+    QWidget *rulerWidget = ruler->view()->widget();
+    ASSERT_TRUE(rulerWidget->isVisible());
+    const QPoint onRuler = rulerWidget->mapToGlobal(rulerWidget->rect().center());
+
+    const auto undo = pane->shown->document->undoManager();
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    testsupport::spinEventLoop(700);
+    EXPECT_FALSE(editedView(*pane));
+    EXPECT_FALSE(ruler->isShown());
+    EXPECT_FALSE(rulerWidget->isVisible());
+    auto *scroll = dynamic_cast<VRNScrollView *>(pane->canvas->enclosingScrollView());
+    ASSERT_NE(scroll, nullptr);
+    for (const auto &overlay : scroll->overlayViewControllers())
+        EXPECT_NE(overlay, ruler);
+    // Where the ruler was, the document itself takes the click.
+    QWidget *hit = QApplication::widgetAt(onRuler);
+    EXPECT_TRUE(hit && (hit == pane->canvas->widget() || pane->canvas->widget()->isAncestorOf(hit)))
+        << (hit ? hit->metaObject()->className() : "no widget");
+    saveScreenshot(*pane, QStringLiteral("text-ruler-after-undo.png"));
 }
 
 TEST(TextTool, PressingInATextFramePlacesTheCaretAndAClickInEmptySpaceEndsTyping)
