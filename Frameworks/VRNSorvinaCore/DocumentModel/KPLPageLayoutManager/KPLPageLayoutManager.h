@@ -46,6 +46,40 @@ private:
     qsizetype m_pageIndex = -1;
 };
 
+// The page structure of a sequence at one moment, for the undo of page
+// commands: the spreads in order, what every spread, spread layer and
+// text-wrap registry lists, the bounds of the spreads and their layers, and
+// the placement (transform prefix) of every spread layer and every item
+// standing on one, master elements included. It holds the very objects, so
+// that bringing it back brings back the same spreads with everything they
+// held, which later undo steps refer to.
+class KPLPageStructureState
+{
+public:
+    bool isEmpty() const { return m_lists.isEmpty(); }
+
+private:
+    friend class KPLPageLayoutManager;
+    struct List
+    {
+        KPLObjectPtr owner;
+        KPLObjectList objects;
+    };
+    struct Bounds
+    {
+        std::shared_ptr<KPLContent> content;
+        platform::Rect bounds;
+    };
+    struct Placement
+    {
+        KPLRepresentationPtr representation;
+        VRNTransformPrefixPtr prefix;
+    };
+    QList<List> m_lists; // the sequence's own list first
+    QList<Bounds> m_bounds;
+    QList<Placement> m_placements;
+};
+
 // One page sequence of a document (the layout pages, the master pages or
 // the cover): the ordered list of its spreads, each a spread representation
 // holding one or two pages. It decides how pages pair into spreads (double
@@ -197,6 +231,15 @@ class KPLPageLayoutManager : public KPLList, public KPLGenericStyleUsageProtocol
     KPLPageRepresentationPtr prevPageRepresentationOfPageRepresentation(
         const KPLPageRepresentation &page,
         KPLPageContainerRepresentationPtr *spread = nullptr) const;
+
+    // ---- Structure states (KPLPageLayoutManager.PageFlow.cpp)
+    KPLPageStructureState pageStructureState() const;
+    // Brings the state back: objects join their lists before any leaves
+    // one (nothing drops out of the document on the way), lists take their
+    // order by exchanges, then bounds and placements are set and the pages
+    // numbered. Meant for the state the sequence had before or after a
+    // change that later changes have been taken back from.
+    void restorePageStructureState(const KPLPageStructureState &state);
 
     // ---- Page flow (KPLPageLayoutManager.PageFlow.cpp)
     void reformatPageContainers();

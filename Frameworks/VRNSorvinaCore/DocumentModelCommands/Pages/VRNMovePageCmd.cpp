@@ -30,23 +30,23 @@ bool VRNMovePageCmd::doCommand(platform::Error *error)
     if (!verifyArguments(error))
         return false;
     doNotify();
-    return redo(error);
+    keepStructureBefore();
+    m_pageLayoutManager->beginPageTransaction();
+    m_oldIndexes = m_pageLayoutManager->movePageRepresentations(pageItems(), m_destinationIndex);
+    m_pageLayoutManager->reformatPageContainers();
+    m_pageLayoutManager->endPageTransaction();
+    keepStructureAfter();
+    return true;
 }
 
 bool VRNMovePageCmd::undo(platform::Error *)
 {
-    m_pageLayoutManager->beginPageTransaction();
-    m_pageLayoutManager->movePageRepresentations(pageItems(), m_oldIndexes);
-    m_pageLayoutManager->reformatPageContainers();
-    m_pageLayoutManager->endPageTransaction();
+    restoreStructure(false);
     return true;
 }
 
 bool VRNMovePageCmd::redo(platform::Error *)
 {
-    m_pageLayoutManager->beginPageTransaction();
-    m_oldIndexes = m_pageLayoutManager->movePageRepresentations(pageItems(), m_destinationIndex);
-    m_pageLayoutManager->reformatPageContainers();
-    m_pageLayoutManager->endPageTransaction();
+    restoreStructure(true);
     return true;
 }

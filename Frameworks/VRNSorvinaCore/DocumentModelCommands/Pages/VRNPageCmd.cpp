@@ -39,3 +39,10 @@ void VRNPageCmd::doNotify()
         m_pageLayoutManager->change(selfCommand(), {QStringLiteral("pageRepresentations")});
     VRNModelCommand::doNotify();
 }
+
+void VRNPageCmd::restoreStructure(bool after)
+{
+    m_pageLayoutManager->beginPageTransaction();
+    m_pageLayoutManager->restorePageStructureState(after ? m_structureAfter : m_structureBefore);
+    m_pageLayoutManager->endPageTransaction();
+}

@@ -14,6 +14,7 @@
 #include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationCutPipeCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationsPipingCmd.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
@@ -127,8 +128,7 @@ public:
                        const auto layer = KPLPageContainerLayer::pageContainerLayerOfObject(*frame);
                        return layer && c.prepareWithDestination(
                                            layer,
-                                           layer->indexOfSubRepresentation(
-                                               frame.get(), &KPLRepresentation::staticClass()),
+                                           VRNRepresentationContainer(layer).indexOf(frame.get()),
                                            true, e);
                    });
         }
