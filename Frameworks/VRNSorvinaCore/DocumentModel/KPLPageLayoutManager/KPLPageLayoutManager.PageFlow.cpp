@@ -615,6 +615,101 @@ void KPLPageLayoutManager::setColumnBarWidths(const QList<double> &widths,
 
 // ---- Structure states
 
+namespace {
+
+QSet<const KPLObject *> identitiesOf(const KPLObjectList &objects)
+{
+    QSet<const KPLObject *> set;
+    for (const KPLObjectPtr &object : objects)
+        set.insert(object.get());
+    return set;
+}
+
+// Puts the list of a frame registry in the order of the objects (all of
+// which it holds) by exchanges.
+void orderList(KPLObject &owner, const KPLObjectList &objects)
+{
+    QHash<const KPLObject *, qint64> at;
+    for (qint64 i = 0; i < owner.count(); ++i)
+        at.insert(owner.objectAtIndex(i).get(), i);
+    for (qint64 i = 0; i < objects.size() && i < owner.count(); ++i) {
+        const KPLObject *object = objects.at(i).get();
+        const qint64 j = at.value(object, i);
+        if (j == i)
+            continue;
+        const KPLObjectPtr displaced = owner.objectAtIndex(i);
+        owner.exchangeObjectAtIndex(i, j);
+        at.insert(object, i);
+        at.insert(displaced.get(), j);
+    }
+}
+
+} // namespace
+
+void KPLPageLayoutManager::restoreRegistries(const KPLPageStructureState &state,
+                                             const KPLPageStructureState &current)
+{
+    QSet<const KPLObject *> wanted;
+    QSet<const KPLObject *> registered;
+    for (const auto &entry : state.m_registries) {
+        wanted.insert(entry.registry.get());
+        registered.unite(identitiesOf(entry.flowAround)).unite(identitiesOf(entry.flowable));
+    }
+    // Registries the state does not know give up the frames it registers.
+    for (const auto &entry : current.m_registries) {
+        if (wanted.contains(entry.registry.get()))
+            continue;
+        auto *registry = static_cast<KPLContentFlowRegistry *>(entry.registry.get());
+        for (const KPLObjectList *list : {&entry.flowAround, &entry.flowable})
+            for (const KPLObjectPtr &frame : *list)
+                if (registered.contains(frame.get()))
+                    registry->unregisterFrameRepresentation(
+                        static_cast<const KPLShapeRepresentation *>(frame.get()));
+    }
+    for (const auto &entry : state.m_registries) {
+        auto *registry = static_cast<KPLContentFlowRegistry *>(entry.registry.get());
+        const auto around = registry->framesToFlowAround();
+        const auto flowable = registry->framesWithFlowableContent();
+        if (!around || !flowable)
+            continue;
+        const QSet<const KPLObject *> wantedAround = identitiesOf(entry.flowAround);
+        const QSet<const KPLObject *> wantedFlowable = identitiesOf(entry.flowable);
+        for (const KPLObjectPtr &frame : around->objects())
+            if (!wantedAround.contains(frame.get()))
+                registry->unregisterFlowAroundFrameRepresentation(
+                    static_cast<const KPLShapeRepresentation *>(frame.get()));
+        for (const KPLObjectPtr &frame : flowable->objects())
+            if (!wantedFlowable.contains(frame.get()))
+                registry->unregisterFlowableContentFrameRepresentation(
+                    static_cast<const KPLShapeRepresentation *>(frame.get()));
+        for (const KPLObjectPtr &frame : entry.flowAround)
+            registry->registerFlowAroundFrameRepresentation(
+                std::static_pointer_cast<KPLShapeRepresentation>(frame));
+        for (const KPLObjectPtr &frame : entry.flowable)
+            registry->registerFlowableContentFrameRepresentation(
+                std::static_pointer_cast<KPLShapeRepresentation>(frame));
+        orderList(*around, entry.flowAround);
+        orderList(*flowable, entry.flowable);
+    }
+}
+
+bool KPLPageLayoutManager::standsInPageStructureState(const KPLPageStructureState &state) const
+{
+    if (state.isEmpty() || state.m_lists.first().objects != objects())
+        return false;
+    for (const auto &spread : pageContainerRepresentations()) {
+        const auto container = spread->pageContainer();
+        const auto pages = container ? container->pageLayerContainer() : nullptr;
+        if (!pages)
+            return false;
+        const auto found = std::find_if(state.m_lists.cbegin(), state.m_lists.cend(),
+                                        [&](const auto &list) { return list.owner == pages; });
+        if (found == state.m_lists.cend() || found->objects != pages->objects())
+            return false;
+    }
+    return true;
+}
+
 KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
 {
     KPLPageStructureState state;
@@ -641,8 +736,10 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
         bound(container);
         listOf(container);
         if (const auto registry = container->contentFlowRegistry()) {
-            listOf(registry->framesToFlowAround());
-            listOf(registry->framesWithFlowableContent());
+            const auto around = registry->framesToFlowAround();
+            const auto flowable = registry->framesWithFlowableContent();
+            state.m_registries.append({registry, around ? around->objects() : KPLObjectList(),
+                                       flowable ? flowable->objects() : KPLObjectList()});
         }
         auto layers = container->containerLayerRepresentations();
         if (const auto pages = container->pageLayerRepresentation())
@@ -724,6 +821,7 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
             at.insert(displaced.get(), j);
         }
     }
+    restoreRegistries(state, current);
     for (const auto &entry : state.m_bounds)
         if (entry.content->bounds() != entry.bounds)
             entry.content->KPLContent::setBounds(entry.bounds);

@@ -75,7 +75,16 @@ private:
         KPLRepresentationPtr representation;
         VRNTransformPrefixPtr prefix;
     };
+    // A text-wrap registry: frames join and leave it through its own calls,
+    // which watch them while they are registered.
+    struct Registry
+    {
+        std::shared_ptr<KPLObject> registry;
+        KPLObjectList flowAround;
+        KPLObjectList flowable;
+    };
     QList<List> m_lists; // the sequence's own list first
+    QList<Registry> m_registries;
     QList<Bounds> m_bounds;
     QList<Placement> m_placements;
 };
@@ -240,6 +249,9 @@ class KPLPageLayoutManager : public KPLList, public KPLGenericStyleUsageProtocol
     // numbered. Meant for the state the sequence had before or after a
     // change that later changes have been taken back from.
     void restorePageStructureState(const KPLPageStructureState &state);
+    // Whether the sequence holds the spreads of the state, each with the
+    // pages it had.
+    bool standsInPageStructureState(const KPLPageStructureState &state) const;
 
     // ---- Page flow (KPLPageLayoutManager.PageFlow.cpp)
     void reformatPageContainers();
@@ -378,6 +390,8 @@ private:
     class RepairingScope;
     void masterElementsAreStale(const KPLPageContainerPtr &container);
     void masterElementsAreRenewed(const KPLPageContainer *container);
+    void restoreRegistries(const KPLPageStructureState &state,
+                           const KPLPageStructureState &current);
     void renewStaleMasterElements();
 
     static constexpr qint64 NoPageNumbersOwed = std::numeric_limits<qint64>::max();

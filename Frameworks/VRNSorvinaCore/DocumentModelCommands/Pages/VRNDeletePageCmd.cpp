@@ -56,16 +56,15 @@ bool VRNDeletePageCmd::doCommand(platform::Error *error)
 
 bool VRNDeletePageCmd::undo(platform::Error *error)
 {
-    if (!hasStructureStates())
-        return VRNRefuseCommandArgument(error, className(), QStringLiteral("pageRepresentations"),
-                                        QStringLiteral("the pages cannot be put back"));
     // The cut spreads hold the deleted pages until they are back.
     QList<platform::ObjectPtr> pages;
     for (const auto &spread : itemsOfClass<KPLPageContainerRepresentation>())
         if (const auto container = spread->pageContainer())
             for (const KPLPageRepresentationPtr &page : container->pageRepresentations())
                 pages.append(page);
-    restoreStructure(false);
+    if (!hasStructureStates() || !restoreStructure(false))
+        return VRNRefuseCommandArgument(error, className(), QStringLiteral("pageRepresentations"),
+                                        QStringLiteral("the pages cannot be put back"));
     setItems(pages);
     return true;
 }
@@ -74,7 +73,9 @@ bool VRNDeletePageCmd::redo(platform::Error *error)
 {
     if (!hasStructureStates())
         return cut(error);
-    restoreStructure(true);
+    if (!restoreStructure(true))
+        return VRNRefuseCommandArgument(error, className(), QStringLiteral("pageRepresentations"),
+                                        QStringLiteral("the pages cannot be cut"));
     setItems(m_cutSpreads);
     return true;
 }

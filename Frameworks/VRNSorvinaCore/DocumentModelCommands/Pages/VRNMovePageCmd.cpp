@@ -39,14 +39,18 @@ bool VRNMovePageCmd::doCommand(platform::Error *error)
     return true;
 }
 
-bool VRNMovePageCmd::undo(platform::Error *)
+bool VRNMovePageCmd::undo(platform::Error *error)
 {
-    restoreStructure(false);
-    return true;
+    if (restoreStructure(false))
+        return true;
+    platform::setError(error, stepFailedError(QStringLiteral("undo")));
+    return false;
 }
 
-bool VRNMovePageCmd::redo(platform::Error *)
+bool VRNMovePageCmd::redo(platform::Error *error)
 {
-    restoreStructure(true);
-    return true;
+    if (restoreStructure(true))
+        return true;
+    platform::setError(error, stepFailedError(QStringLiteral("redo")));
+    return false;
 }

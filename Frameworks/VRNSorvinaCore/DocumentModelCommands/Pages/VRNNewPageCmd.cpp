@@ -91,20 +91,16 @@ bool VRNNewPageCmd::doCommand(platform::Error *error)
 bool VRNNewPageCmd::undo(platform::Error *error)
 {
     doNotify();
-    if (!hasStructureStates()) {
-        platform::setError(error, stepFailedError(QStringLiteral("undo")));
-        return false;
-    }
-    restoreStructure(false);
-    return true;
+    if (hasStructureStates() && restoreStructure(false))
+        return true;
+    platform::setError(error, stepFailedError(QStringLiteral("undo")));
+    return false;
 }
 
 bool VRNNewPageCmd::redo(platform::Error *error)
 {
-    if (!hasStructureStates()) {
-        platform::setError(error, stepFailedError(QStringLiteral("redo")));
-        return false;
-    }
-    restoreStructure(true);
-    return true;
+    if (hasStructureStates() && restoreStructure(true))
+        return true;
+    platform::setError(error, stepFailedError(QStringLiteral("redo")));
+    return false;
 }

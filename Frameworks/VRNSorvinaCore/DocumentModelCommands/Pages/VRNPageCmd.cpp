@@ -40,9 +40,13 @@ void VRNPageCmd::doNotify()
     VRNModelCommand::doNotify();
 }
 
-void VRNPageCmd::restoreStructure(bool after)
+bool VRNPageCmd::restoreStructure(bool after)
 {
+    if (!m_pageLayoutManager->standsInPageStructureState(after ? m_structureBefore
+                                                               : m_structureAfter))
+        return false;
     m_pageLayoutManager->beginPageTransaction();
     m_pageLayoutManager->restorePageStructureState(after ? m_structureAfter : m_structureBefore);
     m_pageLayoutManager->endPageTransaction();
+    return true;
 }

@@ -35,14 +35,15 @@ protected:
     }
 
     // The states around the first do; restoring one runs in a page
-    // transaction.
+    // transaction. A sequence that no longer stands in the other state
+    // (changed behind the undo manager's back) is left alone: false.
     void keepStructureBefore() { m_structureBefore = m_pageLayoutManager->pageStructureState(); }
     void keepStructureAfter() { m_structureAfter = m_pageLayoutManager->pageStructureState(); }
     bool hasStructureStates() const
     {
         return !m_structureBefore.isEmpty() && !m_structureAfter.isEmpty();
     }
-    void restoreStructure(bool after);
+    bool restoreStructure(bool after);
 
     KPLPageLayoutManagerPtr m_pageLayoutManager;
     KPLPageStructureState m_structureBefore;
