@@ -1,10 +1,10 @@
 #include "KPLIndexManager.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
-#include "VRNSorvinaCore.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "Runtime/CachedCast.h"
 #include "TextSystem/VRNIndexMarkerTextGenerator/VRNIndexMarkerTextGenerator.h"
+#include "VRNSorvinaCore.h"
 
 PLATFORM_DEFINE_CLASS(KPLIndexManager, [](platform::Class &c) { c.setVersion(1); })
 

@@ -719,8 +719,7 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
     };
     const auto place = [&state](const KPLRepresentationPtr &representation) {
         if (representation)
-            state.m_placements.append(
-                {representation, representation->transformPrefix()->copy()});
+            state.m_placements.append({representation, representation->transformPrefix()->copy()});
     };
     const auto bound = [&state](const std::shared_ptr<KPLContent> &content) {
         if (content)
@@ -827,8 +826,7 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
             entry.content->KPLContent::setBounds(entry.bounds);
     for (const auto &entry : state.m_placements)
         if (!entry.representation->transformPrefix()->isEqual(*entry.prefix))
-            entry.representation->setTransformPrefix(entry.prefix->copy(),
-                                                     KPLTransformModeCarry);
+            entry.representation->setTransformPrefix(entry.prefix->copy(), KPLTransformModeCarry);
     pageNumbersOwedFrom(0);
     ensureGlobalPageIndices();
 }

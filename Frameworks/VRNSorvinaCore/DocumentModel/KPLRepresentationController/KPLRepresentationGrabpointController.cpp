@@ -987,11 +987,11 @@ void KPLRepresentationGrabpointController::finishGrabpointOperationForGrabpoint(
         case 256: {
             const ClosedEdit closed = closeEditBracket(*r);
             registerPrefixChange(*r, closed.oldPrefix, mode);
-            nameDragStep(*r, type == 16    ? VRNRotateItemCmd::defaultName()
+            nameDragStep(*r, type == 16                 ? VRNRotateItemCmd::defaultName()
                              : type == 32 || type == 64 ? VRNSkewItemCmd::defaultName()
-                             : type == 128 ? VRNFlipItemCmd::defaultName()
-                             : type == 256 ? VRNScaleItemCmd::defaultName()
-                                           : VRNMoveRelativeCmd::defaultName());
+                             : type == 128              ? VRNFlipItemCmd::defaultName()
+                             : type == 256              ? VRNScaleItemCmd::defaultName()
+                                                        : VRNMoveRelativeCmd::defaultName());
             break;
         }
         case 512: {

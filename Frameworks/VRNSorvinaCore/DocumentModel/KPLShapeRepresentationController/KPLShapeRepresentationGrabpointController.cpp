@@ -823,8 +823,8 @@ bool KPLShapeRepresentationGrabpointController::removeVectorGrabpoint(Handle &ha
                                         : nullptr;
     const KPLContentPtr content = holder ? holder->content() : nullptr;
     // Counted as the command counts, above the master elements of a layer.
-    const qint64 index = content ? VRNRepresentationContainer(content).indexOf(r.get())
-                                 : platform::Range::NotFound;
+    const qint64 index =
+        content ? VRNRepresentationContainer(content).indexOf(r.get()) : platform::Range::NotFound;
     if (index == platform::Range::NotFound)
         return false;
     return VRNAppKit::createAndProcessCommandOfClass(

@@ -24,7 +24,8 @@ VRNRepresentationContainer::VRNRepresentationContainer(const KPLObjectPtr &conta
     // everything users place: they are not counted, and index 0 is the
     // place just above them.
     const auto *layer = platform::cachedCast<KPLPageContainerLayer>(container.get());
-    const platform::Class *masterClass = layer ? KPLPageContainerLayer::masterElementClass() : nullptr;
+    const platform::Class *masterClass =
+        layer ? KPLPageContainerLayer::masterElementClass() : nullptr;
     if (!masterClass)
         return;
     const qint64 total = m_content->subRepresentationCount();
@@ -78,7 +79,7 @@ qint64 VRNRepresentationContainer::indexOf(const KPLRepresentation *representati
         return platform::Range::NotFound;
     const qint64 index = m_content->indexOfSubRepresentation(representation, representationKind());
     return index == platform::Range::NotFound || index < m_base ? platform::Range::NotFound
-                                                                 : index - m_base;
+                                                                : index - m_base;
 }
 
 void VRNRepresentationContainer::insert(const KPLRepresentationPtr &representation,

@@ -10,7 +10,8 @@ class KPLContent;
 // or a content, such as a spread's layer or a group) seen through one
 // interface, by indexes that count sub-representations only. Index 0 is the
 // back; in a spread layer, the place just above the master elements, which
-// stand behind everything and are left out of the count. Observes the container for the length of a call; holds it strongly.
+// stand behind everything and are left out of the count. Observes the container for the length of a
+// call; holds it strongly.
 class VRNRepresentationContainer
 {
 public:

@@ -79,8 +79,7 @@ bool VRNSetShapeCmd::redo(platform::Error *)
             m_newShapes.append(std::static_pointer_cast<KPLVectorShape>(m_newShape->copy()));
             m_newTransformPrefixes.append(frame->transformPrefix()->copy());
         } else {
-            frame->setTransformPrefix(m_newTransformPrefixes.at(i)->copy(),
-                                      KPLTransformModeCarry);
+            frame->setTransformPrefix(m_newTransformPrefixes.at(i)->copy(), KPLTransformModeCarry);
         }
         frame->setShape(m_newShapes.at(i));
         frame->endEditing();

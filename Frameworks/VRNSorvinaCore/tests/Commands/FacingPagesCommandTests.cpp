@@ -163,8 +163,10 @@ TEST(FacingPages, UndoingAPageMoveBringsTheGuideBackOnItsSpread)
     LaidOutDocument paged(4, {true, false});
     ASSERT_EQ(paged.pages->countPageContainerRepresentations(), 2);
     const QByteArray start = paged.archive();
-    const KPLPageContainerRepresentationPtr spread = paged.pages->pageContainerRepresentationAtIndex(1);
-    const QList<KPLPageRepresentationPtr> spreadPages = spread->pageContainer()->pageRepresentations();
+    const KPLPageContainerRepresentationPtr spread =
+        paged.pages->pageContainerRepresentationAtIndex(1);
+    const QList<KPLPageRepresentationPtr> spreadPages =
+        spread->pageContainer()->pageRepresentations();
     auto guide = KPLHelplineShapeRepresentation::helplineShapeWithShape(
         KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 100, 0})),
         KPLHelplineUserType, KPLHelplineHorizontalLineFlag, nullptr, paged.model);

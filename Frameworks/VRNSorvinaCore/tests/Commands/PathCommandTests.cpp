@@ -1,13 +1,13 @@
 #include "CommandFixture.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNAddVectorPathElementCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNCloseVectorPathCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNModifyVectorPathPointsCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNOpenVectorPathCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNRemoveVectorPathElementCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNReverseVectorPathCmd.h"
-#include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
 
 #include "DocumentModel/KPLVectorPath/KPLVectorPath.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
@@ -287,10 +287,9 @@ TEST(PathCommands, RedoingANewOutlineKeepsThePointEditsMadeOnIt)
     CommandFixture fixture;
     const KPLShapeRepresentationPtr frame = fixture.frames.at(0);
     ASSERT_TRUE(fixture.process<VRNSetShapeCmd>([&](VRNSetShapeCmd &c, platform::Error *e) {
-        return c.prepareWithShape(
-            KPLVectorShape::shapeWithBezierPath(
-                platform::BezierPath::withOvalInRect({-20, -10, 40, 20})),
-            {frame}, e);
+        return c.prepareWithShape(KPLVectorShape::shapeWithBezierPath(
+                                      platform::BezierPath::withOvalInRect({-20, -10, 40, 20})),
+                                  {frame}, e);
     }));
     const platform::Point first = pointOf(*frame->shape(), 0);
     ASSERT_TRUE(fixture.process<VRNModifyVectorPathPointsCmd>(

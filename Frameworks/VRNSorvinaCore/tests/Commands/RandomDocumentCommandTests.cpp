@@ -97,6 +97,8 @@ public:
         return VRNKeyedArchiver::archivedDataWithRootObject(m_model, m_document);
     }
     int doneCount() const { return m_done; }
+    // The kind of the last command tried (the case of runRandomCommand).
+    int lastKind() const { return m_kind; }
     int undoAll()
     {
         int steps = 0;
@@ -187,7 +189,8 @@ private:
         });
     }
 
-    KPLPageContainerLayerRepresentationPtr layerRepresentationOf(const KPLPageRepresentationPtr &page)
+    KPLPageContainerLayerRepresentationPtr
+    layerRepresentationOf(const KPLPageRepresentationPtr &page)
     {
         const auto spread = KPLPageContainer::pageContainerOfObject(*page);
         const auto layers = spread->containerLayerRepresentationsOfDocumentLayers();
@@ -208,16 +211,17 @@ private:
     QList<KPLShapeRepresentationPtr> frames(bool nested = false) const
     {
         QList<KPLShapeRepresentationPtr> result;
-        std::function<void(const KPLRepresentationPtr &)> add = [&](const KPLRepresentationPtr &item) {
-            auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item);
-            if (!frame || isMasterFrameItem(*frame))
-                return;
-            result.append(frame);
-            const auto content = frame->contentRepresentation();
-            if (nested && content && content->content())
-                for (const KPLRepresentationPtr &sub : content->content()->subRepresentations())
-                    add(sub);
-        };
+        std::function<void(const KPLRepresentationPtr &)> add =
+            [&](const KPLRepresentationPtr &item) {
+                auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item);
+                if (!frame || isMasterFrameItem(*frame))
+                    return;
+                result.append(frame);
+                const auto content = frame->contentRepresentation();
+                if (nested && content && content->content())
+                    for (const KPLRepresentationPtr &sub : content->content()->subRepresentations())
+                        add(sub);
+            };
         for (const auto &spread : m_pages->pageContainerRepresentations())
             for (const auto &layer :
                  spread->pageContainer()->containerLayerRepresentationsOfDocumentLayers())
@@ -232,7 +236,8 @@ private:
         return all.isEmpty() ? nullptr : all.at(pick(int(all.size())));
     }
 
-    KPLShapeRepresentationPtr frameOn(const KPLPageRepresentationPtr &page, const KPLContentPtr &content)
+    KPLShapeRepresentationPtr frameOn(const KPLPageRepresentationPtr &page,
+                                      const KPLContentPtr &content)
     {
         const platform::Rect bounds = page->transformedBounds();
         auto frame = platform::create<KPLShapeRepresentation>();
@@ -247,7 +252,8 @@ private:
     KPLShapeRepresentationPtr textFrameOn(const KPLPageRepresentationPtr &page)
     {
         return frameOn(page, KPLContent::contentOfContentType(
-                                 m_stringType, pick(3) ? QStringLiteral("text %1").arg(pick(9)) : QString(),
+                                 m_stringType,
+                                 pick(3) ? QStringLiteral("text %1").arg(pick(9)) : QString(),
                                  platform::TypePlainText, {}));
     }
     KPLShapeRepresentationPtr pictureOn(const KPLPageRepresentationPtr &page)
@@ -278,7 +284,8 @@ private:
     {
         const KPLPageRepresentationPtr page = anyPage();
         const qint64 pageCount = m_pages->countOfPageRepresentations();
-        switch (pick(17)) {
+        m_kind = pick(17);
+        switch (m_kind) {
         case 0:
         case 1: { // a text or a picture placed on a page, at the back or the front
             const auto layer = layerOf(page);
@@ -289,8 +296,8 @@ private:
         }
         case 2: { // a frame removed
             const auto frame = anyFrame();
-            const auto layer = frame ? KPLPageContainerLayer::pageContainerLayerOfObject(*frame)
-                                     : nullptr;
+            const auto layer =
+                frame ? KPLPageContainerLayer::pageContainerLayerOfObject(*frame) : nullptr;
             return layer && process<VRNRemoveSubRepresentationCmd>([&](auto &c, auto *e) {
                        return c.prepareWithDestination(
                            layer, VRNRepresentationContainer(layer).indexOf(frame.get()), true, e);
@@ -314,7 +321,8 @@ private:
         case 5: // new pages, re-paired or not
             return process<VRNNewPageCmd>([&](auto &c, auto *e) {
                 c.setReformatPages(pick(2));
-                return c.prepareWithPageLayoutManager(m_pages, 1 + pick(2), pick(int(pageCount) + 1),
+                return c.prepareWithPageLayoutManager(m_pages, 1 + pick(2),
+                                                      pick(int(pageCount) + 1),
                                                       KPLPageFormat::defaultFormat(), nullptr, e);
             });
         case 6:
@@ -351,7 +359,8 @@ private:
             const auto representation = layerRepresentationOf(page);
             QList<KPLShapeRepresentationPtr> chosen;
             KPLShapeRepresentationPtr group;
-            for (const KPLRepresentationPtr &item : representation->pageContainerLayer()->subRepresentations()) {
+            for (const KPLRepresentationPtr &item :
+                 representation->pageContainerLayer()->subRepresentations()) {
                 auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item);
                 if (!frame || isMasterFrameItem(*frame))
                     continue;
@@ -391,15 +400,16 @@ private:
             const auto path = frame ? frame->shape() : nullptr;
             return path && path->elementCount() > 0 &&
                    process<VRNModifyVectorPathPointsCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithVectorPath(path, pick(int(path->elementCount())), 0,
-                                                      {double(pick(60) - 30), double(pick(60) - 30)},
-                                                      e);
+                       return c.prepareWithVectorPath(
+                           path, pick(int(path->elementCount())), 0,
+                           {double(pick(60) - 30), double(pick(60) - 30)}, e);
                    });
         }
         case 13: { // a frame moved
             const auto frame = anyFrame();
             return frame && process<VRNMoveRelativeCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithItems({frame}, {double(pick(60) - 30), double(pick(60) - 30)},
+                       return c.prepareWithItems({frame},
+                                                 {double(pick(60) - 30), double(pick(60) - 30)},
                                                  KPLTransformModeCarry, e);
                    });
         }
@@ -408,14 +418,16 @@ private:
             const auto guides = spread->helplineShapeRepresentations();
             if (!guides.isEmpty() && pick(2))
                 return process<VRNRemoveHelplineShapeRepresentationCmd>([&](auto &c, auto *e) {
-                    return c.prepareWithPageContainer(spread, guides.at(pick(int(guides.size()))), e);
+                    return c.prepareWithPageContainer(spread, guides.at(pick(int(guides.size()))),
+                                                      e);
                 });
             const auto line = guide();
             return process<VRNAddHelplineShapeRepresentationCmd>(
                 [&](auto &c, auto *e) { return c.prepareWithPageContainer(spread, line, e); });
         }
         default: { // document layers added, moved or deleted
-            const QList<KPLDocumentLayerPtr> all = m_model->documentLayerManager()->documentLayers();
+            const QList<KPLDocumentLayerPtr> all =
+                m_model->documentLayerManager()->documentLayers();
             QList<KPLDocumentLayerPtr> chosen;
             for (const KPLDocumentLayerPtr &layer : all)
                 if (pick(2))
@@ -431,7 +443,8 @@ private:
                 });
             default:
                 return process<VRNMoveDocumentLayerCmd>([&](auto &c, auto *e) {
-                    return c.prepareWithDocumentModel(m_model, chosen, pick(int(all.size()) + 1), e);
+                    return c.prepareWithDocumentModel(m_model, chosen, pick(int(all.size()) + 1),
+                                                      e);
                 });
             }
         }
@@ -447,6 +460,7 @@ private:
     KPLPageLayoutManagerPtr m_pages;
     int m_names = 0;
     int m_done = 0;
+    int m_kind = -1;
 };
 
 } // namespace
@@ -465,7 +479,8 @@ TEST(RandomDocumentCommands, EveryStepKeepsTheDocumentWholeAndUndoingAllRestores
         const QByteArray start = run.archive();
         for (int i = 0; i < 200; ++i) {
             run.step();
-            ASSERT_TRUE(run.consistent()) << "seed " << seed << " step " << i;
+            ASSERT_TRUE(run.consistent())
+                << "seed " << seed << " step " << i << " kind " << run.lastKind();
         }
         EXPECT_GT(run.doneCount(), 100) << "seed " << seed;
         const QByteArray end = run.archive();

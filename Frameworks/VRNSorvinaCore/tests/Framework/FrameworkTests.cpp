@@ -35,10 +35,11 @@ TEST(CoreFramework, ShippedGridAndGuideColourTypesAreTheDocumentDefaults)
     // types are the documented ones.
     const QVariantMap document =
         VRNSorvinaCore::defaultValues().value(VRNSVDocumentDefaults).toMap();
-    const std::pair<QString, int> expected[] = {
-        {KPLDefaultDocGridGUIColorType, 3},          {KPLDefaultDocHelplineGUIColorType, 3},
-        {KPLDefaultDocPageHelplineGUIColorType, 11}, {KPLDefaultDocColumnHelplineGUIColorType, 7},
-        {KPLDefaultDocSmartGuidesGUIColorType, 10}};
+    const std::pair<QString, int> expected[] = {{KPLDefaultDocGridGUIColorType, 3},
+                                                {KPLDefaultDocHelplineGUIColorType, 3},
+                                                {KPLDefaultDocPageHelplineGUIColorType, 11},
+                                                {KPLDefaultDocColumnHelplineGUIColorType, 7},
+                                                {KPLDefaultDocSmartGuidesGUIColorType, 10}};
     for (const auto &[key, type] : expected)
         EXPECT_EQ(document.value(key).toInt(), type) << qPrintable(key);
 }

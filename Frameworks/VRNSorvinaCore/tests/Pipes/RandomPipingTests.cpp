@@ -126,10 +126,10 @@ public:
             const auto frame = anyFrame();
             return frame && process<VRNRemoveSubRepresentationCmd>([&](auto &c, auto *e) {
                        const auto layer = KPLPageContainerLayer::pageContainerLayerOfObject(*frame);
-                       return layer && c.prepareWithDestination(
-                                           layer,
-                                           VRNRepresentationContainer(layer).indexOf(frame.get()),
-                                           true, e);
+                       return layer &&
+                              c.prepareWithDestination(
+                                  layer, VRNRepresentationContainer(layer).indexOf(frame.get()),
+                                  true, e);
                    });
         }
         case 2:
