@@ -89,8 +89,7 @@ constexpr int CascadeStep = 24;
 // their owners.
 void placeOnScreen(Window &window, QMainWindow &host, unsigned styleMask)
 {
-    if (!(styleMask & TitledWindowMask) || (styleMask & DocModalWindowMask) ||
-        window.sheetParent())
+    if (!(styleMask & TitledWindowMask) || (styleMask & DocModalWindowMask) || window.sheetParent())
         return;
     QRect g = host.geometry();
     bool cascaded = false;

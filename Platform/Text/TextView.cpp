@@ -1,7 +1,7 @@
 #include "TextView.h"
+#include "FontManager.h"
 #include "Interface/FontPanel.h"
 #include "TextView.Private.h"
-#include "FontManager.h"
 
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/UndoManager.h"

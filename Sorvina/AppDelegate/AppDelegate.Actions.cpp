@@ -203,9 +203,9 @@ bool helpPageExists(const QString &page)
 {
     const auto bundle = Bundle::mainBundle();
     const QString book =
-        bundle ? bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleHelpBookName"))
-                     .toString()
-               : QString();
+        bundle
+            ? bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleHelpBookName")).toString()
+            : QString();
     return !book.isEmpty() &&
            QFileInfo(QDir(QDir(bundle->resourcePath()).filePath(book)).filePath(page)).isFile();
 }

@@ -116,8 +116,7 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     format->addItem(MenuItem::separatorItem());
     // The traits of the selected text; Ctrl+I stays with the inspectors.
     addItem(format, QStringLiteral("&Bold"), QStringLiteral("addFontTrait:"), "b", BoldFontMask);
-    addItem(format, QStringLiteral("&Italic"), QStringLiteral("addFontTrait:"), {},
-            ItalicFontMask);
+    addItem(format, QStringLiteral("&Italic"), QStringLiteral("addFontTrait:"), {}, ItalicFontMask);
     addItem(format, QStringLiteral("&Underline"), QStringLiteral("underline:"), "u");
     format->addItem(MenuItem::separatorItem());
     addItem(format, QStringLiteral("Shape &Parameters…"), QStringLiteral("editShapeParameters:"));

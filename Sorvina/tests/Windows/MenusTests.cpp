@@ -269,8 +269,8 @@ TEST(ApplicationMenus, WindowsOpenOnScreenCascadedAndClearOfTheMenuBar)
     const auto editor = editors->itemAtIndex(0);
     ASSERT_TRUE(editor->isEnabled()) << editor->title().toStdString();
     ASSERT_TRUE(app->sendAction(editor->action(), nullptr, editor.get()));
-    ASSERT_TRUE(testsupport::spinUntil(
-        [&] { return opened.document->windowControllers().size() == 2; }));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return opened.document->windowControllers().size() == 2; }));
     const auto second = opened.document->windowControllers().back()->window();
     ASSERT_TRUE(shelltest::waitForWindow(*second));
     testsupport::spinEventLoop(100);

@@ -60,8 +60,7 @@ void retitleItem(const UserInterfaceItem &item, const QString &key)
     if (auto *menuItem = dynamic_cast<const MenuItem *>(&item)) {
         const_cast<MenuItem *>(menuItem)->setTitle(title);
         const_cast<MenuItem *>(menuItem)->setState(ControlStateValue::Off);
-    }
-    else if (auto *toolbarItem = dynamic_cast<const ToolbarItem *>(&item))
+    } else if (auto *toolbarItem = dynamic_cast<const ToolbarItem *>(&item))
         const_cast<ToolbarItem *>(toolbarItem)->setLabel(title);
 }
 

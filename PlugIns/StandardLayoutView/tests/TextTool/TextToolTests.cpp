@@ -57,6 +57,7 @@
 #include "Interface/Window.h"
 #include "LiveLink/LiveLink.h"
 #include "LiveLinkTestSupport.h"
+#include "Runtime/Log.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
 #include "Text/Font.h"
@@ -422,6 +423,30 @@ TEST(TextTool, ADragDrawsATextFrameAndTypedTextAppearsInIt)
     ASSERT_TRUE(undo->canUndo());
 }
 
+// Drawing a text frame and typing into it, as anyone does first, writes
+// nothing to the log: no observer asks a model object for a key it does
+// not have.
+TEST(TextTool, DrawingAFrameAndTypingLogsNothing)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    QStringList logged;
+    const auto previous = platform::setLogHandler([&](const QString &line) { logged << line; });
+    const Rect page = pane->pageRect();
+    const Point from(page.minX() + 40, page.minY() + 60);
+    const Point to(page.minX() + 280, page.minY() + 180);
+    drag(*pane, {from, Point(from.x + 100, from.y + 50), to});
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("Hello"));
+    QTest::keyClick(pane->handle(), Qt::Key_Return);
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("world"));
+    testsupport::spinEventLoop(100);
+    QTest::keyClick(pane->handle(), Qt::Key_Escape);
+    testsupport::spinEventLoop(100);
+    platform::setLogHandler(previous);
+    ASSERT_TRUE(editedView(*pane) == nullptr);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
 TEST(TextTool, PressingInATextFramePlacesTheCaretAndAClickInEmptySpaceEndsTyping)
 {
     const auto pane = openTextPane();
@@ -657,7 +682,8 @@ TEST(TextTool, FormatMenuFontPanelAndContextMenuReachTheSelectedText)
     QTest::keyClick(pane->handle(), Qt::Key_B, Qt::ControlModifier);
     testsupport::spinEventLoop(50);
     EXPECT_EQ(storage->string(), QStringLiteral("one two")) << "nothing typed";
-    EXPECT_TRUE(FontPanel::fontHasTrait(fontAt(5), BoldFontMask)) << fontAt(5).postScriptName().toStdString();
+    EXPECT_TRUE(FontPanel::fontHasTrait(fontAt(5), BoldFontMask))
+        << fontAt(5).postScriptName().toStdString();
     EXPECT_EQ(fontAt(5).familyName(), QStringLiteral("Nimbus Sans"));
     EXPECT_FALSE(FontPanel::fontHasTrait(fontAt(1), BoldFontMask));
     app->updateMenus();
