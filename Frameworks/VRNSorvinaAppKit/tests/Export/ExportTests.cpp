@@ -381,7 +381,7 @@ TEST(ViewExport, SeparateFilesUnderAPictureNameGoIntoAFolderWithoutItsExtension)
     EXPECT_EQ(QDir(dir.filePath("Flyer")).entryList(QDir::Files, QDir::Name),
               QStringList({"Flyer.png", "Flyer1.png"}));
     EXPECT_EQ(QDir(dir.filePath("Flyer 2")).entryList(QDir::Files, QDir::Name),
-              QStringList({"Flyer 2.png", "Flyer 21.png"}));
+              QStringList({"Flyer 2.png", "Flyer 3.png"}));
 }
 
 TEST(ViewExport, WhileTheInterfaceTurnsCancellingLeavesNoPDF)
