@@ -324,6 +324,30 @@ private:
     qint64 m_next = 0;
 };
 
+namespace {
+
+// The folder that separate files go into. A name chosen as a picture file
+// ("Flyer.png", as a save panel that asked for a file gives it) names the
+// folder without the picture's extension ("Flyer", holding "Flyer.png",
+// "Flyer1.png" ...); what is already there under that name was not the
+// user's choice to replace, so the folder then takes the next free name
+// ("Flyer 2").
+QString folderForFiles(const QString &path, const QString &extension)
+{
+    const QFileInfo chosen(path);
+    if (extension.isEmpty() || chosen.isDir() ||
+        chosen.suffix().compare(extension, Qt::CaseInsensitive) != 0 ||
+        chosen.completeBaseName().isEmpty())
+        return path;
+    const QDir parent = chosen.dir();
+    QString folder = parent.filePath(chosen.completeBaseName());
+    for (int n = 2; QFileInfo::exists(folder) || QFileInfo(folder).isSymLink(); ++n)
+        folder = parent.filePath(QStringLiteral("%1 %2").arg(chosen.completeBaseName()).arg(n));
+    return folder;
+}
+
+} // namespace
+
 // Separate bitmap files, a file at a time, in a new folder at the path.
 class VRNViewExporter::SeparateFilesJob : public VRNViewExporter::Job
 {
@@ -334,6 +358,7 @@ public:
         : m_exporter(exporter), m_views(std::move(views)), m_identifier(std::move(identifier)),
           m_parameters(std::move(parameters)), m_progress(std::move(progress))
     {
+        folder = folderForFiles(folder, extension);
         const QFileInfo folderInfo(folder);
         if ((folderInfo.exists() || folderInfo.isSymLink()) && !platform::moveItemToTrash(folder)) {
             m_error = exportError(

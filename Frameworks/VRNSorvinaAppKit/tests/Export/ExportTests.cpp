@@ -482,6 +482,31 @@ TEST(ViewExport, SeparateFilesAreNamedAfterTheFolderAndReplaceWhatWasThere)
     EXPECT_TRUE(QFileInfo(locked).isFile());
 }
 
+// A name given as a picture file ("Flyer.png", as the save panel gives it
+// for pages) makes files in a folder named without the extension, never a
+// folder named like a file; a folder of that name already there is kept.
+TEST(ViewExport, SeparateFilesUnderAPictureNameGoIntoAFolderWithoutItsExtension)
+{
+    const auto doc = imposed(exportDocument(2, 100, 100));
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 1);
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    const QDir dir(testsupport::temporaryFolder());
+    platform::Error error;
+    ASSERT_TRUE(exporter.writeSeparateBitmapFiles(views, dir.filePath("Flyer.png"), "PNG", "png",
+                                                  {{"Resolution", 72}}, nullptr, &error))
+        << error.localizedDescription().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Flyer.png")));
+    EXPECT_EQ(QDir(dir.filePath("Flyer")).entryList(QDir::Files, QDir::Name),
+              QStringList({"Flyer.png", "Flyer1.png"}));
+
+    ASSERT_TRUE(exporter.writeSeparateBitmapFiles(views, dir.filePath("Flyer.PNG"), "PNG", "png",
+                                                  {{"Resolution", 72}}, nullptr, &error));
+    EXPECT_EQ(QDir(dir.filePath("Flyer")).entryList(QDir::Files, QDir::Name),
+              QStringList({"Flyer.png", "Flyer1.png"}));
+    EXPECT_EQ(QDir(dir.filePath("Flyer 2")).entryList(QDir::Files, QDir::Name),
+              QStringList({"Flyer 2.png", "Flyer 3.png"}));
+}
+
 TEST(ViewExport, WhileTheInterfaceTurnsCancellingLeavesNoPDF)
 {
     const auto doc = imposed(exportDocument(4, 100, 100));

@@ -39,6 +39,7 @@
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Foundation/UndoManager.h"
+#include "Runtime/Log.h"
 #include "Text/Font.h"
 #include "Text/ParagraphStyle.h"
 #include "Text/RTFWriter.h"
@@ -239,6 +240,40 @@ TEST(TextFrames, ANewTextFrameHasOneColumnAndTheDefaults)
     // Text frames do not clip.
     EXPECT_FALSE(frame->checkRepresentationFlag(KPLRepresentationOutlineIsClippingPath));
     EXPECT_EQ(KPLTextFrameTypeHandler::textStoragesOfDocument(*scene.model).size(), 1);
+}
+
+// Observers of a frame's content and its columns read every observable key
+// path, the pipe's included, when they change: linking two frames and
+// typing into them logs nothing, and each key answers its value.
+TEST(TextFrames, EveryObservableKeyOfContentAndColumnsAnswersWithoutALogLine)
+{
+    QStringList logged;
+    const auto previous = platform::setLogHandler([&](const QString &line) { logged << line; });
+    TextFrameScene scene;
+    const auto first = scene.frame(0, Rect(40, 40, 240, 100), true);
+    const auto second = scene.frame(0, Rect(40, 300, 240, 100), true);
+    scene.link(first, second);
+    scene.updateFlow();
+    setText(first, chainText(80));
+    QList<platform::Object *> observed = {first->contentRepresentation().get(),
+                                          second->contentRepresentation().get()};
+    for (const auto &column : columnsOf(first))
+        observed << column.get();
+    for (platform::Object *object : observed) {
+        const auto *observable = dynamic_cast<KPLObject *>(object);
+        ASSERT_TRUE(observable);
+        for (const QString &keyPath : observable->observableKeyPaths())
+            object->valueForKeyPath(keyPath);
+    }
+    platform::setLogHandler(previous);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    const auto pipe = first->contentRepresentation()->contentPipe();
+    EXPECT_EQ(platform::objectFromVariant(
+                  columnsOf(first)[0]->valueForKey(QStringLiteral("associatedContentPipe"))),
+              pipe);
+    EXPECT_EQ(platform::objectFromVariant(
+                  first->contentRepresentation()->valueForKey(QStringLiteral("nextInPipe"))),
+              second->contentRepresentation());
 }
 
 TEST(TextFrames, ColumnCountsShareTheWidthOrGrowAFixedWidthFrame)
