@@ -1023,8 +1023,11 @@ namespace {
 // with its source file have answered.
 quint64 settledWarnings(const std::shared_ptr<VRNMediaProxy> &medium)
 {
+    // The copy is looked for once the open is over, compared on a worker,
+    // and the answer is taken in on the main thread.
+    testsupport::spinEventLoop(50);
     VRNMediaProxy::waitForSourceComparisons();
-    testsupport::spinEventLoop(0);
+    testsupport::spinEventLoop(50);
     return medium->mediaWarnings();
 }
 

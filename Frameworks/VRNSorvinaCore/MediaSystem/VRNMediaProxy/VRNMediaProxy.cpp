@@ -757,7 +757,8 @@ bool VRNMediaProxy::updateFileWrapperForBookmark(const platform::FileWrapperPtr 
     updateMediaPropertiesFromURL(fileURL());
     invalidateAllCaches();
     increaseDataVersion();
-    updateMediaWarnings();
+    // The medium now holds what its source file held.
+    removeMediaWarnings(VRNMediaWarningSourceChanged);
     return true;
 }
 
@@ -934,8 +935,7 @@ void VRNMediaProxy::updateMediaWarnings()
     if (m_bookmarkData.isEmpty())
         return;
     const QUrl source = resolvedBookmarkURL();
-    const QUrl embedded = embeddedFileURL();
-    if (!source.isValid() || m_bookmarkIsStale || !embedded.isValid())
+    if (!source.isValid() || m_bookmarkIsStale)
         return;
     // The source file is compared with the embedded copy on a worker, sizes
     // first, in pieces and never past the copy's size; the answer reaches
@@ -945,29 +945,50 @@ void VRNMediaProxy::updateMediaWarnings()
         return;
     const std::weak_ptr<VRNMediaProxy> weak = self;
     const quint64 version = m_dataVersion;
-    sourceComparisonQueue().addOperation([weak, version, sourcePath = source.toLocalFile(),
-                                          copyPath = embedded.toLocalFile()] {
-        if (weak.expired())
-            return;
-        const std::optional<bool> same =
-            platform::regularFilesHaveSameContents(copyPath, sourcePath);
-        if (!same)
-            return;
-        platform::performOnMainThread(
-            [weak, version, differs = !*same] {
-                const auto proxy = weak.lock();
-                if (!proxy)
+    const auto compare = [weak, version, sourcePath = source.toLocalFile()](const QUrl &copy) {
+        sourceComparisonQueue().addOperation(
+            [weak, version, sourcePath, copyPath = copy.toLocalFile()] {
+                if (weak.expired())
                     return;
-                Guard guard(proxy->m_lock);
-                if (proxy->m_type != VRNMediaProxyEmbeddedType || proxy->m_dataVersion != version)
+                const std::optional<bool> same =
+                    platform::regularFilesHaveSameContents(copyPath, sourcePath);
+                if (!same)
                     return;
-                if (differs)
-                    proxy->addMediaWarnings(VRNMediaWarningSourceChanged);
-                else
-                    proxy->removeMediaWarnings(VRNMediaWarningSourceChanged);
-            },
-            false);
-    });
+                platform::performOnMainThread(
+                    [weak, version, differs = !*same] {
+                        const auto proxy = weak.lock();
+                        if (!proxy)
+                            return;
+                        Guard guard(proxy->m_lock);
+                        if (proxy->m_type != VRNMediaProxyEmbeddedType ||
+                            proxy->m_dataVersion != version)
+                            return;
+                        if (differs)
+                            proxy->addMediaWarnings(VRNMediaWarningSourceChanged);
+                        else
+                            proxy->removeMediaWarnings(VRNMediaWarningSourceChanged);
+                    },
+                    false);
+            });
+    };
+    if (const QUrl embedded = embeddedFileURL(); embedded.isValid()) {
+        compare(embedded);
+        return;
+    }
+    // A document being read knows its package's place only once the read is
+    // over: the copy is looked for in a later turn of the main thread.
+    platform::performOnMainThread(
+        [weak, version, compare] {
+            const auto proxy = weak.lock();
+            if (!proxy)
+                return;
+            Guard guard(proxy->m_lock);
+            if (proxy->m_type != VRNMediaProxyEmbeddedType || proxy->m_dataVersion != version)
+                return;
+            if (const QUrl embedded = proxy->embeddedFileURL(); embedded.isValid())
+                compare(embedded);
+        },
+        false);
 }
 
 // ---- Properties
