@@ -254,12 +254,12 @@ TEST(PDFFrames, DamagedFilesAreRefusedWhenPlacedAndShowNoPagesWhenHeld)
             << name << ": " << placeError.localizedDescription().toStdString();
 
         // Held already (as a document from elsewhere may hold it).
+        testsupport::LogCapture log;
         const auto content = KPLContent::contentOfContentType(
             scene.document->model()->contentTypeForKey(KPLPDFContentType));
         ASSERT_TRUE(
             pdfHandler().setPDFData(bytes, QString::fromLatin1(name), content.get(), nullptr));
         const auto frame = scene.place(content, 150, 100, 200, 100);
-        testsupport::LogCapture log;
         for (int turn = 0; turn < 2; ++turn) {
             platform::Error error;
             EXPECT_EQ(pdfHandler().imageForContent(content.get(), &error), nullptr) << name;
@@ -272,5 +272,4 @@ TEST(PDFFrames, DamagedFilesAreRefusedWhenPlacedAndShowNoPagesWhenHeld)
         EXPECT_EQ(log.count(QStringLiteral("cannot be drawn")), 1)
             << name << ": " << log.lines().join('\n').toStdString();
     }
-}
 }
