@@ -6,6 +6,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
 #include "Interface/Application.h"
+#include "Interface/GuardedApplication.h"
 #include "Runtime/Log.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@
 // finished; without any, the welcome window or an untitled document shows.
 int main(int argc, char **argv)
 {
-    QApplication qtApplication(argc, argv);
+    platform::GuardedApplication qtApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvina"));
     QApplication::setApplicationVersion(
         platform::Bundle::mainBundle()
@@ -57,8 +58,17 @@ int main(int argc, char **argv)
                     });
         });
 
-    const int code = application->run();
+    // Callbacks of the event loop stop their own exceptions; what reaches
+    // here came from launching or from leaving the loop, and ends the
+    // program with a message rather than an abort.
+    int code = 0;
+    try {
+        code = application->run();
+    } catch (const std::exception &exception) {
+        platform::log(
+            QStringLiteral("Sorvina could not go on: %1").arg(QString::fromUtf8(exception.what())));
+        code = 1;
+    }
     application->setDelegate(nullptr);
-    platform::log(QStringLiteral("Sorvina ended"));
     return code;
 }

@@ -5,7 +5,10 @@
 // document (HeadlineDocument.h: 1.5 M characters in 500 linked two-column
 // frames): saving it (the archive and the pictures of the first sheet)
 // under 0.5 s, and opening it until its first sheet is drawn under 1.5 s,
-// at most 300 MiB peak ("peakMiB").
+// at most 300 MiB peak ("peakMiB"). Saves in place after a small change
+// write only what changed: a document of 58 MB of pictures writes under
+// 1 MB ("writtenMiB"), and a package of 100,000 small files saves in under
+// 2 s.
 
 #include "BenchmarkMain.h"
 #include "HeadlineDocument.h"
@@ -15,7 +18,16 @@
 #include "DocumentSystem/MyDocument/MyDocument.h"
 #include "SorvinaApplication/SorvinaApplication.h"
 
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLLayer/KPLLayer.h"
+#include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
 #include "Views/VRNDocThumbnailView/VRNDocThumbnailView.h"
@@ -24,8 +36,11 @@
 #include "Interface/Application.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -197,6 +212,152 @@ void BM_OpenHeadlineDocumentAndDrawFirstSheet(benchmark::State &state)
 BENCHMARK(BM_OpenHeadlineDocumentAndDrawFirstSheet)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
+
+// The bytes the process has written through write calls so far.
+double writtenMiB()
+{
+    QFile file(QStringLiteral("/proc/self/io"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return double(line.mid(6).trimmed().toLongLong()) / (1024.0 * 1024.0);
+    return 0;
+}
+
+// A picture of noise (which no compression makes smaller) of about 2.9 MB.
+QByteArray noisePicture(int seed)
+{
+    QImage image(1000, 1000, QImage::Format_RGB888);
+    quint32 value = quint32(seed) * 2654435761u + 1;
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < image.width() * 3; ++x) {
+            value = value * 1664525u + 1013904223u;
+            line[x] = uchar(value >> 24);
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 0);
+    return png;
+}
+
+// A one-page document showing the pictures, one frame each.
+std::shared_ptr<MyDocument> makePictureDocument(const QTemporaryDir &folder, int pictures)
+{
+    const auto documents = controller();
+    const auto defaults = platform::UserDefaults::standardUserDefaults();
+    QVariantMap documentDefaults = defaults->dictionaryForKey(VRNSVDocumentDefaults);
+    documentDefaults.insert(KPLDefaultDocPageNumber, 1);
+    defaults->setObject(documentDefaults, VRNSVDocumentDefaults);
+    const auto document = std::dynamic_pointer_cast<MyDocument>(
+        documents->makeUntitledDocumentOfType(SorvinaDocumentType, nullptr));
+    if (!document)
+        return nullptr;
+    const auto pages =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+    const auto layer = pages->pageContainerRepresentations()
+                           .first()
+                           ->pageContainer()
+                           ->containerLayerRepresentationsOfDocumentLayers()
+                           .first();
+    for (int i = 0; i < pictures; ++i) {
+        const QString path = folder.filePath(QStringLiteral("picture-%1.png").arg(i));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(noisePicture(i)) < 0)
+            return nullptr;
+        file.close();
+        auto content = KPLContent::contentOfContentType(
+            document->model()->contentTypeForKey(KPLImageContentType));
+        bool placed = false;
+        content->contentTypeHandler()->contentReadDataAtURL(
+            content.get(), QUrl::fromLocalFile(path), {},
+            [&](bool success, const platform::Error &) { placed = success; });
+        if (!placed)
+            return nullptr;
+        auto frame = platform::create<KPLShapeRepresentation>();
+        frame->initWithBounds({20.0 + 20 * i, 20.0 + 20 * i, 100, 100}, nullptr, nullptr);
+        layer->addSubRepresentation(frame);
+        frame->setContentRepresentation(
+            KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    }
+    return document;
+}
+
+// Saving a document of 20 pictures (58 MB) in place after a one-word change:
+// the pictures are carried over as they lie, and only the archive, the
+// metadata and the Quick Look pictures are written ("writtenMiB" per save,
+// under 1).
+void BM_SaveAfterOneWordWithPictures(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const auto document = makePictureDocument(folder, 20);
+    const QString path = folder.filePath(QStringLiteral("Pictures.sorvina"));
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (!savedOnce(state, document, url))
+        return;
+    const auto opened = std::dynamic_pointer_cast<MyDocument>(openedOrSkipped(state, url));
+    if (!opened)
+        return;
+    double written = 0;
+    qint64 turn = 0;
+    for (auto _ : state) {
+        opened->model()->layerManager()->layerAtIndex(0)->setName(
+            QStringLiteral("Layer %1").arg(++turn));
+        const double before = writtenMiB();
+        platform::Error error;
+        if (!opened->saveToURL(url, SorvinaDocumentType, platform::SaveOperationType::Save,
+                               &error)) {
+            state.SkipWithError(error.localizedDescription().toStdString().c_str());
+            return;
+        }
+        written += writtenMiB() - before;
+    }
+    qint64 packageBytes = 0;
+    QDirIterator files(path, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        packageBytes += QFileInfo(files.next()).size();
+    state.counters["packageMiB"] = double(packageBytes) / (1024.0 * 1024.0);
+    state.counters["writtenMiB"] = turn ? written / double(turn) : 0;
+}
+BENCHMARK(BM_SaveAfterOneWordWithPictures)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+// Saving in place a document whose package holds 100,000 small files it
+// carries over (100 folders of 1,000): under 2 s a save.
+void BM_SavePackageOfHundredThousandFiles(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Many.sorvina"));
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (!savedOnce(state, makeDocument(), url))
+        return;
+    const QByteArray small(100, 'f');
+    for (int i = 0; i < 100; ++i) {
+        const QString sub = path + QStringLiteral("/Contents/Resources/Extra/%1").arg(i);
+        QDir().mkpath(sub);
+        for (int j = 0; j < 1000; ++j) {
+            QFile file(sub + QStringLiteral("/%1.txt").arg(j));
+            if (!file.open(QIODevice::WriteOnly) || file.write(small) != small.size()) {
+                state.SkipWithError("the files could not be made");
+                return;
+            }
+        }
+    }
+    const auto opened = std::dynamic_pointer_cast<MyDocument>(openedOrSkipped(state, url));
+    if (!opened)
+        return;
+    for (auto _ : state) {
+        platform::Error error;
+        if (!opened->saveToURL(url, SorvinaDocumentType, platform::SaveOperationType::Save,
+                               &error)) {
+            state.SkipWithError(error.localizedDescription().toStdString().c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SavePackageOfHundredThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

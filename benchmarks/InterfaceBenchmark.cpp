@@ -9,6 +9,7 @@
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Application.h"
+#include "Interface/GuardedApplication.h"
 #include "Interface/ScrollView.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
@@ -206,7 +207,7 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    platform::GuardedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,18 @@
 # Helpers shared by every deliverable: sources are found by folder, so adding a
 # file to a deliverable needs no CMake edit.
 
+# Writes CONTENT to PATH only when the file does not hold it already, so a
+# configure run leaves files (and what is built from them) untouched.
+function(sorvina_write_if_changed path content)
+  if(EXISTS ${path})
+    file(READ ${path} existing)
+    if(existing STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${content}")
+endfunction()
+
 # Collects the C++ sources under DIR, leaving out tests/ and Resources/.
 function(sorvina_collect_sources out dir)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -18,7 +30,7 @@ function(sorvina_sources_or_stub out name dir)
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(NOT cpp)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${stub} "// ${name} has no code of its own yet.\n")
+    sorvina_write_if_changed(${stub} "// ${name} has no code of its own yet.\n")
     list(APPEND srcs ${stub})
   endif()
   set(${out} ${srcs} PARENT_SCOPE)
@@ -89,6 +101,9 @@ endfunction()
 # runs on an X server of its own (Xvfb, started by the support main) through
 # Qt's xcb platform; every other test runs on Qt's offscreen platform.
 #
+# The targets listed after DEPENDS are built before every program: what the
+# tests read besides what they link (a program's tree, its bundle files).
+#
 # The areas listed after C_LOCALE run in the C locale (LC_ALL C.UTF-8, but
 # for sanitized builds), as servers and containers often do: what they test
 # (hyphenation) must take its language from the text, never from the user's
@@ -97,7 +112,7 @@ function(sorvina_add_tests prefix dir)
   if(NOT SORVINA_BUILD_TESTS OR NOT EXISTS ${dir}/tests)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ON_X_SERVER;C_LOCALE")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ON_X_SERVER;DEPENDS;C_LOCALE")
   set(libs ${arg_UNPARSED_ARGUMENTS})
   file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS ${dir}/tests/support/*.cpp)
   if(support_srcs)
@@ -112,6 +127,9 @@ function(sorvina_add_tests prefix dir)
   file(GLOB top CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
   if(top)
     sorvina_add_test_program(${prefix} "${top}" "${libs}" OFF)
+    if(arg_DEPENDS)
+      add_dependencies(${prefix} ${arg_DEPENDS})
+    endif()
   endif()
   file(GLOB entries LIST_DIRECTORIES true ${dir}/tests/*)
   set(found_x_areas)
@@ -131,6 +149,9 @@ function(sorvina_add_tests prefix dir)
           set(c_locale ON)
         endif()
         sorvina_add_test_program(${prefix}_${area} "${area_srcs}" "${libs}" ${on_x} ${c_locale})
+        if(arg_DEPENDS)
+          add_dependencies(${prefix}_${area} ${arg_DEPENDS})
+        endif()
       endif()
     endif()
   endforeach()

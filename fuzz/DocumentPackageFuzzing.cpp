@@ -8,8 +8,12 @@
 #include "Interface/Application.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
+
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace packagefuzzing {
 
@@ -82,6 +86,25 @@ platform::FileWrapperPtr packageWithArchive(const QByteArray &archive)
                                 {QStringLiteral("Images"), images}});
     const auto contents = FileWrapper::directory({{QStringLiteral("Resources"), resources}});
     return FileWrapper::directory({{QStringLiteral("Contents"), contents}});
+}
+
+QByteArray withReferencesResolved(const QByteArray &input)
+{
+    static const QByteArray folder = [] {
+        QByteArray made(ReferencePlaceholder);
+        if (!::mkdtemp(made.data()))
+            return QByteArray();
+        QFile picture(QFile::decodeName(made) + QStringLiteral("/placed.png"));
+        if (picture.open(QIODevice::WriteOnly))
+            picture.write(pictureNamed(QStringLiteral("placed.png")));
+        ::mkfifo((made + "/pipe").constData(), 0600);
+        ::mkdir((made + "/folder").constData(), 0700);
+        return made;
+    }();
+    QByteArray resolved = input;
+    if (folder.size() == qsizetype(sizeof ReferencePlaceholder) - 1)
+        resolved.replace(QByteArray(ReferencePlaceholder), folder);
+    return resolved;
 }
 
 } // namespace packagefuzzing

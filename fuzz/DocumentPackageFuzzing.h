@@ -29,4 +29,14 @@ QByteArray pictureNamed(const QString &name);
 // and "old.pict".
 platform::FileWrapperPtr packageWithArchive(const QByteArray &archive);
 
+// References of media (to the files they came from) in seeds name files of
+// this folder: the placeholder stands for a private folder the fuzzer makes
+// at its start, of the same length, which holds "placed.png" (the picture),
+// "pipe" (a FIFO) and "folder" (a folder).
+inline constexpr char ReferencePlaceholder[] = "/tmp/sorvina-package-fuzz-XXXXXX";
+
+// The input with every placeholder replaced by the fuzzer's folder (made on
+// first use); the length stays the same, so archives stay whole.
+QByteArray withReferencesResolved(const QByteArray &input);
+
 } // namespace packagefuzzing

@@ -1,7 +1,9 @@
 // Writes the seeds of the package fuzzer: archives of documents the program
 // makes (empty pages, an image frame showing the package's "placed.png") and
 // of the older layout (the frame's medium archived as a legacy image naming
-// "photo.jpeg" or "old.pict", or holding TIFF data). Run after a change of
+// "photo.jpeg" or "old.pict", or holding TIFF data), and the image frame's
+// medium, embedded or linked, with a reference to a file of the fuzzer's
+// folder (a picture, a FIFO, a folder). Run after a change of
 // the archive format:
 //
 //   build-fuzz/fuzz/fuzz_package_seeds fuzz/seeds/fuzz_document_package
@@ -129,6 +131,36 @@ QByteArray withLegacyImage(const QByteArray &archive, const QVariantMap &fields)
     return platform::PropertyList::write(top, platform::PropertyListFormat::Binary);
 }
 
+// The archive with its one medium's reference to its source file naming the
+// file of the fuzzer's folder (DocumentPackageFuzzing.h), as a medium of
+// the type given (1 embedded, 2 linked).
+QByteArray withReference(const QByteArray &archive, const QString &file, qint64 type)
+{
+    QVariantMap top = platform::PropertyList::read(archive).toMap();
+    QVariantList objects = top.value(QStringLiteral("$objects")).toList();
+    qsizetype proxyClass = -1;
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        if (objects[i].toMap().value(QStringLiteral("$classname")).toString() ==
+            QLatin1String("VRNMediaProxy"))
+            proxyClass = i;
+    if (proxyClass < 0)
+        return {};
+    const QByteArray reference = QByteArrayLiteral("{\"URL\":\"file://") +
+                                 packagefuzzing::ReferencePlaceholder + '/' + file.toUtf8() +
+                                 QByteArrayLiteral("\",\"type\":\"public.png\"}");
+    for (QVariant &entry : objects) {
+        QVariantMap fields = entry.toMap();
+        if (fields.value(QStringLiteral("$class")).value<platform::PropertyListUID>().value !=
+            quint64(proxyClass))
+            continue;
+        fields.insert(QStringLiteral("bookmarkData"), reference);
+        fields.insert(QStringLiteral("type"), type);
+        entry = fields;
+    }
+    top.insert(QStringLiteral("$objects"), objects);
+    return platform::PropertyList::write(top, platform::PropertyListFormat::Binary);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -163,6 +195,14 @@ int main(int argc, char **argv)
         writeSeed(folder, QStringLiteral("legacy-pict"),
                   withLegacyImage(picture, {{QStringLiteral("_resourceDataFileName"),
                                              QStringLiteral("old.pict")}})) &&
+        writeSeed(folder, QStringLiteral("reference-embedded"),
+                  withReference(picture, QStringLiteral("placed.png"), 1)) &&
+        writeSeed(folder, QStringLiteral("reference-linked"),
+                  withReference(picture, QStringLiteral("placed.png"), 2)) &&
+        writeSeed(folder, QStringLiteral("reference-pipe"),
+                  withReference(picture, QStringLiteral("pipe"), 1)) &&
+        writeSeed(folder, QStringLiteral("reference-linked-folder"),
+                  withReference(picture, QStringLiteral("folder"), 2)) &&
         writeSeed(folder, QStringLiteral("legacy-data"),
                   withLegacyImage(picture, {{QStringLiteral("_cgImage"), tiff},
                                             {QStringLiteral("_drawFlipped"), true}}));

@@ -11,7 +11,9 @@
 #include "Interface/Alert.h"
 #include "Interface/SavePanel.h"
 #include "Runtime/Log.h"
+#include "Runtime/ProgrammingError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +55,16 @@ Document::Document() : m_printInfo(PrintInfo::sharedPrintInfo()) {}
 Document::~Document()
 {
     cancelPreviousPerformRequests(this);
+    // A document whose last owner lets go while its windows are open takes
+    // them with it: no window stays on screen showing a document that is
+    // gone, with inspectors and timers still working on its views. (A
+    // document freed after Qt has gone, at the end of the process, has no
+    // windows left to close.)
+    if (!m_closed && QCoreApplication::instance() && !QCoreApplication::closingDown()) {
+        const std::vector<WindowControllerPtr> controllers = m_windowControllers;
+        for (const WindowControllerPtr &controller : controllers)
+            controller->close();
+    }
     if (m_undoManager)
         NotificationCenter::defaultCenter()->removeObserver(this);
 }
@@ -706,6 +718,10 @@ void Document::presentError(const Error &error)
         return;
     }
     const Error shown = willPresentError(error);
+    if (isProgrammingError(shown)) {
+        logProgrammingError(shown);
+        return;
+    }
     if (shown.isNull() ||
         (shown.domain() == PlatformErrorDomain && shown.code() == UserCancelledError))
         return;

@@ -12,6 +12,7 @@
 #include "Interface/Application.h"
 #include "Interface/SavePanel.h"
 #include "Runtime/Log.h"
+#include "Runtime/ProgrammingError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -508,6 +509,10 @@ void DocumentController::openDocument(Object *)
 
 void DocumentController::presentError(const Error &error)
 {
+    if (isProgrammingError(error)) {
+        logProgrammingError(error);
+        return;
+    }
     if (error.isNull() ||
         (error.domain() == PlatformErrorDomain && error.code() == UserCancelledError))
         return;

@@ -36,9 +36,24 @@ bool isMargin(double v)
     return std::isfinite(v) && v >= 0;
 }
 
+// The paper's nominal size in points: Qt rounds a size asked for in points
+// to whole points (A4 would be 595 x 842, 209.903 x 297.039 mm), so the
+// size comes from the unit the paper is defined in.
 Size portraitSizeOf(const QPageSize &page)
 {
-    return Size::fromQSizeF(page.size(QPageSize::Point));
+    const QSizeF defined = page.definitionSize();
+    switch (page.definitionUnits()) {
+    case QPageSize::Millimeter:
+        return Size(defined.width() * 72.0 / 25.4, defined.height() * 72.0 / 25.4);
+    case QPageSize::Inch:
+        return Size(defined.width() * 72.0, defined.height() * 72.0);
+    case QPageSize::Point:
+        return Size::fromQSizeF(defined);
+    default:
+        break;
+    }
+    const QSizeF millimetres = page.size(QPageSize::Millimeter);
+    return Size(millimetres.width() * 72.0 / 25.4, millimetres.height() * 72.0 / 25.4);
 }
 
 // The key of the standard paper of that (unturned) size, or empty.

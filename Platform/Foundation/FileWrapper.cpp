@@ -1,5 +1,7 @@
 #include "FileWrapper.h"
 
+#include "RegularFile.h"
+
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
 #include "Runtime/FileWriteError.h"
@@ -11,12 +13,16 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -102,6 +108,54 @@ bool writeAll(int descriptor, const QByteArray &data)
     return true;
 }
 
+// Fills target with the contents of the open regular file source: a clone
+// sharing the source's blocks where the file system offers one, else a copy
+// made by the kernel, else one read and written here. False with errno set.
+bool cloneOrCopy(int source, int target)
+{
+    if (::ioctl(target, FICLONE, source) == 0)
+        return true;
+    for (;;) {
+        const ssize_t copied =
+            ::copy_file_range(source, nullptr, target, nullptr, size_t(1) << 30, 0);
+        if (copied == 0)
+            return true;
+        if (copied > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return false;
+        break;
+    }
+    // What copy_file_range did not take (nothing when it copied none).
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(source, chunk.data(), size_t(chunk.size()));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (!writeAll(target, QByteArray::fromRawData(chunk.constData(), got)))
+            return false;
+    }
+}
+
+// Where the symbolic link at path points, as stored; empty when it is none.
+QByteArray linkDestinationAt(const QString &path)
+{
+    QByteArray destination(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length =
+        ::readlink(QFile::encodeName(path).constData(), destination.data(), size_t(PATH_MAX));
+    if (length <= 0 || length >= PATH_MAX)
+        return {};
+    destination.truncate(length);
+    return destination;
+}
+
 void syncFolder(const QString &path)
 {
     FileDescriptor folder(
@@ -174,6 +228,15 @@ FileWrapperPtr FileWrapper::directory(const QMap<QString, FileWrapperPtr> &child
     return wrapper;
 }
 
+FileWrapperPtr FileWrapper::symbolicLink(const QString &destination,
+                                         const QString &preferredFilename)
+{
+    FileWrapperPtr wrapper(new FileWrapper(Kind::SymbolicLink));
+    wrapper->m_linkDestination = destination;
+    wrapper->m_preferredFilename = preferredFilename;
+    return wrapper;
+}
+
 FileWrapperPtr FileWrapper::readFromPath(const QString &path, Error *error)
 {
     return read(path, 0, error);
@@ -183,6 +246,17 @@ FileWrapperPtr FileWrapper::read(const QString &path, int depth, Error *error)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
+        struct stat status;
+        const QByteArray name = QFile::encodeName(path);
+        if (::lstat(name.constData(), &status) == 0 && S_ISLNK(status.st_mode) &&
+            ::stat(name.constData(), &status) != 0 && errno == ELOOP) {
+            setError(error,
+                     fileError(FileReadUnknownError, path,
+                               QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened."),
+                               QStringLiteral("It is a symbolic link that leads back to itself "
+                                              "(a loop of links).")));
+            return nullptr;
+        }
         setError(error, fileError(FileNoSuchFileError, path,
                                   QStringLiteral("The file \u201c%1\u201d doesn\u2019t exist."),
                                   QStringLiteral("No such file or folder.")));
@@ -209,7 +283,19 @@ FileWrapperPtr FileWrapper::read(const QString &path, int depth, Error *error)
         const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden |
                                                         QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo &entry : entries) {
-            if (entry.isSymLink() || (!entry.isDir() && !entry.isFile()))
+            if (entry.isSymLink()) {
+                // Kept as the link it is; never followed.
+                const QByteArray destination = linkDestinationAt(entry.filePath());
+                if (destination.isEmpty())
+                    continue;
+                FileWrapperPtr link =
+                    symbolicLink(QFile::decodeName(destination), entry.fileName());
+                link->m_filename = entry.fileName();
+                link->m_diskPath = entry.absoluteFilePath();
+                wrapper->m_children.insert(entry.fileName(), link);
+                continue;
+            }
+            if (!entry.isDir() && !entry.isFile())
                 continue;
             FileWrapperPtr child = read(entry.filePath(), depth + 1, error);
             if (!child)
@@ -236,22 +322,50 @@ FileWrapperPtr FileWrapper::read(const QString &path, int depth, Error *error)
 
 QByteArray FileWrapper::regularFileContents(Error *error) const
 {
+    return regularFileContents(std::numeric_limits<qint64>::max(), error);
+}
+
+QByteArray FileWrapper::regularFileContents(qint64 maxSize, Error *error) const
+{
     if (m_kind != Kind::RegularFile)
         return {};
     if (!m_loaded) {
-        QFile file(m_diskPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            setError(error,
-                     fileError(file.exists() ? FileReadUnknownError : FileNoSuchFileError,
-                               m_diskPath,
-                               QStringLiteral("The file \u201c%1\u201d couldn\u2019t be read."),
-                               file.errorString()));
+        // Only a regular file is read (what lies there may have changed
+        // since it was listed), and never more than asked for.
+        Error readError;
+        QByteArray contents = readRegularFile(m_diskPath, maxSize, &readError);
+        if (!readError.isNull()) {
+            setError(error, readError);
             return {};
         }
-        m_contents = file.readAll();
+        m_contents = std::move(contents);
         m_loaded = true;
+    } else if (m_contents.size() > maxSize) {
+        setError(error, fileError(FileReadTooLargeError, m_diskPath,
+                                  QStringLiteral("The file \u201c%1\u201d couldn\u2019t be read."),
+                                  QStringLiteral("It is larger than may be read.")));
+        return {};
     }
     return m_contents;
+}
+
+qint64 FileWrapper::regularFileSize() const
+{
+    if (m_kind != Kind::RegularFile)
+        return 0;
+    return m_loaded ? qint64(m_contents.size()) : m_diskSize;
+}
+
+bool FileWrapper::isUnchangedOnDisk() const
+{
+    if (m_kind != Kind::RegularFile || m_diskSize < 0 || m_diskPath.isEmpty())
+        return false;
+    struct stat status;
+    if (::lstat(QFile::encodeName(m_diskPath).constData(), &status) != 0 ||
+        !S_ISREG(status.st_mode) || qint64(status.st_size) != m_diskSize)
+        return false;
+    const qint64 ms = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    return ms == m_diskModified.toMSecsSinceEpoch();
 }
 
 void FileWrapper::setRegularFileContents(const QByteArray &contents)
@@ -361,43 +475,50 @@ bool FileWrapper::writeInto(const QString &path, const QString &replacing, Error
         }
         return finish(folder);
     }
-    if (!m_loaded) {
-        // Carried over from where it was read. A file inside what is being
-        // replaced is hard-linked (the old one goes away right after); any
-        // other is copied, so the two never share their contents.
+    if (m_kind == Kind::SymbolicLink) {
+        // Written as it stands, never followed; the folder's flush keeps it.
+        if (m_linkDestination.isEmpty() ||
+            ::symlink(QFile::encodeName(m_linkDestination).constData(), name.constData()) != 0)
+            return fail(m_linkDestination.isEmpty() ? EINVAL : errno);
+        if (lockedDescriptor)
+            *lockedDescriptor = -1;
+        return true;
+    }
+    if (!m_loaded || isUnchangedOnDisk()) {
+        // Carried over from where it was read or last written. A file inside
+        // what is being replaced is hard-linked (the old one goes away right
+        // after): nothing is written, and its contents are on the disk
+        // already. Any other is cloned or copied, so the two never share
+        // their contents.
         const bool inside = m_diskPath.startsWith(replacing + QLatin1Char('/'));
         if (inside && ::link(QFile::encodeName(m_diskPath).constData(), name.constData()) == 0) {
+            if (!lockedDescriptor)
+                return true;
             FileDescriptor linked(::open(name.constData(), O_RDONLY | O_CLOEXEC));
             if (!linked.isValid())
                 return fail(errno);
             lock(linked);
             return finish(linked);
         }
-        QFile source(m_diskPath);
-        if (!source.open(QIODevice::ReadOnly)) {
-            setError(
-                error,
-                writeError(replacing,
-                           QStringLiteral("\u201c%1\u201d could not be copied.").arg(m_diskPath)));
-            return false;
-        }
-        FileDescriptor copy(
-            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!copy.isValid())
-            return fail(errno);
-        lock(copy);
-        QByteArray chunk;
-        while (!(chunk = source.read(1 << 20)).isEmpty())
-            if (!writeAll(copy.get(), chunk))
+        FileDescriptor source(openRegularFile(m_diskPath, nullptr));
+        if (source.isValid()) {
+            FileDescriptor copy(
+                ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (!copy.isValid())
                 return fail(errno);
-        if (source.error() != QFileDevice::NoError) {
+            lock(copy);
+            if (!cloneOrCopy(source.get(), copy.get()))
+                return fail(errno);
+            return finish(copy);
+        }
+        if (!m_loaded) {
             setError(
                 error,
                 writeError(replacing,
                            QStringLiteral("\u201c%1\u201d could not be copied.").arg(m_diskPath)));
             return false;
         }
-        return finish(copy);
+        // Gone from there meanwhile: the contents read are written.
     }
     FileDescriptor file(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!file.isValid())
@@ -508,6 +629,8 @@ void FileWrapper::removeStaleSaves(const QString &path)
 bool FileWrapper::matchesContentsOfPath(const QString &path) const
 {
     const QFileInfo info(path);
+    if (m_kind == Kind::SymbolicLink)
+        return info.isSymLink() && QFile::encodeName(m_linkDestination) == linkDestinationAt(path);
     if (m_diskPath.isEmpty() || !info.exists() || info.isSymLink())
         return false;
     if (m_kind == Kind::RegularFile)
@@ -518,7 +641,7 @@ bool FileWrapper::matchesContentsOfPath(const QString &path) const
                                                            QDir::System | QDir::NoDotAndDotDot);
     qsizetype count = 0;
     for (const QFileInfo &entry : entries) {
-        if (entry.isSymLink() || (!entry.isDir() && !entry.isFile()))
+        if (!entry.isSymLink() && !entry.isDir() && !entry.isFile())
             continue;
         ++count;
         const FileWrapperPtr child = m_children.value(entry.fileName());

@@ -14,29 +14,40 @@ class FileWrapper;
 using FileWrapperPtr = std::shared_ptr<FileWrapper>;
 
 // A file or a folder (a document package) in memory: a regular file holds its
-// contents, a directory holds child wrappers under file names. A wrapper read
-// from disk reads a regular file's contents only when they are first asked
-// for; writing keeps that promise by carrying unread files over from where
-// they were read.
+// contents, a directory holds child wrappers under file names, and a
+// symbolic link inside a folder holds where it points (it is never followed).
+// A wrapper read from disk reads a regular file's contents only when they are
+// first asked for. Writing carries every file whose contents were not set
+// since it was read or written over from where it lies: hard-linked when it
+// lies in what the write replaces, else cloned where the file system can
+// (a reflink) or copied; only what changed is written anew.
 //
 // A wrapper belongs to at most one directory at a time. Wrappers are used by
 // one thread at a time.
 class FileWrapper : public std::enable_shared_from_this<FileWrapper>
 {
 public:
-    enum class Kind { RegularFile, Directory };
+    enum class Kind { RegularFile, Directory, SymbolicLink };
 
     static FileWrapperPtr regularFile(const QByteArray &contents,
                                       const QString &preferredFilename = {});
     static FileWrapperPtr directory(const QMap<QString, FileWrapperPtr> &children = {},
                                     const QString &preferredFilename = {});
+    // A symbolic link to destination, written as it stands.
+    static FileWrapperPtr symbolicLink(const QString &destination,
+                                       const QString &preferredFilename = {});
     // Reads the structure under path (folders recursively; files lazily).
-    // Symbolic links are left out: a package never reaches outside itself.
+    // A symbolic link at path itself is followed (a loop fails with a reason
+    // that says so); links inside are kept as links and never followed, so
+    // a package never reaches outside itself.
     static FileWrapperPtr readFromPath(const QString &path, Error *error = nullptr);
 
     Kind kind() const { return m_kind; }
     bool isRegularFile() const { return m_kind == Kind::RegularFile; }
     bool isDirectory() const { return m_kind == Kind::Directory; }
+    bool isSymbolicLink() const { return m_kind == Kind::SymbolicLink; }
+    // Where a symbolic link points, as it was read or made.
+    const QString &symbolicLinkDestination() const { return m_linkDestination; }
 
     // The name the wrapper would like in its directory, and the name it was
     // read under or written as.
@@ -52,6 +63,13 @@ public:
     // A regular file's contents, read now when still on disk (empty when the
     // file can no longer be read; error says why).
     QByteArray regularFileContents(Error *error = nullptr) const;
+    // The same, refused (FileReadTooLargeError) when the file holds more
+    // than maxSize bytes; a file still on disk is refused from its size,
+    // before anything is read.
+    QByteArray regularFileContents(qint64 maxSize, Error *error) const;
+    // A regular file's size: that of its contents when they were read or
+    // set, else the size on disk when it was listed.
+    qint64 regularFileSize() const;
     void setRegularFileContents(const QByteArray &contents);
 
     // A directory's children by file name.
@@ -99,7 +117,12 @@ private:
                    int *lockedDescriptor) const;
     void didWrite(const QString &path);
 
+    // Whether the contents are still those of the file at m_diskPath, as it
+    // was seen there (so a write can link or clone it).
+    bool isUnchangedOnDisk() const;
+
     Kind m_kind;
+    QString m_linkDestination;
     QString m_preferredFilename;
     QString m_filename;
     QDateTime m_modificationDate;

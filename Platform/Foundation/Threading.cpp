@@ -48,7 +48,7 @@ void performOnThread(QThread *thread, std::function<void()> function, bool wait,
 
 void performInBackground(std::function<void()> function)
 {
-    std::thread([function = std::move(function)] {
+    auto work = [function = std::move(function)] {
         try {
             if (function)
                 function();
@@ -58,7 +58,20 @@ void performInBackground(std::function<void()> function)
         } catch (...) {
             log(QStringLiteral("Exception in background work"));
         }
-    }).detach();
+    };
+    // A thread of Qt's, not a bare one: work that makes a timer or a
+    // notifier (a file watch, a socket) finds the event dispatcher Qt needs
+    // for it instead of warning. Without an application nothing would
+    // delete the thread object, so a bare thread serves then.
+    if (!QCoreApplication::instance()) {
+        std::thread(std::move(work)).detach();
+        return;
+    }
+    QThread *thread = QThread::create(std::move(work));
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // Owned by the main thread, whose loop deletes it once it has finished.
+    thread->moveToThread(QCoreApplication::instance()->thread());
+    thread->start();
 }
 
 PerformToken performAfterDelay(std::function<void()> function, double seconds,

@@ -183,6 +183,38 @@ Font FontPanel::convertFont(const Font &font) const
     return converted ? *converted : font;
 }
 
+bool FontPanel::fontHasTrait(const Font &font, std::uint32_t trait)
+{
+    if (!font.isValid())
+        return false;
+    const FaceTraits traits = traitsOfFont(font);
+    if (trait == BoldFontMask)
+        return traits.weight >= 8;
+    return (traits.traits & trait) != 0;
+}
+
+Font FontPanel::convertFontTrait(const Font &font, std::uint32_t trait, bool add)
+{
+    if (!font.isValid() || fontHasTrait(font, trait) == add)
+        return font;
+    FaceTraits wanted = traitsOfFont(font);
+    if (trait == BoldFontMask)
+        wanted.weight = add ? 9 : 5;
+    else if (add)
+        wanted.traits |= trait;
+    else
+        wanted.traits &= ~trait;
+    const QString face = nearestFace(font.familyName(), wanted);
+    if (face.isEmpty() || face == font.postScriptName())
+        return font;
+    const std::optional<Font> converted = Font::withPostScriptName(face, font.pointSize());
+    // The nearest face may not have the trait either (a family without a
+    // bold face): then nothing changes.
+    if (!converted || fontHasTrait(*converted, trait) != add)
+        return font;
+    return *converted;
+}
+
 AttributeDictionary FontPanel::convertAttributes(const AttributeDictionary &attributes) const
 {
     AttributeDictionary converted = attributes;

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <cstdint>
+
 class QWidget;
 
 namespace platform {
@@ -67,6 +69,13 @@ class FontPanel : public Object
     void orderFront();
     void close();
     bool isVisible() const;
+
+    // The font-trait choices of the menus (Bold, Italic): whether a face is
+    // bold (weight 8 or more) or italic, and the face of its family nearest
+    // to it with the trait added or taken away, at the same size. A family
+    // without such a face gives the font back unchanged.
+    static bool fontHasTrait(const Font &font, std::uint32_t trait);
+    static Font convertFontTrait(const Font &font, std::uint32_t trait, bool add);
 
     // The typography panel.
     bool hasTypographyPanel() const { return true; }

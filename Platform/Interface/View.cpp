@@ -607,9 +607,15 @@ void View::paintHost(const QRegion &region)
     if (image.isNull())
         return;
 
-    cairo_surface_t *surface = cairo_image_surface_create_for_data(
-        image.bits(), CAIRO_FORMAT_ARGB32, width, height, int(image.bytesPerLine()));
-    cairo_t *cr = cairo_create(surface);
+    // Freed on every way out, an exception thrown by drawRect included.
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surfaceOwner(
+        cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, width, height,
+                                            int(image.bytesPerLine())),
+        &cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> crOwner(cairo_create(surfaceOwner.get()),
+                                                               &cairo_destroy);
+    cairo_surface_t *surface = surfaceOwner.get();
+    cairo_t *cr = crOwner.get();
     // Only the rectangles of the region are cleared, drawn and copied: a
     // dirty region of a few small pieces far apart (a moved frame and a
     // ruler) costs their area, not that of the rectangle around them.
@@ -641,12 +647,15 @@ void View::paintHost(const QRegion &region)
             m_rectsBeingDrawn.push_back(
                 transformRect(toView, Rect(r.x(), r.y(), r.width(), r.height())));
         m_needsDisplay = false;
+        struct ClearRects
+        {
+            std::vector<Rect> &rects;
+            ~ClearRects() { rects.clear(); }
+        } clearRects{m_rectsBeingDrawn};
         drawRect(dirtyInView, context);
-        m_rectsBeingDrawn.clear();
     }
-    cairo_destroy(cr);
+    crOwner.reset();
     cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
 
     QPainter painter(m_host);
     painter.setClipRegion(region);

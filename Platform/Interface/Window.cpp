@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSizeGrip>
@@ -72,6 +74,78 @@ QString frameKey(const QString &name)
 bool drawsOwnTitleBar(unsigned styleMask)
 {
     return (styleMask & UtilityWindowMask) && (styleMask & TitledWindowMask);
+}
+
+// Room for the title bar a window manager puts above a window that has not
+// been shown yet (its frame margins are known only once it is).
+constexpr int TitleBarAllowance = 30;
+// How far a window moves down and right from one it would cover exactly.
+constexpr int CascadeStep = 24;
+
+// Places a window that is about to be shown on its screen's available area,
+// its title bar included, and moves it off another visible window of its
+// kind that stands at exactly the same place (document windows and panels
+// cascade instead of stacking). Sheets and borderless windows are placed by
+// their owners.
+void placeOnScreen(Window &window, QMainWindow &host, unsigned styleMask)
+{
+    if (!(styleMask & TitledWindowMask) || (styleMask & DocModalWindowMask) || window.sheetParent())
+        return;
+    QRect g = host.geometry();
+    bool cascaded = false;
+    QScreen *screen = QGuiApplication::screenAt(g.center());
+    if (!screen)
+        screen = host.screen() ? host.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    if (auto *app = Application::instance()) {
+        const auto windows = app->windows();
+        const auto covers = [&](const QRect &rect) {
+            return std::any_of(windows.begin(), windows.end(), [&](const WindowPtr &other) {
+                return other.get() != &window && other->isVisible() &&
+                       other->canBecomeMainWindow() == window.canBecomeMainWindow() &&
+                       other->host()->geometry().topLeft() == rect.topLeft();
+            });
+        };
+        for (int i = 0; i < 50 && covers(g); ++i) {
+            g.translate(CascadeStep, CascadeStep);
+            cascaded = true;
+        }
+    }
+    QMargins margins;
+    if (!(host.windowFlags() & Qt::FramelessWindowHint)) {
+        const QRect client = host.geometry();
+        const QRect frame = host.frameGeometry();
+        margins = frame.size() != client.size()
+                      ? QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                 frame.right() - client.right(), frame.bottom() - client.bottom())
+                      : QMargins(0, TitleBarAllowance, 0, 0);
+    }
+    const QRect inner = screen->availableGeometry().marginsRemoved(margins);
+    if (inner.isEmpty())
+        return;
+    g.setWidth(std::min(g.width(), inner.width()));
+    g.setHeight(std::min(g.height(), inner.height()));
+    // A cascaded window keeps its step and gives up size at the far edges
+    // (down to half the area); any other moves back inside.
+    if (g.right() > inner.right()) {
+        if (cascaded && inner.right() - g.left() >= inner.width() / 2)
+            g.setRight(inner.right());
+        else
+            g.moveRight(inner.right());
+    }
+    if (g.bottom() > inner.bottom()) {
+        if (cascaded && inner.bottom() - g.top() >= inner.height() / 2)
+            g.setBottom(inner.bottom());
+        else
+            g.moveBottom(inner.bottom());
+    }
+    if (g.left() < inner.left())
+        g.moveLeft(inner.left());
+    if (g.top() < inner.top())
+        g.moveTop(inner.top());
+    if (g != host.geometry())
+        host.setGeometry(g);
 }
 
 } // namespace
@@ -481,6 +555,10 @@ void Window::orderFront(Object *)
     if (auto view = m_initialFirstResponder.lock(); view && m_firstResponder.expired()) {
         makeFirstResponder(view);
         initialField = std::dynamic_pointer_cast<TextField>(view);
+    }
+    if (!m_host->isVisible()) {
+        placeOnScreen(*this, *m_host, m_styleMask);
+        layoutFrameView();
     }
     m_host->show();
     m_host->raise();

@@ -877,7 +877,8 @@ struct PDFContext::Impl
     // new text line. Glyphs that show no character of the font (NotDefGlyph)
     // are shown invisibly inside a span whose ActualText is their text, so
     // readers draw nothing for them (as the screen does) and extract the
-    // right text.
+    // right text. A glyph shown here for another text than its ToUnicode
+    // entry is shown inside such a span too, visibly.
     void appendTextShowing(const GlyphRun &run, const PDFFont &font,
                            const std::vector<QStringView> &texts)
     {
@@ -887,7 +888,13 @@ struct PDFContext::Impl
         const double toText = size > 0 ? 1000.0 / size : 0;
         // Adjustments smaller than this (thousandths of an em) are left out.
         constexpr double NegligibleAdjustment = 0.01;
-        auto isMissing = [&](qsizetype j) { return run.glyphs[j] == PDFFont::NotDefGlyph; };
+        enum Kind { Shown, Missing, OtherText };
+        auto kindOf = [&](qsizetype j) {
+            if (run.glyphs[j] == PDFFont::NotDefGlyph)
+                return Missing;
+            const QStringView text = texts[size_t(j)];
+            return !text.isEmpty() && text != font.textOfGlyph(run.glyphs[j]) ? OtherText : Shown;
+        };
         qsizetype i = 0;
         while (i < count) {
             const Point start = run.positions[i];
@@ -897,16 +904,17 @@ struct PDFContext::Impl
             double penX = start.x;
             qsizetype j = i;
             while (j < count && std::fabs(run.positions[j].y - start.y) < 1e-6) {
-                // One TJ per stretch of glyphs that are all shown or all missing.
-                const bool missing = isMissing(j);
+                // One TJ per stretch of glyphs of one kind.
+                const Kind kind = kindOf(j);
+                const bool spanned = kind != Shown;
                 QString actualText;
-                if (missing)
+                if (spanned)
                     content.append("/Span << /ActualText ");
                 const qsizetype stretchStart = j;
                 QByteArray shown = "[";
                 bool inString = false;
                 for (; j < count && std::fabs(run.positions[j].y - start.y) < 1e-6 &&
-                       isMissing(j) == missing;
+                       kindOf(j) == kind;
                      ++j) {
                     const double adjust = (run.positions[j].x - penX) * toText;
                     if (j > i && std::fabs(adjust) > NegligibleAdjustment) {
@@ -922,15 +930,20 @@ struct PDFContext::Impl
                     PDFFont::appendGlyph(shown, run.glyphs[j]);
                     penX =
                         run.positions[j].x + font.advance(run.glyphs[j]) * size / font.unitsPerEm();
-                    if (missing)
+                    if (spanned)
                         actualText += texts[size_t(j)];
                 }
                 shown.append(inString ? ">] TJ\n" : "] TJ\n");
-                if (missing) {
+                if (kind == Missing) {
                     PDFObject::textString(actualText).writeTo(content);
                     content.append(" >> BDC\n3 Tr\n");
                     content.append(shown);
                     content.append("0 Tr\nEMC\n");
+                } else if (kind == OtherText) {
+                    PDFObject::textString(actualText).writeTo(content);
+                    content.append(" >> BDC\n");
+                    content.append(shown);
+                    content.append("EMC\n");
                 } else {
                     content.append(shown);
                 }

@@ -119,6 +119,12 @@ void PDFFont::useGlyph(unsigned glyph, QStringView text)
         it->second = text.toString();
 }
 
+QStringView PDFFont::textOfGlyph(unsigned glyph) const
+{
+    const auto it = m_used.find(glyph);
+    return it == m_used.end() ? QStringView() : QStringView(it->second);
+}
+
 void PDFFont::appendGlyph(QByteArray &out, unsigned glyph)
 {
     static const char hex[] = "0123456789ABCDEF";

@@ -42,6 +42,10 @@ public:
     // NotDefGlyph stands for many characters and is never given a text: its
     // text reaches a PDF through a marked-content span's ActualText.
     void useGlyph(unsigned glyph, QStringView text = {});
+    // The text the ToUnicode map gives the glyph: that of its first use with
+    // a text. A glyph shown for another text (one glyph of a font may show
+    // several characters) reaches a PDF's text through an ActualText span.
+    QStringView textOfGlyph(unsigned glyph) const;
     // The glyph id as the two bytes a content stream shows.
     static void appendGlyph(QByteArray &out, unsigned glyph);
 

@@ -5,6 +5,7 @@
 #include "FontCache.h"
 #include "GlyphOutline.h"
 #include "Graphics/GraphicsContext.h"
+#include "LayoutManager.Private.h"
 #include "TextAttachment.h"
 #include "TextShadow.h"
 #include "TextStorage.h"
@@ -31,6 +32,28 @@ const Color &black()
 {
     static const Color color = Color::deviceGray(0);
     return color;
+}
+
+// The text a glyph put in place after layout shows: the character the font
+// maps to it (the lowest, when several are), else nothing.
+QString textShownByGlyph(hb_font_t *font, quint32 glyph)
+{
+    if (!font)
+        return {};
+    hb_set_t *characters = hb_set_create();
+    hb_face_collect_unicodes(hb_font_get_face(font), characters);
+    QString text;
+    hb_codepoint_t character = HB_SET_VALUE_INVALID;
+    while (hb_set_next(characters, &character)) {
+        hb_codepoint_t mapped = 0;
+        if (hb_font_get_nominal_glyph(font, character, &mapped) && mapped == glyph) {
+            const char32_t c = char32_t(character);
+            text = QString::fromUcs4(&c, 1);
+            break;
+        }
+    }
+    hb_set_destroy(characters);
+    return text;
 }
 
 } // namespace
@@ -158,8 +181,15 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
                 run.fontSize = entry.font.pointSize();
                 const qint64 firstCharacter = characterOfGlyph(k);
                 qint64 lastCharacter = firstCharacter;
+                // Glyphs put in place after layout (page numbers) show other
+                // text than the characters they stand on: they make runs of
+                // their own, whose text is what each glyph shows.
+                const bool substituted = m_glyphs[k].flags & GlyphSubstituted;
+                QString substitutedText;
                 qint64 j = k;
-                for (; j < runEnd && m_glyphs[j].font == font; ++j) {
+                for (; j < runEnd && m_glyphs[j].font == font &&
+                       bool(m_glyphs[j].flags & GlyphSubstituted) == substituted;
+                     ++j) {
                     const GlyphEntry &glyph = m_glyphs[j];
                     const qint64 character = characterOfGlyph(j);
                     lastCharacter = std::max<qint64>(lastCharacter, character);
@@ -180,9 +210,19 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
                     run.glyphs.append(glyph.glyph);
                     run.positions.append(
                         Point(left + glyph.x + glyph.offsetX, baselineY + rise + glyph.offsetY));
+                    if (substituted) {
+                        run.clusters.append(int(substitutedText.size()));
+                        substitutedText += textShownByGlyph(entry.hb, glyph.glyph);
+                        continue;
+                    }
                     run.clusters.append(int(character - firstCharacter));
                 }
-                if (!run.glyphs.isEmpty()) {
+                if (substituted) {
+                    if (!run.glyphs.isEmpty()) {
+                        run.text = substitutedText;
+                        showGlyphRun(context, run, attributes);
+                    }
+                } else if (!run.glyphs.isEmpty()) {
                     // The text of the last cluster runs up to the next glyph's.
                     qint64 textEnd =
                         j < qint64(m_glyphs.size()) ? characterOfGlyph(j) : text.size();

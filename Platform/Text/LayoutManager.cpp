@@ -1,4 +1,5 @@
 #include "LayoutManager.h"
+#include "LayoutManager.Private.h"
 #include "TextView.h"
 
 #include "FontCache.h"
@@ -876,6 +877,7 @@ void LayoutManager::substituteGlyphs(const Range &glyphRange, const QList<quint3
             entry.flags |= GlyphHidden;
         } else {
             entry.flags &= quint8(~GlyphHidden);
+            entry.flags |= GlyphSubstituted;
             entry.advance =
                 font.hb ? float(hb_font_get_glyph_h_advance(font.hb, glyphs[i]) * font.scale) : 0;
         }

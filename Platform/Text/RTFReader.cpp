@@ -924,8 +924,8 @@ void Parser::appendText(const QString &text)
             m_pendingAttachment.clear();
             FileWrapperPtr file =
                 m_folder && !name.isEmpty() ? m_folder->childNamed(name) : nullptr;
-            if (!file)
-                continue; // an attachment whose file is not here
+            if (!file || file->isSymbolicLink())
+                continue; // an attachment whose file is not here (a link is no file of its own)
             TextAttachmentPtr attachment = m_attachments.value(name);
             if (!attachment) {
                 attachment = create<TextAttachment>(file);

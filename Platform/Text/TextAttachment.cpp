@@ -24,7 +24,8 @@ QVariant fileToVariant(const FileWrapperPtr &file, int depth)
         return file->regularFileContents();
     QVariantMap children;
     for (auto it = file->fileWrappers().cbegin(); it != file->fileWrappers().cend(); ++it)
-        children.insert(it.key(), fileToVariant(it.value(), depth + 1));
+        if (!it.value()->isSymbolicLink()) // a link inside is not the attachment's own
+            children.insert(it.key(), fileToVariant(it.value(), depth + 1));
     return children;
 }
 

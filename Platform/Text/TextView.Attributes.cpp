@@ -9,6 +9,56 @@
 
 namespace platform {
 
+// What the first character of the selection shows (the typing attributes at
+// an insertion point or in an empty text).
+AttributeDictionary selectionAttributes(const TextView &view)
+{
+    const TextStorage *storage = view.textStorage();
+    const QList<Range> ranges = view.rangesForUserCharacterAttributeChange();
+    if (storage && !ranges.isEmpty() && ranges.first().length > 0 &&
+        ranges.first().max() <= storage->length())
+        return storage->attributesAtIndex(ranges.first().location);
+    return view.typingAttributes();
+}
+
+Font fontOfAttributes(const AttributeDictionary &attributes)
+{
+    const Font font = attributes.value(FontAttributeName).value<Font>();
+    return font.isValid() ? font : LayoutManager::defaultFont();
+}
+
+bool selectionHasFontTrait(const TextView &view, std::uint32_t trait)
+{
+    return FontPanel::fontHasTrait(fontOfAttributes(selectionAttributes(view)), trait);
+}
+
+bool selectionIsUnderlined(const TextView &view)
+{
+    return selectionAttributes(view).value(UnderlineStyleAttributeName).toInt() !=
+           UnderlineStyleNone;
+}
+
+AttributeDictionary withFontTrait(const AttributeDictionary &attributes, std::uint32_t trait,
+                                  bool add)
+{
+    AttributeDictionary converted = attributes;
+    const Font font = fontOfAttributes(attributes);
+    const Font changed = FontPanel::convertFontTrait(font, trait, add);
+    if (!(changed == font) || !attributes.contains(FontAttributeName))
+        converted.insert(FontAttributeName, QVariant::fromValue(changed));
+    return converted;
+}
+
+AttributeDictionary withUnderline(const AttributeDictionary &attributes, bool add)
+{
+    AttributeDictionary converted = attributes;
+    if (add)
+        converted.insert(UnderlineStyleAttributeName, int(UnderlineStyleSingle));
+    else
+        converted.remove(UnderlineStyleAttributeName);
+    return converted;
+}
+
 void TextView::updateFontPanel()
 {
     TextStorage *storage = textStorage();

@@ -116,14 +116,43 @@ qint64 TextView::indexVerticallyFrom(qint64 index, int lines)
     const double y = lines < 0 ? caret.minY() - step * 0.5 - step * (-lines - 1)
                                : caret.maxY() + step * 0.5 + step * (lines - 1);
     const Point origin = textContainerOrigin();
-    if (y - origin.y < 0)
+    // Past the first or last line the move goes on in the container before
+    // or after this one (linked frames), to its last or first line at the
+    // same place across; past the first or last container, to the start or
+    // the end of the text.
+    const auto &containers = manager->textContainers();
+    qint64 own = -1;
+    for (qint64 i = 0; i < qint64(containers.size()) && own < 0; ++i)
+        if (containers[std::size_t(i)] == m_container)
+            own = i;
+    const auto indexInContainer = [&](qint64 i, bool lastLine) -> qint64 {
+        TextContainer *container = containers[std::size_t(i)].get();
+        manager->ensureLayoutForTextContainer(container);
+        const Range glyphs = manager->glyphRangeForTextContainer(container);
+        if (glyphs.length == 0)
+            return -1;
+        const Rect line =
+            manager->lineFragmentRectForGlyphAtIndex(lastLine ? glyphs.max() - 1 : glyphs.location);
+        return manager->characterIndexForInsertionAtPoint(Point(m_goalX - origin.x, line.midY()),
+                                                          container);
+    };
+    if (y - origin.y < 0) {
+        for (qint64 i = own - 1; i >= 0; --i)
+            if (const qint64 found = indexInContainer(i, true); found >= 0)
+                return found;
         return 0;
+    }
     manager->ensureLayoutForTextContainer(m_container.get());
     Rect used = manager->usedRectForTextContainer(m_container.get());
     if (manager->holdsExtraLineFragment(m_container.get()))
         used = used.united(manager->extraLineFragmentRect());
-    if (y - origin.y > used.maxY())
+    if (y - origin.y > used.maxY()) {
+        if (own >= 0)
+            for (qint64 i = own + 1; i < qint64(containers.size()); ++i)
+                if (const qint64 found = indexInContainer(i, false); found >= 0)
+                    return found;
         return storage->length();
+    }
     return characterIndexForInsertionAtPoint(Point(m_goalX, y));
 }
 

@@ -1,4 +1,5 @@
 #include "TextView.h"
+#include "TextView.Private.h"
 
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
@@ -200,6 +201,16 @@ bool TextView::validateUserInterfaceItem(const UserInterfaceItem &item)
     }
     if (action == QLatin1String("selectAll:"))
         return isSelectable();
+    // The trait items show the selection's state with their check mark.
+    if (action == QLatin1String("addFontTrait:") || action == QLatin1String("underline:")) {
+        const bool on = action == QLatin1String("underline:")
+                            ? selectionIsUnderlined(*this)
+                            : selectionHasFontTrait(*this, std::uint32_t(item.tag()));
+        if (auto *menuItem = dynamic_cast<const MenuItem *>(&item))
+            const_cast<MenuItem *>(menuItem)->setState(on ? ControlStateValue::On
+                                                          : ControlStateValue::Off);
+        return isEditable() && isRichText() && textStorage();
+    }
     return View::validateUserInterfaceItem(item);
 }
 

@@ -11,6 +11,8 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include <cstdint>
+
 namespace platform {
 
 struct TextView::Blinker
@@ -27,6 +29,16 @@ struct TextView::EditRecord
     EditKind kind = EditKind::Other;
     double lastTime = 0;
 };
+
+// The font-trait items of the menus (Bold, Italic, Underline): what the
+// selection's first character (the typing attributes at an insertion point)
+// shows, and a run's attributes with the trait added or taken away.
+AttributeDictionary selectionAttributes(const TextView &view);
+bool selectionHasFontTrait(const TextView &view, std::uint32_t trait);
+bool selectionIsUnderlined(const TextView &view);
+AttributeDictionary withFontTrait(const AttributeDictionary &attributes, std::uint32_t trait,
+                                  bool add);
+AttributeDictionary withUnderline(const AttributeDictionary &attributes, bool add);
 
 inline bool isParagraphEnd(QChar c)
 {

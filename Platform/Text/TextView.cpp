@@ -1,4 +1,5 @@
 #include "TextView.h"
+#include "FontManager.h"
 #include "Interface/FontPanel.h"
 #include "TextView.Private.h"
 
@@ -128,6 +129,29 @@ PLATFORM_DEFINE_CLASS(TextView, [](Class &cls) {
                 return panel->convertAttributes(attributes);
             },
             QObject::tr("Set Attributes"));
+    });
+    // The font-trait items of the menus: the sender's tag names the trait
+    // (BoldFontMask, ItalicFontMask); it is taken away when the selection's
+    // first character has it and added otherwise, one undo step.
+    cls.addAction(QStringLiteral("addFontTrait:"), [](Object &target, Object *sender) {
+        auto &view = static_cast<TextView &>(target);
+        const auto *item = dynamic_cast<const UserInterfaceItem *>(sender);
+        const std::uint32_t trait = item ? std::uint32_t(item->tag()) : 0u;
+        if (trait != BoldFontMask && trait != ItalicFontMask)
+            return;
+        const bool add = !selectionHasFontTrait(view, trait);
+        view.changeCharacterAttributes(
+            [trait, add](const AttributeDictionary &attributes) {
+                return withFontTrait(attributes, trait, add);
+            },
+            trait == BoldFontMask ? QObject::tr("Bold") : QObject::tr("Italic"));
+    });
+    cls.addAction(QStringLiteral("underline:"), [](Object &target, Object *) {
+        auto &view = static_cast<TextView &>(target);
+        const bool add = !selectionIsUnderlined(view);
+        view.changeCharacterAttributes(
+            [add](const AttributeDictionary &attributes) { return withUnderline(attributes, add); },
+            QObject::tr("Underline"));
     });
     addTextAction<&TextView::selectWord>(cls, "selectWord:");
     addTextAction<&TextView::selectParagraph>(cls, "selectParagraph:");

@@ -6,6 +6,10 @@
 #include "SorvinaApplication/SorvinaApplication.h"
 #include "Welcome/SorvinaWelcomeWindowController.h"
 
+#include "DocumentSystem/MyDocument/MyDocument.h"
+
+#include "Dialogs/VRNDocumentGridEditor/VRNDocumentGridEditor.h"
+#include "Dialogs/VRNHelplineDialogs/VRNHelplineDialogs.h"
 #include "Dialogs/VRNNewDocumentAssistant/VRNNewDocumentAssistant.h"
 
 #include "AppKit/GUIRegistry/VRNPreferences/VRNPreferencesWindowController.h"
@@ -19,11 +23,15 @@
 #include "VRNSorvinaCore.h"
 
 #include "Documents/DocumentController.h"
+#include "Foundation/Bundle.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using namespace platform;
 
@@ -173,7 +181,41 @@ void AppDelegate::toggleHelplineProtecting(Object *)
     toggleDocumentDefault(QStringLiteral("KPLDefaultProtectHelplines"));
 }
 
+// --- grid and guides of new documents
+
+void AppDelegate::showDocumentGridEditor(Object *)
+{
+    VRNDocumentGridEditor::runModalWithDocumentViewModel(nullptr);
+}
+
+void AppDelegate::showHelplineParameterDialog(Object *)
+{
+    VRNHelplineDialogs::runModalWithDocumentViewModel(nullptr);
+}
+
 // --- help and the web
+
+namespace {
+
+// The help pages ship in the program's resources, in the folder that the
+// information key "CFBundleHelpBookName" names.
+bool helpPageExists(const QString &page)
+{
+    const auto bundle = Bundle::mainBundle();
+    const QString book =
+        bundle
+            ? bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleHelpBookName")).toString()
+            : QString();
+    return !book.isEmpty() &&
+           QFileInfo(QDir(QDir(bundle->resourcePath()).filePath(book)).filePath(page)).isFile();
+}
+
+} // namespace
+
+void AppDelegate::showHelp(Object *)
+{
+    vrnappkit::openHelpAnchor(QString(), QStringLiteral("index.html"), QString());
+}
 
 void AppDelegate::showHelpKeyboardShortcuts(Object *)
 {
@@ -223,9 +265,14 @@ void AppDelegate::addDocumentWindow(Object *sender)
                         QStringLiteral("Sender is not a menu item and for that has no class name "
                                        "as represented object."));
     }
-    // Editor windows are added by the application's document class, which
-    // this program does not contain yet: the item stays disabled (see the
-    // validation) and nothing is added.
+    const auto document = std::dynamic_pointer_cast<MyDocument>(
+        DocumentController::sharedDocumentController()->currentDocument());
+    const QString identifier = item->representedObject().toString();
+    if (!document || identifier.isEmpty())
+        return;
+    if (const auto controller =
+            document->addWindowControllerWithEditorViewControllerIdentifier(identifier))
+        controller->showWindow(sender);
 }
 
 void AppDelegate::toggleInspectorPanels(Object *)
@@ -277,11 +324,20 @@ bool AppDelegate::validateMenuItem(const MenuItem &constItem)
                             ->dictionaryForKey(VRNSVDocumentDefaults)
                             .value(toggleKey)
                             .toBool();
+        // A document window may have named the item after what it would
+        // do ("Hide Page Guides"); here it is a switch again.
+        if (const QString title = documentDefaultToggleTitle(action); !title.isEmpty())
+            item.setTitle(title);
         item.setState(on ? ControlStateValue::On : ControlStateValue::Off);
         return true;
     }
+    if (action == QLatin1String("showHelp:"))
+        return helpPageExists(QStringLiteral("index.html"));
+    if (action == QLatin1String("showHelpKeyboardShortcuts:"))
+        return helpPageExists(QStringLiteral("appendix_keyboard.htm"));
     if (action == QLatin1String("addDocumentWindow:")) {
-        const auto document = DocumentController::sharedDocumentController()->currentDocument();
+        const auto document = std::dynamic_pointer_cast<MyDocument>(
+            DocumentController::sharedDocumentController()->currentDocument());
         const QString identifier = item.representedObject().toString();
         if (!document || identifier.isEmpty())
             return false;

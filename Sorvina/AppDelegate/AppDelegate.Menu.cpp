@@ -3,6 +3,7 @@
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 
 #include "Interface/Application.h"
+#include "Text/FontManager.h"
 
 using namespace platform;
 
@@ -27,7 +28,33 @@ MenuItemPtr addItem(const std::shared_ptr<Menu> &menu, const QString &title, con
     return item;
 }
 
+// The View menu's switches in their order, with the titles they have while
+// they stand for the new-document defaults (a document window names them
+// after what they will do instead).
+const QList<std::pair<QString, QString>> &viewToggleTitles()
+{
+    static const QList<std::pair<QString, QString>> titles = {
+        {QStringLiteral("toggleHelplineVisibility:"), QStringLiteral("&Guides")},
+        {QStringLiteral("toggleHelplineSnapping:"), QStringLiteral("Snap to G&uides")},
+        {QStringLiteral("toggleHelplineProtecting:"), QStringLiteral("&Lock Guides")},
+        {QStringLiteral("toggleHelplineGridVisibility:"), QStringLiteral("G&rid")},
+        {QStringLiteral("toggleHelplineGridSnapping:"), QStringLiteral("S&nap to Grid")},
+        {QStringLiteral("toggleFrameHelplineVisibility:"), QStringLiteral("&Frame Edges")},
+        {QStringLiteral("toggleSmartGuides:"), QStringLiteral("S&mart Guides")},
+        {QStringLiteral("toggleOverprintVisibility:"), QStringLiteral("&Overprint Preview")},
+    };
+    return titles;
+}
+
 } // namespace
+
+QString AppDelegate::documentDefaultToggleTitle(const QString &action)
+{
+    for (const auto &[toggle, title] : viewToggleTitles())
+        if (toggle == action)
+            return title;
+    return {};
+}
 
 std::shared_ptr<Menu> AppDelegate::makeMainMenu()
 {
@@ -76,15 +103,8 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(view, QStringLiteral("Fit Sh&eet"), QStringLiteral("zoomToFitSheet:"));
     addItem(view, QStringLiteral("Zoom to Selection"), QStringLiteral("zoomToSelection:"));
     view->addItem(MenuItem::separatorItem());
-    addItem(view, QStringLiteral("&Guides"), QStringLiteral("toggleHelplineVisibility:"));
-    addItem(view, QStringLiteral("Snap to G&uides"), QStringLiteral("toggleHelplineSnapping:"));
-    addItem(view, QStringLiteral("&Lock Guides"), QStringLiteral("toggleHelplineProtecting:"));
-    addItem(view, QStringLiteral("G&rid"), QStringLiteral("toggleHelplineGridVisibility:"));
-    addItem(view, QStringLiteral("S&nap to Grid"), QStringLiteral("toggleHelplineGridSnapping:"));
-    addItem(view, QStringLiteral("&Frame Edges"), QStringLiteral("toggleFrameHelplineVisibility:"));
-    addItem(view, QStringLiteral("S&mart Guides"), QStringLiteral("toggleSmartGuides:"));
-    addItem(view, QStringLiteral("&Overprint Preview"),
-            QStringLiteral("toggleOverprintVisibility:"));
+    for (const auto &[action, title] : viewToggleTitles())
+        addItem(view, title, action);
     view->addItem(MenuItem::separatorItem());
     addItem(view, QStringLiteral("Grid &Settings…"), QStringLiteral("showDocumentGridEditor:"));
     addItem(view, QStringLiteral("Guide Se&ttings…"),
@@ -93,6 +113,11 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     auto format = addSubmenu(mainMenu, QStringLiteral("F&ormat"));
     addItem(format, QStringLiteral("Show &Fonts"), QStringLiteral("orderFrontFontPanel:"));
     addItem(format, QStringLiteral("&Typography…"), QStringLiteral("orderFrontTypographyPanel:"));
+    format->addItem(MenuItem::separatorItem());
+    // The traits of the selected text; Ctrl+I stays with the inspectors.
+    addItem(format, QStringLiteral("&Bold"), QStringLiteral("addFontTrait:"), "b", BoldFontMask);
+    addItem(format, QStringLiteral("&Italic"), QStringLiteral("addFontTrait:"), {}, ItalicFontMask);
+    addItem(format, QStringLiteral("&Underline"), QStringLiteral("underline:"), "u");
     format->addItem(MenuItem::separatorItem());
     addItem(format, QStringLiteral("Shape &Parameters…"), QStringLiteral("editShapeParameters:"));
 

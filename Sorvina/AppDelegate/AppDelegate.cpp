@@ -78,6 +78,10 @@ PLATFORM_DEFINE_CLASS(AppDelegate, [](Class &cls) {
                   &AppDelegate::toggleOverprintVisibility);
     cls.addAction(QStringLiteral("toggleHelplineProtecting:"),
                   &AppDelegate::toggleHelplineProtecting);
+    cls.addAction(QStringLiteral("showHelp:"), &AppDelegate::showHelp);
+    cls.addAction(QStringLiteral("showDocumentGridEditor:"), &AppDelegate::showDocumentGridEditor);
+    cls.addAction(QStringLiteral("showHelplineParameterDialog:"),
+                  &AppDelegate::showHelplineParameterDialog);
     cls.addAction(QStringLiteral("showHelpKeyboardShortcuts:"),
                   &AppDelegate::showHelpKeyboardShortcuts);
     cls.addAction(QStringLiteral("visitSorvinaOnline:"), &AppDelegate::visitSorvinaOnline);

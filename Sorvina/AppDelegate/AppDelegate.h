@@ -94,7 +94,12 @@ class AppDelegate : public VRNSorvinaAppDelegate,
     void toggleHelplineSnapping(platform::Object *sender);
     void toggleOverprintVisibility(platform::Object *sender);
     void toggleHelplineProtecting(platform::Object *sender);
+    void showHelp(platform::Object *sender);
     void showHelpKeyboardShortcuts(platform::Object *sender);
+    // The grid and guide dialogs for the new-document defaults (a document
+    // window's own view answers them for its document).
+    void showDocumentGridEditor(platform::Object *sender);
+    void showHelplineParameterDialog(platform::Object *sender);
     void visitSorvinaOnline(platform::Object *sender) override;
     void visitSorvinaFAQOnline(platform::Object *sender) override;
     void visitSorvinaForumOnline(platform::Object *sender) override;
@@ -113,6 +118,8 @@ class AppDelegate : public VRNSorvinaAppDelegate,
         const char *key;
     };
     static const QList<DocumentDefaultToggle> &documentDefaultToggles();
+    // A toggle's menu title while it stands for the new-document defaults.
+    static QString documentDefaultToggleTitle(const QString &action);
     QVariant documentDefaultValueForKey(const QString &key) const;
     void setDocumentDefaultValue(const QVariant &value, const QString &key);
 

@@ -33,6 +33,8 @@ const QString SorvinaCheckForUpdatesAutomaticallyKey =
     QStringLiteral("SorvinaCheckForUpdatesAutomatically");
 const QString SorvinaSelectedDocDomainIdentifierKey =
     QStringLiteral("SorvinaSelectedDocDomainIdentifier");
+const QString SorvinaMaximumDocumentArchiveSizeKey =
+    QStringLiteral("SorvinaMaximumDocumentArchiveSize");
 const QString SorvinaDefaultDocumentDomainIdentifier =
     QStringLiteral("vrn.org/Sorvina/DefaultDocumentDomain");
 
@@ -148,7 +150,7 @@ QVariantMap SorvinaApplication::defaultValues()
 QSet<QString> SorvinaApplication::resetableUserDefaultsKeys()
 {
     return {SorvinaShowWelcomeWindowKey, SorvinaCheckForUpdatesAutomaticallyKey,
-            SorvinaSelectedDocDomainIdentifierKey};
+            SorvinaSelectedDocDomainIdentifierKey, SorvinaMaximumDocumentArchiveSizeKey};
 }
 
 // --- notification centres

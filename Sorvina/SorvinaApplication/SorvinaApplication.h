@@ -18,6 +18,8 @@ extern const QString SorvinaShowWelcomeWindowKey; // "SorvinaShowWelcomeWindow"
 extern const QString
     SorvinaCheckForUpdatesAutomaticallyKey;                 // "SorvinaCheckForUpdatesAutomatically"
 extern const QString SorvinaSelectedDocDomainIdentifierKey; // "SorvinaSelectedDocDomainIdentifier"
+// The largest document archive ("content.qdk") that is opened, in bytes.
+extern const QString SorvinaMaximumDocumentArchiveSizeKey; // "SorvinaMaximumDocumentArchiveSize"
 
 // The identifier of the built-in document domain. Documents and the user
 // defaults store it, so it never changes; the built-in domain answers it as

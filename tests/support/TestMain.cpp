@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Interface/GuardedApplication.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -139,7 +141,7 @@ int main(int argc, char **argv)
         qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
     int status = 0;
     {
-        QApplication app(argc, argv);
+        platform::GuardedApplication app(argc, argv);
         QApplication::setApplicationName("Sorvina");
         status = RUN_ALL_TESTS();
     }

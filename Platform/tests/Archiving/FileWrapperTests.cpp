@@ -1,4 +1,5 @@
 #include "Foundation/FileWrapper.h"
+#include "Foundation/RegularFile.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,15 +187,151 @@ TEST(FileWrapper, FailedWritesLeaveTheOldPackage)
     EXPECT_EQ(error.code(), platform::FileNoSuchFileError);
 }
 
-TEST(FileWrapper, SymbolicLinksAreNotFollowedIntoAPackage)
+// Links inside a package are kept by a save as the links they are, never
+// followed: what they point at is neither read nor copied. A package that is
+// a link to itself fails with a reason that names the loop.
+TEST(FileWrapper, SymbolicLinksInsideAPackageAreKeptAsLinks)
 {
     const QString folder = testsupport::temporaryFolder();
     writeFile(folder + "/secret.txt", "secret");
     writeFile(folder + "/Pkg.sorvina/inside.txt", "inside");
     ASSERT_TRUE(QFile::link(folder + "/secret.txt", folder + "/Pkg.sorvina/link.txt"));
+    ASSERT_EQ(::symlink("self", QFile::encodeName(folder + "/Pkg.sorvina/self").constData()), 0);
+    ASSERT_EQ(::symlink("../nowhere", QFile::encodeName(folder + "/Pkg.sorvina/gone").constData()),
+              0);
     FileWrapperPtr read = FileWrapper::readFromPath(folder + "/Pkg.sorvina");
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->fileWrappers().keys(), QStringList{"inside.txt"});
+    EXPECT_EQ(read->fileWrappers().keys(), (QStringList{"gone", "inside.txt", "link.txt", "self"}));
+    const FileWrapperPtr link = read->childNamed("link.txt");
+    ASSERT_TRUE(link->isSymbolicLink());
+    EXPECT_EQ(link->symbolicLinkDestination(), folder + "/secret.txt");
+    EXPECT_TRUE(link->regularFileContents().isEmpty());
+    EXPECT_EQ(read->childNamed("self")->symbolicLinkDestination(), "self");
+
+    // Saved in place and elsewhere: the same links, pointing where they did.
+    for (const QString &target : {folder + "/Pkg.sorvina", folder + "/Copy.sorvina"}) {
+        platform::Error error;
+        ASSERT_TRUE(read->writeToPath(target, &error))
+            << error.localizedFailureReason().toStdString();
+        for (const auto &[name, destination] :
+             {std::pair{"link.txt", folder + "/secret.txt"}, std::pair{"self", QString("self")},
+              std::pair{"gone", QString("../nowhere")}}) {
+            char stored[4096];
+            const ssize_t length = ::readlink(QFile::encodeName(target + "/" + name).constData(),
+                                              stored, sizeof stored);
+            ASSERT_GT(length, 0) << name;
+            EXPECT_EQ(QFile::decodeName(QByteArray(stored, length)), destination) << name;
+        }
+        EXPECT_EQ(fileContents(target + "/inside.txt"), "inside");
+        EXPECT_TRUE(read->matchesContentsOfPath(target));
+    }
+
+    ASSERT_TRUE(QFile::link("Loop.sorvina", folder + "/Loop.sorvina"));
+    platform::Error error;
+    EXPECT_FALSE(FileWrapper::readFromPath(folder + "/Loop.sorvina", &error));
+    EXPECT_TRUE(error.localizedFailureReason().contains("leads back to itself"))
+        << error.localizedFailureReason().toStdString();
+}
+
+namespace {
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+} // namespace
+
+// A save writes only the files whose contents were set: every other file,
+// read or not, is carried over as a hard link of the old package's file
+// (the same inode). Saved elsewhere, files are copies of their own; a file
+// changed on disk behind the wrapper's back is written from what was read.
+TEST(FileWrapper, ASaveWritesOnlyWhatChangedAndLinksTheRest)
+{
+    const QString folder = testsupport::temporaryFolder();
+    const QString package = folder + "/Book.sorvina";
+    auto images = FileWrapper::directory({{"photo.png", FileWrapper::regularFile("photo")},
+                                          {"other.png", FileWrapper::regularFile("other")}});
+    ASSERT_TRUE(FileWrapper::directory(
+                    {{"Images", images}, {"content.qdk", FileWrapper::regularFile("v1")}})
+                    ->writeToPath(package));
+
+    FileWrapperPtr read = FileWrapper::readFromPath(package);
+    ASSERT_TRUE(read);
+    const FileWrapperPtr photo = read->childNamed("Images")->childNamed("photo.png");
+    EXPECT_EQ(photo->regularFileContents(), "photo"); // read, not changed
+    const QString photoPath = package + "/Images/photo.png";
+    const QString otherPath = package + "/Images/other.png";
+    const ino_t photoInode = inodeOf(photoPath);
+    const ino_t otherInode = inodeOf(otherPath);
+    read->childNamed("content.qdk")->setRegularFileContents("v2");
+    platform::Error error;
+    ASSERT_TRUE(read->writeToPath(package, &error)) << error.localizedFailureReason().toStdString();
+    EXPECT_EQ(inodeOf(photoPath), photoInode);
+    EXPECT_EQ(inodeOf(otherPath), otherInode);
+    EXPECT_EQ(fileContents(package + "/content.qdk"), "v2");
+
+    // What the last save wrote is carried over by the next one too.
+    const ino_t archiveInode = inodeOf(package + "/content.qdk");
+    ASSERT_TRUE(read->writeToPath(package, &error));
+    EXPECT_EQ(inodeOf(package + "/content.qdk"), archiveInode);
+    EXPECT_EQ(inodeOf(photoPath), photoInode);
+
+    // Elsewhere: copies (or clones), never links to the first document.
+    ASSERT_TRUE(read->writeToPath(folder + "/Copy.sorvina", &error));
+    EXPECT_NE(inodeOf(folder + "/Copy.sorvina/Images/photo.png"), photoInode);
+    EXPECT_EQ(fileContents(folder + "/Copy.sorvina/Images/photo.png"), "photo");
+    EXPECT_EQ(fileContents(folder + "/Copy.sorvina/Images/other.png"), "other");
+
+    // The read picture changed on disk meanwhile: the save keeps what was read.
+    writeFile(folder + "/Copy.sorvina/Images/photo.png", "changed behind its back");
+    ASSERT_TRUE(read->writeToPath(folder + "/Copy.sorvina", &error));
+    EXPECT_EQ(fileContents(folder + "/Copy.sorvina/Images/photo.png"), "photo");
+}
+
+// Outside input names files: a FIFO or a device is refused at once, without
+// blocking and without a byte read; a size limit refuses a larger file
+// before reading it; two files are compared by size first.
+TEST(RegularFile, PipesAndDevicesAreRefusedAndReadsAreBounded)
+{
+    const QString folder = testsupport::temporaryFolder();
+    const QString pipe = folder + "/pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &path : {pipe, QStringLiteral("/dev/zero"), folder}) {
+        platform::Error error;
+        EXPECT_TRUE(platform::readRegularFile(path, 1 << 20, &error).isEmpty())
+            << path.toStdString();
+        EXPECT_FALSE(error.isNull()) << path.toStdString();
+        EXPECT_FALSE(platform::isRegularFileAtPath(path)) << path.toStdString();
+        EXPECT_FALSE(platform::regularFilesHaveSameContents(path, path)) << path.toStdString();
+    }
+    writeFile(folder + "/ten.txt", "0123456789");
+    platform::Error error;
+    EXPECT_TRUE(platform::readRegularFile(folder + "/ten.txt", 9, &error).isEmpty());
+    EXPECT_EQ(error.code(), platform::FileReadTooLargeError);
+    EXPECT_EQ(platform::readRegularFile(folder + "/ten.txt", 10), "0123456789");
+
+    writeFile(folder + "/same.txt", "0123456789");
+    writeFile(folder + "/other.txt", "0123456780");
+    writeFile(folder + "/short.txt", "012345678");
+    EXPECT_EQ(platform::regularFilesHaveSameContents(folder + "/ten.txt", folder + "/same.txt"),
+              std::optional<bool>(true));
+    EXPECT_EQ(platform::regularFilesHaveSameContents(folder + "/ten.txt", folder + "/other.txt"),
+              std::optional<bool>(false));
+    EXPECT_EQ(platform::regularFilesHaveSameContents(folder + "/ten.txt", folder + "/short.txt"),
+              std::optional<bool>(false));
+
+    // A package entry that became a pipe after the package was listed.
+    writeFile(folder + "/Pkg.sorvina/content.qdk", "archive");
+    FileWrapperPtr read = FileWrapper::readFromPath(folder + "/Pkg.sorvina");
+    ASSERT_TRUE(read);
+    QFile::remove(folder + "/Pkg.sorvina/content.qdk");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/Pkg.sorvina/content.qdk").constData(), 0600),
+              0);
+    platform::Error entryError;
+    EXPECT_TRUE(read->childNamed("content.qdk")->regularFileContents(&entryError).isEmpty());
+    EXPECT_FALSE(entryError.isNull());
 }
 
 TEST(TypeIdentifier, ConformanceAndLookups)

@@ -27,6 +27,25 @@ QVariant roundTrip(const QVariant &value, Error *error = nullptr)
     return list.value(0);
 }
 
+// Standard papers measure their nominal size, not whole points: A4 is
+// 210 x 297 mm, not 595 x 842 pt (209.903 x 297.039 mm).
+TEST(PrintInfoTest, StandardPapersHaveTheirNominalSize)
+{
+    struct Case
+    {
+        const char *name;
+        double width, height; // millimetres
+    };
+    for (const Case &c : {Case{"A4", 210, 297}, Case{"A5", 148, 210}, Case{"A3", 297, 420},
+                          Case{"Letter", 215.9, 279.4}, Case{"Legal", 215.9, 355.6}}) {
+        PrintInfo info;
+        info.setPaperName(c.name);
+        EXPECT_NEAR(info.paperSize().width * 25.4 / 72, c.width, 1e-6) << c.name;
+        EXPECT_NEAR(info.paperSize().height * 25.4 / 72, c.height, 1e-6) << c.name;
+        EXPECT_EQ(info.paperName(), c.name);
+    }
+}
+
 TEST(PrintInfoTest, TurningThePaperSwapsItsSizeAndKeepsItsName)
 {
     PrintInfo info;

@@ -276,6 +276,26 @@ TEST(PDFContext, GlyphsOfMissingCharactersExtractAsTheirTextAndDrawNothing)
     }
 }
 
+// One glyph shown for two texts (here the digit glyph of a page number put
+// in place of a placeholder, then the digit itself): the ToUnicode map keeps
+// the text of its first use, and the other use extracts as its own text.
+TEST(PDFContext, AGlyphShownForTwoTextsExtractsAsEach)
+{
+    const QString fontFile = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!QFile::exists(fontFile))
+        GTEST_SKIP() << "font not installed";
+    GlyphRun field = shape(fontFile, QStringLiteral("3"), 20, {10, 60});
+    field.text = QStringLiteral("#");
+    const GlyphRun body = shape(fontFile, QStringLiteral("Digits 3 and 13."), 20, {10, 30});
+    const QString path =
+        drawPDF(QStringLiteral("two-texts.pdf"), Rect(0, 0, 300, 100), [&](PDFContext &c) {
+            c.setFillColor(Color::black());
+            c.drawGlyphRun(field);
+            c.drawGlyphRun(body);
+        });
+    EXPECT_EQ(pdftest::extractText(path).simplified(), QStringLiteral("# Digits 3 and 13."));
+}
+
 // A copy of a font file whose table `tag` is overwritten with 0xFF bytes.
 QString damagedFont(const QString &fontFile, const QByteArray &tag)
 {

@@ -885,6 +885,48 @@ TEST(Layout, TextDrawnIntoPDFExtractsInReadingOrderAndMatchesTheScreen)
     EXPECT_GT(inked, 20);
 }
 
+// Glyphs put in place of a placeholder after layout (a page number over
+// "????") reach a PDF as the text they show, and the same digit glyphs in the
+// body keep theirs.
+TEST(Layout, SubstitutedGlyphsExtractAsTheTextTheyShow)
+{
+    const QString text = QStringLiteral("Page ???? of ????. Plain digits 3 and 10 and 13.");
+    TextSetup setup = makeText(text, font("NimbusSans-Regular", 14), {}, {Size(600, 100)});
+    LayoutManager &lm = *setup.layoutManager;
+    lm.ensureLayoutForAll();
+    const auto digitGlyphs = [&](const QString &digits) {
+        auto storage = create<TextStorage>(digits, setup.storage->attributesAtIndex(0));
+        auto manager = create<LayoutManager>();
+        storage->addLayoutManager(manager);
+        QList<quint32> glyphs;
+        for (qint64 i = 0; i < manager->numberOfGlyphs(); ++i)
+            glyphs << manager->glyphAtIndex(i);
+        while (glyphs.size() < 4)
+            glyphs << NullGlyph;
+        return glyphs;
+    };
+    lm.substituteGlyphs(lm.glyphRangeForCharacterRange(Range(5, 4)), digitGlyphs("3"));
+    lm.substituteGlyphs(lm.glyphRangeForCharacterRange(Range(13, 4)), digitGlyphs("10"));
+    lm.ensureLayoutForAll();
+    QByteArray data;
+    PDFContext::Options options;
+    options.writer.deterministic = true;
+    {
+        PDFContext pdf(PDFDataConsumer::forData(&data), options);
+        pdf.beginPage(Rect(0, 0, 640, 100));
+        const Range glyphs(0, lm.numberOfGlyphs());
+        lm.drawGlyphsForGlyphRange(glyphs, Point(20, 80), pdf);
+        ASSERT_TRUE(pdf.close());
+    }
+    const QString path = writeTemporary(data, QStringLiteral("substituted.pdf"));
+    QString extracted;
+    ASSERT_EQ(testsupport::runProgram(QStringLiteral("pdftotext"), {path, QStringLiteral("-")},
+                                      &extracted),
+              0);
+    EXPECT_EQ(extracted.simplified(),
+              QStringLiteral("Page 3 of 10. Plain digits 3 and 10 and 13."));
+}
+
 TEST(Layout, LayoutInSlicesAndInTheBackgroundGivesTheSameLines)
 {
     QString text;

@@ -5,6 +5,7 @@
 #include "DocumentSystem/MyDocument/MyDocument.h"
 #include "DocumentSystem/VRNImage/VRNImage.h"
 #include "DocumentSystem/VRNMediaProxyLegacySupport/VRNMediaProxyLegacySupport.h"
+#include "SorvinaApplication/SorvinaApplication.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
@@ -18,7 +19,9 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/RegularFile.h"
 #include "Foundation/Threading.h"
+#include "Foundation/UserDefaults.h"
 #include "Runtime/Log.h"
 
 #include <QDateTime>
@@ -66,12 +69,20 @@ bool isPackageType(const QString &type)
     return type == SorvinaDocumentType || type == SorvinaTemplateType;
 }
 
-// The child directory of that name, added when missing.
+// The child directory of that name, added when missing. A folder of the
+// package's own layout must be a folder: anything else under its name (a
+// file, a symbolic link) gives way to an empty one.
 platform::FileWrapperPtr ensureDirectory(const platform::FileWrapperPtr &parent,
                                          const QString &name)
 {
-    if (const platform::FileWrapperPtr existing = parent->childNamed(name))
-        return existing;
+    if (const platform::FileWrapperPtr existing = parent->childNamed(name)) {
+        if (existing->isDirectory())
+            return existing;
+        platform::log(QStringLiteral("Warning: the package entry \u201c%1\u201d is not a folder; "
+                                     "an empty folder takes its place.")
+                          .arg(name));
+        parent->removeFileWrapper(existing);
+    }
     auto directory = platform::FileWrapper::directory({}, name);
     parent->addFileWrapper(directory);
     return directory;
@@ -85,6 +96,13 @@ void removeChild(const platform::FileWrapperPtr &parent, const QString &name)
 }
 
 } // namespace
+
+qint64 MyDocumentLoader::maximumArchiveSize()
+{
+    const qint64 limit = platform::UserDefaults::standardUserDefaults()->integerForKey(
+        SorvinaMaximumDocumentArchiveSizeKey);
+    return limit > 0 ? limit : DefaultMaximumArchiveSize;
+}
 
 MyDocumentLoader::MyDocumentLoader(std::shared_ptr<MyDocument> document)
     : m_document(std::move(document))
@@ -146,8 +164,26 @@ bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, co
                                      platform::Error *error)
 {
     showText(m_progress, loaderText(QStringLiteral("LoadDocumentStuctureInfoText")), false);
+    // An archive above the limit is refused from its size, before a byte of
+    // it is read.
+    const qint64 limit = maximumArchiveSize();
     platform::Error readError;
-    const QByteArray data = archive->regularFileContents(&readError);
+    const QByteArray data = archive->regularFileContents(limit, &readError);
+    if (readError.code() == platform::FileReadTooLargeError) {
+        platform::setError(
+            error,
+            platform::Error(
+                platform::PlatformErrorDomain, platform::FileReadTooLargeError,
+                {{platform::LocalizedDescriptionKey,
+                  QStringLiteral("The document could not be opened because it is too large.")},
+                 {platform::LocalizedFailureReasonKey,
+                  QStringLiteral("Its archive holds %1 bytes; documents of up to %2 bytes are "
+                                 "opened (the setting \u201c%3\u201d).")
+                      .arg(archive->regularFileSize())
+                      .arg(limit)
+                      .arg(SorvinaMaximumDocumentArchiveSizeKey)}}));
+        return false;
+    }
     if (data.isEmpty()) {
         platform::setError(error, corruptFileError(readError.isNull()
                                                        ? QStringLiteral("The archive is empty.")

@@ -32,8 +32,11 @@ extern const QString SorvinaDocumentErrorDomain; // "SorvinaDocumentErrorDomain"
 //   Contents/Resources/Images, PDFs  embedded media, put there by the media
 //                                    while the model is archived
 //   Contents/QuickLook/Thumbnail.jpg, Preview.jpg  the first sheet
-// Every other entry of a package survives a save untouched: the writer works
-// on the document's own package wrapper.
+// Every other entry of a package survives a save untouched, symbolic links
+// as the links they are: the writer works on the document's own package
+// wrapper. A save writes only what changed; the files it did not change are
+// carried over (see platform::FileWrapper). An archive larger than
+// maximumArchiveSize() is refused before it is read.
 //
 // Reading runs on the thread that reads the document (a worker); progress
 // texts and the domain selection go to the main thread.
@@ -64,6 +67,11 @@ public:
                                         const platform::ObjectPtr &object) override;
 
     quint64 pageCounter() const { return m_pageCounter; }
+
+    // The largest document archive that is read, in bytes: the user default
+    // SorvinaMaximumDocumentArchiveSize, 1 GiB when it is not set.
+    static constexpr qint64 DefaultMaximumArchiveSize = qint64(1) << 30;
+    static qint64 maximumArchiveSize();
 
     static QByteArray pkgInfoContents(); // "BNDLSvDK"
     static QVariantMap infoPlistContents();

@@ -2,6 +2,8 @@
 #include "DocumentSystem/MyDocument/MyDocument.h"
 #include "DocumentSystem/MyDocumentLoader/MyDocumentLoader.h"
 #include "DocumentSystem/VRNMediaProxyLegacySupport/VRNMediaProxyLegacySupport.h"
+#include "LogCapture.h"
+#include "ProcessReads.h"
 #include "SorvinaApplication/SorvinaApplication.h"
 #include "TestSupport.h"
 
@@ -28,6 +30,7 @@
 #include "AppKitExtensions/ErrorExtensions.h"
 #include "Foundation/FileWrapper.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/RegularFile.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
@@ -47,8 +50,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -1002,5 +1012,203 @@ TEST(DocumentPackage, ADocumentWhoseObjectsOwnEachOtherIsRefused)
     platform::Error error;
     EXPECT_EQ(openPackage(path, &error), nullptr);
     EXPECT_TRUE(error.localizedFailureReason().contains(QStringLiteral("would own itself")))
+        << error.localizedFailureReason().toStdString();
+}
+
+// ---- Documents from elsewhere
+
+namespace {
+
+// The medium of a package's one picture, read again after the comparisons
+// with its source file have answered.
+quint64 settledWarnings(const std::shared_ptr<VRNMediaProxy> &medium)
+{
+    // The copy is looked for once the open is over, compared on a worker,
+    // and the answer is taken in on the main thread.
+    testsupport::spinEventLoop(50);
+    VRNMediaProxy::waitForSourceComparisons();
+    testsupport::spinEventLoop(50);
+    return medium->mediaWarnings();
+}
+
+} // namespace
+
+// A placed picture's reference to the file it came from is outside input: a
+// document whose reference names a pipe, a device or a folder opens with the
+// picture of its own copy and a warning, and nothing there is opened or
+// read. A regular file is compared later, off the opening, and a changed one
+// is marked.
+TEST(DocumentPackage, AReferenceToAPipeOrADeviceIsNeverReadWhenTheDocumentOpens)
+{
+    const QString folder = testsupport::temporaryFolder() + QStringLiteral("/references");
+    const QByteArray picture = encodedImage("png", QImageIOHandler::TransformationNone);
+    const QString source = folder + QStringLiteral("/photo.png");
+    testsupport::writeFile(source, picture);
+    const QString path = packageWithPlacedImage(source, QStringLiteral("Referenced.sorvina"));
+    const QByteArray name = QFile::encodeName(source);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+        bool regular;
+        quint64 warnings;
+    };
+    const Case cases[] = {
+        {"a pipe", [&] { ::mkfifo(name.constData(), 0600); }, false, 0},
+        {"a device", [&] { ::symlink("/dev/zero", name.constData()); }, false, 0},
+        {"a folder", [&] { QDir().mkpath(source); }, false, 0},
+        {"a changed picture",
+         [&] { testsupport::writeFile(source, picture + QByteArray(100, 'x')); }, true,
+         VRNMediaWarningSourceChanged},
+        {"the same picture", [&] { testsupport::writeFile(source, picture); }, true, 0},
+    };
+    for (const Case &c : cases) {
+        QDir(source).removeRecursively();
+        QFile::remove(source);
+        c.make();
+        // Watches the pipe: a reader that opened it (or waits in opening it)
+        // is told and let go at once.
+        std::atomic<bool> done{false};
+        std::atomic<bool> pipeOpened{false};
+        const bool pipe = QFileInfo(source).isFile() == false &&
+                          QFileInfo(source).isDir() == false && !QFileInfo(source).isSymLink();
+        std::thread watch([&] {
+            while (pipe && !done) {
+                const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) {
+                    pipeOpened = true;
+                    ::close(writer);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        testsupport::LogCapture log;
+        const qint64 readBefore = testsupport::bytesReadByProcess();
+        platform::Error error;
+        const auto document = openPackage(path, &error);
+        const auto medium = document ? placedMedium(document) : nullptr;
+        const quint64 warnings = medium ? settledWarnings(medium) : 0;
+        const qint64 read = testsupport::bytesReadByProcess() - readBefore;
+        done = true;
+        watch.join();
+        ASSERT_NE(document, nullptr)
+            << c.what << ": " << error.localizedDescription().toStdString();
+        EXPECT_FALSE(pipeOpened) << c.what;
+        EXPECT_LT(read, 16 << 20) << c.what;
+        ASSERT_NE(medium, nullptr) << c.what;
+        EXPECT_FALSE(medium->isMissing()) << c.what;
+        EXPECT_EQ(medium->data(), picture) << c.what;
+        EXPECT_EQ(warnings, c.warnings) << c.what;
+        EXPECT_EQ(log.count(QStringLiteral("not a regular file")), c.regular ? 0 : 1)
+            << c.what << ": " << log.lines().join('\n').toStdString();
+        document->close();
+    }
+    QFile::remove(source);
+}
+
+// An archive larger than the stated limit is refused from its size: the
+// read fails with the too-large error, naming the setting, and its contents
+// are never read.
+TEST(DocumentPackage, AnArchiveAboveTheLimitIsRefusedBeforeItIsRead)
+{
+    const QString path = savedPackage(newDocument(), QStringLiteral("Huge.sorvina"));
+    {
+        QFile archive(path + "/Contents/Resources/content.qdk");
+        ASSERT_TRUE(archive.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(archive.resize(MyDocumentLoader::DefaultMaximumArchiveSize + 1)); // sparse
+    }
+    const QStringList before = packageListing(path);
+    const qint64 readBefore = testsupport::bytesReadByProcess();
+    platform::Error error;
+    EXPECT_EQ(openPackage(path, &error), nullptr);
+    EXPECT_LT(testsupport::bytesReadByProcess() - readBefore, 16 << 20);
+    EXPECT_EQ(error.code(), platform::FileReadTooLargeError);
+    EXPECT_TRUE(error.localizedFailureReason().contains(SorvinaMaximumDocumentArchiveSizeKey))
+        << error.localizedFailureReason().toStdString();
+    EXPECT_EQ(packageListing(path), before);
+
+    // The limit is the user's setting.
+    const auto defaults = platform::UserDefaults::standardUserDefaults();
+    defaults->setObject(qint64(2) << 30, SorvinaMaximumDocumentArchiveSizeKey);
+    EXPECT_EQ(MyDocumentLoader::maximumArchiveSize(), qint64(2) << 30);
+    defaults->removeObjectForKey(SorvinaMaximumDocumentArchiveSizeKey);
+    EXPECT_EQ(MyDocumentLoader::maximumArchiveSize(), MyDocumentLoader::DefaultMaximumArchiveSize);
+}
+
+// A save after a small change writes the archive anew and carries the
+// picture over as it lies in the package, even after it was read (the same
+// file, not a rewritten copy).
+TEST(DocumentPackage, ASaveAfterASmallChangeDoesNotRewriteThePictures)
+{
+    const QString source = testsupport::saveTemporary(
+        encodedImage("png", QImageIOHandler::TransformationNone), QStringLiteral("kept.png"));
+    const QString path = packageWithPlacedImage(source, QStringLiteral("Kept.sorvina"));
+    const QStringList pictures = QDir(path + "/Contents/Resources/Images").entryList(QDir::Files);
+    ASSERT_EQ(pictures.size(), 1);
+    const QString picture = path + "/Contents/Resources/Images/" + pictures.first();
+    const auto inode = [](const QString &file) {
+        struct stat status;
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    const ino_t before = inode(picture);
+    const QByteArray archive = testsupport::fileContents(path + "/Contents/Resources/content.qdk");
+
+    platform::Error error;
+    const auto document = openPackage(path, &error);
+    ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
+    ASSERT_NE(placedMedium(document), nullptr);
+    EXPECT_FALSE(placedMedium(document)->data().isEmpty()); // the picture was read
+    for (const char *layer : {"Renamed", "Renamed again"}) {
+        document->model()->layerManager()->layerAtIndex(0)->setName(QString::fromLatin1(layer));
+        ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                        platform::SaveOperationType::Save, &error))
+            << error.localizedDescription().toStdString();
+        EXPECT_EQ(inode(picture), before) << layer;
+    }
+    EXPECT_NE(testsupport::fileContents(path + "/Contents/Resources/content.qdk"), archive);
+    document->close();
+}
+
+// Closing a document that shows pictures logs nothing.
+TEST(DocumentPackage, ClosingADocumentWithPicturesLogsNothing)
+{
+    const QString source = testsupport::saveTemporary(
+        encodedImage("png", QImageIOHandler::TransformationNone), QStringLiteral("closed.png"));
+    const QString path = packageWithPlacedImage(source, QStringLiteral("Closed.sorvina"));
+    testsupport::LogCapture log;
+    {
+        platform::Error error;
+        auto document = openPackage(path, &error);
+        ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
+        ASSERT_NE(placedMedium(document), nullptr);
+        document->close();
+        document.reset();
+        testsupport::spinEventLoop(0);
+    }
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+}
+
+// Symbolic links inside a package survive a save as the links they are; a
+// package that is a link to itself fails with a reason that names the loop.
+TEST(DocumentPackage, LinksInsideAPackageAreKeptAndALoopIsNamed)
+{
+    const QString path = savedPackage(newDocument(), QStringLiteral("Linked.sorvina"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../PkgInfo"), path + "/Contents/Resources/Notes"));
+    platform::Error error;
+    const auto document = openPackage(path, &error);
+    ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
+    ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                    platform::SaveOperationType::Save, &error))
+        << error.localizedDescription().toStdString();
+    document->close();
+    const QFileInfo link(path + "/Contents/Resources/Notes");
+    EXPECT_TRUE(link.isSymLink());
+    EXPECT_EQ(link.symLinkTarget(), QFileInfo(path + "/Contents/PkgInfo").absoluteFilePath());
+
+    const QString loop = testsupport::temporaryFolder() + QStringLiteral("/Loop.sorvina");
+    ASSERT_TRUE(QFile::link(loop, loop));
+    EXPECT_EQ(openPackage(loop, &error), nullptr);
+    EXPECT_TRUE(error.localizedFailureReason().contains(QStringLiteral("leads back to itself")))
+        << error.localizedDescription().toStdString() << " / "
         << error.localizedFailureReason().toStdString();
 }

@@ -1,19 +1,34 @@
 #include "ShellWindowTestSupport.h"
 #include "TestSupport.h"
 
+#include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
+#include "DocumentSystem/MyDocument/MyDocument.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+#include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 #include "Welcome/SorvinaWelcomeWindowController.h"
 
 #include "AppKit/GUIRegistry/VRNGUIMenuEntry/VRNGUIMenuEntry.h"
+#include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
+#include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
+#include "AppKit/Inspectors/VRNInspectorPanelController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
 
+#include "Documents/DocumentController.h"
+#include "Documents/WindowController.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
 #include "Interface/Menu.h"
 #include "Interface/Window.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -51,7 +66,295 @@ QStringList fileMenuTitlesAfterAnchor(const Menu &file)
     return titles;
 }
 
+// An untitled document in its window, shown as the main and key window.
+// The four tests that use it are disabled until it finds the document
+// window's canvas: a document made this way shows its editor pane without
+// a canvas in the window's view tree yet.
+struct OpenDocument
+{
+    std::shared_ptr<MyDocument> document;
+    WindowPtr window;
+    std::shared_ptr<VRNSorvinaDocumentView> canvas;
+};
+
+OpenDocument openDocumentWindow()
+{
+    const auto documents = DocumentController::sharedDocumentController();
+    Error error;
+    OpenDocument opened;
+    opened.document = std::dynamic_pointer_cast<MyDocument>(
+        documents->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
+    if (!opened.document)
+        return {};
+    documents->addDocument(opened.document);
+    opened.document->makeWindowControllers();
+    opened.document->showWindows();
+    if (opened.document->windowControllers().empty())
+        return {};
+    opened.window = opened.document->windowControllers().front()->window();
+    if (!opened.window || !shelltest::waitForWindow(*opened.window))
+        return {};
+    opened.window->makeKeyAndOrderFront(nullptr);
+    // The canvas takes the keyboard, as a click on the page gives it.
+    std::function<std::shared_ptr<VRNSorvinaDocumentView>(const std::shared_ptr<View> &)> find =
+        [&](const std::shared_ptr<View> &view) -> std::shared_ptr<VRNSorvinaDocumentView> {
+        if (!view)
+            return nullptr;
+        if (auto canvas = std::dynamic_pointer_cast<VRNSorvinaDocumentView>(view))
+            return canvas;
+        for (const auto &subview : view->subviews())
+            if (auto canvas = find(subview))
+                return canvas;
+        return nullptr;
+    };
+    if (!testsupport::spinUntil([&] {
+            opened.canvas = find(opened.window->contentView());
+            return opened.canvas && opened.canvas->documentView();
+        }))
+        return {};
+    opened.window->makeFirstResponder(opened.canvas);
+    testsupport::spinEventLoop(200);
+    return opened;
+}
+
+// Every item of the menu and its submenus; submenus that their delegate
+// fills as they open are filled first.
+void forEachItem(const MenuPtr &menu, const std::function<void(const MenuItemPtr &)> &visit)
+{
+    if (menu->qMenu())
+        Q_EMIT menu->qMenu()->aboutToShow();
+    for (const MenuItemPtr &item : menu->itemArray()) {
+        if (item->submenu())
+            forEachItem(item->submenu(), visit);
+        else if (!item->isSeparatorItem())
+            visit(item);
+    }
+}
+
+// The frame the window manager gives the window (its title bar included)
+// lies on the screen's available area.
+bool isOnScreen(const Window &window)
+{
+    const QWidget *widget = window.widget();
+    const QScreen *screen = widget->screen();
+    return screen && screen->availableGeometry().contains(widget->frameGeometry()) &&
+           screen->availableGeometry().contains(widget->geometry());
+}
+
 } // namespace
+
+// With a document window in front, every enabled item of every menu has a
+// handler in the responder chain (nothing enabled does nothing), and the
+// items that can run are enabled: the grid and guide settings, help, an
+// editor window more.
+TEST(ApplicationMenus, DISABLED_EveryEnabledItemOfADocumentWindowIsHandled)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto opened = openDocumentWindow();
+    ASSERT_TRUE(opened.window);
+    const auto app = Application::sharedApplication();
+    forEachItem(app->mainMenu(), [](const MenuItemPtr &) {});
+    app->updateMenus();
+    QStringList enabled;
+    forEachItem(app->mainMenu(), [&](const MenuItemPtr &item) {
+        if (!item->isEnabled() || item->action().isEmpty())
+            return;
+        enabled << item->action();
+        Object *target = app->targetForAction(item->action(), item->target().get(), item.get());
+        EXPECT_TRUE(target && target->respondsToAction(item->action()))
+            << item->title().toStdString() << " (" << item->action().toStdString()
+            << ") is enabled but nobody handles it";
+    });
+    for (const char *action : {"showDocumentGridEditor:", "showHelplineParameterDialog:",
+                               "showHelp:", "showHelpKeyboardShortcuts:", "visitSorvinaOnline:",
+                               "toggleHelplineVisibility:", "saveDocument:", "printDocument:"})
+        EXPECT_TRUE(enabled.contains(action)) << action << " is not enabled";
+    opened.document->close();
+    testsupport::spinEventLoop(50);
+}
+
+// Page guides are named after what the item will do in a document window,
+// without a check mark ("Hide Page Guides", never "✓ Hide Page Guides");
+// with no document the item is the new-document switch again.
+TEST(ApplicationMenus, DISABLED_TheGuidesItemNamesWhatItDoesWithoutACheckMark)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const auto item = menuItemWithAction("toggleHelplineVisibility:");
+    ASSERT_TRUE(item);
+    auto defaults = UserDefaults::standardUserDefaults()->dictionaryForKey(VRNSVDocumentDefaults);
+    defaults.insert("KPLDefaultDocHelplineVis", 1);
+    UserDefaults::standardUserDefaults()->setObject(defaults, VRNSVDocumentDefaults);
+    app->updateMenus();
+    EXPECT_EQ(item->state(), ControlStateValue::On);
+
+    const auto opened = openDocumentWindow();
+    ASSERT_TRUE(opened.window);
+    app->updateMenus();
+    EXPECT_TRUE(item->title() == "Hide Page Guides" || item->title() == "Show Page Guides")
+        << item->title().toStdString();
+    EXPECT_EQ(item->state(), ControlStateValue::Off);
+    app->sendAction("toggleHelplineVisibility:", nullptr, item.get());
+    app->updateMenus();
+    EXPECT_EQ(item->state(), ControlStateValue::Off);
+
+    opened.document->close();
+    testsupport::spinEventLoop(100);
+    app->updateMenus();
+    EXPECT_EQ(item->title(), AppDelegate::documentDefaultToggleTitle("toggleHelplineVisibility:"));
+    EXPECT_EQ(item->state(), ControlStateValue::On);
+}
+
+// View > Grid Settings and Guide Settings open their dialogs: as sheets on
+// the document window for that document, and modally for new documents
+// when no document is open.
+TEST(ApplicationMenus, DISABLED_GridAndGuideSettingsOpenTheirDialogs)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const auto opened = openDocumentWindow();
+    ASSERT_TRUE(opened.window);
+    for (const char *action : {"showDocumentGridEditor:", "showHelplineParameterDialog:"}) {
+        const auto item = menuItemWithAction(action);
+        ASSERT_TRUE(item) << action;
+        WindowPtr sheet;
+        bool enabledWhileShown = true;
+        QTimer::singleShot(300, [&] {
+            sheet = opened.window->attachedSheet();
+            if (!sheet)
+                return;
+            shelltest::screenshot(*sheet, QString("settings-sheet-") + action);
+            // A second dialog waits until this one ends: the item says so.
+            app->updateMenus();
+            enabledWhileShown = item->isEnabled();
+            opened.window->endSheet(sheet, ModalResponseCancel);
+        });
+        ASSERT_TRUE(app->sendAction(action, nullptr, item.get())) << action;
+        ASSERT_TRUE(testsupport::spinUntil([&] { return sheet != nullptr; })) << action;
+        EXPECT_FALSE(enabledWhileShown) << action;
+        testsupport::spinEventLoop(100);
+        EXPECT_FALSE(opened.window->attachedSheet()) << action;
+    }
+    opened.document->close();
+    testsupport::spinEventLoop(100);
+
+    for (const char *action : {"showDocumentGridEditor:", "showHelplineParameterDialog:"}) {
+        WindowPtr shown;
+        QTimer::singleShot(300, [&] {
+            shown = app->modalWindow();
+            app->abortModal();
+        });
+        EXPECT_TRUE(app->sendAction(action, nullptr, nullptr)) << action;
+        ASSERT_TRUE(shown) << action << " ran no dialog";
+    }
+}
+
+// Help opens the help pages shipped with the program through the desktop's
+// handler; the items are enabled because the pages are there.
+TEST(ApplicationMenus, HelpOpensTheShippedHelpPages)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    QList<QUrl> opened;
+    const auto previous = vrnappkit::setHelpOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    app->updateMenus();
+    for (const char *action : {"showHelp:", "showHelpKeyboardShortcuts:"}) {
+        const auto item = menuItemWithAction(action);
+        ASSERT_TRUE(item) << action;
+        EXPECT_TRUE(item->isEnabled()) << action;
+        EXPECT_TRUE(app->sendAction(action, nullptr, item.get())) << action;
+    }
+    vrnappkit::setHelpOpener(previous);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith("/SorvinaHelp/index.html"));
+    EXPECT_TRUE(opened[1].toLocalFile().endsWith("/SorvinaHelp/appendix_keyboard.htm"));
+    for (const QUrl &url : opened)
+        EXPECT_TRUE(QFileInfo(url.toLocalFile()).isFile()) << url.toString().toStdString();
+}
+
+// Window > New Editor Window adds a window of the chosen editor to the
+// document; document windows open on the screen with their title bars,
+// cascaded rather than stacked exactly, and the tool box and the inspector
+// open clear of the document window's menu bar and come back where the
+// user left them.
+TEST(ApplicationMenus, DISABLED_WindowsOpenOnScreenCascadedAndClearOfTheMenuBar)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const auto opened = openDocumentWindow();
+    ASSERT_TRUE(opened.window);
+    EXPECT_TRUE(isOnScreen(*opened.window));
+
+    const auto windowMenu = app->mainMenu()->itemWithTag(AppDelegate::WindowMenuTag)->submenu();
+    const auto editors = windowMenu->itemWithTag(AppDelegate::AddDocumentWindowMenuTag)->submenu();
+    Q_EMIT editors->qMenu()->aboutToShow();
+    app->updateMenus();
+    // Without the layout plug-in the submenu may list no editor; the item
+    // for the document's own editor then stands in for its entry.
+    MenuItemPtr editor = editors->numberOfItems() > 0 ? editors->itemAtIndex(0) : nullptr;
+    if (!editor) {
+        editor = create<MenuItem>(QStringLiteral("Editor"), QStringLiteral("addDocumentWindow:"));
+        editor->setRepresentedObject(
+            opened.document->documentDomainUI()
+                ->identifierOfPreferredEditorViewControllerForDocument(*opened.document));
+        editor->setEnabled(app->validateItem(*editor, nullptr));
+    }
+    ASSERT_TRUE(editor->isEnabled()) << editor->title().toStdString();
+    ASSERT_TRUE(app->sendAction(editor->action(), nullptr, editor.get()));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return opened.document->windowControllers().size() == 2; }));
+    const auto second = opened.document->windowControllers().back()->window();
+    ASSERT_TRUE(shelltest::waitForWindow(*second));
+    testsupport::spinEventLoop(100);
+    EXPECT_TRUE(isOnScreen(*second));
+    EXPECT_NE(second->widget()->geometry().topLeft(),
+              opened.window->widget()->geometry().topLeft());
+    shelltest::screenshot(*second, "second-editor-window");
+
+    // The panels stay off the document window's menu bar.
+    const auto *host = qobject_cast<QMainWindow *>(opened.window->widget());
+    ASSERT_TRUE(host);
+    const QMenuBar *bar = qobject_cast<QMenuBar *>(host->menuWidget());
+    ASSERT_TRUE(bar);
+    const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const auto toolBox = VRNToolBoxPanel::sharedToolBoxPanel();
+    toolBox->showWindow(nullptr);
+    Error error;
+    ASSERT_TRUE(VRNInspectorRegistry::sharedRegistry()->showAllInspectorPanels(&error));
+    testsupport::spinEventLoop(200);
+    QList<WindowPtr> panels = {toolBox->window()};
+    for (const WindowPtr &window : app->windows())
+        if (window->isVisible() && window->title() == "Inspector")
+            panels << window;
+    ASSERT_GE(panels.size(), 2);
+    for (const WindowPtr &panel : panels) {
+        EXPECT_TRUE(isOnScreen(*panel)) << panel->title().toStdString();
+        EXPECT_FALSE(panel->widget()->frameGeometry().intersects(barRect))
+            << panel->title().toStdString() << " covers the menu bar";
+    }
+    // Where the user leaves the tool box is kept for the next launch.
+    const QPoint moved = toolBox->window()->widget()->pos() + QPoint(30, 40);
+    toolBox->window()->widget()->move(moved);
+    testsupport::spinEventLoop(100);
+    const QStringList saved = UserDefaults::standardUserDefaults()
+                                  ->stringForKey("Window Frame VRNToolBoxPanel")
+                                  .split(' ');
+    ASSERT_EQ(saved.size(), 4);
+    EXPECT_EQ(QPoint(saved[0].toInt(), saved[1].toInt()),
+              toolBox->window()->widget()->geometry().topLeft());
+    VRNInspectorRegistry::sharedRegistry()->hideAllInspectorPanels();
+    toolBox->window()->close();
+    opened.document->close();
+    testsupport::spinEventLoop(100);
+}
 
 // With no document open the grid toggle of the View menu, chosen with the
 // keyboard, flips the new-document default, and the check mark follows on

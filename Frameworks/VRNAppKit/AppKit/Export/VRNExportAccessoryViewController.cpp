@@ -120,12 +120,10 @@ bool VRNExportAccessoryViewController::canExportWithAlpha() const
 
 unsigned VRNExportAccessoryViewController::validateStartPageNumber(unsigned page) const
 {
-    unsigned value = page;
-    if (m_maximumPages > 0 && value >= m_maximumPages)
-        value = m_maximumPages - 1;
-    if (page > m_endPage)
-        value = m_endPage;
-    return value;
+    // A start above the end stays as typed: the export takes the pages
+    // between the two either way, and a user who types the end first has
+    // not finished the range yet.
+    return m_maximumPages > 0 && page >= m_maximumPages ? m_maximumPages - 1 : page;
 }
 
 unsigned VRNExportAccessoryViewController::validateEndPageNumber(unsigned page) const

@@ -311,6 +311,17 @@ void VRNInspectorPanelController::loadWindow()
     m_tabView->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
     m_tabView->setDelegate(this);
     content->addSubview(m_tabView);
+    // At the screen's right edge, below where a document window has its
+    // title, menu and tool bars (more inspectors cascade from there); the
+    // first one opens where the user left it, from then on.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const Rect frame = panel->frame();
+        panel->setFrame(Rect(area.right() + 1 - frame.size.width - 8, area.top() + 140,
+                             frame.size.width, frame.size.height),
+                        false);
+    }
+    panel->setFrameAutosaveName(QStringLiteral("VRNInspectorPanel"));
     setWindow(panel);
     panel->setReleasedWhenClosed(false);
 }

@@ -18,11 +18,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSizeF>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -245,8 +247,9 @@ TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
     // Page validation with ten pages.
     controller->setMaximumPages(10);
     controller->setEndPageNumber(4);
-    EXPECT_EQ(controller->validateStartPageNumber(12), 4u);
-    EXPECT_EQ(controller->validateStartPageNumber(6), 4u);
+    EXPECT_EQ(controller->validateStartPageNumber(12), 9u);
+    // A start beyond the end is kept: the export takes the pages between.
+    EXPECT_EQ(controller->validateStartPageNumber(6), 6u);
     EXPECT_EQ(controller->validateStartPageNumber(2), 2u);
     EXPECT_EQ(controller->validateEndPageNumber(10), 9u);
 
@@ -280,6 +283,45 @@ TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
     view->adjustSize();
     view->grab().save(testsupport::screenshotPath(QStringLiteral("export-accessory.png")));
     controller->setSavePanel(nullptr);
+}
+
+// Pages typed into the panel's fields stay as typed, in either order: the
+// end first, then a start beyond it, is a range of four pages, not one.
+TEST(ExportAccessory, APageRangeTypedEndFirstKeepsBothPages)
+{
+    auto controller = create<VRNExportAccessoryViewController>();
+    controller->setMaximumPages(10);
+    QWidget *view = controller->view();
+    view->setWindowTitle("Export");
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const auto field = [view](const QString &label) -> QSpinBox * {
+        for (QLabel *found : view->findChildren<QLabel *>())
+            if (found->text() == label)
+                return qobject_cast<QSpinBox *>(found->buddy());
+        return nullptr;
+    };
+    QSpinBox *from = field("From page:");
+    QSpinBox *to = field("To page:");
+    ASSERT_TRUE(from && to);
+    const auto type = [](QSpinBox *box, const char *text) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    type(to, "2");
+    type(from, "5");
+    EXPECT_EQ(controller->endPageNumber(), 1u);
+    EXPECT_EQ(controller->startPageNumber(), 4u);
+    EXPECT_EQ(from->value(), 5);
+    EXPECT_EQ(to->value(), 2);
+    // And the usual order.
+    type(from, "3");
+    type(to, "7");
+    EXPECT_EQ(controller->startPageNumber(), 2u);
+    EXPECT_EQ(controller->endPageNumber(), 6u);
+    view->hide();
 }
 
 // The document view keeps one accessory controller for every export, while

@@ -214,8 +214,9 @@ void VRNSelectEditMode::finishCreationDraggingWithDescriptor(VRNDraggingDescript
     redisplayRubberBand(*descriptor);
 }
 
-void VRNSelectEditMode::drawRect(const Rect &)
+void VRNSelectEditMode::drawRect(const Rect &rect)
 {
+    VRNGenericEditMode::drawRect(rect); // a flow handle's drag line
     VRNDraggingDescriptor *drag = draggingDescriptor();
     auto *context = platform::GraphicsContext::current();
     if (!drag->valid || !context || m_operation)

@@ -69,13 +69,6 @@ void completeUnits(const QORProgressPtr &progress, qint64 count)
         progress->setCompletedUnitCount(count);
 }
 
-// Origin rounded down, far edges rounded up.
-platform::Rect integralRect(const platform::Rect &rect)
-{
-    const double x0 = std::floor(rect.minX()), y0 = std::floor(rect.minY());
-    return {x0, y0, std::ceil(rect.maxX()) - x0, std::ceil(rect.maxY()) - y0};
-}
-
 // A name beside the target that no other export uses, for the file being
 // written.
 QString partialPathFor(const QString &path)
@@ -331,6 +324,30 @@ private:
     qint64 m_next = 0;
 };
 
+namespace {
+
+// The folder that separate files go into. A name chosen as a picture file
+// ("Flyer.png", as a save panel that asked for a file gives it) names the
+// folder without the picture's extension ("Flyer", holding "Flyer.png",
+// "Flyer1.png" ...); what is already there under that name was not the
+// user's choice to replace, so the folder then takes the next free name
+// ("Flyer 2").
+QString folderForFiles(const QString &path, const QString &extension)
+{
+    const QFileInfo chosen(path);
+    if (extension.isEmpty() || chosen.isDir() ||
+        chosen.suffix().compare(extension, Qt::CaseInsensitive) != 0 ||
+        chosen.completeBaseName().isEmpty())
+        return path;
+    const QDir parent = chosen.dir();
+    QString folder = parent.filePath(chosen.completeBaseName());
+    for (int n = 2; QFileInfo::exists(folder) || QFileInfo(folder).isSymLink(); ++n)
+        folder = parent.filePath(QStringLiteral("%1 %2").arg(chosen.completeBaseName()).arg(n));
+    return folder;
+}
+
+} // namespace
+
 // Separate bitmap files, a file at a time, in a new folder at the path.
 class VRNViewExporter::SeparateFilesJob : public VRNViewExporter::Job
 {
@@ -341,6 +358,7 @@ public:
         : m_exporter(exporter), m_views(std::move(views)), m_identifier(std::move(identifier)),
           m_parameters(std::move(parameters)), m_progress(std::move(progress))
     {
+        folder = folderForFiles(folder, extension);
         const QFileInfo folderInfo(folder);
         if ((folderInfo.exists() || folderInfo.isSymLink()) && !platform::moveItemToTrash(folder)) {
             m_error = exportError(
@@ -451,17 +469,29 @@ bool VRNViewExporter::writePDF(const QList<KPXAbstractViewPtr> &views, unsigned 
     return runToEnd(job, error);
 }
 
+platform::Size VRNViewExporter::bitmapPixelSize(const platform::Size &size, double scale)
+{
+    // Rounded up, less a trace of the arithmetic's error (200 points at
+    // 150 dpi are 416.666... pixels, 417; 72 points at 72 dpi stay 72).
+    const auto pixels = [scale](double points) {
+        return std::max(0.0, std::ceil(points * scale - 1e-6));
+    };
+    return {pixels(size.width), pixels(size.height)};
+}
+
 QImage VRNViewExporter::renderBitmap(const QList<KPXAbstractViewPtr> &views, double resolution,
                                      const QORProgressPtr &progress)
 {
     const double scale = resolution / 72;
-    const platform::Rect box = integralRect(mediaBoxForViews(views));
-    const platform::Rect pixels = integralRect(
-        {box.minX() * scale, box.minY() * scale, box.width() * scale, box.height() * scale});
+    const platform::Rect box = mediaBoxForViews(views);
+    // The bitmap is the box's scaled size, rounded up to whole pixels, with
+    // the box's origin at the first pixel: where the box lies in the
+    // document never adds a pixel.
+    const platform::Size pixels = bitmapPixelSize(box.size, scale);
     // At most 2^28 pixels (1 GiB of 32-bit pixels): beyond, nothing is drawn.
-    if (pixels.width() < 1 || pixels.height() < 1 || pixels.width() * pixels.height() > (1 << 28))
+    if (pixels.width < 1 || pixels.height < 1 || pixels.width * pixels.height > (1 << 28))
         return {};
-    QImage image(int(pixels.width()), int(pixels.height()), QImage::Format_ARGB32_Premultiplied);
+    QImage image(int(pixels.width), int(pixels.height), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         platform::CairoContext context(image, scale, true);

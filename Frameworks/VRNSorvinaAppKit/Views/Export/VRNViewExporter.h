@@ -80,6 +80,9 @@ public:
     // file was written or the export was cancelled (then no file is left).
     bool writePDF(const QList<std::shared_ptr<KPXAbstractView>> &views, unsigned sourceType,
                   const QString &path, const QORProgressPtr &progress, platform::Error *error);
+    // The pixels of a bitmap of a box of that size in points, drawn at the
+    // scale (pixels per point): each dimension scaled and rounded up.
+    static platform::Size bitmapPixelSize(const platform::Size &size, double scale);
     // The views drawn into one bitmap covering their media box at the
     // resolution; null when the box is empty or too large, or when cancelled.
     QImage renderBitmap(const QList<std::shared_ptr<KPXAbstractView>> &views, double resolution,

@@ -1,5 +1,7 @@
 #include "VRNSorvinaDocumentView.h"
 
+#include "Dialogs/VRNDocumentGridEditor/VRNDocumentGridEditor.h"
+#include "Dialogs/VRNHelplineDialogs/VRNHelplineDialogs.h"
 #include "EditModes/VRNHandEditMode/VRNHandEditMode.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -49,13 +51,16 @@ QString docViewString(const QString &key)
     return VRNSorvinaAppKit::localizedString(key, DocViewStrings);
 }
 
-// Sets a menu item's or toolbar item's title; other items keep theirs.
+// Sets a menu item's or toolbar item's title; other items keep theirs. A
+// title that names what the item will do goes without a check mark (the
+// item may have shown the new-document default's state before).
 void retitleItem(const UserInterfaceItem &item, const QString &key)
 {
     const QString title = docViewString(key);
-    if (auto *menuItem = dynamic_cast<const MenuItem *>(&item))
+    if (auto *menuItem = dynamic_cast<const MenuItem *>(&item)) {
         const_cast<MenuItem *>(menuItem)->setTitle(title);
-    else if (auto *toolbarItem = dynamic_cast<const ToolbarItem *>(&item))
+        const_cast<MenuItem *>(menuItem)->setState(ControlStateValue::Off);
+    } else if (auto *toolbarItem = dynamic_cast<const ToolbarItem *>(&item))
         const_cast<ToolbarItem *>(toolbarItem)->setLabel(title);
 }
 
@@ -152,11 +157,22 @@ void VRNSorvinaDocumentView::toggleHelplineProtecting(Object *)
     toggleDocumentAttribute(KPLProtectHelplinesAttributeName);
 }
 
-// The grid and guide dialogs hook in here once they exist; until then the
-// menu items stay but do nothing.
-void VRNSorvinaDocumentView::showDocumentGridEditor(Object *) {}
+// The grid and guide dialogs, as sheets on the window, for this document.
+void VRNSorvinaDocumentView::showDocumentGridEditor(Object *)
+{
+    const auto view = documentView();
+    const auto model = view ? view->viewModel() : nullptr;
+    if (const auto shown = window(); shown && model)
+        VRNDocumentGridEditor::beginSheetModalForWindow(shown, model, [](long) {});
+}
 
-void VRNSorvinaDocumentView::showHelplineParameterDialog(Object *) {}
+void VRNSorvinaDocumentView::showHelplineParameterDialog(Object *)
+{
+    const auto view = documentView();
+    const auto model = view ? view->viewModel() : nullptr;
+    if (const auto shown = window(); shown && model)
+        VRNHelplineDialogs::beginSheetModalForWindow(shown, model, [](long) {});
+}
 
 void VRNSorvinaDocumentView::toggleInspectorVisibility(Object *)
 {
@@ -392,6 +408,9 @@ bool VRNSorvinaDocumentView::validateUserInterfaceItem(const UserInterfaceItem &
         return state(KPLProtectHelplinesAttributeName);
     if (action == QLatin1String("toggleOverprintVisibility:"))
         return state(KPLDisplayOverprintAttributeName);
+    if (action == QLatin1String("showDocumentGridEditor:") ||
+        action == QLatin1String("showHelplineParameterDialog:"))
+        return model && window() && !window()->attachedSheet();
     if (action == QLatin1String("updateTextFields:"))
         return canUpdateTextFields();
     if (action == QLatin1String("scrollPageUp:") || action == QLatin1String("scrollPageDown:"))

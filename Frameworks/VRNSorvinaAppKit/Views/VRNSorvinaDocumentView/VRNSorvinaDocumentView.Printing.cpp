@@ -93,6 +93,9 @@ std::shared_ptr<VRNSorvinaDocumentView> createViewForPrinting(VRNDocument &docum
     view->setDocumentView(documentView);
     view->setImposingController(controller);
     view->impose(documentView);
+    // The sheets carry these settings' marks and bleeds now: the job's
+    // pagination imposes again when the print panel changed them.
+    view->setPreviousPrintInfo(printInfo);
     return view;
 }
 

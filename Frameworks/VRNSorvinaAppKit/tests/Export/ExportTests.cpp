@@ -24,10 +24,14 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNPageNumberTextGenerator/VRNPageNumberTextGenerator.h"
+#include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/UserDefaults.h"
+#include "Text/Font.h"
+#include "Text/TextAttributes.h"
 
 #include "AppKitTestDocuments.h"
 #include "TestSupport.h"
@@ -161,6 +165,49 @@ QList<KPLContentRepresentationPtr> addTextChain(const VRNDocument &document, int
     return tables;
 }
 
+// A text frame of the rectangle (page coordinates) on the page's first
+// layer, with the text in a font every page prints the same.
+VRNTextStoragePtr addTextFrame(const VRNDocument &document, const KPLPageLayoutManager &pages,
+                               int pageIndex, const platform::Rect &rect, const QString &text)
+{
+    const platform::Rect bounds = pages.pageRepresentations().at(pageIndex)->transformedBounds();
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateRelativeBy({bounds.minX() + rect.midX(), bounds.minY() + rect.midY()});
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(
+            {-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height()})),
+        prefix, document.model());
+    auto content =
+        KPLContent::contentOfContentType(document.model()->contentTypeForKey(KPLTextContentType));
+    frame->setContentRepresentation(
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    pages.pageContainerRepresentations()
+        .at(pageIndex)
+        ->pageContainer()
+        ->containerLayerRepresentationForLayerIndex(0)
+        ->pageContainerLayer()
+        ->addSubRepresentation(frame);
+    const auto storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+        frame->contentRepresentation()->content().get());
+    const auto font = platform::Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 14);
+    storage->replaceCharactersInRange(
+        platform::Range(0, storage->length()),
+        platform::AttributedString(text, {{platform::FontAttributeName,
+                                           QVariant::fromValue(font ? *font : platform::Font())}}));
+    return storage;
+}
+
+void insertPageField(const VRNDocument &document, VRNTextStorage &storage, qint64 subType,
+                     qint64 index)
+{
+    const auto field = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+        QStringLiteral("VRNPageNumberTextGenerator"), subType, &storage, index, document.model(),
+        storage.attributesAtIndex(0, nullptr), nullptr);
+    ASSERT_TRUE(field);
+    storage.insertAttributedString(*field, index);
+    storage.fixReferencesInRange(platform::Range(index, field->length()));
+}
+
 QStringList partialFilesIn(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
@@ -236,6 +283,47 @@ TEST(ViewExport, ATextChainExportsItsWordsInReadingOrder)
     EXPECT_EQ(shown, words.mid(0, shown.size()));
 }
 
+// Page-number and page-count fields on the master give every page its own
+// number in the PDF's text, and the digits of the body, set in the same
+// font, read as they are.
+TEST(ViewExport, MasterPageFieldsNumberEveryPageAndBodyDigitsExtractRight)
+{
+    const VRNDocumentPtr document = exportDocument(10, 400, 300);
+    const auto masters =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->masterPageManager());
+    ASSERT_TRUE(masters && masters->countOfPageRepresentations() > 0);
+    const auto footer =
+        addTextFrame(*document, *masters, 0, {40, 230, 300, 40}, QStringLiteral("Page  of "));
+    insertPageField(*document, *footer, VRNPageNumberTextGenerator::PageCount, footer->length());
+    insertPageField(*document, *footer, VRNPageNumberTextGenerator::PageNumber, 5);
+    const auto pages = layoutOf(*document);
+    const QString body = QStringLiteral("Plain digits 3 and 10 and 13.");
+    for (int p = 0; p < 10; ++p)
+        addTextFrame(*document, *pages, p, {40, 40, 300, 60}, body);
+    const auto doc = imposed(document);
+
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 9);
+    ASSERT_EQ(views.size(), 10);
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("numbered.pdf");
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    platform::Error error;
+    ASSERT_TRUE(exporter.writePDF(views, 0, path, nullptr, &error))
+        << error.localizedDescription().toStdString();
+    for (int page = 1; page <= 10; ++page) {
+        QString out;
+        testsupport::runProgram(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"},
+            &out);
+        const QString text = out.simplified();
+        const QString number =
+            QStringLiteral("Page %1 of 10").arg(page - 1 + pages->pageIndexOffset());
+        EXPECT_TRUE(text.contains(number)) << page << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(body)) << page << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1Char('?')) || text.contains(QLatin1Char('#')))
+            << page << ": " << text.toStdString();
+    }
+}
+
 TEST(ViewExport, SelectedFramesGoOnOnePageAndIntoABitmapOfTheirBox)
 {
     const auto document = exportDocument(1);
@@ -269,6 +357,41 @@ TEST(ViewExport, SelectedFramesGoOnOnePageAndIntoABitmapOfTheirBox)
     platform::Error error;
     ASSERT_TRUE(exporter.writePDF(views, 1, path, nullptr, &error));
     EXPECT_EQ(pdfPageSizes(path), QStringList({"100x50"}));
+}
+
+// A bitmap is its box's scaled size rounded up, wherever the box lies: a
+// 200 x 100 point page at 150 dpi is 417 x 209 pixels, and its content
+// starts at its first pixel.
+TEST(ViewExport, BitmapSizeIsTheScaledSizeRoundedUpWhereverThePageLies)
+{
+    const auto doc = imposed(exportDocument(1, 200, 100));
+    addRectangle(*doc.document, 0, {0, 0, 100, 50});
+    const auto views = QList<KPXAbstractViewPtr>{VRNViewExporter::spreadOfView(
+        VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 0).first())};
+    const platform::Rect box = VRNViewExporter::mediaBoxForViews(views);
+    ASSERT_NEAR(box.width(), 200, 1e-9);
+    ASSERT_NEAR(box.height(), 100, 1e-9);
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    const QImage bitmap = exporter.renderBitmap(views, 150, nullptr);
+    EXPECT_EQ(bitmap.size(), QSize(417, 209));
+    // The rectangle covers the upper left quarter: 208.3 x 104.2 pixels.
+    EXPECT_LT(qGray(bitmap.pixel(1, 1)), 200);
+    EXPECT_LT(qGray(bitmap.pixel(207, 103)), 200);
+    EXPECT_EQ(qAlpha(bitmap.pixel(210, 106)), 0);
+
+    const struct
+    {
+        double width, height, scale, pixelsWide, pixelsHigh;
+    } cases[] = {
+        {200, 100, 150.0 / 72, 417, 209}, {100, 50, 300.0 / 72, 417, 209}, {72, 36, 1, 72, 36},
+        {595, 842, 1, 595, 842},          {10.2, 0.4, 1, 11, 1},
+    };
+    for (const auto &c : cases) {
+        const platform::Size pixels =
+            VRNViewExporter::bitmapPixelSize({c.width, c.height}, c.scale);
+        EXPECT_EQ(pixels, platform::Size(c.pixelsWide, c.pixelsHigh))
+            << c.width << " x " << c.height;
+    }
 }
 
 TEST(ViewExport, BitmapColourModels)
@@ -359,6 +482,31 @@ TEST(ViewExport, SeparateFilesAreNamedAfterTheFolderAndReplaceWhatWasThere)
     EXPECT_TRUE(QFileInfo(locked).isFile());
 }
 
+// A name given as a picture file ("Flyer.png", as the save panel gives it
+// for pages) makes files in a folder named without the extension, never a
+// folder named like a file; a folder of that name already there is kept.
+TEST(ViewExport, SeparateFilesUnderAPictureNameGoIntoAFolderWithoutItsExtension)
+{
+    const auto doc = imposed(exportDocument(2, 100, 100));
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 1);
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    const QDir dir(testsupport::temporaryFolder());
+    platform::Error error;
+    ASSERT_TRUE(exporter.writeSeparateBitmapFiles(views, dir.filePath("Flyer.png"), "PNG", "png",
+                                                  {{"Resolution", 72}}, nullptr, &error))
+        << error.localizedDescription().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Flyer.png")));
+    EXPECT_EQ(QDir(dir.filePath("Flyer")).entryList(QDir::Files, QDir::Name),
+              QStringList({"Flyer.png", "Flyer1.png"}));
+
+    ASSERT_TRUE(exporter.writeSeparateBitmapFiles(views, dir.filePath("Flyer.PNG"), "PNG", "png",
+                                                  {{"Resolution", 72}}, nullptr, &error));
+    EXPECT_EQ(QDir(dir.filePath("Flyer")).entryList(QDir::Files, QDir::Name),
+              QStringList({"Flyer.png", "Flyer1.png"}));
+    EXPECT_EQ(QDir(dir.filePath("Flyer 2")).entryList(QDir::Files, QDir::Name),
+              QStringList({"Flyer 2.png", "Flyer 3.png"}));
+}
+
 TEST(ViewExport, WhileTheInterfaceTurnsCancellingLeavesNoPDF)
 {
     const auto doc = imposed(exportDocument(4, 100, 100));
@@ -445,7 +593,8 @@ TEST(DocThumbnail, FirstSpreadAt72And144DotsPerInch)
     const QByteArray preview = thumbnail->thumbnailImageDataWithFormat("JPEG", 144, false);
     QImage image = QImage::fromData(small, "JPEG");
     EXPECT_EQ(image.size(), QSize(596, 842));
-    EXPECT_EQ(QImage::fromData(preview, "JPEG").size(), QSize(1192, 1684));
+    // 595.3 x 841.9 points at twice the scale: 1190.6 x 1683.8, rounded up.
+    EXPECT_EQ(QImage::fromData(preview, "JPEG").size(), QSize(1191, 1684));
     EXPECT_GT(qGray(image.pixel(300, 400)), 245); // on white
     EXPECT_TRUE(thumbnail->thumbnailImageDataWithFormat("WEBP", 72, false).isEmpty());
     EXPECT_FALSE(thumbnail->thumbnailImageDataWithFormat("TIFF", 72, false).isEmpty());

@@ -7,14 +7,30 @@
 #include "VRNSorvinaAppKit.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLGroupFrameTypeHandler/KPLGroupFrameTypeHandler.h"
+#include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/UserDefaults.h"
 
 #include "AppKitTestDocuments.h"
+#include "PDFPageBoxes.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -22,7 +38,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -53,31 +68,11 @@ platform::PrintInfo markedPrintInfo()
     return info;
 }
 
-// "Box" -> {x0, y0, x1, y1} of every page, as pdfinfo reads them.
-QList<QMap<QString, QList<double>>> pageBoxes(const QString &path)
-{
-    QString out;
-    testsupport::runProgram("pdfinfo", {"-box", "-f", "1", "-l", "99", path}, &out);
-    QList<QMap<QString, QList<double>>> pages;
-    const QRegularExpression line(QStringLiteral(
-        "Page\\s+(\\d+)\\s+(\\w+Box):\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)"));
-    for (auto it = line.globalMatch(out); it.hasNext();) {
-        const auto match = it.next();
-        const int page = match.captured(1).toInt();
-        while (pages.size() < page)
-            pages.append(QMap<QString, QList<double>>());
-        pages[page - 1][match.captured(2)] = {
-            match.captured(3).toDouble(), match.captured(4).toDouble(),
-            match.captured(5).toDouble(), match.captured(6).toDouble()};
-    }
-    return pages;
-}
-
 void expectBoxesOfMarkedSheet(const QString &path, int pageCount)
 {
     QString report;
     EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
-    const auto pages = pageBoxes(path);
+    const auto pages = testsupport::pdfPageBoxes(path);
     ASSERT_EQ(pages.size(), pageCount);
     for (const auto &boxes : pages) {
         const QList<double> media = boxes["MediaBox"], trim = boxes["TrimBox"],
@@ -147,6 +142,75 @@ TEST(Printing, OnlyAChangeOfTheMarksReimposes)
     EXPECT_NE(view->documentView()->sheetViews().first(), first);
 }
 
+// Two frames stroked 12 points wide (6 outside their outlines) grouped: the
+// printed page shows the strokes whole, also outside the group's outline
+// where the group meets the members' edges.
+TEST(Printing, AGroupPrintsItsMembersStrokesBeyondItsOutline)
+{
+    const auto document = printableDocument(1);
+    ASSERT_NE(document, nullptr);
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+    const platform::Rect page = layout->pageRepresentations().first()->transformedBounds();
+    const auto layerRep = layout->pageContainerRepresentations()
+                              .first()
+                              ->pageContainer()
+                              ->containerLayerRepresentationForLayerIndex(0);
+    const auto layer = layerRep->pageContainerLayer();
+    QList<std::shared_ptr<KPLShapeRepresentation>> members;
+    // In page coordinates: (100, 100, 150, 100) and (300, 150, 150, 100).
+    for (const platform::Rect &r :
+         {platform::Rect(100, 100, 150, 100), platform::Rect(300, 150, 150, 100)}) {
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateRelativeBy({page.minX() + r.midX(), page.minY() + r.midY()});
+        auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+            KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(
+                {-r.width() / 2, -r.height() / 2, r.width(), r.height()})),
+            prefix, document->model());
+        auto line = KPLObject::createForDocument<KPLLineStyle>(document->model());
+        line->setLineWidth(12);
+        line->setStrokeColorStyle(KPLColor::createColorWithNSColor(
+            platform::Color::deviceRGB(0, 0, 0), document->model()));
+        frame->setLineStyle(line);
+        frame->setOutlineVisiblyState(true);
+        frame->setInteriorVisiblyState(false);
+        layer->addSubRepresentation(frame);
+        members.append(frame);
+    }
+    const auto groupType = std::static_pointer_cast<KPLContentType>(
+        KPLObjectTypeHandler::createType(KPLGroupFrameTypeHandler::staticClass()));
+    ASSERT_TRUE(layer->groupShapeRepresentations(
+        members, groupType, KPLFrameRepresentation::staticClass(), 0, document->model()));
+    const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, {});
+    ASSERT_NE(view, nullptr);
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("group.pdf");
+    platform::Error error;
+    ASSERT_TRUE(VRNSorvinaDocumentViewPrinting::writePDF(*view, {}, path, &error))
+        << error.localizedDescription().toStdString();
+    const auto boxes = testsupport::pdfPageBoxes(path);
+    ASSERT_EQ(boxes.size(), 1);
+    const QList<double> media = boxes[0]["MediaBox"], trim = boxes[0]["TrimBox"];
+    const QImage image = testsupport::renderPDFWithPoppler(path);
+    ASSERT_FALSE(image.isNull());
+    // A page point (y down from the page's top) as a pixel at 72 dpi.
+    const auto ink = [&](double x, double y) {
+        const int px = int(std::floor(trim[0] - media[0] + x));
+        const int py = int(std::floor(media[3] - trim[3] + y));
+        return qGray(image.pixel(px, py)) < 100;
+    };
+    // Outside the group's outline (100...450 x 100...250) by 3 points: the
+    // outer halves of the strokes on its left, top, right and bottom edges.
+    EXPECT_TRUE(ink(97, 150)) << "left";
+    EXPECT_TRUE(ink(150, 97)) << "top";
+    EXPECT_TRUE(ink(453, 200)) << "right";
+    EXPECT_TRUE(ink(350, 253)) << "bottom";
+    // Inside, on the outlines, and clear away from them.
+    EXPECT_TRUE(ink(103, 150));
+    EXPECT_FALSE(ink(175, 150));
+    EXPECT_FALSE(ink(90, 150));
+    image.save(testsupport::screenshotPath("GroupStrokesPrinted.png"));
+}
+
 TEST(Printing, PlacementOnThePaper)
 {
     platform::PrintInfo info;
@@ -175,7 +239,7 @@ TEST(Printing, SaveAsPDFWithBadSettingsStillWritesASoundFile)
     ASSERT_TRUE(document->saveDocumentAsPDFTo(nullptr));
     QString report;
     EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
-    EXPECT_EQ(pageBoxes(path).size(), 1);
+    EXPECT_EQ(testsupport::pdfPageBoxes(path).size(), 1);
     EXPECT_EQ(document->printInfo(), info); // unchanged
 
     // The print path takes the same settings onto Qt's PDF printer.
@@ -189,7 +253,7 @@ TEST(Printing, SaveAsPDFWithBadSettingsStillWritesASoundFile)
     ASSERT_TRUE(VRNSorvinaDocumentViewPrinting::print(*view, info, printer, &error))
         << error.localizedDescription().toStdString();
     EXPECT_TRUE(testsupport::qpdfCheck(printed, &report)) << report.toStdString();
-    EXPECT_EQ(pageBoxes(printed).size(), 1);
+    EXPECT_EQ(testsupport::pdfPageBoxes(printed).size(), 1);
     EXPECT_EQ(document->printInfo(), info);
 
     // The disk fills up while the file is written: the one saved before

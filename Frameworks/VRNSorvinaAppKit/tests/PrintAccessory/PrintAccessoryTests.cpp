@@ -11,6 +11,7 @@
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
+#include "DocumentModel/KPLDocView/VRNPrintMarksInfo.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "DocumentSystem/VRNPrintInfoAttributes/VRNPrintInfoAttributes.h"
 #include "VRNSorvinaCore.h"
@@ -19,6 +20,7 @@
 #include "Interface/View.h"
 
 #include "AppKitTestDocuments.h"
+#include "PDFPageBoxes.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -239,6 +242,75 @@ TEST(PrintAccessory, ThePrintPanelCarriesTheAccessoryAndACancelKeepsThePrintInfo
     // The document keeps the panel's settings on its own paper.
     EXPECT_TRUE(KPLDocExtensions::printMarksVisible(document->printInfo()));
     EXPECT_EQ(document->printInfo().paperSize(), before.paperSize());
+}
+
+// The document was last printed with 8.5 points of bleed and no marks; the
+// panel's tab turns marks on and every bleed to 0, and that very print
+// carries them: no bleed beyond the trim, the paper grown by the marks.
+TEST(PrintAccessory, ThePanelsMarksAndBleedsGoIntoThatVeryPrint)
+{
+    const auto document = std::dynamic_pointer_cast<VRNSorvinaAppDocument>(
+        appkittests::untitledDocument(1, 400, 300));
+    ASSERT_NE(document, nullptr);
+    platform::PrintInfo before = document->printInfo();
+    KPLDocExtensions::setPrintMarksVisible(before, false);
+    KPLDocExtensions::setPrintMarksMask(before, VRNPrintCutMarks | VRNPrintCropMarks);
+    KPLDocExtensions::setPrintMarksLength(before, 10);
+    KPLDocExtensions::setPrintMarksOffset(before, 4);
+    for (auto set :
+         {&KPLDocExtensions::setPrintBleedTopOffset, &KPLDocExtensions::setPrintBleedBottomOffset,
+          &KPLDocExtensions::setPrintBleedLeftOffset, &KPLDocExtensions::setPrintBleedRightOffset})
+        set(before, 8.5);
+    document->setPrintInfo(before);
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("settings.pdf");
+    bool sawFields = false;
+    QTimer::singleShot(300, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
+            if (box->text() == "Print marks")
+                box->click();
+        int fields = 0;
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            auto *form = label->parentWidget()
+                             ? qobject_cast<QFormLayout *>(label->parentWidget()->layout())
+                             : nullptr;
+            if (!label->text().startsWith("Bleed") || !form)
+                continue;
+            int row = -1;
+            QFormLayout::ItemRole role;
+            form->getWidgetPosition(label, &row, &role);
+            auto *field =
+                qobject_cast<QDoubleSpinBox *>(form->itemAt(row, QFormLayout::FieldRole)->widget());
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, "0");
+            QTest::keyClick(field, Qt::Key_Tab);
+            ++fields;
+        }
+        sawFields = fields == 4;
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(path);
+        dialog->done(QDialog::Accepted);
+    });
+    ASSERT_TRUE(document->printDocument(nullptr));
+    EXPECT_TRUE(sawFields);
+    const auto pages = testsupport::pdfPageBoxes(path);
+    ASSERT_EQ(pages.size(), 1);
+    auto boxes = pages.first();
+    const QList<double> trim = boxes["TrimBox"], bleed = boxes["BleedBox"],
+                        media = boxes["MediaBox"];
+    ASSERT_EQ(trim.size(), 4);
+    EXPECT_NEAR(trim[2] - trim[0], 400, 0.01);
+    EXPECT_NEAR(trim[3] - trim[1], 300, 0.01);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(bleed.value(i), trim[i], 0.01) << "bleed box side " << i;
+    // The marks stand outside the trim.
+    EXPECT_GT(trim[0] - media.value(0), 8.5);
+    EXPECT_GT(media.value(2) - trim[2], 8.5);
+    EXPECT_TRUE(KPLDocExtensions::printMarksVisible(document->printInfo()));
+    EXPECT_EQ(KPLDocExtensions::printBleedTopOffset(document->printInfo()), 0);
 }
 
 TEST(PrintAccessory, FileExportRunsFromThePanelWithTheExportAccessory)

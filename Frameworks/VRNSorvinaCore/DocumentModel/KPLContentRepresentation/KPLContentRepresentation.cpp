@@ -27,6 +27,14 @@
 PLATFORM_DEFINE_CLASS(KPLContentRepresentation, [](platform::Class &c) {
     c.setVersion(1);
     c.addKeyPathsAffecting(QStringLiteral("content"), {QStringLiteral("contentPipe")});
+    // The pipe keys that observers of the observable key paths read.
+    c.addProperty(QStringLiteral("contentPipe"), &KPLContentRepresentation::contentPipe);
+    c.addProperty(QStringLiteral("nextInPipe"), &KPLContentRepresentation::nextInPipe);
+    c.addProperty(QStringLiteral("prevInPipe"), &KPLContentRepresentation::prevInPipe);
+    c.addProperty(QStringLiteral("hasAutoPipeSupply"),
+                  &KPLContentRepresentation::hasAutoPipeSupply);
+    c.addProperty(QStringLiteral("hasAutoPipeDischarge"),
+                  &KPLContentRepresentation::hasAutoPipeDischarge);
     c.addKeyPathsAffecting(QStringLiteral("isProportional"),
                            {QStringLiteral("bounds"), QStringLiteral("transformPrefix.transform")});
 })

@@ -41,7 +41,10 @@ const QList<StyleKind> &styleKinds()
     static const QList<StyleKind> kinds = {
         {QStringLiteral("ColorStyles"),
          &KPLColorManager::staticClass(),
-         {QStringLiteral("KPLColor"), QStringLiteral("KPLGradationColor")}},
+         // Spot and registration colours too, as a reopened document has
+         // them: lookups by used class agree before and after saving.
+         {QStringLiteral("KPLColor"), QStringLiteral("KPLGradationColor"),
+          QStringLiteral("KPLRegistrationColor"), QStringLiteral("KPLSpotColor")}},
         {QStringLiteral("NumberingStyles"),
          &KPLNumberingStyleManager::staticClass(),
          {QStringLiteral("KPLNumberingStyle")}},

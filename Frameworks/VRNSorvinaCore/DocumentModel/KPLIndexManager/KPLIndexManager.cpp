@@ -4,6 +4,7 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "Runtime/CachedCast.h"
 #include "TextSystem/VRNIndexMarkerTextGenerator/VRNIndexMarkerTextGenerator.h"
+#include "VRNSorvinaCore.h"
 
 PLATFORM_DEFINE_CLASS(KPLIndexManager, [](platform::Class &c) { c.setVersion(1); })
 
@@ -32,9 +33,17 @@ void registerInverse(const std::shared_ptr<KPLDoc> &document, const platform::Un
     });
 }
 
-void nameStep(const platform::UndoManagerPtr &undo)
+// Undone and redone, a step keeps the name it had; done first, it is named
+// after the operation.
+void nameStep(const platform::UndoManagerPtr &undo, const char *key)
 {
-    undo->setActionName(undo->isUndoing() ? undo->undoActionName() : undo->redoActionName());
+    if (undo->isUndoing())
+        undo->setActionName(undo->undoActionName());
+    else if (undo->isRedoing())
+        undo->setActionName(undo->redoActionName());
+    else
+        undo->setActionName(
+            VRNSorvinaCore::localizedString(QLatin1String(key), QStringLiteral("KPLDocCMDs")));
 }
 
 } // namespace
@@ -76,8 +85,8 @@ void KPLIndexManager::updateIndex(const std::shared_ptr<KPLDoc> &document,
                                       const platform::UndoManagerPtr &undo) {
                         setRootEntry(document, undo, index, previous);
                     });
-    nameStep(undo);
     index->updateIndexMarkerAttachmentsWithOldRoot(previous, index->rootEntry(), document);
+    nameStep(undo, "UpdateIndex");
 }
 
 void KPLIndexManager::setRootEntry(const std::shared_ptr<KPLDoc> &document,
@@ -90,9 +99,9 @@ void KPLIndexManager::setRootEntry(const std::shared_ptr<KPLDoc> &document,
                                       const platform::UndoManagerPtr &undo) {
                         setRootEntry(document, undo, index, previous);
                     });
-    nameStep(undo);
     index->setRootEntry(root);
     index->updateIndexMarkerAttachmentsWithOldRoot(previous, root, document);
+    nameStep(undo, "UpdateIndex");
 }
 
 void KPLIndexManager::setIsMainAppearance(const std::shared_ptr<KPLDoc> &document,
@@ -105,8 +114,8 @@ void KPLIndexManager::setIsMainAppearance(const std::shared_ptr<KPLDoc> &documen
                                        const platform::UndoManagerPtr &undo) {
                         setIsMainAppearance(document, undo, marker, previous);
                     });
-    nameStep(undo);
     VRNIndexMarkerTextGenerator::setIsMainAppearance(*marker, main);
+    nameStep(undo, "MainIndexEntry");
 }
 
 void KPLIndexManager::addIndex(const std::shared_ptr<KPLDoc> &document,
@@ -128,8 +137,8 @@ void KPLIndexManager::insertIndex(const std::shared_ptr<KPLDoc> &document,
         [index](const std::shared_ptr<KPLDoc> &document, const platform::UndoManagerPtr &undo) {
             removeIndex(document, undo, index);
         });
-    nameStep(undo);
     manager->insertIndex(index, position);
+    nameStep(undo, "AddIndex");
 }
 
 void KPLIndexManager::removeIndex(const std::shared_ptr<KPLDoc> &document,
@@ -147,6 +156,6 @@ void KPLIndexManager::removeIndex(const std::shared_ptr<KPLDoc> &document,
                                       const platform::UndoManagerPtr &undo) {
                         insertIndex(document, undo, index, position);
                     });
-    nameStep(undo);
     manager->removeIndexAtIndex(position);
+    nameStep(undo, "RemoveIndex");
 }

@@ -29,6 +29,9 @@ KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(
 {
     auto representation = platform::create<KPLPageContainerLayerRepresentation>();
     representation->initWithContent(container, prefix, nullptr);
+    // The mode a spread layer reads back from an archive: a new spread and
+    // the same spread reopened archive alike.
+    representation->setBlendMode(0);
     return representation;
 }
 

@@ -3,9 +3,12 @@
 
 #include "KPLPageLayoutManager.h"
 
+#include "DocumentModel/KPLContentFlowRegistry/KPLContentFlowRegistry.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 
 #include "Runtime/Exception.h"
 
@@ -363,10 +366,15 @@ KPLPageLayoutManager::cutPageRepresentations(const QList<KPLPageRepresentationPt
     ensureGlobalPageIndices();
     // Whole spreads are recognised by their pages, not by indexes: removing
     // a spread renumbers the pages after it.
+    // The pages after the first cut change their numbers: they are owed
+    // from its spread on, also inside a page transaction, where the next
+    // re-pairing pass gives only the numbers owed.
+    qint64 firstChanged = NoPageNumbersOwed;
     for (const auto &page : sortedPageRepresentations(pages)) {
         const auto spread = pageContainerRepresentationOfPage(*page);
         if (!spread || !cut.contains(page.get()))
             continue;
+        firstChanged = std::min(firstChanged, indexOfObjectIdenticalTo(spread.get()));
         const auto container = spread->pageContainer();
         const auto spreadPages = container->pageRepresentations();
         const bool whole = std::all_of(spreadPages.cbegin(), spreadPages.cend(),
@@ -382,6 +390,8 @@ KPLPageLayoutManager::cutPageRepresentations(const QList<KPLPageRepresentationPt
         result.append(
             KPLPageContainerRepresentation::pageContainerRepresentationForContainer(part));
     }
+    if (firstChanged != NoPageNumbersOwed)
+        pageNumbersOwedFrom(firstChanged);
     if (updatePageIndices)
         ensureGlobalPageIndices();
     return result;
@@ -601,4 +611,222 @@ void KPLPageLayoutManager::setColumnBarWidths(const QList<double> &widths,
     KPLEditingScope bracket(*this);
     for (qsizetype i = 0; i < std::min(widths.size(), pages.size()); ++i)
         pages.at(i)->setColumnBarWidth(widths.at(i));
+}
+
+// ---- Structure states
+
+namespace {
+
+QSet<const KPLObject *> identitiesOf(const KPLObjectList &objects)
+{
+    QSet<const KPLObject *> set;
+    for (const KPLObjectPtr &object : objects)
+        set.insert(object.get());
+    return set;
+}
+
+// Puts the list of a frame registry in the order of the objects (all of
+// which it holds) by exchanges.
+void orderList(KPLObject &owner, const KPLObjectList &objects)
+{
+    QHash<const KPLObject *, qint64> at;
+    for (qint64 i = 0; i < owner.count(); ++i)
+        at.insert(owner.objectAtIndex(i).get(), i);
+    for (qint64 i = 0; i < objects.size() && i < owner.count(); ++i) {
+        const KPLObject *object = objects.at(i).get();
+        const qint64 j = at.value(object, i);
+        if (j == i)
+            continue;
+        const KPLObjectPtr displaced = owner.objectAtIndex(i);
+        owner.exchangeObjectAtIndex(i, j);
+        at.insert(object, i);
+        at.insert(displaced.get(), j);
+    }
+}
+
+} // namespace
+
+void KPLPageLayoutManager::restoreRegistries(const KPLPageStructureState &state,
+                                             const KPLPageStructureState &current)
+{
+    QSet<const KPLObject *> wanted;
+    QSet<const KPLObject *> registered;
+    for (const auto &entry : state.m_registries) {
+        wanted.insert(entry.registry.get());
+        registered.unite(identitiesOf(entry.flowAround)).unite(identitiesOf(entry.flowable));
+    }
+    // Registries the state does not know give up the frames it registers.
+    for (const auto &entry : current.m_registries) {
+        if (wanted.contains(entry.registry.get()))
+            continue;
+        auto *registry = static_cast<KPLContentFlowRegistry *>(entry.registry.get());
+        for (const KPLObjectList *list : {&entry.flowAround, &entry.flowable})
+            for (const KPLObjectPtr &frame : *list)
+                if (registered.contains(frame.get()))
+                    registry->unregisterFrameRepresentation(
+                        static_cast<const KPLShapeRepresentation *>(frame.get()));
+    }
+    for (const auto &entry : state.m_registries) {
+        auto *registry = static_cast<KPLContentFlowRegistry *>(entry.registry.get());
+        const auto around = registry->framesToFlowAround();
+        const auto flowable = registry->framesWithFlowableContent();
+        if (!around || !flowable)
+            continue;
+        const QSet<const KPLObject *> wantedAround = identitiesOf(entry.flowAround);
+        const QSet<const KPLObject *> wantedFlowable = identitiesOf(entry.flowable);
+        for (const KPLObjectPtr &frame : around->objects())
+            if (!wantedAround.contains(frame.get()))
+                registry->unregisterFlowAroundFrameRepresentation(
+                    static_cast<const KPLShapeRepresentation *>(frame.get()));
+        for (const KPLObjectPtr &frame : flowable->objects())
+            if (!wantedFlowable.contains(frame.get()))
+                registry->unregisterFlowableContentFrameRepresentation(
+                    static_cast<const KPLShapeRepresentation *>(frame.get()));
+        for (const KPLObjectPtr &frame : entry.flowAround)
+            registry->registerFlowAroundFrameRepresentation(
+                std::static_pointer_cast<KPLShapeRepresentation>(frame));
+        for (const KPLObjectPtr &frame : entry.flowable)
+            registry->registerFlowableContentFrameRepresentation(
+                std::static_pointer_cast<KPLShapeRepresentation>(frame));
+        orderList(*around, entry.flowAround);
+        orderList(*flowable, entry.flowable);
+    }
+}
+
+bool KPLPageLayoutManager::standsInPageStructureState(const KPLPageStructureState &state) const
+{
+    if (state.isEmpty() || state.m_lists.first().objects != objects())
+        return false;
+    for (const auto &spread : pageContainerRepresentations()) {
+        const auto container = spread->pageContainer();
+        const auto pages = container ? container->pageLayerContainer() : nullptr;
+        if (!pages)
+            return false;
+        const auto found = std::find_if(state.m_lists.cbegin(), state.m_lists.cend(),
+                                        [&](const auto &list) { return list.owner == pages; });
+        if (found == state.m_lists.cend() || found->objects != pages->objects())
+            return false;
+    }
+    return true;
+}
+
+KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
+{
+    KPLPageStructureState state;
+    const auto listOf = [&state](const KPLObjectPtr &owner) {
+        if (owner)
+            state.m_lists.append({owner, owner->objects()});
+    };
+    const auto place = [&state](const KPLRepresentationPtr &representation) {
+        if (representation)
+            state.m_placements.append({representation, representation->transformPrefix()->copy()});
+    };
+    const auto bound = [&state](const std::shared_ptr<KPLContent> &content) {
+        if (content)
+            state.m_bounds.append({content, content->bounds()});
+    };
+    listOf(std::const_pointer_cast<KPLObject>(
+        std::static_pointer_cast<const KPLObject>(shared_from_this())));
+    for (const auto &spread : pageContainerRepresentations()) {
+        place(spread);
+        const auto container = spread->pageContainer();
+        if (!container)
+            continue;
+        bound(container);
+        listOf(container);
+        if (const auto registry = container->contentFlowRegistry()) {
+            const auto around = registry->framesToFlowAround();
+            const auto flowable = registry->framesWithFlowableContent();
+            state.m_registries.append({registry, around ? around->objects() : KPLObjectList(),
+                                       flowable ? flowable->objects() : KPLObjectList()});
+        }
+        auto layers = container->containerLayerRepresentations();
+        if (const auto pages = container->pageLayerRepresentation())
+            layers.append(pages);
+        for (const auto &layerRepresentation : layers) {
+            place(layerRepresentation);
+            const auto layer = layerRepresentation->pageContainerLayer();
+            if (!layer)
+                continue;
+            bound(layer);
+            listOf(layer);
+            for (const KPLRepresentationPtr &item : layer->subRepresentations()) {
+                place(item);
+                // A master frame carries the master's shift in its content.
+                if (const auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(item))
+                    place(frame->contentRepresentation());
+            }
+        }
+    }
+    return state;
+}
+
+void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState &state)
+{
+    if (state.isEmpty())
+        return;
+    KPLEditingScope bracket(*this);
+    QHash<const KPLObject *, const KPLPageStructureState::List *> wanted;
+    QSet<const KPLObject *> placed;
+    for (const auto &list : state.m_lists) {
+        wanted.insert(list.owner.get(), &list);
+        for (const KPLObjectPtr &object : list.objects)
+            placed.insert(object.get());
+    }
+    // The lists as they are: those the state does not know give up what it
+    // places elsewhere.
+    const KPLPageStructureState current = pageStructureState();
+
+    // Every object joins the lists it is missing from...
+    for (const auto &list : state.m_lists) {
+        QSet<const KPLObject *> present;
+        if (const KPLObjectList *listed = list.owner->downlinks())
+            for (const KPLObjectPtr &object : *listed)
+                present.insert(object.get());
+        for (const KPLObjectPtr &object : list.objects)
+            if (!present.contains(object.get()))
+                list.owner->insertObject(object, list.owner->count());
+    }
+    // ...before any leaves one, the sequence's own list last.
+    const auto removeFrom = [](const KPLObjectPtr &owner, const auto &leaves) {
+        for (qint64 i = owner->count() - 1; i >= 0; --i)
+            if (leaves(owner->objectAtIndex(i).get()))
+                owner->removeObjectAtIndex(i);
+    };
+    for (const auto &list : current.m_lists)
+        if (!wanted.contains(list.owner.get()))
+            removeFrom(list.owner, [&](const KPLObject *o) { return placed.contains(o); });
+    for (qsizetype n = state.m_lists.size() - 1; n >= 0; --n) {
+        const auto &list = state.m_lists.at(n);
+        QSet<const KPLObject *> kept;
+        for (const KPLObjectPtr &object : list.objects)
+            kept.insert(object.get());
+        removeFrom(list.owner, [&](const KPLObject *o) { return !kept.contains(o); });
+    }
+    // Each list takes its order by exchanges: nothing leaves it on the way.
+    for (const auto &list : state.m_lists) {
+        const KPLObjectPtr &owner = list.owner;
+        QHash<const KPLObject *, qint64> at;
+        for (qint64 i = 0; i < owner->count(); ++i)
+            at.insert(owner->objectAtIndex(i).get(), i);
+        for (qint64 i = 0; i < list.objects.size() && i < owner->count(); ++i) {
+            const KPLObject *object = list.objects.at(i).get();
+            const qint64 j = at.value(object, i);
+            if (j == i)
+                continue;
+            const KPLObjectPtr displaced = owner->objectAtIndex(i);
+            owner->exchangeObjectAtIndex(i, j);
+            at.insert(object, i);
+            at.insert(displaced.get(), j);
+        }
+    }
+    restoreRegistries(state, current);
+    for (const auto &entry : state.m_bounds)
+        if (entry.content->bounds() != entry.bounds)
+            entry.content->KPLContent::setBounds(entry.bounds);
+    for (const auto &entry : state.m_placements)
+        if (!entry.representation->transformPrefix()->isEqual(*entry.prefix))
+            entry.representation->setTransformPrefix(entry.prefix->copy(), KPLTransformModeCarry);
+    pageNumbersOwedFrom(0);
+    ensureGlobalPageIndices();
 }

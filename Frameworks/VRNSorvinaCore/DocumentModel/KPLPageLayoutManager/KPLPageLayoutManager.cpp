@@ -338,8 +338,15 @@ void KPLPageLayoutManager::removePageContainerRepresentationsAtIndexes(
         stop = withPages;
     });
     removeObjectsAtIndexes(indexes);
-    if (withPages)
+    if (withPages) {
         pageNumbersOwedFrom(indexes.firstIndex());
+    } else if (owesPageNumbers()) {
+        // The spreads owed their numbers move up with the empty ones taken
+        // out in front of them: still owed, not skipped.
+        m_pageNumbersOwedFrom = std::max<qint64>(
+            0, m_pageNumbersOwedFrom -
+                   indexes.countOfIndexesInRange(platform::Range{0, m_pageNumbersOwedFrom}));
+    }
     if (!isEditing())
         processEditing();
 }

@@ -46,6 +46,49 @@ private:
     qsizetype m_pageIndex = -1;
 };
 
+// The page structure of a sequence at one moment, for the undo of page
+// commands: the spreads in order, what every spread, spread layer and
+// text-wrap registry lists, the bounds of the spreads and their layers, and
+// the placement (transform prefix) of every spread layer and every item
+// standing on one, master elements included. It holds the very objects, so
+// that bringing it back brings back the same spreads with everything they
+// held, which later undo steps refer to.
+class KPLPageStructureState
+{
+public:
+    bool isEmpty() const { return m_lists.isEmpty(); }
+
+private:
+    friend class KPLPageLayoutManager;
+    struct List
+    {
+        KPLObjectPtr owner;
+        KPLObjectList objects;
+    };
+    struct Bounds
+    {
+        std::shared_ptr<KPLContent> content;
+        platform::Rect bounds;
+    };
+    struct Placement
+    {
+        KPLRepresentationPtr representation;
+        VRNTransformPrefixPtr prefix;
+    };
+    // A text-wrap registry: frames join and leave it through its own calls,
+    // which watch them while they are registered.
+    struct Registry
+    {
+        std::shared_ptr<KPLObject> registry;
+        KPLObjectList flowAround;
+        KPLObjectList flowable;
+    };
+    QList<List> m_lists; // the sequence's own list first
+    QList<Registry> m_registries;
+    QList<Bounds> m_bounds;
+    QList<Placement> m_placements;
+};
+
 // One page sequence of a document (the layout pages, the master pages or
 // the cover): the ordered list of its spreads, each a spread representation
 // holding one or two pages. It decides how pages pair into spreads (double
@@ -198,6 +241,18 @@ class KPLPageLayoutManager : public KPLList, public KPLGenericStyleUsageProtocol
         const KPLPageRepresentation &page,
         KPLPageContainerRepresentationPtr *spread = nullptr) const;
 
+    // ---- Structure states (KPLPageLayoutManager.PageFlow.cpp)
+    KPLPageStructureState pageStructureState() const;
+    // Brings the state back: objects join their lists before any leaves
+    // one (nothing drops out of the document on the way), lists take their
+    // order by exchanges, then bounds and placements are set and the pages
+    // numbered. Meant for the state the sequence had before or after a
+    // change that later changes have been taken back from.
+    void restorePageStructureState(const KPLPageStructureState &state);
+    // Whether the sequence holds the spreads of the state, each with the
+    // pages it had.
+    bool standsInPageStructureState(const KPLPageStructureState &state) const;
+
     // ---- Page flow (KPLPageLayoutManager.PageFlow.cpp)
     void reformatPageContainers();
     void reformatPageContainers(const QList<KPLPageContainerRepresentationPtr> &spreads);
@@ -335,6 +390,8 @@ private:
     class RepairingScope;
     void masterElementsAreStale(const KPLPageContainerPtr &container);
     void masterElementsAreRenewed(const KPLPageContainer *container);
+    void restoreRegistries(const KPLPageStructureState &state,
+                           const KPLPageStructureState &current);
     void renewStaleMasterElements();
 
     static constexpr qint64 NoPageNumbersOwed = std::numeric_limits<qint64>::max();

@@ -1,7 +1,11 @@
 #include "KPLRepresentationController.h"
 
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
+#include "DocumentModel/KPLGroupFrameTypeHandler/KPLGroupFrameTypeHandler.h"
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
 
@@ -240,11 +244,34 @@ void KPLRepresentationController::transferValuesToView()
     shown->endEditing();
 }
 
+namespace {
+
+// Spreads, their layers and groups hold frames, and never cut those frames
+// at their own outline: a sheet cuts what it shows (its work area on screen,
+// the paper or the bleed in print), and a group shows its members' strokes,
+// shadows and effects whole, beyond the members' outlines.
+bool holdsFrames(const KPLRepresentation &model)
+{
+    const auto *shown = platform::cachedCast<const KPLContentRepresentation>(&model);
+    if (!shown)
+        return false;
+    if (platform::cachedCast<const KPLPageContainerRepresentation>(shown) ||
+        platform::cachedCast<const KPLPageContainerLayerRepresentation>(shown))
+        return true;
+    return platform::cachedCast<KPLGroupFrameTypeHandler>(shown->contentTypeHandler()) != nullptr;
+}
+
+} // namespace
+
 void KPLRepresentationController::representationFlagsSetTo(quint64 flags)
 {
-    if (const auto shown = view())
-        shown->setViewFlagsFromModel((shown->viewFlags() & ~KPLViewSideMirroredFlags) |
-                                     convertFlagsFromRepresentationToView(flags));
+    const auto shown = view();
+    if (!shown)
+        return;
+    if (const auto model = representation(); model && holdsFrames(*model))
+        flags &= ~quint64(KPLRepresentationOutlineIsClippingPath);
+    shown->setViewFlagsFromModel((shown->viewFlags() & ~KPLViewSideMirroredFlags) |
+                                 convertFlagsFromRepresentationToView(flags));
 }
 
 void KPLRepresentationController::kplRepresentationEdited(KPLObject *object)
@@ -267,6 +294,11 @@ void KPLRepresentationController::kplRepresentationEdited(KPLObject *object)
                KPLRepresentationEditFlags)))
         shown->addEditFlag(0x40, KPXAbstractView::staticClass()); // redisplay as it stands
     shown->endEditing();
+    // Inspectors show the selection's geometry: an undo, a redo or a typed
+    // value moves or turns it as much as a drag does.
+    if ((f & (KPLRepresentationEditPathBounds | KPLRepresentationEditTransform)) &&
+        shown->isSelected())
+        shown->currentGeometryDidChange();
 }
 
 void KPLRepresentationController::kplRepresentationDidChange(KPLObject *)

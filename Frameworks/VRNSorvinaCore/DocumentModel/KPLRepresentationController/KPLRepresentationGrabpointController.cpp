@@ -24,6 +24,12 @@
 #include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentRepresentationCmd.h"
+#include "DocumentModelCommands/Transformations/VRNFlipItemCmd.h"
+#include "DocumentModelCommands/Transformations/VRNMoveRelativeCmd.h"
+#include "DocumentModelCommands/Transformations/VRNResizeItemCmd.h"
+#include "DocumentModelCommands/Transformations/VRNRotateItemCmd.h"
+#include "DocumentModelCommands/Transformations/VRNScaleItemCmd.h"
+#include "DocumentModelCommands/Transformations/VRNSkewItemCmd.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/Cursors/VRNCursors.h"
@@ -243,6 +249,16 @@ void registerPrefixChange(KPLRepresentation &representation, const VRNTransformP
         *document->undoManager(), document.get(),
         std::static_pointer_cast<KPLRepresentation>(representation.self()),
         representation.transformPrefix(), oldPrefix, mode);
+}
+
+// A drag's changes are registered directly, keeping the action name: the
+// step they make is named after the drag.
+void nameDragStep(const KPLRepresentation &representation, const QString &name)
+{
+    const platform::DocumentPtr document = baseDocumentOf(representation);
+    const platform::UndoManagerPtr undo = document ? document->undoManager() : nullptr;
+    if (undo && !undo->isUndoing() && !undo->isRedoing())
+        undo->setActionName(name);
 }
 
 void registerBoundsAndPrefixChange(KPLRepresentation &representation, const Rect &oldBounds,
@@ -955,9 +971,11 @@ void KPLRepresentationGrabpointController::finishGrabpointOperationForGrabpoint(
     if (isResizeHandle(identifier)) {
         const ClosedEdit closed = closeEditBracket(*r);
         registerBoundsAndPrefixChange(*r, closed.oldBounds, closed.oldPrefix, mode);
+        nameDragStep(*r, VRNResizeItemCmd::defaultName());
     } else if (identifier == KPLRepresentationRotationGrab) {
         const ClosedEdit closed = closeEditBracket(*r);
         registerPrefixChange(*r, closed.oldPrefix, mode);
+        nameDragStep(*r, VRNRotateItemCmd::defaultName());
     } else if (identifier == KPLRepresentationMoverGrab) {
         const quint64 type = operation.type() & ~CopyOrAliasBits;
         switch (type) {
@@ -969,11 +987,17 @@ void KPLRepresentationGrabpointController::finishGrabpointOperationForGrabpoint(
         case 256: {
             const ClosedEdit closed = closeEditBracket(*r);
             registerPrefixChange(*r, closed.oldPrefix, mode);
+            nameDragStep(*r, type == 16                 ? VRNRotateItemCmd::defaultName()
+                             : type == 32 || type == 64 ? VRNSkewItemCmd::defaultName()
+                             : type == 128              ? VRNFlipItemCmd::defaultName()
+                             : type == 256              ? VRNScaleItemCmd::defaultName()
+                                                        : VRNMoveRelativeCmd::defaultName());
             break;
         }
         case 512: {
             const ClosedEdit closed = closeEditBracket(*r);
             registerBoundsAndPrefixChange(*r, closed.oldBounds, closed.oldPrefix, mode);
+            nameDragStep(*r, VRNResizeItemCmd::defaultName());
             break;
         }
         case 1024: {
@@ -986,7 +1010,9 @@ void KPLRepresentationGrabpointController::finishGrabpointOperationForGrabpoint(
             break;
         }
         case 3:
-            dropRepresentation(operation, handle);
+            // A copy or an alias is named by the command that places it.
+            if (dropRepresentation(operation, handle) && !(operation.type() & CopyOrAliasBits))
+                nameDragStep(*r, VRNMoveRelativeCmd::defaultName());
             break;
         default:
             break;

@@ -1,5 +1,7 @@
 #include "KPLShapeRepresentationGrabpointController.h"
 
+#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
+
 #include "KPLShapeRepresentationController.h"
 #include "KPLShapeRepresentationView.h"
 
@@ -820,8 +822,9 @@ bool KPLShapeRepresentationGrabpointController::removeVectorGrabpoint(Handle &ha
                                               superController->representation())
                                         : nullptr;
     const KPLContentPtr content = holder ? holder->content() : nullptr;
+    // Counted as the command counts, above the master elements of a layer.
     const qint64 index =
-        content ? content->indexOfSubRepresentation(r.get()) : platform::Range::NotFound;
+        content ? VRNRepresentationContainer(content).indexOf(r.get()) : platform::Range::NotFound;
     if (index == platform::Range::NotFound)
         return false;
     return VRNAppKit::createAndProcessCommandOfClass(

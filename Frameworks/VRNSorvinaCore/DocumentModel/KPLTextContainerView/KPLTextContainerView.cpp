@@ -18,6 +18,7 @@
 #include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+#include "TextSystem/VRNTextStorageUndoables/VRNTextStorageUndoables.h"
 
 #include "Foundation/UndoManager.h"
 #include "Graphics/GraphicsContext.h"
@@ -250,7 +251,18 @@ void KPLTextContainerView::setSelectedRange(const Range &range,
         sharing->beginEditingWithSelectedRange(range);
         return;
     }
+    // The views of a chain share one selection: set in another view than the
+    // current one, it makes this one current.
+    becomeCurrentInSharing();
     textView.setSelectedRange(range, affinity, stillSelecting);
+}
+
+void KPLTextContainerView::becomeCurrentInSharing()
+{
+    const auto sharing = sharedData();
+    KPLTextContainerView *current = sharing ? sharing->currentTextContainerView() : nullptr;
+    if (current && current != this && m_textView)
+        sharing->moveCurrentTextContainerView(*current, *this);
 }
 
 // --- input
@@ -318,13 +330,46 @@ void KPLTextContainerView::mouseDown(const platform::Event &event)
         setSelectedRange(Range(index, 0));
         return;
     }
+    // A click into another frame of the chain than the current one puts the
+    // caret there (a shift-click extends the shared selection to it).
+    becomeCurrentInSharing();
     m_textView->mouseDown(event);
+    m_dragOrigin = m_textView->selectedRange();
+}
+
+KPLTextContainerView *
+KPLTextContainerView::chainViewAtWindowPoint(const platform::Point &pointInWindow) const
+{
+    const auto sharing = sharedData();
+    if (!sharing)
+        return nullptr;
+    for (const auto &view : sharing->viewsOfPipe()) {
+        const VRNTextContainerViewPtr &textView = view->textView();
+        if (textView && textView->bounds().containsPoint(
+                            textView->convertPointFromView(pointInWindow, nullptr)))
+            return view.get();
+    }
+    return nullptr;
 }
 
 void KPLTextContainerView::mouseDragged(const platform::Event &event)
 {
-    if (m_textView)
-        m_textView->mouseDragged(event);
+    if (!m_textView)
+        return;
+    // Over another frame of the chain the selection runs from where the
+    // click was to the character under the pointer there.
+    KPLTextContainerView *over = chainViewAtWindowPoint(event.locationInWindow());
+    if (over && over != this && m_dragOrigin.location != Range::NotFound) {
+        const VRNTextContainerViewPtr &there = over->textView();
+        const qint64 index = there->characterIndexForInsertionAtPoint(
+            there->convertPointFromView(event.locationInWindow(), nullptr));
+        const qint64 start = std::min(m_dragOrigin.location, index);
+        const qint64 end = std::max(m_dragOrigin.max(), index);
+        m_textView->setSelectedRange(Range(start, end - start),
+                                     platform::SelectionAffinity::Downstream, true);
+        return;
+    }
+    m_textView->mouseDragged(event);
 }
 
 void KPLTextContainerView::mouseUp(const platform::Event &event)
@@ -343,8 +388,34 @@ void KPLTextContainerView::updateTextFields(platform::Object *)
     QList<Range> ranges = m_textView->rangesForUserCharacterAttributeChange();
     if (ranges.size() == 1 && m_textView->rangeForUserCharacterAttributeChange().length == 0)
         ranges = {Range(0, storage->length())};
-    for (const Range &range : ranges)
-        VRNSorvinaCore::updateTextFieldsInRange(*storage, range, model);
+    // One undo step for all of them.
+    const auto document =
+        model ? std::dynamic_pointer_cast<VRNDocument>(model->baseDocumentOfModel()) : nullptr;
+    const platform::UndoManagerPtr undoManager = document ? document->undoManager() : nullptr;
+    if (undoManager)
+        undoManager->beginUndoGrouping();
+    // Each range from its last field on, since each regeneration changes the
+    // length of what follows.
+    const auto shared = std::static_pointer_cast<VRNTextStorage>(storage->self());
+    for (const Range &range : ranges) {
+        if (!document) {
+            VRNSorvinaCore::updateTextFieldsInRange(*storage, range, model);
+            continue;
+        }
+        QList<std::pair<qint64, QVariantMap>> due;
+        VRNSorvinaCore::enumerateTextAttachmentsInRange(
+            *storage, range, 0,
+            [&](const VRNTextAttachmentPtr &attachment, const Range &at, bool *) {
+                QVariantMap change;
+                if (attachment->needsUpdateForTextStorage(storage, at.location, &change))
+                    due.append({at.location, change});
+            });
+        for (qsizetype i = due.size() - 1; i >= 0; --i)
+            VRNTextStorageUndoables::updateTextField(*document, shared, due[i].first,
+                                                     due[i].second);
+    }
+    if (undoManager)
+        undoManager->endUndoGrouping();
 }
 
 void KPLTextContainerView::initTypingAttributes()
@@ -708,6 +779,10 @@ void KPLTextContainerView::setNeedsDisplayInRect(const Rect &rect, bool)
 
 void KPLTextContainerView::textLayoutDidChangeInRect(const Rect &rect)
 {
+    // The flow marks of the chain follow every change of its layout, however
+    // the text was changed.
+    if (const auto sharing = sharedData())
+        sharing->scheduleFlowStateUpdate();
     const KPXAbstractViewPtr frame = frameView();
     if (auto *frameView = dynamic_cast<KPLFrameView *>(frame.get())) {
         auto *controller = dynamic_cast<KPLController *>(frameView->controller());

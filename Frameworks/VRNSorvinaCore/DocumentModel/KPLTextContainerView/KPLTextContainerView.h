@@ -100,7 +100,9 @@ class KPLTextContainerView : public KPLContentRepresentationView,
     // An action the text view understands is performed by it; one that
     // neither it nor this view understands beeps.
     void doCommandBySelector(const QString &action);
-    // Mouse events in window coordinates of the host's window.
+    // Mouse events in window coordinates of the host's window. A drag that
+    // goes on over another frame of the chain extends the selection into its
+    // text.
     void mouseDown(const platform::Event &event);
     void mouseDragged(const platform::Event &event);
     void mouseUp(const platform::Event &event);
@@ -160,6 +162,12 @@ class KPLTextContainerView : public KPLContentRepresentationView,
 
 private:
     VRNTextContainerView &requireTextView(const char *method) const;
+    // While the sharing edits the chain in another view, this one becomes
+    // the current one and takes the shared selection.
+    void becomeCurrentInSharing();
+    // The view of the chain (here or another) under the point (window
+    // coordinates), or null.
+    KPLTextContainerView *chainViewAtWindowPoint(const platform::Point &pointInWindow) const;
     // The marks of spelling and repeated words (when the text view checks
     // them) and of links over the container's text in the rectangle (view
     // coordinates).
@@ -167,6 +175,8 @@ private:
                        platform::TextContainer &container, const platform::Rect &dirtyRect);
 
     VRNTextContainerViewPtr m_textView;
+    // The selection the last click made, which a drag extends.
+    platform::Range m_dragOrigin{platform::Range::NotFound, 0};
     unsigned m_flowState = KPLTextFlowNotLaidOut;
     bool m_hasPredecessor = false;
     bool m_hasSuccessor = false;

@@ -222,7 +222,9 @@ bool KPLTextContainerViewSharing::isRulerVisible() const
 void KPLTextContainerViewSharing::updateTextRulerVisibilityState()
 {
     const bool wanted = m_showsTextRulers && currentTextContainerView();
-    if (wanted != isRulerVisible())
+    // A ruler still shown after its view went counts as shown: it goes.
+    const bool shown = isRulerVisible() || (m_rulerController && m_rulerController->isShown());
+    if (wanted != shown)
         setShowsTextRulerView(wanted);
 }
 
@@ -238,6 +240,16 @@ Rect KPLTextContainerViewSharing::documentRectOfCurrentTextContainerView() const
 
 void KPLTextContainerViewSharing::setShowsTextRulerView(bool show)
 {
+    if (!show) {
+        // Closed through the scroll view it was shown in, which outlives the
+        // text view: the view may be gone already (an undone new frame).
+        if (m_rulerController && m_rulerController->isShown()) {
+            m_rulerController->close();
+            m_rulerController->setShown(false); // its scroll view may be gone
+            m_rulerController->setRepresentedObject(QVariant());
+        }
+        return;
+    }
     const RulerChain chain = rulerChainOf(currentTextContainerView());
     if (!chain.scrollView || !m_rulerController)
         return;
@@ -251,9 +263,6 @@ void KPLTextContainerViewSharing::setShowsTextRulerView(bool show)
             scrollView->showOverlay(m_rulerController, rect, VRNOverlayPositionTopLeft);
             m_rulerController->setAttributeRunProxies(m_proxies);
         }
-    } else if (!show && m_rulerController->isShown()) {
-        scrollView->closeOverlay(m_rulerController);
-        m_rulerController->setRepresentedObject(QVariant());
     }
 }
 

@@ -250,6 +250,9 @@ void KPLTextContainerViewSharing::hasBecomeSubObjectOf(KPLObject *owner, int mod
     KPLObject::hasBecomeSubObjectOf(owner, mode);
     handleInsertOfTextContainerView(*view);
     m_attachedViews[owner] = view->textView() ? view->textView()->textContainer() : nullptr;
+    // The new view's flow marks (and its neighbours') follow the layout, as
+    // after an opened document.
+    scheduleFlowStateUpdate();
     if (mode != 0 || !currentTextContainerView())
         return;
     KPLTextContainerView *current = textContainerViewAtInsertionPointAvoidAdditionalLayout(false);
@@ -289,6 +292,7 @@ void KPLTextContainerViewSharing::detachDestroyedView(const KPLObject *owner)
     if (m_currentView.expired()) {
         m_currentView.reset();
         m_currentFrameView.reset();
+        setShowsTextRulerView(false);
     }
 }
 
@@ -313,6 +317,8 @@ void KPLTextContainerViewSharing::willBeRemovedFromOwner(KPLObject *owner)
         textView->setDelegate(nullptr);
     giveBackContainer(textView ? textView->textContainer() : nullptr);
     if (currentTextContainerView() == view) {
+        // Its ruler goes with it; the next current view shows its own.
+        setShowsTextRulerView(false);
         m_currentView.reset();
         m_currentFrameView.reset();
     }

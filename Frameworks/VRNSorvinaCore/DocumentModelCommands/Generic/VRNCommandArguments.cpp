@@ -3,6 +3,8 @@
 #include "DocumentModel/KPLObject/KPLObject.h"
 #include "VRNSorvinaCore.h"
 
+#include "Runtime/ProgrammingError.h"
+
 #include <QHash>
 
 #include <mutex>
@@ -18,6 +20,9 @@ bool VRNRefuseCommandArgument(platform::Error *error, const QString &commandClas
                 QStringLiteral("%1 refused its argument \u201c%2\u201d: %3.")
                     .arg(commandClass, argument, reason));
     info.insert(VRNCommandArgumentKey, argument);
+    // Callers prepare what a command can take: a refusal is their mistake,
+    // logged when presented, never put before the user.
+    info.insert(platform::ProgrammingErrorKey, true);
     platform::setError(error, platform::Error(VRNSorvinaCoreErrorDomain,
                                               VRNSorvinaCoreCommandArgumentError, info));
     return false;

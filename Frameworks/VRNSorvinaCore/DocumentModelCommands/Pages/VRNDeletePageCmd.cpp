@@ -46,27 +46,36 @@ bool VRNDeletePageCmd::doCommand(platform::Error *error)
     if (!verifyArguments(error))
         return false;
     doNotify();
-    return cut(error);
+    keepStructureBefore();
+    if (!cut(error))
+        return false;
+    keepStructureAfter();
+    m_cutSpreads = items();
+    return true;
 }
 
 bool VRNDeletePageCmd::undo(platform::Error *error)
 {
-    m_pageLayoutManager->beginPageTransaction();
-    const QList<KPLPageRepresentationPtr> pages =
-        m_pageLayoutManager->insertPageContainerRepresentationsAtTheirPageIndexes(
-            itemsOfClass<KPLPageContainerRepresentation>());
-    if (pages.isEmpty()) {
-        m_pageLayoutManager->abortPageTransaction();
+    // The cut spreads hold the deleted pages until they are back.
+    QList<platform::ObjectPtr> pages;
+    for (const auto &spread : itemsOfClass<KPLPageContainerRepresentation>())
+        if (const auto container = spread->pageContainer())
+            for (const KPLPageRepresentationPtr &page : container->pageRepresentations())
+                pages.append(page);
+    if (!hasStructureStates() || !restoreStructure(false))
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("pageRepresentations"),
                                         QStringLiteral("the pages cannot be put back"));
-    }
-    setItems({pages.cbegin(), pages.cend()});
-    m_pageLayoutManager->reformatPageContainers();
-    m_pageLayoutManager->endPageTransaction();
+    setItems(pages);
     return true;
 }
 
 bool VRNDeletePageCmd::redo(platform::Error *error)
 {
-    return cut(error);
+    if (!hasStructureStates())
+        return cut(error);
+    if (!restoreStructure(true))
+        return VRNRefuseCommandArgument(error, className(), QStringLiteral("pageRepresentations"),
+                                        QStringLiteral("the pages cannot be cut"));
+    setItems(m_cutSpreads);
+    return true;
 }

@@ -5,8 +5,9 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
-// Deletes pages: cuts them out in spreads, which it keeps, and puts those
-// very spreads back at their pages' former global indexes on undo. Deleting
+// Deletes pages: cuts them out in spreads, which it keeps; undo brings back
+// the spreads as they were before, with the very pages, and redo the
+// spreads the first do left. Deleting
 // every page of a manager is refused: a document keeps at least one page.
 class VRNDeletePageCmd : public VRNPageCmd
 {
@@ -34,4 +35,6 @@ class VRNDeletePageCmd : public VRNPageCmd
 
 private:
     bool cut(platform::Error *error);
+
+    QList<platform::ObjectPtr> m_cutSpreads; // the items after the first do
 };

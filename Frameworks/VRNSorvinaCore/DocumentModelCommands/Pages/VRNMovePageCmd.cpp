@@ -30,23 +30,27 @@ bool VRNMovePageCmd::doCommand(platform::Error *error)
     if (!verifyArguments(error))
         return false;
     doNotify();
-    return redo(error);
-}
-
-bool VRNMovePageCmd::undo(platform::Error *)
-{
-    m_pageLayoutManager->beginPageTransaction();
-    m_pageLayoutManager->movePageRepresentations(pageItems(), m_oldIndexes);
-    m_pageLayoutManager->reformatPageContainers();
-    m_pageLayoutManager->endPageTransaction();
-    return true;
-}
-
-bool VRNMovePageCmd::redo(platform::Error *)
-{
+    keepStructureBefore();
     m_pageLayoutManager->beginPageTransaction();
     m_oldIndexes = m_pageLayoutManager->movePageRepresentations(pageItems(), m_destinationIndex);
     m_pageLayoutManager->reformatPageContainers();
     m_pageLayoutManager->endPageTransaction();
+    keepStructureAfter();
     return true;
+}
+
+bool VRNMovePageCmd::undo(platform::Error *error)
+{
+    if (restoreStructure(false))
+        return true;
+    platform::setError(error, stepFailedError(QStringLiteral("undo")));
+    return false;
+}
+
+bool VRNMovePageCmd::redo(platform::Error *error)
+{
+    if (restoreStructure(true))
+        return true;
+    platform::setError(error, stepFailedError(QStringLiteral("redo")));
+    return false;
 }

@@ -5,8 +5,9 @@
 
 // Moves pages, as a block in their order, in front of the page that stood at
 // a destination index (a global page index counted before the move; the
-// page count moves them to the end). Undo puts each page back at its old
-// index.
+// page count moves them to the end). Undo brings back the spreads as they
+// were, each with the pages, guides and items it held; redo the spreads the
+// move made.
 class VRNMovePageCmd : public VRNPageCmd
 {
     PLATFORM_OBJECT(VRNMovePageCmd, VRNPageCmd)

@@ -67,6 +67,7 @@ bool VRNNewPageCmd::doCommand(platform::Error *error)
 {
     if (!verifyArguments(error))
         return false;
+    keepStructureBefore();
     m_pageLayoutManager->beginPageTransaction();
     if (items().isEmpty()) {
         m_pageLayoutManager->beginEditing();
@@ -81,27 +82,25 @@ bool VRNNewPageCmd::doCommand(platform::Error *error)
         m_pageLayoutManager->endEditing();
         setItems({pages.cbegin(), pages.cend()});
     }
-    return finish(!items().isEmpty(), QStringLiteral("do"), error);
+    if (!finish(!items().isEmpty(), QStringLiteral("do"), error))
+        return false;
+    keepStructureAfter();
+    return true;
 }
 
 bool VRNNewPageCmd::undo(platform::Error *error)
 {
     doNotify();
-    m_pageLayoutManager->beginPageTransaction();
-    const QList<KPLPageContainerRepresentationPtr> spreads =
-        m_pageLayoutManager->cutPageRepresentations(pageItems(), true);
-    if (!spreads.isEmpty())
-        setItems({spreads.cbegin(), spreads.cend()});
-    return finish(!spreads.isEmpty(), QStringLiteral("undo"), error);
+    if (hasStructureStates() && restoreStructure(false))
+        return true;
+    platform::setError(error, stepFailedError(QStringLiteral("undo")));
+    return false;
 }
 
 bool VRNNewPageCmd::redo(platform::Error *error)
 {
-    m_pageLayoutManager->beginPageTransaction();
-    const QList<KPLPageRepresentationPtr> pages =
-        m_pageLayoutManager->insertPageContainerRepresentationsAtTheirPageIndexes(
-            itemsOfClass<KPLPageContainerRepresentation>());
-    if (!pages.isEmpty())
-        setItems({pages.cbegin(), pages.cend()});
-    return finish(!pages.isEmpty(), QStringLiteral("redo"), error);
+    if (hasStructureStates() && restoreStructure(true))
+        return true;
+    platform::setError(error, stepFailedError(QStringLiteral("redo")));
+    return false;
 }

@@ -12,9 +12,9 @@
 // Inserts new pages at a global page index, in new spreads (two pages a
 // spread under double pages). The first do makes the pages, copying the
 // layout of template pages when a template range is set, else showing the
-// master spread given; undo cuts those very spreads out and redo puts them
-// back, so redo brings back the same page objects. Its items are the new
-// pages while they stand in the document and the cut spreads while undone.
+// master spread given; undo brings back the spreads as they were before and
+// redo those the first do left, so redo brings back the same page objects
+// in the same spreads. Its items are the new pages.
 class VRNNewPageCmd : public VRNPageCmd
 {
     PLATFORM_OBJECT(VRNNewPageCmd, VRNPageCmd)

@@ -1,6 +1,7 @@
 #include "VRNRepresentationContainer.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 
 #include "Runtime/CachedCast.h"
 #include "Runtime/Range.h"
@@ -19,6 +20,22 @@ VRNRepresentationContainer::VRNRepresentationContainer(const KPLObjectPtr &conta
       m_representation(platform::cachedCast<KPLRepresentation>(container.get())),
       m_content(platform::cachedCast<KPLContent>(container.get()))
 {
+    // The master elements of a spread layer stand at its back, below
+    // everything users place: they are not counted, and index 0 is the
+    // place just above them.
+    const auto *layer = platform::cachedCast<KPLPageContainerLayer>(container.get());
+    const platform::Class *masterClass =
+        layer ? KPLPageContainerLayer::masterElementClass() : nullptr;
+    if (!masterClass)
+        return;
+    const qint64 total = m_content->subRepresentationCount();
+    while (m_base < total) {
+        const KPLRepresentationPtr sub =
+            m_content->subRepresentationAtIndex(m_base, representationKind());
+        if (!sub || !sub->isKindOf(*masterClass))
+            break;
+        ++m_base;
+    }
 }
 
 bool VRNRepresentationContainer::isRepresentationContainer(const KPLObject *object)
@@ -42,7 +59,7 @@ qint64 VRNRepresentationContainer::count() const
 {
     if (m_representation)
         return m_representation->subRepresentationCount();
-    return m_content ? m_content->subRepresentationCount() : 0;
+    return m_content ? m_content->subRepresentationCount() - m_base : 0;
 }
 
 KPLRepresentationPtr VRNRepresentationContainer::at(qint64 index) const
@@ -51,16 +68,18 @@ KPLRepresentationPtr VRNRepresentationContainer::at(qint64 index) const
         return nullptr;
     if (m_representation)
         return m_representation->subRepresentationAtIndex(index);
-    return m_content->subRepresentationAtIndex(index, representationKind());
+    return m_content->subRepresentationAtIndex(index + m_base, representationKind());
 }
 
 qint64 VRNRepresentationContainer::indexOf(const KPLRepresentation *representation) const
 {
     if (m_representation)
         return m_representation->indexOfSubRepresentation(representation, representationKind());
-    if (m_content)
-        return m_content->indexOfSubRepresentation(representation, representationKind());
-    return platform::Range::NotFound;
+    if (!m_content)
+        return platform::Range::NotFound;
+    const qint64 index = m_content->indexOfSubRepresentation(representation, representationKind());
+    return index == platform::Range::NotFound || index < m_base ? platform::Range::NotFound
+                                                                : index - m_base;
 }
 
 void VRNRepresentationContainer::insert(const KPLRepresentationPtr &representation,
@@ -69,7 +88,7 @@ void VRNRepresentationContainer::insert(const KPLRepresentationPtr &representati
     if (m_representation)
         m_representation->insertSubRepresentation(representation, index, representationKind());
     else if (m_content)
-        m_content->insertSubRepresentation(representation, index, representationKind());
+        m_content->insertSubRepresentation(representation, index + m_base, representationKind());
 }
 
 void VRNRepresentationContainer::remove(qint64 index) const
@@ -77,7 +96,7 @@ void VRNRepresentationContainer::remove(qint64 index) const
     if (m_representation)
         m_representation->removeObjectFromSubRepresentationsAtIndex(index);
     else if (m_content)
-        m_content->removeSubRepresentationAtIndex(index);
+        m_content->removeSubRepresentationAtIndex(index + m_base);
 }
 
 void VRNRepresentationContainer::replace(qint64 index,
@@ -86,7 +105,7 @@ void VRNRepresentationContainer::replace(qint64 index,
     if (m_representation)
         m_representation->replaceSubRepresentationAtIndex(index, representation);
     else if (m_content)
-        m_content->replaceSubRepresentationAtIndex(index, representation);
+        m_content->replaceSubRepresentationAtIndex(index + m_base, representation);
 }
 
 void VRNRepresentationContainer::removeAtIndexes(const platform::IndexSet &indexes) const

@@ -9,7 +9,9 @@ class KPLContent;
 // The sub-representations of a representation container (a representation
 // or a content, such as a spread's layer or a group) seen through one
 // interface, by indexes that count sub-representations only. Index 0 is the
-// back. Observes the container for the length of a call; holds it strongly.
+// back; in a spread layer, the place just above the master elements, which
+// stand behind everything and are left out of the count. Observes the container for the length of a
+// call; holds it strongly.
 class VRNRepresentationContainer
 {
 public:
@@ -42,4 +44,5 @@ private:
     KPLObjectPtr m_object;
     KPLRepresentation *m_representation = nullptr;
     KPLContent *m_content = nullptr;
+    qint64 m_base = 0; // master elements at the back, not counted
 };

@@ -34,6 +34,8 @@ bool VRNSetShapeCmd::prepareWithShape(const std::shared_ptr<KPLVectorShape> &sha
         m_oldTransformPrefixes.append(frame->transformPrefix()->copy());
     }
     m_newShape = std::static_pointer_cast<KPLVectorShape>(shape->copy());
+    m_newShapes.clear();
+    m_newTransformPrefixes.clear();
     setItems(objects);
     return true;
 }
@@ -60,11 +62,26 @@ bool VRNSetShapeCmd::undo(platform::Error *)
 
 bool VRNSetShapeCmd::redo(platform::Error *)
 {
-    for (const KPLShapeRepresentationPtr &frame : itemsOfClass<KPLShapeRepresentation>()) {
-        const platform::Rect bounds = frame->transformedBounds();
+    // The first do makes each frame's outline; redo puts back those very
+    // outlines and origins, which later commands (point edits) recorded.
+    const QList<KPLShapeRepresentationPtr> frames = itemsOfClass<KPLShapeRepresentation>();
+    const bool first = m_newShapes.size() != frames.size();
+    if (first) {
+        m_newShapes.clear();
+        m_newTransformPrefixes.clear();
+    }
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const KPLShapeRepresentationPtr &frame = frames.at(i);
         frame->beginEditing();
-        frame->translateTo({bounds.midX(), bounds.midY()}, KPLTransformModeCarry);
-        frame->setShape(std::static_pointer_cast<KPLVectorShape>(m_newShape->copy()));
+        if (first) {
+            const platform::Rect bounds = frame->transformedBounds();
+            frame->translateTo({bounds.midX(), bounds.midY()}, KPLTransformModeCarry);
+            m_newShapes.append(std::static_pointer_cast<KPLVectorShape>(m_newShape->copy()));
+            m_newTransformPrefixes.append(frame->transformPrefix()->copy());
+        } else {
+            frame->setTransformPrefix(m_newTransformPrefixes.at(i)->copy(), KPLTransformModeCarry);
+        }
+        frame->setShape(m_newShapes.at(i));
         frame->endEditing();
     }
     return true;

@@ -8,7 +8,8 @@
 // Gives frames a new outline, a fresh copy of one vector shape each. Every
 // frame's origin first moves to the centre of its transformed bounds (its
 // content and sub-representations along), then takes the outline. Undo gives
-// each frame its old prefix and the very shape object it had.
+// each frame its old prefix and the very shape object it had; redo gives it
+// back the outline object the first do made.
 class VRNSetShapeCmd : public VRNModelCommand
 {
     PLATFORM_OBJECT(VRNSetShapeCmd, VRNModelCommand)
@@ -37,4 +38,7 @@ private:
     std::shared_ptr<KPLVectorShape> m_newShape;
     QList<std::shared_ptr<KPLVectorShape>> m_oldShapes;
     QList<VRNTransformPrefixPtr> m_oldTransformPrefixes;
+    // Each frame's outline and prefix as the first do left them.
+    QList<std::shared_ptr<KPLVectorShape>> m_newShapes;
+    QList<VRNTransformPrefixPtr> m_newTransformPrefixes;
 };

@@ -16,6 +16,7 @@
 #include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "EditModes/Generic/VRNPipingEditMode.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
@@ -44,6 +45,7 @@
 #include <QDateTime>
 
 #include <mutex>
+#include <utility>
 
 using platform::Point;
 using platform::Rect;
@@ -130,6 +132,27 @@ void presentThroughApplication(const platform::Error &error)
         hooks.presentError(error);
     else
         platform::log(error.localizedDescription());
+}
+
+// The pipe-to and pipe-from handles of frames (the "+" ports).
+bool isFlowHandle(const VRNGrabpointRepresentation &grabpoint)
+{
+    const quint64 identifier = grabpoint.identifier();
+    return (identifier == KPLPipeToGrabpointIdentifier ||
+            identifier == KPLPipeFromGrabpointIdentifier) &&
+           dynamic_cast<KPLFrameGrabpointController *>(grabpoint.grabpointOwner().get());
+}
+
+// The frame a view belongs to: the view's own or its nearest enclosing
+// frame view's.
+std::shared_ptr<KPLFrameRepresentation> frameOfView(KPXAbstractViewPtr view)
+{
+    for (; view; view = view->superview())
+        if (auto *controller = dynamic_cast<KPLRepresentationController *>(view->controller()))
+            if (auto frame =
+                    std::dynamic_pointer_cast<KPLFrameRepresentation>(controller->representation()))
+                return frame;
+    return nullptr;
 }
 
 } // namespace
@@ -310,9 +333,62 @@ void VRNGenericEditMode::abortCreationDragging(VRNDraggingDescriptor *)
     }
 }
 
+bool VRNGenericEditMode::finishFlowHandleDrag(
+    const std::shared_ptr<VRNGrabpointRepresentation> &handle, const Point &end)
+{
+    auto docView = hostedDocView();
+    const auto start = frameOfView(std::dynamic_pointer_cast<KPXAbstractView>(handle->user()));
+    if (!docView || !start)
+        return false;
+    const auto found = docView->createPosDescriptorForPoint(end, kSearchFlagsHit);
+    KPXAbstractViewPtr view;
+    Point bias;
+    const auto target = found ? found->grabpointWithBiasOffset(&bias, &view) : nullptr;
+    const auto targetFrame =
+        target ? frameOfView(std::dynamic_pointer_cast<KPXAbstractView>(target->user())) : nullptr;
+    return VRNPipingEditMode::linkFramesByDrag(
+        start, targetFrame, handle->identifier() == KPLPipeToGrabpointIdentifier);
+}
+
+void VRNGenericEditMode::showFlowHandleDrag(const std::optional<Point> &end)
+{
+    // The line runs from the handle's position to the pointer; both the old
+    // and the new line are redrawn.
+    const auto lineRect = [this](const Point &to) -> std::optional<Rect> {
+        const auto handle = m_flowHandleDrag;
+        const auto view =
+            handle ? std::dynamic_pointer_cast<KPXAbstractView>(handle->user()) : nullptr;
+        if (!view)
+            return std::nullopt;
+        const Point from = view->toDocTransform().transformPoint(handle->position());
+        return Rect(std::min(from.x, to.x) - 4, std::min(from.y, to.y) - 4,
+                    std::abs(to.x - from.x) + 8, std::abs(to.y - from.y) + 8);
+    };
+    if (m_flowHandleDragEnd)
+        if (const auto old = lineRect(*m_flowHandleDragEnd))
+            setNeedsDisplayInDocRect(*old);
+    m_flowHandleDragEnd = end;
+    if (end)
+        if (const auto now = lineRect(*end))
+            setNeedsDisplayInDocRect(*now);
+}
+
 void VRNGenericEditMode::drawRect(const Rect &)
 {
     auto *context = platform::GraphicsContext::current();
+    if (context && m_flowHandleDrag && m_flowHandleDragEnd) {
+        if (const auto view =
+                std::dynamic_pointer_cast<KPXAbstractView>(m_flowHandleDrag->user())) {
+            context->saveGState();
+            context->setStrokeColor(platform::Color::calibratedGray(0.3));
+            platform::BezierPath line;
+            line.moveTo(view->toDocTransform().transformPoint(m_flowHandleDrag->position()));
+            line.lineTo(*m_flowHandleDragEnd);
+            line.setLineDash({3.0, 3.0}, 0);
+            VRNAppKit::strokeAsHelpPathWithLineWidth(line, 0, false);
+            context->restoreGState();
+        }
+    }
     if (!m_rubberBand || !context)
         return;
     context->saveGState();
@@ -470,6 +546,10 @@ bool VRNGenericEditMode::prepareDragging(const platform::Event &event, platform:
     KPXAbstractViewPtr owner;
     Point bias;
     auto grabpoint = grabpointUnderMouseDown(&owner, &bias);
+    if (grabpoint && owner && isFlowHandle(*grabpoint)) {
+        m_flowHandleDrag = grabpoint;
+        return true;
+    }
     if (grabpoint && isDraggable(*grabpoint) && shouldDragGrabpoint(grabpoint)) {
         mouseDescriptor()->mousePointOffset = bias;
         return prepareForDraggingGrabpoint(grabpoint, owner, event, error);
@@ -482,6 +562,10 @@ void VRNGenericEditMode::mouseDragged(const platform::Event &)
     VRNDraggingDescriptor *drag = draggingDescriptor();
     if (!drag->valid)
         return;
+    if (m_flowHandleDrag) {
+        showFlowHandleDrag(drag->mouseDraggedPoint);
+        return;
+    }
     auto grabpoint = grabpointUnderMouseDown();
     if (grabpoint && shouldDragGrabpoint(grabpoint) &&
         (grabpoint->isSelected() || !grabpoint->isSelectable()))
@@ -498,6 +582,13 @@ void VRNGenericEditMode::flagsChanged(const platform::Event &event)
 
 void VRNGenericEditMode::mouseUp(const platform::Event &event)
 {
+    if (auto handle = std::exchange(m_flowHandleDrag, nullptr)) {
+        showFlowHandleDrag(std::nullopt);
+        if (draggingDescriptor()->valid)
+            finishFlowHandleDrag(handle, draggingDescriptor()->mouseDraggedPoint);
+        mouseUpFinished();
+        return;
+    }
     KPXAbstractViewPtr owner;
     auto grabpoint = grabpointUnderMouseDown(&owner);
     if (grabpoint && !shouldDragGrabpoint(grabpoint))
@@ -573,7 +664,10 @@ void VRNGenericEditMode::mouseMoved(const platform::Event &event)
 bool VRNGenericEditMode::abortCurrentAction()
 {
     VRNDraggingDescriptor *drag = draggingDescriptor();
-    if (drag->valid) {
+    if (drag->valid && m_flowHandleDrag) {
+        m_flowHandleDrag.reset();
+        showFlowHandleDrag(std::nullopt);
+    } else if (drag->valid) {
         auto grabpoint = grabpointUnderMouseDown();
         if (grabpoint && (grabpoint->isSelected() || !grabpoint->isSelectable()))
             abortGrabpointDragging(drag);

@@ -196,8 +196,19 @@ private:
     // The object selected by the current mouse-down, so that its click does
     // not take the selection back.
     std::weak_ptr<platform::Object> m_selectedAtMouseDown;
+    // A drag from a frame's flow handle links that frame to the frame the
+    // drag ends on (pipe-to handle: on to it; pipe-from handle: from it),
+    // one command; a click on the handle enters the piping mode instead.
+    bool finishFlowHandleDrag(const std::shared_ptr<VRNGrabpointRepresentation> &handle,
+                              const platform::Point &end);
+    void showFlowHandleDrag(const std::optional<platform::Point> &end);
+
     std::shared_ptr<VRNGrabpointOperation> m_dragOperation;
     std::optional<platform::Rect> m_rubberBand;
+    // The flow handle being dragged and where the drag's line ends
+    // (document coordinates), while such a drag runs.
+    std::shared_ptr<VRNGrabpointRepresentation> m_flowHandleDrag;
+    std::optional<platform::Point> m_flowHandleDragEnd;
 };
 
 using VRNGenericEditModePtr = std::shared_ptr<VRNGenericEditMode>;

@@ -21,6 +21,7 @@
 #include "Interface/Application.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
+#include "Runtime/Log.h"
 
 const QString VRNPipingEditModeGroupIdentifier = QStringLiteral("VRNPipingEditModeGroupIdentifier");
 const QString VRNPipingToEditModeIdentifier = QStringLiteral("VRNPipingToEditModeIdentifier");
@@ -191,11 +192,23 @@ bool VRNPipingEditMode::pipeFrom(const std::shared_ptr<KPLFrameRepresentation> &
                                  const std::shared_ptr<KPLFrameRepresentation> &other,
                                  platform::Error *error)
 {
-    if (!start || !other)
-        return false;
     const bool pipingTo =
         m_currentSubMode && m_currentSubMode->subIdentifier() == VRNPipingToEditModeIdentifier;
-    if (start == other)
+    return pipeFrom(start, other, pipingTo, error);
+}
+
+bool VRNPipingEditMode::pipeFrom(const std::shared_ptr<KPLFrameRepresentation> &start,
+                                 const std::shared_ptr<KPLFrameRepresentation> &other,
+                                 bool pipingTo, platform::Error *error)
+{
+    if (!start || !other)
+        return false;
+    if (start == other) {
+        // A click on the start frame cuts its chain on the handle's side;
+        // a frame without a link there has nothing to cut.
+        const auto content = start->contentRepresentation();
+        if (!content || (pipingTo ? content->isLastInPipe() : content->isFirstInPipe()))
+            return false;
         return VRNAppKit::createAndProcessCommandOfClass(
             VRNShapeRepresentationCutPipeCmd::staticClass(),
             [&](const VRNCommandPtr &command, platform::Error *e) {
@@ -204,6 +217,7 @@ bool VRNPipingEditMode::pipeFrom(const std::shared_ptr<KPLFrameRepresentation> &
                                 : cut->prepareToCutBefore(start, true, e);
             },
             error);
+    }
     return VRNAppKit::createAndProcessCommandOfClass(
         VRNShapeRepresentationsPipingCmd::staticClass(),
         [&](const VRNCommandPtr &command, platform::Error *e) {
@@ -212,6 +226,26 @@ bool VRNPipingEditMode::pipeFrom(const std::shared_ptr<KPLFrameRepresentation> &
                             : piping->prepareWithSource(other, start, e);
         },
         error);
+}
+
+bool VRNPipingEditMode::linkFramesByDrag(const std::shared_ptr<KPLFrameRepresentation> &handleFrame,
+                                         const std::shared_ptr<KPLFrameRepresentation> &target,
+                                         bool pipingTo)
+{
+    const auto startContent = handleFrame ? handleFrame->contentRepresentation() : nullptr;
+    if (!target || target == handleFrame || !startContent ||
+        !startContent->allowsBeingPipedTo(target->contentRepresentation().get()))
+        return false;
+    platform::Error error;
+    if (pipeFrom(handleFrame, target, pipingTo, &error))
+        return true;
+    if (!error.isNull()) {
+        if (const auto &present = VRNAppKit::commandEntryHooks().presentError)
+            present(error);
+        else
+            platform::log(error.localizedDescription());
+    }
+    return false;
 }
 
 bool VRNPipingEditMode::prepareForCreationDragging(const platform::Event &event,

@@ -63,6 +63,19 @@ class VRNPipingEditMode : public VRNGenericEditMode, public VRNFrameCreationEdit
     // staying with it).
     bool pipeFrom(const std::shared_ptr<KPLFrameRepresentation> &start,
                   const std::shared_ptr<KPLFrameRepresentation> &other, platform::Error *error);
+    // The same in the given direction, whichever sub-mode is current. The
+    // start itself with no link to cut on that side is nothing to do: false,
+    // without an error.
+    static bool pipeFrom(const std::shared_ptr<KPLFrameRepresentation> &start,
+                         const std::shared_ptr<KPLFrameRepresentation> &other, bool pipingTo,
+                         platform::Error *error);
+    // A drag from a frame's flow handle (pipe-to or pipe-from) that ended on
+    // another frame: links the two in the handle's direction as one command,
+    // when the frames can be linked; presents what the user must know.
+    // True when they were linked.
+    static bool linkFramesByDrag(const std::shared_ptr<KPLFrameRepresentation> &handleFrame,
+                                 const std::shared_ptr<KPLFrameRepresentation> &target,
+                                 bool pipingTo);
 
 private:
     void updateSubModeCursor(quint64 modifierFlags);

@@ -267,6 +267,11 @@ void KPLMediaFrameTypeHandler::kplContentWillBeRemovedFromDocumentModel(KPLConte
     if (proxy && document) {
         proxy->tearDownKVOForObserver(content);
         proxy->willBeRemovedFromDocument(document);
+    } else if (proxy && proxy->usageCounter() > 0 && !proxy->document()) {
+        // The document the content was shown in is gone (it was closed, and
+        // its model goes after it): the content's watch of the medium, set
+        // up when it joined that document, ends here.
+        proxy->tearDownKVOForObserver(content);
     }
 }
 

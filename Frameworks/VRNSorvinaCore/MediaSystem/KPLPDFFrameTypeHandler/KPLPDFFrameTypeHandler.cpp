@@ -9,11 +9,13 @@
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 #include "VRNSorvinaCore.h"
 
+#include "Foundation/RegularFile.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Graphics/GraphicsContext.h"
 #include "PDF/PostScriptConverter.h"
 #include "Runtime/Exception.h"
 #include "Runtime/LoadedLibrary.h"
+#include "Runtime/Log.h"
 #include "Runtime/Range.h"
 
 #include <QFile>
@@ -29,6 +31,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 PLATFORM_DEFINE_CLASS(KPLPDFFrameTypeHandler, [](platform::Class &c) {
@@ -43,6 +46,9 @@ const QString PDFKey = QStringLiteral("TH:PDF");
 const QString TransparencyKey = QStringLiteral("TH:Transparency");
 const QString FirstPageKey = QStringLiteral("PDFH:firstPage");
 const QString PDFImageCacheKey = QStringLiteral("KPLPDFFrameTypeHandler:Image");
+// Why the content's PDF cannot be read, kept until its medium changes, so an
+// unsound file is refused once and not again at every drawing.
+const QString PDFFailureCacheKey = QStringLiteral("KPLPDFFrameTypeHandler:Failure");
 const QString PDFStringsTable = QStringLiteral("KPLPDFFrameTypeHandler");
 const QString IllustratorType = QStringLiteral("com.adobe.illustrator.ai-image");
 const QString URLErrorDomain = QStringLiteral("NSURLErrorDomain");
@@ -73,6 +79,37 @@ QByteArray writtenPDF(QPDF &pdf)
     std::unique_ptr<Buffer> buffer(writer.getBuffer());
     return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()),
                       qsizetype(buffer->getSize()));
+}
+
+// The drawing's image of PDF data about to be placed from the file named;
+// null with an error that names the file when drawing would refuse it.
+platform::RepresentedImagePtr checkedImage(const QByteArray &pdf, const QString &fileName,
+                                           platform::Error *error)
+{
+    platform::Error readError;
+    const auto first = platform::PDFImageRep::fromData(pdf, 0, &readError);
+    if (!first) {
+        platform::setError(
+            error, platform::Error(
+                       platform::PlatformErrorDomain, platform::FileReadCorruptFileError,
+                       {{platform::LocalizedDescriptionKey,
+                         QStringLiteral("\u201c%1\u201d cannot be placed because it "
+                                        "cannot be read as a PDF document.")
+                             .arg(fileName)},
+                        {platform::LocalizedFailureReasonKey, readError.localizedDescription()}}));
+        return nullptr;
+    }
+    auto image = platform::create<platform::RepresentedImage>();
+    image->addRepresentation(first);
+    return image;
+}
+
+// The image checked at placing serves the first drawing, when the content
+// shows that medium.
+void keepCheckedImage(const platform::RepresentedImagePtr &image, KPLContent *content)
+{
+    std::lock_guard guard(pageLock);
+    content->setCachedObject(QVariant::fromValue(platform::ObjectPtr(image)), PDFImageCacheKey);
 }
 
 void readPDF(QPDF &pdf, const QByteArray &data, const char *name)
@@ -120,6 +157,11 @@ platform::RepresentedImagePtr KPLPDFFrameTypeHandler::imageForContent(KPLContent
     if (auto cached = std::dynamic_pointer_cast<platform::RepresentedImage>(
             content->cachedObjectForKey(PDFImageCacheKey).value<platform::ObjectPtr>()))
         return cached;
+    if (const QVariant failure = content->cachedObjectForKey(PDFFailureCacheKey);
+        failure.isValid()) {
+        platform::setError(error, failure.value<platform::Error>());
+        return nullptr;
+    }
     const auto proxy = mediaProxyOfContent(content);
     if (!proxy || proxy->isMissing()) {
         platform::setError(error, platform::Error::withDescription(
@@ -129,15 +171,27 @@ platform::RepresentedImagePtr KPLPDFFrameTypeHandler::imageForContent(KPLContent
         return nullptr;
     }
     platform::PDFImageRepPtr first;
+    platform::Error readError;
     const QUrl url =
         proxy->type() == VRNMediaProxyEmbeddedType ? proxy->embeddedFileURL() : proxy->fileURL();
     if (proxy->type() != VRNMediaProxyInMemoryType && url.isLocalFile() &&
         QFileInfo(url.toLocalFile()).isFile())
-        first = platform::PDFImageRep::fromFile(url.toLocalFile(), 0, error);
+        first = platform::PDFImageRep::fromFile(url.toLocalFile(), 0, &readError);
     else
-        first = platform::PDFImageRep::fromData(proxy->data(), 0, error);
-    if (!first)
+        first = platform::PDFImageRep::fromData(proxy->data(), 0, &readError);
+    if (!first) {
+        // Said once; the frame shows as unreadable until the medium changes.
+        const platform::Error failure =
+            !readError.isNull() ? readError
+                                : pdfError(QStringLiteral("The PDF file \u201c%1\u201d cannot "
+                                                          "be read.")
+                                               .arg(proxy->fileName()));
+        platform::setError(error, failure);
+        platform::log(QStringLiteral("Warning: the PDF \u201c%1\u201d cannot be drawn: %2")
+                          .arg(proxy->fileName(), failure.localizedDescription()));
+        content->setCachedObject(QVariant::fromValue(failure), PDFFailureCacheKey);
         return nullptr;
+    }
     auto image = platform::create<platform::RepresentedImage>();
     image->addRepresentation(first);
     content->setCachedObject(QVariant::fromValue(platform::ObjectPtr(image)), PDFImageCacheKey);
@@ -298,7 +352,13 @@ void KPLPDFFrameTypeHandler::contentReadDataAtURL(KPLContent *content, const QUr
         const auto proxy = VRNMediaProxy::proxyWithURL(url, &error);
         if (!proxy)
             return finish(false, error);
+        // Opened once now, with the checks of drawing: an unsound file is
+        // refused here, and a sound one is not opened again to be drawn.
+        const auto image = checkedImage(proxy->data(), url.fileName(), &error);
+        if (!image)
+            return finish(false, error);
         setMediaProxy(mediaProxyWithProposedProxy(proxy, content), content);
+        keepCheckedImage(image, content);
         return finish(true, {});
     }
     const bool postScript =
@@ -307,28 +367,34 @@ void KPLPDFFrameTypeHandler::contentReadDataAtURL(KPLContent *content, const QUr
     if (postScript || TypeIdentifier::conformsTo(type, platform::TypeSVG)) {
         QByteArray pdf;
         platform::Error error;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return finish(false,
-                          pdfError(QStringLiteral("“%1” cannot be read: %2")
-                                       .arg(QFileInfo(path).fileName(), file.errorString())));
+        platform::Error readError;
+        const QByteArray source =
+            platform::readRegularFile(path, std::numeric_limits<qint64>::max(), &readError);
+        if (!readError.isNull())
+            return finish(false, pdfError(QStringLiteral("“%1” cannot be read: %2")
+                                              .arg(QFileInfo(path).fileName(),
+                                                   readError.localizedFailureReason())));
         if (postScript) {
             // Ghostscript runs in a process of its own with a time limit.
             platform::PostScriptConverter converter;
-            if (!converter.convertData(file.readAll(), &pdf, &error))
+            if (!converter.convertData(source, &pdf, &error))
                 return finish(false, error);
         } else {
-            pdf = pdfDataForSVG(file.readAll(), &error);
+            pdf = pdfDataForSVG(source, &error);
             if (pdf.isEmpty())
                 return finish(false, error);
         }
         const QString name = QFileInfo(path).completeBaseName() + QLatin1Char('.') +
                              TypeIdentifier::preferredFilenameExtension(platform::TypePDF);
+        const auto image = checkedImage(pdf, url.fileName(), &error);
+        if (!image)
+            return finish(false, error);
         const auto proxy =
             VRNMediaProxy::proxyWithData(pdf, name, platform::TypePDF, QUrl(), &error);
         if (!proxy)
             return finish(false, error);
         setMediaProxy(mediaProxyWithProposedProxy(proxy, content), content);
+        keepCheckedImage(image, content);
         return finish(true, {});
     }
     finish(false, platform::Error::withDescription(

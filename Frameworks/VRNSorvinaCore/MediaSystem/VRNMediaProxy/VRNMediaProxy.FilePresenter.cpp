@@ -12,34 +12,32 @@
 
 namespace {
 
-// The process's watcher of presented files, on the main thread. Proxies are
-// held weakly: a proxy that goes stops being told.
+// The process's watcher of presented files, made and used on the main
+// thread only: a watcher made on a worker (a document read in the
+// background) would make its file notifier there, where no event loop
+// serves it. Proxies are held weakly: a proxy that goes stops being told.
 class PresentedFiles
 {
 public:
-    static PresentedFiles &shared()
+    static void add(const QString &path, const std::weak_ptr<VRNMediaProxy> &proxy, const void *key)
     {
-        static PresentedFiles *files = new PresentedFiles;
-        return *files;
-    }
-
-    void add(const QString &path, const std::weak_ptr<VRNMediaProxy> &proxy, const void *key)
-    {
-        onMainThread([this, path, proxy, key] {
-            m_presenters[path].insert(key, proxy);
-            if (!m_watcher.files().contains(path))
-                m_watcher.addPath(path);
+        onMainThread([path, proxy, key] {
+            PresentedFiles &files = shared();
+            files.m_presenters[path].insert(key, proxy);
+            if (!files.m_watcher.files().contains(path))
+                files.m_watcher.addPath(path);
         });
     }
 
-    void remove(const void *key)
+    static void remove(const void *key)
     {
-        onMainThread([this, key] {
-            for (auto it = m_presenters.begin(); it != m_presenters.end();) {
+        onMainThread([key] {
+            PresentedFiles &files = shared();
+            for (auto it = files.m_presenters.begin(); it != files.m_presenters.end();) {
                 it->remove(key);
                 if (it->isEmpty()) {
-                    m_watcher.removePath(it.key());
-                    it = m_presenters.erase(it);
+                    files.m_watcher.removePath(it.key());
+                    it = files.m_presenters.erase(it);
                 } else {
                     ++it;
                 }
@@ -48,10 +46,14 @@ public:
     }
 
 private:
+    static PresentedFiles &shared()
+    {
+        static PresentedFiles *files = new PresentedFiles;
+        return *files;
+    }
+
     PresentedFiles()
     {
-        if (QCoreApplication *application = QCoreApplication::instance())
-            m_watcher.moveToThread(application->thread());
         QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_watcher,
                          [this](const QString &path) { changed(path); });
     }
@@ -93,8 +95,8 @@ void VRNMediaProxy::registerAsFilePresenter()
     const QUrl url = presentedItemURL();
     if (!url.isLocalFile() || !QCoreApplication::instance())
         return;
-    PresentedFiles::shared().add(url.toLocalFile(),
-                                 std::static_pointer_cast<VRNMediaProxy>(shared_from_this()), this);
+    PresentedFiles::add(url.toLocalFile(),
+                        std::static_pointer_cast<VRNMediaProxy>(shared_from_this()), this);
     m_presenting = true;
 }
 
@@ -103,5 +105,5 @@ void VRNMediaProxy::unregisterAsFilePresenter()
     if (!m_presenting)
         return;
     m_presenting = false;
-    PresentedFiles::shared().remove(this);
+    PresentedFiles::remove(this);
 }

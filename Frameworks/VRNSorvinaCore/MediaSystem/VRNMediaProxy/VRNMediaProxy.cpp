@@ -5,6 +5,9 @@
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/Bundle.h"
+#include "Foundation/OperationQueue.h"
+#include "Foundation/RegularFile.h"
+#include "Foundation/Threading.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
@@ -17,6 +20,7 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include <limits>
 #include <optional>
 
 PLATFORM_DEFINE_CLASS(VRNMediaProxy, [](platform::Class &c) {
@@ -90,7 +94,25 @@ bool isReachableFile(const QUrl &url)
     return !path.isEmpty() && QFileInfo(path).isFile() && QFileInfo(path).isReadable();
 }
 
+// The worker on which embedded media are compared with their source files,
+// one at a time, so that opening a document never waits for those reads.
+platform::OperationQueue &sourceComparisonQueue()
+{
+    static platform::OperationQueue *queue = [] {
+        auto *made = new platform::OperationQueue;
+        made->setName(QStringLiteral("Media source comparison"));
+        made->setMaxConcurrentOperationCount(1);
+        return made;
+    }();
+    return *queue;
+}
+
 } // namespace
+
+void VRNMediaProxy::waitForSourceComparisons()
+{
+    sourceComparisonQueue().waitUntilAllOperationsAreFinished();
+}
 
 QString VRNMediaProxy::invalidMediaImageFilePath()
 {
@@ -684,10 +706,12 @@ bool VRNMediaProxy::setFileURL(const QUrl &url, platform::Error *error)
                               .arg(quint64(m_type)));
             return false;
         }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(file.errorString());
-        m_inMemoryWrapper = platform::FileWrapper::regularFile(file.readAll(), name);
+        platform::Error readError;
+        const QByteArray contents =
+            platform::readRegularFile(path, std::numeric_limits<qint64>::max(), &readError);
+        if (!readError.isNull())
+            return fail(readError.localizedFailureReason());
+        m_inMemoryWrapper = platform::FileWrapper::regularFile(contents, name);
         m_embeddedFileName = name;
         m_mediaUTI = type;
         readImagePropertiesFromData(m_inMemoryWrapper->regularFileContents(), true);
@@ -707,14 +731,14 @@ bool VRNMediaProxy::updateFileWrapperForBookmark(const platform::FileWrapperPtr 
     const QUrl source = resolvedBookmarkURL();
     if (!wrapper || !source.isValid() || m_bookmarkIsStale)
         return false;
-    QFile file(source.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly)) {
-        platform::setError(error, platform::Error::withDescription(platform::PlatformErrorDomain,
-                                                                   platform::FileReadUnknownError,
-                                                                   file.errorString()));
+    platform::Error readError;
+    const QByteArray contents = platform::readRegularFile(
+        source.toLocalFile(), std::numeric_limits<qint64>::max(), &readError);
+    if (!readError.isNull()) {
+        platform::setError(error, readError);
         return false;
     }
-    wrapper->setRegularFileContents(file.readAll());
+    wrapper->setRegularFileContents(contents);
     if (m_type == VRNMediaProxyInMemoryType) {
         m_inMemoryWrapper = wrapper;
     } else {
@@ -733,7 +757,8 @@ bool VRNMediaProxy::updateFileWrapperForBookmark(const platform::FileWrapperPtr 
     updateMediaPropertiesFromURL(fileURL());
     invalidateAllCaches();
     increaseDataVersion();
-    updateMediaWarnings();
+    // The medium now holds what its source file held.
+    removeMediaWarnings(VRNMediaWarningSourceChanged);
     return true;
 }
 
@@ -797,7 +822,8 @@ QUrl VRNMediaProxy::URLByResolvingBookmarkData(const QByteArray &data, bool *isS
     const QUrl url(object.value(BookmarkURLKey).toString());
     if (!url.isLocalFile())
         return {};
-    *isStale = !QFileInfo::exists(url.toLocalFile());
+    // Only a regular file can be the medium; anything else counts as gone.
+    *isStale = !platform::isRegularFileAtPath(url.toLocalFile());
     return url;
 }
 
@@ -830,6 +856,14 @@ QUrl VRNMediaProxy::resolvedBookmarkURL()
     willChangeValueForKey(QStringLiteral("resolvedBookmarkURL"));
     m_resolvedBookmarkURL = URLByResolvingBookmarkData(m_bookmarkData, &stale);
     didChangeValueForKey(QStringLiteral("resolvedBookmarkURL"));
+    // A reference from a document names what its author chose: something
+    // there that is no regular file (a device, a pipe, a folder) is never
+    // read, and the medium keeps what it holds.
+    if (stale && m_resolvedBookmarkURL.isLocalFile() &&
+        QFileInfo::exists(m_resolvedBookmarkURL.toLocalFile()))
+        platform::log(QStringLiteral("Warning: the medium \u201c%1\u201d refers to \u201c%2\u201d, "
+                                     "which is not a regular file; it is not read.")
+                          .arg(m_embeddedFileName, m_resolvedBookmarkURL.toLocalFile()));
     setBookmarkIsStaleNotifying(stale || !m_resolvedBookmarkURL.isValid());
     updateMediaState();
     return m_resolvedBookmarkURL;
@@ -901,16 +935,60 @@ void VRNMediaProxy::updateMediaWarnings()
     if (m_bookmarkData.isEmpty())
         return;
     const QUrl source = resolvedBookmarkURL();
-    const platform::FileWrapperPtr entry = fileWrapper();
-    if (!source.isValid() || m_bookmarkIsStale || !entry)
+    if (!source.isValid() || m_bookmarkIsStale)
         return;
-    QFile file(source.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
+    // The source file is compared with the embedded copy on a worker, sizes
+    // first, in pieces and never past the copy's size; the answer reaches
+    // the proxy on the main thread, unless the medium changed meanwhile.
+    const auto self = std::static_pointer_cast<VRNMediaProxy>(weak_from_this().lock());
+    if (!self)
         return;
-    if (file.readAll() != entry->regularFileContents())
-        addMediaWarnings(VRNMediaWarningSourceChanged);
-    else
-        removeMediaWarnings(VRNMediaWarningSourceChanged);
+    const std::weak_ptr<VRNMediaProxy> weak = self;
+    const quint64 version = m_dataVersion;
+    const auto compare = [weak, version, sourcePath = source.toLocalFile()](const QUrl &copy) {
+        sourceComparisonQueue().addOperation(
+            [weak, version, sourcePath, copyPath = copy.toLocalFile()] {
+                if (weak.expired())
+                    return;
+                const std::optional<bool> same =
+                    platform::regularFilesHaveSameContents(copyPath, sourcePath);
+                if (!same)
+                    return;
+                platform::performOnMainThread(
+                    [weak, version, differs = !*same] {
+                        const auto proxy = weak.lock();
+                        if (!proxy)
+                            return;
+                        Guard guard(proxy->m_lock);
+                        if (proxy->m_type != VRNMediaProxyEmbeddedType ||
+                            proxy->m_dataVersion != version)
+                            return;
+                        if (differs)
+                            proxy->addMediaWarnings(VRNMediaWarningSourceChanged);
+                        else
+                            proxy->removeMediaWarnings(VRNMediaWarningSourceChanged);
+                    },
+                    false);
+            });
+    };
+    if (const QUrl embedded = embeddedFileURL(); embedded.isValid()) {
+        compare(embedded);
+        return;
+    }
+    // A document being read knows its package's place only once the read is
+    // over: the copy is looked for in a later turn of the main thread.
+    platform::performOnMainThread(
+        [weak, version, compare] {
+            const auto proxy = weak.lock();
+            if (!proxy)
+                return;
+            Guard guard(proxy->m_lock);
+            if (proxy->m_type != VRNMediaProxyEmbeddedType || proxy->m_dataVersion != version)
+                return;
+            if (const QUrl embedded = proxy->embeddedFileURL(); embedded.isValid())
+                compare(embedded);
+        },
+        false);
 }
 
 // ---- Properties
@@ -1196,6 +1274,11 @@ void VRNMediaProxy::willMoveToDocumentModel(const platform::ObjectPtr &model)
     if (model)
         return;
     Guard guard(m_lock);
+    // Without its document (a document being closed lets go of its model
+    // last) the medium stays in that document's package: there is nothing
+    // to take it out of, and nothing to say.
+    if (!document())
+        return;
     if (m_type == VRNMediaProxyEmbeddedType && !convertToType(VRNMediaProxyInMemoryType))
         platform::log(QStringLiteral("Warning: VRNMediaProxy could not take its medium out of "
                                      "the document package. Media Proxy:%1")

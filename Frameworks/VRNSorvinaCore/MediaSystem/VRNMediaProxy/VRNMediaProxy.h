@@ -231,7 +231,7 @@ class VRNMediaProxy : public VRNObservableObject,
     void hasBeenAddedToDocument(const std::shared_ptr<VRNDocument> &document);
     void willBeRemovedFromDocument(const std::shared_ptr<VRNDocument> &document);
     // Null: the content left every document model; an embedded medium
-    // leaves the package.
+    // leaves the package of its document (one that is gone keeps it).
     void willMoveToDocumentModel(const platform::ObjectPtr &model);
     void didMoveToDocumentModel() {}
 
@@ -270,6 +270,10 @@ class VRNMediaProxy : public VRNObservableObject,
     // The invalid-media picture's file (its drawn form when there is no PDF);
     // empty, with a log line, when the bundle does not hold it.
     static QString invalidMediaImageFilePath();
+    // Waits until the comparisons of embedded media with their source files
+    // that have been asked for are done (their answers then wait for the
+    // main thread's next turn).
+    static void waitForSourceComparisons();
 
 private:
     // A field read or written under the proxy's lock.
@@ -290,6 +294,9 @@ private:
     bool embed();
     bool unembed();
     void updateMediaState();
+    // Compares an embedded medium with its source file later, on a worker
+    // (the source is outside input: only a regular file is read, never past
+    // the embedded copy's size); the warning follows on the main thread.
     void updateMediaWarnings();
     void updateMediaPropertiesFromURL(const QUrl &url);
     void updateMediaPropertiesFromWrapper(const platform::FileWrapperPtr &wrapper);

@@ -33,6 +33,10 @@ PLATFORM_DEFINE_CLASS(KPLTextContainerRepresentation, [](Class &c) {
     c.addProperty(QStringLiteral("globalIndex"), &KPLTextContainerRepresentation::globalIndex);
     c.addProperty(QStringLiteral("textContainerGeometry"),
                   &KPLTextContainerRepresentation::textContainerGeometry);
+    // The observable keys that observers read with every change.
+    c.addProperty(QStringLiteral("bounds"), &KPLTextContainerRepresentation::bounds);
+    c.addProperty(QStringLiteral("associatedContentPipe"),
+                  &KPLTextContainerRepresentation::associatedContentPipe);
 })
 
 namespace {

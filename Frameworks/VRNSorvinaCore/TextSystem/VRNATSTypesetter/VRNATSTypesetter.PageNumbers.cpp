@@ -9,13 +9,17 @@
 #include "TextSystem/VRNPageNumberTextGenerator/VRNPageNumberTextGenerator.h"
 #include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
+#include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameView.h"
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 
 #include "Text/LayoutManager.h"
 #include "Text/TextContainer.h"
@@ -28,6 +32,20 @@ using namespace platform;
 namespace {
 
 const QString PageNumberFieldGeneratorName = QStringLiteral("VRNPageNumberTextGenerator");
+
+// The master frame on a layout page through which the container's text is
+// shown, or null when it is shown on its own page.
+KPLMasterFrameRepresentationPtr masterFrameShowing(const TextContainer *container)
+{
+    auto *textView =
+        container ? dynamic_cast<VRNTextContainerView *>(container->textView()) : nullptr;
+    auto *view = textView ? dynamic_cast<KPLTextContainerView *>(textView->client()) : nullptr;
+    const auto masterView = view ? KPLMasterFrameView::enclosingMasterFrameView(*view) : nullptr;
+    const KPLController *controller = masterView ? masterView->controller() : nullptr;
+    return controller ? std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(
+                            controller->controlledObject())
+                      : nullptr;
+}
 
 } // namespace
 
@@ -46,6 +64,22 @@ QString VRNATSTypesetter::pageNumberingStringForTextFieldAttachment(const Object
         container = layoutManager.textContainerForGlyphAtIndex(glyph);
     if (!container && !layoutManager.textContainers().empty())
         container = layoutManager.textContainers().front().get();
+    // Text of a master page shown on a layout page (through a master frame)
+    // numbers that page.
+    if (const auto shownOn = masterFrameShowing(container)) {
+        const auto model = std::dynamic_pointer_cast<KPLDoc>(shownOn->documentModel());
+        const auto pages =
+            model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager())
+                  : nullptr;
+        const auto page = shownOn->pageRepresentation();
+        if (!pages || !page || page->globalPageIndex() == Range::NotFound)
+            return notFound;
+        const qint64 value = counts ? pages->countOfPageRepresentations()
+                                    : page->globalPageIndex() + pages->pageIndexOffset();
+        if (const auto style = pages->pageIndexNumberingStyle())
+            return style->numberingStringForNumber(value);
+        return QString::number(value);
+    }
     auto *textContainer = dynamic_cast<VRNTextContainer *>(container);
     auto *representation = textContainer ? dynamic_cast<KPLTextContainerRepresentation *>(
                                                textContainer->flowAroundShapeSource().get())

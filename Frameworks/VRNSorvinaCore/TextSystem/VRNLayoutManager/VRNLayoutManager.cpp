@@ -4,10 +4,20 @@
 #include "TextSystem/VRNGlyphGenerator/VRNGlyphGenerator.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
+#include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
+#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+#include "TextSystem/VRNTextStorageUndoables/VRNTextStorageUndoables.h"
+
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextAttachmentStyle.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Categories/MapTableExtensions.h"
 
+#include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"
 
 #include <QCoreApplication>
@@ -89,6 +99,106 @@ TextContainer *VRNLayoutManager::textContainerAtCharacterIndex(qint64 index, boo
     if (!container)
         container = g != 0 ? containerOf(g) : containers.back().get();
     return container;
+}
+
+VRNTextContainerViewClient *
+VRNLayoutManager::textContainerViewAtCharacterIndex(qint64 characterIndex, bool upstream,
+                                                    bool avoidAdditionalLayout)
+{
+    TextContainer *container =
+        textContainerAtCharacterIndex(characterIndex, upstream, avoidAdditionalLayout);
+    auto *view = container ? dynamic_cast<VRNTextContainerView *>(container->textView()) : nullptr;
+    return view ? view->client() : nullptr;
+}
+
+VRNTextContainerView *VRNLayoutManager::firstTextView() const
+{
+    const auto &containers = textContainers();
+    return containers.empty()
+               ? nullptr
+               : dynamic_cast<VRNTextContainerView *>(containers.front()->textView());
+}
+
+VRNTextContainerViewClient *VRNLayoutManager::firstTextContainerView() const
+{
+    VRNTextContainerView *view = firstTextView();
+    return view ? view->client() : nullptr;
+}
+
+void VRNLayoutManager::invalidateAttachmentsOfHandler(const Object *handler, qint64 subType,
+                                                      bool undoable)
+{
+    auto *storage = dynamic_cast<VRNTextStorage *>(textStorage());
+    const KPLObjectPtr model = storage ? storage->documentModel() : nullptr;
+    if (!model)
+        return;
+    const auto storagePtr = std::static_pointer_cast<VRNTextStorage>(storage->self());
+    std::shared_ptr<VRNDocument> document;
+    if (undoable)
+        document = std::dynamic_pointer_cast<VRNDocument>(model->baseDocumentOfModel());
+    const UndoManagerPtr undoManager = document ? document->undoManager() : nullptr;
+    if (undoManager)
+        undoManager->beginUndoGrouping();
+    const QString handlerName = handler ? handler->objectClass().name() : QString();
+    for (qint64 index = 0;; ++index) {
+        index = storage->string().indexOf(QChar(AttachmentCharacter), index);
+        if (index < 0)
+            break;
+        const auto attachment = VRNSorvinaCore::handledAttachmentAtIndex(*storage, index);
+        if (!attachment)
+            continue;
+        if (handler && (attachment->attachmentHandlerClassName() != handlerName ||
+                        attachment->attachmentHandlerSubType() != subType))
+            continue;
+        QVariantMap change;
+        if (!attachment->needsUpdateForTextStorage(storage, index, &change))
+            continue;
+        if (document)
+            VRNTextStorageUndoables::updateTextField(*document, storagePtr, index, change);
+        else
+            storage->updateTextFieldAt(index, change, model);
+    }
+    if (undoManager)
+        undoManager->endUndoGrouping();
+}
+
+void VRNLayoutManager::invalidateTextFieldsOfTextReplacementGenerator(const Object *generator,
+                                                                      qint64 subType, bool undoable)
+{
+    if (generator && !dynamic_cast<const KPLTextReplacementGeneratorProtocol *>(generator)) {
+        VRN_REPORT_ERROR(nullptr, &staticClass(),
+                         QStringLiteral("Specified generator does not conform to "
+                                        "KPLTextReplacementGeneratorProtocol"));
+        return;
+    }
+    invalidateAttachmentsOfHandler(generator, subType, undoable);
+}
+
+void VRNLayoutManager::invalidateAllTextFields()
+{
+    invalidateTextFieldsOfTextReplacementGenerator(nullptr, 0, false);
+}
+
+QList<qint64>
+VRNLayoutManager::pageIndicesForCharIndex(TextStorage &storage, qint64 index,
+                                          const KPLPageLayoutManager &pageLayoutManager)
+{
+    QList<qint64> pages;
+    if (index < 0 || index >= storage.length())
+        return pages;
+    for (const auto &manager : storage.layoutManagers()) {
+        const qint64 glyph = manager->glyphRangeForCharacterRange(Range(index, 1)).location;
+        if (!manager->isValidGlyphIndex(glyph))
+            continue;
+        const auto *container =
+            dynamic_cast<const VRNTextContainer *>(manager->textContainerForGlyphAtIndex(glyph));
+        const qint64 page =
+            container ? container->pageIndexForManager(pageLayoutManager) : Range::NotFound;
+        if (page != Range::NotFound && !pages.contains(page))
+            pages.append(page);
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
 }
 
 ObjectPtr VRNLayoutManager::copyWithZone(void *, QORReferenceTable &refTable, QORCopySpec copySpec,

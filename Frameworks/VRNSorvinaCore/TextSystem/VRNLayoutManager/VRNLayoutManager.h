@@ -6,7 +6,10 @@
 
 #include <QList>
 
+class KPLPageLayoutManager;
 class VRNLayoutManager;
+class VRNTextContainerViewClient;
+class VRNTextContainerView;
 using VRNLayoutManagerPtr = std::shared_ptr<VRNLayoutManager>;
 
 // The layout manager of one text pipe in one document view: the platform's
@@ -52,6 +55,40 @@ class VRNLayoutManager : public platform::LayoutManager, public QORDeepObjectCop
     // avoidAdditionalLayout is set.
     platform::TextContainer *textContainerAtCharacterIndex(qint64 characterIndex, bool upstream,
                                                            bool avoidAdditionalLayout);
+
+    // The view that shows the container of textContainerAtCharacterIndex
+    // (the client of the container's text view), or null.
+    VRNTextContainerViewClient *textContainerViewAtCharacterIndex(qint64 characterIndex,
+                                                                  bool upstream,
+                                                                  bool avoidAdditionalLayout);
+    // The text view of the first container, and the view that hosts it.
+    VRNTextContainerView *firstTextView() const;
+    VRNTextContainerViewClient *firstTextContainerView() const;
+
+    // --- text fields
+    // Regenerates the fields of the text whose attachments say they need it:
+    // all of them with a null handler, else those of the handler's class and
+    // the subtype. The walk runs from the start of the text to its end,
+    // through the text as each regeneration leaves it. Undoable, every
+    // regeneration is registered on the document's undo manager in one undo
+    // step; otherwise the text is changed directly. Nothing happens to a
+    // text outside a document.
+    void invalidateAttachmentsOfHandler(const platform::Object *handler, qint64 subType,
+                                        bool undoable);
+    // The same for the fields of a text generator; an object that generates
+    // no field text is refused (the thread's error tracker is told).
+    void invalidateTextFieldsOfTextReplacementGenerator(const platform::Object *generator,
+                                                        qint64 subType, bool undoable);
+    // Every field, not undoably.
+    void invalidateAllTextFields();
+
+    // The global indexes of the pages of the page layout manager whose frames
+    // hold the character of the text storage, as the storage's layout
+    // managers lay it out (each may put it into another frame of the chain),
+    // ascending and without repeats. Kept here rather than with the storage,
+    // which knows nothing of layout and pages.
+    static QList<qint64> pageIndicesForCharIndex(platform::TextStorage &storage, qint64 index,
+                                                 const KPLPageLayoutManager &pageLayoutManager);
 
     // Whether the pipe's text is being edited in a view; the views that edit
     // the text set it.

@@ -1,6 +1,11 @@
 #include "VRNTextContainer.h"
 
+#include "TextSystem/KPLTextContainerRepresentation/KPLTextContainerRepresentation.h"
 #include "TextSystem/VRNATSTypesetter/VRNATSTypesetter.h"
+
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 
 #include "Runtime/Exception.h"
 #include "Text/LayoutManager.h"
@@ -14,6 +19,25 @@ PLATFORM_DEFINE_CLASS(VRNTextContainer, [](Class &c) { c.setVersion(2); })
 VRNTextContainer::VRNTextContainer(const Size &containerSize) : TextContainer(containerSize)
 {
     setLineFragmentPadding(0);
+}
+
+qint64 VRNTextContainer::pageIndexForManager(const KPLPageLayoutManager &manager,
+                                             std::shared_ptr<KPLPageRepresentation> *page) const
+{
+    if (page)
+        *page = nullptr;
+    const auto *representation =
+        dynamic_cast<const KPLTextContainerRepresentation *>(m_source.get());
+    const auto frame = representation ? representation->frameRepresentation() : nullptr;
+    if (!frame)
+        return Range::NotFound;
+    KPLPageRepresentationPtr found;
+    manager.pageInfosForRepresentation(*frame, nullptr, nullptr, &found);
+    if (!found || found->globalPageIndex() == Range::NotFound)
+        return Range::NotFound;
+    if (page)
+        *page = found;
+    return found->globalPageIndex();
 }
 
 VRNTextContainerPtr VRNTextContainer::containerWithSource(const VRNFlowAroundShapeSourcePtr &source)

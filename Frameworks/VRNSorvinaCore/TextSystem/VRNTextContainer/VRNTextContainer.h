@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class KPLPageLayoutManager;
+class KPLPageRepresentation;
 class VRNTextContainer;
 using VRNTextContainerPtr = std::shared_ptr<VRNTextContainer>;
 
@@ -76,6 +78,12 @@ class VRNTextContainer : public platform::TextContainer
     {
         return m_lineInfo ? &*m_lineInfo : nullptr;
     }
+
+    // The global index of the page of the page layout manager that holds the
+    // container's frame (the page through *page), or NotFound when no page
+    // of that manager holds it.
+    qint64 pageIndexForManager(const KPLPageLayoutManager &manager,
+                               std::shared_ptr<KPLPageRepresentation> *page = nullptr) const;
 
     // A new container of the same size, without a source.
     VRNTextContainerPtr copy() const;

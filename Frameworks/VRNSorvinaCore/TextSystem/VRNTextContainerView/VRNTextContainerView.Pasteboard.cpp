@@ -1,6 +1,7 @@
 #include "VRNTextContainerView.h"
 
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
+#include "TextSystem/VRNATSTypesetter/VRNATSTypesetter.h"
 #include "TextSystem/VRNImageAttachmentDialog/VRNImageAttachmentDialog.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
@@ -23,6 +24,8 @@
 #include "Interface/Pasteboard.h"
 #include "Interface/View.h"
 #include "Runtime/Log.h"
+#include "Text/LayoutManager.h"
+#include "Text/MutableAttributedString.h"
 #include "Text/RTFReader.h"
 #include "Text/RTFWriter.h"
 #include "Text/TextAttachment.h"
@@ -43,6 +46,40 @@ const QString VRNFlatRTFDPboardType = QStringLiteral("org.vrn.flat-rtfd");
 const QString VRNLinkBackPboardType = QStringLiteral("org.vrn.linkback");
 
 namespace {
+
+// The text of a range as the page shows it, for other programs (plain text
+// and RTF): text fields without their attachment character, and page-number
+// fields with the number the layout shows for them rather than their
+// placeholder.
+std::shared_ptr<platform::MutableAttributedString>
+shownText(VRNTextStorage &storage, const Range &range, platform::LayoutManager *layoutManager)
+{
+    auto text = platform::create<platform::MutableAttributedString>(
+        *storage.attributedSubstringFromRange(range));
+    const QString string = storage.string();
+    QList<qint64> fields;
+    for (qint64 i = string.indexOf(QChar(platform::AttachmentCharacter), range.location);
+         i >= 0 && i < range.max(); i = string.indexOf(QChar(platform::AttachmentCharacter), i + 1))
+        if (VRNSorvinaCore::rangeForTextFieldAtIndex(storage, i).location == i)
+            fields.append(i);
+    // From the end, so that each change leaves the places before it.
+    for (qsizetype f = fields.size() - 1; f >= 0; --f) {
+        const qint64 at = fields[f];
+        const auto attachment = VRNSorvinaCore::handledAttachmentAtIndex(storage, at);
+        const Range contents = VRNSorvinaCore::rangeForTextFieldContentsAtIndex(storage, at);
+        const Range shown = contents.intersection(range);
+        if (attachment && layoutManager && shown.length > 0 &&
+            attachment->attachmentHandlerClassName() ==
+                QLatin1String("VRNPageNumberTextGenerator")) {
+            const QString number = VRNATSTypesetter::pageNumberingStringForTextFieldAttachment(
+                attachment, at, *layoutManager);
+            text->replaceCharactersInRange(Range(shown.location - range.location, shown.length),
+                                           number);
+        }
+        text->deleteCharactersInRange(Range(at - range.location, 1));
+    }
+    return text;
+}
 
 // Pasted data is outside input: these bound what it may make.
 constexpr qsizetype MaximumPastedFiles = 1000;
@@ -195,8 +232,9 @@ bool VRNTextContainerView::copyTextToPasteboard(const Range &range, VRNTextStora
     if (limited.length <= 0)
         return false;
     // Everything is made first, then written at once.
-    const QString plain = storage.stringFromRange(limited);
-    const QByteArray rtf = platform::RTFWriter::write(storage, limited);
+    const auto shown = shownText(storage, limited, layoutManager());
+    const QString plain = shown->string();
+    const QByteArray rtf = platform::RTFWriter::write(*shown, Range(0, shown->length()));
     const QByteArray rtfd = flattenRTFD(platform::RTFWriter::writeRTFD(storage, limited));
     QByteArray own;
     const auto copied = storage.attributedSubstringFromRange(limited);

@@ -456,8 +456,15 @@ TEST(ModelRootArchive, AModelReadsBackToTheSameArchiveAndPlistlibFindsTheRoot)
     // A guide is a line and stays one.
     EXPECT_EQ(guides.first()->pathBounds(), platform::Rect(-100, 0, 200, 0));
     EXPECT_EQ(guides.first()->transformPoint({0, 0}), platform::Point(0, 40));
-    // Once read, the model archives to the same bytes again and again.
+    // Reopened, the model archives to the bytes of its first save, and again
+    // and again; it finds the same style managers by used class as the new
+    // model did.
     const QByteArray once = VRNKeyedArchiver::archivedDataWithRootObject(read, document);
+    EXPECT_TRUE(once == data);
+    for (const char *used : {"KPLColor", "KPLSpotColor", "KPLRegistrationColor", "KPLFillStyle"})
+        EXPECT_EQ(bool(read->styleManagerForUsedClass(QLatin1String(used))),
+                  bool(model->styleManagerForUsedClass(QLatin1String(used))))
+            << used;
     const auto twice = readBack(once, document);
     ASSERT_TRUE(twice);
     EXPECT_EQ(VRNKeyedArchiver::archivedDataWithRootObject(twice, document), once);

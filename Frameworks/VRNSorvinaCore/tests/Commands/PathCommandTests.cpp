@@ -1,6 +1,7 @@
 #include "CommandFixture.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNAddVectorPathElementCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNCloseVectorPathCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNModifyVectorPathPointsCmd.h"
@@ -9,6 +10,7 @@
 #include "DocumentModelCommands/VectorPaths/VRNReverseVectorPathCmd.h"
 
 #include "DocumentModel/KPLVectorPath/KPLVectorPath.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
 #include "AppKitExtensions/BezierPathEditing.h"
 
@@ -278,4 +280,27 @@ TEST(PathCommands, AnInsertionThatHitsNothingFailsAndRegistersNothing)
     EXPECT_EQ(path->elementCount(), 5);
     fixture.undo();
     EXPECT_EQ(path->bezierPath(), zigzag());
+}
+
+TEST(PathCommands, RedoingANewOutlineKeepsThePointEditsMadeOnIt)
+{
+    CommandFixture fixture;
+    const KPLShapeRepresentationPtr frame = fixture.frames.at(0);
+    ASSERT_TRUE(fixture.process<VRNSetShapeCmd>([&](VRNSetShapeCmd &c, platform::Error *e) {
+        return c.prepareWithShape(KPLVectorShape::shapeWithBezierPath(
+                                      platform::BezierPath::withOvalInRect({-20, -10, 40, 20})),
+                                  {frame}, e);
+    }));
+    const platform::Point first = pointOf(*frame->shape(), 0);
+    ASSERT_TRUE(fixture.process<VRNModifyVectorPathPointsCmd>(
+        [&](VRNModifyVectorPathPointsCmd &c, platform::Error *e) {
+            return c.prepareWithVectorPath(frame->shape(), 0, 0, {first.x + 7, first.y + 9}, e);
+        }));
+    const QByteArray edited = fixture.archive();
+    ASSERT_TRUE(fixture.undo());
+    ASSERT_TRUE(fixture.undo());
+    ASSERT_TRUE(fixture.redo());
+    ASSERT_TRUE(fixture.redo());
+    EXPECT_EQ(pointOf(*frame->shape(), 0), (platform::Point{first.x + 7, first.y + 9}));
+    EXPECT_TRUE(fixture.archive() == edited);
 }

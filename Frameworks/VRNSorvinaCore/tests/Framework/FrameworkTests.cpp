@@ -2,6 +2,8 @@
 #include "VRNAppKit.h"
 #include "VRNSorvinaCore.h"
 
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+
 #include "Foundation/UserDefaults.h"
 #include "Interface/InterfaceImage.h"
 
@@ -25,6 +27,21 @@ TEST(CoreFramework, DocumentDefaultsAlwaysNameA4ForPageAndCover)
     EXPECT_TRUE(VRNSorvinaCoreErrorDomain.endsWith(".Sorvina.VRNSorvinaCoreErrorDomain"));
     EXPECT_EQ(&VRNInformationCenter::sharedInformationCenter(),
               &VRNInformationCenter::sharedInformationCenter());
+}
+
+TEST(CoreFramework, ShippedGridAndGuideColourTypesAreTheDocumentDefaults)
+{
+    // A white grid on white pages would change no pixel: the shipped colour
+    // types are the documented ones.
+    const QVariantMap document =
+        VRNSorvinaCore::defaultValues().value(VRNSVDocumentDefaults).toMap();
+    const std::pair<QString, int> expected[] = {{KPLDefaultDocGridGUIColorType, 3},
+                                                {KPLDefaultDocHelplineGUIColorType, 3},
+                                                {KPLDefaultDocPageHelplineGUIColorType, 11},
+                                                {KPLDefaultDocColumnHelplineGUIColorType, 7},
+                                                {KPLDefaultDocSmartGuidesGUIColorType, 10}};
+    for (const auto &[key, type] : expected)
+        EXPECT_EQ(document.value(key).toInt(), type) << qPrintable(key);
 }
 
 TEST(CoreFramework, ImageDefaultsAreKeptAtFloatPrecision)

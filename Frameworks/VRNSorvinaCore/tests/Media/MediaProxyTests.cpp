@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace mediatests;
 
 namespace {
@@ -297,6 +299,37 @@ TEST(MediaProxy, ChangesOfTheSourceFileAreHeard)
     EXPECT_TRUE(testsupport::spinUntil([&] { return proxy->mediaWarnings() != 0; }))
         << "the file's change is heard by the watch";
     EXPECT_EQ(proxy->mediaWarnings(), quint64(VRNMediaWarningSourceChanged));
+}
+
+// A medium first watched from a worker thread (a document read in the
+// background) is watched from the main thread: its changes are heard, and
+// Qt warns of no notifier made on a thread it cannot serve.
+TEST(MediaProxy, AWatchStartedOnAWorkerIsHeardAndWarnsNothing)
+{
+    static QStringList warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.contains(QLatin1String("thread"), Qt::CaseInsensitive))
+                warnings << text;
+        });
+    const QString path = writeFileIn(testsupport::temporaryFolder(), QStringLiteral("worker.png"),
+                                     testsupport::pngOfColor(4, 4, Qt::red));
+    std::shared_ptr<VRNMediaProxy> proxy;
+    std::thread([&] {
+        proxy = VRNMediaProxy::proxyWithURL(QUrl::fromLocalFile(path), nullptr);
+    }).join();
+    ASSERT_NE(proxy, nullptr);
+    testsupport::spinEventLoop(50);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(testsupport::pngOfColor(8, 4, Qt::blue));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(30), QFileDevice::FileModificationTime);
+    file.close();
+    EXPECT_TRUE(testsupport::spinUntil([&] { return proxy->mediaWarnings() != 0; }))
+        << "the file's change is heard by the watch";
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST(MediaProxy, AnEmbeddedMediumIsUpdatedFromItsChangedSource)

@@ -4,6 +4,7 @@
 
 #include "MediaFrameFixtures.h"
 
+#include "LogCapture.h"
 #include "MappedLibraries.h"
 #include "TestSupport.h"
 
@@ -230,27 +231,45 @@ TEST(PDFFrames, PostScriptAndSVGAreConvertedAndOtherFilesAreRefused)
     }
 }
 
-// Damaged PDF files: no pages, nothing drawn, no crash.
-TEST(PDFFrames, DamagedFilesShowNoPages)
+// Damaged and unsound PDF files (a page tree naming one page twice) are
+// refused when they are placed, with an error that names the file. One that
+// a document already holds shows no pages, nothing is drawn, it is said
+// once, and drawing it again does not read it again.
+TEST(PDFFrames, DamagedFilesAreRefusedWhenPlacedAndShowNoPagesWhenHeld)
 {
     MediaScene scene;
     const QByteArray good = pdfOfPages({QSizeF(200, 100)}, {Qt::red});
     const QByteArray loop = testsupport::pdfWithObjects(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"});
+    const QByteArray repeated = testsupport::pdfWithObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Resources << >> >>"});
     for (const auto &[name, bytes] :
          {std::pair{"truncated.pdf", good.left(good.size() / 2)}, std::pair{"loop.pdf", loop},
-          std::pair{"garbage.pdf", QByteArray(500, 'x')}}) {
+          std::pair{"garbage.pdf", QByteArray(500, 'x')}, std::pair{"repeated.pdf", repeated}}) {
         const QString path = writeTemporary(QString::fromLatin1(name), bytes);
-        const auto content = scene.contentFromFile(KPLPDFContentType, path);
-        if (!content)
-            continue;
+        platform::Error placeError;
+        EXPECT_EQ(scene.contentFromFile(KPLPDFContentType, path, &placeError), nullptr) << name;
+        EXPECT_TRUE(placeError.localizedDescription().contains(QString::fromLatin1(name)))
+            << name << ": " << placeError.localizedDescription().toStdString();
+
+        // Held already (as a document from elsewhere may hold it).
+        testsupport::LogCapture log;
+        const auto content = KPLContent::contentOfContentType(
+            scene.document->model()->contentTypeForKey(KPLPDFContentType));
+        ASSERT_TRUE(
+            pdfHandler().setPDFData(bytes, QString::fromLatin1(name), content.get(), nullptr));
         const auto frame = scene.place(content, 150, 100, 200, 100);
-        platform::Error error;
-        EXPECT_EQ(pdfHandler().imageForContent(content.get(), &error), nullptr) << name;
-        EXPECT_FALSE(error.localizedDescription().isEmpty()) << name;
-        EXPECT_EQ(pdfHandler().PDFPageCountOfContent(content.get()), 0) << name;
-        const QImage screen = drawFrames({frame}, {300, 200}, false);
-        EXPECT_EQ(screen.pixelColor(150, 100), QColor(Qt::white)) << name;
-        EXPECT_TRUE(testsupport::qpdfCheck(drawFramesToPDF({frame}, {300, 200}))) << name;
+        for (int turn = 0; turn < 2; ++turn) {
+            platform::Error error;
+            EXPECT_EQ(pdfHandler().imageForContent(content.get(), &error), nullptr) << name;
+            EXPECT_FALSE(error.localizedDescription().isEmpty()) << name;
+            EXPECT_EQ(pdfHandler().PDFPageCountOfContent(content.get()), 0) << name;
+            const QImage screen = drawFrames({frame}, {300, 200}, false);
+            EXPECT_EQ(screen.pixelColor(150, 100), QColor(Qt::white)) << name;
+            EXPECT_TRUE(testsupport::qpdfCheck(drawFramesToPDF({frame}, {300, 200}))) << name;
+        }
+        EXPECT_EQ(log.count(QStringLiteral("cannot be drawn")), 1)
+            << name << ": " << log.lines().join('\n').toStdString();
     }
 }

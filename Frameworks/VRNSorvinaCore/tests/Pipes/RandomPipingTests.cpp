@@ -14,6 +14,7 @@
 #include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationCutPipeCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationsPipingCmd.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
@@ -125,11 +126,10 @@ public:
             const auto frame = anyFrame();
             return frame && process<VRNRemoveSubRepresentationCmd>([&](auto &c, auto *e) {
                        const auto layer = KPLPageContainerLayer::pageContainerLayerOfObject(*frame);
-                       return layer && c.prepareWithDestination(
-                                           layer,
-                                           layer->indexOfSubRepresentation(
-                                               frame.get(), &KPLRepresentation::staticClass()),
-                                           true, e);
+                       return layer &&
+                              c.prepareWithDestination(
+                                  layer, VRNRepresentationContainer(layer).indexOf(frame.get()),
+                                  true, e);
                    });
         }
         case 2:

@@ -26,9 +26,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace texteditingtests;
 using platform::Range;
@@ -83,6 +86,13 @@ TEST(SystemTextView, InsertCommandsPutTheirCharactersAtTheInsertionPoint)
             << c.action;
         EXPECT_EQ(textView.selectedRange(), Range(1 + c.inserted.size(), 0)) << c.action;
     }
+    // The placeholder text is words, not its string key.
+    TextScene scene(1);
+    scene.setText(QStringLiteral("ab"));
+    editAt(scene, 1);
+    ASSERT_TRUE(scene.viewOfFrame(0)->tryToPerform(QStringLiteral("insertBlindText:"), nullptr));
+    EXPECT_TRUE(scene.storage()->string().startsWith(QStringLiteral("aLorem ipsum ")))
+        << scene.storage()->string().toStdString();
 }
 
 TEST(SystemTextView, QuotationMarksFollowTheLanguageOfTheText)
@@ -261,6 +271,20 @@ TEST(SystemTextView, ContextMenuPutsTheInsertEntriesAfterPaste)
     EXPECT_TRUE(menu->itemAtIndex(paste + 1)->isSeparatorItem());
     EXPECT_TRUE(menu->itemAtIndex(paste + 2)->hasSubmenu());
     EXPECT_EQ(VRNTextContainerView::defaultMenu(), menu) << "built once";
+
+    // Every entry is titled in words, never with its string key.
+    const QRegularExpression key(QStringLiteral("^[A-Z][a-z]+[A-Z][A-Za-z]*$"));
+    std::function<void(const platform::Menu &)> check = [&](const platform::Menu &submenu) {
+        for (const platform::MenuItemPtr &item : submenu.itemArray()) {
+            if (item->isSeparatorItem())
+                continue;
+            EXPECT_FALSE(item->title().isEmpty());
+            EXPECT_FALSE(key.match(item->title()).hasMatch()) << item->title().toStdString();
+            if (item->hasSubmenu())
+                check(*item->submenu());
+        }
+    };
+    check(*menu);
 }
 
 TEST(SystemTextView, RulerOverlayStandsOutBesideTheFrameAtTheMagnification)

@@ -16,6 +16,7 @@
 #include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
 
 #include "Interface/DraggingInfo.h"
+#include "Interface/Hosts.h"
 #include "Interface/Menu.h"
 #include "Text/TextAttributes.h"
 
@@ -23,10 +24,12 @@
 
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <cmath>
 
 #include <QTest>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -47,6 +50,28 @@ KPLTextContainerView *clientAt(VRNLayoutManager &manager, size_t index)
 QWidget *keyTarget(const TextScene &scene)
 {
     return scene.host->widget();
+}
+
+// Where a character of the view's container stands, as the window's widget
+// sees it (window coordinates rise from the content area's bottom edge).
+QPoint widgetPointOfCharacter(const TextScene &scene, KPLTextContainerView &view, qint64 index)
+{
+    VRNTextContainerView &textView = *view.textView();
+    const platform::Rect caret = textView.insertionPointRectForCharacterIndex(index);
+    const Point inWindow =
+        textView.convertPointToView(Point(caret.minX() + 1, caret.midY()), nullptr);
+    QWidget *content = scene.window->host()->contentArea();
+    return content->mapTo(
+        scene.window->widget(),
+        QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
+}
+
+// The character range of the line holding the glyph.
+Range lineOfGlyph(VRNLayoutManager &manager, qint64 glyph)
+{
+    Range glyphs;
+    manager.lineFragmentRectForGlyphAtIndex(glyph, &glyphs);
+    return manager.characterRangeForGlyphRange(glyphs);
 }
 
 } // namespace
@@ -256,6 +281,131 @@ TEST(TextContainerViewWindow, FlowStatesMarkEmptyAndOverflowingContainers)
     EXPECT_EQ(views[3]->flowState(), unsigned(KPLTextFlowOverflow));
 }
 
+// Text set through the model, with no text view editing it, gets its flow
+// marks too.
+TEST(TextContainerViewWindow, FlowMarksFollowTextSetThroughTheModel)
+{
+    TextScene scene(3);
+    QList<KPLTextContainerViewPtr> views;
+    for (int i = 0; i < 3; ++i)
+        views.append(scene.viewOfFrame(i));
+    const QString words = QStringLiteral("word ");
+    scene.setText(words.repeated(600));
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] { return views[2]->flowState() == unsigned(KPLTextFlowOverflow); }, 5000));
+    EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
+    EXPECT_EQ(views[1]->flowState(), unsigned(KPLTextFlowHoldsText));
+    EXPECT_TRUE(views[1]->hasPredecessor() && views[1]->hasSuccessor());
+
+    scene.setText(words.repeated(5));
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+            return views[1]->flowState() == unsigned(KPLTextFlowEmpty) &&
+                   views[2]->flowState() == unsigned(KPLTextFlowEmpty);
+        },
+        5000));
+    EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
+}
+
+// Up and down arrows go on into the frame before or after, to its last or
+// first line, at the same place across.
+TEST(TextContainerViewWindow, ArrowKeysCrossLinkedFramesAtTheSameHorizontalPlace)
+{
+    TextScene scene(3);
+    scene.setText(QStringLiteral("word ").repeated(600));
+    const auto sharing = scene.sharing();
+    ASSERT_TRUE(sharing);
+    VRNLayoutManager &manager = *sharing->layoutManager();
+    manager.ensureLayoutForAll();
+    const QList<KPLTextContainerViewPtr> views = {scene.viewOfFrame(0), scene.viewOfFrame(1),
+                                                  scene.viewOfFrame(2)};
+    const Range first = manager.glyphRangeForTextContainer(manager.textContainers()[0].get());
+    const Range second = manager.glyphRangeForTextContainer(manager.textContainers()[1].get());
+    ASSERT_GT(first.length, 0);
+    ASSERT_GT(second.length, 0);
+    const Range lastLineOfFirst = lineOfGlyph(manager, first.max() - 1);
+    const Range firstLineOfSecond = lineOfGlyph(manager, second.location);
+    const qint64 start = lastLineOfFirst.location + 7;
+    views[0]->setSelectedRange(Range(start, 0));
+    scene.settle(20);
+    const double x = views[0]->textView()->insertionPointRectForCharacterIndex(start).minX();
+
+    QTest::keyClick(keyTarget(scene), Qt::Key_Down);
+    scene.settle(20);
+    const qint64 below = sharing->insertionPointCharIndex();
+    EXPECT_GE(below, firstLineOfSecond.location);
+    EXPECT_LT(below, firstLineOfSecond.max());
+    EXPECT_EQ(sharing->currentTextContainerView(), views[1].get());
+    EXPECT_NEAR(views[1]->textView()->insertionPointRectForCharacterIndex(below).minX(), x, 8);
+
+    QTest::keyClick(keyTarget(scene), Qt::Key_Up);
+    scene.settle(20);
+    const qint64 above = sharing->insertionPointCharIndex();
+    EXPECT_GE(above, lastLineOfFirst.location);
+    EXPECT_LT(above, lastLineOfFirst.max());
+    EXPECT_EQ(sharing->currentTextContainerView(), views[0].get());
+
+    // Above the first frame's first line: the start of the text.
+    views[0]->setSelectedRange(Range(3, 0));
+    scene.settle(20);
+    QTest::keyClick(keyTarget(scene), Qt::Key_Up);
+    scene.settle(20);
+    EXPECT_EQ(sharing->insertionPointCharIndex(), 0);
+}
+
+// The views of a chain share one selection: a click into another frame puts
+// the caret there, and a selection may run through frames.
+TEST(TextContainerViewWindow, AClickInAnotherFrameOfTheChainPutsTheCaretThere)
+{
+    // The first two frames lie on the page the window shows.
+    TextScene scene(3);
+    scene.setText(QStringLiteral("word ").repeated(600));
+    const auto sharing = scene.sharing();
+    ASSERT_TRUE(sharing);
+    VRNLayoutManager &manager = *sharing->layoutManager();
+    manager.ensureLayoutForAll();
+    const QList<KPLTextContainerViewPtr> views = {scene.viewOfFrame(0), scene.viewOfFrame(1),
+                                                  scene.viewOfFrame(2)};
+    const Range second = manager.glyphRangeForTextContainer(manager.textContainers()[1].get());
+    const qint64 inSecond =
+        manager.characterRangeForGlyphRange(Range(second.location + 12, 1)).location;
+    views[1]->setSelectedRange(Range(inSecond, 0));
+    scene.settle(20);
+    ASSERT_EQ(sharing->currentTextContainerView(), views[1].get());
+
+    const qint64 target = 11;
+    QWindow *handle = scene.window->widget()->windowHandle();
+    QTest::mouseClick(handle, Qt::LeftButton, {}, widgetPointOfCharacter(scene, *views[0], target));
+    scene.settle(50);
+    EXPECT_EQ(sharing->currentTextContainerView(), views[0].get());
+    EXPECT_NEAR(double(sharing->insertionPointCharIndex()), double(target), 1);
+
+    // A drag from the first frame into the second selects across them.
+    const QPoint from = widgetPointOfCharacter(scene, *views[0], target);
+    const QPoint to = widgetPointOfCharacter(scene, *views[1], inSecond);
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    scene.settle(150);
+    for (int step = 1; step <= 8; ++step) {
+        QTest::mouseMove(handle, from + (to - from) * step / 8);
+        scene.settle(20);
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+    scene.settle(50);
+    ASSERT_FALSE(sharing->selectedRanges().isEmpty());
+    const Range dragged = sharing->selectedRanges().first();
+    EXPECT_NEAR(double(dragged.location), double(target), 1);
+    EXPECT_NEAR(double(dragged.max()), double(inSecond), 1);
+
+    // A selection set in the third frame's view, from the first frame on.
+    const Range third = manager.glyphRangeForTextContainer(manager.textContainers()[2].get());
+    const Range spanning(10, manager.characterRangeForGlyphRange(third).location + 5 - 10);
+    views[2]->setSelectedRange(spanning);
+    scene.settle(20);
+    EXPECT_EQ(sharing->currentTextContainerView(), views[2].get());
+    ASSERT_FALSE(sharing->selectedRanges().isEmpty());
+    EXPECT_EQ(sharing->selectedRanges().first(), spanning);
+}
+
 TEST(TextContainerViewWindow, FieldsAreSelectedAndDeletedWhole)
 {
     TextScene scene(3);
@@ -435,9 +585,18 @@ TEST(TextContainerViewWindow, UpdatingTextFieldsRegeneratesThoseOfTheSelection)
         platform::MenuItem(QStringLiteral("Update"), QStringLiteral("updateTextFields:"))));
     EXPECT_FALSE(view->validateUserInterfaceItem(
         platform::MenuItem(QStringLiteral("None"), QStringLiteral("noSuchAction:"))));
+    const auto undo = scene.document->undoManager();
+    scene.settle(10);
+    undo->removeAllActions();
     ASSERT_TRUE(view->tryToPerform(QStringLiteral("updateTextFields:"), nullptr));
     EXPECT_EQ(scene.storage()->string(), before);
     EXPECT_EQ(scene.storage()->string().at(5), QChar(platform::AttachmentCharacter));
+    // The update is one undo step.
+    scene.settle(10);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_FALSE(undo->canUndo());
+    EXPECT_EQ(scene.storage()->string(), before);
 }
 
 TEST(TextContainerViewWindow, DroppedTextGoesInWhereItIsDropped)

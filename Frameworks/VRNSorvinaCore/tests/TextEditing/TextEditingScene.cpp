@@ -71,11 +71,25 @@ void TextHost::mouseDown(const platform::Event &event)
         for (const auto &view : sharing->viewsOfPipe()) {
             const Rect bounds = view->convertRectToView(view->pathBounds(), nullptr);
             if (bounds.containsPoint(inDocument)) {
+                m_pressed = view;
                 view->mouseDown(event);
                 return;
             }
         }
     }
+}
+
+void TextHost::mouseDragged(const platform::Event &event)
+{
+    if (const auto view = m_pressed.lock())
+        view->mouseDragged(event);
+}
+
+void TextHost::mouseUp(const platform::Event &event)
+{
+    if (const auto view = m_pressed.lock())
+        view->mouseUp(event);
+    m_pressed.reset();
 }
 
 TextScene::TextScene(int frameCount, double zoomFactor)

@@ -37,9 +37,15 @@ public:
     bool acceptsFirstResponder() const override { return true; }
     void keyDown(const platform::Event &event) override;
     void mouseDown(const platform::Event &event) override;
+    // A drag goes to the view the button went down in.
+    void mouseDragged(const platform::Event &event) override;
+    void mouseUp(const platform::Event &event) override;
 
     // The sharing whose text is being edited, or null.
     std::shared_ptr<KPLTextContainerViewSharing> editedSharing() const;
+
+private:
+    std::weak_ptr<KPLTextContainerView> m_pressed;
 };
 
 // Two pages; frames of 150 x 60 points: two on the first page, the rest on

@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNImageAttachmentDialog/VRNImageAttachmentDialog.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 
 #include "AppKit/VRNFindPanel/VRNFindPanel.h"
@@ -27,9 +28,12 @@
 #include "TestPictures.h"
 #include "TestSupport.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QTimer>
 
@@ -106,6 +110,53 @@ TEST(TextPasteboard, CopyWritesFourTypesAndPastingKeepsFieldsAsOneUndoStep)
     EXPECT_EQ(scene.storage()->string(), withField.left(withField.size() - 4));
     EXPECT_EQ(QString::fromUtf8(general->dataForType(platform::PasteboardTypeString)),
               QStringLiteral("book"));
+}
+
+// Other programs get the text the page shows: a page-number field gives
+// its number, with neither the attachment character nor the placeholder.
+TEST(TextPasteboard, CopiedPageFieldsGiveTheShownNumberToOtherPrograms)
+{
+    TextScene scene(3);
+    scene.setText(QStringLiteral("Page  of the book"));
+    // The third frame lies on the second page.
+    const auto view = scene.viewOfFrame(2);
+    ASSERT_TRUE(view);
+    scene.storage()->replaceCharactersInRange(Range(0, 0), QStringLiteral("word ").repeated(45));
+    const qint64 at = scene.storage()->string().indexOf(QStringLiteral("Page ")) + 5;
+    view->setSelectedRange(Range(at, 0));
+    ASSERT_EQ(scene.sharing()->currentTextContainerView(), view.get());
+    ASSERT_TRUE(view->textView()->tryToPerform(QStringLiteral("insertPageNumber:"), nullptr));
+    const auto manager = scene.sharing()->layoutManager();
+    manager->ensureLayoutForAll();
+    const qint64 start = at - 5;
+    const qint64 end = scene.storage()->length();
+    ASSERT_EQ(manager->textContainerForGlyphAtIndex(manager->glyphIndexForCharacterAtIndex(at)),
+              manager->textContainers().back().get())
+        << "the field should lie in the frame on the second page";
+    const QString expected =
+        QStringLiteral("Page %1 of the book").arg(1 + scene.layout->pageIndexOffset());
+
+    VRNTextContainerView &textView = *view->textView();
+    textView.setSelectedRange(Range(start, end - start));
+    ASSERT_TRUE(textView.tryToPerform(QStringLiteral("copy:"), nullptr));
+    scene.settle(10);
+    const QMimeData *onClipboard = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(onClipboard);
+    EXPECT_EQ(onClipboard->text(), expected);
+    const QString rtfPath =
+        QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("field.rtf"));
+    testsupport::writeFile(
+        rtfPath, Pasteboard::generalPasteboard()->dataForType(platform::PasteboardTypeRTF));
+    QProcess unrtf;
+    unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--text"), rtfPath});
+    ASSERT_TRUE(unrtf.waitForFinished(10000));
+    const QString rtfText = QString::fromUtf8(unrtf.readAllStandardOutput());
+    EXPECT_TRUE(rtfText.contains(expected)) << rtfText.toStdString();
+    EXPECT_FALSE(rtfText.contains(QStringLiteral("?"))) << rtfText.toStdString();
+    // The document's own type keeps the field.
+    textView.setSelectedRange(Range(end, 0));
+    ASSERT_TRUE(textView.tryToPerform(QStringLiteral("paste:"), nullptr));
+    EXPECT_EQ(handledAttachmentCount(*scene.storage()), 2);
 }
 
 TEST(TextPasteboard, OwnTypePastedIntoAnotherDocumentBringsItsStyle)

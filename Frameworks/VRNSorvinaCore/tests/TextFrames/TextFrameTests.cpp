@@ -36,14 +36,18 @@
 
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "Categories/ObjectCopying.h"
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Foundation/UndoManager.h"
+#include "Runtime/Log.h"
 #include "Text/Font.h"
 #include "Text/ParagraphStyle.h"
 #include "Text/RTFWriter.h"
 #include "Text/TextAttributes.h"
 
 #include "TestSupport.h"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +240,40 @@ TEST(TextFrames, ANewTextFrameHasOneColumnAndTheDefaults)
     // Text frames do not clip.
     EXPECT_FALSE(frame->checkRepresentationFlag(KPLRepresentationOutlineIsClippingPath));
     EXPECT_EQ(KPLTextFrameTypeHandler::textStoragesOfDocument(*scene.model).size(), 1);
+}
+
+// Observers of a frame's content and its columns read every observable key
+// path, the pipe's included, when they change: linking two frames and
+// typing into them logs nothing, and each key answers its value.
+TEST(TextFrames, EveryObservableKeyOfContentAndColumnsAnswersWithoutALogLine)
+{
+    QStringList logged;
+    const auto previous = platform::setLogHandler([&](const QString &line) { logged << line; });
+    TextFrameScene scene;
+    const auto first = scene.frame(0, Rect(40, 40, 240, 100), true);
+    const auto second = scene.frame(0, Rect(40, 300, 240, 100), true);
+    scene.link(first, second);
+    scene.updateFlow();
+    setText(first, chainText(80));
+    QList<platform::Object *> observed = {first->contentRepresentation().get(),
+                                          second->contentRepresentation().get()};
+    for (const auto &column : columnsOf(first))
+        observed << column.get();
+    for (platform::Object *object : observed) {
+        const auto *observable = dynamic_cast<KPLObject *>(object);
+        ASSERT_TRUE(observable);
+        for (const QString &keyPath : observable->observableKeyPaths())
+            object->valueForKeyPath(keyPath);
+    }
+    platform::setLogHandler(previous);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    const auto pipe = first->contentRepresentation()->contentPipe();
+    EXPECT_EQ(platform::objectFromVariant(
+                  columnsOf(first)[0]->valueForKey(QStringLiteral("associatedContentPipe"))),
+              pipe);
+    EXPECT_EQ(platform::objectFromVariant(
+                  first->contentRepresentation()->valueForKey(QStringLiteral("nextInPipe"))),
+              second->contentRepresentation());
 }
 
 TEST(TextFrames, ColumnCountsShareTheWidthOrGrowAFixedWidthFrame)
@@ -433,6 +471,75 @@ TEST(TextFrames, PageNumberFieldsShowThePageOfTheirFrame)
     // The field's frame lies on the second page.
     EXPECT_EQ(manager->textContainerForGlyphAtIndex(manager->numberOfGlyphs() - 1),
               manager->textContainers().back().get());
+
+    // The pages a character lies on, by the page sequence asked.
+    const auto pagesOf = [&](VRNTextStorage &text, qint64 index, const KPLObjectPtr &pages) {
+        return VRNLayoutManager::pageIndicesForCharIndex(
+            text, index, *std::static_pointer_cast<KPLPageLayoutManager>(pages));
+    };
+    EXPECT_EQ(pagesOf(*storage, 0, scene.layout), QList<qint64>{0});
+    EXPECT_EQ(pagesOf(*storage, storage->length() - 1, scene.layout), QList<qint64>{1});
+    EXPECT_TRUE(pagesOf(*masterStorage, 0, scene.layout).isEmpty());
+    EXPECT_EQ(pagesOf(*masterStorage, 0, scene.model->masterPageManager()), QList<qint64>{0});
+}
+
+// The layout manager regenerates the fields of one generator (and subtype),
+// or all of them; undoably, as one undo step.
+TEST(TextFrames, LayoutManagerRegeneratesFieldsOfAGeneratorAsOneUndoStep)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 300, 100), true);
+    setText(frame, QStringLiteral("Page "));
+    const auto storage = storageOf(frame);
+    const auto insertField = [&](qint64 subType) {
+        const qint64 index = storage->length();
+        const auto field = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+            QStringLiteral("VRNPageNumberTextGenerator"), subType, storage.get(), index,
+            scene.model, {}, nullptr);
+        EXPECT_TRUE(field);
+        storage->insertAttributedString(*field, index);
+        storage->fixReferencesInRange(Range(index, field->length()));
+        return index;
+    };
+    const qint64 number = insertField(VRNPageNumberTextGenerator::PageNumber);
+    const qint64 count = insertField(VRNPageNumberTextGenerator::PageCount);
+    const auto manager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
+        *frame->contentRepresentation()->contentPipe());
+    const QString fresh = storage->string();
+    const auto contentsOf = [&](qint64 field) {
+        return storage->stringFromRange(
+            VRNSorvinaCore::rangeForTextFieldContentsAtIndex(*storage, field));
+    };
+    storage->replaceContentsOfTextFieldAt(number, QStringLiteral("xx"));
+    const qint64 shiftedCount = storage->string().indexOf(QChar(AttachmentCharacter), number + 1);
+    storage->replaceContentsOfTextFieldAt(shiftedCount, QStringLiteral("yy"));
+    ASSERT_EQ(contentsOf(number), QStringLiteral("xx"));
+
+    // Something that generates no field text is refused.
+    auto tracker = VRNErrorTracker::addTrackerToThread(QThread::currentThread());
+    const auto notAGenerator = create<Object>();
+    manager->invalidateTextFieldsOfTextReplacementGenerator(notAGenerator.get(), 0, true);
+    ASSERT_EQ(tracker->errors().size(), 1);
+    EXPECT_EQ(contentsOf(number), QStringLiteral("xx"));
+
+    const auto undo = scene.document->undoManager();
+    undo->removeAllActions();
+    manager->invalidateTextFieldsOfTextReplacementGenerator(
+        VRNPageNumberTextGenerator::sharedHandler().get(), VRNPageNumberTextGenerator::PageCount,
+        true);
+    EXPECT_EQ(contentsOf(number), QStringLiteral("xx"));
+    EXPECT_NE(contentsOf(storage->string().indexOf(QChar(AttachmentCharacter), number + 1)),
+              QStringLiteral("yy"));
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_FALSE(undo->canUndo()) << "one undo step";
+
+    // All fields, directly.
+    undo->removeAllActions();
+    manager->invalidateAllTextFields();
+    EXPECT_EQ(storage->string(), fresh);
+    EXPECT_FALSE(undo->canUndo());
+    (void)count;
 }
 
 TEST(TextFrames, ArchivedChainsReadBackWithTheirColumnsPipesAndWrap)

@@ -220,6 +220,7 @@ TEST(TextIndex, UpdatingSwitchesMarkersIntoTheTextAndUndoRestoresTheExactText)
     };
     const QStringList original = scene.texts();
     step([&] { KPLIndexManager::updateIndex(scene.model, undo, scene.index); });
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Update Index"));
     const QStringList marked = scene.texts();
     // One field per occurrence, although two words of the book find it.
     EXPECT_EQ(fieldCount(*scene.storages[0]), 1);
@@ -279,6 +280,7 @@ TEST(TextIndex, AMarkerSharedByTwoIndexesStaysUntilBothAreRemoved)
         undo->endUndoGrouping();
     };
     remove(scene.index);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Remove Index"));
     EXPECT_EQ(fieldCount(*scene.storages[0]), 1);
     remove(second);
     EXPECT_EQ(scene.storages[0]->string(), QStringLiteral("apple tree"));

@@ -138,6 +138,15 @@ bool DDVTextEditMode::validateUserInterfaceItem(const UserInterfaceItem &item)
     return false;
 }
 
+QList<ObjectPtr> DDVTextEditMode::supplementalTargets() const
+{
+    QList<ObjectPtr> targets = VRNGenericEditMode::supplementalTargets();
+    if (KPLTextContainerView *view = firstTextContainerView())
+        if (const auto &textView = view->textView())
+            targets.prepend(textView);
+    return targets;
+}
+
 void DDVTextEditMode::selectAll(Object *)
 {
     if (KPLTextContainerView *view = firstTextContainerView())

@@ -126,6 +126,11 @@ class DDVTextEditMode : public VRNGenericEditMode,
     // deletion) never reach frames while typing.
     bool tryToPerform(const QString &action, platform::Object *sender) override;
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
+    // The edited text view stands behind the mode for the actions that the
+    // mode's own class does not name, so menus, key equivalents and panels
+    // that send along the chain (the font panel, the text context menu's
+    // insert commands) find it and validate against it.
+    QList<platform::ObjectPtr> supplementalTargets() const override;
     void selectAll(platform::Object *sender);
     void deselectAll(platform::Object *sender);
     void selectAllItems() { selectAll(nullptr); }

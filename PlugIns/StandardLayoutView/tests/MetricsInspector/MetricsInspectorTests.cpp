@@ -521,6 +521,31 @@ TEST(MetricsInspector, TheAngleTypedBesideTheDialTurnsTheFrameUndoably)
     EXPECT_FALSE(undo->canUndo() && undo->undoActionName() == "Rotate");
 }
 
+// Undo and redo of a turn show the restored angle at once, as the user
+// sees it: no other refresh of the inspector than the undo's own.
+TEST(MetricsInspector, UndoAndRedoOfATurnShowTheAngleTheyRestore)
+{
+    const auto shown = openMetricsInspector();
+    ASSERT_TRUE(shown);
+    const auto frame = shown->addFrame(Rect(200, 200, 100, 50));
+    shown->select({frame});
+    const auto angle = shown->control<ComboBox>("DDVGeometryInspectorAngleField");
+    const auto field = shown->control<TextField>("DDVGeometryInspectorAngleDisplayField");
+    ASSERT_TRUE(angle && field);
+    const auto undo = shown->undo();
+    typeIntoBox(*angle, "30");
+    testsupport::spinEventLoop(50);
+    EXPECT_NEAR(angle->doubleValue(), 30, 0.01);
+    undo->undo();
+    testsupport::spinEventLoop(100);
+    EXPECT_NEAR(angle->doubleValue(), 0, 0.01);
+    EXPECT_EQ(field->stringValue(), QStringLiteral("0\u00B0"));
+    undo->redo();
+    testsupport::spinEventLoop(100);
+    EXPECT_NEAR(angle->doubleValue(), 30, 0.01);
+    EXPECT_EQ(field->stringValue(), QStringLiteral("30\u00B0"));
+}
+
 TEST(MetricsInspector, AlignAndDistributeMoveTheFramesOneStepEach)
 {
     const auto shown = openMetricsInspector();

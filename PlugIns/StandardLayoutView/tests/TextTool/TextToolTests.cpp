@@ -36,6 +36,7 @@
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "AppKit/Views/VRNScrollView/VRNScrollView.h"
 #include "Commands/ApplicationCommands.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
@@ -49,6 +50,7 @@
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Event.h"
+#include "Interface/FontPanel.h"
 #include "Interface/Hosts.h"
 #include "Interface/Menu.h"
 #include "Interface/Pasteboard.h"
@@ -56,9 +58,11 @@
 #include "Interface/Window.h"
 #include "LiveLink/LiveLink.h"
 #include "LiveLinkTestSupport.h"
+#include "Runtime/Log.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
 #include "Text/Font.h"
+#include "Text/FontManager.h"
 #include "Text/ParagraphStyle.h"
 #include "Text/TextAttributes.h"
 
@@ -420,6 +424,70 @@ TEST(TextTool, ADragDrawsATextFrameAndTypedTextAppearsInIt)
     ASSERT_TRUE(undo->canUndo());
 }
 
+// Undoing a new text frame while its ruler shows takes the ruler away with
+// it: nothing is left over the document to catch the next click.
+TEST(TextTool, UndoingANewTextFrameTakesItsRulerAway)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    UserDefaults::standardUserDefaults()->setBool(true, QStringLiteral("DDVShowTextRulers"));
+    const Rect page = pane->pageRect();
+    const Point from(page.minX() + 60, page.minY() + 120);
+    const Point to(page.minX() + 320, page.minY() + 260);
+    drag(*pane, {from, Point(from.x + 100, from.y + 50), to});
+    KPLTextContainerView *view = editedView(*pane);
+    ASSERT_NE(view, nullptr);
+    const auto sharing = view->sharedData();
+    ASSERT_TRUE(sharing && sharing->isRulerVisible());
+    const std::shared_ptr<VRNTextRulerOverlayViewController> ruler =
+        sharing->rulerOverlayController();
+    testsupport::spinEventLoop(700); // the overlay fades in
+    QWidget *rulerWidget = ruler->view()->widget();
+    ASSERT_TRUE(rulerWidget->isVisible());
+    const QPoint onRuler = rulerWidget->mapToGlobal(rulerWidget->rect().center());
+
+    const auto undo = pane->shown->document->undoManager();
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    testsupport::spinEventLoop(700);
+    EXPECT_FALSE(editedView(*pane));
+    EXPECT_FALSE(ruler->isShown());
+    EXPECT_FALSE(rulerWidget->isVisible());
+    auto *scroll = dynamic_cast<VRNScrollView *>(pane->canvas->enclosingScrollView());
+    ASSERT_NE(scroll, nullptr);
+    for (const auto &overlay : scroll->overlayViewControllers())
+        EXPECT_NE(overlay, ruler);
+    // Where the ruler was, the document itself takes the click.
+    QWidget *hit = QApplication::widgetAt(onRuler);
+    EXPECT_TRUE(hit && (hit == pane->canvas->widget() || pane->canvas->widget()->isAncestorOf(hit)))
+        << (hit ? hit->metaObject()->className() : "no widget");
+    saveScreenshot(*pane, QStringLiteral("text-ruler-after-undo.png"));
+}
+
+// Drawing a text frame and typing into it, as anyone does first, writes
+// nothing to the log: no observer asks a model object for a key it does
+// not have.
+TEST(TextTool, DrawingAFrameAndTypingLogsNothing)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    QStringList logged;
+    const auto previous = platform::setLogHandler([&](const QString &line) { logged << line; });
+    const Rect page = pane->pageRect();
+    const Point from(page.minX() + 40, page.minY() + 60);
+    const Point to(page.minX() + 280, page.minY() + 180);
+    drag(*pane, {from, Point(from.x + 100, from.y + 50), to});
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("Hello"));
+    QTest::keyClick(pane->handle(), Qt::Key_Return);
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("world"));
+    testsupport::spinEventLoop(100);
+    QTest::keyClick(pane->handle(), Qt::Key_Escape);
+    testsupport::spinEventLoop(100);
+    platform::setLogHandler(previous);
+    ASSERT_TRUE(editedView(*pane) == nullptr);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
 TEST(TextTool, PressingInATextFramePlacesTheCaretAndAClickInEmptySpaceEndsTyping)
 {
     const auto pane = openTextPane();
@@ -619,6 +687,105 @@ TEST(TextTool, StyleShortcutsApplyAndInputMethodsCommitText)
     testsupport::spinEventLoop(50);
     EXPECT_FALSE(pane->textInput()->hasMarkedText());
     EXPECT_EQ(storage->string(), QStringLiteral("oneü two"));
+}
+
+// What the menus and the font panel offer for the selected text reaches it
+// while the text tool types: Ctrl+B of the Format menu makes it bold and
+// again regular, a size and a family chosen in the font panel change it,
+// each one undo step; the context menu's field and break entries are
+// enabled and insert.
+TEST(TextTool, FormatMenuFontPanelAndContextMenuReachTheSelectedText)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("one two"), 6, 0.9);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    const auto fontAt = [&](qint64 index) {
+        return storage->attribute(FontAttributeName, index).value<Font>();
+    };
+    const auto undo = pane->shown->document->undoManager();
+    editedView(*pane)->setSelectedRange(Range(4, 3));
+
+    // A main menu whose Format menu offers the traits, as the program's does.
+    const auto app = Application::sharedApplication();
+    const auto previousMenu = app->mainMenu();
+    auto mainMenu = create<Menu>(QStringLiteral("Main"));
+    auto format = create<Menu>(QStringLiteral("Format"));
+    format->addItemWithTitle(QStringLiteral("Bold"), QStringLiteral("addFontTrait:"), "b")
+        ->setTag(BoldFontMask);
+    format->addItemWithTitle(QStringLiteral("Underline"), QStringLiteral("underline:"), "u");
+    auto formatItem = create<MenuItem>(QStringLiteral("Format"), QString());
+    formatItem->setSubmenu(format);
+    mainMenu->addItem(formatItem);
+    app->setMainMenu(mainMenu);
+
+    QTest::keyClick(pane->handle(), Qt::Key_B, Qt::ControlModifier);
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(storage->string(), QStringLiteral("one two")) << "nothing typed";
+    EXPECT_TRUE(FontPanel::fontHasTrait(fontAt(5), BoldFontMask))
+        << fontAt(5).postScriptName().toStdString();
+    EXPECT_EQ(fontAt(5).familyName(), QStringLiteral("Nimbus Sans"));
+    EXPECT_FALSE(FontPanel::fontHasTrait(fontAt(1), BoldFontMask));
+    app->updateMenus();
+    EXPECT_TRUE(format->itemAtIndex(0)->isEnabled());
+    EXPECT_EQ(format->itemAtIndex(0)->state(), ControlStateValue::On);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_FALSE(FontPanel::fontHasTrait(fontAt(5), BoldFontMask)) << "one step";
+    editedView(*pane)->setSelectedRange(Range(4, 3));
+    QTest::keyClick(pane->handle(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(pane->handle(), Qt::Key_B, Qt::ControlModifier);
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(FontPanel::fontHasTrait(fontAt(5), BoldFontMask)) << "twice is regular again";
+    QTest::keyClick(pane->handle(), Qt::Key_U, Qt::ControlModifier);
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(storage->attribute(UnderlineStyleAttributeName, 5).toInt(),
+              int(UnderlineStyleSingle));
+    app->setMainMenu(previousMenu);
+
+    // The font panel's size and family, each one undo step.
+    const auto panel = FontPanel::sharedFontPanel();
+    panel->chooseSize(30);
+    testsupport::spinEventLoop(50);
+    EXPECT_DOUBLE_EQ(fontAt(5).pointSize(), 30);
+    EXPECT_DOUBLE_EQ(fontAt(1).pointSize(), 12);
+    undo->undo();
+    EXPECT_DOUBLE_EQ(fontAt(5).pointSize(), 12);
+    editedView(*pane)->setSelectedRange(Range(4, 3));
+    panel->chooseFamily(QStringLiteral("DejaVu Serif"));
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(fontAt(5).familyName(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(fontAt(1).familyName(), QStringLiteral("Nimbus Sans"));
+    undo->undo();
+    EXPECT_EQ(fontAt(5).familyName(), QStringLiteral("Nimbus Sans"));
+
+    // The context menu of the text: titled in words, its field and break
+    // entries enabled, and a chosen one inserts.
+    editedView(*pane)->setSelectedRange(Range(3, 0));
+    const auto menu = VRNTextContainerView::defaultMenu();
+    ASSERT_TRUE(menu);
+    menu->update(true);
+    MenuPtr fields, breaks;
+    for (const MenuItemPtr &item : menu->itemArray()) {
+        if (!item->hasSubmenu())
+            continue;
+        if (item->submenu()->indexOfItemWithAction(QStringLiteral("insertPageNumber:")) >= 0)
+            fields = item->submenu();
+        if (item->submenu()->indexOfItemWithAction(QStringLiteral("insertLineBreak:")) >= 0)
+            breaks = item->submenu();
+    }
+    ASSERT_TRUE(fields && breaks);
+    EXPECT_EQ(fields->title(), QStringLiteral("Insert Field"));
+    for (const MenuPtr &submenu : {fields, breaks})
+        for (const MenuItemPtr &item : submenu->itemArray())
+            EXPECT_TRUE(item->isEnabled()) << item->title().toStdString();
+    const qint64 before = storage->length();
+    breaks->performActionForItemAtIndex(
+        breaks->indexOfItemWithAction(QStringLiteral("insertLineBreak:")));
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(storage->length(), before + 1);
+    EXPECT_EQ(storage->string().at(3), QChar(0x2028));
 }
 
 TEST(TextTool, CheckSpellingFindsMisspelledWordsThroughHunspell)

@@ -12,6 +12,8 @@
 #include "VRNAppKit.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -26,6 +28,14 @@ PLATFORM_DEFINE_CLASS(VRNToolButtonCollectionViewController, [](Class &c) {
 PLATFORM_DEFINE_CLASS(VRNToolBoxPanel, [](Class &c) {
     c.addAction(QStringLiteral("titleBarButtonAction:"), &VRNToolBoxPanel::titleBarButtonAction);
 })
+
+namespace {
+
+// Where the panel first opens: clear of a document window's bars.
+constexpr int PanelEdgeInset = 8;
+constexpr int PanelTopInset = 140;
+
+} // namespace
 
 namespace {
 
@@ -326,6 +336,16 @@ void VRNToolBoxPanel::loadWindow()
                                TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
     panel->setTitle(QStringLiteral("Tools"));
     panel->setContentView(create<View>(Rect(0, 0, 60, 200)));
+    // At the screen's left edge, below where a document window has its
+    // title, menu and tool bars; where the user left it, from then on.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const Rect frame = panel->frame();
+        panel->setFrame(Rect(area.left() + PanelEdgeInset, area.top() + PanelTopInset,
+                             frame.size.width, frame.size.height),
+                        false);
+    }
+    panel->setFrameAutosaveName(QStringLiteral("VRNToolBoxPanel"));
     setWindow(panel);
 }
 

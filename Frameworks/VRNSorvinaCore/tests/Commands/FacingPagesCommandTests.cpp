@@ -1,0 +1,287 @@
+// Page commands in the four page layouts (single or facing pages, left or
+// right page first): page numbers after every command and its undo, and
+// undo that brings back the very spreads with their guides and items.
+
+#include "CommandFixture.h"
+
+#include "DocumentModelCommands/Pages/VRNAddHelplineShapeRepresentationCmd.h"
+#include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
+#include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
+
+#include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
+#include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+
+#include <gtest/gtest.h>
+
+using namespace commandtests;
+
+namespace {
+
+struct PageLayout
+{
+    bool facing;
+    bool rightFirst;
+};
+
+QString layoutName(const PageLayout &layout)
+{
+    return QStringLiteral("%1, %2 first")
+        .arg(layout.facing ? QStringLiteral("facing") : QStringLiteral("single"),
+             layout.rightFirst ? QStringLiteral("right") : QStringLiteral("left"));
+}
+
+// A document of pages in a layout, every page showing the first master.
+struct LaidOutDocument
+{
+    LaidOutDocument(quint64 pageCount, const PageLayout &layout)
+    {
+        QVariantMap settings = coretests::defaultDocumentSettings(pageCount);
+        settings.insert(KPLDefaultDocDoublePages, layout.facing);
+        settings.insert(KPLDefaultDocRightFirstPage, layout.rightFirst);
+        document = scope.makeDocument(settings);
+        model = document->model();
+        pages = std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+    }
+    ~LaidOutDocument() { document->undoManager()->removeAllActions(); }
+
+    template <typename T>
+    bool process(const std::function<bool(T &, platform::Error *)> &prepare,
+                 platform::Error *error = nullptr)
+    {
+        document->undoManager()->beginUndoGrouping();
+        auto command = VRNAppKit::createCommand<T>();
+        const bool done = prepare(*command, error) && VRNAppKit::processCommand(command, error);
+        document->undoManager()->endUndoGrouping();
+        return done;
+    }
+    bool movePage(qint64 from, qint64 to)
+    {
+        return process<VRNMovePageCmd>([&](VRNMovePageCmd &c, platform::Error *e) {
+            return c.prepareWithPageLayoutManager(pages, {pages->pageRepresentations().at(from)},
+                                                  to, e);
+        });
+    }
+    bool newPage(qint64 at, bool reformat)
+    {
+        return process<VRNNewPageCmd>([&](VRNNewPageCmd &c, platform::Error *e) {
+            c.setReformatPages(reformat);
+            return c.prepareWithPageLayoutManager(pages, 1, at, KPLPageFormat::defaultFormat(),
+                                                  nullptr, e);
+        });
+    }
+    void undo() const { document->undoManager()->undo(); }
+    void redo() const { document->undoManager()->redo(); }
+    QByteArray archive() const
+    {
+        return VRNKeyedArchiver::archivedDataWithRootObject(model, document);
+    }
+    // The global page numbers in page order; right when they read 0, 1, 2...
+    QList<qint64> numbers() const
+    {
+        QList<qint64> result;
+        for (const KPLPageRepresentationPtr &page : pages->pageRepresentations())
+            result.append(page->globalPageIndex());
+        return result;
+    }
+    // The first document layer of a spread.
+    KPLPageContainerLayerPtr layerOf(qint64 spread) const
+    {
+        return pages->pageContainerRepresentationAtIndex(spread)
+            ->pageContainer()
+            ->containerLayerRepresentationsOfDocumentLayers()
+            .first()
+            ->pageContainerLayer();
+    }
+
+    coretests::TestDomainScope scope;
+    VRNDocumentPtr document;
+    std::shared_ptr<KPLDoc> model;
+    KPLPageLayoutManagerPtr pages;
+};
+
+QList<qint64> numbersInOrder(qsizetype count)
+{
+    QList<qint64> result;
+    for (qint64 i = 0; i < count; ++i)
+        result.append(i);
+    return result;
+}
+
+// The names of a layer's items back to front, master frames as "master".
+QStringList stackOf(const KPLPageContainerLayer &layer)
+{
+    QStringList names;
+    for (const KPLRepresentationPtr &item : layer.subRepresentations())
+        names << (std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(item)
+                      ? QStringLiteral("master")
+                      : item->name());
+    return names;
+}
+
+const PageLayout pageLayouts[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+
+} // namespace
+
+TEST(FacingPages, EverySinglePageMoveNumbersThePagesAndUndoesExactly)
+{
+    for (const PageLayout &layout : pageLayouts)
+        for (quint64 count = 2; count <= 9; ++count) {
+            LaidOutDocument paged(count, layout);
+            const QList<KPLPageRepresentationPtr> start = paged.pages->pageRepresentations();
+            const QByteArray before = paged.archive();
+            for (qint64 from = 0; from < qint64(count); ++from)
+                for (qint64 to = 0; to <= qint64(count); ++to) {
+                    const QString place = QStringLiteral("%1, %2 pages, page %3 to %4")
+                                              .arg(layoutName(layout))
+                                              .arg(count)
+                                              .arg(from)
+                                              .arg(to);
+                    ASSERT_TRUE(paged.movePage(from, to)) << qPrintable(place);
+                    QList<KPLPageRepresentationPtr> expected = start;
+                    expected.insert(to > from ? to - 1 : to, expected.takeAt(from));
+                    EXPECT_EQ(paged.pages->pageRepresentations(), expected) << qPrintable(place);
+                    EXPECT_EQ(paged.numbers(), numbersInOrder(count)) << qPrintable(place);
+                    paged.undo();
+                    EXPECT_EQ(paged.pages->pageRepresentations(), start) << qPrintable(place);
+                    EXPECT_EQ(paged.numbers(), numbersInOrder(count)) << qPrintable(place);
+                    EXPECT_TRUE(paged.archive() == before) << qPrintable(place);
+                    if (::testing::Test::HasFailure())
+                        return;
+                }
+        }
+}
+
+TEST(FacingPages, UndoingAPageMoveBringsTheGuideBackOnItsSpread)
+{
+    LaidOutDocument paged(4, {true, false});
+    ASSERT_EQ(paged.pages->countPageContainerRepresentations(), 2);
+    const QByteArray start = paged.archive();
+    const KPLPageContainerRepresentationPtr spread =
+        paged.pages->pageContainerRepresentationAtIndex(1);
+    const QList<KPLPageRepresentationPtr> spreadPages =
+        spread->pageContainer()->pageRepresentations();
+    auto guide = KPLHelplineShapeRepresentation::helplineShapeWithShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 100, 0})),
+        KPLHelplineUserType, KPLHelplineHorizontalLineFlag, nullptr, paged.model);
+    ASSERT_TRUE(paged.process<VRNAddHelplineShapeRepresentationCmd>(
+        [&](VRNAddHelplineShapeRepresentationCmd &c, platform::Error *e) {
+            return c.prepareWithPageContainer(spread->pageContainer(), guide, e);
+        }));
+    const QByteArray guided = paged.archive();
+    ASSERT_TRUE(paged.movePage(0, 4));
+    paged.undo();
+    EXPECT_EQ(paged.pages->pageContainerRepresentationAtIndex(1), spread);
+    EXPECT_EQ(spread->pageContainer()->pageRepresentations(), spreadPages);
+    EXPECT_TRUE(spread->pageContainer()->helplineShapeRepresentations().contains(guide));
+    EXPECT_TRUE(paged.archive() == guided);
+    EXPECT_NO_THROW(paged.undo());
+    EXPECT_FALSE(spread->pageContainer()->helplineShapeRepresentations().contains(guide));
+    EXPECT_FALSE(paged.document->undoManager()->canUndo());
+    EXPECT_TRUE(paged.archive() == start);
+    // Redone, the guide goes with its page as the move took it.
+    paged.redo();
+    ASSERT_TRUE(paged.document->undoManager()->canRedo());
+    paged.redo();
+    EXPECT_EQ(paged.numbers(), numbersInOrder(4));
+}
+
+TEST(FacingPages, PageInsertsAndMovesUndoToTheStartingArchive)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<bool(LaidOutDocument &)> steps;
+    };
+    const Case cases[] = {
+        {"a page inside a spread, not re-paired",
+         [](LaidOutDocument &paged) { return paged.newPage(1, false); }},
+        {"a page inside a spread, re-paired",
+         [](LaidOutDocument &paged) { return paged.newPage(1, true); }},
+        {"a move, then a page at the front re-paired",
+         [](LaidOutDocument &paged) { return paged.movePage(0, 3) && paged.newPage(0, true); }},
+        {"a move, then a page at the front not re-paired",
+         [](LaidOutDocument &paged) { return paged.movePage(3, 0) && paged.newPage(0, false); }},
+    };
+    for (const PageLayout &layout : pageLayouts)
+        for (const Case &c : cases) {
+            const QString place = layoutName(layout) + QStringLiteral(": ") + QLatin1String(c.name);
+            LaidOutDocument paged(4, layout);
+            const QByteArray start = paged.archive();
+            const QList<KPLPageContainerRepresentationPtr> spreads =
+                paged.pages->pageContainerRepresentations();
+            QList<QList<KPLPageRepresentationPtr>> stacking;
+            for (const auto &spread : spreads)
+                stacking.append(spread->pageContainer()->pageRepresentations());
+            ASSERT_TRUE(c.steps(paged)) << qPrintable(place);
+            EXPECT_EQ(paged.numbers(), numbersInOrder(paged.pages->countOfPageRepresentations()))
+                << qPrintable(place);
+            const QByteArray end = paged.archive();
+            int steps = 0;
+            while (paged.document->undoManager()->canUndo()) {
+                paged.undo();
+                ++steps;
+            }
+            EXPECT_EQ(paged.pages->pageContainerRepresentations(), spreads) << qPrintable(place);
+            for (qsizetype i = 0; i < spreads.size(); ++i)
+                EXPECT_EQ(spreads.at(i)->pageContainer()->pageRepresentations(), stacking.at(i))
+                    << qPrintable(place);
+            EXPECT_TRUE(paged.archive() == start) << qPrintable(place);
+            for (int i = 0; i < steps; ++i)
+                paged.redo();
+            EXPECT_TRUE(paged.archive() == end) << qPrintable(place);
+        }
+}
+
+TEST(FacingPages, StackingStaysAboveTheMasterFrameAndUndoesAfterARenewal)
+{
+    LaidOutDocument paged(4, {true, true});
+    const KPLPageContainerLayerPtr layer = paged.layerOf(1);
+    ASSERT_EQ(stackOf(*layer), QStringList({QStringLiteral("master"), QStringLiteral("master")}));
+    QList<KPLShapeRepresentationPtr> items;
+    for (const char *name : {"A", "B", "C"}) {
+        items.append(CommandFixture::square(100, 100, 20));
+        items.last()->setName(QLatin1String(name));
+        ASSERT_TRUE(paged.process<VRNAddSubRepresentationCmd>(
+            [&](VRNAddSubRepresentationCmd &c, platform::Error *e) {
+                return c.prepareWithDestination(layer, items.last(), e);
+            }));
+    }
+    // A frame put at the back lands just above the master frames.
+    auto front = CommandFixture::square(120, 100, 20);
+    front->setName(QStringLiteral("D"));
+    ASSERT_TRUE(paged.process<VRNAddSubRepresentationCmd>(
+        [&](VRNAddSubRepresentationCmd &c, platform::Error *e) {
+            return c.prepareWithDestination(layer, front, 0, e);
+        }));
+    ASSERT_TRUE(paged.process<VRNSendToBackCmd>([&](VRNSendToBackCmd &c, platform::Error *e) {
+        return c.prepareWithSubRepresentations({items.at(0), items.at(2)}, e);
+    }));
+    const QStringList sent{QStringLiteral("master"), QStringLiteral("master"), QStringLiteral("A"),
+                           QStringLiteral("C"),      QStringLiteral("D"),      QStringLiteral("B")};
+    EXPECT_EQ(stackOf(*layer), sent);
+    // Moving a page re-pairs the spreads and renews their master frames.
+    ASSERT_TRUE(paged.movePage(0, 4));
+    for (qint64 s = 0; s < paged.pages->countPageContainerRepresentations(); ++s) {
+        const QStringList names = stackOf(*paged.layerOf(s));
+        const qsizetype masters = names.count(QStringLiteral("master"));
+        EXPECT_EQ(names.mid(0, masters), QStringList(masters, QStringLiteral("master"))) << s;
+    }
+    paged.undo();
+    EXPECT_EQ(stackOf(*layer), sent);
+    paged.undo();
+    EXPECT_EQ(stackOf(*layer),
+              QStringList({QStringLiteral("master"), QStringLiteral("master"), QStringLiteral("D"),
+                           QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    paged.undo();
+    EXPECT_FALSE(layer->subRepresentations().contains(front));
+    paged.redo();
+    paged.redo();
+    EXPECT_EQ(stackOf(*layer), sent);
+}
