@@ -40,8 +40,14 @@ class VRNSorvinaAppDelegate : public platform::Object, public platform::Applicat
     virtual bool saveDefaultStyles(platform::Error *error);
 
     // The class names of the framework's edit modes, in the order they are
-    // added; a class that is not loaded in this program is left out.
+    // added. Only classes this program has are listed.
     static QStringList frameworkEditModeClassNames();
+    // One new edit mode of each named class, in order. A name that no
+    // registered edit-mode class has is a programming error: it throws
+    // platform::Exception ("VRNEditModeClassMissing") naming every such class,
+    // before any mode is made.
+    static QList<std::shared_ptr<class VRNEditMode>>
+    editModesOfClasses(const QStringList &classNames);
     // How many edit modes the last launch added.
     int addedEditModeCount() const { return m_addedEditModes; }
 
