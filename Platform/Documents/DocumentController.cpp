@@ -410,9 +410,22 @@ DocumentPtr DocumentController::openUntitledDocumentAndDisplay(bool display, Err
 }
 
 void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool display,
-                                                       OpenCompletion completion)
+                                                       OpenCompletion openCompletion)
 {
     const auto controller = std::static_pointer_cast<DocumentController>(self());
+    // Every road below ends in the completion exactly once, on the main
+    // thread: the document is no longer on its way, and the application
+    // looks again whether a window is left (a failed open shows none).
+    ++m_openingDocumentCount;
+    const OpenCompletion completion = [controller, openCompletion](const DocumentPtr &document,
+                                                                   bool alreadyOpen,
+                                                                   const Error &error) {
+        --controller->m_openingDocumentCount;
+        if (openCompletion)
+            openCompletion(document, alreadyOpen, error);
+        if (Application *application = Application::instance())
+            application->noteWindowsMayHaveChanged();
+    };
     const auto finish = [controller, display, completion](const DocumentPtr &document,
                                                           const Error &error) {
         if (document) {

@@ -106,6 +106,9 @@ class DocumentController : public Object
         std::function<void(const DocumentPtr &document, bool alreadyOpen, const Error &error)>;
     virtual void openDocumentWithContentsOfURL(const QUrl &url, bool display,
                                                OpenCompletion completion);
+    // How many documents are being opened now (read, not yet handed to their
+    // completion): a document on its way counts as a window in use.
+    int openingDocumentCount() const { return m_openingDocumentCount; }
 
     // File menu actions.
     void newDocument(Object *sender = nullptr);
@@ -145,6 +148,7 @@ private:
     std::vector<DocumentPtr> m_documents;
     std::weak_ptr<Document> m_currentDocument;
     int m_untitledCount = 0;
+    int m_openingDocumentCount = 0;
     int m_maximumRecentDocumentCount = 10;
 };
 

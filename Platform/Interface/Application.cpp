@@ -315,6 +315,16 @@ void Application::terminateIfNoWindowIsLeft()
 {
     if (m_terminating || !m_delegate || !m_modalSessions.empty())
         return;
+    // A dialog of Qt's own that runs modally (the open and save panels, an
+    // alert, the print dialog) is a window in use too: look again once it
+    // has gone.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, qApp, [] {
+            if (Application *app = Application::instance())
+                app->lastWindowMayHaveClosed();
+        });
+        return;
+    }
     const bool anyLeft = std::any_of(m_windows.begin(), m_windows.end(), [](const auto &w) {
         return w->isVisible() && w->canBecomeMainWindow();
     });

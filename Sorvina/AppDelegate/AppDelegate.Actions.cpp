@@ -65,8 +65,16 @@ void AppDelegate::showWelcomeWindow(Object *sender)
 {
     // The sender is handed on as the sender of what the result asks for.
     std::weak_ptr<Object> weakSender = sender ? sender->shared_from_this() : ObjectPtr();
-    SorvinaWelcomeWindowController::sharedController()->beginWithCompletionHandler(
-        [weakSender](long result, const QUrl &url) {
+    std::weak_ptr<AppDelegate> weakSelf =
+        std::dynamic_pointer_cast<AppDelegate>(shared_from_this());
+    m_welcomeDismissed = false;
+    const auto welcome = SorvinaWelcomeWindowController::sharedController();
+    welcome->setDismissalHandler([weakSelf] {
+        if (const auto self = weakSelf.lock())
+            self->welcomeWindowDismissed();
+    });
+    welcome->beginWithCompletionHandler(
+        [weakSender, weakSelf](long result, const QUrl &url) {
             const ObjectPtr strongSender = weakSender.lock();
             Object *senderObject = strongSender.get();
             const auto documents = DocumentController::sharedDocumentController();
@@ -98,6 +106,10 @@ void AppDelegate::showWelcomeWindow(Object *sender)
                                 senderObject);
                 break;
             default:
+                // Cancel: the user closed the window, or a document window
+                // took over.
+                if (const auto self = weakSelf.lock())
+                    self->welcomeWindowDismissed();
                 break;
             }
         });
