@@ -141,6 +141,11 @@ class DocumentController : public Object
     // deleted. Gives the restored documents.
     std::vector<DocumentPtr> restoreAutosavedDocuments();
 
+protected:
+    // For a subclass that starts an open in a later turn: the document is
+    // on its way from the request on (+1), until the open begins here (-1).
+    void adjustOpeningDocumentCount(int delta) { m_openingDocumentCount += delta; }
+
 private:
     void closeNext(std::vector<DocumentPtr> documents, std::function<void(bool)> completion);
 
