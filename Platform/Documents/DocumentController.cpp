@@ -3,6 +3,7 @@
 #include "Documents/WindowController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileWrapper.h"
+#include "Foundation/NotificationCenter.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Threading.h"
@@ -32,6 +33,8 @@ PLATFORM_DEFINE_CLASS(DocumentController, [](Class &cls) {
 })
 
 const QString RecentDocumentURLsKey = QStringLiteral("RecentDocumentURLs");
+const QString DocumentControllerDidFinishOpeningNotification =
+    QStringLiteral("DocumentControllerDidFinishOpeningNotification");
 
 namespace {
 
@@ -423,8 +426,8 @@ void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool dis
         --controller->m_openingDocumentCount;
         if (openCompletion)
             openCompletion(document, alreadyOpen, error);
-        if (Application *application = Application::instance())
-            application->noteWindowsMayHaveChanged();
+        NotificationCenter::defaultCenter()->post(DocumentControllerDidFinishOpeningNotification,
+                                                  controller);
     };
     const auto finish = [controller, display, completion](const DocumentPtr &document,
                                                           const Error &error) {

@@ -45,6 +45,11 @@ struct AutosavedDocument
     QString displayName;
 };
 
+// Posted (object: the controller) on the main thread when an open has ended,
+// with or without a document: the application then looks again whether a
+// window is left in use.
+extern const QString DocumentControllerDidFinishOpeningNotification;
+
 // Keeps the open documents and makes new ones: untitled, from files (in the
 // background when the class allows, with a completion on the main thread),
 // from autosaved copies after a crash. Knows the document types, keeps the

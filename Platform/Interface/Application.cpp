@@ -1,5 +1,6 @@
 #include "Interface/Application.h"
 
+#include "Documents/DocumentController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileWrapper.h"
 #include "Foundation/NotificationCenter.h"
@@ -117,6 +118,13 @@ std::shared_ptr<Application> Application::sharedApplication()
             app->m_active = QGuiApplication::applicationState() == Qt::ApplicationActive;
             core->installEventFilter(new ApplicationStateWatcher(core));
         }
+        // A document on its way counts as a window in use: when its open
+        // ends (a failure shows no window), look again whether one is left.
+        NotificationCenter::defaultCenter()->addObserver(
+            DocumentControllerDidFinishOpeningNotification, nullptr, [](const auto &) {
+                if (Application *application = Application::instance())
+                    application->lastWindowMayHaveClosed();
+            });
         return app;
     }();
     return shared;

@@ -99,14 +99,6 @@ class Application : public Responder
     void terminate(Object *sender);
     // For TerminateReply::Later: the delegate's final answer.
     void replyToApplicationShouldTerminate(bool shouldTerminate);
-    // Whether quitting has begun (the delegate said yes): windows that close
-    // now close because the application ends.
-    bool isTerminating() const { return m_terminating; }
-    // Something that kept the application in use has ended without closing a
-    // window (a document that failed to open, a panel of Qt's own): once the
-    // current event has been handled, the delegate is asked whether to end
-    // when no window is left, as after a window closes.
-    void noteWindowsMayHaveChanged() { lastWindowMayHaveClosed(); }
 
     // --- windows
     // The windows ordered in (owned by the list) followed by the closed ones

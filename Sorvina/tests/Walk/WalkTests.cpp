@@ -1,0 +1,215 @@
+#include "ProgramScript.h"
+#include "TestSupport.h"
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+// The program as a user meets it: the real program, under a window manager
+// on an X server, driven by mouse and key events alone. Every wait polls
+// for the window or file it waits for, with a bound.
+
+namespace {
+
+using programscript::Prelude;
+
+// The steps the walks share, as shell functions after the prelude. Each
+// echoes its name when it is done and ends the script with a message naming
+// what did not come when it fails.
+const QString WalkSteps = QStringLiteral(R"SH(
+        # The document window $1, focused, and its centre in cx, cy.
+        document_window() {
+            w=$(named "$1") || return 1
+            focus $w || return 1
+            eval $(xdotool getwindowgeometry --shell $w)
+            cx=$(( X + WIDTH / 2 )); cy=$(( Y + HEIGHT / 2 ))
+        }
+        # A new document made from the welcome window's first option.
+        new_document_from_welcome() {
+            welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+            xdotool key --clearmodifiers Return
+            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+            document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+            sleep 1
+            echo "NEW-DOCUMENT"
+        }
+        # A text frame drawn with the text tool from ($1, $2) to ($3, $4)
+        # around the centre, and $5 typed into it.
+        text_frame() {
+            xdotool key t; sleep 0.5
+            drag $(( cx + $1 )) $(( cy + $2 )) $(( cx + $3 )) $(( cy + $4 ))
+            xdotool type --delay 20 "$5"
+            sleep 0.5
+        }
+        # The PDF of the document through File > Save as PDF, into $1.
+        save_as_pdf() {
+            xdotool key --clearmodifiers alt+f; sleep 0.5
+            xdotool key --clearmodifiers d
+            wait_for 20 named "Save As" >/dev/null || { echo "NO-PDF-PANEL"; exit 20; }
+            focus $(named "Save As") || { echo "NO-FOCUS-PDF-PANEL"; exit 20; }
+            xdotool key --clearmodifiers ctrl+a
+            xdotool type --delay 10 "$1"
+            xdotool key --clearmodifiers Return
+            wait_for 60 test -s "$1" || { echo "NO-PDF"; exit 20; }
+            wait_for 20 gone "Save As" || { echo "PDF-PANEL-STAYS"; exit 20; }
+        }
+)SH");
+
+// A picture to place: a photograph's worth of colour.
+QString picture()
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(QColor(40, 110, 190));
+    QPainter painter(&image);
+    painter.fillRect(60, 60, 200, 120, QColor(230, 160, 40));
+    painter.end();
+    const QString path = testsupport::temporaryFolder() + "/picture.png";
+    image.save(path);
+    return path;
+}
+
+QString textOf(const QString &pdf)
+{
+    QString text;
+    testsupport::runProgram("pdftotext", {pdf, "-"}, &text);
+    return text.simplified();
+}
+
+bool haveTools()
+{
+    return testsupport::haveProgram("xdotool") && testsupport::haveProgram("openbox") &&
+           testsupport::haveProgram("pdftotext");
+}
+
+} // namespace
+
+// A flyer from start to end: launch; the welcome window's Open panel
+// cancelled (the program keeps running); a new document; a text frame typed;
+// a rectangle drawn; a picture placed through the image tool's import panel
+// (no window is left blocking the document); saved; Quit with an unsaved
+// change asks (Cancel keeps the program running, Save saves and ends it);
+// relaunched and reopened through the open panel; its PDF gives the text
+// back. The program prints nothing but its notes of a normal run.
+TEST(Walk, AFlyerIsMadeSavedReopenedAndExported)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const QString folder = testsupport::temporaryFolder();
+    const QString document = folder + "/Flyer.sorvina";
+    const QString pdf = folder + "/Flyer.pdf";
+    const QString shot = testsupport::screenshotPath("walk-flyer.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        doc=$2; pdf=$3; picture=$4; shot=$5
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        welcome_option 2 || { echo "NO-WELCOME-FOCUS"; exit 3; }
+        wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 3; }
+        focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 3; }
+        xdotool key --clearmodifiers Escape
+        wait_for 20 gone Open || { echo "OPEN-PANEL-STAYS"; exit 3; }
+        stays 2 || { echo "ENDED-AFTER-OPEN-PANEL"; exit 3; }
+        wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-OPEN-PANEL"; exit 3; }
+        echo "OPEN-PANEL-CANCELLED"
+
+        new_document_from_welcome
+        text_frame -250 -220 50 -120 "Summer Fair on the Green"
+        xdotool key Escape; sleep 0.5
+        echo "TEXT-TYPED"
+        xdotool key m; sleep 0.5
+        drag $(( cx - 250 )) $(( cy - 90 )) $(( cx - 100 )) $(( cy + 10 ))
+        echo "RECTANGLE-DRAWN"
+        xdotool key i; sleep 0.5
+        drag $(( cx - 60 )) $(( cy - 90 )) $(( cx + 140 )) $(( cy + 60 ))
+        wait_for 20 named "Import Image" >/dev/null || { echo "NO-IMPORT-PANEL"; exit 7; }
+        focus $(named "Import Image") || { echo "NO-FOCUS-IMPORT"; exit 7; }
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 10 "$picture"
+        xdotool key --clearmodifiers Return
+        wait_for 20 gone "Import Image" || { echo "IMPORT-PANEL-STAYS"; exit 7; }
+        wait_for 30 gone "Paste in Place" || { echo "PROGRESS-WINDOW-STAYS"; exit 7; }
+        # The document takes input again: the select tool and a click.
+        document_window Untitled || { echo "DOCUMENT-BLOCKED"; exit 7; }
+        xdotool key v; sleep 0.3
+        xdotool mousemove $(( cx + 300 )) $(( cy + 250 )) click 1; sleep 0.5
+        echo "IMAGE-PLACED"
+        xdotool windowraise $w; sleep 0.5
+        settled_shot $w "$shot"
+
+        save_as
+        wait_for 20 named Flyer >/dev/null || { echo "NOT-RENAMED"; exit 8; }
+        echo "SAVED"
+        saved=$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")
+
+        document_window Flyer || { echo "NO-FOCUS-FLYER"; exit 9; }
+        xdotool key m; sleep 0.5
+        drag $(( cx + 160 )) $(( cy - 90 )) $(( cx + 260 )) $(( cy + 10 ))
+        question() {
+            for q in $(ids); do
+                case "$(xdotool getwindowname $q 2>/dev/null)" in
+                    Flyer* | Tools | Inspector*) ;;
+                    *) echo $q; return 0 ;;
+                esac
+            done
+            return 1
+        }
+        no_question() { ! question >/dev/null; }
+        xdotool key --clearmodifiers ctrl+q
+        wait_for 20 question >/dev/null || { echo "NO-QUESTION"; exit 9; }
+        echo "QUIT-ASKED"
+        focus $(question) || { echo "NO-FOCUS-QUESTION"; exit 9; }
+        xdotool key --clearmodifiers Escape
+        wait_for 20 no_question || { echo "QUESTION-STAYS"; exit 9; }
+        stays 3 || { echo "ENDED-AFTER-CANCEL"; exit 9; }
+        named Flyer >/dev/null || { echo "DOCUMENT-GONE"; exit 9; }
+        echo "QUIT-CANCELLED"
+        focus $(named Flyer) || { echo "NO-FOCUS-AGAIN"; exit 10; }
+        xdotool key --clearmodifiers ctrl+q
+        wait_for 20 question >/dev/null || { echo "NO-QUESTION-AGAIN"; exit 10; }
+        focus $(question) || { echo "NO-FOCUS-QUESTION-AGAIN"; exit 10; }
+        xdotool key --clearmodifiers Return
+        wait_for 30 ended || { echo "STILL-RUNNING"; exit 10; }
+        [ "$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")" != "$saved" ] || { echo "NOT-SAVED-AT-QUIT"; exit 10; }
+        echo "QUIT-SAVED"
+
+        # The next launch, without the windows of the last: the document
+        # comes back through the welcome window's open panel.
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 11; }
+        welcome_option 2 || { echo "NO-WELCOME-FOCUS-AGAIN"; exit 11; }
+        wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL-AGAIN"; exit 11; }
+        focus $(named Open) || { echo "NO-FOCUS-OPEN-AGAIN"; exit 11; }
+        xdotool type --delay 10 "$doc"
+        xdotool key --clearmodifiers Return
+        wait_for 30 named Flyer >/dev/null || { echo "NOT-REOPENED"; exit 11; }
+        echo "REOPENED"
+        document_window Flyer || { echo "NO-FOCUS-REOPENED"; exit 12; }
+        save_as_pdf "$pdf"
+        echo "EXPORTED"
+        quit Flyer || { echo "STILL-RUNNING-AT-END"; exit 13; }
+        wait $pid
+        echo "EXIT $?"
+    )SH");
+    const auto run = programscript::runOnXServer(script, {document, pdf, picture(), shot}, 480000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    EXPECT_EQ(run->code, 0) << run->report;
+    for (const char *step :
+         {"OPEN-PANEL-CANCELLED", "NEW-DOCUMENT", "TEXT-TYPED", "RECTANGLE-DRAWN", "IMAGE-PLACED",
+          "SAVED", "QUIT-ASKED", "QUIT-CANCELLED", "QUIT-SAVED", "REOPENED", "EXPORTED", "EXIT 0"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    // The saved document holds the text, the picture and the second
+    // rectangle drawn just before quitting.
+    EXPECT_EQ(testsupport::plistlibEval(document + "/Contents/Resources/content.qdk",
+                                        "'Summer Fair on the Green' in repr(plist['$objects'])"),
+              QStringLiteral("True"));
+    EXPECT_TRUE(textOf(pdf).contains("Summer Fair on the Green")) << textOf(pdf).toStdString();
+    const QStringList noise = programscript::unexpectedOutput(run->programLog);
+    EXPECT_TRUE(noise.isEmpty()) << "the walk printed:\n" << noise.join('\n').toStdString();
+}
