@@ -40,8 +40,7 @@ int main(int argc, char **argv)
     if (size > 0 && (thumbnail.width() > size || thumbnail.height() > size))
         thumbnail = thumbnail.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QSaveFile output(arguments.at(1));
-    if (!output.open(QIODevice::WriteOnly) || !thumbnail.save(&output, "PNG") ||
-        !output.commit()) {
+    if (!output.open(QIODevice::WriteOnly) || !thumbnail.save(&output, "PNG") || !output.commit()) {
         std::fprintf(stderr, "sorvina-thumbnailer: %s cannot be written: %s\n",
                      qPrintable(arguments.at(1)), qPrintable(output.errorString()));
         return 1;

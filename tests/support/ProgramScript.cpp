@@ -134,7 +134,8 @@ std::optional<Run> runOnXServer(const QString &script, const QStringList &extra,
     QString err;
     run.code = testsupport::runProgram(shell, arguments, &run.out, &err, timeoutMs);
     QFile output(log);
-    run.programLog = output.open(QIODevice::ReadOnly) ? QString::fromUtf8(output.readAll()) : QString();
+    run.programLog =
+        output.open(QIODevice::ReadOnly) ? QString::fromUtf8(output.readAll()) : QString();
     run.report = (run.out + err + "\nprogram:\n" + run.programLog).toStdString();
     return run;
 }

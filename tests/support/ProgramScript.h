@@ -33,8 +33,7 @@ struct Run
 // X server of its own through xvfb-run): $0 is the program, $1 the file its
 // output goes to, then the given arguments. Nothing when neither X server
 // can be had.
-std::optional<Run> runOnXServer(const QString &script, const QStringList &arguments,
-                                int timeoutMs);
+std::optional<Run> runOnXServer(const QString &script, const QStringList &arguments, int timeoutMs);
 
 // The lines of the program's output that are not its own notes of a normal
 // run ("Loaded plug-ins: ...", "Sorvina ended"): warnings, errors, noise.

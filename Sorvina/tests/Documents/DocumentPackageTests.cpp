@@ -578,8 +578,9 @@ TEST(Install, APrefixGetsTheProgramItsDesktopEntryTypesIconsAndThumbnailer)
         GTEST_SKIP() << "needs cmake";
     const QString prefix = testsupport::temporaryFolder() + "/prefix";
     QString out, err;
-    ASSERT_EQ(testsupport::runProgram("cmake", {"--install", SORVINA_BINARY_DIR, "--prefix", prefix},
-                                      &out, &err, 240000),
+    ASSERT_EQ(testsupport::runProgram("cmake",
+                                      {"--install", SORVINA_BINARY_DIR, "--prefix", prefix}, &out,
+                                      &err, 240000),
               0)
         << (out + err).toStdString();
     for (const char *file :
@@ -593,10 +594,12 @@ TEST(Install, APrefixGetsTheProgramItsDesktopEntryTypesIconsAndThumbnailer)
           "/share/icons/hicolor/scalable/mimetypes/application-x-sorvina-template.svg",
           "/share/thumbnailers/sorvina.thumbnailer"})
         EXPECT_TRUE(QFileInfo::exists(prefix + file)) << file;
-    const QString entry =
-        QString::fromUtf8(testsupport::fileContents(prefix + "/share/applications/org.vrn.sorvina.desktop"));
-    EXPECT_TRUE(entry.contains("Exec=\"" + prefix + "/lib/sorvina/bin/Sorvina\" %F")) << qPrintable(entry);
-    EXPECT_TRUE(entry.contains("MimeType=application/x-sorvina-document;application/x-sorvina-template;"));
+    const QString entry = QString::fromUtf8(
+        testsupport::fileContents(prefix + "/share/applications/org.vrn.sorvina.desktop"));
+    EXPECT_TRUE(entry.contains("Exec=\"" + prefix + "/lib/sorvina/bin/Sorvina\" %F"))
+        << qPrintable(entry);
+    EXPECT_TRUE(
+        entry.contains("MimeType=application/x-sorvina-document;application/x-sorvina-template;"));
     if (testsupport::haveProgram("desktop-file-validate")) {
         QString report;
         EXPECT_EQ(testsupport::runProgram("desktop-file-validate",
@@ -616,8 +619,8 @@ TEST(Install, APrefixGetsTheProgramItsDesktopEntryTypesIconsAndThumbnailer)
     const auto document = newDocument(2);
     ASSERT_NE(document, nullptr);
     const QString package = savedPackage(document, QStringLiteral("Flyer.sorvina"));
-    const QString thumbnailer =
-        QString::fromUtf8(testsupport::fileContents(prefix + "/share/thumbnailers/sorvina.thumbnailer"));
+    const QString thumbnailer = QString::fromUtf8(
+        testsupport::fileContents(prefix + "/share/thumbnailers/sorvina.thumbnailer"));
     const qsizetype execAt = thumbnailer.indexOf("\nExec=");
     ASSERT_GE(execAt, 0) << qPrintable(thumbnailer);
     const QString png = testsupport::temporaryFolder() + "/thumbnail.png";
@@ -625,7 +628,8 @@ TEST(Install, APrefixGetsTheProgramItsDesktopEntryTypesIconsAndThumbnailer)
     for (QString &word : command)
         word = word == "%s" ? "128" : word == "%i" ? package : word == "%o" ? png : word;
     const QString program = command.takeFirst();
-    ASSERT_EQ(testsupport::runProgram(program, command, &out, &err), 0) << (out + err).toStdString();
+    ASSERT_EQ(testsupport::runProgram(program, command, &out, &err), 0)
+        << (out + err).toStdString();
     EXPECT_TRUE(testsupport::fileContents(png).startsWith("\x89PNG"));
     const QImage thumbnail(png);
     ASSERT_FALSE(thumbnail.isNull());
@@ -636,7 +640,8 @@ TEST(Install, APrefixGetsTheProgramItsDesktopEntryTypesIconsAndThumbnailer)
                 double(original.width()) / original.height(), 0.03);
     // A package without a thumbnail is an error, and nothing is written.
     QFile::remove(png);
-    EXPECT_NE(testsupport::runProgram(program, {"-s", "128", testsupport::temporaryFolder(), png}), 0);
+    EXPECT_NE(testsupport::runProgram(program, {"-s", "128", testsupport::temporaryFolder(), png}),
+              0);
     EXPECT_FALSE(QFileInfo::exists(png));
 
     // The installed program starts from the link and loads its plug-ins from

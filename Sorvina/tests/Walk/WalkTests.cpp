@@ -213,3 +213,77 @@ TEST(Walk, AFlyerIsMadeSavedReopenedAndExported)
     const QStringList noise = programscript::unexpectedOutput(run->programLog);
     EXPECT_TRUE(noise.isEmpty()) << "the walk printed:\n" << noise.join('\n').toStdString();
 }
+
+// Ctrl+B in a text frame makes the selected text bold: the PDF of the
+// document draws it with a bold face.
+TEST(Walk, CtrlBMakesTypedTextBold)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdffonts"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString pdf = testsupport::temporaryFolder() + "/Bold.pdf";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        pdf=$2
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        new_document_from_welcome
+        text_frame -250 -220 50 -120 "Bold Headline"
+        xdotool key --clearmodifiers ctrl+a; sleep 0.3
+        xdotool key --clearmodifiers ctrl+b; sleep 0.5
+        xdotool key Escape; sleep 0.5
+        echo "MADE-BOLD"
+        save_as_pdf "$pdf"
+        echo "EXPORTED"
+        focus $w; xdotool key --clearmodifiers ctrl+q
+        # The unsaved document: Don't Save.
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run = programscript::runOnXServer(script, {pdf}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("EXPORTED")) << run->report;
+    EXPECT_TRUE(textOf(pdf).contains("Bold Headline")) << textOf(pdf).toStdString();
+    QString fonts;
+    testsupport::runProgram("pdffonts", {pdf}, &fonts);
+    EXPECT_TRUE(fonts.contains("Bold")) << fonts.toStdString();
+}
+
+// A drag from a text frame's out-port "+" to a second frame links them: the
+// text that does not fit the first frame runs on in the second, and the PDF
+// shows it.
+TEST(Walk, ADragFromTheOutPortLinksTwoFrames)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const QString pdf = testsupport::temporaryFolder() + "/Linked.pdf";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        pdf=$2
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        new_document_from_welcome
+        # A small frame whose text runs over, and an empty frame beside it.
+        text_frame -250 -220 -120 -180 "First words fill the frame, then more words run over into a second frame: Overflowing"
+        xdotool key Escape; sleep 0.5
+        xdotool key t; sleep 0.5
+        drag $(( cx + 20 )) $(( cy - 220 )) $(( cx + 200 )) $(( cy - 60 ))
+        xdotool key Escape; sleep 0.5
+        # Selected, the first frame shows its ports: the out-port sits on its
+        # right edge, a quarter of its height above its bottom.
+        xdotool key v; sleep 0.3
+        xdotool mousemove $(( cx - 185 )) $(( cy - 200 )) click 1; sleep 0.5
+        drag $(( cx - 120 )) $(( cy - 190 )) $(( cx + 110 )) $(( cy - 140 ))
+        echo "DRAGGED"
+        save_as_pdf "$pdf"
+        echo "EXPORTED"
+        focus $w; xdotool key --clearmodifiers ctrl+q
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run = programscript::runOnXServer(script, {pdf}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("EXPORTED")) << run->report;
+    EXPECT_TRUE(textOf(pdf).contains("Overflowing")) << textOf(pdf).toStdString();
+}

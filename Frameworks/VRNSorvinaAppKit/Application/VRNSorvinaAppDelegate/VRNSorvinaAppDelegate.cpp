@@ -43,18 +43,17 @@ VRNSorvinaAppDelegate::editModesOfClasses(const QStringList &classNames)
             missing.append(name);
     }
     if (!missing.isEmpty())
-        throw platform::Exception(
-            QStringLiteral("VRNEditModeClassMissing"),
-            QStringLiteral("These edit mode classes cannot be made: %1")
-                .arg(missing.join(QStringLiteral(", "))));
+        throw platform::Exception(QStringLiteral("VRNEditModeClassMissing"),
+                                  QStringLiteral("These edit mode classes cannot be made: %1")
+                                      .arg(missing.join(QStringLiteral(", "))));
     QList<std::shared_ptr<VRNEditMode>> modes;
     for (const QString &name : classNames) {
         auto mode =
             std::dynamic_pointer_cast<VRNEditMode>(platform::Class::named(name)->createInstance());
         if (!mode)
-            throw platform::Exception(QStringLiteral("VRNEditModeClassMissing"),
-                                      QStringLiteral("The edit mode class %1 made no edit mode")
-                                          .arg(name));
+            throw platform::Exception(
+                QStringLiteral("VRNEditModeClassMissing"),
+                QStringLiteral("The edit mode class %1 made no edit mode").arg(name));
         modes.append(mode);
     }
     return modes;
@@ -93,8 +92,8 @@ void VRNSorvinaAppDelegate::applicationWillFinishLaunching()
             ++m_addedEditModes;
         }
     } catch (const platform::Exception &exception) {
-        presentError(platform::Error::withDescription(platform::PlatformErrorDomain, 0,
-                                                      exception.reason()));
+        presentError(
+            platform::Error::withDescription(platform::PlatformErrorDomain, 0, exception.reason()));
     }
     manager->processChanges();
 

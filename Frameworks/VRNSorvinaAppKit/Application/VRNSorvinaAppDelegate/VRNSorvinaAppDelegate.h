@@ -6,6 +6,10 @@
 
 #include <QStringList>
 
+#include <memory>
+
+class VRNEditMode;
+
 // The base of the program's application delegate: the framework's share of
 // launch and quit. At launch (applicationWillFinishLaunching, which the
 // program's delegate calls once it has made the shared edit-mode manager)
@@ -46,8 +50,7 @@ class VRNSorvinaAppDelegate : public platform::Object, public platform::Applicat
     // registered edit-mode class has is a programming error: it throws
     // platform::Exception ("VRNEditModeClassMissing") naming every such class,
     // before any mode is made.
-    static QList<std::shared_ptr<class VRNEditMode>>
-    editModesOfClasses(const QStringList &classNames);
+    static QList<std::shared_ptr<VRNEditMode>> editModesOfClasses(const QStringList &classNames);
     // How many edit modes the last launch added.
     int addedEditModeCount() const { return m_addedEditModes; }
 

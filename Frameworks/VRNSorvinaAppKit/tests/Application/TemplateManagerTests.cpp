@@ -54,8 +54,9 @@ TEST(TemplateManager, MakesLocalizedFoldersOnceAndKeepsTheirNames)
     ASSERT_FALSE(custom.isEmpty()) << error.localizedDescription().toStdString();
     EXPECT_TRUE(QFileInfo(supportFolder() + QStringLiteral("/Sorvina")).isSymLink());
     EXPECT_EQ(readText(elsewhere + QStringLiteral("/DefaultStyles.data")), QStringLiteral("mine"));
-    EXPECT_TRUE(QFileInfo(elsewhere + QStringLiteral("/Templates.localized/Custom Templates.localized"))
-                    .isDir());
+    EXPECT_TRUE(
+        QFileInfo(elsewhere + QStringLiteral("/Templates.localized/Custom Templates.localized"))
+            .isDir());
     const QString customPath = QDir::cleanPath(custom.toLocalFile());
     EXPECT_EQ(customPath,
               supportFolder() +
