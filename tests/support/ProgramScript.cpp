@@ -20,6 +20,9 @@ const QString Prelude = QStringLiteral(R"SH(
         prog=$0; log=$1
         pid=0; wm=0
         trap 'kill $pid $wm 2>/dev/null' EXIT
+        # A desktop session's private runtime folder.
+        export XDG_RUNTIME_DIR=$(mktemp -d)
+        chmod 700 "$XDG_RUNTIME_DIR"
         wait_for() {
             local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
             until "$@"; do
@@ -50,6 +53,15 @@ const QString Prelude = QStringLiteral(R"SH(
             return 1
         }
         gone() { ! named "$1" >/dev/null; }
+        # X, Y, WIDTH and HEIGHT of window $1 on the screen (xdotool's own
+        # answer counts a window manager's frame twice).
+        geometry() {
+            eval $(xwininfo -id $1 2>/dev/null | awk '
+                /Absolute upper-left X/ { print "X=" $4 }
+                /Absolute upper-left Y/ { print "Y=" $4 }
+                /^  Width/ { print "WIDTH=" $2 }
+                /^  Height/ { print "HEIGHT=" $2 }')
+        }
         focus() {
             if [ $wm != 0 ]; then
                 timeout 20 xdotool windowactivate --sync $1 >/dev/null 2>&1
@@ -91,7 +103,7 @@ const QString Prelude = QStringLiteral(R"SH(
             local w
             w=$(named Sorvina) || return 1
             focus $w || return 1
-            eval $(xdotool getwindowgeometry --shell $w)
+            geometry $w
             xdotool mousemove $(( X + 184 )) $(( Y + HEIGHT - 440 + 134 + 62 * $1 )) click 1
         }
         # Starts the program (its output going to $1) and makes a new

@@ -401,7 +401,9 @@ TEST(Launch, QuittingWithUnsavedChangesAsksFirst)
         saved=$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")
         w=$(named Unsaved)
         focus $w || { echo "NO-FOCUS-DOCUMENT"; exit 7; }
-        eval $(xdotool getwindowgeometry --shell $w)
+        xdotool windowmove --sync $w 330 0 >/dev/null 2>&1
+        focus $w || { echo "NO-FOCUS-MOVED"; exit 7; }
+        geometry $w
         xdotool key m; sleep 0.5
         drag $(( X + WIDTH / 2 - 60 )) $(( Y + HEIGHT / 2 - 60 )) $(( X + WIDTH / 2 + 40 )) $(( Y + HEIGHT / 2 + 40 ))
         xdotool key --clearmodifiers ctrl+q

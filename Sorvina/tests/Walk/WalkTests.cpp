@@ -20,11 +20,13 @@ using programscript::Prelude;
 // echoes its name when it is done and ends the script with a message naming
 // what did not come when it fails.
 const QString WalkSteps = QStringLiteral(R"SH(
-        # The document window $1, focused, and its centre in cx, cy.
+        # The document window $1, focused, beside the tool box and the
+        # inspector, and its centre in cx, cy.
         document_window() {
             w=$(named "$1") || return 1
+            xdotool windowmove --sync $w 330 0 >/dev/null 2>&1
             focus $w || return 1
-            eval $(xdotool getwindowgeometry --shell $w)
+            geometry $w
             cx=$(( X + WIDTH / 2 )); cy=$(( Y + HEIGHT / 2 ))
         }
         # A new document made from the welcome window's first option.
@@ -286,4 +288,79 @@ TEST(Walk, ADragFromTheOutPortLinksTwoFrames)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     ASSERT_TRUE(run->out.contains("EXPORTED")) << run->report;
     EXPECT_TRUE(textOf(pdf).contains("Overflowing")) << textOf(pdf).toStdString();
+}
+
+// Printing to a file with marks and zero bleed set in the print dialog's
+// layout tab: that print has its marks around the page (the media box is
+// larger than the trim box) and no bleed (the bleed box is the trim box).
+TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString pdf = testsupport::temporaryFolder() + "/Printed.pdf";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        pdf=$2
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        new_document_from_welcome
+        text_frame -120 -220 180 -120 "Printed with marks"
+        xdotool key Escape; sleep 0.5
+        # The print dialog is titled with the document's name alone.
+        dialog() {
+            for d in $(ids); do
+                [ "$(xdotool getwindowname $d 2>/dev/null)" = Untitled ] && { echo $d; return 0; }
+            done
+            return 1
+        }
+        xdotool key --clearmodifiers ctrl+p
+        wait_for 20 dialog >/dev/null || { echo "NO-PRINT-DIALOG"; exit 5; }
+        d=$(dialog)
+        focus $d || { echo "NO-FOCUS-PRINT-DIALOG"; exit 5; }
+        xdotool key --clearmodifiers alt+o; sleep 1
+        geometry $d
+        at() { xdotool mousemove $(( X + $1 )) $(( Y + $2 )) click 1; sleep 0.3; }
+        field() { at $1 $2; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"; xdotool key Tab; sleep 0.2; }
+        # The output file; the layout tab: marks on, 6 pt off the page,
+        # 12 pt long, and every bleed 0.
+        field 239 117 "$pdf"
+        at 179 160
+        at 40 313
+        field 258 369 6
+        field 258 398 12
+        for y in 427 456 485 514; do field 258 $y 0; done
+        xdotool key --clearmodifiers alt+p
+        wait_for 60 test -s "$pdf" || { echo "NOT-PRINTED"; exit 6; }
+        wait_for 20 gone Untitled || true
+        echo "PRINTED"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-PRINT"; exit 7; }
+        xdotool key --clearmodifiers ctrl+q
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run = programscript::runOnXServer(script, {pdf}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("PRINTED")) << run->report;
+    QString boxes;
+    testsupport::runProgram("pdfinfo", {"-box", pdf}, &boxes);
+    const auto box = [&](const QString &name) {
+        for (const QString &line : boxes.split('\n'))
+            if (line.startsWith(name + ":")) {
+                const QStringList v = line.mid(name.size() + 1).simplified().split(' ');
+                return v.size() == 4 ? QList<double>{v[0].toDouble(), v[1].toDouble(),
+                                                     v[2].toDouble(), v[3].toDouble()}
+                                     : QList<double>{};
+            }
+        return QList<double>{};
+    };
+    const QList<double> media = box("MediaBox"), trim = box("TrimBox"), bleed = box("BleedBox");
+    ASSERT_EQ(media.size(), 4) << boxes.toStdString();
+    ASSERT_EQ(trim.size(), 4) << boxes.toStdString();
+    ASSERT_EQ(bleed.size(), 4) << boxes.toStdString();
+    // Marks 6 pt off the page and 12 pt long need 18 pt around it.
+    EXPECT_GE(trim[0] - media[0], 18 - 0.01) << boxes.toStdString();
+    EXPECT_GE(media[2] - trim[2], 18 - 0.01) << boxes.toStdString();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(bleed[i], trim[i], 0.01) << boxes.toStdString();
 }
