@@ -319,7 +319,7 @@ TerminateReply AppDelegate::applicationShouldTerminate()
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed()
 {
     const auto documents = DocumentController::sharedDocumentController();
-    if (m_reviewingForQuit || !documents->documents().empty() ||
+    if (m_terminated || m_reviewingForQuit || !documents->documents().empty() ||
         documents->openingDocumentCount() > 0)
         return false;
     if (m_welcomeDismissed) {
@@ -341,6 +341,8 @@ void AppDelegate::welcomeWindowDismissed()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // The windows that close from now on close because the program ends.
+    m_terminated = true;
     const auto &center = NotificationCenter::defaultCenter();
     if (m_documentDomainSelectionChangeObserver)
         center->removeObserver(m_documentDomainSelectionChangeObserver);

@@ -170,6 +170,7 @@ private:
     platform::NotificationCenter::ObserverToken m_keyWindowObserver;
     bool m_defaultLaunch = true;
     bool m_reviewingForQuit = false;
+    bool m_terminated = false;
     bool m_welcomeDismissed = false;
     QStringList m_failedLaunchSteps;
 };
