@@ -501,6 +501,9 @@ long Application::runModalForWindow(const std::shared_ptr<Window> &window)
     widget->setWindowModality(Qt::NonModal);
     if (visible)
         widget->show();
+    // Windows that closed while the session ran were not counted: look
+    // again now that it is over.
+    lastWindowMayHaveClosed();
     return session->response;
 }
 
