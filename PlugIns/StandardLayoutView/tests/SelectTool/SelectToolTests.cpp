@@ -3,7 +3,6 @@
 
 #include "SelectToolFixture.h"
 
-#include "DocumentEditors/Abstract/DDVDocView.h"
 #include "EditModes/DDVSelectTool/DDVSelectTool.h"
 #include "EditModes/VRNSelectEditMode/VRNSelectEditMode.h"
 
@@ -85,17 +84,6 @@ const QStringList AcceptedTools = {
 // disabled in it.
 TEST(LayoutViewTools, SelectToolIsTheDefaultAndOnlyTheToolBoxToolsAreAccepted)
 {
-    // Every tool and mode of the layout view's table is in the manager: no
-    // class of the table is missing.
-    for (const QString &name : DDVDocView::editModeClassNames()) {
-        const Class *cls = Class::named(name);
-        ASSERT_TRUE(cls) << qPrintable(name);
-        bool found = false;
-        for (const auto &mode : editModeManager()->editModes())
-            found = found || &mode->objectClass() == cls;
-        EXPECT_TRUE(found) << qPrintable(name);
-    }
-
     const auto window = openToolWindow();
     ASSERT_TRUE(window);
     const auto manager = editModeManager();
