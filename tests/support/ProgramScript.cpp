@@ -19,7 +19,10 @@ const QString Prelude = QStringLiteral(R"SH(
         unset SORVINA_TREE
         prog=$0; log=$1
         pid=0; wm=0
-        trap 'kill $pid $wm 2>/dev/null' EXIT
+        trap '[ $pid = 0 ] || kill $pid 2>/dev/null; [ $wm = 0 ] || kill $wm 2>/dev/null' EXIT
+        # Each script starts without the windows an earlier one left to
+        # restore.
+        [ -z "${XDG_STATE_HOME:-}" ] || rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
         # A desktop session's private runtime folder.
         export XDG_RUNTIME_DIR=$(mktemp -d)
         chmod 700 "$XDG_RUNTIME_DIR"

@@ -273,7 +273,7 @@ TEST(Walk, DISABLED_CtrlBMakesTypedTextBold)
         launch "$1"
         wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         new_document_from_welcome
-        text_frame -250 -220 50 -120 "Bold Headline"
+        text_frame -200 -220 100 -120 "Bold Headline"
         xdotool key --clearmodifiers ctrl+a; sleep 0.3
         xdotool key --clearmodifiers ctrl+b; sleep 0.5
         xdotool key Escape; sleep 0.5
@@ -311,7 +311,7 @@ TEST(Walk, DISABLED_ADragFromTheOutPortLinksTwoFrames)
         wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         new_document_from_welcome
         # A small frame whose text runs over, and an empty frame beside it.
-        text_frame -250 -220 -120 -180 "First words fill the frame, then more words run over into a second frame: Overflowing"
+        text_frame -200 -220 -70 -180 "First words fill the frame, then more words run over into a second frame: Overflowing"
         xdotool key Escape; sleep 0.5
         xdotool key t; sleep 0.5
         drag $(( cx + 20 )) $(( cy - 220 )) $(( cx + 200 )) $(( cy - 60 ))
@@ -319,8 +319,8 @@ TEST(Walk, DISABLED_ADragFromTheOutPortLinksTwoFrames)
         # Selected, the first frame shows its ports: the out-port sits on its
         # right edge, a quarter of its height above its bottom.
         xdotool key v; sleep 0.3
-        xdotool mousemove $(( cx - 185 )) $(( cy - 200 )) click 1; sleep 0.5
-        drag $(( cx - 120 )) $(( cy - 190 )) $(( cx + 110 )) $(( cy - 140 ))
+        xdotool mousemove $(( cx - 135 )) $(( cy - 200 )) click 1; sleep 0.5
+        drag $(( cx - 70 )) $(( cy - 190 )) $(( cx + 110 )) $(( cy - 140 ))
         echo "DRAGGED"
         save_as_pdf "$pdf"
         echo "EXPORTED"
