@@ -17,7 +17,7 @@ const QString Prelude = QStringLiteral(R"SH(
         set -u
         export QT_QPA_PLATFORM=xcb
         unset SORVINA_TREE
-        prog=$0; log=$1
+        prog=$0; log=$1; doc=${2:-}; shot=${3:-}
         pid=0; wm=0
         trap '[ $pid = 0 ] || kill $pid 2>/dev/null; [ $wm = 0 ] || kill $wm 2>/dev/null' EXIT
         # Each script starts without the windows an earlier one left to

@@ -298,8 +298,7 @@ TEST(Walk, DISABLED_CtrlBMakesTypedTextBold)
 // A drag from a text frame's out-port "+" to a second frame links them: the
 // text that does not fit the first frame runs on in the second, and the PDF
 // shows it.
-// Disabled until a drag from the out-port links (issue 42, item 6).
-TEST(Walk, DISABLED_ADragFromTheOutPortLinksTwoFrames)
+TEST(Walk, ADragFromTheOutPortLinksTwoFrames)
 {
     if (!haveTools())
         GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
