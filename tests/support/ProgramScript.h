@@ -12,8 +12,8 @@
 namespace programscript {
 
 // Shell functions for such scripts. $0 is the program, $1 the file its
-// output goes to; $2 and $3 are also named doc and shot. wait_for N CMD polls CMD for up to N seconds; named gives
-// the program's visible window of that title; focus gives a window the
+// output goes to; $2 and $3 are also named doc and shot. wait_for N CMD polls CMD for up to N
+// seconds; named gives the program's visible window of that title; focus gives a window the
 // keyboard; ended tells whether the program ended; quit ends it from the
 // window named $1; start_window_manager starts openbox on the display;
 // start_with_new_document starts the program and makes a new document from
