@@ -203,6 +203,13 @@ function(sorvina_add_test_program name srcs libs on_x)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT ${platform_environment} TIMEOUT ${test_timeout}
     ${extra_environment})
+  # The whole program once more as one process, as a developer runs it:
+  # state that one test leaves behind for the next (a shared mode, a
+  # singleton, a registry) shows here and not in the one-test runs above.
+  add_test(NAME ${name}_whole COMMAND ${name})
+  math(EXPR whole_timeout "${test_timeout} * 6")
+  set_tests_properties(${name}_whole PROPERTIES ENVIRONMENT ${platform_environment}
+    TIMEOUT ${whole_timeout} ${extra_environment})
 endfunction()
 
 # A plug-in module: a folder "<Name>.plugin" in PlugIns/ (or System/) of the

@@ -3,6 +3,7 @@
 #include "Documents/WindowController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileWrapper.h"
+#include "Foundation/NotificationCenter.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Threading.h"
@@ -33,6 +34,8 @@ PLATFORM_DEFINE_CLASS(DocumentController, [](Class &cls) {
 })
 
 const QString RecentDocumentURLsKey = QStringLiteral("RecentDocumentURLs");
+const QString DocumentControllerDidFinishOpeningNotification =
+    QStringLiteral("DocumentControllerDidFinishOpeningNotification");
 
 namespace {
 
@@ -411,9 +414,22 @@ DocumentPtr DocumentController::openUntitledDocumentAndDisplay(bool display, Err
 }
 
 void DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool display,
-                                                       OpenCompletion completion)
+                                                       OpenCompletion openCompletion)
 {
     const auto controller = std::static_pointer_cast<DocumentController>(self());
+    // Every road below ends in the completion exactly once, on the main
+    // thread: the document is no longer on its way, and the application
+    // looks again whether a window is left (a failed open shows none).
+    ++m_openingDocumentCount;
+    const OpenCompletion completion = [controller, openCompletion](const DocumentPtr &document,
+                                                                   bool alreadyOpen,
+                                                                   const Error &error) {
+        --controller->m_openingDocumentCount;
+        if (openCompletion)
+            openCompletion(document, alreadyOpen, error);
+        NotificationCenter::defaultCenter()->post(DocumentControllerDidFinishOpeningNotification,
+                                                  controller);
+    };
     const auto finish = [controller, display, completion](const DocumentPtr &document,
                                                           const Error &error) {
         if (document) {

@@ -45,6 +45,11 @@ struct AutosavedDocument
     QString displayName;
 };
 
+// Posted (object: the controller) on the main thread when an open has ended,
+// with or without a document: the application then looks again whether a
+// window is left in use.
+extern const QString DocumentControllerDidFinishOpeningNotification;
+
 // Keeps the open documents and makes new ones: untitled, from files (in the
 // background when the class allows, with a completion on the main thread),
 // from autosaved copies after a crash. Knows the document types, keeps the
@@ -106,6 +111,9 @@ class DocumentController : public Object
         std::function<void(const DocumentPtr &document, bool alreadyOpen, const Error &error)>;
     virtual void openDocumentWithContentsOfURL(const QUrl &url, bool display,
                                                OpenCompletion completion);
+    // How many documents are being opened now (read, not yet handed to their
+    // completion): a document on its way counts as a window in use.
+    int openingDocumentCount() const { return m_openingDocumentCount; }
 
     // File menu actions.
     void newDocument(Object *sender = nullptr);
@@ -138,6 +146,11 @@ class DocumentController : public Object
     // deleted. Gives the restored documents.
     std::vector<DocumentPtr> restoreAutosavedDocuments();
 
+protected:
+    // For a subclass that starts an open in a later turn: the document is
+    // on its way from the request on (+1), until the open begins here (-1).
+    void adjustOpeningDocumentCount(int delta) { m_openingDocumentCount += delta; }
+
 private:
     void closeNext(std::vector<DocumentPtr> documents, std::function<void(bool)> completion);
 
@@ -145,6 +158,7 @@ private:
     std::vector<DocumentPtr> m_documents;
     std::weak_ptr<Document> m_currentDocument;
     int m_untitledCount = 0;
+    int m_openingDocumentCount = 0;
     int m_maximumRecentDocumentCount = 10;
 };
 

@@ -1,5 +1,6 @@
 #include "Interface/Application.h"
 
+#include "Documents/DocumentController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileWrapper.h"
 #include "Foundation/NotificationCenter.h"
@@ -117,6 +118,13 @@ std::shared_ptr<Application> Application::sharedApplication()
             app->m_active = QGuiApplication::applicationState() == Qt::ApplicationActive;
             core->installEventFilter(new ApplicationStateWatcher(core));
         }
+        // A document on its way counts as a window in use: when its open
+        // ends (a failure shows no window), look again whether one is left.
+        NotificationCenter::defaultCenter()->addObserver(
+            DocumentControllerDidFinishOpeningNotification, nullptr, [](const auto &) {
+                if (Application *application = Application::instance())
+                    application->lastWindowMayHaveClosed();
+            });
         return app;
     }();
     return shared;
@@ -315,6 +323,16 @@ void Application::terminateIfNoWindowIsLeft()
 {
     if (m_terminating || !m_delegate || !m_modalSessions.empty())
         return;
+    // A dialog of Qt's own that runs modally (the open and save panels, an
+    // alert, the print dialog) is a window in use too: look again once it
+    // has gone.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, qApp, [] {
+            if (Application *app = Application::instance())
+                app->lastWindowMayHaveClosed();
+        });
+        return;
+    }
     const bool anyLeft = std::any_of(m_windows.begin(), m_windows.end(), [](const auto &w) {
         return w->isVisible() && w->canBecomeMainWindow();
     });
@@ -483,6 +501,9 @@ long Application::runModalForWindow(const std::shared_ptr<Window> &window)
     widget->setWindowModality(Qt::NonModal);
     if (visible)
         widget->show();
+    // Windows that closed while the session ran were not counted: look
+    // again now that it is over.
+    lastWindowMayHaveClosed();
     return session->response;
 }
 

@@ -73,42 +73,51 @@ void AppDelegate::showWelcomeWindow(Object *sender)
 {
     // The sender is handed on as the sender of what the result asks for.
     std::weak_ptr<Object> weakSender = sender ? sender->shared_from_this() : ObjectPtr();
-    SorvinaWelcomeWindowController::sharedController()->beginWithCompletionHandler(
-        [weakSender](long result, const QUrl &url) {
-            const ObjectPtr strongSender = weakSender.lock();
-            Object *senderObject = strongSender.get();
-            const auto documents = DocumentController::sharedDocumentController();
-            const auto app = Application::sharedApplication();
-            switch (result) {
-            case SorvinaWelcomeWindowController::OpenSelectionResult:
-                if (url.isValid())
-                    documents->openDocumentWithContentsOfURL(
-                        url, true, [documents](const DocumentPtr &, bool, const Error &error) {
-                            if (!error.isNull())
-                                documents->presentError(error);
-                        });
-                break;
-            case SorvinaWelcomeWindowController::OpenOtherResult:
-                documents->openDocument(senderObject);
-                break;
-            case SorvinaWelcomeWindowController::NewDocumentResult:
-                app->sendAction(QStringLiteral("newDocument:"), nullptr, senderObject);
-                break;
-            case SorvinaWelcomeWindowController::NewFromTemplateResult:
-                app->sendAction(QStringLiteral("showNewDocumentFromTemplate:"), nullptr,
-                                senderObject);
-                break;
-            case SorvinaWelcomeWindowController::HelpResult:
-                app->sendAction(QStringLiteral("showHelp:"), nullptr, senderObject);
-                break;
-            case SorvinaWelcomeWindowController::SupportResult:
-                app->sendAction(QStringLiteral("visitSorvinaSupportOnline:"), nullptr,
-                                senderObject);
-                break;
-            default:
-                break;
-            }
-        });
+    std::weak_ptr<AppDelegate> weakSelf =
+        std::dynamic_pointer_cast<AppDelegate>(shared_from_this());
+    m_welcomeDismissed = false;
+    const auto welcome = SorvinaWelcomeWindowController::sharedController();
+    welcome->setDismissalHandler([weakSelf] {
+        if (const auto self = weakSelf.lock())
+            self->welcomeWindowDismissed();
+    });
+    welcome->beginWithCompletionHandler([weakSender, weakSelf](long result, const QUrl &url) {
+        const ObjectPtr strongSender = weakSender.lock();
+        Object *senderObject = strongSender.get();
+        const auto documents = DocumentController::sharedDocumentController();
+        const auto app = Application::sharedApplication();
+        switch (result) {
+        case SorvinaWelcomeWindowController::OpenSelectionResult:
+            if (url.isValid())
+                documents->openDocumentWithContentsOfURL(
+                    url, true, [documents](const DocumentPtr &, bool, const Error &error) {
+                        if (!error.isNull())
+                            documents->presentError(error);
+                    });
+            break;
+        case SorvinaWelcomeWindowController::OpenOtherResult:
+            documents->openDocument(senderObject);
+            break;
+        case SorvinaWelcomeWindowController::NewDocumentResult:
+            app->sendAction(QStringLiteral("newDocument:"), nullptr, senderObject);
+            break;
+        case SorvinaWelcomeWindowController::NewFromTemplateResult:
+            app->sendAction(QStringLiteral("showNewDocumentFromTemplate:"), nullptr, senderObject);
+            break;
+        case SorvinaWelcomeWindowController::HelpResult:
+            app->sendAction(QStringLiteral("showHelp:"), nullptr, senderObject);
+            break;
+        case SorvinaWelcomeWindowController::SupportResult:
+            app->sendAction(QStringLiteral("visitSorvinaSupportOnline:"), nullptr, senderObject);
+            break;
+        default:
+            // Cancel: the user closed the window, or a document window
+            // took over.
+            if (const auto self = weakSelf.lock())
+                self->welcomeWindowDismissed();
+            break;
+        }
+    });
 }
 
 // --- new-document defaults

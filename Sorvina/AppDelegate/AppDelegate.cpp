@@ -38,6 +38,7 @@
 #include "VRNSorvinaCore.h"
 
 #include "Documents/DocumentController.h"
+#include "Documents/WindowController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/UserDefaults.h"
@@ -215,6 +216,18 @@ void AppDelegate::applicationWillFinishLaunching()
         });
     runLaunchStep(QStringLiteral("the inspector panels"),
                   [] { VRNInspectorRegistry::sharedRegistry()->setupInspectorPanels(); });
+    // A document window in use again: a welcome window closed earlier no
+    // longer ends the program when that document's window closes.
+    m_keyWindowObserver = NotificationCenter::defaultCenter()->addObserver(
+        WindowDidBecomeKeyNotification, nullptr, [weakSelf](const NotificationPtr &notification) {
+            const auto self = weakSelf.lock();
+            const auto window = std::dynamic_pointer_cast<Window>(notification->object());
+            const auto controller =
+                window ? std::dynamic_pointer_cast<WindowController>(window->windowController())
+                       : nullptr;
+            if (self && controller && controller->document())
+                self->m_welcomeDismissed = false;
+        });
 }
 
 void AppDelegate::selectDocumentDomain()
@@ -284,18 +297,66 @@ void AppDelegate::applicationDidFinishLaunching()
 
 TerminateReply AppDelegate::applicationShouldTerminate()
 {
-    return TerminateReply::Now;
+    // Unsaved documents are reviewed first, as closing their windows does:
+    // Save, Cancel or Don't Save for each; a Cancel keeps the program
+    // running.
+    const auto documents = DocumentController::sharedDocumentController();
+    if (m_reviewingForQuit)
+        return TerminateReply::Cancel;
+    if (!documents->hasEditedDocuments())
+        return TerminateReply::Now;
+    m_reviewingForQuit = true;
+    std::weak_ptr<AppDelegate> weakSelf =
+        std::dynamic_pointer_cast<AppDelegate>(shared_from_this());
+    OperationQueue::mainQueue().addOperation([weakSelf, documents] {
+        documents->closeAllDocuments([weakSelf](bool allClosed) {
+            const auto self = weakSelf.lock();
+            if (!self)
+                return;
+            self->m_reviewingForQuit = false;
+            Application::sharedApplication()->replyToApplicationShouldTerminate(allClosed);
+        });
+    });
+    return TerminateReply::Later;
+}
+
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed()
+{
+    const auto documents = DocumentController::sharedDocumentController();
+    if (m_terminated || m_reviewingForQuit || !documents->documents().empty() ||
+        documents->openingDocumentCount() > 0)
+        return false;
+    if (m_welcomeDismissed) {
+        m_welcomeDismissed = false;
+        return true;
+    }
+    // The last document closed, or what the welcome window started (a
+    // panel, an assistant, help) ended with nothing open: offer the start
+    // again.
+    openUntitledDocument();
+    return false;
+}
+
+void AppDelegate::welcomeWindowDismissed()
+{
+    const auto documents = DocumentController::sharedDocumentController();
+    m_welcomeDismissed = documents->documents().empty() && documents->openingDocumentCount() == 0;
 }
 
 void AppDelegate::applicationWillTerminate()
 {
+    // The windows that close from now on close because the program ends.
+    m_terminated = true;
     const auto &center = NotificationCenter::defaultCenter();
     if (m_documentDomainSelectionChangeObserver)
         center->removeObserver(m_documentDomainSelectionChangeObserver);
     if (m_restorationObserver)
         center->removeObserver(m_restorationObserver);
+    if (m_keyWindowObserver)
+        center->removeObserver(m_keyWindowObserver);
     m_documentDomainSelectionChangeObserver.reset();
     m_restorationObserver.reset();
+    m_keyWindowObserver.reset();
     // The user defaults, then the default styles.
     VRNSorvinaAppDelegate::applicationWillTerminate();
 }

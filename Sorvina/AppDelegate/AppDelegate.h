@@ -54,7 +54,18 @@ class AppDelegate : public VRNSorvinaAppDelegate,
     void applicationDidFinishLaunching() override;
     platform::TerminateReply applicationShouldTerminate() override;
     void applicationWillTerminate() override;
-    bool applicationShouldTerminateAfterLastWindowClosed() override { return true; }
+    // Asked when no window is left in use (no document window, dialog or
+    // panel, no document on its way). The program ends only when the user
+    // closed the welcome window with no document open; otherwise the
+    // welcome window (or an untitled document) comes back.
+    bool applicationShouldTerminateAfterLastWindowClosed() override;
+
+    // The user closed the welcome window without choosing (its close button
+    // or Cancel): with no document open or on its way, the program ends once
+    // no other window is in use.
+    void welcomeWindowDismissed();
+    // Whether the unsaved documents are being reviewed for quitting.
+    bool isReviewingForQuit() const { return m_reviewingForQuit; }
 
     bool applicationShouldOpenUntitledFile();
     bool applicationOpenUntitledFile();
@@ -163,6 +174,10 @@ private:
     platform::MenuItemPtr m_exportMenuItem;
     platform::NotificationCenter::ObserverToken m_restorationObserver;
     platform::NotificationCenter::ObserverToken m_documentDomainSelectionChangeObserver;
+    platform::NotificationCenter::ObserverToken m_keyWindowObserver;
     bool m_defaultLaunch = true;
+    bool m_reviewingForQuit = false;
+    bool m_terminated = false;
+    bool m_welcomeDismissed = false;
     QStringList m_failedLaunchSteps;
 };

@@ -203,11 +203,17 @@ void SorvinaWelcomeWindowController::windowWillClose(Window &window)
 {
     stopObserving();
     WindowController::windowWillClose(window);
+    if (!m_endingWithResult && m_dismissalHandler) {
+        const auto handler = m_dismissalHandler;
+        handler();
+    }
 }
 
 void SorvinaWelcomeWindowController::endWithResult(long result)
 {
+    m_endingWithResult = true;
     close();
+    m_endingWithResult = false;
     invokeCompletionHandlerWithResult(result);
 }
 

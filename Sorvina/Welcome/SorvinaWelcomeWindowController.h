@@ -51,6 +51,12 @@ class SorvinaWelcomeWindowController : public platform::WindowController,
     // open gets the new handler in place of its own.
     void beginWithCompletionHandler(CompletionHandler handler);
     bool hasCompletionHandler() const { return bool(m_completionHandler); }
+    // Called when the user closes the window with its close button, which
+    // ends a showing without calling its handler.
+    void setDismissalHandler(std::function<void()> handler)
+    {
+        m_dismissalHandler = std::move(handler);
+    }
 
     // The actions that end the window: each closes it, then hands its result
     // to the handler.
@@ -120,5 +126,7 @@ private:
     std::shared_ptr<platform::Button> m_supportButton;
     QList<std::shared_ptr<QORFileURLEntity>> m_recentDocumentURLEntities;
     CompletionHandler m_completionHandler;
+    std::function<void()> m_dismissalHandler;
+    bool m_endingWithResult = false;
     platform::NotificationCenter::ObserverToken m_keyWindowObserver;
 };

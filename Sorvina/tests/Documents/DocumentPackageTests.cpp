@@ -41,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <QBuffer>
@@ -50,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -571,6 +573,110 @@ TEST(DocumentPackage, OddPackageEntriesItDoesNotReadLeaveTheDocumentOpening)
     platform::Error error;
     EXPECT_NE(openPackage(path, &error), nullptr) << error.localizedDescription().toStdString();
     EXPECT_EQ(packageListing(path), before);
+}
+
+// ---- Installed as a desktop program
+
+// cmake --install into a fresh prefix: the runnable tree with its start
+// link, the desktop entry (valid by desktop-file-validate), the MIME types
+// of documents and templates with their icons, and a thumbnailer entry whose
+// command turns a saved document's thumbnail into a PNG; the installed
+// program finds its libraries and plug-ins in the installed tree.
+TEST(Install, APrefixGetsTheProgramItsDesktopEntryTypesIconsAndThumbnailer)
+{
+    if (!testsupport::haveProgram("cmake"))
+        GTEST_SKIP() << "needs cmake";
+    const QString prefix = testsupport::temporaryFolder() + "/prefix";
+    QString out, err;
+    ASSERT_EQ(testsupport::runProgram("cmake",
+                                      {"--install", SORVINA_BINARY_DIR, "--prefix", prefix}, &out,
+                                      &err, 240000),
+              0)
+        << (out + err).toStdString();
+    for (const char *file :
+         {"/bin/sorvina", "/lib/sorvina/Info.plist", "/lib/sorvina/bin/Sorvina",
+          "/lib/sorvina/bin/sorvina-thumbnailer", "/lib/sorvina/lib/libPlatform.so",
+          "/lib/sorvina/PlugIns/StandardLayoutView.plugin/StandardLayoutView.so",
+          "/lib/sorvina/PlugIns/StandardLayoutView.plugin/Info.plist",
+          "/share/applications/org.vrn.sorvina.desktop", "/share/mime/packages/org.vrn.sorvina.xml",
+          "/share/icons/hicolor/scalable/apps/org.vrn.sorvina.svg",
+          "/share/icons/hicolor/scalable/mimetypes/application-x-sorvina-document.svg",
+          "/share/icons/hicolor/scalable/mimetypes/application-x-sorvina-template.svg",
+          "/share/thumbnailers/sorvina.thumbnailer"})
+        EXPECT_TRUE(QFileInfo::exists(prefix + file)) << file;
+    const QString entry = QString::fromUtf8(
+        testsupport::fileContents(prefix + "/share/applications/org.vrn.sorvina.desktop"));
+    EXPECT_TRUE(entry.contains("Exec=\"" + prefix + "/lib/sorvina/bin/Sorvina\" %F"))
+        << qPrintable(entry);
+    EXPECT_TRUE(
+        entry.contains("MimeType=application/x-sorvina-document;application/x-sorvina-template;"));
+    if (testsupport::haveProgram("desktop-file-validate")) {
+        QString report;
+        EXPECT_EQ(testsupport::runProgram("desktop-file-validate",
+                                          {prefix + "/share/applications/org.vrn.sorvina.desktop"},
+                                          &report, &report),
+                  0)
+            << report.toStdString();
+        EXPECT_TRUE(report.trimmed().isEmpty()) << report.toStdString();
+    }
+    // The MIME database under the prefix knows both types.
+    if (testsupport::haveProgram("update-mime-database")) {
+        EXPECT_TRUE(QFileInfo::exists(prefix + "/share/mime/application/x-sorvina-document.xml"));
+        EXPECT_TRUE(QFileInfo::exists(prefix + "/share/mime/application/x-sorvina-template.xml"));
+    }
+
+    // The thumbnailer entry's command, as a file manager runs it.
+    const auto document = newDocument(2);
+    ASSERT_NE(document, nullptr);
+    const QString package = savedPackage(document, QStringLiteral("Flyer.sorvina"));
+    const QString thumbnailer = QString::fromUtf8(
+        testsupport::fileContents(prefix + "/share/thumbnailers/sorvina.thumbnailer"));
+    const qsizetype execAt = thumbnailer.indexOf("\nExec=");
+    ASSERT_GE(execAt, 0) << qPrintable(thumbnailer);
+    const QString png = testsupport::temporaryFolder() + "/thumbnail.png";
+    QStringList command = thumbnailer.mid(execAt + 6).section('\n', 0, 0).split(' ');
+    for (QString &word : command)
+        word = word == "%s" ? "128" : word == "%i" ? package : word == "%o" ? png : word;
+    const QString program = command.takeFirst();
+    ASSERT_EQ(testsupport::runProgram(program, command, &out, &err), 0)
+        << (out + err).toStdString();
+    EXPECT_TRUE(testsupport::fileContents(png).startsWith("\x89PNG"));
+    const QImage thumbnail(png);
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_LE(std::max(thumbnail.width(), thumbnail.height()), 128);
+    const QImage original(package + "/Contents/QuickLook/Thumbnail.jpg");
+    ASSERT_FALSE(original.isNull());
+    EXPECT_NEAR(double(thumbnail.width()) / thumbnail.height(),
+                double(original.width()) / original.height(), 0.03);
+    // A package without a thumbnail is an error, and nothing is written.
+    QFile::remove(png);
+    EXPECT_NE(testsupport::runProgram(program, {"-s", "128", testsupport::temporaryFolder(), png}),
+              0);
+    EXPECT_FALSE(QFileInfo::exists(png));
+
+    // The installed program starts from the link and loads its plug-ins from
+    // the installed tree.
+    QProcess program2;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("SORVINA_TREE");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program2.setProcessEnvironment(env);
+    program2.start(prefix + "/bin/sorvina", {});
+    ASSERT_TRUE(program2.waitForStarted());
+    QString output;
+    for (int i = 0; i < 600 && !output.contains("Loaded plug-ins"); ++i) {
+        program2.waitForReadyRead(100);
+        output += QString::fromUtf8(program2.readAllStandardError());
+    }
+    program2.kill();
+    program2.waitForFinished();
+    EXPECT_TRUE(output.contains("VRNStandardLayoutViewPlugIn")) << output.toStdString();
+    EXPECT_TRUE(output.contains("AlbarindPlugIn")) << output.toStdString();
+    QString libraries;
+    testsupport::runProgram("ldd", {prefix + "/lib/sorvina/bin/Sorvina"}, &libraries);
+    EXPECT_TRUE(libraries.contains(prefix + "/lib/sorvina/bin/../lib/libPlatform.so") ||
+                libraries.contains(prefix + "/lib/sorvina/lib/libPlatform.so"))
+        << libraries.toStdString();
 }
 
 // ---- Placed images of older packages

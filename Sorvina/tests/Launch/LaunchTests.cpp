@@ -1,3 +1,4 @@
+#include "ProgramScript.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -15,112 +16,12 @@ namespace {
 
 const QString programPath = QStringLiteral(SORVINA_TREE_DIR "/bin/Sorvina");
 
-// The start of the scripts that make documents in the program: $0 is the
-// program, $1 the file its error output goes to, $2 the document and $3 the
-// screenshot. wait_for waits up to $1 seconds for a command to succeed,
-// named gives the program's visible window of that title, focus gives a
-// window the keyboard, quit ends the program from the window named $1.
-const QString DocumentScriptPrelude = QStringLiteral(R"SH(
-        set -u
-        export QT_QPA_PLATFORM=xcb
-        unset SORVINA_TREE
-        prog=$0; doc=$2; shot=$3
-        wait_for() {
-            local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
-            until "$@"; do
-                [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-                sleep 0.05
-            done
-        }
-        ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
-        # A picture of window $1 in file $2 once its drawing has settled: two
-        # pictures a moment apart are the same (or ten seconds have gone).
-        settled_shot() {
-            local previous="" current i
-            for i in $(seq 1 50); do
-                current=$(import -window $1 ppm:- 2>/dev/null | md5sum)
-                [ "$current" = "$previous" ] && break
-                previous=$current
-                sleep 0.2
-            done
-            import -window $1 "$2" 2>/dev/null
-        }
-        named() {
-            for w in $(ids); do
-                # A document window adds its editor's title: "Untitled - Pages".
-                case "$(xdotool getwindowname $w 2>/dev/null)" in
-                    "$1" | "$1 - "*) echo $w; return 0 ;;
-                esac
-            done
-            return 1
-        }
-        focus() {
-            timeout 20 xdotool windowfocus --sync $1 >/dev/null 2>&1
-            wait_for 20 test "$(xdotool getwindowfocus)" = "$1"
-        }
-        ended() { ! kill -0 $pid 2>/dev/null; }
-        quit() {
-            focus $(named "$1") || return 1
-            xdotool key --clearmodifiers ctrl+q
-            wait_for 30 ended
-        }
-        # Starts the program (its error output going to $1) and makes a new
-        # document from the assistant's defaults.
-        start_with_new_document() {
-            "$prog" 2>>"$1" & pid=$!
-            trap 'kill $pid 2>/dev/null' EXIT
-            wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-            focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
-            xdotool key --clearmodifiers ctrl+n
-            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
-            focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
-            xdotool key --clearmodifiers Return
-            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
-        }
-        # Saves the focused untitled document as $doc through the Save As panel.
-        save_as() {
-            xdotool key --clearmodifiers ctrl+s
-            wait_for 20 named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 5; }
-            focus $(named "Save As") || { echo "NO-FOCUS-PANEL"; exit 5; }
-            xdotool key --clearmodifiers ctrl+a
-            xdotool type --delay 10 "$doc"
-            xdotool key --clearmodifiers Return
-            wait_for 30 test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 6; }
-        }
-)SH");
+using programscript::Prelude;
 
-struct ScriptRun
+std::optional<programscript::Run> runOnXServer(const QString &script, const QStringList &extra,
+                                               int timeoutMs)
 {
-    int code = -1;
-    QString out;        // what the script printed
-    std::string report; // its output, errors and the program's error output
-};
-
-// Runs a bash script that drives the program on an X server: $0 is the
-// program, $1 the file its error output goes to, then the given arguments.
-// Run by CTest, this test program has an X server of its own; run by hand
-// without one, the script gets one of its own. Nothing when neither can be.
-std::optional<ScriptRun> runOnXServer(const QString &script, const QStringList &extra,
-                                      int timeoutMs)
-{
-    const QString log = testsupport::temporaryFolder() + "/stderr.txt";
-    QStringList arguments = QStringList{"-c", script, programPath, log} + extra;
-    QString shell = "bash";
-    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qgetenv("DISPLAY").isEmpty()) {
-        if (!testsupport::haveProgram("xvfb-run"))
-            return std::nullopt;
-        arguments.prepend("bash");
-        arguments = QStringList{"-a", "-s", "-screen 0 1280x1024x24"} + arguments;
-        shell = "xvfb-run";
-    }
-    ScriptRun run;
-    QString err;
-    run.code = testsupport::runProgram(shell, arguments, &run.out, &err, timeoutMs);
-    QFile stderrLog(log);
-    const QString programLog =
-        stderrLog.open(QIODevice::ReadOnly) ? QString::fromUtf8(stderrLog.readAll()) : QString();
-    run.report = (run.out + err + "\nprogram:\n" + programLog).toStdString();
-    return run;
+    return programscript::runOnXServer(script, extra, timeoutMs);
 }
 
 } // namespace
@@ -255,7 +156,7 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
     const QString folder = testsupport::temporaryFolder();
     const QString document = folder + "/Brochure.sorvina";
     const QString screenshot = testsupport::screenshotPath("launch-document-reopened.png");
-    const QString script = DocumentScriptPrelude + QStringLiteral(R"SH(
+    const QString script = Prelude + QStringLiteral(R"SH(
         start_with_new_document "$1"
         echo "UNTITLED SHOWN"
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
@@ -316,7 +217,7 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
     const QString document = folder + "/Drawn.sorvina";
     const QString before = testsupport::screenshotPath("launch-drawn-before.png");
     const QString after = testsupport::screenshotPath("launch-drawn-reopened.png");
-    const QString script = DocumentScriptPrelude + QStringLiteral(R"SH(
+    const QString script = Prelude + QStringLiteral(R"SH(
         before=$4
         # A drag as a hand makes it: press, eight steps, release.
         drag() {
@@ -419,4 +320,127 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
     EXPECT_LT(double(differing) / (shownBefore.width() * shownBefore.height()), 0.005)
         << differing << " pixels differ; see " << before.toStdString() << " and "
         << after.toStdString();
+}
+
+// Under a window manager, as a user meets it: what the welcome window starts
+// never ends the program. "Open a Document" runs the open panel, and
+// cancelled it leaves the welcome window; "Help" keeps the program running;
+// the new-document assistant cancelled leaves the welcome window; closing
+// the last document window shows the welcome window again; closing the
+// welcome window with no document open ends the program.
+TEST(Launch, TheWelcomeWindowsChoicesNeverEndTheProgram)
+{
+    if (!testsupport::haveProgram("xdotool") || !testsupport::haveProgram("openbox"))
+        GTEST_SKIP() << "needs xdotool and openbox";
+    const QString script = Prelude + QStringLiteral(R"SH(
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        welcome_option 2 || { echo "NO-FOCUS"; exit 4; }
+        wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 4; }
+        focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 4; }
+        xdotool key --clearmodifiers Escape
+        wait_for 20 gone Open || { echo "OPEN-PANEL-STAYS"; exit 4; }
+        stays 2 || { echo "ENDED-AFTER-OPEN-PANEL"; exit 4; }
+        wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-OPEN-PANEL"; exit 4; }
+        echo "OPEN-PANEL-CANCELLED"
+        welcome_option 3 || { echo "NO-FOCUS-HELP"; exit 5; }
+        stays 3 || { echo "ENDED-AFTER-HELP"; exit 5; }
+        wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-HELP"; exit 5; }
+        echo "HELP-KEPT-RUNNING"
+        welcome_option 0 || { echo "NO-FOCUS-NEW"; exit 6; }
+        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 6; }
+        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 6; }
+        xdotool key --clearmodifiers Escape
+        wait_for 20 gone "New Document" || { echo "ASSISTANT-STAYS"; exit 6; }
+        stays 2 || { echo "ENDED-AFTER-ASSISTANT"; exit 6; }
+        wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-ASSISTANT"; exit 6; }
+        echo "ASSISTANT-CANCELLED"
+        welcome_option 0 || { echo "NO-FOCUS-NEW-AGAIN"; exit 7; }
+        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT-AGAIN"; exit 7; }
+        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT-AGAIN"; exit 7; }
+        xdotool key --clearmodifiers Return
+        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 7; }
+        focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 7; }
+        xdotool key --clearmodifiers ctrl+w
+        wait_for 20 gone Untitled || { echo "UNTITLED-STAYS"; exit 7; }
+        stays 2 || { echo "ENDED-AFTER-LAST-DOCUMENT"; exit 7; }
+        wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-LAST-DOCUMENT"; exit 7; }
+        echo "LAST-DOCUMENT-CLOSED"
+        # The welcome window's close box, through the window manager.
+        focus $(named Sorvina) || { echo "NO-FOCUS-WELCOME"; exit 8; }
+        xdotool key --clearmodifiers alt+F4
+        wait_for 30 ended || { echo "STILL-RUNNING"; exit 8; }
+        wait $pid
+        echo "EXIT $?"
+    )SH");
+    const auto run = runOnXServer(script, {}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    EXPECT_EQ(run->code, 0) << run->report;
+    for (const char *step : {"OPEN-PANEL-CANCELLED", "HELP-KEPT-RUNNING", "ASSISTANT-CANCELLED",
+                             "LAST-DOCUMENT-CLOSED", "EXIT 0"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+}
+
+// Quit with an unsaved change asks first, as closing the window does: Cancel
+// keeps the program and the document; Don't Save then ends the program and
+// leaves the saved package as it was.
+TEST(Launch, QuittingWithUnsavedChangesAsksFirst)
+{
+    if (!testsupport::haveProgram("xdotool") || !testsupport::haveProgram("openbox"))
+        GTEST_SKIP() << "needs xdotool and openbox";
+    const QString document = testsupport::temporaryFolder() + "/Unsaved.sorvina";
+    const QString script = Prelude + QStringLiteral(R"SH(
+        doc=$2
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        start_with_new_document "$1"
+        focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        save_as
+        wait_for 20 named Unsaved >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        saved=$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")
+        w=$(named Unsaved)
+        focus $w || { echo "NO-FOCUS-DOCUMENT"; exit 7; }
+        xdotool windowmove --sync $w 330 0 >/dev/null 2>&1
+        focus $w || { echo "NO-FOCUS-MOVED"; exit 7; }
+        geometry $w
+        xdotool key m; sleep 0.5
+        drag $(( X + WIDTH / 2 - 60 )) $(( Y + HEIGHT / 2 - 60 )) $(( X + WIDTH / 2 + 40 )) $(( Y + HEIGHT / 2 + 40 ))
+        xdotool key --clearmodifiers ctrl+q
+        # The question is the window that is neither the document nor a panel.
+        question() {
+            for w in $(ids); do
+                case "$(xdotool getwindowname $w 2>/dev/null)" in
+                    Unsaved* | Tools | Inspector*) ;;
+                    *) echo $w; return 0 ;;
+                esac
+            done
+            return 1
+        }
+        wait_for 20 question >/dev/null || { echo "NO-QUESTION"; exit 8; }
+        running || { echo "ENDED-WITHOUT-ASKING"; exit 8; }
+        echo "ASKED"
+        focus $(question) || { echo "NO-FOCUS-QUESTION"; exit 9; }
+        xdotool key --clearmodifiers Escape
+        no_question() { ! question >/dev/null; }
+        wait_for 20 no_question || { echo "QUESTION-STAYS"; exit 9; }
+        stays 3 || { echo "ENDED-AFTER-CANCEL"; exit 9; }
+        named Unsaved >/dev/null || { echo "DOCUMENT-GONE"; exit 9; }
+        echo "CANCEL-KEPT-RUNNING"
+        focus $(named Unsaved) || { echo "NO-FOCUS-AGAIN"; exit 10; }
+        xdotool key --clearmodifiers ctrl+q
+        wait_for 20 question >/dev/null || { echo "NO-QUESTION-AGAIN"; exit 10; }
+        focus $(question) || { echo "NO-FOCUS-QUESTION-AGAIN"; exit 10; }
+        # Don't Save: the third button, by its mnemonic-free place.
+        xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || { echo "STILL-RUNNING"; exit 10; }
+        [ "$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")" = "$saved" ] || { echo "SAVED-ANYWAY"; exit 10; }
+        echo "DISCARDED-AND-ENDED"
+    )SH");
+    const auto run = runOnXServer(script, {document}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    EXPECT_EQ(run->code, 0) << run->report;
+    for (const char *step : {"ASKED", "CANCEL-KEPT-RUNNING", "DISCARDED-AND-ENDED"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
 }

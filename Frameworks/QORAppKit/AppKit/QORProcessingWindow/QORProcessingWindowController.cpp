@@ -184,12 +184,18 @@ void QORProcessingWindowController::hideProcessingWindow()
                                      "method from a concurrent thread."));
         return;
     }
-    if (isWindowLoaded() && !m_parentWindow.lock()) {
+    // Keep this controller alive while its window goes.
+    const auto keep = shared_from_this();
+    if (isWindowLoaded()) {
         if (m_scheduledShow) {
             QORFoundation::cancelPreviousPerformRequests(shared_from_this(), m_scheduledShow);
             m_scheduledShow.reset();
         }
-        window()->close();
+        // A sheet ends on its window; a free-standing window closes.
+        const auto w = window();
+        if (const auto parent = w->sheetParent())
+            parent->endSheet(w);
+        w->close();
     }
     endObservingProgress();
     m_progress.reset();

@@ -48,6 +48,8 @@ class QORProcessingWindowController : public platform::WindowController
     // means the window never comes on screen.
     void showProcessingWindowWithProgress(const QORProgressPtr &progress,
                                           CompletionBlock completion);
+    // Ends the display, sheet or window, without calling the completion
+    // block: the caller's work has ended on its own (done or failed).
     void hideProcessingWindow();
     // The cancel button's action.
     void cancel(platform::Object *sender);

@@ -132,6 +132,26 @@ TEST(ProcessingWindow, CancelButtonStopsTheWorkAndCallsTheBlockOnce)
     EXPECT_EQ(record.calls, 1);
 }
 
+// Work of unknown length that ends on its own (done or failed) hides its
+// sheet: the document window takes input again.
+TEST(ProcessingWindow, HidingEndsASheetToo)
+{
+    auto parent = documentWindow();
+    auto controller = create<QORProcessingWindowController>();
+    auto progress = create<QORProgress>(-1);
+    CompletionRecord record;
+    controller->beginProcessingSheetForWindow(parent, progress, record.block());
+    testsupport::spinEventLoop(30);
+    ASSERT_EQ(parent->attachedSheet(), controller->window());
+    EXPECT_TRUE(controller->cancelButton()->isEnabled());
+    controller->hideProcessingWindow();
+    testsupport::spinEventLoop(20);
+    EXPECT_FALSE(parent->attachedSheet());
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_EQ(record.calls, 0);
+    parent->close();
+}
+
 TEST(ProcessingWindow, WorkThatIsOverBeforeTheDisplayEndsItAtOnce)
 {
     for (const bool cancelled : {false, true}) {

@@ -10,6 +10,7 @@
 
 #include "Documents/DocumentController.h"
 #include "Foundation/UserDefaults.h"
+#include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
 PLATFORM_DEFINE_CLASS(VRNSorvinaAppDelegate, [](platform::Class &c) { c.setVersion(1); })
@@ -26,12 +27,36 @@ void VRNSorvinaAppDelegate::init()
 
 QStringList VRNSorvinaAppDelegate::frameworkEditModeClassNames()
 {
-    return {QStringLiteral("VRNFrameCreationEditMode"),
-            QStringLiteral("VRNPipingEditMode"),
-            QStringLiteral("VRNHandEditMode"),
-            QStringLiteral("VRNContentPlacementEditMode"),
-            QStringLiteral("VRNVectorPathCreationEditMode"),
-            QStringLiteral("VRNFrameMaskEditMode")};
+    // The content placement and frame mask modes join this list with their
+    // classes.
+    return {QStringLiteral("VRNFrameCreationEditMode"), QStringLiteral("VRNPipingEditMode"),
+            QStringLiteral("VRNHandEditMode"), QStringLiteral("VRNVectorPathCreationEditMode")};
+}
+
+QList<std::shared_ptr<VRNEditMode>>
+VRNSorvinaAppDelegate::editModesOfClasses(const QStringList &classNames)
+{
+    QStringList missing;
+    for (const QString &name : classNames) {
+        const platform::Class *cls = platform::Class::named(name);
+        if (!cls || !cls->isSubclassOf(VRNEditMode::staticClass()))
+            missing.append(name);
+    }
+    if (!missing.isEmpty())
+        throw platform::Exception(QStringLiteral("VRNEditModeClassMissing"),
+                                  QStringLiteral("These edit mode classes cannot be made: %1")
+                                      .arg(missing.join(QStringLiteral(", "))));
+    QList<std::shared_ptr<VRNEditMode>> modes;
+    for (const QString &name : classNames) {
+        auto mode =
+            std::dynamic_pointer_cast<VRNEditMode>(platform::Class::named(name)->createInstance());
+        if (!mode)
+            throw platform::Exception(
+                QStringLiteral("VRNEditModeClassMissing"),
+                QStringLiteral("The edit mode class %1 made no edit mode").arg(name));
+        modes.append(mode);
+    }
+    return modes;
 }
 
 void VRNSorvinaAppDelegate::presentError(const platform::Error &error)
@@ -57,18 +82,18 @@ void VRNSorvinaAppDelegate::applicationWillFinishLaunching()
     if (!error.isNull())
         presentError(error);
 
-    // The edit modes are looked up by class: each lives with the tools of its
-    // kind and joins when that code is part of the program.
+    // The edit modes are made by class name; one that cannot be made is a
+    // failure of this step, presented with the classes it names.
     m_addedEditModes = 0;
     const auto manager = VRNEditModeManager::sharedEditModeManager();
-    for (const QString &name : frameworkEditModeClassNames()) {
-        const platform::Class *cls = platform::Class::named(name);
-        const auto mode =
-            std::dynamic_pointer_cast<VRNEditMode>(cls ? cls->createInstance() : nullptr);
-        if (!mode)
-            continue;
-        manager->addEditMode(mode);
-        ++m_addedEditModes;
+    try {
+        for (const auto &mode : editModesOfClasses(frameworkEditModeClassNames())) {
+            manager->addEditMode(mode);
+            ++m_addedEditModes;
+        }
+    } catch (const platform::Exception &exception) {
+        presentError(
+            platform::Error::withDescription(platform::PlatformErrorDomain, 0, exception.reason()));
     }
     manager->processChanges();
 

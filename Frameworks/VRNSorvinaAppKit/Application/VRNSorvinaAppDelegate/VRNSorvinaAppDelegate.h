@@ -6,6 +6,10 @@
 
 #include <QStringList>
 
+#include <memory>
+
+class VRNEditMode;
+
 // The base of the program's application delegate: the framework's share of
 // launch and quit. At launch (applicationWillFinishLaunching, which the
 // program's delegate calls once it has made the shared edit-mode manager)
@@ -40,8 +44,13 @@ class VRNSorvinaAppDelegate : public platform::Object, public platform::Applicat
     virtual bool saveDefaultStyles(platform::Error *error);
 
     // The class names of the framework's edit modes, in the order they are
-    // added; a class that is not loaded in this program is left out.
+    // added. Only classes this program has are listed.
     static QStringList frameworkEditModeClassNames();
+    // One new edit mode of each named class, in order. A name that no
+    // registered edit-mode class has is a programming error: it throws
+    // platform::Exception ("VRNEditModeClassMissing") naming every such class,
+    // before any mode is made.
+    static QList<std::shared_ptr<VRNEditMode>> editModesOfClasses(const QStringList &classNames);
     // How many edit modes the last launch added.
     int addedEditModeCount() const { return m_addedEditModes; }
 

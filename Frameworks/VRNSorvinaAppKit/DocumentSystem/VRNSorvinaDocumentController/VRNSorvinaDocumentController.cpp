@@ -109,8 +109,11 @@ void VRNSorvinaDocumentController::openDocumentWithContentsOfURL(const QUrl &url
                                                                  OpenCompletion completion)
 {
     const auto self = std::static_pointer_cast<VRNSorvinaDocumentController>(shared_from_this());
+    // On its way from now on, though the open begins in a later turn.
+    adjustOpeningDocumentCount(1);
     platform::performOnMainThread(
         [self, url, display, completion] {
+            self->adjustOpeningDocumentCount(-1);
             auto window = platform::create<QORProcessingWindowController>();
             window->setTitle(
                 VRNSorvinaAppKit::localizedString(QStringLiteral("LoadHeadlineText"),

@@ -194,10 +194,9 @@ QUrl VRNDocumentTemplateManager::templateDirectoryURL(platform::Error *error) co
                 QStringLiteral("The user has no application-support folder."));
         return {};
     }
+    // The program's folder may be a link to a folder the user keeps
+    // elsewhere (a synced folder): it is followed, never replaced.
     const QString application = localPath(support) + QLatin1Char('/') + ApplicationFolderName;
-    if (QFileInfo(application).isSymLink() && !QFile::remove(application))
-        platform::log(QStringLiteral("ERROR: -templateDirectoryURL:%1")
-                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
     return createLocalizedDirectory(QUrl::fromLocalFile(application + QStringLiteral("/Templates")),
                                     localizedTemplateDirectoryName(), error);
 }

@@ -10,6 +10,7 @@
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 
 #include "Interface/Menu.h"
+#include "Runtime/Exception.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,8 +51,9 @@ TEST(AppDelegateBase, LaunchMakesTheTemplateFoldersAndQuitSavesTheDefaultStyles)
     EXPECT_TRUE(QFileInfo(programFolder() +
                           QStringLiteral("/Templates.localized/Custom Templates.localized"))
                     .isDir());
-    // Only the modes this program contains are added; the manager runs.
-    EXPECT_LE(delegate->addedEditModeCount(), 6);
+    // Every listed edit mode is made and added.
+    EXPECT_EQ(delegate->addedEditModeCount(),
+              VRNSorvinaAppDelegate::frameworkEditModeClassNames().size());
     EXPECT_TRUE(delegate->presented.isEmpty()) << delegate->presented.join("\n").toStdString();
     delegate->applicationDidFinishLaunching();
     EXPECT_EQ(delegate->status(), 3u);
@@ -89,6 +91,30 @@ TEST(AppDelegateBase, AFailingStepIsPresentedAndTheNextStillRuns)
     delegate->applicationWillTerminate();
     EXPECT_GT(delegate->presented.size(), before);
     QFile::remove(programFolder());
+}
+
+// A listed edit-mode class that cannot be made is an error that names it
+// (and no mode of the list is made), never a mode silently left out.
+TEST(AppDelegateBase, AnEditModeClassThatCannotBeMadeIsNamed)
+{
+    EXPECT_EQ(VRNSorvinaAppDelegate::editModesOfClasses(
+                  {QStringLiteral("VRNHandEditMode"), QStringLiteral("VRNPipingEditMode")})
+                  .size(),
+              2);
+    for (const QStringList &names :
+         {QStringList{QStringLiteral("VRNHandEditMode"), QStringLiteral("VRNNoSuchEditMode")},
+          QStringList{QStringLiteral("VRNNoSuchEditMode"), QStringLiteral("KPLDoc")}}) {
+        try {
+            VRNSorvinaAppDelegate::editModesOfClasses(names);
+            ADD_FAILURE() << "no error for " << names.join(' ').toStdString();
+        } catch (const platform::Exception &exception) {
+            EXPECT_TRUE(exception.reason().contains(QStringLiteral("VRNNoSuchEditMode")));
+            EXPECT_FALSE(exception.reason().contains(QStringLiteral("VRNHandEditMode")));
+            // A class that is no edit mode cannot be made as one either.
+            EXPECT_EQ(exception.reason().contains(QStringLiteral("KPLDoc")),
+                      names.contains(QStringLiteral("KPLDoc")));
+        }
+    }
 }
 
 TEST(SorvinaAppKit, ReadableVersionsDefaultsAndPartnerConfiguration)

@@ -40,8 +40,10 @@ QStringList entries(const QString &folder)
 TEST(TemplateManager, MakesLocalizedFoldersOnceAndKeepsTheirNames)
 {
     const auto manager = VRNDocumentTemplateManager::sharedInstance();
-    // A link in place of the program's folder is replaced by a real folder.
+    // The program's folder is a link to a folder the user keeps elsewhere (a
+    // synced folder): the link is followed and what the folder holds stays.
     const QString elsewhere = testsupport::temporaryFolder();
+    testsupport::writeFile(elsewhere + QStringLiteral("/DefaultStyles.data"), "mine");
     QDir().mkpath(supportFolder());
     QFile::remove(supportFolder() + QStringLiteral("/Sorvina"));
     QDir(supportFolder() + QStringLiteral("/Sorvina")).removeRecursively();
@@ -50,7 +52,11 @@ TEST(TemplateManager, MakesLocalizedFoldersOnceAndKeepsTheirNames)
     platform::Error error;
     const QUrl custom = manager->customTemplateDirectoryURL(&error);
     ASSERT_FALSE(custom.isEmpty()) << error.localizedDescription().toStdString();
-    EXPECT_FALSE(QFileInfo(supportFolder() + QStringLiteral("/Sorvina")).isSymLink());
+    EXPECT_TRUE(QFileInfo(supportFolder() + QStringLiteral("/Sorvina")).isSymLink());
+    EXPECT_EQ(readText(elsewhere + QStringLiteral("/DefaultStyles.data")), QStringLiteral("mine"));
+    EXPECT_TRUE(
+        QFileInfo(elsewhere + QStringLiteral("/Templates.localized/Custom Templates.localized"))
+            .isDir());
     const QString customPath = QDir::cleanPath(custom.toLocalFile());
     EXPECT_EQ(customPath,
               supportFolder() +

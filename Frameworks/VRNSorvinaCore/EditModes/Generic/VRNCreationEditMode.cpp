@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 using platform::Point;
 using platform::Rect;
@@ -92,6 +93,12 @@ void VRNCreationEditMode::setCompletionBlock(CompletionBlock block)
 {
     std::lock_guard lock(m_lock);
     m_completionBlock = std::move(block);
+}
+
+VRNCreationEditMode::CompletionBlock VRNCreationEditMode::takeCompletionBlock()
+{
+    std::lock_guard lock(m_lock);
+    return std::exchange(m_completionBlock, nullptr);
 }
 
 VRNCreationEditModeDelegate *VRNCreationEditMode::hostDelegate() const
@@ -216,7 +223,7 @@ void VRNCreationEditMode::finishCreationDraggingWithDescriptor(VRNDraggingDescri
     tellHost(*this, HostStep::DidFinish);
     if (delegate)
         delegate->didFinishCreationDragging(*this);
-    if (auto block = completionBlock())
+    if (auto block = takeCompletionBlock())
         block(true);
     cleanUp();
 }
@@ -231,7 +238,7 @@ void VRNCreationEditMode::abortCreationDragging(VRNDraggingDescriptor *descripto
     const auto keep = self();
     if (m_oneShot)
         popFromStack();
-    if (auto block = completionBlock())
+    if (auto block = takeCompletionBlock())
         block(false);
     cleanUp();
 }

@@ -66,6 +66,8 @@ class VRNCreationEditMode : public VRNGenericEditMode
     using CompletionBlock = std::function<void(bool finished)>;
     CompletionBlock completionBlock() const;
     void setCompletionBlock(CompletionBlock block);
+    // The block, cleared: whoever runs it is the only one who does.
+    CompletionBlock takeCompletionBlock();
 
     bool handlesSelection() const override { return false; }
     bool shouldDragGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &) override

@@ -85,6 +85,18 @@ void VRNFrameCreationEditMode::prepareForCreationWithShapeEntry(
     const std::shared_ptr<KPLVectorShapeListEntry> &entry,
     const std::shared_ptr<KPLFrameRepresentation> &templateFrameRepresentation)
 {
+    // The mode is shared by every tool and by the piping mode: each use
+    // starts with the defaults, and nothing of the previous user's creation
+    // (its completion, delegate, flags, styling, size or undo name) carries
+    // over to the next one.
+    setCompletionBlock(nullptr);
+    setDelegate(nullptr);
+    setOneShot(true);
+    setUndoActionName(QString());
+    m_createdFrameRepresentation.reset();
+    m_initialFrameSize = Size(200, 200);
+    m_frameCreationFlags = 0;
+    m_frameStyling = 0;
     setCursor(defaultCursor());
     setTemplateFrameRepresentation(templateFrameRepresentation);
     prepareForCreationWithShapeType(VRNCreationShapeOfEntry, entry);

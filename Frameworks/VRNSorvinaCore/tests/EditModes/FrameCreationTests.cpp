@@ -349,6 +349,42 @@ TEST(FrameCreation, RefusalsAndFlags)
     EXPECT_FALSE(std::dynamic_pointer_cast<VRNFrameCreationEditMode>(manager->activeEditMode()));
 }
 
+// The frame creation mode is shared (the tools, the piping mode): each use
+// that prepares it starts with its own completion and state, so nothing an
+// earlier user left (a completion that never ran, its delegate, flags,
+// styling, size, undo name) reaches the next creation.
+TEST(FrameCreation, EachUseStartsWithItsOwnCompletionAndState)
+{
+    EditWindow w;
+    ASSERT_TRUE(w.document);
+    auto mode = platform::create<VRNFrameCreationEditMode>();
+    CreationRecorder recorder;
+    int staleRuns = 0;
+    mode->prepareForCreationWithShapeEntry(nullptr, nullptr);
+    mode->setCompletionBlock([&staleRuns](bool) { ++staleRuns; });
+    mode->setDelegate(&recorder);
+    mode->setOneShot(false);
+    mode->setFrameCreationFlags(VRNFrameCreationNoOutline | VRNFrameCreationKeepProportions);
+    mode->setFrameStyling(1);
+    mode->setInitialFrameSize(Size(10, 20));
+    mode->setUndoActionName(QStringLiteral("Earlier"));
+    // The next user prepares it, as the piping mode does.
+    mode->prepareForCreationWithShapeEntry(nullptr, nullptr);
+    EXPECT_FALSE(mode->completionBlock());
+    EXPECT_EQ(mode->delegate(), nullptr);
+    EXPECT_TRUE(mode->oneShot());
+    EXPECT_EQ(mode->frameCreationFlags(), 0u);
+    EXPECT_EQ(mode->frameStyling(), 0u);
+    EXPECT_EQ(mode->initialFrameSize(), Size(200, 200));
+    EXPECT_TRUE(mode->undoActionName().isEmpty());
+    // Taken, a completion is gone: whoever runs it is the only one.
+    mode->setCompletionBlock([&staleRuns](bool) { ++staleRuns; });
+    if (auto block = mode->takeCompletionBlock())
+        block(true);
+    EXPECT_FALSE(mode->takeCompletionBlock());
+    EXPECT_EQ(staleRuns, 1);
+}
+
 // The rubber band's constraints, step by step: Shift squares a rectangle,
 // Option grows it from its start on both sides, Shift turns a line in 45
 // degree steps keeping its length.

@@ -2,6 +2,7 @@
 
 #include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "Application/VRNSorvinaAppDelegate/VRNSorvinaAppDelegate.h"
 
 using namespace platform;
 
@@ -17,11 +18,12 @@ struct ModeEntry
     Role role;
 };
 
-// In the order the tool box lists them.
+// In the order the tool box lists them. Every class here must exist: one
+// that cannot be made fails the plug-in's loading, naming it. (The
+// rotation, scale and shear tools join with their classes.)
 const ModeEntry LayoutViewModes[] = {
     {"DDVSelectTool", Role::BaseTool},
     {"DDVVectorPathEditTool", Role::BaseTool},
-    {"DDVRotationTool", Role::Tool},
     {"DDVLineCreationTool", Role::BaseTool},
     {"DDVVectorCreationTool", Role::BaseTool},
     {"DDVTextCreationTool", Role::BaseTool},
@@ -29,8 +31,6 @@ const ModeEntry LayoutViewModes[] = {
     {"DDVHandTool", Role::Tool},
     {"DDVMagnifierTool", Role::Tool},
     {"DDVEmptyShapeCreationTool", Role::BaseTool},
-    {"VRNScaleTool", Role::Tool},
-    {"VRNShearTool", Role::Tool},
     {"DDVTextEditMode", Role::EditMode},
     {"DDVHorHelplineCreationEditMode", Role::EditMode},
     {"DDVVerHelplineCreationEditMode", Role::EditMode},
@@ -38,22 +38,27 @@ const ModeEntry LayoutViewModes[] = {
 
 } // namespace
 
+QStringList DDVDocView::editModeClassNames()
+{
+    QStringList names;
+    for (const ModeEntry &entry : LayoutViewModes)
+        names.append(QString::fromLatin1(entry.className));
+    return names;
+}
+
 void DDVDocView::initializeEditModes()
 {
     // Document windows opened at launch find the view's toolbar items.
     registerGUIElements();
     const auto manager = VRNEditModeManager::sharedEditModeManager();
-    for (const ModeEntry &entry : LayoutViewModes) {
-        const Class *cls = Class::named(QString::fromLatin1(entry.className));
-        const auto mode =
-            std::dynamic_pointer_cast<VRNEditMode>(cls ? cls->createInstance() : nullptr);
-        if (!mode)
-            continue; // that tool is not part of this build
-        if (entry.role == Role::BaseTool)
-            mode->setIsBaseTool(true);
-        else if (entry.role == Role::Tool)
-            mode->setIsTool(true);
-        manager->addEditMode(mode);
+    const auto modes = VRNSorvinaAppDelegate::editModesOfClasses(editModeClassNames());
+    for (qsizetype i = 0; i < modes.size(); ++i) {
+        const Role role = LayoutViewModes[i].role;
+        if (role == Role::BaseTool)
+            modes[i]->setIsBaseTool(true);
+        else if (role == Role::Tool)
+            modes[i]->setIsTool(true);
+        manager->addEditMode(modes[i]);
     }
     DDVDocViewSupportedIdentifiers = {
         QStringLiteral("DDVSelectToolIdentifier"),

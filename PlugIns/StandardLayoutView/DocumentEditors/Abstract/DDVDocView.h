@@ -66,9 +66,12 @@ class DDVDocView : public VRNSorvinaDocumentView,
 
     // ---- Tools (DDVDocView.Tools.cpp)
     // Adds the layout view's tools and edit modes to the shared edit-mode
-    // manager (those whose classes are loaded), records the accepted tool
-    // identifiers and makes the select tool the default tool.
+    // manager, records the accepted tool identifiers and makes the select
+    // tool the default tool. A listed class that cannot be made throws
+    // platform::Exception naming it.
     static void initializeEditModes();
+    // The classes of those tools and modes, in the tool box's order.
+    static QStringList editModeClassNames();
     // Whether the tool may be used in a layout document view.
     bool validateEditMode(VRNEditMode &mode) override;
 

@@ -213,14 +213,21 @@ void DDVImageCreationTool::importFromURL(const QUrl &url, const QByteArray &data
     const auto view = currentDocumentView();
     auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(view.get());
     const auto queue = editor ? editor->processingQueue() : nullptr;
-    // The processing sheet while the file is read.
+    // The processing sheet while the file is read: it ends when the import
+    // succeeds or fails, and its Cancel cancels the import.
     auto progress = platform::create<QORProgress>(-1);
-    progress->setCancellable(false);
+    progress->setCancellable(true);
     progress->setLocalizedDescription(QString());
     auto sheet = platform::create<QORProcessingWindowController>();
     sheet->setTitle(VRNAppKit::bundle()->localizedStringForKey(QStringLiteral("PasteInPlace")));
+    const std::weak_ptr<KPLContentImportOperation> weakOperation = operation;
     if (const auto window = view ? view->window() : nullptr)
-        sheet->beginProcessingSheetForWindow(window, progress, nullptr);
+        sheet->beginProcessingSheetForWindow(window, progress,
+                                             [weakOperation](const QORProgressPtr &ended) {
+                                                 if (const auto running = weakOperation.lock();
+                                                     running && ended && ended->isCancelled())
+                                                     running->cancel();
+                                             });
 
     const std::weak_ptr<platform::View> weakView = view;
     const auto tool = std::static_pointer_cast<DDVImageCreationTool>(self());
@@ -248,6 +255,9 @@ void DDVImageCreationTool::importFromURL(const QUrl &url, const QByteArray &data
         },
         [tool, sheet, progress](KPLContentImportOperation &, const platform::Error &error) {
             sheet->hideProcessingWindow();
+            // The user's own Cancel is no failure to report.
+            if (progress->isCancelled())
+                return;
             tool->presentErrorOnHost(error);
         });
     if (queue)

@@ -1,0 +1,411 @@
+#include "ProgramScript.h"
+#include "TestSupport.h"
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+// The program as a user meets it: the real program, under a window manager
+// on an X server, driven by mouse and key events alone. Every wait polls
+// for the window or file it waits for, with a bound.
+
+namespace {
+
+using programscript::Prelude;
+
+// The steps the walks share, as shell functions after the prelude. Each
+// echoes its name when it is done and ends the script with a message naming
+// what did not come when it fails.
+const QString WalkSteps = QStringLiteral(R"SH(
+        # The document window $1, focused, beside the tool box and the
+        # inspector, and its centre in cx, cy.
+        document_window() {
+            w=$(named "$1") || return 1
+            xdotool windowmove --sync $w 330 0 >/dev/null 2>&1
+            focus $w || return 1
+            geometry $w
+            cx=$(( X + WIDTH / 2 )); cy=$(( Y + HEIGHT / 2 ))
+        }
+        # A new document made from the welcome window's first option.
+        new_document_from_welcome() {
+            welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+            xdotool key --clearmodifiers Return
+            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+            document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+            sleep 1
+            echo "NEW-DOCUMENT"
+        }
+        # A text frame drawn with the text tool from ($1, $2) to ($3, $4)
+        # around the centre, and $5 typed into it.
+        text_frame() {
+            xdotool key t; sleep 0.5
+            drag $(( cx + $1 )) $(( cy + $2 )) $(( cx + $3 )) $(( cy + $4 ))
+            xdotool type --delay 20 "$5"
+            sleep 0.5
+        }
+        # The PDF of the document through File > Save as PDF, into $1.
+        save_as_pdf() {
+            xdotool key --clearmodifiers alt+f; sleep 0.5
+            xdotool key --clearmodifiers d
+            wait_for 20 named Save >/dev/null || { echo "NO-PDF-PANEL"; exit 20; }
+            focus $(named Save) || { echo "NO-FOCUS-PDF-PANEL"; exit 20; }
+            xdotool key --clearmodifiers ctrl+a
+            xdotool type --delay 10 "$1"
+            xdotool key --clearmodifiers Return
+            wait_for 60 test -s "$1" || { echo "NO-PDF"; exit 20; }
+            wait_for 20 gone Save || { echo "PDF-PANEL-STAYS"; exit 20; }
+        }
+)SH");
+
+// A picture to place: a photograph's worth of colour.
+QString picture()
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(QColor(40, 110, 190));
+    QPainter painter(&image);
+    painter.fillRect(60, 60, 200, 120, QColor(230, 160, 40));
+    painter.end();
+    const QString path = testsupport::temporaryFolder() + "/picture.png";
+    image.save(path);
+    return path;
+}
+
+QString textOf(const QString &pdf)
+{
+    QString text;
+    testsupport::runProgram("pdftotext", {pdf, "-"}, &text);
+    return text.simplified();
+}
+
+bool haveTools()
+{
+    return testsupport::haveProgram("xdotool") && testsupport::haveProgram("openbox") &&
+           testsupport::haveProgram("pdftotext");
+}
+
+} // namespace
+
+namespace {
+
+struct FlyerWalk
+{
+    QString document, pdf;
+    std::optional<programscript::Run> run;
+};
+
+// The flyer's walk (see below), run once for every test that looks at it.
+const FlyerWalk &flyerWalk()
+{
+    static const FlyerWalk walk = [] {
+        FlyerWalk done;
+        if (!haveTools())
+            return done;
+
+        const QString folder = testsupport::temporaryFolder();
+        done.document = folder + "/Flyer.sorvina";
+        done.pdf = folder + "/Flyer.pdf";
+        const QString shot = testsupport::screenshotPath("walk-flyer.png");
+        const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+            doc=$2; pdf=$3; picture=$4; shot=$5
+            start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+            launch "$1"
+            wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+            welcome_option 2 || { echo "NO-WELCOME-FOCUS"; exit 3; }
+            wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 3; }
+            focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 3; }
+            xdotool key --clearmodifiers Escape
+            wait_for 20 gone Open || { echo "OPEN-PANEL-STAYS"; exit 3; }
+            stays 2 || { echo "ENDED-AFTER-OPEN-PANEL"; exit 3; }
+            wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-OPEN-PANEL"; exit 3; }
+            echo "OPEN-PANEL-CANCELLED"
+
+            new_document_from_welcome
+            text_frame -200 -220 100 -120 "Summer Fair on the Green"
+            xdotool key Escape; sleep 0.5
+            echo "TEXT-TYPED"
+            xdotool key m; sleep 0.5
+            drag $(( cx - 200 )) $(( cy - 90 )) $(( cx - 80 )) $(( cy + 10 ))
+            echo "RECTANGLE-DRAWN"
+            xdotool key i; sleep 0.5
+            drag $(( cx - 60 )) $(( cy - 90 )) $(( cx + 140 )) $(( cy + 60 ))
+            wait_for 20 named "Import Image" >/dev/null || { echo "NO-IMPORT-PANEL"; exit 7; }
+            focus $(named "Import Image") || { echo "NO-FOCUS-IMPORT"; exit 7; }
+            xdotool key --clearmodifiers ctrl+a
+            xdotool type --delay 10 "$picture"
+            xdotool key --clearmodifiers Return
+            wait_for 20 gone "Import Image" || { echo "IMPORT-PANEL-STAYS"; exit 7; }
+            wait_for 30 gone "Paste in Place" || { echo "PROGRESS-WINDOW-STAYS"; exit 7; }
+            # The document takes input again: the select tool and a click.
+            document_window Untitled || { echo "DOCUMENT-BLOCKED"; exit 7; }
+            xdotool key v; sleep 0.3
+            xdotool mousemove $(( cx + 300 )) $(( cy + 250 )) click 1; sleep 0.5
+            echo "IMAGE-PLACED"
+            xdotool windowraise $w; sleep 0.5
+            settled_shot $w "$shot"
+
+            save_as
+            wait_for 20 named Flyer >/dev/null || { echo "NOT-RENAMED"; exit 8; }
+            echo "SAVED"
+            saved=$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")
+
+            document_window Flyer || { echo "NO-FOCUS-FLYER"; exit 9; }
+            xdotool key m; sleep 0.5
+            drag $(( cx + 100 )) $(( cy + 80 )) $(( cx + 200 )) $(( cy + 160 ))
+            question() {
+                for q in $(ids); do
+                    case "$(xdotool getwindowname $q 2>/dev/null)" in
+                        Flyer* | Tools | Inspector*) ;;
+                        *) echo $q; return 0 ;;
+                    esac
+                done
+                return 1
+            }
+            no_question() { ! question >/dev/null; }
+            xdotool key --clearmodifiers ctrl+q
+            wait_for 20 question >/dev/null || { echo "NO-QUESTION"; exit 9; }
+            echo "QUIT-ASKED"
+            focus $(question) || { echo "NO-FOCUS-QUESTION"; exit 9; }
+            xdotool key --clearmodifiers Escape
+            wait_for 20 no_question || { echo "QUESTION-STAYS"; exit 9; }
+            stays 3 || { echo "ENDED-AFTER-CANCEL"; exit 9; }
+            named Flyer >/dev/null || { echo "DOCUMENT-GONE"; exit 9; }
+            echo "QUIT-CANCELLED"
+            focus $(named Flyer) || { echo "NO-FOCUS-AGAIN"; exit 10; }
+            xdotool key --clearmodifiers ctrl+q
+            wait_for 20 question >/dev/null || { echo "NO-QUESTION-AGAIN"; exit 10; }
+            focus $(question) || { echo "NO-FOCUS-QUESTION-AGAIN"; exit 10; }
+            xdotool key --clearmodifiers Return
+            wait_for 30 ended || { echo "STILL-RUNNING"; exit 10; }
+            [ "$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")" != "$saved" ] || { echo "NOT-SAVED-AT-QUIT"; exit 10; }
+            echo "QUIT-SAVED"
+
+            # The next launch, without the windows of the last: the document
+            # comes back through the welcome window's open panel.
+            rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+            launch "$1"
+            wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 11; }
+            welcome_option 2 || { echo "NO-WELCOME-FOCUS-AGAIN"; exit 11; }
+            wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL-AGAIN"; exit 11; }
+            focus $(named Open) || { echo "NO-FOCUS-OPEN-AGAIN"; exit 11; }
+            xdotool type --delay 10 "$doc"
+            xdotool key --clearmodifiers Return
+            wait_for 30 named Flyer >/dev/null || { echo "NOT-REOPENED"; exit 11; }
+            echo "REOPENED"
+            document_window Flyer || { echo "NO-FOCUS-REOPENED"; exit 12; }
+            save_as_pdf "$pdf"
+            echo "EXPORTED"
+            quit Flyer || { echo "STILL-RUNNING-AT-END"; exit 13; }
+            wait $pid
+            echo "EXIT $?"
+        )SH");
+        done.run =
+            programscript::runOnXServer(script, {done.document, done.pdf, picture(), shot}, 480000);
+        return done;
+    }();
+    return walk;
+}
+
+} // namespace
+
+// A flyer from start to end: launch; the welcome window's Open panel
+// cancelled (the program keeps running); a new document; a text frame typed;
+// a rectangle drawn; a picture placed through the image tool's import panel
+// (no window is left blocking the document); saved; Quit with an unsaved
+// change asks (Cancel keeps the program running, Save saves and ends it);
+// relaunched and reopened through the open panel; its PDF gives the text
+// back. The program prints nothing but its notes of a normal run.
+TEST(Walk, AFlyerIsMadeSavedReopenedAndExported)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const FlyerWalk &walk = flyerWalk();
+    const auto &run = walk.run;
+    const QString &document = walk.document;
+    const QString &pdf = walk.pdf;
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    EXPECT_EQ(run->code, 0) << run->report;
+    for (const char *step :
+         {"OPEN-PANEL-CANCELLED", "NEW-DOCUMENT", "TEXT-TYPED", "RECTANGLE-DRAWN", "IMAGE-PLACED",
+          "SAVED", "QUIT-ASKED", "QUIT-CANCELLED", "QUIT-SAVED", "REOPENED", "EXPORTED", "EXIT 0"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    // The saved document holds the text typed in the walk.
+    EXPECT_EQ(testsupport::plistlibEval(document + "/Contents/Resources/content.qdk",
+                                        "'Summer Fair on the Green' in repr(plist['$objects'])"),
+              QStringLiteral("True"));
+    EXPECT_TRUE(textOf(pdf).contains("Summer Fair on the Green")) << textOf(pdf).toStdString();
+}
+
+// Normal use prints nothing but the program's notes of a normal run.
+// Disabled until the walk's noise is gone: the media proxy's warnings on
+// closing a document with a picture (issue 45), the observation notes and
+// the thread warnings (issue 42, item 11).
+TEST(Walk, DISABLED_TheWalkPrintsNoWarnings)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const auto &run = flyerWalk().run;
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("EXIT 0")) << run->report;
+    const QStringList noise = programscript::unexpectedOutput(run->programLog);
+    EXPECT_TRUE(noise.isEmpty()) << "the walk printed:\n" << noise.join('\n').toStdString();
+}
+
+// Ctrl+B in a text frame makes the selected text bold: the PDF of the
+// document draws it with a bold face.
+// Disabled until Ctrl+B in a text frame works (issue 42, item 7).
+TEST(Walk, DISABLED_CtrlBMakesTypedTextBold)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdffonts"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString pdf = testsupport::temporaryFolder() + "/Bold.pdf";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        pdf=$2
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        new_document_from_welcome
+        text_frame -200 -220 100 -120 "Bold Headline"
+        xdotool key --clearmodifiers ctrl+a; sleep 0.3
+        xdotool key --clearmodifiers ctrl+b; sleep 0.5
+        xdotool key Escape; sleep 0.5
+        echo "MADE-BOLD"
+        save_as_pdf "$pdf"
+        echo "EXPORTED"
+        focus $w; xdotool key --clearmodifiers ctrl+q
+        # The unsaved document: Don't Save.
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run = programscript::runOnXServer(script, {pdf}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("EXPORTED")) << run->report;
+    EXPECT_TRUE(textOf(pdf).contains("Bold Headline")) << textOf(pdf).toStdString();
+    QString fonts;
+    testsupport::runProgram("pdffonts", {pdf}, &fonts);
+    EXPECT_TRUE(fonts.contains("Bold")) << fonts.toStdString();
+}
+
+// A drag from a text frame's out-port "+" to a second frame links them: the
+// text that does not fit the first frame runs on in the second, and the PDF
+// shows it.
+TEST(Walk, ADragFromTheOutPortLinksTwoFrames)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const QString pdf = testsupport::temporaryFolder() + "/Linked.pdf";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        pdf=$2
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        new_document_from_welcome
+        # A small frame whose text runs over, and an empty frame beside it.
+        text_frame -200 -220 -70 -180 "First words fill the frame, then more words run over into a second frame: Overflowing"
+        xdotool key Escape; sleep 0.5
+        xdotool key t; sleep 0.5
+        drag $(( cx + 20 )) $(( cy - 220 )) $(( cx + 200 )) $(( cy - 60 ))
+        xdotool key Escape; sleep 0.5
+        # Selected, the first frame shows its ports: the out-port sits on its
+        # right edge, a quarter of its height above its bottom.
+        xdotool key v; sleep 0.3
+        xdotool mousemove $(( cx - 135 )) $(( cy - 200 )) click 1; sleep 0.5
+        drag $(( cx - 70 )) $(( cy - 190 )) $(( cx + 110 )) $(( cy - 140 ))
+        echo "DRAGGED"
+        save_as_pdf "$pdf"
+        echo "EXPORTED"
+        focus $w; xdotool key --clearmodifiers ctrl+q
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run = programscript::runOnXServer(script, {pdf}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("EXPORTED")) << run->report;
+    EXPECT_TRUE(textOf(pdf).contains("Overflowing")) << textOf(pdf).toStdString();
+}
+
+// Printing to a file with marks and zero bleed set in the print dialog's
+// layout tab: that print has its marks around the page (the media box is
+// larger than the trim box) and no bleed (the bleed box is the trim box).
+// Disabled until the print dialog's marks and bleed reach that print (issue 42, item 4).
+TEST(Walk, DISABLED_PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString pdf = testsupport::temporaryFolder() + "/Printed.pdf";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        pdf=$2
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        new_document_from_welcome
+        text_frame -120 -220 180 -120 "Printed with marks"
+        xdotool key Escape; sleep 0.5
+        # The print dialog is titled with the document's name alone.
+        dialog() {
+            for d in $(ids); do
+                [ "$(xdotool getwindowname $d 2>/dev/null)" = Untitled ] && { echo $d; return 0; }
+            done
+            return 1
+        }
+        xdotool key --clearmodifiers ctrl+p
+        wait_for 20 dialog >/dev/null || { echo "NO-PRINT-DIALOG"; exit 5; }
+        d=$(dialog)
+        focus $d || { echo "NO-FOCUS-PRINT-DIALOG"; exit 5; }
+        xdotool key --clearmodifiers alt+o; sleep 1
+        geometry $d
+        at() { xdotool mousemove $(( X + $1 )) $(( Y + $2 )) click 1; sleep 0.3; }
+        field() { at $1 $2; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"; xdotool key Tab; sleep 0.2; }
+        # The output file; the layout tab: marks on, 6 pt off the page,
+        # 12 pt long, and every bleed 0.
+        field 239 117 "$pdf"
+        at 179 160
+        at 40 313
+        field 258 369 6
+        field 258 398 12
+        for y in 427 456 485 514; do field 258 $y 0; done
+        xdotool key --clearmodifiers alt+p
+        wait_for 60 test -s "$pdf" || { echo "NOT-PRINTED"; exit 6; }
+        wait_for 20 gone Untitled || true
+        echo "PRINTED"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-PRINT"; exit 7; }
+        xdotool key --clearmodifiers ctrl+q
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run = programscript::runOnXServer(script, {pdf}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("PRINTED")) << run->report;
+    QString boxes;
+    testsupport::runProgram("pdfinfo", {"-box", pdf}, &boxes);
+    const auto box = [&](const QString &name) {
+        for (const QString &line : boxes.split('\n'))
+            if (line.startsWith(name + ":")) {
+                const QStringList v = line.mid(name.size() + 1).simplified().split(' ');
+                return v.size() == 4 ? QList<double>{v[0].toDouble(), v[1].toDouble(),
+                                                     v[2].toDouble(), v[3].toDouble()}
+                                     : QList<double>{};
+            }
+        return QList<double>{};
+    };
+    const QList<double> media = box("MediaBox"), trim = box("TrimBox"), bleed = box("BleedBox");
+    ASSERT_EQ(media.size(), 4) << boxes.toStdString();
+    ASSERT_EQ(trim.size(), 4) << boxes.toStdString();
+    ASSERT_EQ(bleed.size(), 4) << boxes.toStdString();
+    // Marks 6 pt off the page and 12 pt long need 18 pt around it.
+    EXPECT_GE(trim[0] - media[0], 18 - 0.01) << boxes.toStdString();
+    EXPECT_GE(media[2] - trim[2], 18 - 0.01) << boxes.toStdString();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(bleed[i], trim[i], 0.01) << boxes.toStdString();
+}

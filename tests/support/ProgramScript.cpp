@@ -1,0 +1,169 @@
+#include "ProgramScript.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace programscript {
+
+namespace {
+
+const QString programPath = QStringLiteral(SORVINA_TREE_DIR "/bin/Sorvina");
+
+} // namespace
+
+const QString Prelude = QStringLiteral(R"SH(
+        set -u
+        export QT_QPA_PLATFORM=xcb
+        unset SORVINA_TREE
+        prog=$0; log=$1; doc=${2:-}; shot=${3:-}
+        pid=0; wm=0
+        trap '[ $pid = 0 ] || kill $pid 2>/dev/null; [ $wm = 0 ] || kill $wm 2>/dev/null' EXIT
+        # Each script starts without the windows an earlier one left to
+        # restore.
+        [ -z "${XDG_STATE_HOME:-}" ] || rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        # A desktop session's private runtime folder.
+        export XDG_RUNTIME_DIR=$(mktemp -d)
+        chmod 700 "$XDG_RUNTIME_DIR"
+        wait_for() {
+            local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
+            until "$@"; do
+                [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+                sleep 0.05
+            done
+        }
+        ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
+        # A picture of window $1 in file $2 once its drawing has settled: two
+        # pictures a moment apart are the same (or ten seconds have gone).
+        settled_shot() {
+            local previous="" current i
+            for i in $(seq 1 50); do
+                current=$(import -window $1 ppm:- 2>/dev/null | md5sum)
+                [ "$current" = "$previous" ] && break
+                previous=$current
+                sleep 0.2
+            done
+            import -window $1 "$2" 2>/dev/null
+        }
+        named() {
+            for w in $(ids); do
+                # A document window adds its editor's title: "Untitled - Pages".
+                case "$(xdotool getwindowname $w 2>/dev/null)" in
+                    "$1" | "$1 - "*) echo $w; return 0 ;;
+                esac
+            done
+            return 1
+        }
+        gone() { ! named "$1" >/dev/null; }
+        # X, Y, WIDTH and HEIGHT of window $1 on the screen (xdotool's own
+        # answer counts a window manager's frame twice).
+        geometry() {
+            eval $(xwininfo -id $1 2>/dev/null | awk '
+                /Absolute upper-left X/ { print "X=" $4 }
+                /Absolute upper-left Y/ { print "Y=" $4 }
+                /^  Width/ { print "WIDTH=" $2 }
+                /^  Height/ { print "HEIGHT=" $2 }')
+        }
+        focus() {
+            if [ $wm != 0 ]; then
+                timeout 20 xdotool windowactivate --sync $1 >/dev/null 2>&1
+            else
+                timeout 20 xdotool windowfocus --sync $1 >/dev/null 2>&1
+            fi
+            wait_for 20 test "$(xdotool getwindowfocus)" = "$1"
+        }
+        running() { kill -0 $pid 2>/dev/null; }
+        ended() { ! running; }
+        # Still running after $1 seconds.
+        stays() { ! wait_for $1 ended; }
+        quit() {
+            focus $(named "$1") || return 1
+            xdotool key --clearmodifiers ctrl+q
+            wait_for 30 ended
+        }
+        # openbox on the display, as on a desktop: windows get frames, focus
+        # and stacking from a window manager.
+        start_window_manager() {
+            openbox --sm-disable >/dev/null 2>&1 & wm=$!
+            wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+        }
+        # Starts the program, its output going to $1.
+        launch() { "$prog" >>"$1" 2>&1 & pid=$!; }
+        # A drag as a hand makes it: press, eight steps, release.
+        drag() {
+            xdotool mousemove $1 $2; sleep 0.3; xdotool mousedown 1; sleep 0.3
+            for i in 1 2 3 4 5 6 7 8; do
+                xdotool mousemove $(( $1 + ($3 - $1) * i / 8 )) $(( $2 + ($4 - $2) * i / 8 ))
+                sleep 0.08
+            done
+            sleep 0.3; xdotool mouseup 1; sleep 1
+        }
+        # Clicks start option $1 of the welcome window (0 new document, 1 from
+        # a template, 2 open a document, 3 help): the options are 62 points
+        # apart below the menu bar, on a content 440 points high.
+        welcome_option() {
+            local w
+            w=$(named Sorvina) || return 1
+            focus $w || return 1
+            geometry $w
+            xdotool mousemove $(( X + 184 )) $(( Y + HEIGHT - 440 + 134 + 62 * $1 )) click 1
+        }
+        # Starts the program (its output going to $1) and makes a new
+        # document from the assistant's defaults.
+        start_with_new_document() {
+            launch "$1"
+            wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+            focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
+            xdotool key --clearmodifiers ctrl+n
+            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+            xdotool key --clearmodifiers Return
+            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        }
+        # Saves the focused untitled document as $doc through the Save As panel.
+        save_as() {
+            xdotool key --clearmodifiers ctrl+s
+            wait_for 20 named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 5; }
+            focus $(named "Save As") || { echo "NO-FOCUS-PANEL"; exit 5; }
+            xdotool key --clearmodifiers ctrl+a
+            xdotool type --delay 10 "$doc"
+            xdotool key --clearmodifiers Return
+            wait_for 30 test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 6; }
+        }
+)SH");
+
+std::optional<Run> runOnXServer(const QString &script, const QStringList &extra, int timeoutMs)
+{
+    const QString log = testsupport::temporaryFolder() + "/program-output.txt";
+    QStringList arguments = QStringList{"-c", script, programPath, log} + extra;
+    QString shell = "bash";
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qgetenv("DISPLAY").isEmpty()) {
+        if (!testsupport::haveProgram("xvfb-run"))
+            return std::nullopt;
+        arguments.prepend("bash");
+        arguments = QStringList{"-a", "-s", "-screen 0 1280x1024x24"} + arguments;
+        shell = "xvfb-run";
+    }
+    Run run;
+    QString err;
+    run.code = testsupport::runProgram(shell, arguments, &run.out, &err, timeoutMs);
+    QFile output(log);
+    run.programLog =
+        output.open(QIODevice::ReadOnly) ? QString::fromUtf8(output.readAll()) : QString();
+    run.report = (run.out + err + "\nprogram:\n" + run.programLog).toStdString();
+    return run;
+}
+
+QStringList unexpectedOutput(const QString &programLog)
+{
+    static const QRegularExpression normal(
+        QStringLiteral("^(\\S+ Sorvina: )?(Loaded plug-ins: .*|Sorvina ended)$"));
+    QStringList unexpected;
+    for (const QString &line : programLog.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!normal.match(line.trimmed()).hasMatch())
+            unexpected.append(line);
+    return unexpected;
+}
+
+} // namespace programscript
