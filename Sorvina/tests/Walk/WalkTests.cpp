@@ -244,10 +244,7 @@ TEST(Walk, AFlyerIsMadeSavedReopenedAndExported)
 }
 
 // Normal use prints nothing but the program's notes of a normal run.
-// Disabled until the walk's noise is gone: the media proxy's warnings on
-// closing a document with a picture (issue 45), the observation notes and
-// the thread warnings (issue 42, item 11).
-TEST(Walk, DISABLED_TheWalkPrintsNoWarnings)
+TEST(Walk, TheWalkPrintsNoWarnings)
 {
     if (!haveTools())
         GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
@@ -261,8 +258,7 @@ TEST(Walk, DISABLED_TheWalkPrintsNoWarnings)
 
 // Ctrl+B in a text frame makes the selected text bold: the PDF of the
 // document draws it with a bold face.
-// Disabled until Ctrl+B in a text frame works (issue 42, item 7).
-TEST(Walk, DISABLED_CtrlBMakesTypedTextBold)
+TEST(Walk, CtrlBMakesTypedTextBold)
 {
     if (!haveTools() || !testsupport::haveProgram("pdffonts"))
         GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
@@ -337,8 +333,7 @@ TEST(Walk, ADragFromTheOutPortLinksTwoFrames)
 // Printing to a file with marks and zero bleed set in the print dialog's
 // layout tab: that print has its marks around the page (the media box is
 // larger than the trim box) and no bleed (the bleed box is the trim box).
-// Disabled until the print dialog's marks and bleed reach that print (issue 42, item 4).
-TEST(Walk, DISABLED_PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
+TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
 {
     if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
         GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";

@@ -1,8 +1,10 @@
 #include "ShellWindowTestSupport.h"
 #include "TestSupport.h"
 
+#include "Dialogs/VRNNewBlankDocumentAssistant/VRNNewBlankDocumentAssistant.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
 #include "DocumentSystem/MyDocument/MyDocument.h"
+#include "SorvinaApplication/SorvinaApplication.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 #include "Welcome/SorvinaWelcomeWindowController.h"
@@ -20,6 +22,7 @@
 #include "Documents/WindowController.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Menu.h"
 #include "Interface/Window.h"
 
@@ -66,10 +69,9 @@ QStringList fileMenuTitlesAfterAnchor(const Menu &file)
     return titles;
 }
 
-// An untitled document in its window, shown as the main and key window.
-// The four tests that use it are disabled until it finds the document
-// window's canvas: a document made this way shows its editor pane without
-// a canvas in the window's view tree yet.
+// A new document in its window, made as the user makes one (New from the
+// welcome window, Create in the assistant) and shown as the main and key
+// window, its canvas taking the keyboard.
 struct OpenDocument
 {
     std::shared_ptr<MyDocument> document;
@@ -79,39 +81,54 @@ struct OpenDocument
 
 OpenDocument openDocumentWindow()
 {
+    shelltest::delegate();
+    UserDefaults::standardUserDefaults()->setBool(true, SorvinaShowWelcomeWindowKey);
+    Application::sharedApplication()->finishLaunching();
+    const auto welcome = SorvinaWelcomeWindowController::sharedController();
+    if (!testsupport::spinUntil([&] { return welcome->isWindowLoaded(); }) ||
+        !shelltest::waitForWindow(*welcome->window()))
+        return {};
+    welcome->window()->widget()->activateWindow();
+    testsupport::spinEventLoop(100);
     const auto documents = DocumentController::sharedDocumentController();
-    Error error;
+    const size_t before = documents->documents().size();
+    bool created = false;
+    QTimer::singleShot(0, [&] {
+        const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
+        if (!testsupport::spinUntil([&] { return assistant->panel()->isVisible(); }))
+            return;
+        (void)shelltest::waitForWindow(*assistant->panel());
+        QWidget *create = assistant->createButton()->controlWidget();
+        QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
+        created = true;
+    });
+    QTest::keyClick(welcome->window()->widget(), Qt::Key_N, Qt::ControlModifier);
+    if (!testsupport::spinUntil([&] { return created; }) ||
+        !testsupport::spinUntil([&] { return documents->documents().size() > before; }))
+        return {};
     OpenDocument opened;
-    opened.document = std::dynamic_pointer_cast<MyDocument>(
-        documents->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
-    if (!opened.document)
+    opened.document = std::dynamic_pointer_cast<MyDocument>(documents->documents().back());
+    if (!opened.document || opened.document->windowControllers().empty())
         return {};
-    documents->addDocument(opened.document);
-    opened.document->makeWindowControllers();
-    opened.document->showWindows();
-    if (opened.document->windowControllers().empty())
+    const auto controller = std::dynamic_pointer_cast<VRNEditorWindowController>(
+        opened.document->windowControllers().front());
+    const auto pane = controller ? std::dynamic_pointer_cast<VRNSvDocumentEditorViewController>(
+                                       controller->currentEditorViewController())
+                                 : nullptr;
+    if (!pane)
         return {};
-    opened.window = opened.document->windowControllers().front()->window();
+    opened.window = controller->window();
     if (!opened.window || !shelltest::waitForWindow(*opened.window))
         return {};
     opened.window->makeKeyAndOrderFront(nullptr);
-    // The canvas takes the keyboard, as a click on the page gives it.
-    std::function<std::shared_ptr<VRNSorvinaDocumentView>(const std::shared_ptr<View> &)> find =
-        [&](const std::shared_ptr<View> &view) -> std::shared_ptr<VRNSorvinaDocumentView> {
-        if (!view)
-            return nullptr;
-        if (auto canvas = std::dynamic_pointer_cast<VRNSorvinaDocumentView>(view))
-            return canvas;
-        for (const auto &subview : view->subviews())
-            if (auto canvas = find(subview))
-                return canvas;
-        return nullptr;
-    };
     if (!testsupport::spinUntil([&] {
-            opened.canvas = find(opened.window->contentView());
-            return opened.canvas && opened.canvas->documentView();
+            opened.canvas = pane->sorvinaDocumentView();
+            const auto root = opened.canvas ? opened.canvas->documentView() : nullptr;
+            return root && root->countOfSheetViews() > 0 &&
+                   !opened.canvas->scheduledImposingBlockOp();
         }))
         return {};
+    // The canvas takes the keyboard, as a click on the page gives it.
     opened.window->makeFirstResponder(opened.canvas);
     testsupport::spinEventLoop(200);
     return opened;
@@ -147,7 +164,7 @@ bool isOnScreen(const Window &window)
 // handler in the responder chain (nothing enabled does nothing), and the
 // items that can run are enabled: the grid and guide settings, help, an
 // editor window more.
-TEST(ApplicationMenus, DISABLED_EveryEnabledItemOfADocumentWindowIsHandled)
+TEST(ApplicationMenus, EveryEnabledItemOfADocumentWindowIsHandled)
 {
     SHELL_ON_X_SERVER();
     shelltest::delegate();
@@ -177,7 +194,7 @@ TEST(ApplicationMenus, DISABLED_EveryEnabledItemOfADocumentWindowIsHandled)
 // Page guides are named after what the item will do in a document window,
 // without a check mark ("Hide Page Guides", never "✓ Hide Page Guides");
 // with no document the item is the new-document switch again.
-TEST(ApplicationMenus, DISABLED_TheGuidesItemNamesWhatItDoesWithoutACheckMark)
+TEST(ApplicationMenus, TheGuidesItemNamesWhatItDoesWithoutACheckMark)
 {
     SHELL_ON_X_SERVER();
     shelltest::delegate();
@@ -210,7 +227,7 @@ TEST(ApplicationMenus, DISABLED_TheGuidesItemNamesWhatItDoesWithoutACheckMark)
 // View > Grid Settings and Guide Settings open their dialogs: as sheets on
 // the document window for that document, and modally for new documents
 // when no document is open.
-TEST(ApplicationMenus, DISABLED_GridAndGuideSettingsOpenTheirDialogs)
+TEST(ApplicationMenus, GridAndGuideSettingsOpenTheirDialogs)
 {
     SHELL_ON_X_SERVER();
     shelltest::delegate();
@@ -284,7 +301,7 @@ TEST(ApplicationMenus, HelpOpensTheShippedHelpPages)
 // cascaded rather than stacked exactly, and the tool box and the inspector
 // open clear of the document window's menu bar and come back where the
 // user left them.
-TEST(ApplicationMenus, DISABLED_WindowsOpenOnScreenCascadedAndClearOfTheMenuBar)
+TEST(ApplicationMenus, WindowsOpenOnScreenCascadedAndClearOfTheMenuBar)
 {
     SHELL_ON_X_SERVER();
     shelltest::delegate();
