@@ -5,7 +5,6 @@
 #include "FontCache.h"
 #include "GlyphOutline.h"
 #include "Graphics/GraphicsContext.h"
-#include "LayoutManager.Private.h"
 #include "TextAttachment.h"
 #include "TextShadow.h"
 #include "TextStorage.h"
@@ -184,11 +183,11 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
                 // Glyphs put in place after layout (page numbers) show other
                 // text than the characters they stand on: they make runs of
                 // their own, whose text is what each glyph shows.
-                const bool substituted = m_glyphs[k].flags & GlyphSubstituted;
+                const bool substituted = m_glyphs[k].substituted != 0;
                 QString substitutedText;
                 qint64 j = k;
                 for (; j < runEnd && m_glyphs[j].font == font &&
-                       bool(m_glyphs[j].flags & GlyphSubstituted) == substituted;
+                       (m_glyphs[j].substituted != 0) == substituted;
                      ++j) {
                     const GlyphEntry &glyph = m_glyphs[j];
                     const qint64 character = characterOfGlyph(j);

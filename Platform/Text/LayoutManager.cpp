@@ -1,5 +1,4 @@
 #include "LayoutManager.h"
-#include "LayoutManager.Private.h"
 #include "TextView.h"
 
 #include "FontCache.h"
@@ -877,7 +876,7 @@ void LayoutManager::substituteGlyphs(const Range &glyphRange, const QList<quint3
             entry.flags |= GlyphHidden;
         } else {
             entry.flags &= quint8(~GlyphHidden);
-            entry.flags |= GlyphSubstituted;
+            entry.substituted = 1;
             entry.advance =
                 font.hb ? float(hb_font_get_glyph_h_advance(font.hb, glyphs[i]) * font.scale) : 0;
         }

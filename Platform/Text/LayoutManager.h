@@ -233,8 +233,12 @@ protected:
     // Per glyph, in character order.
     struct GlyphEntry : GeneratedGlyph
     {
-        quint16 font = 0; // index into m_fonts (in the base's tail padding)
-        float x = 0;      // location in the line fragment (set by layout)
+        // Index into m_fonts (in the base's tail padding).
+        quint16 font : 15 = 0;
+        // Put in place of the generated glyph after layout (a page number):
+        // it shows other text than the characters it stands on.
+        quint16 substituted : 1 = 0;
+        float x = 0; // location in the line fragment (set by layout)
         float y = 0;
     };
     using enum GlyphFlag;

@@ -35,32 +35,9 @@ using namespace platform;
 TEST(DocumentWindow, NewShowsTheDocumentsPages)
 {
     SHELL_ON_X_SERVER();
-    shelltest::delegate();
-    UserDefaults::standardUserDefaults()->setBool(true, SorvinaShowWelcomeWindowKey);
-    Application::sharedApplication()->finishLaunching();
-    const auto welcome = SorvinaWelcomeWindowController::sharedController();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return welcome->isWindowLoaded(); }));
-    ASSERT_TRUE(shelltest::waitForWindow(*welcome->window()));
-    welcome->window()->widget()->activateWindow();
-    testsupport::spinEventLoop(100);
-
-    const auto documents = DocumentController::sharedDocumentController();
-    const size_t before = documents->documents().size();
     // New runs the new-document assistant; Create makes the document.
-    bool created = false;
-    QTimer::singleShot(0, [&] {
-        const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
-        if (!testsupport::spinUntil([&] { return assistant->panel()->isVisible(); }))
-            return;
-        (void)shelltest::waitForWindow(*assistant->panel());
-        QWidget *create = assistant->createButton()->controlWidget();
-        QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
-        created = true;
-    });
-    QTest::keyClick(welcome->window()->widget(), Qt::Key_N, Qt::ControlModifier);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return created; }));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return documents->documents().size() > before; }));
-    const auto document = documents->documents().back();
+    const auto document = shelltest::newDocumentFromWelcomeWindow();
+    ASSERT_TRUE(document);
     ASSERT_EQ(document->windowControllers().size(), 1u);
     const auto controller =
         std::dynamic_pointer_cast<VRNEditorWindowController>(document->windowControllers().front());

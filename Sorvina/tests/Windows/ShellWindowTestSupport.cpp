@@ -2,9 +2,15 @@
 
 #include "DocumentSystem/DocumentController/SorvinaDocumentController.h"
 #include "SorvinaApplication/SorvinaApplication.h"
+#include "Welcome/SorvinaWelcomeWindowController.h"
+
+#include "Dialogs/VRNNewBlankDocumentAssistant/VRNNewBlankDocumentAssistant.h"
 #include "TestSupport.h"
 
+#include "Documents/DocumentController.h"
+#include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Menu.h"
 
 #include <QDir>
@@ -12,6 +18,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -116,6 +123,36 @@ QString screenshot(const platform::Window &window, const QString &name)
 bool waitForWindow(const platform::Window &window)
 {
     return QTest::qWaitForWindowExposed(window.widget(), 10000);
+}
+
+std::shared_ptr<platform::Document> newDocumentFromWelcomeWindow()
+{
+    delegate();
+    platform::UserDefaults::standardUserDefaults()->setBool(true, SorvinaShowWelcomeWindowKey);
+    platform::Application::sharedApplication()->finishLaunching();
+    const auto welcome = SorvinaWelcomeWindowController::sharedController();
+    if (!testsupport::spinUntil([&] { return welcome->isWindowLoaded(); }) ||
+        !waitForWindow(*welcome->window()))
+        return nullptr;
+    welcome->window()->widget()->activateWindow();
+    testsupport::spinEventLoop(100);
+    const auto documents = platform::DocumentController::sharedDocumentController();
+    const size_t before = documents->documents().size();
+    bool created = false;
+    QTimer::singleShot(0, [&] {
+        const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
+        if (!testsupport::spinUntil([&] { return assistant->panel()->isVisible(); }))
+            return;
+        (void)waitForWindow(*assistant->panel());
+        QWidget *create = assistant->createButton()->controlWidget();
+        QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
+        created = true;
+    });
+    QTest::keyClick(welcome->window()->widget(), Qt::Key_N, Qt::ControlModifier);
+    if (!testsupport::spinUntil([&] { return created; }) ||
+        !testsupport::spinUntil([&] { return documents->documents().size() > before; }))
+        return nullptr;
+    return documents->documents().back();
 }
 
 } // namespace shelltest

@@ -7,6 +7,7 @@
 
 #include "AppDelegate/AppDelegate.h"
 
+#include "Documents/Document.h"
 #include "Interface/Window.h"
 
 #include <QString>
@@ -34,6 +35,11 @@ QString screenshot(const platform::Window &window, const QString &name);
 
 // Waits until the window is shown and active on the screen.
 bool waitForWindow(const platform::Window &window);
+
+// Launches with the welcome window and makes a new document as the user
+// does: New (Ctrl+N) on the welcome window, then Create in the assistant.
+// Answers the new document, or null when a step did not happen.
+std::shared_ptr<platform::Document> newDocumentFromWelcomeWindow();
 
 } // namespace shelltest
 

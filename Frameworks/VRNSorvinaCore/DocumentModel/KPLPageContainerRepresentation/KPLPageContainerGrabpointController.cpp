@@ -10,6 +10,7 @@
 #include "DocumentModel/KPLRepresentationControllerUndoables/KPLRepresentationControllerUndoables.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/Cursors/VRNCursors.h"
@@ -305,8 +306,9 @@ bool KPLPageContainerGrabpointController::removeGrabpoint(Handle &handle, platfo
                                          ? VRNAppKit::commandEntryHooks().currentDocument()
                                          : nullptr)
                 remove->setTarget(current);
+            // Counted as the command counts, above any master elements.
             return remove->prepareWithDestination(
-                guides, guides->indexOfObjectIdenticalTo(guide.get()), true, e);
+                guides, VRNRepresentationContainer(guides).indexOf(guide.get()), true, e);
         },
         error);
 }

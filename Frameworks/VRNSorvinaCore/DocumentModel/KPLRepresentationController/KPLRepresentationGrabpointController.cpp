@@ -1333,8 +1333,9 @@ bool KPLRepresentationGrabpointController::handleDeleteForGrab(Handle &handle,
     const KPXAbstractViewPtr superview = user->superview();
     if (platform::cachedCast<KPLContentRepresentationView>(superview.get())) {
         const KPLContentPtr content = contentOfView(superview.get());
-        const qint64 index =
-            content && r ? content->indexOfSubRepresentation(r.get()) : platform::Range::NotFound;
+        // Counted as the command counts, above the master elements of a layer.
+        const qint64 index = content && r ? VRNRepresentationContainer(content).indexOf(r.get())
+                                          : platform::Range::NotFound;
         if (handle.identifier() != KPLRepresentationMoverGrab || index == platform::Range::NotFound)
             return false;
         const platform::DocumentPtr document = baseDocumentOf(*r);

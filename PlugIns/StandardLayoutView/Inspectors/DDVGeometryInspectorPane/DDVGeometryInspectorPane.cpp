@@ -374,12 +374,12 @@ void DDVGeometryInspectorPane::showValues()
 void DDVGeometryInspectorPane::inspectObjects(const QList<ObjectPtr> &objects)
 {
     VRNInspectorPaneController::inspectObjects(objects);
-    // The pointer display runs while a layout view is in front, nothing is
-    // selected and nothing is being created.
+    // The pointer display runs while nothing is selected and nothing is
+    // being created.
     const auto documentView = frontLayoutDocumentView();
     const auto selection = documentView ? documentView->selectionDescriptor() : nullptr;
     const bool selected = selection && !selection->selectedGrabpoints().isEmpty();
-    if (!documentView || selected || documentView->isObjectCreationInProgress())
+    if (selected || (documentView && documentView->isObjectCreationInProgress()))
         stopDocCooDisplay();
     else
         startDocCooDisplay();
