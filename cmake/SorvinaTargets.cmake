@@ -88,6 +88,18 @@ function(sorvina_copy_bundle_files target dir bundle)
   endif()
 endfunction()
 
+# Test code (the programs, their fixtures, the support library) compiles
+# without optimization unless SORVINA_OPTIMIZE_TESTS is on: a test body runs
+# once and the code it tests stays optimized in its library, while the
+# optimizer's passes over GoogleTest's expanded macros took half of the test
+# programs' compile time.
+option(SORVINA_OPTIMIZE_TESTS "Optimize the test programs' own code too" OFF)
+function(sorvina_test_code_options target)
+  if(NOT SORVINA_OPTIMIZE_TESTS)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # One test program per area: every folder under DIR/tests that holds .cpp files
 # becomes "<prefix>_<folder>", and .cpp files directly in DIR/tests become
 # "<prefix>". Each program links the support library (a main that sets up Qt)
@@ -117,6 +129,7 @@ function(sorvina_add_tests prefix dir)
   file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS ${dir}/tests/support/*.cpp)
   if(support_srcs)
     add_library(${prefix}Support OBJECT ${support_srcs})
+    sorvina_test_code_options(${prefix}Support)
     target_include_directories(${prefix}Support PUBLIC ${dir}/tests/support)
     target_link_libraries(${prefix}Support PUBLIC ${libs} SorvinaTestSupport Qt6::Test)
     target_compile_definitions(${prefix}Support PRIVATE
@@ -165,6 +178,7 @@ endfunction()
 function(sorvina_add_test_program name srcs libs on_x)
   set(c_locale ${ARGV4})
   add_executable(${name} ${srcs})
+  sorvina_test_code_options(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Every test program may drive real widgets with Qt's test events.
   target_link_libraries(${name} PRIVATE ${libs} SorvinaTestSupport Qt6::Test)

@@ -59,8 +59,9 @@ TEST(StyleManager, RemovalKeepsTheCurrentIndexValidAndProtectedStylesStay)
         manager->setIndexOfCurrentStyle(c.current);
         manager->removeObjectFromStylesAtIndex(c.removed);
         EXPECT_EQ(manager->indexOfCurrentStyle(), c.expectedCurrent) << c.current << c.removed;
-        if (!c.expectedName.isNull())
+        if (!c.expectedName.isNull()) {
             EXPECT_EQ(manager->currentStyle()->name(), c.expectedName);
+        }
     }
     auto manager = managerWith({QStringLiteral("A")});
     manager->styles().at(0)->setProtected(true);
