@@ -220,10 +220,13 @@ function(sorvina_add_test_program name srcs libs on_x)
   # The whole program once more as one process, as a developer runs it:
   # state that one test leaves behind for the next (a shared mode, a
   # singleton, a registry) shows here and not in the one-test runs above.
+  # scripts/test runs these (label "whole") and each test alone only for a
+  # program that fails.
   add_test(NAME ${name}_whole COMMAND ${name})
   math(EXPR whole_timeout "${test_timeout} * 6")
   set_tests_properties(${name}_whole PROPERTIES ENVIRONMENT ${platform_environment}
     TIMEOUT ${whole_timeout} ${extra_environment})
+  set_property(TEST ${name}_whole APPEND PROPERTY LABELS whole)
 endfunction()
 
 # A plug-in module: a folder "<Name>.plugin" in PlugIns/ (or System/) of the
