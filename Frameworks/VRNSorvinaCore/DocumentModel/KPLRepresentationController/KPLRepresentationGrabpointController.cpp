@@ -277,6 +277,14 @@ void registerBoundsAndPrefixChange(KPLRepresentation &representation, const Rect
             oldPrefix, mode);
 }
 
+// Whether the drag's master is a rotation handle: the operation is a move
+// by type, but its handles turn.
+bool isTurnByRotationHandle(const VRNGrabpointOperation &operation)
+{
+    const VRNGrabpointRepresentationPtr master = operation.masterGrab();
+    return master && master->identifier() == KPLRepresentationRotationGrab;
+}
+
 // Closes the edit bracket keeping the old values for the undo registration.
 struct ClosedEdit
 {
@@ -1010,6 +1018,16 @@ void KPLRepresentationGrabpointController::finishGrabpointOperationForGrabpoint(
             break;
         }
         case 3:
+            // A turn by the rotation handle carries every selected object's
+            // mover along: each one keeps its new angle where it stands, and
+            // the step is the turn's.
+            if (isTurnByRotationHandle(operation) && !(operation.type() & CopyOrAliasBits)) {
+                removeGhost(operation, handle);
+                const ClosedEdit closed = closeEditBracket(*r);
+                registerPrefixChange(*r, closed.oldPrefix, mode);
+                nameDragStep(*r, VRNRotateItemCmd::defaultName());
+                break;
+            }
             // A copy or an alias is named by the command that places it.
             if (dropRepresentation(operation, handle) && !(operation.type() & CopyOrAliasBits))
                 nameDragStep(*r, VRNMoveRelativeCmd::defaultName());

@@ -122,8 +122,6 @@ TEST(CanvasDrawing, FramesOnThePasteboardAndAcrossThePageEdgeShowWhole)
 // shows around every one of its handles.
 TEST(CanvasDrawing, AfterAMoveEveryHandleIsRedrawn)
 {
-    GTEST_SKIP() << "known fault, not mended yet: after a move the screen shows only the "
-                    "handles at the frame's upper left (the redrawn region misses the others)";
     const auto window = openToolWindow();
     ASSERT_TRUE(window);
     const Point c = window->centre();
