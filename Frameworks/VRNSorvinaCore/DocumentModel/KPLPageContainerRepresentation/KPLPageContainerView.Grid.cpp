@@ -74,8 +74,10 @@ KPLPageContainerView::gridSpacingForMagnification(double magnification) const
         // Doubling reaches any spacing long before the cycle could overflow.
         while (!wideEnough(double(outCycle) * size) && outCycle < (quint64(1) << 40))
             outCycle *= 2;
-        if (subdivisions > 0 && magnification >= mDivsSupressionScale &&
-            wideEnough(size / double(subdivisions)))
+        // Subdivisions are drawn only from mDivsSupressionScale on; there
+        // they stay out where they would come too close.
+        if (subdivisions > 0 &&
+            (magnification < mDivsSupressionScale || wideEnough(size / double(subdivisions))))
             outSubdivisions = subdivisions;
     };
     axis(model->documentGridRectWidth(), model->documentGridHorSubRects(), spacing.cycleX,

@@ -98,11 +98,12 @@ class KPLPageContainerView : public KPLContentRepresentationView, public VRNSnap
     platform::AffineTransform fromDisplayOriginTransform() const;
 
     // ---- Grid state
-    // How the grid is drawn at a magnification (device pixels per point):
+    // How the grid is laid out at a magnification (device pixels per point):
     // main lines every cycle grid rectangles, each followed by that many
-    // subdivisions (0: none), per axis. No two drawn lines of an axis come
-    // closer than MinimumGridLineSpacing pixels: the cycle doubles and the
-    // subdivisions go until they do not.
+    // subdivisions (0: none), per axis; subdivisions are drawn only from
+    // divisionSuppressionScale on. No two drawn lines of an axis come closer
+    // than MinimumGridLineSpacing pixels: the cycle doubles, and drawn
+    // subdivisions go, until they do not.
     struct GridSpacing
     {
         quint64 cycleX = 1;
