@@ -5,13 +5,25 @@
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 #include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
 
+#include "Views/Export/VRNViewExporter.h"
+
+#include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
+#include "DocumentModel/KPLDocController/KPLDocController.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
@@ -24,6 +36,7 @@
 #include "Graphics/CairoContext.h"
 #include "Interface/Application.h"
 #include "Interface/Event.h"
+#include "Interface/Hosts.h"
 #include "Interface/Menu.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/Toolbar.h"
@@ -34,6 +47,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QImage>
 #include <QListWidget>
 #include <QMenu>
@@ -621,6 +635,279 @@ TEST(DocumentCanvas, DisplayFlagsFollowTheSettings)
               0x3Cull | (1ull << 28));
     canvas->setDrawFlags(0);
     EXPECT_EQ(canvas->displayFlagsForContext(*screen, nullptr), 0x3Cu);
+}
+
+namespace {
+
+// What the window shows of the grid: the canvas drawn anew, read at points
+// of the spread.
+struct GridProbe
+{
+    const ShownPane &shown;
+    std::shared_ptr<KPXAbstractView> spread;
+    QImage image;
+
+    void grab()
+    {
+        testsupport::spinEventLoop(100);
+        image = shown.window->widget()->grab().toImage();
+    }
+    // A point of the spread as the window's widget shows it.
+    QPoint at(const Point &inSpread) const
+    {
+        const auto docView = shown.canvas->documentView();
+        const Point inWindow = shown.canvas->convertPointToView(
+            docView->transformPoint(spread->toDocTransform().transformPoint(inSpread)), nullptr);
+        // Window coordinates rise from the content area's bottom edge.
+        QWidget *content = shown.window->host()->contentArea();
+        return content->mapTo(
+            shown.window->widget(),
+            QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
+    }
+    // How far the pixel's colour went from the colour at the reference.
+    static int away(const QColor &c, const QColor &reference)
+    {
+        return std::abs(c.red() - reference.red()) + std::abs(c.green() - reference.green()) +
+               std::abs(c.blue() - reference.blue());
+    }
+    // The strongest mark of a vertical line at the spread's x, on the row
+    // of y, over the pixel column it falls on and its neighbours.
+    int lineMark(double x, double y, const QColor &ground) const
+    {
+        const QPoint p = at(Point(x, y));
+        int mark = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            if (image.rect().contains(p + QPoint(dx, 0)))
+                mark = std::max(mark, away(image.pixelColor(p + QPoint(dx, 0)), ground));
+        return mark;
+    }
+    QColor colourAt(double x, double y) const { return image.pixelColor(at(Point(x, y))); }
+};
+
+std::shared_ptr<KPLShapeRepresentation>
+addFilledRectangle(const VRNDocument &document, const Rect &inDocument, const Color &colour)
+{
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(document.model()->layoutPageManager());
+    const auto layer = layout->pageContainerRepresentations()
+                           .first()
+                           ->pageContainer()
+                           ->containerLayerRepresentationForLayerIndex(0)
+                           ->pageContainerLayer();
+    auto shape = create<KPLShapeRepresentation>();
+    shape->initWithBounds(inDocument, nullptr, document.model());
+    layer->addSubRepresentation(shape);
+    shape->changeRepresentationFlag(KPLRepresentationInteriorVisible, true);
+    shape->changeRepresentationFlag(KPLRepresentationOutlineVisible, false);
+    shape->fillStyle()->setColor(KPLColor::createColorWithNSColor(colour, document.model()));
+    return shape;
+}
+
+} // namespace
+
+// View > Grid shows the document grid on the pages (never on the pasteboard)
+// at the grid settings' spacing and colour, under the items or over them as
+// the settings say, no two lines closer than a few pixels at any zoom; the
+// same item hides it, and exported pages never show it.
+TEST(DocumentPane, TheGridShowsOnThePagesAsItsSettingsSay)
+{
+    const auto shown = showDocumentPane(1);
+    ASSERT_TRUE(shown);
+    const auto viewModel = shown->canvas->documentViewModel();
+    ASSERT_TRUE(viewModel);
+    const double size = 40;
+    viewModel->setDocumentGridRectWidth(size);
+    viewModel->setDocumentGridRectHeight(size);
+    viewModel->setDocumentGridHorSubRects(4);
+    viewModel->setDocumentGridVerSubRects(4);
+    viewModel->setDocumentGridGUIColorType(2); // brown
+    viewModel->setDisplayDocumentGridInFront(false);
+    viewModel->setDisplayDocumentGrid(false);
+    const QColor gridColour = [] {
+        const auto rgba = VRNGUIColor::colorForGUIColorType(2).toRGBA();
+        return QColor::fromRgbF(float(rgba.red), float(rgba.green), float(rgba.blue));
+    }();
+    const QColor white(Qt::white);
+    ASSERT_GT(GridProbe::away(gridColour, white), 100) << "a grid colour that shows on paper";
+
+    const auto sheets = shown->canvas->documentView()->sheetViews();
+    ASSERT_EQ(sheets.size(), 1);
+    const auto spreads = sheets.first()->pageContainerViews();
+    ASSERT_EQ(spreads.size(), 1);
+    auto *spread = dynamic_cast<KPLPageContainerView *>(spreads.first().get());
+    ASSERT_TRUE(spread);
+    GridProbe probe{*shown, spreads.first(), {}};
+    // The grid runs from the display origin; the page's paper in the spread.
+    const Point origin = spread->fromDisplayOriginTransform().transformPoint({0, 0});
+    const auto pageLayer = spread->pageLayerView();
+    ASSERT_TRUE(pageLayer && pageLayer->subviews().size() == 1);
+    const auto pageView = pageLayer->subviews().first();
+    AffineTransform pageToSpread = pageView->transform();
+    pageToSpread.append(pageLayer->transform());
+    const Rect paper = pageView->pathBounds();
+    const Point corner0 = pageToSpread.transformPoint({paper.minX(), paper.minY()});
+    const Point corner1 = pageToSpread.transformPoint({paper.maxX(), paper.maxY()});
+    const Rect page(std::min(corner0.x, corner1.x), std::min(corner0.y, corner1.y),
+                    std::abs(corner1.x - corner0.x), std::abs(corner1.y - corner0.y));
+    ASSERT_GT(page.width(), 6 * size);
+    // A row between horizontal lines, and vertical lines well inside the page.
+    const double row = origin.y + 2 * size + size / 8 * 3;
+    const double firstLine = origin.x + 2 * size;
+
+    // The View menu's item shows and hides the grid through the window's
+    // responders, retitled after its state; no undo step.
+    auto *scroll = dynamic_cast<VRNScalingScrollView *>(shown->canvas->enclosingScrollView());
+    ASSERT_TRUE(scroll);
+    // The zoom, with the spread's point in the middle of the window.
+    const auto showAt = [&](double magnification, const Point &inSpread) {
+        scroll->setMagnificationPreserveCenter(magnification, true);
+        testsupport::spinEventLoop(50);
+        const Point p = shown->canvas->documentView()->transformPoint(
+            spread->toDocTransform().transformPoint(inSpread));
+        const Rect visible = scroll->documentVisibleRect();
+        shown->canvas->scrollPoint(Point(p.x - visible.width() / 2, p.y - visible.height() / 2));
+        probe.grab();
+    };
+    showAt(1.0, {firstLine, row});
+    EXPECT_LT(probe.lineMark(firstLine, row, white), 12) << "no grid before it is shown";
+    const auto item = itemFor(QStringLiteral("toggleHelplineGridVisibility:"));
+    EXPECT_TRUE(shown->canvas->validateUserInterfaceItem(*item));
+    EXPECT_EQ(item->title(), QStringLiteral("Show Document Grid"));
+    ASSERT_TRUE(shown->window->firstResponder()->tryToPerform(
+        QStringLiteral("toggleHelplineGridVisibility:"), nullptr));
+    EXPECT_TRUE(viewModel->displayDocumentGrid());
+    shown->canvas->validateUserInterfaceItem(*item);
+    EXPECT_EQ(item->title(), QStringLiteral("Hide Document Grid"));
+
+    // Main lines at the grid's spacing, subdivisions from 4x; zoomed out,
+    // every other main line, so that lines stay apart.
+    struct Zoom
+    {
+        double magnification;
+        QList<double> lines;   // offsets from the first line where a line shows
+        QList<double> between; // offsets where none does
+    };
+    const Zoom zooms[] = {
+        {1.0, {0, size, 2 * size}, {size / 4, size / 2, size * 1.5}},
+        {0.25, {0, 2 * size}, {size, 3 * size, size / 2}},
+        {5.0, {0, size / 4, size / 2}, {size / 8, size / 8 * 3}},
+    };
+    for (const Zoom &zoom : zooms) {
+        SCOPED_TRACE(zoom.magnification);
+        showAt(zoom.magnification, {firstLine + size, row});
+        probe.image.save(testsupport::screenshotPath(
+            QStringLiteral("canvas-grid-%1.png").arg(zoom.magnification)));
+        for (const double offset : zoom.lines) {
+            const QColor c = probe.colourAt(firstLine + offset, row);
+            EXPECT_GE(probe.lineMark(firstLine + offset, row, white), 24)
+                << "a line at +" << offset << " " << qPrintable(c.name());
+        }
+        for (const double offset : zoom.between)
+            EXPECT_LT(probe.lineMark(firstLine + offset, row, white), 12)
+                << "no line at +" << offset;
+        // A line pixel leans towards the grid colour: the channel that the
+        // grid colour lacks most drops most.
+        QColor darkest = white;
+        const QPoint p = probe.at({firstLine, row});
+        for (int dx = -1; dx <= 1; ++dx)
+            if (GridProbe::away(probe.image.pixelColor(p + QPoint(dx, 0)), white) >
+                GridProbe::away(darkest, white))
+                darkest = probe.image.pixelColor(p + QPoint(dx, 0));
+        const int drops[] = {255 - darkest.red(), 255 - darkest.green(), 255 - darkest.blue()};
+        const int lacks[] = {255 - gridColour.red(), 255 - gridColour.green(),
+                             255 - gridColour.blue()};
+        EXPECT_EQ(std::max_element(drops, drops + 3) - drops,
+                  std::max_element(lacks, lacks + 3) - lacks)
+            << qPrintable(darkest.name());
+    }
+
+    // Not on the pasteboard: right of the page, where the next lines would
+    // fall, the desk keeps its one colour.
+    showAt(1.0, {page.maxX(), row});
+    // (Past the page's shadow, 3 points wide.)
+    const QColor desk = probe.colourAt(page.maxX() + 6, row);
+    for (double x = page.maxX() + 6; x < page.maxX() + 2 * size; x += 1)
+        EXPECT_LT(probe.lineMark(x, row, desk), 12) << "pasteboard at +" << x - page.maxX();
+
+    // Behind the items by the settings, over them when they say so.
+    const Color red = Color::deviceRGB(1, 0, 0);
+    // The spread's coordinates are its page container's.
+    addFilledRectangle(*shown->document, Rect(firstLine - size / 2, row - size / 2, size, size),
+                       red);
+    showAt(1.0, {firstLine, row});
+    const QColor pureRed(255, 0, 0);
+    ASSERT_LT(GridProbe::away(probe.colourAt(firstLine + size / 4, row), pureRed), 12)
+        << "the rectangle shows";
+    EXPECT_LT(probe.lineMark(firstLine, row, pureRed), 12) << "the grid lies behind the items";
+    viewModel->setDisplayDocumentGridInFront(true);
+    probe.grab();
+    EXPECT_GE(probe.lineMark(firstLine, row, pureRed), 24) << "the grid lies over the items";
+    viewModel->setDisplayDocumentGridInFront(false);
+
+    // Exported pages never show it: the page comes out white but for the
+    // rectangle.
+    VRNViewExporter exporter(viewModel);
+    const auto views = VRNViewExporter::viewsToExport(*shown->canvas->documentView(), 0, 0, 0);
+    ASSERT_FALSE(views.isEmpty());
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("grid-page.png");
+    Error error;
+    ASSERT_TRUE(exporter.writeBitmapFile(views, path, QStringLiteral("PNG"),
+                                         {{"Resolution", 72}, {"ColorModel", 1}, {"Alpha", false}},
+                                         nullptr, &error))
+        << error.localizedDescription().toStdString();
+    const QImage exported(path);
+    ASSERT_FALSE(exported.isNull());
+    qint64 marked = 0;
+    for (int y = 0; y < exported.height(); ++y)
+        for (int x = 0; x < exported.width(); ++x) {
+            const QColor c = exported.pixelColor(x, y);
+            if (GridProbe::away(c, white) > 6 && GridProbe::away(c, pureRed) > 6)
+                ++marked;
+        }
+    EXPECT_LT(marked, 4 * (exported.width() + exported.height()))
+        << "only the rectangle's edge pixels are neither paper nor red";
+
+    // The same item hides it again.
+    ASSERT_TRUE(shown->window->firstResponder()->tryToPerform(
+        QStringLiteral("toggleHelplineGridVisibility:"), nullptr));
+    EXPECT_FALSE(viewModel->displayDocumentGrid());
+    showAt(1.0, {firstLine + size, row});
+    EXPECT_LT(probe.lineMark(firstLine + size, row, white), 12) << "hidden again";
+}
+
+// However fine the grid, no two of its lines come closer than the least
+// spacing at any magnification; the settings' subdivisions show once they
+// are that far apart.
+TEST(DocumentPane, AFineGridThinsOutWhenZoomedOut)
+{
+    const auto shown = showDocumentPane(1);
+    ASSERT_TRUE(shown);
+    const auto viewModel = shown->canvas->documentViewModel();
+    viewModel->setDocumentGridRectWidth(3);
+    viewModel->setDocumentGridRectHeight(3);
+    viewModel->setDocumentGridHorSubRects(3);
+    viewModel->setDocumentGridVerSubRects(3);
+    const auto spreads = shown->canvas->documentView()->sheetViews().first()->pageContainerViews();
+    auto *spread = dynamic_cast<KPLPageContainerView *>(spreads.first().get());
+    ASSERT_TRUE(spread);
+    const double least = KPLPageContainerView::MinimumGridLineSpacing;
+    for (const double m : {0.05, 0.3, 1.0, 2.0, 4.0, 12.0, 40.0}) {
+        SCOPED_TRACE(m);
+        const auto spacing = spread->gridSpacingForMagnification(m);
+        EXPECT_GE(double(spacing.cycleX) * 3 * m, least);
+        EXPECT_GE(double(spacing.cycleY) * 3 * m, least);
+        // Halving the cycle would bring the main lines closer than allowed
+        // (unless the cycle is the one the zoom level asks for anyway).
+        if (spacing.cycleX > spread->spanCycle()) {
+            EXPECT_LT(double(spacing.cycleX) / 2 * 3 * m, least);
+        }
+        // Subdivisions that are drawn keep the distance too.
+        if (m >= spread->divisionSuppressionScale() && spacing.subdivisionsX > 0) {
+            EXPECT_GE(3.0 / double(spacing.subdivisionsX) * m, least);
+        }
+    }
+    EXPECT_EQ(spread->gridSpacingForMagnification(40).subdivisionsX, 3u);
+    EXPECT_EQ(spread->gridSpacingForMagnification(4).subdivisionsX, 0u);
 }
 
 // A selected label shows the selection colour of its window's state; an

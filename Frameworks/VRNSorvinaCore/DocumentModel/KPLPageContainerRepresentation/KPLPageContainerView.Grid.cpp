@@ -49,6 +49,62 @@ void KPLPageContainerView::clearHelplineGridPathCaches()
 {
     m_divsCache.reset();
     m_spanCache.reset();
+    m_cachedGridSpacing.reset();
+}
+
+KPLPageContainerView::GridSpacing
+KPLPageContainerView::gridSpacingForMagnification(double magnification) const
+{
+    GridSpacing spacing;
+    const auto model = documentViewModel();
+    if (!model)
+        return spacing;
+    const quint64 cycle = std::max<quint64>(mSpanCycle, 1);
+    // Device pixels between two lines of an axis whose steps are that many
+    // points apart.
+    const auto wideEnough = [magnification](double step) {
+        return step * magnification >= MinimumGridLineSpacing;
+    };
+    const auto axis = [&](double size, quint64 subdivisions, quint64 &outCycle,
+                          quint64 &outSubdivisions) {
+        outCycle = cycle;
+        outSubdivisions = 0;
+        if (!(size > 0) || !(magnification > 0))
+            return;
+        // Doubling reaches any spacing long before the cycle could overflow.
+        while (!wideEnough(double(outCycle) * size) && outCycle < (quint64(1) << 40))
+            outCycle *= 2;
+        // Subdivisions are drawn only from mDivsSupressionScale on; there
+        // they stay out where they would come too close.
+        if (subdivisions > 0 &&
+            (magnification < mDivsSupressionScale || wideEnough(size / double(subdivisions))))
+            outSubdivisions = subdivisions;
+    };
+    axis(model->documentGridRectWidth(), model->documentGridHorSubRects(), spacing.cycleX,
+         spacing.subdivisionsX);
+    axis(model->documentGridRectHeight(), model->documentGridVerSubRects(), spacing.cycleY,
+         spacing.subdivisionsY);
+    return spacing;
+}
+
+platform::BezierPath KPLPageContainerView::pagesOutline() const
+{
+    platform::BezierPath outline;
+    const KPXAbstractViewPtr pages = pageLayerView();
+    if (!pages)
+        return outline;
+    for (const KPXAbstractViewPtr &page : pages->subviews()) {
+        platform::AffineTransform toSpread = page->transform();
+        toSpread.append(pages->transform());
+        const platform::Rect r = page->pathBounds();
+        const platform::Point corners[] = {toSpread.transformPoint({r.minX(), r.minY()}),
+                                           toSpread.transformPoint({r.maxX(), r.minY()}),
+                                           toSpread.transformPoint({r.maxX(), r.maxY()}),
+                                           toSpread.transformPoint({r.minX(), r.maxY()})};
+        outline.appendPoints(corners);
+        outline.closePath();
+    }
+    return outline;
 }
 
 void KPLPageContainerView::adjustSpanCycleForViewScale(double scale)
@@ -66,7 +122,8 @@ void KPLPageContainerView::adjustSpanCycleForViewScale(double scale)
 }
 
 void KPLPageContainerView::createGridCacheInRect(const platform::Rect &r,
-                                                 const platform::Point &origin)
+                                                 const platform::Point &origin,
+                                                 const GridSpacing &spacing)
 {
     if (!m_divsCache)
         m_divsCache.emplace();
@@ -77,9 +134,6 @@ void KPLPageContainerView::createGridCacheInRect(const platform::Rect &r,
         return;
     const double w = model->documentGridRectWidth();
     const double h = model->documentGridRectHeight();
-    const quint64 nh = model->documentGridHorSubRects();
-    const quint64 nv = model->documentGridVerSubRects();
-    const quint64 cycle = std::max<quint64>(mSpanCycle, 1);
     platform::BezierPath &divisions = *m_divsCache;
     platform::BezierPath &spans = *m_spanCache;
     const auto vertical = [&](platform::BezierPath &path) {
@@ -95,27 +149,35 @@ void KPLPageContainerView::createGridCacheInRect(const platform::Rect &r,
         };
     };
     if (w > 0)
-        gridLinesOfAxis(origin.x, r.minX(), r.maxX(), w, nh, cycle, vertical(spans),
-                        vertical(divisions));
+        gridLinesOfAxis(origin.x, r.minX(), r.maxX(), w, spacing.subdivisionsX, spacing.cycleX,
+                        vertical(spans), vertical(divisions));
     if (h > 0)
-        gridLinesOfAxis(origin.y, r.minY(), r.maxY(), h, nv, cycle, horizontal(spans),
-                        horizontal(divisions));
+        gridLinesOfAxis(origin.y, r.minY(), r.maxY(), h, spacing.subdivisionsY, spacing.cycleY,
+                        horizontal(spans), horizontal(divisions));
+    m_cachedGridSpacing = spacing;
 }
 
 void KPLPageContainerView::drawGrid()
 {
     platform::GraphicsContext *gc = platform::GraphicsContext::current();
     const auto model = documentViewModel();
-    if (!gc || !model)
+    // The grid is a help for the screen: print and export never show it.
+    if (!gc || !model || !gc->isDrawingToScreen())
         return;
     const double m = documentViewMagnification();
     const platform::Color color =
         VRNGUIColor::colorForGUIColorType(int(model->documentGridGUIColorType()));
     const platform::Color lighter = VRNAppKit::lighterColorWithLevel(color, 0.6);
+    const GridSpacing spacing = gridSpacingForMagnification(m);
+    if (m_cachedGridSpacing != spacing)
+        clearHelplineGridPathCaches();
     if (!m_divsCache || !m_spanCache)
-        createGridCacheInRect(editOversize(), fromDisplayOriginTransform().transformPoint({0, 0}));
+        createGridCacheInRect(editOversize(), fromDisplayOriginTransform().transformPoint({0, 0}),
+                              spacing);
     const double b = m > 0 ? 0.3 / m : 0.3;
     gc->saveGState();
+    // On the pages only, not on the pasteboard around them.
+    gc->clipToPath(pagesOutline());
     if (m >= mDivsSupressionScale) {
         double d = std::clamp(b, 0.05, 1.0);
         if (m * d > 1)

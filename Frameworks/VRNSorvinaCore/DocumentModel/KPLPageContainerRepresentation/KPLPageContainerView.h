@@ -98,6 +98,22 @@ class KPLPageContainerView : public KPLContentRepresentationView, public VRNSnap
     platform::AffineTransform fromDisplayOriginTransform() const;
 
     // ---- Grid state
+    // How the grid is laid out at a magnification (device pixels per point):
+    // main lines every cycle grid rectangles, each followed by that many
+    // subdivisions (0: none), per axis; subdivisions are drawn only from
+    // divisionSuppressionScale on. No two drawn lines of an axis come closer
+    // than MinimumGridLineSpacing pixels: the cycle doubles, and drawn
+    // subdivisions go, until they do not.
+    struct GridSpacing
+    {
+        quint64 cycleX = 1;
+        quint64 cycleY = 1;
+        quint64 subdivisionsX = 0;
+        quint64 subdivisionsY = 0;
+        bool operator==(const GridSpacing &) const = default;
+    };
+    static constexpr double MinimumGridLineSpacing = 5.0;
+    GridSpacing gridSpacingForMagnification(double magnification) const;
     quint64 spanCycle() const { return mSpanCycle; }
     double cachedViewScale() const { return mCachedViewScale; }
     double divisionSuppressionScale() const { return mDivsSupressionScale; }
@@ -132,7 +148,10 @@ private:
                                        const QString &noneReason,
                                        const QString &severalReason) const;
     void drawPageBorders(quint64 flags, int phase);
-    void createGridCacheInRect(const platform::Rect &rect, const platform::Point &origin);
+    void createGridCacheInRect(const platform::Rect &rect, const platform::Point &origin,
+                               const GridSpacing &spacing);
+    // The pages' paper in this view's coordinates.
+    platform::BezierPath pagesOutline() const;
     void drawGrid();
     double documentViewMagnification() const;
     void weighGuides(VRNSnapCandidates &candidates, const VRNSnapTo &performer, unsigned snapType,
@@ -140,6 +159,7 @@ private:
 
     std::optional<platform::BezierPath> m_divsCache;
     std::optional<platform::BezierPath> m_spanCache;
+    std::optional<GridSpacing> m_cachedGridSpacing; // what the cached paths were made with
     double mCachedViewScale = 1.0;
     quint64 mSpanCycle = 1;
     double mDivsSupressionScale = 4.0;

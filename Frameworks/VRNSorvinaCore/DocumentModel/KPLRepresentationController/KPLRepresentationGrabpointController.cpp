@@ -277,6 +277,26 @@ void registerBoundsAndPrefixChange(KPLRepresentation &representation, const Rect
             oldPrefix, mode);
 }
 
+// The users' handles come back where the views stand now, which after a
+// drag is far from where they were hidden: that whole area is redrawn, the
+// handles' extent with it.
+void showHandlesOfUsers(const QList<platform::ObjectPtr> &users)
+{
+    for (const platform::ObjectPtr &user : users)
+        if (const auto view = platform::cachedPointerCast<KPXAbstractView>(user)) {
+            view->showGrabpoints();
+            view->setNeedsDisplay();
+        }
+}
+
+// Whether the drag's master is a rotation handle: the operation is a move
+// by type, but its handles turn.
+bool isTurnByRotationHandle(const VRNGrabpointOperation &operation)
+{
+    const VRNGrabpointRepresentationPtr master = operation.masterGrab();
+    return master && master->identifier() == KPLRepresentationRotationGrab;
+}
+
 // Closes the edit bracket keeping the old values for the undo registration.
 struct ClosedEdit
 {
@@ -627,8 +647,11 @@ bool KPLRepresentationGrabpointController::prepareForGrabpointOperation(
     for (const platform::ObjectPtr &user : users) {
         const auto view = platform::cachedPointerCast<KPXAbstractView>(user);
         oldSuperviews.append(platform::toVariant(view ? view->superview() : nullptr));
-        if (view)
+        if (view) {
+            // The handles vanish where they stand.
             view->hideGrabpoints();
+            view->setNeedsDisplay();
+        }
     }
     scratch.insert(OldSuperviewsKey, oldSuperviews);
     return true;
@@ -1010,6 +1033,16 @@ void KPLRepresentationGrabpointController::finishGrabpointOperationForGrabpoint(
             break;
         }
         case 3:
+            // A turn by the rotation handle carries every selected object's
+            // mover along: each one keeps its new angle where it stands, and
+            // the step is the turn's.
+            if (isTurnByRotationHandle(operation) && !(operation.type() & CopyOrAliasBits)) {
+                removeGhost(operation, handle);
+                const ClosedEdit closed = closeEditBracket(*r);
+                registerPrefixChange(*r, closed.oldPrefix, mode);
+                nameDragStep(*r, VRNRotateItemCmd::defaultName());
+                break;
+            }
             // A copy or an alias is named by the command that places it.
             if (dropRepresentation(operation, handle) && !(operation.type() & CopyOrAliasBits))
                 nameDragStep(*r, VRNMoveRelativeCmd::defaultName());
@@ -1148,9 +1181,7 @@ void KPLRepresentationGrabpointController::finishGrabpointOperation(
             return;
         }
     }
-    for (const platform::ObjectPtr &user : users)
-        if (const auto view = platform::cachedPointerCast<KPXAbstractView>(user))
-            view->showGrabpoints();
+    showHandlesOfUsers(users);
 }
 
 void KPLRepresentationGrabpointController::abortGrabpointOperationForGrabpoint(Operation &operation,
@@ -1175,9 +1206,7 @@ void KPLRepresentationGrabpointController::abortGrabpointOperation(
     Operation &operation, const QList<platform::ObjectPtr> &users)
 {
     abortStructureChangeForOperation(operation, users, true);
-    for (const platform::ObjectPtr &user : users)
-        if (const auto view = platform::cachedPointerCast<KPXAbstractView>(user))
-            view->showGrabpoints();
+    showHandlesOfUsers(users);
 }
 
 // ---- Structure changes of move drags

@@ -139,12 +139,9 @@ TEST(GrabpointDrags, EachDragIsOneUndoStepAndEscapeRestoresExactly)
         const Placement after = placementOf(*scene->frame);
         c.check(after);
         ASSERT_TRUE(scene->undoManager()->canUndo());
-        // The step is named after the drag in the Edit menu. (A turn by the
-        // rotation handle finishes as a move of the prefix and is not named
-        // yet: its name is still open.)
+        // The step is named after the drag in the Edit menu.
         const QString name = QString::fromLatin1(c.name).section(QLatin1Char(' '), 0, 0);
-        if (name != QLatin1String("rotate"))
-            EXPECT_EQ(scene->undoManager()->undoActionName().toLower(), name);
+        EXPECT_EQ(scene->undoManager()->undoActionName().toLower(), name);
         scene->undoManager()->undo();
         EXPECT_EQ(placementOf(*scene->frame), before);
         EXPECT_FALSE(scene->undoManager()->canUndo());

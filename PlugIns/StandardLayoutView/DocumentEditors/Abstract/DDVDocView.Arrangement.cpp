@@ -17,6 +17,7 @@
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringForwardCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringToFrontCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendBackwardCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
@@ -27,6 +28,7 @@
 
 #include "Foundation/UndoManager.h"
 #include "Runtime/Log.h"
+#include "Runtime/Range.h"
 
 #include <QIcon>
 
@@ -67,6 +69,26 @@ struct StackingState
     qsizetype highest = 0;  // hi
 };
 
+// The frame views of the superview that the stacking commands order: a
+// spread layer's master frames stand behind everything the user places and
+// are not among them.
+QList<KPXAbstractViewPtr> stackedSiblings(const KPXAbstractViewPtr &superview)
+{
+    QList<KPXAbstractViewPtr> siblings = superview->subviewsOfKind(&KPLFrameView::staticClass());
+    const KPLRepresentationPtr last =
+        siblings.isEmpty() ? nullptr : representationOfView(siblings.last());
+    const KPLObjectPtr owner =
+        last ? VRNRepresentationContainer::enclosingContainerOf(*last) : nullptr;
+    if (!owner)
+        return siblings;
+    const VRNRepresentationContainer container(owner);
+    siblings.removeIf([&container](const KPXAbstractViewPtr &view) {
+        const KPLRepresentationPtr representation = representationOfView(view);
+        return !representation || container.indexOf(representation.get()) == Range::NotFound;
+    });
+    return siblings;
+}
+
 // Where the selected frame views stand among the frame views of the last
 // one's superview; a view not among them counts as above all of them.
 StackingState stackingState(const QList<KPXAbstractViewPtr> &selected)
@@ -76,8 +98,7 @@ StackingState stackingState(const QList<KPXAbstractViewPtr> &selected)
     if (selected.isEmpty())
         return state;
     const auto superview = selected.last()->superview();
-    const QList<KPXAbstractViewPtr> siblings =
-        superview ? superview->subviewsOfKind(&KPLFrameView::staticClass()) : selected;
+    const QList<KPXAbstractViewPtr> siblings = superview ? stackedSiblings(superview) : selected;
     state.siblings = siblings.size();
     state.lowest = std::numeric_limits<qsizetype>::max();
     state.highest = -1;

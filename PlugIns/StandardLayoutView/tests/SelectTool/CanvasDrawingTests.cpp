@@ -75,6 +75,14 @@ bool isRed(const QImage &image, const QPoint &p)
     return c.red() > 200 && c.green() < 80 && c.blue() < 80;
 }
 
+// Whether two pixels show different things: a handle drawn or not, not the
+// shading that anti-aliased edges take from how a redraw was cut in pieces.
+bool apart(const QColor &a, const QColor &b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())}) > 24;
+}
+
 // What the screen shows of the window now.
 QImage onScreen(ToolWindow &window)
 {
@@ -122,8 +130,6 @@ TEST(CanvasDrawing, FramesOnThePasteboardAndAcrossThePageEdgeShowWhole)
 // shows around every one of its handles.
 TEST(CanvasDrawing, AfterAMoveEveryHandleIsRedrawn)
 {
-    GTEST_SKIP() << "known fault, not mended yet: after a move the screen shows only the "
-                    "handles at the frame's upper left (the redrawn region misses the others)";
     const auto window = openToolWindow();
     ASSERT_TRUE(window);
     const Point c = window->centre();
@@ -151,13 +157,15 @@ TEST(CanvasDrawing, AfterAMoveEveryHandleIsRedrawn)
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx) {
                 const QPoint p = at + QPoint(dx, dy);
-                if (QRect(QPoint(), full.size()).contains(p) && shown.pixel(p) != full.pixel(p))
+                if (QRect(QPoint(), full.size()).contains(p) &&
+                    apart(shown.pixelColor(p), full.pixelColor(p)))
                     ++differing;
             }
         if (differing > 0)
             stale << QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
     }
     EXPECT_GE(handles, 8);
-    EXPECT_EQ(stale, QStringList()) << "handles the screen did not redraw";
+    EXPECT_TRUE(stale.isEmpty()) << "handles the screen did not redraw: "
+                                 << qPrintable(stale.join(QLatin1Char(' ')));
     shown.save(testsupport::screenshotPath("CanvasAfterMove.png"));
 }

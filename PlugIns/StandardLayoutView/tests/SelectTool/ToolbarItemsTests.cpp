@@ -58,11 +58,9 @@ QList<KPLRepresentationPtr> stackOf(const KPLRepresentationPtr &frame)
 // The layout view's toolbar items show with their pictures in the document
 // window's toolbar, are enabled as the selection allows, and a click on one
 // arranges the frames as one named undo step; the guide toggles switch what
-// the view shows.
-// Disabled: the stacking items count the page's master frame when they
-// validate, so "Send to Back" stays enabled for a frame already at the back
-// of what the user placed.
-TEST(LayoutViewToolbar, DISABLED_ItsItemsShowInTheDocumentWindowAndWork)
+// the view shows. The page's master frame stands behind what the user places
+// and is not counted: a frame just above it is at the back.
+TEST(LayoutViewToolbar, ItsItemsShowInTheDocumentWindowAndWork)
 {
     const auto window = openToolWindow();
     ASSERT_TRUE(window);
