@@ -1,6 +1,7 @@
 // An inspector bound to a selection of 1,000 frames: a text field, a
 // check box and a colour label bound to "selection.<key>" of an array
-// controller holding the frames' style view models. One iteration changes
+// controller holding the view models of the frames' styles, which the
+// document keeps. One iteration changes
 // one value through the field (one command for all 1,000 styles) and
 // repaints the inspector window. Target: under 16 ms.
 
@@ -46,7 +47,12 @@ struct BoundInspector
     {
         QList<platform::ObjectPtr> viewModels;
         for (int i = 0; i < frameCount; ++i) {
+            // The frames' own styles, kept by the document (told apart by
+            // their top distance, as the manager keeps no two alike).
             auto style = KPLObject::createForDocument<KPLFrameStyle>(document->model());
+            style->setTopContentFlowDistance(i);
+            style->setName(QStringLiteral("Frame %1").arg(i));
+            document->model()->frameStyleManager()->addStyle(style);
             styles.append(style);
             viewModels.append(
                 VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLFrameStyleViewModel>(style));
