@@ -8,7 +8,23 @@
 #include "Commands/VRNCommandProcessor/VRNCommandManager.h"
 #include "Runtime/CachedCast.h"
 
-PLATFORM_DEFINE_CLASS(KPLDocumentLayer, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(KPLDocumentLayer, [](platform::Class &c) {
+    c.setVersion(1);
+    // The layer behind the entry, announced when set through key-value
+    // coding (property commands).
+    c.addProperty(
+        QStringLiteral("layer"),
+        platform::PropertyAccessor{[](const platform::Object &object) {
+                                       return platform::toVariant(
+                                           static_cast<const KPLDocumentLayer &>(object).layer());
+                                   },
+                                   [](platform::Object &object, const QVariant &value) {
+                                       auto &entry = static_cast<KPLDocumentLayer &>(object);
+                                       entry.willChangeValueForKey(QStringLiteral("layer"));
+                                       entry.setLayer(platform::objectFromVariant<KPLLayer>(value));
+                                       entry.didChangeValueForKey(QStringLiteral("layer"));
+                                   }});
+})
 
 namespace {
 

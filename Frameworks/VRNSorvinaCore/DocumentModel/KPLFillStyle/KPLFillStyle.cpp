@@ -11,7 +11,13 @@ const QString KPLFillStyleLinkFillColor = QStringLiteral("FillColor");
 const QString KPLFillStyleLinkGradationColorDrawingStyle =
     QStringLiteral("KPLFillStyleLinkGradationColorDrawingStyle");
 
-PLATFORM_DEFINE_CLASS(KPLFillStyle, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(KPLFillStyle, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addProperty(QStringLiteral("color"), &KPLFillStyle::color, &KPLFillStyle::setColor);
+    c.addProperty(QStringLiteral("gradationColorDrawingStyle"),
+                  &KPLFillStyle::gradationColorDrawingStyle,
+                  &KPLFillStyle::setGradationColorDrawingStyle);
+})
 PLATFORM_DEFINE_CLASS(KPLFillStyleManager, [](platform::Class &c) { c.setVersion(1); })
 
 KPLGenericStyleManagerPtr KPLStyleManagerOfDocument(const KPLObjectPtr &document,
@@ -71,7 +77,9 @@ KPLGradationColorDrawingStylePtr KPLFillStyle::gradationColorDrawingStyle() cons
 
 void KPLFillStyle::setGradationColorDrawingStyle(const KPLGradationColorDrawingStylePtr &style)
 {
+    willChangeValueForKey(QStringLiteral("gradationColorDrawingStyle"));
     setSubStyle(style, KPLFillStyleLinkGradationColorDrawingStyle);
+    didChangeValueForKey(QStringLiteral("gradationColorDrawingStyle"));
 }
 
 void KPLFillStyle::set() const

@@ -37,8 +37,64 @@ PLATFORM_DEFINE_CLASS(KPLFrameStyle, [](platform::Class &c) {
     for (const char *side : {"leftContentFlowDistance", "topContentFlowDistance",
                              "rightContentFlowDistance", "bottomContentFlowDistance"})
         c.addKeyPathsAffecting(QString::fromLatin1(side), {QStringLiteral("contentFlowDistances")});
+    // What inspectors set through property commands.
+    c.addProperty(QStringLiteral("fillStyle"), &KPLFrameStyle::fillStyle,
+                  &KPLFrameStyle::setFillStyle);
+    c.addProperty(QStringLiteral("lineStyle"), &KPLFrameStyle::lineStyle,
+                  &KPLFrameStyle::setLineStyle);
+    c.addProperty(QStringLiteral("shadowStyle"), &KPLFrameStyle::shadowStyle,
+                  &KPLFrameStyle::setShadowStyle);
+    c.addProperty(QStringLiteral("windingRule"), &KPLFrameStyle::windingRule,
+                  &KPLFrameStyle::setWindingRule);
+    c.addProperty(QStringLiteral("outlineIsClippingPathState"),
+                  &KPLFrameStyle::outlineIsClippingPathState,
+                  &KPLFrameStyle::setOutlineIsClippingPathState);
+    c.addProperty(QStringLiteral("outlineVisiblyState"), &KPLFrameStyle::outlineVisiblyState,
+                  &KPLFrameStyle::setOutlineVisiblyState);
+    c.addProperty(QStringLiteral("interiorVisiblyState"), &KPLFrameStyle::interiorVisiblyState,
+                  &KPLFrameStyle::setInteriorVisiblyState);
+    c.addProperty(QStringLiteral("shadowVisiblyState"), &KPLFrameStyle::shadowVisiblyState,
+                  &KPLFrameStyle::setShadowVisiblyState);
+    c.addProperty(QStringLiteral("invertedContentFlow"), &KPLFrameStyle::invertedContentFlow,
+                  &KPLFrameStyle::setInvertedContentFlow);
+    c.addProperty(QStringLiteral("leftContentFlowDistance"),
+                  &KPLFrameStyle::leftContentFlowDistance,
+                  &KPLFrameStyle::setLeftContentFlowDistance);
+    c.addProperty(QStringLiteral("topContentFlowDistance"), &KPLFrameStyle::topContentFlowDistance,
+                  &KPLFrameStyle::setTopContentFlowDistance);
+    c.addProperty(QStringLiteral("rightContentFlowDistance"),
+                  &KPLFrameStyle::rightContentFlowDistance,
+                  &KPLFrameStyle::setRightContentFlowDistance);
+    c.addProperty(QStringLiteral("bottomContentFlowDistance"),
+                  &KPLFrameStyle::bottomContentFlowDistance,
+                  &KPLFrameStyle::setBottomContentFlowDistance);
 })
-PLATFORM_DEFINE_CLASS(KPLFrameStyleManager, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(KPLFrameStyleManager, [](platform::Class &c) {
+    c.setVersion(1);
+    // The styles of new frames, announced when set through key-value coding
+    // (property commands).
+    for (const bool text : {true, false}) {
+        const QString key = text ? QStringLiteral("defaultTextFrameStyle")
+                                 : QStringLiteral("defaultGraphicsFrameStyle");
+        c.addProperty(
+            key, platform::PropertyAccessor{
+                     [text](const platform::Object &object) {
+                         const auto &manager = static_cast<const KPLFrameStyleManager &>(object);
+                         return platform::toVariant(text ? manager.defaultTextFrameStyle()
+                                                         : manager.defaultGraphicsFrameStyle());
+                     },
+                     [text, key](platform::Object &object, const QVariant &value) {
+                         auto &manager = static_cast<KPLFrameStyleManager &>(object);
+                         const auto style = platform::objectFromVariant<KPLFrameStyle>(value);
+                         manager.willChangeValueForKey(key);
+                         if (text)
+                             manager.setDefaultTextFrameStyle(style);
+                         else
+                             manager.setDefaultGraphicsFrameStyle(style);
+                         manager.didChangeValueForKey(key);
+                     }});
+    }
+})
 
 platform::Rect KPLFrameStyle::rectFromAttribute(const QVariant &value)
 {

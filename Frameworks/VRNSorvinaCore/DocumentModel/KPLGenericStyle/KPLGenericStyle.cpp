@@ -2,6 +2,7 @@
 
 #include "VRNSorvinaCore.h"
 
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/CachedCast.h"
@@ -29,6 +30,44 @@ PLATFORM_DEFINE_CLASS(KPLGenericStyle, [](platform::Class &c) {
                   &KPLGenericStyle::setColorLabelType);
     c.addProperty(QStringLiteral("needsDisplay"), &KPLGenericStyle::needsDisplay);
     c.addProperty(QStringLiteral("attributes"), &KPLGenericStyle::styleAttributesAsDictionary);
+    c.addProperty(QStringLiteral("shortcutDescriptor"), &KPLGenericStyle::shortcutDescriptor,
+                  &KPLGenericStyle::setShortcutDescriptor);
+    // Set through key-value coding (property commands), these two are
+    // announced; the plain setters store quietly for the style's own use.
+    c.addProperty(QStringLiteral("styleType"),
+                  platform::PropertyAccessor{
+                      [](const platform::Object &object) {
+                          return QVariant::fromValue(
+                              static_cast<const KPLGenericStyle &>(object).styleType());
+                      },
+                      [](platform::Object &object, const QVariant &value) {
+                          auto &style = static_cast<KPLGenericStyle &>(object);
+                          style.willChangeValueForKey(QStringLiteral("styleType"));
+                          style.setStyleType(value.toULongLong());
+                          style.didChangeValueForKey(QStringLiteral("styleType"));
+                      }});
+    c.addProperty(QStringLiteral("protected"),
+                  platform::PropertyAccessor{
+                      [](const platform::Object &object) {
+                          return QVariant(
+                              static_cast<const KPLGenericStyle &>(object).isProtected());
+                      },
+                      [](platform::Object &object, const QVariant &value) {
+                          auto &style = static_cast<KPLGenericStyle &>(object);
+                          style.willChangeValueForKey(QStringLiteral("protected"));
+                          style.setProtected(value.toBool());
+                          style.didChangeValueForKey(QStringLiteral("protected"));
+                      }});
+    // The colour of the label type (none for 0).
+    c.addProperty(
+        QStringLiteral("labelColor"),
+        platform::PropertyAccessor{
+            [](const platform::Object &object) {
+                return QVariant::fromValue(VRNColorLabelColors::getLabelColorForLabelType(
+                    qint64(static_cast<const KPLGenericStyle &>(object).colorLabelType())));
+            },
+            {}});
+    c.addKeyPathsAffecting(QStringLiteral("labelColor"), {QStringLiteral("colorLabelType")});
 })
 
 KPLGenericStyle::~KPLGenericStyle()
@@ -183,11 +222,15 @@ QVariantMap KPLGenericStyle::shortcutDescriptor() const
 
 void KPLGenericStyle::setShortcutDescriptor(const QVariantMap &descriptor)
 {
-    std::lock_guard guard(objectLock());
-    if (descriptor.isEmpty())
-        m_shortcutDescriptor.reset();
-    else
-        m_shortcutDescriptor = descriptor;
+    willChangeValueForKey(QStringLiteral("shortcutDescriptor"));
+    {
+        std::lock_guard guard(objectLock());
+        if (descriptor.isEmpty())
+            m_shortcutDescriptor.reset();
+        else
+            m_shortcutDescriptor = descriptor;
+    }
+    didChangeValueForKey(QStringLiteral("shortcutDescriptor"));
 }
 
 QString KPLGenericStyle::description() const

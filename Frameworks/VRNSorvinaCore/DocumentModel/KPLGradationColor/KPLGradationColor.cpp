@@ -8,6 +8,7 @@
 #include "Graphics/GraphicsContext.h"
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
+#include "Runtime/IndexSet.h"
 
 #include <cmath>
 
@@ -82,6 +83,33 @@ PLATFORM_DEFINE_CLASS(KPLGradationColorDrawingStyle, [](platform::Class &c) {
                   &KPLGradationColorDrawingStyle::setDrawingType);
     c.addProperty(QStringLiteral("angle"), &KPLGradationColorDrawingStyle::angle,
                   &KPLGradationColorDrawingStyle::setAngle);
+    // Announced when set through key-value coding (property commands).
+    c.addProperty(
+        QStringLiteral("startValue"),
+        platform::PropertyAccessor{
+            [](const platform::Object &object) {
+                return QVariant(
+                    static_cast<const KPLGradationColorDrawingStyle &>(object).startValue());
+            },
+            [](platform::Object &object, const QVariant &value) {
+                auto &style = static_cast<KPLGradationColorDrawingStyle &>(object);
+                style.willChangeValueForKey(QStringLiteral("startValue"));
+                style.setStartValue(value.toDouble());
+                style.didChangeValueForKey(QStringLiteral("startValue"));
+            }});
+    c.addProperty(
+        QStringLiteral("endValue"),
+        platform::PropertyAccessor{
+            [](const platform::Object &object) {
+                return QVariant(
+                    static_cast<const KPLGradationColorDrawingStyle &>(object).endValue());
+            },
+            [](platform::Object &object, const QVariant &value) {
+                auto &style = static_cast<KPLGradationColorDrawingStyle &>(object);
+                style.willChangeValueForKey(QStringLiteral("endValue"));
+                style.setEndValue(value.toDouble());
+                style.didChangeValueForKey(QStringLiteral("endValue"));
+            }});
 })
 
 PLATFORM_DEFINE_CLASS(KPLGradationColor, [](platform::Class &c) { c.setVersion(2); })
@@ -429,20 +457,27 @@ void KPLGradationColor::insertColorRepresentation(const KPLColorRepresentationPt
     PLATFORM_ASSERT(stop && stop->isMemberOf(KPLColorRepresentation::staticClass()),
                     QStringLiteral("anObject != nil && [anObject isMemberOfClass:"
                                    "[KPLColorRepresentation class]]"));
-    willChangeValueForKey(QStringLiteral("colorRepresentations"));
+    // Announced at the index, so lists of the stops change there only.
+    const platform::IndexSet changed(index);
+    willChange(platform::KeyValueChangeKind::Insertion, changed,
+               QStringLiteral("colorRepresentations"));
     addEditFlag(1, staticClass());
     insertObject(stop, index);
     processEditingIfAllowed();
-    didChangeValueForKey(QStringLiteral("colorRepresentations"));
+    didChange(platform::KeyValueChangeKind::Insertion, changed,
+              QStringLiteral("colorRepresentations"));
 }
 
 void KPLGradationColor::removeColorRepresentationAtIndex(qint64 index)
 {
-    willChangeValueForKey(QStringLiteral("colorRepresentations"));
+    const platform::IndexSet changed(index);
+    willChange(platform::KeyValueChangeKind::Removal, changed,
+               QStringLiteral("colorRepresentations"));
     addEditFlag(1, staticClass());
     removeObjectAtIndex(index);
     processEditingIfAllowed();
-    didChangeValueForKey(QStringLiteral("colorRepresentations"));
+    didChange(platform::KeyValueChangeKind::Removal, changed,
+              QStringLiteral("colorRepresentations"));
 }
 
 void KPLGradationColor::removeColorRepresentation(const KPLColorRepresentation *stop)

@@ -20,6 +20,7 @@ PLATFORM_DEFINE_CLASS(KPLLineEndStyle, [](platform::Class &c) {
                   &KPLLineEndStyle::setLineEndType);
     c.addProperty(QStringLiteral("scaleFactor"), &KPLLineEndStyle::scaleFactor,
                   &KPLLineEndStyle::setScaleFactor);
+    c.addProperty(QStringLiteral("color"), &KPLLineEndStyle::color, &KPLLineEndStyle::setColor);
 })
 
 namespace {

@@ -16,6 +16,8 @@ PLATFORM_DEFINE_CLASS(KPLShadow, [](platform::Class &c) {
                   &KPLShadow::setShadowOffsetX);
     c.addProperty(QStringLiteral("shadowOffsetY"), &KPLShadow::shadowOffsetY,
                   &KPLShadow::setShadowOffsetY);
+    c.addProperty(QStringLiteral("shadowFillStyle"), &KPLShadow::shadowFillStyle,
+                  &KPLShadow::setShadowFillStyle);
 })
 PLATFORM_DEFINE_CLASS(KPLShadowStyleManager, [](platform::Class &c) { c.setVersion(1); })
 

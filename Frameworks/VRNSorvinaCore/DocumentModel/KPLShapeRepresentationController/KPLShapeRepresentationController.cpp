@@ -2,16 +2,27 @@
 
 #include "KPLShapeRepresentationView.h"
 
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
+#include "ViewModels/VRNKPLFillStyleViewModel/VRNKPLFillStyleViewModel.h"
+#include "ViewModels/VRNKPLLineStyleViewModel/VRNKPLLineStyleViewModel.h"
 #include "ViewModels/VRNKPLVectorShapeViewModel/VRNKPLVectorShapeViewModel.h"
 
 #include "Runtime/CachedCast.h"
+#include "Runtime/Exception.h"
 #include "Runtime/Log.h"
+
+#include <algorithm>
 
 namespace {
 const QStringList writableShapeKeys{QStringLiteral("windingRule"),
@@ -41,7 +52,100 @@ PLATFORM_DEFINE_CLASS(KPLShapeRepresentationController, [](platform::Class &c) {
     c.addProperty(QStringLiteral("shapeViewModel"),
                   &KPLShapeRepresentationController::shapeViewModel);
     c.addKeyPathsAffecting(QStringLiteral("shapeViewModel"), {QStringLiteral("shape")});
+    c.addProperty(QStringLiteral("fillStyleViewModel"),
+                  &KPLShapeRepresentationController::fillStyleViewModel);
+    c.addKeyPathsAffecting(QStringLiteral("fillStyleViewModel"), {QStringLiteral("fillStyle")});
+    c.addProperty(QStringLiteral("lineStyleViewModel"),
+                  &KPLShapeRepresentationController::lineStyleViewModel);
+    c.addKeyPathsAffecting(QStringLiteral("lineStyleViewModel"), {QStringLiteral("lineStyle")});
 })
+
+std::shared_ptr<VRNKPLFillStyleViewModel>
+KPLShapeRepresentationController::fillStyleViewModel() const
+{
+    return std::static_pointer_cast<VRNKPLFillStyleViewModel>(
+        m_styleViewModels[QStringLiteral("fillStyleViewModel")].get(
+            *this, QStringLiteral("fillStyleViewModel"),
+            [this] { return platform::objectFromVariant(shapeValue(QStringLiteral("fillStyle"))); },
+            [](const platform::ObjectPtr &style) -> std::shared_ptr<VRNViewModel> {
+                return VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLFillStyleViewModel>(
+                    std::dynamic_pointer_cast<KPLGenericStyle>(style));
+            }));
+}
+
+std::shared_ptr<VRNKPLLineStyleViewModel>
+KPLShapeRepresentationController::lineStyleViewModel() const
+{
+    return std::static_pointer_cast<VRNKPLLineStyleViewModel>(
+        m_styleViewModels[QStringLiteral("lineStyleViewModel")].get(
+            *this, QStringLiteral("lineStyleViewModel"),
+            [this] { return platform::objectFromVariant(shapeValue(QStringLiteral("lineStyle"))); },
+            [](const platform::ObjectPtr &style) -> std::shared_ptr<VRNViewModel> {
+                return VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLLineStyleViewModel>(
+                    std::dynamic_pointer_cast<KPLGenericStyle>(style));
+            }));
+}
+
+bool KPLShapeRepresentationController::canReplaceContentWithContentType(
+    const std::shared_ptr<KPLContentType> &type) const
+{
+    // The representation's rule (KPLShapeRepresentation::canReplaceContentWithContent)
+    // for a content of the type.
+    const auto representation = shapeRepresentation();
+    const auto contentRepresentation =
+        representation ? representation->contentRepresentation() : nullptr;
+    const auto content = contentRepresentation ? contentRepresentation->content() : nullptr;
+    if (!content || content->isEmpty())
+        return true;
+    if (content->isPipeable()) {
+        const auto pipes = content->contentPipes();
+        if (std::all_of(pipes.begin(), pipes.end(), [](const KPLObjectPtr &pipe) {
+                return static_cast<KPLContentPipe &>(*pipe).countOfPipedContentRepresentations() <=
+                       1;
+            }))
+            return true;
+    }
+    const auto own = content->contentType();
+    return type && own && type->typeIdentifier() == own->typeIdentifier();
+}
+
+bool KPLShapeRepresentationController::canReplaceContentWithContentOfType(
+    const QString &uti, const std::shared_ptr<KPLDoc> &documentModel) const
+{
+    PLATFORM_ASSERT(!uti.isNull(), QStringLiteral("aUTI != nil"));
+    PLATFORM_ASSERT(documentModel, QStringLiteral("documentModel != nil"));
+    const auto registry = documentModel->contentTypeRegistry();
+    const auto type = registry ? registry->contentTypeForUTI(uti) : nullptr;
+    return type && canReplaceContentWithContentType(type);
+}
+
+bool KPLShapeRepresentationController::canReplaceContentWithFileAtURL(
+    const QUrl &url, const std::shared_ptr<KPLDoc> &documentModel) const
+{
+    PLATFORM_ASSERT(!url.isEmpty(), QStringLiteral("aURL != nil"));
+    PLATFORM_ASSERT(documentModel, QStringLiteral("documentModel != nil"));
+    const auto registry = documentModel->contentTypeRegistry();
+    const auto type = registry ? registry->contentTypeForURL(url) : nullptr;
+    return type && canReplaceContentWithContentType(type);
+}
+
+bool KPLShapeRepresentationController::canReplaceContentUsingPasteboard(
+    const platform::Pasteboard &pasteboard, const std::shared_ptr<KPLDoc> &documentModel) const
+{
+    PLATFORM_ASSERT(documentModel, QStringLiteral("documentModel != nil"));
+    const auto registry = documentModel->contentTypeRegistry();
+    const auto type = registry ? registry->contentTypeForPasteboard(pasteboard) : nullptr;
+    return type && canReplaceContentWithContentType(type);
+}
+
+bool KPLShapeRepresentationController::canReplaceContentWithContent(
+    const std::shared_ptr<KPLContent> &content, const std::shared_ptr<KPLDoc> &documentModel) const
+{
+    PLATFORM_ASSERT(content, QStringLiteral("otherContent != nil"));
+    PLATFORM_ASSERT(documentModel, QStringLiteral("documentModel != nil"));
+    const auto representation = shapeRepresentation();
+    return representation && representation->canReplaceContentWithContent(content);
+}
 
 const QStringList &KPLShapeRepresentationController::shapeKeys()
 {

@@ -1,8 +1,17 @@
 #pragma once
 
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "ViewModels/VRNViewModelChild/VRNViewModelChild.h"
+
+#include <QUrl>
+
+#include <map>
 
 class KPLContent;
+class KPLContentType;
+class KPLDoc;
+class VRNKPLFillStyleViewModel;
+class VRNKPLLineStyleViewModel;
 class KPLShapeRepresentation;
 class KPLShapeRepresentationView;
 class KPLContentRepresentationView;
@@ -46,6 +55,27 @@ class KPLShapeRepresentationController : public KPLRepresentationController
     // same object with the same creator and identifier.
     std::shared_ptr<VRNKPLVectorShapeViewModel> shapeViewModel() const;
 
+    // The view models of the fill and line styles ("fillStyleViewModel",
+    // "lineStyleViewModel", depending on "fillStyle" and "lineStyle"): null
+    // at the first read, made one run-loop turn later, and made anew a turn
+    // after the style became another object.
+    std::shared_ptr<VRNKPLFillStyleViewModel> fillStyleViewModel() const;
+    std::shared_ptr<VRNKPLLineStyleViewModel> lineStyleViewModel() const;
+
+    // Whether the content may be replaced by content of the type that the
+    // document's content-type registry finds for a type identifier, a file
+    // or a pasteboard (the representation's rule for a content of that
+    // type); false where the registry finds none. A null argument is a
+    // programming error.
+    bool canReplaceContentWithContentOfType(const QString &uti,
+                                            const std::shared_ptr<KPLDoc> &documentModel) const;
+    bool canReplaceContentWithFileAtURL(const QUrl &url,
+                                        const std::shared_ptr<KPLDoc> &documentModel) const;
+    bool canReplaceContentUsingPasteboard(const platform::Pasteboard &pasteboard,
+                                          const std::shared_ptr<KPLDoc> &documentModel) const;
+    bool canReplaceContentWithContent(const std::shared_ptr<KPLContent> &content,
+                                      const std::shared_ptr<KPLDoc> &documentModel) const;
+
     bool hasContent() const;
     bool hasValidContent() const;
     bool allowOpenForContentEditing() const override { return true; }
@@ -69,4 +99,6 @@ private:
         std::shared_ptr<VRNKPLVectorShapeViewModel> viewModel;
     };
     mutable ShapeViewModelCache m_shapeViewModel;
+    bool canReplaceContentWithContentType(const std::shared_ptr<KPLContentType> &type) const;
+    mutable std::map<QString, VRNViewModelChild> m_styleViewModels;
 };

@@ -35,6 +35,51 @@ void setUpParagraphStyleClass(platform::Class &c)
                            heights + QStringList{QStringLiteral("lineHeightType")});
     c.addKeyPathsAffecting(QStringLiteral("canEditMaximumLineHeight"),
                            heights + QStringList{QStringLiteral("lineHeightType")});
+    // What inspectors set through property commands.
+    using S = KPLTextParagraphStyle;
+    c.addProperty(QStringLiteral("paragraphAlignment"), &S::paragraphAlignment,
+                  &S::setParagraphAlignment);
+    c.addProperty(QStringLiteral("firstLineHeadIndent"), &S::firstLineHeadIndent,
+                  &S::setFirstLineHeadIndent);
+    c.addProperty(QStringLiteral("headIndent"), &S::headIndent, &S::setHeadIndent);
+    c.addProperty(QStringLiteral("tailIndent"), &S::tailIndent, &S::setTailIndent);
+    c.addProperty(QStringLiteral("lineSpacing"), &S::lineSpacing, &S::setLineSpacing);
+    c.addProperty(QStringLiteral("paragraphSpacingBefore"), &S::paragraphSpacingBefore,
+                  &S::setParagraphSpacingBefore);
+    c.addProperty(QStringLiteral("paragraphSpacing"), &S::paragraphSpacing,
+                  &S::setParagraphSpacing);
+    c.addProperty(QStringLiteral("lineHeightMultiple"), &S::lineHeightMultiple,
+                  &S::setLineHeightMultiple);
+    c.addProperty(QStringLiteral("baseWritingDirection"), &S::baseWritingDirection,
+                  &S::setBaseWritingDirection);
+    c.addProperty(QStringLiteral("textStyle"), &S::textStyle, &S::setTextStyle);
+    c.addProperty(QStringLiteral("textLocaleString"),
+                  platform::PropertyAccessor{
+                      [](const platform::Object &object) {
+                          return QVariant(static_cast<const S &>(object).textLocaleString());
+                      },
+                      [](platform::Object &object, const QVariant &value) {
+                          auto &style = static_cast<S &>(object);
+                          style.willChangeValueForKey(QStringLiteral("textLocaleString"));
+                          style.setTextLocaleString(value.toString());
+                          style.didChangeValueForKey(QStringLiteral("textLocaleString"));
+                      }});
+    c.addProperty(QStringLiteral("tabStops"),
+                  platform::PropertyAccessor{[](const platform::Object &object) {
+                                                 QVariantList tabs;
+                                                 for (const platform::TextTab &tab :
+                                                      static_cast<const S &>(object).tabStops())
+                                                     tabs.append(QVariant::fromValue(tab));
+                                                 return QVariant(tabs);
+                                             },
+                                             [](platform::Object &object, const QVariant &value) {
+                                                 QList<platform::TextTab> tabs;
+                                                 for (const QVariant &tab : value.toList())
+                                                     if (tab.canConvert<platform::TextTab>())
+                                                         tabs.append(
+                                                             tab.value<platform::TextTab>());
+                                                 static_cast<S &>(object).setTabStops(tabs);
+                                             }});
 }
 } // namespace
 

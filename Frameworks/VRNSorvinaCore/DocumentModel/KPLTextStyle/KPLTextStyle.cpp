@@ -65,6 +65,62 @@ PLATFORM_DEFINE_CLASS(KPLTextStyle, [](platform::Class &c) {
                   &KPLTextStyle::setShadowBlurRadius);
     c.addProperty(QStringLiteral("textAttributes"), &KPLTextStyle::textAttributes);
     c.addKeyPathsAffecting(QStringLiteral("textAttributes"), {QStringLiteral("attributes")});
+    // What inspectors set through property commands.
+    c.addProperty(QStringLiteral("font"),
+                  platform::PropertyAccessor{
+                      [](const platform::Object &object) {
+                          const auto font = static_cast<const KPLTextStyle &>(object).font();
+                          return font ? QVariant::fromValue(*font) : QVariant();
+                      },
+                      [](platform::Object &object, const QVariant &value) {
+                          if (value.canConvert<platform::Font>())
+                              static_cast<KPLTextStyle &>(object).setFont(
+                                  value.value<platform::Font>());
+                      }});
+    c.addProperty(QStringLiteral("fontDescriptor"), &KPLTextStyle::fontDescriptor,
+                  &KPLTextStyle::setFontDescriptor);
+    c.addProperty(QStringLiteral("nameOfFont"), &KPLTextStyle::nameOfFont);
+    c.addProperty(QStringLiteral("fontDisplayName"), &KPLTextStyle::fontDisplayName);
+    for (const char *key :
+         {"font", "fontDescriptor", "nameOfFont", "fontDisplayName", "fontPointSize"})
+        c.addKeyPathsAffecting(QString::fromLatin1(key), {QStringLiteral("attributes")});
+    c.addProperty(QStringLiteral("underlineStyle"), &KPLTextStyle::underlineStyle,
+                  &KPLTextStyle::setUnderlineStyle);
+    c.addProperty(QStringLiteral("strikethroughStyle"), &KPLTextStyle::strikethroughStyle,
+                  &KPLTextStyle::setStrikethroughStyle);
+    c.addProperty(QStringLiteral("strokeType"), &KPLTextStyle::strokeType,
+                  &KPLTextStyle::setStrokeType);
+    c.addProperty(QStringLiteral("subscript"), &KPLTextStyle::subscript,
+                  &KPLTextStyle::setSubscript);
+    c.addProperty(QStringLiteral("superscript"), &KPLTextStyle::superscript,
+                  &KPLTextStyle::setSuperscript);
+    c.addProperty(QStringLiteral("hasShadow"), &KPLTextStyle::hasShadow,
+                  &KPLTextStyle::setHasShadow);
+    c.addProperty(QStringLiteral("shadowStyle"), &KPLTextStyle::shadowStyle,
+                  &KPLTextStyle::setShadowStyle);
+    c.addProperty(QStringLiteral("shadowColor"), &KPLTextStyle::shadowColor,
+                  &KPLTextStyle::setShadowColor);
+    // The colour types in order: foreground, background, strikethrough,
+    // stroke, underline.
+    const QStringList colourKeys =
+        QStringLiteral("foregroundColor backgroundColor strikethroughColor "
+                       "strokeColor underlineColor")
+            .split(QLatin1Char(' '));
+    for (int type = 0; type < KPLTextStyle::ColorTypeCount; ++type) {
+        const QString key = colourKeys.at(type);
+        c.addProperty(
+            key, platform::PropertyAccessor{
+                     [type](const platform::Object &object) {
+                         return platform::toVariant(
+                             static_cast<const KPLTextStyle &>(object).colorForType(type));
+                     },
+                     [type, key](platform::Object &object, const QVariant &value) {
+                         auto &style = static_cast<KPLTextStyle &>(object);
+                         style.willChangeValueForKey(key);
+                         style.setColorForType(platform::objectFromVariant<KPLColor>(value), type);
+                         style.didChangeValueForKey(key);
+                     }});
+    }
 })
 PLATFORM_DEFINE_CLASS(KPLTextStyleRepresentation, [](platform::Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(KPLTextStyleManager, [](platform::Class &c) { c.setVersion(1); })

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "ViewModels/VRNViewModelChild/VRNViewModelChild.h"
+
 #include "Foundation/VRNAttributeRunDescriptor/VRNAttributeRunDescriptor.h"
+
+#include <map>
 
 class KPLColor;
 class KPLColorManager;
 class KPLGenericStyle;
 class KPLGenericStyleRepresentation;
 class KPLTextContainerViewSharing;
+class VRNKPLColorViewModel;
+class VRNKPLTextParagraphStyleViewModel;
+class VRNKPLTextStyleViewModel;
 
 // One run of uniform attributes of the selection being edited (or the
 // typing attributes, range {NotFound, 0}), as inspectors and the text ruler
@@ -82,8 +89,25 @@ class VRNTextAttributeRunProxy : public VRNAttributeRunDescriptor
     void setDocumentParagraphStyleRepresentation(
         const std::shared_ptr<KPLGenericStyleRepresentation> &representation);
 
+    // View models of the run's document colours and styles, for inspectors
+    // to bind to. The style view models are made with the proxy; a colour's
+    // is made one run-loop turn after it is first asked for, and each is
+    // made anew a turn after its colour or style became another object
+    // (null, or the old one, until then).
+    std::shared_ptr<VRNKPLColorViewModel> foregroundColorViewModel() const;
+    std::shared_ptr<VRNKPLColorViewModel> backgroundColorViewModel() const;
+    std::shared_ptr<VRNKPLColorViewModel> shadowColorViewModel() const;
+    std::shared_ptr<VRNKPLColorViewModel> strokeColorViewModel() const;
+    std::shared_ptr<VRNKPLColorViewModel> strikethroughColorViewModel() const;
+    std::shared_ptr<VRNKPLColorViewModel> underlineColorViewModel() const;
+    std::shared_ptr<VRNKPLTextStyleViewModel> documentTextStyleViewModel() const;
+    std::shared_ptr<VRNKPLTextParagraphStyleViewModel> documentTextParagraphStyleViewModel() const;
+    // The same by property name ("foregroundColorViewModel" ...).
+    std::shared_ptr<VRNViewModel> viewModelNamed(const QString &key) const;
+
 private:
     std::shared_ptr<KPLColor> documentColorMatching(const platform::Color &color) const;
+    mutable std::map<QString, VRNViewModelChild> m_viewModels;
 
     std::shared_ptr<KPLTextContainerViewSharing> m_sharing;
 };

@@ -5,6 +5,8 @@
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
 
+#include "AppKit/QORAppKitExtensions/QORBindings.h"
+#include "AppKit/QORBinding/QORArrayController.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/Views/VRNScrollView/VRNScrollView.h"
 
@@ -13,6 +15,18 @@
 using platform::Rect;
 
 PLATFORM_DEFINE_CLASS(VRNTextRulerOverlayViewController, [](platform::Class &) {})
+
+VRNTextRulerOverlayViewController::VRNTextRulerOverlayViewController()
+    : m_proxyController(platform::create<QORArrayController>()),
+      m_bindings(std::make_unique<QORBindings>())
+{
+    m_proxyController->setSelectsAll(true);
+}
+
+VRNTextRulerOverlayViewController::~VRNTextRulerOverlayViewController()
+{
+    m_bindings->unbindAll();
+}
 
 void VRNTextRulerOverlayViewController::initForTextContainerViewSharing(
     const std::shared_ptr<KPLTextContainerViewSharing> &sharing)
@@ -29,6 +43,19 @@ void VRNTextRulerOverlayViewController::loadView()
     auto ruler = platform::create<VRNTextRulerEditor>(Rect(0, 0, 300, 24));
     ruler->setDelegate(this);
     setView(ruler);
+    std::weak_ptr<VRNTextRulerEditor> weakRuler = ruler;
+    m_bindings->bind(QStringLiteral("labelColor"), m_proxyController,
+                     QStringLiteral("selection.documentTextParagraphStyleViewModel.labelColor"),
+                     [weakRuler](const QVariant &value) {
+                         const auto shown = weakRuler.lock();
+                         if (!shown)
+                             return;
+                         if (value.canConvert<platform::Color>() &&
+                             value.metaType() == QMetaType::fromType<platform::Color>())
+                             shown->setLabelColor(value.value<platform::Color>());
+                         else
+                             shown->setLabelColor(std::nullopt);
+                     });
 }
 
 VRNTextRulerEditor *VRNTextRulerOverlayViewController::rulerEditor() const
@@ -41,6 +68,10 @@ void VRNTextRulerOverlayViewController::setAttributeRunProxies(
     const QList<std::shared_ptr<VRNTextAttributeRunProxy>> &proxies)
 {
     m_proxies = proxies;
+    QList<platform::ObjectPtr> content;
+    for (const auto &proxy : proxies)
+        content.append(proxy);
+    m_proxyController->setContent(content);
     showProxyValues();
 }
 

@@ -5,7 +5,11 @@
 
 #include <QList>
 
+#include <memory>
+
 class KPLTextContainerViewSharing;
+class QORArrayController;
+class QORBindings;
 class VRNTextAttributeRunProxy;
 
 // The paragraph ruler that floats over the document scroll view just above
@@ -25,7 +29,8 @@ class VRNTextRulerOverlayViewController : public VRNOverlayViewController,
 
     static constexpr double Margin = 10.0; // points beside the frame, each side
 
-    VRNTextRulerOverlayViewController() = default;
+    VRNTextRulerOverlayViewController();
+    ~VRNTextRulerOverlayViewController() override;
     void initForTextContainerViewSharing(const std::shared_ptr<KPLTextContainerViewSharing> &s);
     std::shared_ptr<KPLTextContainerViewSharing> textContainerViewSharing() const
     {
@@ -39,6 +44,9 @@ class VRNTextRulerOverlayViewController : public VRNOverlayViewController,
     {
         return m_proxies;
     }
+    // The ruler's label colour follows the paragraph style of the proxies
+    // ("selection.documentTextParagraphStyleViewModel.labelColor"): the
+    // style's label colour when they share one, none otherwise.
     void setAttributeRunProxies(const QList<std::shared_ptr<VRNTextAttributeRunProxy>> &proxies);
 
     double rulerOrigin() const;
@@ -76,4 +84,6 @@ private:
     std::weak_ptr<KPLTextContainerViewSharing> m_sharing;
     QList<std::shared_ptr<VRNTextAttributeRunProxy>> m_proxies;
     bool m_applying = false;
+    std::shared_ptr<QORArrayController> m_proxyController;
+    std::unique_ptr<QORBindings> m_bindings;
 };

@@ -52,6 +52,11 @@ std::shared_ptr<KPLVectorShape> VRNKPLVectorShapeViewModel::vectorShape() const
     return m_vectorShape;
 }
 
+platform::ObjectPtr VRNKPLVectorShapeViewModel::modelObject() const
+{
+    return vectorShape();
+}
+
 void VRNKPLVectorShapeViewModel::setVectorShape(const std::shared_ptr<KPLVectorShape> &shape)
 {
     willChangeValueForKey(vectorShapeKey);

@@ -43,6 +43,7 @@ class VRNKPLVectorShapeViewModel : public VRNViewModel
     void initWithVectorShape(const std::shared_ptr<KPLVectorShape> &shape);
 
     std::shared_ptr<KPLVectorShape> vectorShape() const;
+    platform::ObjectPtr modelObject() const override;
     void setVectorShape(const std::shared_ptr<KPLVectorShape> &shape);
 
     // Empty without a shape.
