@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KPLStyleServer/KPLStyleServer.h"
 #include "KPLShadowStyleServer/KPLShadowStyleListEntry.h"
+#include "KPLStyleServer/KPLStyleServer.h"
 
 // The entries of one provider, in the order added.
 class KPLShadowStyleList : public KPLStyleListBase<KPLShadowStyleList, KPLShadowStyleListEntry>

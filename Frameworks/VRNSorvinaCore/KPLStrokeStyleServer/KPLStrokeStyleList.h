@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KPLStyleServer/KPLStyleServer.h"
 #include "KPLStrokeStyleServer/KPLStrokeStyleListEntry.h"
+#include "KPLStyleServer/KPLStyleServer.h"
 
 // The entries of one provider, in the order added.
 class KPLStrokeStyleList : public KPLStyleListBase<KPLStrokeStyleList, KPLStrokeStyleListEntry>

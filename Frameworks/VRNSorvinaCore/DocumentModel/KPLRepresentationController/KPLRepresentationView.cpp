@@ -1,7 +1,7 @@
 #include "KPLRepresentationView.h"
 
-#include "KPLRepresentationController.h"
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
+#include "KPLRepresentationController.h"
 
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 #include "AppKit/VRNContext/VRNContext.h"

@@ -37,8 +37,7 @@ const QString PageNumberFieldGeneratorName = QStringLiteral("VRNPageNumberTextGe
 // shown, or null when it is shown on its own page.
 KPLMasterFrameRepresentationPtr masterFrameShowing(const TextContainer *container)
 {
-    auto *textView =
-        container ? dynamic_cast<VRNHostedTextView *>(container->textView()) : nullptr;
+    auto *textView = container ? dynamic_cast<VRNHostedTextView *>(container->textView()) : nullptr;
     // The client is the text container view, a view of the document's tree.
     auto *view = textView ? dynamic_cast<KPXAbstractView *>(textView->client()) : nullptr;
     const auto masterView = view ? KPLMasterFrameView::enclosingMasterFrameView(*view) : nullptr;
