@@ -1,6 +1,7 @@
 #include "KPLRepresentationView.h"
 
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "KPLRepresentationController.h"
 
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
