@@ -10,6 +10,7 @@
 #include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextContainerViewClient/VRNHostedTextView.h"
+#include "TextSystem/VRNTextContainerViewClient/VRNTextContainerViewClient.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -24,6 +25,7 @@
 #include "Text/LayoutManager.h"
 #include "Text/TextContainer.h"
 #include "Text/TextStorage.h"
+#include "Text/TextView.h"
 
 #include <algorithm>
 

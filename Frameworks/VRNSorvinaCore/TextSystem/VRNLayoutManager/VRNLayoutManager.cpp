@@ -19,6 +19,7 @@
 
 #include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"
+#include "Text/TextView.h"
 
 #include <QCoreApplication>
 #include <QThread>
