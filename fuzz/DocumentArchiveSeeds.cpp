@@ -26,6 +26,7 @@
 #include "DocumentModel/KPLShadowFillStyle/KPLShadowFillStyle.h"
 #include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
 #include "DocumentModel/KPLTextAttachmentStyle/KPLTextAttachmentStyle.h"
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyleManager.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"

@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
+#include "DocumentModel/KPLSpotColor/VRNCTOpaqueSpotColorsOnly.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 #include "VRNSorvinaAppKit.h"
 

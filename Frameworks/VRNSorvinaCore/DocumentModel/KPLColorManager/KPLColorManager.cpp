@@ -1,5 +1,6 @@
 #include "KPLColorManager.h"
 
+#include "DocumentModel/KPLSpotColor/KPLRegistrationColor.h"
 #include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
 
 #include "AppKit/Colors/VRNSpotColor/VRNSpotColor.h"

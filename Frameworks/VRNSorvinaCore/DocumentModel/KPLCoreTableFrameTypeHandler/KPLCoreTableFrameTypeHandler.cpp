@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationView.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLTableCellController/KPLTableCellView.h"
 #include "DocumentModel/KPLTableRowController/KPLTableRowView.h"

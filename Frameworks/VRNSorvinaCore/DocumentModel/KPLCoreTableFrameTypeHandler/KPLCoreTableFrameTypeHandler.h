@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
+#include "DocumentModel/KPLCoreTableFrameTypeHandler/KPLCoreTableFrameTypeHandler_CellEnumerator.h"
+#include "DocumentModel/KPLCoreTableFrameTypeHandler/KPLCoreTableFrameTypeHandler_CellViewEnumerator.h"
 #include "DocumentModel/KPLTableRowRepresentation/KPLTableRowRepresentation.h"
 
 #include "AppKit/GeometryContainers/VRNObjectMatrix.h"
@@ -16,58 +18,6 @@ class KPXAbstractView;
 // rectangle string read as four insets: x left, y top (before the first
 // row), width right, height bottom (after the last row).
 extern const QString KPLCoreTableInsetAttribute; // "CoreTabH:inset"
-
-// The positions of an index rectangle, row by row and left to right
-// (indexes as whole numbers).
-class KPLCoreTableCellRectWalker
-{
-public:
-    explicit KPLCoreTableCellRectWalker(const platform::Rect &cellRect) : m_cellRect(cellRect) {}
-    // The next position; false after the last.
-    bool next(qint64 *rowIndex, qint64 *columnIndex);
-
-private:
-    platform::Rect m_cellRect;
-    qint64 m_rowIndex = -1;
-    qint64 m_colIndex = -1;
-};
-
-// Cells of an index rectangle, row by row and left to right, that have the
-// type asked for (0: any type). Holds the table and its handler.
-class KPLCoreTableFrameTypeHandler_CellEnumerator
-{
-public:
-    KPLCoreTableFrameTypeHandler_CellEnumerator(KPLRepresentationPtr table,
-                                                KPLCoreTableFrameTypeHandler &handler,
-                                                quint64 cellType, const platform::Rect &cellRect);
-    // Null at the end.
-    KPLTableCellRepresentationPtr nextObject();
-
-private:
-    KPLRepresentationPtr m_table;
-    KPLCoreTableFrameTypeHandler &m_handler;
-    KPLCoreTableCellRectWalker m_walker;
-    quint64 m_cellType;
-};
-
-// The same over the cell views of a table's view: the type is that of the
-// cell view's representation. Holds the table view and the handler.
-class KPLCoreTableFrameTypeHandler_CellViewEnumerator
-{
-public:
-    KPLCoreTableFrameTypeHandler_CellViewEnumerator(std::shared_ptr<KPXAbstractView> tableView,
-                                                    KPLCoreTableFrameTypeHandler &handler,
-                                                    quint64 cellType,
-                                                    const platform::Rect &cellRect);
-    // Null at the end.
-    std::shared_ptr<KPXAbstractView> nextObject();
-
-private:
-    std::shared_ptr<KPXAbstractView> m_tableView;
-    KPLCoreTableFrameTypeHandler &m_handler;
-    KPLCoreTableCellRectWalker m_walker;
-    quint64 m_cellType;
-};
 
 // Lays a content out as a grid: the table representation holds rows
 // (KPLTableRowRepresentation, top to bottom in list order) and each row its

@@ -9,6 +9,7 @@
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
+#include "DocumentModel/KPLSpotColor/KPLRegistrationColor.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"

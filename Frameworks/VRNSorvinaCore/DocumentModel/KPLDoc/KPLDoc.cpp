@@ -15,6 +15,8 @@
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 #include "DocumentModel/KPLTextAttachmentStyle/KPLTextAttachmentStyle.h"
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyle.h"
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyleManager.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 #include "DocumentModel/KPLWordBookManager/KPLWordBookManager.h"

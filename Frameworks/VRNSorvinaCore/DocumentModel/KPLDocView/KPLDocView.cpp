@@ -1,5 +1,6 @@
 #include "KPLDocView.h"
 
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationView.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationGrabpointController.h"
 
 #include "DocumentModel/KPLDocController/KPLDocController.h"

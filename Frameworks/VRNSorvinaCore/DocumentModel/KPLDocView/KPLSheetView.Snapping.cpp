@@ -4,6 +4,7 @@
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameView.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationView.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"

@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLFrameController/KPLPipingEditModeProtocol.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLMediaContentType/KPLMediaContentType.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
@@ -14,7 +15,6 @@
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationAutoPipingCmd.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationCutPipeCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationCutPipeCmd.h"
-#include "EditModes/Generic/VRNPipingEditMode.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 #include "VRNSorvinaCore.h"
 
@@ -352,8 +352,8 @@ bool KPLFrameGrabpointController::grabpointClicked(Handle &handle, quint64 modif
         found->popFromStack();
         return true;
     }
-    auto group = platform::cachedPointerCast<VRNPipingEditMode>(
-        manager->editModeWithIdentifier(VRNPipingEditModeGroupIdentifier));
+    const auto groupMode = manager->editModeWithIdentifier(VRNPipingEditModeGroupIdentifier);
+    auto *group = dynamic_cast<KPLPipingEditModeProtocol *>(groupMode.get());
     if (!group || !found)
         return true;
     auto *view = userViewOf(handle);

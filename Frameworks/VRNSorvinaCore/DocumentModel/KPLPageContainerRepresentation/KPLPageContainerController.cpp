@@ -1,4 +1,5 @@
 #include "KPLPageContainerController.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationView.h"
 
 #include "KPLPageContainerRepresentation.h"
 #include "KPLPageContainerView.h"

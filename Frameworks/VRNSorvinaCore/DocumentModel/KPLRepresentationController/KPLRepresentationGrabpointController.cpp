@@ -15,6 +15,7 @@
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerView.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationView.h"
 #include "DocumentModel/KPLRepresentationControllerUndoables/KPLRepresentationControllerUndoables.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"

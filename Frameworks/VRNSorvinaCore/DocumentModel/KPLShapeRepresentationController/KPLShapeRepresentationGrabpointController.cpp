@@ -10,6 +10,7 @@
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationView.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShapeCreatorProtocol.h"

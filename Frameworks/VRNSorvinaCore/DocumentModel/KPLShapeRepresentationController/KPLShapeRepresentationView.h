@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationView.h"
 
 class KPLContentRepresentationView;
 class KPLShapeRepresentationController;

@@ -1,6 +1,9 @@
 #include "KPLSpotColor.h"
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLSpotColor/KPLRegistrationColor.h"
+#include "DocumentModel/KPLSpotColor/VRNCTOpaqueSpotColorsOnly.h"
+#include "DocumentModel/KPLSpotColor/VRNNoSpotColorsColorTransformer.h"
 
 #include "AppKit/Colors/VRNSpotColor/VRNSpotColor.h"
 

@@ -2,8 +2,6 @@
 
 #include "DocumentModel/KPLColor/KPLColor.h"
 
-#include "Foundation/ValueTransformer.h"
-
 class VRNSpotColorSpace;
 class VRNPatternColor;
 class KPLColorManager;
@@ -38,40 +36,4 @@ class KPLSpotColor : public KPLColor
     bool isSpotColor() const override { return true; }
     bool isEqual(const platform::Object *object) const;
     QString colorDescription() const override { return name(); }
-};
-
-// The colour that prints on every plate: full tint of the colour manager's
-// registration colour space. All registration colours are equal.
-class KPLRegistrationColor : public KPLColor
-{
-    PLATFORM_OBJECT(KPLRegistrationColor, KPLColor)
-
-    KPLRegistrationColor() = default;
-
-    // Null for a null manager.
-    static std::shared_ptr<KPLRegistrationColor>
-    registrationColorForColorManager(const KPLColorManager *manager);
-
-    QString name() const override;
-    void setName(const QString &name) override;
-    bool isRegistrationColor() const override { return true; }
-    bool isEqual(const platform::Object *object) const;
-    QString colorDescription() const override { return name(); }
-};
-
-// Display transformers of colour values (platform::Color or a spot colour
-// object): the first hides spot colours whose ink is not opaque, the second
-// every spot colour; hidden colours become clear CMYK.
-class VRNCTOpaqueSpotColorsOnly : public platform::ValueTransformer
-{
-public:
-    QMetaType transformedValueType() const override;
-    QVariant transformedValue(const QVariant &value) const override;
-};
-
-class VRNNoSpotColorsColorTransformer : public platform::ValueTransformer
-{
-public:
-    QMetaType transformedValueType() const override;
-    QVariant transformedValue(const QVariant &value) const override;
 };

@@ -5,6 +5,8 @@
 
 #include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
 #include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
+#include "DocumentModel/KPLSpotColor/VRNCTOpaqueSpotColorsOnly.h"
+#include "DocumentModel/KPLSpotColor/VRNNoSpotColorsColorTransformer.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 #include "DocumentModel/KPLTableOfContents/KPLTableOfContentsDataEntry.h"

@@ -2,8 +2,8 @@
 
 #include "DocumentModel/KPLObject/KPLObject.h"
 #include "DocumentModel/KPLTableOfContents/KPLTableOfContentsDataEntry.h"
-#include "TextSystem/VRNGenericTableOfContentsFormatter/VRNGenericTableOfContentsFormatter.h"
 
+class VRNGenericTableOfContentsFormatter;
 class VRNTextStorage;
 
 // Holds the entries of a table of contents (listed sub-objects of exactly

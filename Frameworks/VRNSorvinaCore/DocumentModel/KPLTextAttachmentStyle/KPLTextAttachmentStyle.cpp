@@ -1,4 +1,6 @@
 #include "KPLTextAttachmentStyle.h"
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyle.h"
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyleManager.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"

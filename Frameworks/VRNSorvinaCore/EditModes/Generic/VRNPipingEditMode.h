@@ -1,15 +1,12 @@
 #pragma once
 
+#include "DocumentModel/KPLFrameController/KPLPipingEditModeProtocol.h"
 #include "EditModes/Generic/VRNFrameCreationEditMode.h"
 
 #include <memory>
 
 class KPLContentTypeHandler;
 class KPLFrameRepresentation;
-
-extern const QString VRNPipingEditModeGroupIdentifier; // "VRNPipingEditModeGroupIdentifier"
-extern const QString VRNPipingToEditModeIdentifier;    // "VRNPipingToEditModeIdentifier"
-extern const QString VRNPipingFromEditModeIdentifier;  // "VRNPipingFromEditModeIdentifier"
 
 // Linking frames into chains. The mode has two sub-modes that differ in
 // direction: piping to (the start frame pipes on to the frame clicked next)
@@ -26,7 +23,9 @@ extern const QString VRNPipingFromEditModeIdentifier;  // "VRNPipingFromEditMode
 // Every piping is one undoable command on the document. A click's piping
 // runs on the main thread in a later turn while a processing sheet shows;
 // errors are presented when it ends. The application registers one instance.
-class VRNPipingEditMode : public VRNGenericEditMode, public VRNFrameCreationEditModeDelegate
+class VRNPipingEditMode : public VRNGenericEditMode,
+                          public VRNFrameCreationEditModeDelegate,
+                          public KPLPipingEditModeProtocol
 {
     PLATFORM_OBJECT(VRNPipingEditMode, VRNGenericEditMode)
 
@@ -38,7 +37,7 @@ class VRNPipingEditMode : public VRNGenericEditMode, public VRNFrameCreationEdit
     {
         return m_startRepresentation;
     }
-    void setStartRepresentation(const std::shared_ptr<KPLFrameRepresentation> &frame)
+    void setStartRepresentation(const std::shared_ptr<KPLFrameRepresentation> &frame) override
     {
         m_startRepresentation = frame;
     }

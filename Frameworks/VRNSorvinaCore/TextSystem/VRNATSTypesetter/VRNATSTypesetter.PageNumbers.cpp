@@ -9,7 +9,8 @@
 #include "TextSystem/VRNPageNumberTextGenerator/VRNPageNumberTextGenerator.h"
 #include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
-#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
+#include "TextSystem/VRNTextContainerViewClient/VRNHostedTextView.h"
+#include "TextSystem/VRNTextContainerViewClient/VRNTextContainerViewClient.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -19,11 +20,12 @@
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
-#include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "Text/LayoutManager.h"
 #include "Text/TextContainer.h"
 #include "Text/TextStorage.h"
+#include "Text/TextView.h"
 
 #include <algorithm>
 
@@ -37,9 +39,9 @@ const QString PageNumberFieldGeneratorName = QStringLiteral("VRNPageNumberTextGe
 // shown, or null when it is shown on its own page.
 KPLMasterFrameRepresentationPtr masterFrameShowing(const TextContainer *container)
 {
-    auto *textView =
-        container ? dynamic_cast<VRNTextContainerView *>(container->textView()) : nullptr;
-    auto *view = textView ? dynamic_cast<KPLTextContainerView *>(textView->client()) : nullptr;
+    auto *textView = container ? dynamic_cast<VRNHostedTextView *>(container->textView()) : nullptr;
+    // The client is the text container view, a view of the document's tree.
+    auto *view = textView ? dynamic_cast<KPXAbstractView *>(textView->client()) : nullptr;
     const auto masterView = view ? KPLMasterFrameView::enclosingMasterFrameView(*view) : nullptr;
     const KPLController *controller = masterView ? masterView->controller() : nullptr;
     return controller ? std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(

@@ -6,7 +6,7 @@
 
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
-#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
+#include "TextSystem/VRNTextContainerViewClient/VRNHostedTextView.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "TextSystem/VRNTextStorageUndoables/VRNTextStorageUndoables.h"
 
@@ -19,6 +19,7 @@
 
 #include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"
+#include "Text/TextView.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -107,21 +108,19 @@ VRNLayoutManager::textContainerViewAtCharacterIndex(qint64 characterIndex, bool 
 {
     TextContainer *container =
         textContainerAtCharacterIndex(characterIndex, upstream, avoidAdditionalLayout);
-    auto *view = container ? dynamic_cast<VRNTextContainerView *>(container->textView()) : nullptr;
+    auto *view = container ? dynamic_cast<VRNHostedTextView *>(container->textView()) : nullptr;
     return view ? view->client() : nullptr;
 }
 
-VRNTextContainerView *VRNLayoutManager::firstTextView() const
+platform::TextView *VRNLayoutManager::firstTextView() const
 {
     const auto &containers = textContainers();
-    return containers.empty()
-               ? nullptr
-               : dynamic_cast<VRNTextContainerView *>(containers.front()->textView());
+    return containers.empty() ? nullptr : containers.front()->textView();
 }
 
 VRNTextContainerViewClient *VRNLayoutManager::firstTextContainerView() const
 {
-    VRNTextContainerView *view = firstTextView();
+    auto *view = dynamic_cast<VRNHostedTextView *>(firstTextView());
     return view ? view->client() : nullptr;
 }
 

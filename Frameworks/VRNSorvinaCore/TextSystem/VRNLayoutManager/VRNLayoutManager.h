@@ -9,7 +9,6 @@
 class KPLPageLayoutManager;
 class VRNLayoutManager;
 class VRNTextContainerViewClient;
-class VRNTextContainerView;
 using VRNLayoutManagerPtr = std::shared_ptr<VRNLayoutManager>;
 
 // The layout manager of one text pipe in one document view: the platform's
@@ -62,7 +61,7 @@ class VRNLayoutManager : public platform::LayoutManager, public QORDeepObjectCop
                                                                   bool upstream,
                                                                   bool avoidAdditionalLayout);
     // The text view of the first container, and the view that hosts it.
-    VRNTextContainerView *firstTextView() const;
+    platform::TextView *firstTextView() const;
     VRNTextContainerViewClient *firstTextContainerView() const;
 
     // --- text fields

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "TextSystem/VRNTextContainerView/VRNTextContainerViewClient.h"
+#include "TextSystem/VRNTextContainerViewClient/VRNHostedTextView.h"
+#include "TextSystem/VRNTextContainerViewClient/VRNTextContainerViewClient.h"
 
 #include "Runtime/Error.h"
 #include "Text/TextView.h"
@@ -64,7 +65,7 @@ class TextAttachmentCell;
 //
 // The client is not owned; it clears itself (setClient(nullptr)) before it
 // goes. Main thread only.
-class VRNTextContainerView : public platform::TextView
+class VRNTextContainerView : public platform::TextView, public VRNHostedTextView
 {
     PLATFORM_OBJECT(VRNTextContainerView, platform::TextView)
 
@@ -76,7 +77,7 @@ class VRNTextContainerView : public platform::TextView
     static std::shared_ptr<VRNTextContainerView>
     create(const platform::Rect &frame, const platform::TextContainerPtr &container);
 
-    VRNTextContainerViewClient *client() const { return m_client; }
+    VRNTextContainerViewClient *client() const override { return m_client; }
     void setClient(VRNTextContainerViewClient *client) { m_client = client; }
     VRNTextStorage *vrnTextStorage() const;
 

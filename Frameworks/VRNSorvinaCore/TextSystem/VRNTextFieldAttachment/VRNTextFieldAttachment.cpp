@@ -1,4 +1,6 @@
 #include "VRNTextFieldAttachment.h"
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyle.h"
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyleManager.h"
 
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"

@@ -1,4 +1,5 @@
 #include "VRNTextGenerator.h"
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyle.h"
 
 PLATFORM_DEFINE_CLASS(VRNTextGenerator, [](platform::Class &c) { c.setVersion(1); })
 

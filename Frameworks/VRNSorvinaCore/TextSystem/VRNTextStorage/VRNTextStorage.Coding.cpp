@@ -6,6 +6,7 @@
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyleManager.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"

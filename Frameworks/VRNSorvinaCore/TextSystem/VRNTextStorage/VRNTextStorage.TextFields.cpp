@@ -6,6 +6,7 @@
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyle.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 

@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationView.h"
 
 #include <gtest/gtest.h>
 

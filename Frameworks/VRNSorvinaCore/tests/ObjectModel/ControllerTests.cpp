@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationView.h"
 #include "DocumentModel/KPLRepresentationControllerUndoables/KPLRepresentationControllerUndoables.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 

@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationView.h"
 #include "DocumentModel/KPLView/KPLRenderingContext.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentModel/KPLView/KPXAbstractViewGrabpointController.h"

@@ -1,4 +1,6 @@
 #include "DocumentModel/KPLTextAttachmentStyle/KPLTextAttachmentStyle.h"
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyle.h"
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyleManager.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 

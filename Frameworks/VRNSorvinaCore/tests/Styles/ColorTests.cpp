@@ -1,5 +1,8 @@
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLSpotColor/KPLRegistrationColor.h"
 #include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
+#include "DocumentModel/KPLSpotColor/VRNCTOpaqueSpotColorsOnly.h"
+#include "DocumentModel/KPLSpotColor/VRNNoSpotColorsColorTransformer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 

@@ -1,6 +1,7 @@
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLTextAttachmentStyle/KPLTextReplacementStyleManager.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
