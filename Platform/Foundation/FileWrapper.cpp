@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <linux/fs.h>
@@ -26,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -156,6 +158,12 @@ QByteArray linkDestinationAt(const QString &path)
     return destination;
 }
 
+// A modification time in milliseconds, as QFileInfo gives it.
+qint64 modifiedMilliseconds(const struct stat &status)
+{
+    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+}
+
 void syncFolder(const QString &path)
 {
     FileDescriptor folder(
@@ -170,6 +178,10 @@ QString savingPrefix(const QString &name)
 {
     return QLatin1Char('.') + name + QStringLiteral(".saving-");
 }
+
+// How many entries a save keeps open to flush them together at its end;
+// entries beyond are flushed as they are made.
+constexpr size_t MaximumUnflushedEntries = 256;
 
 // How long an unlocked entry of a save by a running program is left alone.
 constexpr qint64 StaleSaveGraceSeconds = 60;
@@ -195,13 +207,43 @@ bool swapInto(const QString &fresh, const QString &target, QString *aside)
     return true;
 }
 
+// Removes the entry name of the open folder and, when it is a folder,
+// everything in it (links are removed, never followed). Deeper folders than
+// any package holds are removed through their paths.
+void removeEntry(int folder, const char *name, const QString &path, int depth)
+{
+    if (::unlinkat(folder, name, 0) == 0 || (errno != EISDIR && errno != EPERM))
+        return;
+    if (depth > MaximumFolderDepth) {
+        QDir(path).removeRecursively();
+        return;
+    }
+    const int descriptor = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    DIR *entries = ::fdopendir(descriptor);
+    if (!entries) {
+        ::close(descriptor);
+        return;
+    }
+    while (const struct dirent *entry = ::readdir(entries)) {
+        const char *child = entry->d_name;
+        if (std::strcmp(child, ".") == 0 || std::strcmp(child, "..") == 0)
+            continue;
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) {
+            ::unlinkat(::dirfd(entries), child, 0);
+            continue;
+        }
+        removeEntry(::dirfd(entries), child, path + QLatin1Char('/') + QFile::decodeName(child),
+                    depth + 1);
+    }
+    ::closedir(entries);
+    ::unlinkat(folder, name, AT_REMOVEDIR);
+}
+
 void removeTree(const QString &path)
 {
-    QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
+    removeEntry(AT_FDCWD, QFile::encodeName(path).constData(), path, 0);
 }
 
 } // namespace
@@ -315,8 +357,8 @@ FileWrapperPtr FileWrapper::read(const QString &path, int depth, Error *error)
     wrapper->m_filename = info.fileName();
     wrapper->m_preferredFilename = info.fileName();
     wrapper->m_diskPath = info.absoluteFilePath();
-    wrapper->m_diskModified = info.lastModified();
     wrapper->m_modificationDate = info.lastModified();
+    wrapper->m_diskModified = wrapper->m_modificationDate.toMSecsSinceEpoch();
     return wrapper;
 }
 
@@ -354,18 +396,6 @@ qint64 FileWrapper::regularFileSize() const
     if (m_kind != Kind::RegularFile)
         return 0;
     return m_loaded ? qint64(m_contents.size()) : m_diskSize;
-}
-
-bool FileWrapper::isUnchangedOnDisk() const
-{
-    if (m_kind != Kind::RegularFile || m_diskSize < 0 || m_diskPath.isEmpty())
-        return false;
-    struct stat status;
-    if (::lstat(QFile::encodeName(m_diskPath).constData(), &status) != 0 ||
-        !S_ISREG(status.st_mode) || qint64(status.st_size) != m_diskSize)
-        return false;
-    const qint64 ms = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-    return ms == m_diskModified.toMSecsSinceEpoch();
 }
 
 void FileWrapper::setRegularFileContents(const QByteArray &contents)
@@ -424,29 +454,56 @@ QString FileWrapper::keyForFileWrapper(const FileWrapperPtr &child) const
     return {};
 }
 
-bool FileWrapper::writeInto(const QString &path, const QString &replacing, Error *error,
+// What every entry of one save shares: the document it replaces (which
+// failures name, and whose files may be hard-linked) and where the error goes.
+struct FileWrapper::WriteTarget
+{
+    QString replacing;
+    // replacing and a slash: the start of the paths of its files.
+    QString inside;
+    Error *error;
+    // The entries made and still open, to be flushed once all are made.
+    std::vector<int> *unflushed;
+};
+
+bool FileWrapper::writeInto(int folder, const char *name, int source, const WriteTarget &target,
                             int *lockedDescriptor) const
 {
-    const QByteArray name = QFile::encodeName(path);
     // Failures name the document being saved and say what the system reported.
     const auto fail = [&](int errnum) {
-        setError(error, fileWriteError(replacing, errnum));
+        setError(target.error, fileWriteError(target.replacing, errnum));
         return false;
     };
+    // What a regular file holds once written, taken over when the save is in
+    // place.
+    const auto noteWritten = [&](int descriptor) {
+        struct stat status;
+        if (::fstat(descriptor, &status) != 0)
+            return false;
+        m_writtenSize = qint64(status.st_size);
+        m_writtenModified = modifiedMilliseconds(status);
+        return true;
+    };
     // Every file and folder is flushed to the disk before the new document is
-    // swapped in, so a power cut leaves the old document or the new one. The
-    // first entry made (the one swapped in) is locked while the save runs,
-    // which tells other saves of the document that it is in use.
+    // swapped in, so a power cut leaves the old document or the new one:
+    // each entry made stays open until the whole document is written and is
+    // flushed then (writeToPath), beyond a bound of open entries at once.
+    // The first entry made (the one swapped in) is locked while the save
+    // runs, which tells other saves of the document that it is in use.
     const auto finish = [&](FileDescriptor &descriptor) {
         if (lockedDescriptor) {
             if (m_modificationDate.isValid() && m_kind == Kind::Directory)
                 setModificationTime(descriptor.get(), m_modificationDate);
+            *lockedDescriptor = descriptor.release();
+            return true;
+        }
+        if (target.unflushed->size() < MaximumUnflushedEntries) {
+            target.unflushed->push_back(descriptor.release());
+            return true;
         }
         if (::fsync(descriptor.get()) != 0)
             return fail(errno);
-        if (lockedDescriptor)
-            *lockedDescriptor = descriptor.release();
-        else if (!descriptor.close())
+        if (!descriptor.close())
             return fail(errno);
         return true;
     };
@@ -455,72 +512,110 @@ bool FileWrapper::writeInto(const QString &path, const QString &replacing, Error
             ::flock(descriptor.get(), LOCK_EX);
     };
     if (m_kind == Kind::Directory) {
-        if (::mkdir(name.constData(), 0777) != 0)
+        if (::mkdirat(folder, name, 0777) != 0)
             return fail(errno);
-        FileDescriptor folder(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!folder.isValid())
+        FileDescriptor made(
+            ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!made.isValid())
             return fail(errno);
-        lock(folder);
+        lock(made);
+        // The folder this one replaces, when it lies in the replaced
+        // document: its files are reached from it by name.
+        const bool inReplaced = !m_diskPath.isEmpty() && (m_diskPath == target.replacing ||
+                                                          m_diskPath.startsWith(target.inside));
+        FileDescriptor original(inReplaced ? ::open(QFile::encodeName(m_diskPath).constData(),
+                                                    O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                           : -1);
         for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
-            if (!isPlainFilename(it.key())) {
-                setError(
-                    error,
-                    writeError(path,
-                               QStringLiteral("\u201c%1\u201d is not a file name.").arg(it.key())));
+            const QString &key = it.key();
+            if (!isPlainFilename(key)) {
+                setError(target.error,
+                         writeError(target.replacing,
+                                    QStringLiteral("\u201c%1\u201d is not a file name.").arg(key)));
                 return false;
             }
-            if (!it.value()->writeInto(path + QLatin1Char('/') + it.key(), replacing, error,
-                                       nullptr))
+            const QString &childPath = it.value()->m_diskPath;
+            const bool besideOriginal =
+                original.isValid() && childPath.size() == m_diskPath.size() + 1 + key.size() &&
+                childPath.startsWith(m_diskPath) &&
+                childPath.at(m_diskPath.size()) == QLatin1Char('/') && childPath.endsWith(key);
+            if (!it.value()->writeInto(made.get(), QFile::encodeName(key).constData(),
+                                       besideOriginal ? original.get() : -1, target, nullptr))
                 return false;
         }
-        return finish(folder);
+        return finish(made);
     }
     if (m_kind == Kind::SymbolicLink) {
         // Written as it stands, never followed; the folder's flush keeps it.
         if (m_linkDestination.isEmpty() ||
-            ::symlink(QFile::encodeName(m_linkDestination).constData(), name.constData()) != 0)
+            ::symlinkat(QFile::encodeName(m_linkDestination).constData(), folder, name) != 0)
             return fail(m_linkDestination.isEmpty() ? EINVAL : errno);
         if (lockedDescriptor)
             *lockedDescriptor = -1;
         return true;
     }
-    if (!m_loaded || isUnchangedOnDisk()) {
+    // The file where the contents were read or last written: found from its
+    // folder when that is open, else by its path. Contents that were read
+    // count as unchanged while the file is still as it was seen there; ones
+    // never read are that file's, whatever it holds now.
+    QByteArray sourcePath;
+    int sourceFolder = source;
+    const char *sourceName = name;
+    if (!m_diskPath.isEmpty() && source < 0) {
+        sourcePath = QFile::encodeName(m_diskPath);
+        sourceFolder = AT_FDCWD;
+        sourceName = sourcePath.constData();
+    }
+    bool unchanged = false;
+    qint64 sourceSize = m_diskSize;
+    qint64 sourceModified = m_diskModified;
+    if (m_loaded && m_diskSize >= 0 && !m_diskPath.isEmpty()) {
+        struct stat status;
+        unchanged = ::fstatat(sourceFolder, sourceName, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(status.st_mode) && qint64(status.st_size) == m_diskSize &&
+                    modifiedMilliseconds(status) == m_diskModified;
+    }
+    const bool present = !m_diskPath.isEmpty() && (!m_loaded || unchanged);
+    if (!m_loaded || unchanged) {
         // Carried over from where it was read or last written. A file inside
         // what is being replaced is hard-linked (the old one goes away right
         // after): nothing is written, and its contents are on the disk
         // already. Any other is cloned or copied, so the two never share
         // their contents.
-        const bool inside = m_diskPath.startsWith(replacing + QLatin1Char('/'));
-        if (inside && ::link(QFile::encodeName(m_diskPath).constData(), name.constData()) == 0) {
+        if (present && (source >= 0 || m_diskPath.startsWith(target.inside)) &&
+            ::linkat(sourceFolder, sourceName, folder, name, 0) == 0) {
+            // A link is the same file: its size and time stay as they are.
+            m_writtenSize = sourceSize;
+            m_writtenModified = sourceModified;
             if (!lockedDescriptor)
                 return true;
-            FileDescriptor linked(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+            FileDescriptor linked(::openat(folder, name, O_RDONLY | O_CLOEXEC));
             if (!linked.isValid())
                 return fail(errno);
             lock(linked);
             return finish(linked);
         }
-        FileDescriptor source(openRegularFile(m_diskPath, nullptr));
-        if (source.isValid()) {
+        FileDescriptor original(openRegularFile(m_diskPath, nullptr));
+        if (original.isValid()) {
             FileDescriptor copy(
-                ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+                ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
             if (!copy.isValid())
                 return fail(errno);
             lock(copy);
-            if (!cloneOrCopy(source.get(), copy.get()))
+            if (!cloneOrCopy(original.get(), copy.get()) || !noteWritten(copy.get()))
                 return fail(errno);
             return finish(copy);
         }
         if (!m_loaded) {
             setError(
-                error,
-                writeError(replacing,
+                target.error,
+                writeError(target.replacing,
                            QStringLiteral("\u201c%1\u201d could not be copied.").arg(m_diskPath)));
             return false;
         }
         // Gone from there meanwhile: the contents read are written.
     }
-    FileDescriptor file(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    FileDescriptor file(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!file.isValid())
         return fail(errno);
     lock(file);
@@ -528,16 +623,18 @@ bool FileWrapper::writeInto(const QString &path, const QString &replacing, Error
         return fail(errno);
     if (m_modificationDate.isValid())
         setModificationTime(file.get(), m_modificationDate);
+    if (!noteWritten(file.get()))
+        return fail(errno);
     return finish(file);
 }
 
 void FileWrapper::didWrite(const QString &path)
 {
-    const QFileInfo info(path);
-    m_filename = info.fileName();
-    m_diskPath = info.absoluteFilePath();
-    m_diskModified = info.lastModified();
-    m_diskSize = m_kind == Kind::RegularFile ? info.size() : -1;
+    // path is absolute; what each file holds was noted as it was written.
+    m_filename = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    m_diskPath = path;
+    m_diskSize = m_kind == Kind::RegularFile ? m_writtenSize : -1;
+    m_diskModified = m_kind == Kind::RegularFile ? m_writtenModified : 0;
     for (auto it = m_children.begin(); it != m_children.end(); ++it)
         it.value()->didWrite(path + QLatin1Char('/') + it.key());
 }
@@ -553,12 +650,31 @@ bool FileWrapper::writeToPath(const QString &path, Error *error)
                               .arg(::getpid())
                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     int lockedDescriptor = -1;
-    if (!writeInto(fresh, targetPath, error, &lockedDescriptor)) {
+    std::vector<int> unflushed;
+    const WriteTarget write{targetPath, targetPath + QLatin1Char('/'), error, &unflushed};
+    const bool written =
+        writeInto(AT_FDCWD, QFile::encodeName(fresh).constData(), -1, write, &lockedDescriptor);
+    // Held until the save is over; the new document carries it into place.
+    FileDescriptor lock(lockedDescriptor);
+    // Everything made is flushed now, the entry at the top last. Flushed
+    // together, the entries reach the disk with a few commits of the file
+    // system's journal instead of one for each folder as it was made.
+    int flushError = 0;
+    for (const int descriptor : unflushed) {
+        if (written && flushError == 0 && ::fsync(descriptor) != 0)
+            flushError = errno;
+        if (::close(descriptor) != 0 && written && flushError == 0)
+            flushError = errno;
+    }
+    if (written && flushError == 0 && lock.isValid() && ::fsync(lock.get()) != 0)
+        flushError = errno;
+    if (!written || flushError != 0) {
+        if (written)
+            setError(error, fileWriteError(targetPath, flushError));
+        lock.close();
         removeTree(fresh);
         return false;
     }
-    // Held until the save is over; the new document carries it into place.
-    FileDescriptor lock(lockedDescriptor);
     QString aside;
     if (target.exists() || target.isSymLink()) {
         if (!swapInto(fresh, targetPath, &aside)) {
@@ -634,7 +750,8 @@ bool FileWrapper::matchesContentsOfPath(const QString &path) const
     if (m_diskPath.isEmpty() || !info.exists() || info.isSymLink())
         return false;
     if (m_kind == Kind::RegularFile)
-        return info.isFile() && info.size() == m_diskSize && info.lastModified() == m_diskModified;
+        return info.isFile() && info.size() == m_diskSize &&
+               info.lastModified().toMSecsSinceEpoch() == m_diskModified;
     if (!info.isDir())
         return false;
     const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden |

@@ -110,16 +110,15 @@ public:
 private:
     explicit FileWrapper(Kind kind) : m_kind(kind) {}
     static FileWrapperPtr read(const QString &path, int depth, Error *error);
-    // Writes the wrapper at path (for a save replacing the document at
-    // replacing). The entry made at the top is kept open and locked through
-    // lockedDescriptor when given.
-    bool writeInto(const QString &path, const QString &replacing, Error *error,
+    struct WriteTarget;
+    // Writes the wrapper as the entry name of the open folder (a path of
+    // its own with AT_FDCWD), for the save the target describes. source,
+    // when not -1, is the open folder of the replaced document that holds
+    // the wrapper's file under the same name. The entry made at the top is
+    // kept open and locked through lockedDescriptor when given.
+    bool writeInto(int folder, const char *name, int source, const WriteTarget &target,
                    int *lockedDescriptor) const;
     void didWrite(const QString &path);
-
-    // Whether the contents are still those of the file at m_diskPath, as it
-    // was seen there (so a write can link or clone it).
-    bool isUnchangedOnDisk() const;
 
     Kind m_kind;
     QString m_linkDestination;
@@ -130,10 +129,15 @@ private:
     mutable QByteArray m_contents;
     mutable bool m_loaded = true;
     // Where the wrapper was last read from or written to, with what was seen
-    // there (for lazy reading and matchesContentsOfPath).
+    // there (for lazy reading and matchesContentsOfPath): a regular file's
+    // size and modification time in milliseconds.
     QString m_diskPath;
     qint64 m_diskSize = -1;
-    QDateTime m_diskModified;
+    qint64 m_diskModified = 0;
+    // A regular file's size and modification time as the write in progress
+    // left it, taken over once that write is in place.
+    mutable qint64 m_writtenSize = -1;
+    mutable qint64 m_writtenModified = 0;
 };
 
 } // namespace platform

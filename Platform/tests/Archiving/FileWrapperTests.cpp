@@ -277,12 +277,26 @@ TEST(FileWrapper, ASaveWritesOnlyWhatChangedAndLinksTheRest)
     ASSERT_TRUE(read->writeToPath(package, &error));
     EXPECT_EQ(inodeOf(package + "/content.qdk"), archiveInode);
     EXPECT_EQ(inodeOf(photoPath), photoInode);
+    EXPECT_TRUE(read->matchesContentsOfPath(package));
+
+    // A file moved to another folder of the package, under another name, is
+    // still the same file; the wrapper knows the package as it now stands.
+    const FileWrapperPtr other = read->childNamed("Images")->childNamed("other.png");
+    read->childNamed("Images")->removeFileWrapper(other);
+    other->setPreferredFilename("moved.png");
+    read->addFileWrapper(other);
+    ASSERT_TRUE(read->writeToPath(package, &error));
+    EXPECT_EQ(inodeOf(package + "/moved.png"), otherInode);
+    EXPECT_FALSE(QFileInfo::exists(otherPath));
+    EXPECT_EQ(other->regularFileSize(), 5);
+    EXPECT_TRUE(read->matchesContentsOfPath(package));
+    EXPECT_EQ(folderEntries(folder), QStringList{"Book.sorvina"});
 
     // Elsewhere: copies (or clones), never links to the first document.
     ASSERT_TRUE(read->writeToPath(folder + "/Copy.sorvina", &error));
     EXPECT_NE(inodeOf(folder + "/Copy.sorvina/Images/photo.png"), photoInode);
     EXPECT_EQ(fileContents(folder + "/Copy.sorvina/Images/photo.png"), "photo");
-    EXPECT_EQ(fileContents(folder + "/Copy.sorvina/Images/other.png"), "other");
+    EXPECT_EQ(fileContents(folder + "/Copy.sorvina/moved.png"), "other");
 
     // The read picture changed on disk meanwhile: the save keeps what was read.
     writeFile(folder + "/Copy.sorvina/Images/photo.png", "changed behind its back");
@@ -562,9 +576,9 @@ TEST(FileWrapper, WrittenFilesAndFoldersReachTheDiskBeforeTheSwap)
     const qsizetype swap = calls.indexOf("swap");
     ASSERT_GE(swap, 0) << calls.join('\n').toStdString();
     const QStringList before = calls.mid(0, swap);
-    for (const QString &path : {"<fresh>/Images/photo.png", "<fresh>/Images", "<fresh>/PkgInfo"})
+    for (const char *path : {"<fresh>/Images/photo.png", "<fresh>/Images", "<fresh>/PkgInfo"})
         EXPECT_TRUE(before.contains(QString("sync ") + folder + "/" + path))
-            << path.toStdString() << "\n"
+            << path << "\n"
             << calls.join('\n').toStdString();
     EXPECT_TRUE(before.contains("sync " + folder + "/<fresh>")) << calls.join('\n').toStdString();
     EXPECT_TRUE(calls.mid(swap).contains("sync " + folder)) << calls.join('\n').toStdString();

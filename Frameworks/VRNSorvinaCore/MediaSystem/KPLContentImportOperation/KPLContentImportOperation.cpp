@@ -26,6 +26,22 @@ platform::Error unreadableSourceError()
         QStringLiteral("The content cannot be imported: no content type reads it."));
 }
 
+// A content of the type holding the data; null with the handler's reason
+// when the handler cannot read it (PDF data is read once here, as placing a
+// file reads it).
+std::shared_ptr<KPLContent> contentWithData(const std::shared_ptr<KPLContentType> &type,
+                                            const QVariant &data, const QString &dataType,
+                                            const QUrl &sourceURL, platform::Error *error)
+{
+    auto content = KPLContent::contentOfContentType(type);
+    platform::Error setError;
+    if (!content->setContentData(data, dataType, sourceURL, &setError) || !content->isValid()) {
+        platform::setError(error, setError);
+        return nullptr;
+    }
+    return content;
+}
+
 } // namespace
 
 KPLContentImportOperation::KPLContentImportOperation(const std::shared_ptr<KPLDoc> &documentModel)
@@ -144,7 +160,7 @@ void KPLContentImportOperation::main()
         content = importFromPasteboard(&error);
         break;
     case Data:
-        content = importData(m_sourceData, m_sourceDataUTI, m_url);
+        content = importData(m_sourceData, m_sourceDataUTI, m_url, &error);
         break;
     case Content:
         content = m_sourceContent;
@@ -206,11 +222,9 @@ std::shared_ptr<KPLContent> KPLContentImportOperation::importFromPasteboard(plat
         for (const QString &type : m_pasteboardTypes) {
             if (!readable.contains(type))
                 continue;
-            // Null when the handler cannot read the data: the completion
-            // turns that into a failure.
             auto content =
-                KPLContent::contentOfContentType(candidate, m_pasteboardData.value(type), type, {});
-            if (!content || !content->isValid())
+                contentWithData(candidate, m_pasteboardData.value(type), type, {}, error);
+            if (!content)
                 return nullptr;
             // Content from a partner application that can edit it again.
             const QVariant linkBackData = platform::LiveLink::linkBackDataFromPropertyList(
@@ -226,14 +240,14 @@ std::shared_ptr<KPLContent> KPLContentImportOperation::importFromPasteboard(plat
 
 std::shared_ptr<KPLContent> KPLContentImportOperation::importData(const QByteArray &data,
                                                                   const QString &uti,
-                                                                  const QUrl &sourceURL)
+                                                                  const QUrl &sourceURL,
+                                                                  platform::Error *error)
 {
     const auto types = registry();
     const auto type = types ? types->contentTypeForUTI(uti) : nullptr;
     if (!type)
         return nullptr;
-    auto content = KPLContent::contentOfContentType(type, data, uti, sourceURL);
-    return content && content->isValid() ? content : nullptr;
+    return contentWithData(type, data, uti, sourceURL, error);
 }
 
 void KPLContentImportOperation::complete()

@@ -77,7 +77,7 @@ private:
     std::shared_ptr<KPLContent> importFromURL(const QUrl &url, platform::Error *error);
     std::shared_ptr<KPLContent> importFromPasteboard(platform::Error *error);
     std::shared_ptr<KPLContent> importData(const QByteArray &data, const QString &uti,
-                                           const QUrl &sourceURL);
+                                           const QUrl &sourceURL, platform::Error *error);
     std::shared_ptr<KPLContentTypeRegistry> registry() const;
 
     mutable std::mutex m_lock;

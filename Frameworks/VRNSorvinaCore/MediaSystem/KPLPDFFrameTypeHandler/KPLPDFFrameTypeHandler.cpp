@@ -1,3 +1,4 @@
+#define POINTERHOLDER_TRANSITION 4
 #include "KPLPDFFrameTypeHandler.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
@@ -81,21 +82,24 @@ QByteArray writtenPDF(QPDF &pdf)
                       qsizetype(buffer->getSize()));
 }
 
-// The drawing's image of PDF data about to be placed from the file named;
-// null with an error that names the file when drawing would refuse it.
+// The drawing's image of PDF data about to be placed from the file named
+// (pasted or dropped data may have no name); null with an error that names
+// the file when drawing would refuse it.
 platform::RepresentedImagePtr checkedImage(const QByteArray &pdf, const QString &fileName,
                                            platform::Error *error)
 {
     platform::Error readError;
     const auto first = platform::PDFImageRep::fromData(pdf, 0, &readError);
     if (!first) {
+        const QString subject = fileName.isEmpty() ? QStringLiteral("The PDF data")
+                                                   : QStringLiteral("\u201c%1\u201d").arg(fileName);
         platform::setError(
             error, platform::Error(
                        platform::PlatformErrorDomain, platform::FileReadCorruptFileError,
                        {{platform::LocalizedDescriptionKey,
-                         QStringLiteral("\u201c%1\u201d cannot be placed because it "
-                                        "cannot be read as a PDF document.")
-                             .arg(fileName)},
+                         QStringLiteral("%1 cannot be placed because it cannot be read as a "
+                                        "PDF document.")
+                             .arg(subject)},
                         {platform::LocalizedFailureReasonKey, readError.localizedDescription()}}));
         return nullptr;
     }
@@ -406,8 +410,20 @@ bool KPLPDFFrameTypeHandler::setContentData(const QVariant &data, const QString 
                                             const QUrl &sourceURL, KPLContent *content,
                                             platform::Error *error)
 {
-    return setMediumData(data, type.isEmpty() ? platform::TypePDF : type, sourceURL, content,
-                         error);
+    const QString dataType = type.isEmpty() ? platform::TypePDF : type;
+    using platform::TypeIdentifier;
+    if (!content || data.typeId() != QMetaType::QByteArray ||
+        !(TypeIdentifier::conformsTo(dataType, platform::TypePDF) ||
+          TypeIdentifier::conformsTo(dataType, IllustratorType)))
+        return setMediumData(data, dataType, sourceURL, content, error);
+    // Pasted or dropped PDF data is read once now, as a placed file is: an
+    // unsound one is refused before any frame holds it, a sound one is not
+    // read again for its first drawing.
+    const auto image = checkedImage(data.toByteArray(), sourceURL.fileName(), error);
+    if (!image || !setMediumData(data, dataType, sourceURL, content, error))
+        return false;
+    keepCheckedImage(image, content);
+    return true;
 }
 
 bool KPLPDFFrameTypeHandler::setContentDataAsSubContent(const QVariant &data, KPLContent *parent,

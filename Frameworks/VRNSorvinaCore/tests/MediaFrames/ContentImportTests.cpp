@@ -10,6 +10,7 @@
 #include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
+#include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/OperationQueue.h"
@@ -159,6 +160,55 @@ TEST(ContentImport, UnreadableSourcesAndCancelledImportsFail)
     EXPECT_EQ(result.error.domain(), VRNSorvinaCoreErrorDomain);
     EXPECT_EQ(result.error.code(), 1000);
     EXPECT_NE(cancelled->importedContent(), nullptr) << "it had read its content";
+}
+
+// Pasted and dropped PDF data is read as a placed file is: data that drawing
+// would refuse (damaged, or a page tree naming one page twice) fails the
+// import with the placing error, names the dropped file where there is one,
+// and leaves the document as it was; sound data is placed and drawn.
+TEST(ContentImport, PastedAndDroppedPDFDataThatCannotBeDrawnIsRefused)
+{
+    MediaScene scene;
+    const auto model = scene.document->model();
+    const QByteArray good = pdfOfPages({QSizeF(200, 100)}, {Qt::red});
+    const QByteArray repeated = testsupport::pdfWithObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Resources << >> >>"});
+    const auto pasteboard = platform::Pasteboard::pasteboardWithName(QStringLiteral("import-pdf"));
+    const QString refusal =
+        QStringLiteral("cannot be placed because it cannot be read as a PDF document.");
+    for (const auto &[name, bytes] :
+         {std::pair{"damaged", good.left(good.size() / 2)}, std::pair{"repeated page", repeated},
+          std::pair{"garbage", QByteArray(500, 'x')}}) {
+        pasteboard->clearContents();
+        pasteboard->setData(bytes, platform::TypePDF);
+        const ImportResult pasted =
+            runImport(KPLContentImportOperation::withPasteboard(*pasteboard, model));
+        ASSERT_TRUE(pasted.done) << name;
+        EXPECT_EQ(pasted.content, nullptr) << name;
+        EXPECT_EQ(pasted.error.localizedDescription(), QStringLiteral("The PDF data ") + refusal)
+            << name << ": " << pasted.error.localizedDescription().toStdString();
+
+        const ImportResult dropped = runImport(KPLContentImportOperation::withData(
+            bytes, platform::TypePDF, QUrl::fromLocalFile(QStringLiteral("/tmp/Dropped.pdf")),
+            model));
+        ASSERT_TRUE(dropped.done) << name;
+        EXPECT_EQ(dropped.content, nullptr) << name;
+        EXPECT_EQ(dropped.error.localizedDescription(),
+                  QStringLiteral("\u201cDropped.pdf\u201d ") + refusal)
+            << name << ": " << dropped.error.localizedDescription().toStdString();
+    }
+    EXPECT_FALSE(scene.document->undoManager()->canUndo());
+    EXPECT_FALSE(scene.document->isDocumentEdited());
+
+    pasteboard->clearContents();
+    pasteboard->setData(good, platform::TypePDF);
+    const ImportResult sound =
+        runImport(KPLContentImportOperation::withPasteboard(*pasteboard, model));
+    ASSERT_NE(sound.content, nullptr) << sound.error.localizedDescription().toStdString();
+    EXPECT_EQ(pdfHandler().PDFPageCountOfContent(sound.content.get()), 1);
+    const auto frame = scene.place(sound.content, 150, 100, 200, 100);
+    EXPECT_TRUE(near(drawFrames({frame}, {300, 200}, false).pixelColor(150, 100), Qt::red));
 }
 
 // A PostScript file that never ends is converted off the main thread: the run
