@@ -1117,8 +1117,9 @@ TEST(Layout, InvisibleCharactersAreMarkedOnlyWhenAsked)
                     (y < lineBottom ? onFirstLine : below) += 1;
             }
         EXPECT_GT(onFirstLine, 10) << text.size(); // "#", or the pilcrow
-        if (text.endsWith('\n'))
+        if (text.endsWith('\n')) {
             EXPECT_GT(below, 10); // "#" on the extra line
+        }
     }
 }
 
