@@ -9,6 +9,8 @@
 #include "TextStorage.h"
 #include "Typesetter.h"
 
+#include "Interface/Window.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -45,6 +47,18 @@ LayoutManager::~LayoutManager()
     m_backgroundTimer.reset();
     for (const auto &container : m_containers)
         container->setLayoutManager(nullptr);
+}
+
+bool LayoutManager::layoutManagerOwnsFirstResponderInWindow(const Window &window) const
+{
+    const std::shared_ptr<Responder> first = window.firstResponder();
+    if (!first)
+        return false;
+    for (const TextContainerPtr &container : m_containers)
+        if (container && container->textView() &&
+            static_cast<Responder *>(container->textView()) == first.get())
+            return true;
+    return false;
 }
 
 void LayoutManager::init()
