@@ -775,6 +775,15 @@ void LayoutManager::insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qi
     const qint64 at =
         std::clamp<qint64>(glyphIndex - m_generatingFirstGlyph, 0, qint64(out.size()));
     const quint16 face = fontIndex(font);
+    if (at == qint64(out.size())) {
+        // Glyphs come in text order: each is made once, at the end.
+        for (qint64 i = 0; i < length; ++i) {
+            GlyphEntry &entry = out.emplace_back();
+            static_cast<GeneratedGlyph &>(entry) = glyphs[i];
+            entry.font = face;
+        }
+        return;
+    }
     out.insert(out.begin() + std::ptrdiff_t(at), static_cast<std::size_t>(length), GlyphEntry());
     for (qint64 i = 0; i < length; ++i) {
         GlyphEntry &entry = out[std::size_t(at + i)];
