@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -38,12 +39,20 @@ public:
         m_buffer.clear();
         m_gapStart = m_gapEnd = 0;
     }
-    // All elements before the gap, which stands at the end.
+    // All elements before the gap, which stands at the end and takes the
+    // room the elements were given beyond their size (see roomFor), so the
+    // first edits need no new buffer.
     void assign(std::vector<T> &&elements)
     {
         m_buffer = std::move(elements);
-        m_gapStart = m_gapEnd = qint64(m_buffer.size());
+        m_gapStart = qint64(m_buffer.size());
+        if (m_buffer.capacity() > m_buffer.size())
+            m_buffer.resize(m_buffer.capacity());
+        m_gapEnd = qint64(m_buffer.size());
     }
+    // The capacity to reserve for count elements that assign() takes: room
+    // for the gap a new buffer would get.
+    static std::size_t roomFor(qint64 count) { return std::size_t(count + gapFor(count, 0)); }
 
     // Replaces count elements from position with itemCount items, which are
     // in the form of elements before the gap. The gap ends up right after
@@ -88,15 +97,25 @@ private:
         }
     }
 
+    static qint64 gapFor(qint64 size, qint64 needed)
+    {
+        return std::max<qint64>(needed, std::max<qint64>(1024, size / 16));
+    }
+
     // Makes the gap hold at least needed elements, with room for more.
     void grow(qint64 needed)
     {
-        const qint64 gap = std::max<qint64>(needed, std::max<qint64>(1024, size() / 16));
+        const qint64 gap = gapFor(size(), needed);
         const qint64 after = qint64(m_buffer.size()) - m_gapEnd;
-        std::vector<T> buffer(std::size_t(m_gapStart + gap + after));
-        std::move(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(m_gapStart), buffer.begin());
-        std::move(m_buffer.begin() + std::ptrdiff_t(m_gapEnd), m_buffer.end(),
-                  buffer.begin() + std::ptrdiff_t(m_gapStart + gap));
+        // Only the gap is made anew; the elements are moved in.
+        std::vector<T> buffer;
+        buffer.reserve(std::size_t(m_gapStart + gap + after));
+        buffer.insert(buffer.end(), std::make_move_iterator(m_buffer.begin()),
+                      std::make_move_iterator(m_buffer.begin() + std::ptrdiff_t(m_gapStart)));
+        buffer.resize(std::size_t(m_gapStart + gap));
+        buffer.insert(buffer.end(),
+                      std::make_move_iterator(m_buffer.begin() + std::ptrdiff_t(m_gapEnd)),
+                      std::make_move_iterator(m_buffer.end()));
         m_buffer = std::move(buffer);
         m_gapEnd = m_gapStart + gap;
     }

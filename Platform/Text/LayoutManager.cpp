@@ -9,6 +9,8 @@
 #include "TextStorage.h"
 #include "Typesetter.h"
 
+#include "Interface/Window.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -21,6 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include <sys/mman.h>
 
 namespace platform {
 
@@ -45,6 +50,18 @@ LayoutManager::~LayoutManager()
     m_backgroundTimer.reset();
     for (const auto &container : m_containers)
         container->setLayoutManager(nullptr);
+}
+
+bool LayoutManager::layoutManagerOwnsFirstResponderInWindow(const Window &window) const
+{
+    const std::shared_ptr<Responder> first = window.firstResponder();
+    if (!first)
+        return false;
+    for (const TextContainerPtr &container : m_containers)
+        if (container && container->textView() &&
+            static_cast<Responder *>(container->textView()) == first.get())
+            return true;
+    return false;
 }
 
 void LayoutManager::init()
@@ -658,18 +675,48 @@ quint16 LayoutManager::fontIndex(const Font &font)
     return quint16(m_fonts.size() - 1);
 }
 
+namespace {
+
+// The arrays of a long text are large and new: the first touch of each page
+// is a fault. Huge pages under them make that one fault per 2 MiB rather
+// than per 4 KiB (the kernel decides; nothing changes when it declines).
+void adviseHugePages(const void *data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    if (!data || bytes < 4 * huge)
+        return;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (start + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data)
+    Q_UNUSED(bytes)
+#endif
+}
+
+} // namespace
+
 void LayoutManager::ensureGlyphs()
 {
     static_assert(sizeof(GlyphEntry) <= 32, "a glyph takes 32 bytes of a long text's memory");
     if (m_glyphsValid)
         return;
     const qint64 length = m_storage ? m_storage->length() : 0;
+    // With room for the gap the first edits (and ligatures split at line
+    // ends) open, so that a long text's arrays are not made twice.
     std::vector<GlyphEntry> glyphs;
     if (length > 0) {
-        glyphs.reserve(std::size_t(length));
+        glyphs.reserve(GapArray<GlyphEntry>::roomFor(length));
+        adviseHugePages(glyphs.data(), glyphs.capacity() * sizeof(GlyphEntry));
         generateGlyphs(0, length, 0, glyphs);
     }
-    std::vector<qint32> map(std::size_t(length + 1), 0);
+    std::vector<qint32> map;
+    map.reserve(GapArray<qint32>::roomFor(length + 1));
+    adviseHugePages(map.data(), map.capacity() * sizeof(qint32));
+    map.resize(std::size_t(length + 1), 0);
     qint64 g = 0;
     for (qint64 c = 0; c < length; ++c) {
         while (g + 1 < qint64(glyphs.size()) && glyphs[g + 1].character <= c)
@@ -728,6 +775,15 @@ void LayoutManager::insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qi
     const qint64 at =
         std::clamp<qint64>(glyphIndex - m_generatingFirstGlyph, 0, qint64(out.size()));
     const quint16 face = fontIndex(font);
+    if (at == qint64(out.size())) {
+        // Glyphs come in text order: each is made once, at the end.
+        for (qint64 i = 0; i < length; ++i) {
+            GlyphEntry &entry = out.emplace_back();
+            static_cast<GeneratedGlyph &>(entry) = glyphs[i];
+            entry.font = face;
+        }
+        return;
+    }
     out.insert(out.begin() + std::ptrdiff_t(at), static_cast<std::size_t>(length), GlyphEntry());
     for (qint64 i = 0; i < length; ++i) {
         GlyphEntry &entry = out[std::size_t(at + i)];
@@ -983,6 +1039,16 @@ void LayoutManager::setLineFragment(const Rect &rect, const Range &glyphRange, c
         m_linesOutOfContainerOrder = true;
     if (line.container >= m_emptyFromContainer)
         noteChangedContainer(line.container);
+    if (m_lines.size() == m_lines.capacity() && m_lines.size() >= 256) {
+        // Room for as many lines as the whole text is likely to take at the
+        // rate so far, so that a long text's lines are not moved to a new
+        // array at every doubling.
+        const double perGlyph =
+            double(m_lines.size()) / double(std::max<qint64>(1, glyphRange.location));
+        const std::size_t estimate = std::size_t(perGlyph * double(m_glyphs.size()) * 1.1) + 64;
+        m_lines.reserve(std::max(estimate, m_lines.capacity() * 2));
+        adviseHugePages(m_lines.data(), m_lines.capacity() * sizeof(LineEntry));
+    }
     m_lines.push_back(line);
 }
 

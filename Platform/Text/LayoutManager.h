@@ -26,6 +26,7 @@ class GraphicsContext;
 class TextAttachmentCell;
 class TextStorage;
 class Typesetter;
+class Window;
 
 // A glyph that shows nothing and takes no room.
 inline constexpr quint32 NullGlyph = 0;
@@ -187,6 +188,11 @@ class LayoutManager : public Object, public GlyphStorage
     // container (the extra line follows all text, so a container that layout
     // has left behind does not hold it).
     bool holdsExtraLineFragment(TextContainer *container);
+
+    // Whether the keyboard is with this text in the window: a text view of
+    // one of its containers is the window's first responder. The views of
+    // one text show its selection as active while any of them has it.
+    virtual bool layoutManagerOwnsFirstResponderInWindow(const Window &window) const;
 
     // --- drawing, into any graphics context (screen or PDF). origin is the
     // container's top left corner in the context's user space (which has y

@@ -8,18 +8,29 @@
 
 namespace platform {
 
+Color TextView::selectionBackgroundColor(bool active)
+{
+    return selectionColor(active);
+}
+
 // --- insertion point
 
 bool TextView::isActiveFirstResponder() const
 {
-    auto win = window();
-    return win && win->firstResponder().get() == this && win->isKeyWindow();
+    const auto win = window();
+    if (!win || !win->isKeyWindow())
+        return false;
+    if (const LayoutManager *manager = layoutManager())
+        return manager->layoutManagerOwnsFirstResponderInWindow(*win);
+    return win->firstResponder().get() == this;
 }
 
 bool TextView::shouldDrawInsertionPoint() const
 {
-    return isEditable() && m_selectedRange.length == 0 && m_hasSelection &&
-           isActiveFirstResponder();
+    // The caret blinks in the view that has the keyboard itself.
+    const auto win = window();
+    return isEditable() && m_selectedRange.length == 0 && m_hasSelection && win &&
+           win->isKeyWindow() && win->firstResponder().get() == this;
 }
 
 Rect TextView::caretRect()

@@ -103,7 +103,7 @@ void TextView::mouseDown(const Event &event)
     if (hasMarkedText())
         unmarkText();
     breakUndoCoalescing();
-    m_goalX = -1;
+    setGoalX(-1);
     const qint64 index = characterIndexForInsertionAtPoint(event.locationInView(*this));
     const int clicks = std::max(1, event.clickCount());
     const bool extend = event.modifierFlags() & ShiftKeyMask;

@@ -110,12 +110,13 @@ qint64 TextView::indexVerticallyFrom(qint64 index, int lines)
     if (!manager || !storage || !m_container)
         return index;
     const Rect caret = insertionPointRectForCharacterIndex(index);
+    const Point origin = textContainerOrigin();
     if (m_goalX < 0)
-        m_goalX = caret.origin.x;
+        setGoalX(caret.origin.x - origin.x);
+    const double goal = m_goalX;
     const double step = std::max(1.0, caret.size.height);
     const double y = lines < 0 ? caret.minY() - step * 0.5 - step * (-lines - 1)
                                : caret.maxY() + step * 0.5 + step * (lines - 1);
-    const Point origin = textContainerOrigin();
     // Past the first or last line the move goes on in the container before
     // or after this one (linked frames), to its last or first line at the
     // same place across; past the first or last container, to the start or
@@ -133,8 +134,7 @@ qint64 TextView::indexVerticallyFrom(qint64 index, int lines)
             return -1;
         const Rect line =
             manager->lineFragmentRectForGlyphAtIndex(lastLine ? glyphs.max() - 1 : glyphs.location);
-        return manager->characterIndexForInsertionAtPoint(Point(m_goalX - origin.x, line.midY()),
-                                                          container);
+        return manager->characterIndexForInsertionAtPoint(Point(goal, line.midY()), container);
     };
     if (y - origin.y < 0) {
         for (qint64 i = own - 1; i >= 0; --i)
@@ -153,7 +153,7 @@ qint64 TextView::indexVerticallyFrom(qint64 index, int lines)
                     return found;
         return storage->length();
     }
-    return characterIndexForInsertionAtPoint(Point(m_goalX, y));
+    return characterIndexForInsertionAtPoint(Point(goal + origin.x, y));
 }
 
 qint64 TextView::visualIndexFrom(qint64 index, bool right)

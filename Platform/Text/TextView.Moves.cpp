@@ -8,6 +8,15 @@ namespace platform {
 
 // --- moves
 
+void TextView::setGoalX(double x)
+{
+    m_goalX = x;
+    if (LayoutManager *manager = layoutManager())
+        for (const TextContainerPtr &container : manager->textContainers())
+            if (container && container->textView())
+                container->textView()->m_goalX = x;
+}
+
 void TextView::moveTo(qint64 index, SelectionAffinity affinity)
 {
     breakUndoCoalescing();
@@ -38,7 +47,7 @@ qint64 movingEnd(const Range &selection, qint64 anchor)
 
 void TextView::moveForward(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     if (m_selectedRange.length > 0)
         moveTo(m_selectedRange.max());
     else
@@ -47,7 +56,7 @@ void TextView::moveForward(Object *)
 
 void TextView::moveBackward(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     if (m_selectedRange.length > 0)
         moveTo(m_selectedRange.location);
     else
@@ -56,7 +65,7 @@ void TextView::moveBackward(Object *)
 
 void TextView::moveRight(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     if (m_selectedRange.length > 0)
         moveTo(m_selectedRange.max());
     else
@@ -65,7 +74,7 @@ void TextView::moveRight(Object *)
 
 void TextView::moveLeft(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     if (m_selectedRange.length > 0)
         moveTo(m_selectedRange.location);
     else
@@ -82,7 +91,7 @@ void TextView::moveUp(Object *)
     const qint64 index = indexVerticallyFrom(m_selectedRange.location, -1);
     const double keep = goal >= 0 ? goal : m_goalX;
     moveTo(index);
-    m_goalX = keep;
+    setGoalX(keep);
 }
 
 void TextView::moveDown(Object *)
@@ -95,12 +104,12 @@ void TextView::moveDown(Object *)
     const qint64 index = indexVerticallyFrom(m_selectedRange.max(), 1);
     const double keep = goal >= 0 ? goal : m_goalX;
     moveTo(index);
-    m_goalX = keep;
+    setGoalX(keep);
 }
 
 void TextView::moveWordForward(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     TextStorage *storage = textStorage();
     if (storage)
         moveTo(storage->nextWordFromIndex(m_selectedRange.max(), true));
@@ -108,7 +117,7 @@ void TextView::moveWordForward(Object *)
 
 void TextView::moveWordBackward(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     TextStorage *storage = textStorage();
     if (storage)
         moveTo(storage->nextWordFromIndex(m_selectedRange.location, false));
@@ -126,13 +135,13 @@ void TextView::moveWordLeft(Object *sender)
 
 void TextView::moveToBeginningOfLine(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     moveTo(lineStartForIndex(m_selectedRange.location));
 }
 
 void TextView::moveToEndOfLine(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     const qint64 from =
         m_selectedRange.length > 0 ? m_selectedRange.max() - 1 : m_selectedRange.location;
     const qint64 end = lineEndForIndex(from);
@@ -144,14 +153,14 @@ void TextView::moveToEndOfLine(Object *)
 
 void TextView::moveToBeginningOfParagraph(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     if (TextStorage *storage = textStorage())
         moveTo(storage->paragraphRangeForRange(Range(m_selectedRange.location, 0)).location);
 }
 
 void TextView::moveToEndOfParagraph(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     TextStorage *storage = textStorage();
     if (!storage)
         return;
@@ -165,7 +174,7 @@ void TextView::moveToEndOfParagraph(Object *)
 
 void TextView::moveParagraphForward(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     TextStorage *storage = textStorage();
     if (!storage)
         return;
@@ -174,7 +183,7 @@ void TextView::moveParagraphForward(Object *)
 
 void TextView::moveParagraphBackward(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     TextStorage *storage = textStorage();
     if (!storage)
         return;
@@ -187,37 +196,37 @@ void TextView::moveParagraphBackward(Object *)
 
 void TextView::moveToBeginningOfDocument(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     moveTo(0);
 }
 
 void TextView::moveToEndOfDocument(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     moveTo(textStorage() ? textStorage()->length() : 0);
 }
 
 void TextView::moveForwardAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     extendTo(graphemeBoundary(string(), movingEnd(m_selectedRange, m_anchor), true));
 }
 
 void TextView::moveBackwardAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     extendTo(graphemeBoundary(string(), movingEnd(m_selectedRange, m_anchor), false));
 }
 
 void TextView::moveRightAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     extendTo(visualIndexFrom(movingEnd(m_selectedRange, m_anchor), true));
 }
 
 void TextView::moveLeftAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     extendTo(visualIndexFrom(movingEnd(m_selectedRange, m_anchor), false));
 }
 
@@ -227,7 +236,7 @@ void TextView::moveUpAndModifySelection(Object *)
     const qint64 index = indexVerticallyFrom(movingEnd(m_selectedRange, m_anchor), -1);
     const double keep = goal >= 0 ? goal : m_goalX;
     extendTo(index);
-    m_goalX = keep;
+    setGoalX(keep);
 }
 
 void TextView::moveDownAndModifySelection(Object *)
@@ -236,19 +245,19 @@ void TextView::moveDownAndModifySelection(Object *)
     const qint64 index = indexVerticallyFrom(movingEnd(m_selectedRange, m_anchor), 1);
     const double keep = goal >= 0 ? goal : m_goalX;
     extendTo(index);
-    m_goalX = keep;
+    setGoalX(keep);
 }
 
 void TextView::moveWordForwardAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     if (TextStorage *storage = textStorage())
         extendTo(storage->nextWordFromIndex(movingEnd(m_selectedRange, m_anchor), true));
 }
 
 void TextView::moveWordBackwardAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     if (TextStorage *storage = textStorage())
         extendTo(storage->nextWordFromIndex(movingEnd(m_selectedRange, m_anchor), false));
 }
@@ -265,19 +274,19 @@ void TextView::moveWordLeftAndModifySelection(Object *sender)
 
 void TextView::moveToBeginningOfLineAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     extendTo(lineStartForIndex(movingEnd(m_selectedRange, m_anchor)));
 }
 
 void TextView::moveToEndOfLineAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     extendTo(lineEndForIndex(movingEnd(m_selectedRange, m_anchor)));
 }
 
 void TextView::moveToBeginningOfParagraphAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     if (TextStorage *storage = textStorage())
         extendTo(storage->paragraphRangeForRange(Range(movingEnd(m_selectedRange, m_anchor), 0))
                      .location);
@@ -285,7 +294,7 @@ void TextView::moveToBeginningOfParagraphAndModifySelection(Object *)
 
 void TextView::moveToEndOfParagraphAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     TextStorage *storage = textStorage();
     if (!storage)
         return;
@@ -300,7 +309,7 @@ void TextView::moveToEndOfParagraphAndModifySelection(Object *)
 
 void TextView::moveParagraphForwardAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     if (TextStorage *storage = textStorage())
         extendTo(
             storage->paragraphRangeForRange(Range(movingEnd(m_selectedRange, m_anchor), 0)).max());
@@ -308,7 +317,7 @@ void TextView::moveParagraphForwardAndModifySelection(Object *)
 
 void TextView::moveParagraphBackwardAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     TextStorage *storage = textStorage();
     if (!storage)
         return;
@@ -321,13 +330,13 @@ void TextView::moveParagraphBackwardAndModifySelection(Object *)
 
 void TextView::moveToBeginningOfDocumentAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     extendTo(0);
 }
 
 void TextView::moveToEndOfDocumentAndModifySelection(Object *)
 {
-    m_goalX = -1;
+    setGoalX(-1);
     extendTo(textStorage() ? textStorage()->length() : 0);
 }
 
@@ -347,7 +356,7 @@ void TextView::pageUp(Object *)
     const qint64 index =
         indexVerticallyFrom(m_selectedRange.location, -linesPerPage(*this, caret.size.height));
     moveTo(index);
-    m_goalX = goal >= 0 ? goal : caret.origin.x;
+    setGoalX(goal >= 0 ? goal : caret.origin.x - textContainerOrigin().x);
 }
 
 void TextView::pageDown(Object *)
@@ -357,7 +366,7 @@ void TextView::pageDown(Object *)
     const qint64 index =
         indexVerticallyFrom(m_selectedRange.max(), linesPerPage(*this, caret.size.height));
     moveTo(index);
-    m_goalX = goal >= 0 ? goal : caret.origin.x;
+    setGoalX(goal >= 0 ? goal : caret.origin.x - textContainerOrigin().x);
 }
 
 void TextView::pageUpAndModifySelection(Object *)

@@ -475,7 +475,7 @@ void TextView::setSelectedRange(const Range &range, SelectionAffinity affinity, 
     breakUndoCoalescing();
     setSelection(range, affinity, false);
     m_anchor = m_selectedRange.location;
-    m_goalX = -1;
+    setGoalX(-1);
 }
 
 void TextView::setSelection(const Range &proposed, SelectionAffinity affinity, bool user)
@@ -750,7 +750,7 @@ bool TextView::userReplace(const Range &range, const AttributedString &replaceme
     setSelection(Range(range.location + replacement.length(), 0), SelectionAffinity::Downstream,
                  false);
     m_anchor = m_selectedRange.location;
-    m_goalX = -1;
+    setGoalX(-1);
     textStorageDidProcessEditing();
     didChangeText();
     scrollRangeToVisible(m_selectedRange);

@@ -184,6 +184,9 @@ class TextView : public View, public TextInputClient
     // Attributes shown over the selection (background colour) and over
     // marked text (underline, background colour).
     AttributeDictionary selectedTextAttributes() const { return m_selectedTextAttributes; }
+    // The background of a selection while the keyboard is with its text
+    // (active), and otherwise.
+    static Color selectionBackgroundColor(bool active);
     void setSelectedTextAttributes(const AttributeDictionary &attributes);
     AttributeDictionary markedTextAttributes() const { return m_markedTextAttributes; }
     void setMarkedTextAttributes(const AttributeDictionary &attributes);
@@ -460,6 +463,15 @@ protected:
     AttributedStringPtr attributedStringForInsertion(const QString &text) const;
     // Ends editing as a field editor; false when the delegate refuses.
     bool endEditingAsFieldEditor(TextMovement movement);
+    // Whether the selection shows as active: the view's window is the key
+    // window and the keyboard is with the view's text there (its layout
+    // manager decides, so the views of linked containers agree).
+    virtual bool isActiveFirstResponder() const;
+    // The horizontal place (container x) that up and down moves keep, or -1.
+    // The text views of one layout manager share it, so a move that goes on
+    // into the next container keeps its place across.
+    double goalX() const { return m_goalX; }
+    void setGoalX(double x);
 
 private:
     struct EditRecord;
@@ -480,7 +492,6 @@ private:
     void stopBlinking();
     void toggleCaret();
     Rect caretRect();
-    bool isActiveFirstResponder() const;
     void beginEditingIfNeeded();
 
     TextStoragePtr m_ownedStorage; // when the view made its own text system
@@ -509,7 +520,7 @@ private:
     Range m_selectedRange;
     bool m_hasSelection = true;
     qint64 m_anchor = 0; // the fixed end while extending
-    double m_goalX = -1; // the x up and down moves keep
+    double m_goalX = -1; // see goalX()
     SelectionAffinity m_affinity = SelectionAffinity::Downstream;
     SelectionGranularity m_granularity = SelectionGranularity::ByCharacter;
     Range m_markedRange{Range::NotFound, 0};

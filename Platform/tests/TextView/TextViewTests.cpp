@@ -5,7 +5,10 @@
 #include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
+#include "Text/LayoutManager.h"
 #include "Text/TextAttachment.h"
+#include "Text/TextContainer.h"
+#include "Text/TextStorage.h"
 #include "Text/TextView.Private.h"
 #include "Text/TextView.h"
 #include "Text/TextViewAttachmentClickDelegate.h"
@@ -511,6 +514,103 @@ TEST(TextViewLayout, DrawsTextSelectionAndMarkedText)
         for (int x = 0; x < own.width(); ++x)
             dark += own.pixelColor(x, y).lightness() < 80;
     EXPECT_GT(dark, 200);
+}
+
+// Up and down keep the place across where they began: past a shorter line
+// the caret comes back to the same column; a move sideways or a click sets
+// the place anew.
+TEST(TextViewEditing, UpAndDownKeepTheirColumnPastShorterLines)
+{
+    Editor editor;
+    // One line per paragraph: 0-14, 15-17, 18-32, 33-34, 35-49.
+    editor.view->setString("abcdefghijklmn\nab\nabcdefghijklmn\na\nabcdefghijklmn");
+    editor.view->setSelectedRange(Range(10, 0));
+    const std::pair<Qt::Key, qint64> steps[] = {
+        {Qt::Key_Down, 17}, {Qt::Key_Down, 28}, {Qt::Key_Down, 34}, {Qt::Key_Down, 45},
+        {Qt::Key_Up, 34},   {Qt::Key_Up, 28},   {Qt::Key_Up, 17},   {Qt::Key_Up, 10},
+    };
+    for (const auto &[key, expected] : steps) {
+        editor.key(key);
+        EXPECT_EQ(sel(*editor.view), std::make_pair(expected, qint64(0)))
+            << (key == Qt::Key_Down ? "down" : "up") << " to " << expected;
+    }
+    // Left on the short line: the column is now the one it leaves.
+    editor.key(Qt::Key_Down);
+    editor.key(Qt::Key_Left);
+    editor.key(Qt::Key_Down);
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(19), qint64(0)));
+    // A click at column 4 of the first line.
+    QTest::mouseClick(editor.widget(), Qt::LeftButton, {}, editor.pixelAt(4));
+    ASSERT_EQ(sel(*editor.view), std::make_pair(qint64(4), qint64(0)));
+    editor.key(Qt::Key_Down);
+    editor.key(Qt::Key_Down);
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(22), qint64(0)));
+}
+
+// Two text views show two linked containers of one text: while either has
+// the keyboard the text owns it, and both show their selection as active; a
+// text view of another text takes it away.
+TEST(TextViewLayout, TheViewsOfOneTextShareTheKeyboardAndShowTheirSelectionAsActive)
+{
+    Application::sharedApplication();
+    auto window = create<Window>(Rect(0, 0, 660, 120), TitledWindowMask | ClosableWindowMask);
+    window->setContentSize({660, 120});
+    auto content = create<View>(Rect(0, 0, 660, 120));
+    window->setContentView(content);
+    window->makeKeyAndOrderFront(nullptr);
+    (void)QTest::qWaitForWindowExposed(window->widget());
+    auto storage = create<TextStorage>();
+    auto manager = create<LayoutManager>();
+    storage->addLayoutManager(manager);
+    const TextContainerPtr left = create<TextContainer>(Size(200, 60));
+    const TextContainerPtr right = create<TextContainer>(Size(200, 60));
+    manager->addTextContainer(left);
+    manager->addTextContainer(right);
+    auto first = create<TextView>(Rect(10, 20, 200, 60), left);
+    auto second = create<TextView>(Rect(230, 20, 200, 60), right);
+    auto other = create<TextView>(Rect(450, 20, 200, 60));
+    for (const auto &view : {first, second, other})
+        content->addSubview(view);
+    first->setString(QString("word ").repeated(40));
+    other->setString("other text");
+    ASSERT_EQ(second->layoutManager(), manager.get());
+    QCoreApplication::processEvents();
+
+    // The middle of the space at index 9, in the first view, under a
+    // selection of "word word".
+    first->setSelectedRange(Range(5, 10));
+    const auto spaceColour = [&] {
+        first->setNeedsDisplay(true);
+        QCoreApplication::processEvents();
+        const Rect a = first->insertionPointRectForCharacterIndex(9);
+        const Rect b = first->insertionPointRectForCharacterIndex(10);
+        const Point p =
+            first->transformToWidget().transformPoint(Point((a.minX() + b.minX()) / 2, a.midY()));
+        return first->widget()->grab().toImage().pixelColor(int(p.x), int(p.y));
+    };
+
+    window->makeFirstResponder(second);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(manager->layoutManagerOwnsFirstResponderInWindow(*window));
+    EXPECT_FALSE(other->layoutManager()->layoutManagerOwnsFirstResponderInWindow(*window));
+    // The colour's components as the window shows them.
+    const auto showsColour = [](const QColor &shown, const Color &colour) {
+        const auto &c = colour.components();
+        const std::vector<double> rgb =
+            c.size() >= 3 ? std::vector<double>{c[0], c[1], c[2]} : std::vector<double>(3, c[0]);
+        return std::abs(shown.redF() - rgb[0]) < 0.02 && std::abs(shown.greenF() - rgb[1]) < 0.02 &&
+               std::abs(shown.blueF() - rgb[2]) < 0.02;
+    };
+    QColor shown = spaceColour();
+    EXPECT_TRUE(showsColour(shown, selectionColor(true))) << shown.name().toStdString();
+
+    window->makeFirstResponder(other);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(manager->layoutManagerOwnsFirstResponderInWindow(*window));
+    EXPECT_TRUE(other->layoutManager()->layoutManagerOwnsFirstResponderInWindow(*window));
+    shown = spaceColour();
+    EXPECT_TRUE(showsColour(shown, selectionColor(false))) << shown.name().toStdString();
+    window->close();
 }
 
 class CompletingDelegate : public TextViewDelegate

@@ -561,22 +561,8 @@ void KPLTextContainerView::drawRect(const Rect &rect, quint64 flags, int phase)
     const bool onScreen = !(flags & KPXDrawingOffScreen);
     platform::LayoutManager *manager = m_textView ? m_textView->layoutManager() : nullptr;
     platform::TextContainer *container = m_textView ? m_textView->textContainer() : nullptr;
-    const bool editing = sharing && sharing->isEditing() && !sharing->selectedRanges().isEmpty();
-    if (phase == 0 && gc && manager && container && onScreen && editing) {
-        // The selection of the pipe, under the text.
-        const Range selection = sharing->selectedRanges().first();
-        const Point origin = pathBounds().origin;
-        if (selection.length > 0) {
-            gc->saveGState();
-            gc->setFillColor(sharing->editingHasBeenStopped()
-                                 ? platform::Color::deviceGray(0.86)
-                                 : platform::Color::deviceRGB(0.70, 0.83, 1.0));
-            for (const Rect &r : manager->selectionRectsForCharacterRange(selection, container))
-                gc->fillRect(r.offsetBy(origin.x, origin.y));
-            gc->restoreGState();
-        }
-    }
-    // The representation draws the text through drawTextRect.
+    // The representation draws the text through drawTextRect; the layout
+    // manager draws the selection of the pipe under it.
     Super::drawRect(rect, flags, phase);
     if (phase == 0 && gc && manager && container && onScreen)
         drawTextMarks(*gc, *manager, *container, rect);

@@ -94,6 +94,28 @@ class VRNLayoutManager : public platform::LayoutManager, public QORDeepObjectCop
     bool isTextBeingEdited() const { return m_textBeingEdited; }
     void setTextBeingEdited(bool editing) { m_textBeingEdited = editing; }
 
+    // Whether the keyboard is with this text in the window: the text is
+    // being edited (the first container's view edits through its sharing)
+    // and the view that shows the document view is the window's first
+    // responder.
+    bool layoutManagerOwnsFirstResponderInWindow(const platform::Window &window) const override;
+
+    // --- drawing. Each call draws the glyphs of one container: the view
+    // that shows the container of the range's first glyph (as laid out, no
+    // further layout done) draws them.
+    void drawBackgroundForGlyphRange(const platform::Range &glyphRange,
+                                     const platform::Point &origin,
+                                     platform::GraphicsContext &context) override;
+    // Under the text of the view's container: the background colours of the
+    // runs, then, on the screen while the text is being edited, the chain's
+    // selection (in the view's selected-text colour; in the secondary
+    // selection colour while editing is stopped) and the text an input
+    // method has not yet committed (in the marked-text colour). A selection
+    // running through several containers is drawn by each for its part.
+    void drawBackgroundForGlyphRange(const platform::Range &glyphRange,
+                                     const platform::Point &origin,
+                                     platform::GraphicsContext &context,
+                                     VRNTextContainerViewClient *view);
     void drawGlyphsForGlyphRange(const platform::Range &glyphRange, const platform::Point &origin,
                                  platform::GraphicsContext &context) override;
 

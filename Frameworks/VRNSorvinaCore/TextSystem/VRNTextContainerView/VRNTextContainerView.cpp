@@ -204,6 +204,14 @@ std::shared_ptr<platform::Window> VRNTextContainerView::hostWindow() const
     return m_client ? m_client->hostWindow() : nullptr;
 }
 
+bool VRNTextContainerView::isActiveFirstResponder() const
+{
+    const auto window = hostWindow();
+    const platform::LayoutManager *manager = layoutManager();
+    return window && window->isKeyWindow() && manager &&
+           manager->layoutManagerOwnsFirstResponderInWindow(*window);
+}
+
 void VRNTextContainerView::setNeedsDisplayInRect(const Rect &rect, bool avoidAdditionalLayout)
 {
     if (rect.isEmpty() || !m_client)

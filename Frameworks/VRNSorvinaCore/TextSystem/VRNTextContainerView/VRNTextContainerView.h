@@ -111,6 +111,10 @@ class VRNTextContainerView : public platform::TextView, public VRNHostedTextView
     void mouseDown(const platform::Event &event) override;
     void mouseDragged(const platform::Event &event) override;
 
+    // Whether the keyboard is with the text: the host's window is the key
+    // window and the layout manager owns its first responder.
+    bool isActiveFirstResponder() const override;
+
     // --- caret: the client draws it
     bool shouldDrawInsertionPoint() const override { return false; }
     void drawInsertionPointInRect(const platform::Rect &, const platform::Color &, bool,

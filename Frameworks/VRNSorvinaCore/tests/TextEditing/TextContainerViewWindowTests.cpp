@@ -639,3 +639,260 @@ TEST(TextContainerViewWindow, ClosingTheDocumentViewFreesTheEditingState)
     EXPECT_TRUE(documentView.expired());
     EXPECT_TRUE(sharing.expired());
 }
+
+namespace {
+
+// What the window shows in the middle of the space at index (spaces carry no
+// ink), in a picture of the window's widget.
+QColor colourOfSpace(const TextScene &scene, const QImage &shot, KPLTextContainerView &view,
+                     qint64 index)
+{
+    VRNTextContainerView &textView = *view.textView();
+    const platform::Rect before = textView.insertionPointRectForCharacterIndex(index);
+    const platform::Rect after = textView.insertionPointRectForCharacterIndex(index + 1);
+    const Point inWindow = textView.convertPointToView(
+        Point((before.minX() + after.minX()) / 2, before.midY()), nullptr);
+    QWidget *content = scene.window->host()->contentArea();
+    const QPoint at = content->mapTo(
+        scene.window->widget(),
+        QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
+    return shot.pixelColor(at);
+}
+
+// A space inside a line (not its last character) of the container, at or
+// after the character.
+qint64 spaceInLineFrom(VRNLayoutManager &manager, const QString &text, qint64 from)
+{
+    for (qint64 i = from; i + 1 < text.size(); ++i) {
+        if (text.at(i) != u' ')
+            continue;
+        if (lineOfGlyph(manager, manager.glyphIndexForCharacterAtIndex(i)).max() > i + 1)
+            return i;
+    }
+    return -1;
+}
+
+bool isSelectionBlue(const QColor &c)
+{
+    return c.blue() > 235 && c.red() < 200 && c.blue() - c.red() > 40;
+}
+bool isWhite(const QColor &c)
+{
+    return c.red() > 240 && c.green() > 240 && c.blue() > 240;
+}
+bool isRed(const QColor &c)
+{
+    return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+}
+bool isLightGrey(const QColor &c)
+{
+    return std::abs(c.red() - c.blue()) < 10 && std::abs(c.green() - c.blue()) < 10 &&
+           c.red() > 190 && c.red() < 240;
+}
+
+} // namespace
+
+// The layout manager draws under the text of each frame: the background
+// colours of runs, and the chain's one selection, each frame its part of it.
+TEST(TextContainerViewWindow, SelectionThroughTwoFramesAndRunBackgroundsAreDrawnUnderTheText)
+{
+    TextScene scene(3);
+    scene.setText(QStringLiteral("word ").repeated(120));
+    const auto sharing = scene.sharing();
+    ASSERT_TRUE(sharing);
+    VRNLayoutManager &manager = *sharing->layoutManager();
+    manager.ensureLayoutForAll();
+    const QList<KPLTextContainerViewPtr> views = {scene.viewOfFrame(0), scene.viewOfFrame(1)};
+    const QString text = scene.storage()->string();
+    const Range first = manager.characterRangeForGlyphRange(
+        manager.glyphRangeForTextContainer(manager.textContainers()[0].get()));
+    const Range second = manager.characterRangeForGlyphRange(
+        manager.glyphRangeForTextContainer(manager.textContainers()[1].get()));
+    ASSERT_GT(first.length, 40);
+    ASSERT_GT(second.length, 40);
+
+    // A red background on the first line's first word and its space.
+    scene.storage()->addAttribute(platform::BackgroundColorAttributeName,
+                                  QVariant::fromValue(platform::Color::deviceRGB(1, 0, 0)),
+                                  Range(0, 5));
+    // The selection runs from the first frame's second line into the
+    // middle of the second frame.
+    const qint64 start = lineOfGlyph(manager, manager.glyphIndexForCharacterAtIndex(0)).max() + 2;
+    const qint64 end = second.location + second.length / 2;
+    views[0]->setSelectedRange(Range(start, end - start));
+    ASSERT_TRUE(sharing->isEditing());
+    scene.settle(60);
+
+    const qint64 red = 4;
+    const qint64 beforeSelection = spaceInLineFrom(manager, text, 5);
+    const qint64 selectedInFirst = spaceInLineFrom(manager, text, start);
+    const qint64 selectedInSecond = spaceInLineFrom(manager, text, second.location);
+    const qint64 afterSelection = spaceInLineFrom(manager, text, end + 1);
+    ASSERT_LT(beforeSelection, start);
+    ASSERT_LT(selectedInFirst, first.max());
+    ASSERT_LT(selectedInSecond, end);
+    ASSERT_LT(afterSelection, second.max());
+
+    QImage shot = scene.window->widget()->grab().toImage();
+    EXPECT_TRUE(shot.save(
+        testsupport::screenshotPath(QStringLiteral("TextEditing-SelectionThroughFrames.png"))));
+    const QColor selectionColour = colourOfSpace(scene, shot, *views[0], selectedInFirst);
+    EXPECT_TRUE(isSelectionBlue(selectionColour)) << selectionColour.name().toStdString();
+    EXPECT_EQ(colourOfSpace(scene, shot, *views[1], selectedInSecond), selectionColour);
+    EXPECT_TRUE(isRed(colourOfSpace(scene, shot, *views[0], red)));
+    EXPECT_TRUE(isWhite(colourOfSpace(scene, shot, *views[0], beforeSelection)));
+    EXPECT_TRUE(isWhite(colourOfSpace(scene, shot, *views[1], afterSelection)));
+
+    // While editing is stopped the selection shows in the secondary colour.
+    views[0]->stopTextEditing();
+    scene.settle(60);
+    shot = scene.window->widget()->grab().toImage();
+    EXPECT_TRUE(isLightGrey(colourOfSpace(scene, shot, *views[0], selectedInFirst)));
+    EXPECT_TRUE(isLightGrey(colourOfSpace(scene, shot, *views[1], selectedInSecond)));
+    views[0]->restartTextEditing();
+
+    // Once editing ends no selection is drawn; the run background stays.
+    views[0]->setSelectedRange(Range(Range::NotFound, 0));
+    ASSERT_FALSE(sharing->isEditing());
+    scene.settle(60);
+    shot = scene.window->widget()->grab().toImage();
+    EXPECT_TRUE(isWhite(colourOfSpace(scene, shot, *views[0], selectedInFirst)));
+    EXPECT_TRUE(isWhite(colourOfSpace(scene, shot, *views[1], selectedInSecond)));
+    EXPECT_TRUE(isRed(colourOfSpace(scene, shot, *views[0], red)));
+}
+
+// The chain's layout manager has the keyboard while its text is being
+// edited and the document view is the window's first responder; another
+// text view in the window takes it away.
+TEST(TextContainerViewWindow, TheEditedChainOwnsTheKeyboardWhileTheDocumentViewHasIt)
+{
+    TextScene scene(3);
+    scene.setText(QStringLiteral("word ").repeated(60));
+    const auto sharing = scene.sharing();
+    ASSERT_TRUE(sharing);
+    VRNLayoutManager &manager = *sharing->layoutManager();
+    const auto view = scene.viewOfFrame(1);
+    auto other = platform::create<platform::TextView>(platform::Rect(760, 20, 200, 60));
+    scene.window->contentView()->addSubview(other);
+    other->setString(QStringLiteral("other text"));
+    scene.settle(20);
+    platform::Window &window = *scene.window;
+    ASSERT_EQ(window.firstResponder().get(), scene.host.get());
+    const auto owns = [&](const platform::LayoutManager &lm) {
+        return lm.layoutManagerOwnsFirstResponderInWindow(window);
+    };
+
+    EXPECT_FALSE(owns(manager)) << "nothing is being edited";
+    view->setSelectedRange(Range(3, 0));
+    ASSERT_TRUE(sharing->isEditing());
+    EXPECT_TRUE(owns(manager));
+    EXPECT_FALSE(owns(*other->layoutManager()));
+
+    // A click into the other text view takes the keyboard there.
+    QWindow *handle = scene.window->widget()->windowHandle();
+    const Point inOther = other->convertPointToView(platform::Point(20, 10), nullptr);
+    QWidget *content = scene.window->host()->contentArea();
+    QTest::mouseClick(handle, Qt::LeftButton, {},
+                      content->mapTo(scene.window->widget(),
+                                     QPoint(int(inOther.x), int(content->height() - inOther.y))));
+    scene.settle(30);
+    ASSERT_EQ(window.firstResponder().get(), other.get());
+    EXPECT_FALSE(owns(manager));
+    EXPECT_TRUE(owns(*other->layoutManager()));
+
+    // Back in the document view, while the text is still being edited.
+    window.makeFirstResponder(scene.host);
+    EXPECT_TRUE(owns(manager));
+    EXPECT_FALSE(owns(*other->layoutManager()));
+    view->setSelectedRange(Range(Range::NotFound, 0));
+    EXPECT_FALSE(owns(manager)) << "editing ended";
+    other->removeFromSuperview();
+}
+
+// Up and down keep the place across where they began, through shorter lines
+// and on into the next frame; a move sideways or a click sets a new place.
+TEST(TextContainerViewWindow, UpAndDownKeepTheirColumnThroughShortLinesAndFrames)
+{
+    TextScene scene(3);
+    const QString line = QStringLiteral("abcdefghijklmn");
+    QStringList paragraphs;
+    for (int i = 0; i < 14; ++i)
+        paragraphs.append(line);
+    scene.setText(paragraphs.join(u'\n'));
+    const auto sharing = scene.sharing();
+    ASSERT_TRUE(sharing);
+    VRNLayoutManager &manager = *sharing->layoutManager();
+    manager.ensureLayoutForAll();
+    const qint64 stride = line.size() + 1;
+    // The paragraph that opens the second frame; it and the one two after
+    // it become short.
+    const qint64 secondStart = manager
+                                   .characterRangeForGlyphRange(manager.glyphRangeForTextContainer(
+                                       manager.textContainers()[1].get()))
+                                   .location;
+    ASSERT_EQ(secondStart % stride, 0) << "one line per paragraph";
+    const qint64 k = secondStart / stride;
+    ASSERT_GE(k, 2);
+    ASSERT_LE(k + 3, 13);
+    paragraphs[int(k)] = QStringLiteral("ab");
+    paragraphs[int(k + 2)] = QStringLiteral("a");
+    scene.setText(paragraphs.join(u'\n'));
+    manager.ensureLayoutForAll();
+    const auto startOf = [&](qint64 paragraph) {
+        qint64 at = 0;
+        for (qint64 p = 0; p < paragraph; ++p)
+            at += paragraphs[int(p)].size() + 1;
+        return at;
+    };
+    ASSERT_EQ(manager
+                  .characterRangeForGlyphRange(
+                      manager.glyphRangeForTextContainer(manager.textContainers()[1].get()))
+                  .location,
+              startOf(k))
+        << "the short paragraph opens the second frame";
+    const auto views = QList<KPLTextContainerViewPtr>{scene.viewOfFrame(0), scene.viewOfFrame(1)};
+    const auto caret = [&] { return sharing->insertionPointCharIndex(); };
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(keyTarget(scene), key);
+        scene.settle(10);
+    };
+
+    // From column 10 of the first frame's last line: down into the short
+    // first line of the next frame, on past it, past a shorter one still.
+    views[0]->setSelectedRange(Range(startOf(k - 1) + 10, 0));
+    scene.settle(20);
+    struct Step
+    {
+        Qt::Key key;
+        qint64 paragraph;
+        qint64 column;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, k, 2},      {Qt::Key_Down, k + 1, 10}, {Qt::Key_Down, k + 2, 1},
+        {Qt::Key_Down, k + 3, 10}, {Qt::Key_Up, k + 2, 1},    {Qt::Key_Up, k + 1, 10},
+        {Qt::Key_Up, k, 2},        {Qt::Key_Up, k - 1, 10},
+    };
+    for (const Step &step : steps) {
+        press(step.key);
+        EXPECT_EQ(caret(), startOf(step.paragraph) + step.column)
+            << (step.key == Qt::Key_Down ? "down" : "up") << " to paragraph " << step.paragraph;
+    }
+    EXPECT_EQ(sharing->currentTextContainerView(), views[0].get());
+
+    // A move sideways sets the column anew.
+    press(Qt::Key_Down);
+    ASSERT_EQ(caret(), startOf(k) + 2);
+    press(Qt::Key_Left);
+    press(Qt::Key_Down);
+    EXPECT_EQ(caret(), startOf(k + 1) + 1);
+
+    // So does a click.
+    QWindow *handle = scene.window->widget()->windowHandle();
+    QTest::mouseClick(handle, Qt::LeftButton, {},
+                      widgetPointOfCharacter(scene, *views[0], startOf(k - 1) + 4));
+    scene.settle(50);
+    ASSERT_EQ(caret(), startOf(k - 1) + 4);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(caret(), startOf(k + 1) + 4);
+}
