@@ -220,11 +220,11 @@ TEST(WelcomeWindow, EachButtonEndsWithItsResult)
         const auto button = testCase.button(*controller);
         const QString title = button->title();
         shown.clear();
-        // What runs modally is noted and ended from within its own loop.
-        bool watching = true;
-        std::function<void()> watch = [&] {
-            if (!watching)
-                return;
+        // What runs modally is noted and ended from within its own loop;
+        // the watch ends with this case (its timers go with their context).
+        std::function<void()> watch;
+        QObject context;
+        watch = [&] {
             if (const WindowPtr modal = app->modalWindow()) {
                 shown << "window " + modal->title();
                 app->abortModal();
@@ -233,13 +233,11 @@ TEST(WelcomeWindow, EachButtonEndsWithItsResult)
                 if (auto *qdialog = qobject_cast<QDialog *>(dialog))
                     qdialog->reject();
             }
-            QTimer::singleShot(50, watch);
+            QTimer::singleShot(50, &context, watch);
         };
-        QTimer::singleShot(50, watch);
+        QTimer::singleShot(50, &context, watch);
         QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
-        testsupport::spinEventLoop(500);
-        watching = false;
-        testsupport::spinEventLoop(100);
+        testsupport::spinEventLoop(600);
         EXPECT_FALSE(controller->window()->isVisible()) << title.toStdString();
         if (testCase.shows.isEmpty()) {
             EXPECT_TRUE(shown.isEmpty())
