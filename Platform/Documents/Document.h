@@ -209,8 +209,9 @@ class Document : public Object, public UndoManagerOwner, public UserInterfaceVal
     virtual void makeWindowControllers();
     virtual void showWindows();
 
-    // Print settings, from the shared print info.
-    const PrintInfo &printInfo() const { return m_printInfo; }
+    // Print settings, from the shared print info. A document whose model
+    // keeps its own print settings answers and changes those.
+    virtual PrintInfo printInfo() const { return m_printInfo; }
     virtual void setPrintInfo(const PrintInfo &printInfo);
 
     // Save, Save As and Save To are always possible; Revert only for an

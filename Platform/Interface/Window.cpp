@@ -92,26 +92,11 @@ void placeOnScreen(Window &window, QMainWindow &host, unsigned styleMask)
     if (!(styleMask & TitledWindowMask) || (styleMask & DocModalWindowMask) || window.sheetParent())
         return;
     QRect g = host.geometry();
-    bool cascaded = false;
     QScreen *screen = QGuiApplication::screenAt(g.center());
     if (!screen)
         screen = host.screen() ? host.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    if (auto *app = Application::instance()) {
-        const auto windows = app->windows();
-        const auto covers = [&](const QRect &rect) {
-            return std::any_of(windows.begin(), windows.end(), [&](const WindowPtr &other) {
-                return other.get() != &window && other->isVisible() &&
-                       other->canBecomeMainWindow() == window.canBecomeMainWindow() &&
-                       other->host()->geometry().topLeft() == rect.topLeft();
-            });
-        };
-        for (int i = 0; i < 50 && covers(g); ++i) {
-            g.translate(CascadeStep, CascadeStep);
-            cascaded = true;
-        }
-    }
     QMargins margins;
     if (!(host.windowFlags() & Qt::FramelessWindowHint)) {
         const QRect client = host.geometry();
@@ -124,26 +109,49 @@ void placeOnScreen(Window &window, QMainWindow &host, unsigned styleMask)
     const QRect inner = screen->availableGeometry().marginsRemoved(margins);
     if (inner.isEmpty())
         return;
-    g.setWidth(std::min(g.width(), inner.width()));
-    g.setHeight(std::min(g.height(), inner.height()));
     // A cascaded window keeps its step and gives up size at the far edges
     // (down to half the area); any other moves back inside.
-    if (g.right() > inner.right()) {
-        if (cascaded && inner.right() - g.left() >= inner.width() / 2)
-            g.setRight(inner.right());
-        else
-            g.moveRight(inner.right());
+    const auto fit = [&inner](QRect &rect, bool cascaded) {
+        rect.setWidth(std::min(rect.width(), inner.width()));
+        rect.setHeight(std::min(rect.height(), inner.height()));
+        if (rect.right() > inner.right()) {
+            if (cascaded && inner.right() - rect.left() >= inner.width() / 2)
+                rect.setRight(inner.right());
+            else
+                rect.moveRight(inner.right());
+        }
+        if (rect.bottom() > inner.bottom()) {
+            if (cascaded && inner.bottom() - rect.top() >= inner.height() / 2)
+                rect.setBottom(inner.bottom());
+            else
+                rect.moveBottom(inner.bottom());
+        }
+        if (rect.left() < inner.left())
+            rect.moveLeft(inner.left());
+        if (rect.top() < inner.top())
+            rect.moveTop(inner.top());
+    };
+    // Where the window would stand on the screen is what must not be taken:
+    // two windows asked for at different places off the screen's edge are
+    // moved to the same place inside it.
+    fit(g, false);
+    if (auto *app = Application::instance()) {
+        const auto windows = app->windows();
+        const auto covers = [&](const QRect &rect) {
+            return std::any_of(windows.begin(), windows.end(), [&](const WindowPtr &other) {
+                return other.get() != &window && other->isVisible() &&
+                       other->canBecomeMainWindow() == window.canBecomeMainWindow() &&
+                       other->host()->geometry().topLeft() == rect.topLeft();
+            });
+        };
+        bool cascaded = false;
+        for (int i = 0; i < 50 && covers(g); ++i) {
+            g.translate(CascadeStep, CascadeStep);
+            cascaded = true;
+        }
+        if (cascaded)
+            fit(g, true);
     }
-    if (g.bottom() > inner.bottom()) {
-        if (cascaded && inner.bottom() - g.top() >= inner.height() / 2)
-            g.setBottom(inner.bottom());
-        else
-            g.moveBottom(inner.bottom());
-    }
-    if (g.left() < inner.left())
-        g.moveLeft(inner.left());
-    if (g.top() < inner.top())
-        g.moveTop(inner.top());
     if (g != host.geometry())
         host.setGeometry(g);
 }

@@ -211,9 +211,14 @@ TEST(ActionChain, UndoAndRedoFollowTheFirstRespondersUndoManager)
     auto menu = create<Menu>(QStringLiteral("Edit"));
     auto undo = menu->addItemWithTitle("Undo", "undo:", "z");
     auto redo = menu->addItemWithTitle("Redo", "redo:", "Z");
+    // The X server activates windows in its own time: the panel's
+    // activation has arrived before the main window takes the key role, and
+    // the main window's own has arrived before the menu is asked.
+    testsupport::spinUntil([&] { return chain.panel->widget()->isActiveWindow(); });
     chain.main->makeKeyAndOrderFront(nullptr);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(chain.app->keyWindow(), chain.main);
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        return chain.main->widget()->isActiveWindow() && chain.app->keyWindow() == chain.main;
+    }));
 
     int value = 0;
     auto manager = chain.document->undo;

@@ -333,10 +333,9 @@ TEST(Walk, ADragFromTheOutPortLinksTwoFrames)
 // Printing to a file with marks and zero bleed set in the print dialog's
 // layout tab: that print has its marks around the page (the media box is
 // larger than the trim box) and no bleed (the bleed box is the trim box).
-// Disabled: printed from the program's own print dialog, the marks set in
-// its layout tab are still missing from that print (the media box is the
-// trim box); the panel's own test prints them.
-TEST(Walk, DISABLED_PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
+// A new document starts with the document's default print settings, so the
+// marks turned on in the dialog are the default kinds of marks.
+TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
 {
     if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
         GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
@@ -406,4 +405,75 @@ TEST(Walk, DISABLED_PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
     EXPECT_GE(media[2] - trim[2], 18 - 0.01) << boxes.toStdString();
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(bleed[i], trim[i], 0.01) << boxes.toStdString();
+}
+
+// The tool box and the inspector dragged by their title bars to new places
+// come back there when the program is launched again, with the windows of
+// the last run restored and without them.
+// Disabled: the tool box comes back where it was left, but the inspector's
+// saved frame is written with a height of 83 after the move (its panes are
+// emptied before the program ends) and it comes back 36 pixels further
+// right at every launch.
+TEST(Walk, DISABLED_PanelsComeBackWhereTheUserLeftThem)
+{
+    if (!haveTools() || !testsupport::haveProgram("xwininfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and xwininfo";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        # Both panels shown, and where they stand now with their size, as
+        # "X Y WIDTH HEIGHT".
+        panels_shown() { named Tools >/dev/null && named Inspector >/dev/null; }
+        at() { geometry $(named "$1"); echo "$X $Y $WIDTH $HEIGHT"; }
+        start() {
+            launch "$1"
+            wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+            wait_for 20 panels_shown || { echo "NO-PANELS"; exit 3; }
+            sleep 1
+        }
+        # Drags panel $1 by its title bar by ($2, $3).
+        move() {
+            geometry $(named "$1")
+            drag $(( X + WIDTH / 2 )) $(( Y + 6 )) $(( X + WIDTH / 2 + $2 )) $(( Y + 6 + $3 ))
+        }
+        start "$1"
+        echo "FIRST-TOOLS $(at Tools)"
+        echo "FIRST-INSPECTOR $(at Inspector)"
+        move Tools 140 90
+        move Inspector -160 120
+        tools=$(at Tools); inspector=$(at Inspector)
+        echo "MOVED-TOOLS $tools"
+        echo "MOVED-INSPECTOR $inspector"
+        quit Sorvina || { echo "STILL-RUNNING"; exit 4; }
+        start "$1"
+        echo "RELAUNCHED-TOOLS $(at Tools)"
+        echo "RELAUNCHED-INSPECTOR $(at Inspector)"
+        quit Sorvina || { echo "STILL-RUNNING-AGAIN"; exit 5; }
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        start "$1"
+        echo "FRESH-TOOLS $(at Tools)"
+        echo "FRESH-INSPECTOR $(at Inspector)"
+        quit Sorvina || { echo "STILL-RUNNING-AT-END"; exit 6; }
+        echo "DONE"
+    )SH");
+    const auto run = programscript::runOnXServer(script, {}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("DONE")) << run->report;
+    const auto place = [&](const QString &name) {
+        for (const QString &line : run->out.split('\n'))
+            if (line.startsWith(name + ' ')) {
+                const QStringList v = line.mid(name.size() + 1).split(' ');
+                if (v.size() == 4)
+                    return QPoint(v[0].toInt(), v[1].toInt());
+            }
+        return QPoint(-1, -1);
+    };
+    for (const char *panel : {"TOOLS", "INSPECTOR"}) {
+        const QString name = QString::fromLatin1(panel);
+        const QPoint first = place("FIRST-" + name), moved = place("MOVED-" + name);
+        // The drag moved the panel at all.
+        ASSERT_GT((moved - first).manhattanLength(), 100) << panel << run->report;
+        EXPECT_EQ(place("RELAUNCHED-" + name), moved) << panel << run->report;
+        EXPECT_EQ(place("FRESH-" + name), moved) << panel << run->report;
+    }
 }

@@ -277,9 +277,7 @@ TEST(ApplicationMenus, HelpOpensTheShippedHelpPages)
 // cascaded rather than stacked exactly, and the tool box and the inspector
 // open clear of the document window's menu bar and come back where the
 // user left them.
-// Disabled: a second editor window of the same document still opens exactly
-// over the first one.
-TEST(ApplicationMenus, DISABLED_WindowsOpenOnScreenCascadedAndClearOfTheMenuBar)
+TEST(ApplicationMenus, WindowsOpenOnScreenCascadedAndClearOfTheMenuBar)
 {
     SHELL_ON_X_SERVER();
     shelltest::delegate();

@@ -78,7 +78,9 @@ TEST(TemplateChooserWindow, DoubleClickOpensTheTemplateAsAnUntitledCopy)
         return FirstButtonReturn;
     });
     bool clicked = false;
-    QTimer::singleShot(0, [&] {
+    // The timers below go with the test: none fires into a later one.
+    QObject timers;
+    QTimer::singleShot(0, &timers, [&] {
         if (!testsupport::spinUntil([&] { return chooser->window()->isVisible(); }))
             return;
         (void)shelltest::waitForWindow(*chooser->window());
@@ -98,7 +100,7 @@ TEST(TemplateChooserWindow, DoubleClickOpensTheTemplateAsAnUntitledCopy)
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         clicked = true;
         // A double-click that missed leaves the chooser open: end it.
-        QTimer::singleShot(3000, [&] {
+        QTimer::singleShot(3000, &timers, [&] {
             if (chooser->window()->isVisible())
                 chooser->cancel(nullptr);
         });

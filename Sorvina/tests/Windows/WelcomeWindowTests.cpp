@@ -7,6 +7,7 @@
 
 #include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 
 #include "Documents/Document.h"
@@ -19,8 +20,11 @@
 #include "Interface/Window.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMap>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,8 +55,9 @@ std::shared_ptr<SorvinaWelcomeWindowController> beginWelcome(WelcomeOutcome &out
     return controller;
 }
 
-// Notes `count` real files as recently opened, the last one newest.
-QList<QUrl> noteRecentDocuments(int count)
+// Notes `count` real files as recently opened, the last one newest; the
+// given places note the given documents instead.
+QList<QUrl> noteRecentDocuments(int count, const QMap<int, QUrl> &documentsAt = {})
 {
     const auto documents = DocumentController::sharedDocumentController();
     documents->clearRecentDocuments();
@@ -61,7 +66,7 @@ QList<QUrl> noteRecentDocuments(int count)
         const QString path = testsupport::saveTemporary(
             "not a document",
             QStringLiteral("Brochure %1.sorvina").arg(i + 1, 2, 10, QLatin1Char('0')));
-        urls.append(QUrl::fromLocalFile(path));
+        urls.append(documentsAt.value(i, QUrl::fromLocalFile(path)));
         documents->noteNewRecentDocumentURL(urls.last());
     }
     return urls;
@@ -83,21 +88,70 @@ void doubleClickRow(const TableView &table, int row)
     testsupport::spinEventLoop(50);
 }
 
+// A document window of a new document, saved to `path`, for the welcome
+// window to come up beside (a document window keeps the program running
+// whatever the welcome window ends with).
+std::shared_ptr<Document> savedDocumentWindow(const QString &path)
+{
+    const auto document = shelltest::newDocumentFromWelcomeWindow();
+    if (!document)
+        return nullptr;
+    Error error;
+    if (!document->saveToURL(QUrl::fromLocalFile(path), document->fileType(),
+                             SaveOperationType::SaveAs, &error)) {
+        ADD_FAILURE() << error.localizedDescription().toStdString();
+        return nullptr;
+    }
+    // The document window has become key (which ends the welcome window
+    // that made it) before anything else begins.
+    const auto window = document->windowControllers().front()->window();
+    if (!testsupport::spinUntil([&] { return window->isKeyWindow(); }))
+        ADD_FAILURE() << "the new document's window does not become key";
+    testsupport::spinEventLoop(300);
+    return document;
+}
+
+// The welcome window as the program shows it (Window > Welcome), its
+// choices handled by the program.
+std::shared_ptr<SorvinaWelcomeWindowController> showWelcome()
+{
+    shelltest::delegate()->showWelcomeWindow(nullptr);
+    const auto controller = SorvinaWelcomeWindowController::sharedController();
+    EXPECT_TRUE(shelltest::waitForWindow(*controller->window()));
+    controller->window()->makeKeyAndOrderFront(nullptr);
+    testsupport::spinEventLoop(100);
+    return controller;
+}
+
+std::shared_ptr<Document> openDocumentAt(const QUrl &url)
+{
+    for (const auto &document : DocumentController::sharedDocumentController()->documents())
+        if (document->fileURL() == url)
+            return document;
+    return nullptr;
+}
+
 } // namespace
 
 // With twelve recent documents the window lists the ten newest in the
-// document controller's order; a double click on one ends the window with
-// "open the selection" and that document's URL.
-// Disabled with the next one: with no document window left, the program now
-// shows the welcome window again as soon as it closes, and these tests'
-// handlers open nothing; they are to check the closing itself.
-TEST(WelcomeWindow, DISABLED_ListsTheTenNewestDocumentsAndOpensTheDoubleClickedOne)
+// document controller's order; a double click on one closes it and opens
+// that document in a document window.
+TEST(WelcomeWindow, ListsTheTenNewestDocumentsAndOpensTheDoubleClickedOne)
 {
     SHELL_ON_X_SERVER();
-    noteRecentDocuments(12);
+    const QString path = testsupport::temporaryFolder() + "/Brochure 10.sorvina";
+    {
+        const auto made = savedDocumentWindow(path);
+        ASSERT_TRUE(made);
+        made->close();
+        testsupport::spinEventLoop(200);
+    }
+    // The tenth of twelve noted is the third newest.
+    const QUrl saved = QUrl::fromLocalFile(path);
+    noteRecentDocuments(12, {{9, saved}});
     const QList<QUrl> recent = DocumentController::sharedDocumentController()->recentDocumentURLs();
-    WelcomeOutcome outcome;
-    const auto controller = beginWelcome(outcome);
+    ASSERT_EQ(recent.value(2), saved);
+    const auto controller = showWelcome();
     ASSERT_EQ(controller->recentDocumentURLEntities().size(), 10);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(controller->recentDocumentURLEntities()[i]->fileURL(), recent[i]) << i;
@@ -110,43 +164,98 @@ TEST(WelcomeWindow, DISABLED_ListsTheTenNewestDocumentsAndOpensTheDoubleClickedO
     shelltest::screenshot(*controller->window(), "welcome-window");
 
     doubleClickRow(*controller->recentTableView(), 2);
-    EXPECT_EQ(outcome.calls, 1);
-    EXPECT_EQ(outcome.result, SorvinaWelcomeWindowController::OpenSelectionResult);
-    EXPECT_EQ(outcome.url, recent[2]);
+    std::shared_ptr<Document> opened;
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        opened = openDocumentAt(saved);
+        return opened && !opened->windowControllers().empty() &&
+               opened->windowControllers().front()->window()->isVisible();
+    })) << "the double-clicked document opens in a window";
     EXPECT_FALSE(controller->window()->isVisible());
+    const auto window = opened->windowControllers().front()->window();
+    ASSERT_TRUE(shelltest::waitForWindow(*window));
+    EXPECT_TRUE(window->title().startsWith("Brochure 10")) << window->title().toStdString();
+    opened->close();
+    testsupport::spinEventLoop(100);
 }
 
-// Each way out closes the window and hands its own result to the handler,
-// once; the Open button without a selection ends with no URL.
-TEST(WelcomeWindow, DISABLED_EachButtonEndsWithItsResult)
+// Each way out closes the window and goes on with what it names, once: the
+// new-document assistant, the template chooser, the open panel, the help
+// pages, the support page; Cancel, and Open without a selection, open
+// nothing.
+TEST(WelcomeWindow, EachButtonEndsWithItsResult)
 {
     SHELL_ON_X_SERVER();
+    const auto document =
+        savedDocumentWindow(testsupport::temporaryFolder() + "/Open beside.sorvina");
+    ASSERT_TRUE(document);
     noteRecentDocuments(0);
+    const auto delegate = shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    QStringList shown;
+    const auto previousHelp = vrnappkit::setHelpOpener([&](const QUrl &url) {
+        shown << "help " + url.fileName();
+        return true;
+    });
+    const auto previousOpener = delegate->urlOpener;
+    delegate->urlOpener = [&](const QUrl &url) {
+        shown << "web " + url.scheme();
+        return true;
+    };
     using Controller = SorvinaWelcomeWindowController;
     const struct
     {
         std::function<std::shared_ptr<Button>(Controller &)> button;
-        long result;
+        QString shows;
     } cases[] = {
-        {[](Controller &c) { return c.optionButtons()[0]; }, Controller::NewDocumentResult},
-        {[](Controller &c) { return c.optionButtons()[1]; }, Controller::NewFromTemplateResult},
-        {[](Controller &c) { return c.optionButtons()[2]; }, Controller::OpenOtherResult},
-        {[](Controller &c) { return c.optionButtons()[3]; }, Controller::HelpResult},
-        {[](Controller &c) { return c.supportButton(); }, Controller::SupportResult},
-        {[](Controller &c) { return c.cancelButton(); }, Controller::CancelResult},
-        {[](Controller &c) { return c.openButton(); }, Controller::OpenSelectionResult},
+        {[](Controller &c) { return c.optionButtons()[0]; }, "window New Document"},
+        {[](Controller &c) { return c.optionButtons()[1]; }, "window "},
+        {[](Controller &c) { return c.optionButtons()[2]; }, "dialog Open"},
+        {[](Controller &c) { return c.optionButtons()[3]; }, "help index.html"},
+        {[](Controller &c) { return c.supportButton(); }, "web https"},
+        {[](Controller &c) { return c.cancelButton(); }, ""},
+        {[](Controller &c) { return c.openButton(); }, ""},
     };
     for (const auto &testCase : cases) {
-        WelcomeOutcome outcome;
-        const auto controller = beginWelcome(outcome);
+        const auto controller = showWelcome();
         const auto button = testCase.button(*controller);
+        const QString title = button->title();
+        shown.clear();
+        // What runs modally is noted and ended from within its own loop;
+        // the watch ends with this case (its timers go with their context).
+        std::function<void()> watch;
+        QObject context;
+        watch = [&] {
+            if (const WindowPtr modal = app->modalWindow()) {
+                shown << "window " + modal->title();
+                app->abortModal();
+            } else if (QWidget *dialog = QApplication::activeModalWidget()) {
+                shown << "dialog " + dialog->windowTitle();
+                if (auto *qdialog = qobject_cast<QDialog *>(dialog))
+                    qdialog->reject();
+            }
+            QTimer::singleShot(50, &context, watch);
+        };
+        QTimer::singleShot(50, &context, watch);
         QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
-        testsupport::spinEventLoop(20);
-        EXPECT_EQ(outcome.calls, 1) << button->title().toStdString();
-        EXPECT_EQ(outcome.result, testCase.result) << button->title().toStdString();
-        EXPECT_FALSE(outcome.url.isValid());
-        EXPECT_FALSE(controller->window()->isVisible());
+        testsupport::spinEventLoop(600);
+        EXPECT_FALSE(controller->window()->isVisible()) << title.toStdString();
+        if (testCase.shows.isEmpty()) {
+            EXPECT_TRUE(shown.isEmpty())
+                << title.toStdString() << ": " << shown.join(" | ").toStdString();
+        } else {
+            ASSERT_EQ(shown.size(), 1)
+                << title.toStdString() << ": " << shown.join(" | ").toStdString();
+            EXPECT_TRUE(shown[0].startsWith(testCase.shows))
+                << title.toStdString() << ": " << shown[0].toStdString();
+        }
+        // Nothing but the document that stood beside the window is open.
+        EXPECT_EQ(DocumentController::sharedDocumentController()->documents().size(), 1u)
+            << title.toStdString();
     }
+    vrnappkit::setHelpOpener(previousHelp);
+    delegate->urlOpener = previousOpener;
+    document->close();
+    testsupport::spinEventLoop(100);
 }
 
 // Beginning again while the window is open keeps one window and calls only

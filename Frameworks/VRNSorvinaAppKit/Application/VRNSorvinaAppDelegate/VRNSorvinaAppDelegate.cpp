@@ -22,6 +22,9 @@ void VRNSorvinaAppDelegate::init()
 {
     m_status = 0;
     Object::init();
+    // The application's edit-mode manager class is the shared manager's
+    // before anything else of the process can ask for the shared manager.
+    VRNSorvinaEditModeManager::sharedSorvinaEditModeManager();
     m_status = 1;
 }
 

@@ -233,8 +233,9 @@ TEST(PrintAccessory, ThePrintPanelCarriesTheAccessoryAndACancelKeepsThePrintInfo
             dialog->done(QDialog::Accepted);
         });
         EXPECT_EQ(document->printDocument(nullptr), print);
-        if (!print)
+        if (!print) {
             EXPECT_EQ(document->printInfo(), before);
+        }
     }
     EXPECT_TRUE(sawAccessory);
     QString report;

@@ -201,15 +201,19 @@ platform::ObjectPtr VRNDocument::dataModel() const
 
 // ---- Printing
 
-platform::PrintInfo VRNDocument::modelPrintInfo()
+platform::PrintInfo VRNDocument::printInfo() const
 {
-    const auto controller = documentViewModel();
-    return controller ? controller->printInfo() : platform::PrintInfo();
+    return m_model ? m_model->printInfo() : platform::Document::printInfo();
 }
 
-void VRNDocument::setModelPrintInfo(const platform::PrintInfo &printInfo)
+void VRNDocument::setPrintInfo(const platform::PrintInfo &printInfo)
 {
-    if (const auto controller = documentViewModel())
+    const auto controller = documentViewModel();
+    if (!controller) {
+        platform::Document::setPrintInfo(printInfo);
+        return;
+    }
+    if (controller->printInfo() != printInfo)
         controller->setPrintInfo(printInfo);
 }
 

@@ -114,9 +114,11 @@ class VRNDocument : public platform::Document,
     directoryFileWrapperForMediaAtURL(const QUrl &fileURL, const platform::FileWrapperPtr &package,
                                       platform::Error *error) const;
 
-    // ---- Printing: the model's print settings, through the view model.
-    platform::PrintInfo modelPrintInfo();
-    void setModelPrintInfo(const platform::PrintInfo &printInfo);
+    // ---- Printing: the model's print settings (the platform document's
+    // until there is a model). Setting equal settings changes nothing, so
+    // printing with the settings the document has leaves it unedited.
+    platform::PrintInfo printInfo() const override;
+    void setPrintInfo(const platform::PrintInfo &printInfo) override;
     // Abstract here: throws the unrecognised-selector exception.
     bool printDocumentWithView(const platform::ObjectPtr &documentView,
                                const platform::PrintInfo &printInfo, bool showsPrintPanel,
