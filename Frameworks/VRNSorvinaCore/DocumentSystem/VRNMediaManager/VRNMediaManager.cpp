@@ -481,26 +481,19 @@ void VRNMediaManager::handleHierarchy(const std::shared_ptr<VRNCommand> &command
         if ((adding && !done) || (removing && !doing) || (!adding && !removing))
             return;
         handled();
+        QList<KPLPageRepresentationPtr> pages;
         for (const platform::ObjectPtr &item : command->items()) {
-            auto page = platform::cachedPointerCast<KPLPageRepresentation>(item);
-            if (!page) {
+            if (auto page = platform::cachedPointerCast<KPLPageRepresentation>(item))
+                pages.append(page);
+            else
                 walk(item, adding); // a whole spread
-                continue;
-            }
-            // The frames of the page's spread that lie on that page.
-            const KPLPageLayoutManagerPtr manager =
-                KPLPageLayoutManager::pageLayoutManagerOfObject(*page);
-            const auto spread =
-                manager ? manager->pageContainerRepresentationOfPage(*page) : nullptr;
-            if (!spread)
-                continue;
-            for (const FramePtr &frame : framesInSubtree(spread)) {
-                KPLPageRepresentationPtr framePage;
-                manager->pageInfosForRepresentation(*frame, nullptr, nullptr, &framePage);
-                if (framePage == page)
-                    if (const ProxyPtr proxy = mediaProxyOfFrame(*frame))
-                        processMediaCommand(adding, frame, proxy);
-            }
         }
+        // The frames that come or go with the pages, as the cut takes them.
+        const KPLPageLayoutManagerPtr manager =
+            pages.isEmpty() ? nullptr : KPLPageLayoutManager::pageLayoutManagerOfObject(*pages.first());
+        if (manager)
+            for (const KPLRepresentationPtr &representation :
+                 manager->representationsGoingWithPageRepresentations(pages))
+                walk(representation, adding);
     }
 }

@@ -468,11 +468,14 @@ private:
 TEST(RandomDocumentCommands, EveryStepKeepsTheDocumentWholeAndUndoingAllRestoresIt)
 {
     // Seeds in the four page layouts; SORVINA_RANDOM_DOCUMENT_SEEDS=N adds N
-    // more (the long runs).
+    // more (the long runs), from 10000 or from
+    // SORVINA_RANDOM_DOCUMENT_FIRST_SEED, so a long run goes in chunks.
     std::vector<unsigned> seeds{1, 2, 3, 4, 17, 42, 2026, 7};
     const int more = qEnvironmentVariableIntValue("SORVINA_RANDOM_DOCUMENT_SEEDS");
+    bool firstGiven = false;
+    const int first = qEnvironmentVariableIntValue("SORVINA_RANDOM_DOCUMENT_FIRST_SEED", &firstGiven);
     for (int extra = 0; extra < more; ++extra)
-        seeds.push_back(10000u + unsigned(extra));
+        seeds.push_back(unsigned(firstGiven ? first : 10000) + unsigned(extra));
     for (const unsigned seed : seeds) {
         DocumentRun run(seed, seed % 2 == 1, seed / 2 % 2 == 1);
         ASSERT_TRUE(run.consistent()) << "seed " << seed;
