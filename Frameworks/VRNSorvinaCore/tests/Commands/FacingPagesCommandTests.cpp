@@ -3,13 +3,16 @@
 // undo that brings back the very spreads with their guides and items.
 
 #include "CommandFixture.h"
+#include "ContentFixtures.h"
 
 #include "DocumentModelCommands/Pages/VRNAddHelplineShapeRepresentationCmd.h"
+#include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
 #include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
 #include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
 
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
@@ -17,6 +20,8 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+
+#include "Foundation/TypeIdentifier.h"
 
 #include <gtest/gtest.h>
 
@@ -284,4 +289,60 @@ TEST(FacingPages, StackingStaysAboveTheMasterFrameAndUndoesAfterARenewal)
     paged.redo();
     paged.redo();
     EXPECT_EQ(stackOf(*layer), sent);
+}
+
+TEST(FacingPages, DeletedPagesTakeTheirFramesOutOfTheirChainsAndUndoPutsThemBack)
+{
+    // Texts A on page 0, B beside spread [2 3] on its pasteboard, C on page
+    // 3, in one chain A, B, C. Deleting the whole spread [2 3] takes B and
+    // C away: the chain keeps A alone.
+    LaidOutDocument paged(4, {true, false});
+    ASSERT_EQ(paged.pages->countPageContainerRepresentations(), 2);
+    const QList<KPLPageRepresentationPtr> all = paged.pages->pageRepresentations();
+    const auto text = [&](const QString &name, const platform::Point &at) {
+        auto frame = CommandFixture::square(at.x, at.y, 40);
+        frame->setName(name);
+        frame->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
+            KPLContent::contentOfContentType(coretests::testStringType(), name,
+                                             platform::TypePlainText, {}),
+            frame.get()));
+        return frame;
+    };
+    const platform::Rect first = all.at(0)->transformedBounds();
+    const platform::Rect last = all.at(3)->transformedBounds();
+    const auto a = text(QStringLiteral("A"), {first.midX(), first.midY()});
+    const auto b = text(QStringLiteral("B"), {last.maxX() + 100, last.midY()});
+    const auto c = text(QStringLiteral("C"), {last.midX(), last.midY()});
+    paged.layerOf(0)->addSubRepresentation(a);
+    paged.layerOf(1)->addSubRepresentation(b);
+    paged.layerOf(1)->addSubRepresentation(c);
+    a->contentRepresentation()->pipeTo(b->contentRepresentation(), nullptr, nullptr, nullptr,
+                                       nullptr);
+    b->contentRepresentation()->pipeTo(c->contentRepresentation(), nullptr, nullptr, nullptr,
+                                       nullptr);
+    paged.document->undoManager()->removeAllActions();
+    const auto chain = [](const KPLShapeRepresentationPtr &frame) {
+        QStringList names;
+        for (const auto &member :
+             frame->contentRepresentation()->contentPipe()->pipedContentRepresentations())
+            names << member->shapeRepresentation()->name();
+        return names;
+    };
+    ASSERT_EQ(chain(a), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    const QByteArray start = paged.archive();
+
+    ASSERT_TRUE(paged.process<VRNDeletePageCmd>([&](VRNDeletePageCmd &cmd, platform::Error *e) {
+        return cmd.prepareWithPageLayoutManager(paged.pages, {all.at(2), all.at(3)}, e);
+    }));
+    EXPECT_EQ(chain(a), QStringList({QStringLiteral("A")}));
+    EXPECT_TRUE(b->contentRepresentation()->contentPipe() != a->contentRepresentation()->contentPipe());
+    EXPECT_TRUE(c->contentRepresentation()->contentPipe() != a->contentRepresentation()->contentPipe());
+    const QByteArray end = paged.archive();
+
+    paged.undo();
+    EXPECT_EQ(chain(a), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_TRUE(paged.archive() == start);
+    paged.redo();
+    EXPECT_EQ(chain(a), QStringList({QStringLiteral("A")}));
+    EXPECT_TRUE(paged.archive() == end);
 }
