@@ -9,8 +9,12 @@
 #include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
 #include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
 #include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
+#include "DocumentModelCommands/Pages/VRNSetMasterPageContainerCmd.h"
+#include "DocumentModelCommands/Pages/VRNSetPageLayoutCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
+#include "DocumentModelCommands/Spreads/VRNDeleteMasterSpreadCmd.h"
+#include "DocumentModelCommands/Spreads/VRNNewMasterSpreadCmd.h"
 
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
@@ -345,4 +349,122 @@ TEST(FacingPages, DeletedPagesTakeTheirFramesOutOfTheirChainsAndUndoPutsThemBack
     paged.redo();
     EXPECT_EQ(chain(a), QStringList({QStringLiteral("A")}));
     EXPECT_TRUE(paged.archive() == end);
+}
+
+TEST(FacingPages, PageLayoutAndMasterSpreadCommandsUndoToTheStartingArchive)
+{
+    // On six pages with a guide and a frame on every layout and master
+    // spread, two master spreads and their master frames.
+    struct Case
+    {
+        const char *name;
+        std::function<bool(LaidOutDocument &)> steps;
+    };
+    const auto masters = [](LaidOutDocument &paged) {
+        return std::dynamic_pointer_cast<KPLPageLayoutManager>(paged.model->masterPageManager());
+    };
+    const auto setLayout = [](LaidOutDocument &paged, bool facing, bool rightFirst) {
+        return paged.process<VRNSetPageLayoutCmd>([&](VRNSetPageLayoutCmd &c, platform::Error *e) {
+            return c.prepareWithDocumentModel(paged.model, facing, rightFirst, e);
+        });
+    };
+    const auto setMaster = [](LaidOutDocument &paged, QList<qint64> pageIndexes,
+                              const KPLPageContainerPtr &master) {
+        QList<KPLPageRepresentationPtr> chosen;
+        for (const qint64 i : pageIndexes)
+            chosen.append(paged.pages->pageRepresentations().at(i));
+        return paged.process<VRNSetMasterPageContainerCmd>(
+            [&](VRNSetMasterPageContainerCmd &c, platform::Error *e) {
+                return c.prepareWithPageLayoutManager(paged.pages, chosen, master, e);
+            });
+    };
+    const auto masterAt = [masters](LaidOutDocument &paged, qint64 i) {
+        return masters(paged)->pageContainerRepresentationAtIndex(i)->pageContainer();
+    };
+    const auto deleteMaster = [masters](LaidOutDocument &paged, qint64 i) {
+        return paged.process<VRNDeleteMasterSpreadCmd>(
+            [&](VRNDeleteMasterSpreadCmd &c, platform::Error *e) {
+                return c.prepareWithDocumentModel(
+                    paged.model, {masters(paged)->pageContainerRepresentationAtIndex(i)}, e);
+            });
+    };
+    const auto newMaster = [](LaidOutDocument &paged, quint64 pages, qint64 at) {
+        return paged.process<VRNNewMasterSpreadCmd>(
+            [&](VRNNewMasterSpreadCmd &c, platform::Error *e) {
+                return c.prepareWithDocumentModel(paged.model, pages,
+                                                  KPLPageFormat::defaultFormat(), at, e);
+            });
+    };
+    const Case cases[] = {
+        {"single pages",
+         [&](LaidOutDocument &paged) { return setLayout(paged, false, false); }},
+        {"right page first",
+         [&](LaidOutDocument &paged) { return setLayout(paged, true, true); }},
+        {"single, then facing right first",
+         [&](LaidOutDocument &paged) {
+             return setLayout(paged, false, true) && setLayout(paged, true, true);
+         }},
+        {"the second master on pages 1 and 4",
+         [&](LaidOutDocument &paged) {
+             return setMaster(paged, {1, 4}, masterAt(paged, 1));
+         }},
+        {"no master on page 2, then the second on every page",
+         [&](LaidOutDocument &paged) {
+             return setMaster(paged, {2}, nullptr) &&
+                    setMaster(paged, {0, 1, 2, 3, 4, 5}, masterAt(paged, 1));
+         }},
+        {"a new master spread at the front, on page 0",
+         [&](LaidOutDocument &paged) {
+             return newMaster(paged, 2, 0) && setMaster(paged, {0}, masterAt(paged, 0));
+         }},
+        {"the first master spread deleted, then single pages",
+         [&](LaidOutDocument &paged) {
+             return deleteMaster(paged, 0) && setLayout(paged, false, false);
+         }},
+        {"a master spread made, used, re-paired and deleted",
+         [&](LaidOutDocument &paged) {
+             return newMaster(paged, 1, 2) && setMaster(paged, {3, 5}, masterAt(paged, 2)) &&
+                    setLayout(paged, true, true) && deleteMaster(paged, 2) && paged.movePage(0, 6);
+         }},
+    };
+    for (const Case &c : cases) {
+        const QString place = QLatin1String(c.name);
+        LaidOutDocument paged(6, {true, false});
+        ASSERT_TRUE(newMaster(paged, 2, 1)) << qPrintable(place);
+        for (const auto &sequence : {paged.pages, masters(paged)})
+            for (const auto &spread : sequence->pageContainerRepresentations()) {
+                const auto container = spread->pageContainer();
+                container->addHelplineShapeRepresentation(
+                    KPLHelplineShapeRepresentation::helplineShapeWithShape(
+                        KPLVectorShape::shapeWithBezierPath(
+                            platform::BezierPath::withRect({0, 0, 100, 0})),
+                        KPLHelplineUserType, KPLHelplineHorizontalLineFlag, nullptr, paged.model));
+                const platform::Rect bounds =
+                    container->pageRepresentations().first()->transformedBounds();
+                container->containerLayerRepresentationsOfDocumentLayers()
+                    .first()
+                    ->pageContainerLayer()
+                    ->addSubRepresentation(
+                        CommandFixture::square(bounds.midX(), bounds.midY(), 30));
+            }
+        paged.document->undoManager()->removeAllActions();
+        const QByteArray start = paged.archive();
+        const QList<KPLPageContainerRepresentationPtr> spreads =
+            paged.pages->pageContainerRepresentations();
+        const QList<KPLPageContainerRepresentationPtr> masterSpreads =
+            masters(paged)->pageContainerRepresentations();
+        ASSERT_TRUE(c.steps(paged)) << qPrintable(place);
+        EXPECT_EQ(paged.numbers(), numbersInOrder(6)) << qPrintable(place);
+        const QByteArray end = paged.archive();
+        int steps = 0;
+        for (; paged.document->undoManager()->canUndo(); ++steps)
+            EXPECT_NO_THROW(paged.undo()) << qPrintable(place);
+        EXPECT_EQ(paged.pages->pageContainerRepresentations(), spreads) << qPrintable(place);
+        EXPECT_EQ(masters(paged)->pageContainerRepresentations(), masterSpreads)
+            << qPrintable(place);
+        EXPECT_TRUE(paged.archive() == start) << qPrintable(place);
+        for (int i = 0; i < steps; ++i)
+            EXPECT_NO_THROW(paged.redo()) << qPrintable(place);
+        EXPECT_TRUE(paged.archive() == end) << qPrintable(place);
+    }
 }
