@@ -1,8 +1,10 @@
 // Random commands as users give them, on the pages of a document in one of
 // the four page layouts: frames with texts in chains and placed media on
 // page layers above their master frames, guides, pages inserted, moved and
-// deleted with and without re-pairing, stacking, grouping, new outlines
-// followed by point edits, and document layers added, moved and deleted.
+// deleted with and without re-pairing, page layouts switched, master
+// spreads made, given to pages and deleted, stacking, grouping, new
+// outlines followed by point edits, and document layers added, moved and
+// deleted.
 
 #include "CommandFixture.h"
 #include "ContentFixtures.h"
@@ -16,6 +18,8 @@
 #include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
 #include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
 #include "DocumentModelCommands/Pages/VRNRemoveHelplineShapeRepresentationCmd.h"
+#include "DocumentModelCommands/Pages/VRNSetMasterPageContainerCmd.h"
+#include "DocumentModelCommands/Pages/VRNSetPageLayoutCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringForwardCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringToFrontCmd.h"
@@ -24,6 +28,8 @@
 #include "DocumentModelCommands/RepresentationContainer/VRNSendBackwardCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
+#include "DocumentModelCommands/Spreads/VRNDeleteMasterSpreadCmd.h"
+#include "DocumentModelCommands/Spreads/VRNNewMasterSpreadCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationCutPipeCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationsPipingCmd.h"
 #include "DocumentModelCommands/Transformations/VRNMoveRelativeCmd.h"
@@ -284,7 +290,7 @@ private:
     {
         const KPLPageRepresentationPtr page = anyPage();
         const qint64 pageCount = m_pages->countOfPageRepresentations();
-        m_kind = pick(17);
+        m_kind = pick(19);
         switch (m_kind) {
         case 0:
         case 1: { // a text or a picture placed on a page, at the back or the front
@@ -424,6 +430,46 @@ private:
             const auto line = guide();
             return process<VRNAddHelplineShapeRepresentationCmd>(
                 [&](auto &c, auto *e) { return c.prepareWithPageContainer(spread, line, e); });
+        }
+        case 15: { // the page layout switched
+            const bool facing = pick(2);
+            const bool rightFirst = pick(2);
+            return process<VRNSetPageLayoutCmd>([&](auto &c, auto *e) {
+                return c.prepareWithDocumentModel(m_model, facing, rightFirst, e);
+            });
+        }
+        case 16: { // a master spread made or deleted, or given to some pages
+            const auto masters =
+                std::dynamic_pointer_cast<KPLPageLayoutManager>(m_model->masterPageManager());
+            const QList<KPLPageContainerRepresentationPtr> all =
+                masters->pageContainerRepresentations();
+            switch (pick(3)) {
+            case 0:
+                return process<VRNNewMasterSpreadCmd>([&](auto &c, auto *e) {
+                    return c.prepareWithDocumentModel(m_model, 1 + pick(2),
+                                                      KPLPageFormat::defaultFormat(),
+                                                      pick(int(all.size()) + 1), e);
+                });
+            case 1: {
+                QList<KPLPageContainerRepresentationPtr> chosen;
+                for (const auto &spread : all)
+                    if (pick(2))
+                        chosen.append(spread);
+                return !chosen.isEmpty() &&
+                       process<VRNDeleteMasterSpreadCmd>([&](auto &c, auto *e) {
+                           return c.prepareWithDocumentModel(m_model, chosen, e);
+                       });
+            }
+            default: {
+                const QList<KPLPageRepresentationPtr> chosen = pick(2) ? somePages() : QList{page};
+                const auto master =
+                    pick(4) ? all.at(pick(int(all.size())))->pageContainer() : nullptr;
+                return !chosen.isEmpty() &&
+                       process<VRNSetMasterPageContainerCmd>([&](auto &c, auto *e) {
+                           return c.prepareWithPageLayoutManager(m_pages, chosen, master, e);
+                       });
+            }
+            }
         }
         default: { // document layers added, moved or deleted
             const QList<KPLDocumentLayerPtr> all =
