@@ -103,6 +103,7 @@ public:
         return VRNKeyedArchiver::archivedDataWithRootObject(m_model, m_document);
     }
     int doneCount() const { return m_done; }
+    int undoCount() const { return m_document->undoManager()->undoCount(); }
     // The kind of the last command tried (the case of runRandomCommand).
     int lastKind() const { return m_kind; }
     int undoAll()
@@ -182,6 +183,12 @@ public:
 
 private:
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
+    // Never (0, 0): a move by nothing is done but leaves no undo step.
+    platform::Point offset()
+    {
+        const double x = pick(60) - 30;
+        return {x, pick(2) ? double(1 + pick(30)) : double(-1 - pick(30))};
+    }
 
     template <typename T> bool process(const std::function<bool(T &, platform::Error *)> &prepare)
     {
@@ -408,14 +415,14 @@ private:
                    process<VRNModifyVectorPathPointsCmd>([&](auto &c, auto *e) {
                        return c.prepareWithVectorPath(
                            path, pick(int(path->elementCount())), 0,
-                           {double(pick(60) - 30), double(pick(60) - 30)}, e);
+                           offset(), e);
                    });
         }
         case 13: { // a frame moved
             const auto frame = anyFrame();
             return frame && process<VRNMoveRelativeCmd>([&](auto &c, auto *e) {
                        return c.prepareWithItems({frame},
-                                                 {double(pick(60) - 30), double(pick(60) - 30)},
+                                                 offset(),
                                                  KPLTransformModeCarry, e);
                    });
         }
@@ -527,8 +534,12 @@ TEST(RandomDocumentCommands, EveryStepKeepsTheDocumentWholeAndUndoingAllRestores
         ASSERT_TRUE(run.consistent()) << "seed " << seed;
         const QByteArray start = run.archive();
         for (int i = 0; i < 200; ++i) {
-            run.step();
+            const int steps = run.undoCount();
+            const bool done = run.step();
             ASSERT_TRUE(run.consistent())
+                << "seed " << seed << " step " << i << " kind " << run.lastKind();
+            // A command carried out is one undo step; one refused leaves none.
+            ASSERT_EQ(run.undoCount(), steps + (done ? 1 : 0))
                 << "seed " << seed << " step " << i << " kind " << run.lastKind();
         }
         EXPECT_GT(run.doneCount(), 100) << "seed " << seed;
