@@ -468,3 +468,52 @@ TEST(FacingPages, PageLayoutAndMasterSpreadCommandsUndoToTheStartingArchive)
         EXPECT_TRUE(paged.archive() == end) << qPrintable(place);
     }
 }
+
+TEST(FacingPages, RepairingKeepsThePasteboardFramesOfARemovedSpread)
+{
+    // Single pages [0] [1] [2] [3], a text on page 0 piped to one on the
+    // pasteboard beside page 1. Facing pages, left first, re-pair them into
+    // [0 1] [2 3]: spread [1] gives its page to [0] and goes, and the
+    // pasteboard text goes along with the page instead of out of the
+    // document.
+    LaidOutDocument paged(4, {false, false});
+    const QList<KPLPageRepresentationPtr> all = paged.pages->pageRepresentations();
+    const auto text = [&](const QString &name, const platform::Point &at) {
+        auto frame = CommandFixture::square(at.x, at.y, 40);
+        frame->setName(name);
+        frame->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
+            KPLContent::contentOfContentType(coretests::testStringType(), name,
+                                             platform::TypePlainText, {}),
+            frame.get()));
+        return frame;
+    };
+    const platform::Rect first = all.at(0)->transformedBounds();
+    const platform::Rect second = all.at(1)->transformedBounds();
+    const auto a = text(QStringLiteral("A"), {first.midX(), first.midY()});
+    const auto b = text(QStringLiteral("B"), {second.maxX() + 100, second.midY()});
+    paged.layerOf(0)->addSubRepresentation(a);
+    paged.layerOf(1)->addSubRepresentation(b);
+    a->contentRepresentation()->pipeTo(b->contentRepresentation(), nullptr, nullptr, nullptr,
+                                       nullptr);
+    paged.document->undoManager()->removeAllActions();
+    const QByteArray start = paged.archive();
+    const platform::Point offset{b->transformedBounds().midX() - second.midX(),
+                                 b->transformedBounds().midY() - second.midY()};
+
+    ASSERT_TRUE(paged.process<VRNSetPageLayoutCmd>([&](VRNSetPageLayoutCmd &c, platform::Error *e) {
+        return c.prepareWithDocumentModel(paged.model, true, false, e);
+    }));
+    ASSERT_EQ(paged.pages->countPageContainerRepresentations(), 2);
+    EXPECT_TRUE(paged.layerOf(0)->subRepresentations().contains(b));
+    // It keeps its place beside its page.
+    const platform::Rect moved = all.at(1)->transformedBounds();
+    EXPECT_DOUBLE_EQ(b->transformedBounds().midX() - moved.midX(), offset.x);
+    EXPECT_DOUBLE_EQ(b->transformedBounds().midY() - moved.midY(), offset.y);
+    EXPECT_EQ(a->contentRepresentation()->nextInPipe(), b->contentRepresentation());
+    const QByteArray end = paged.archive();
+    paged.undo();
+    EXPECT_TRUE(paged.layerOf(1)->subRepresentations().contains(b));
+    EXPECT_TRUE(paged.archive() == start);
+    paged.redo();
+    EXPECT_TRUE(paged.archive() == end);
+}
