@@ -523,7 +523,7 @@ TEST(RandomDocumentCommands, EveryStepKeepsTheDocumentWholeAndUndoingAllRestores
     // Seeds in the four page layouts; SORVINA_RANDOM_DOCUMENT_SEEDS=N adds N
     // more (the long runs), from 10000 or from
     // SORVINA_RANDOM_DOCUMENT_FIRST_SEED, so a long run goes in chunks.
-    std::vector<unsigned> seeds{1, 2, 3, 4, 17, 42, 2026, 7, 10395};
+    std::vector<unsigned> seeds{1, 2, 3, 4, 17, 42, 2026, 7, 10395, 10773};
     const int more = qEnvironmentVariableIntValue("SORVINA_RANDOM_DOCUMENT_SEEDS");
     bool firstGiven = false;
     const int first = qEnvironmentVariableIntValue("SORVINA_RANDOM_DOCUMENT_FIRST_SEED", &firstGiven);
