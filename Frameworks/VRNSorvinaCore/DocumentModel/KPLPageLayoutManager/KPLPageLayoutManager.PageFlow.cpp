@@ -417,8 +417,10 @@ QList<KPLRepresentationPtr> KPLPageLayoutManager::representationsGoingWithPageRe
     const platform::Class *master = KPLPageContainerLayer::masterElementClass();
     QList<KPLRepresentationPtr> result;
     for (const auto &spread : spreads) {
-        const bool whole = given.value(spread.get()).size() >= spread->numberOfPageRepresentations();
-        for (const auto &layerRepresentation : spread->containerLayerRepresentationsOfDocumentLayers()) {
+        const bool whole =
+            given.value(spread.get()).size() >= spread->numberOfPageRepresentations();
+        for (const auto &layerRepresentation :
+             spread->containerLayerRepresentationsOfDocumentLayers()) {
             const auto layer = layerRepresentation->pageContainerLayer();
             if (!layer)
                 continue;

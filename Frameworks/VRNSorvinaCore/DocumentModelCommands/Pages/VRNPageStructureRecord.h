@@ -10,8 +10,7 @@ class VRNPageStructureRecord
 {
 public:
     VRNPageStructureRecord() = default;
-    explicit VRNPageStructureRecord(KPLPageLayoutManagerPtr manager)
-        : m_manager(std::move(manager))
+    explicit VRNPageStructureRecord(KPLPageLayoutManagerPtr manager) : m_manager(std::move(manager))
     {
     }
 

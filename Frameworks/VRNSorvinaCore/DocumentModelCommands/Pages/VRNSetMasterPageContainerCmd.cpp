@@ -80,8 +80,8 @@ bool VRNSetMasterPageContainerCmd::doCommand(platform::Error *error)
 bool VRNSetMasterPageContainerCmd::restore(bool after, platform::Error *error)
 {
     if (!canRestoreStructure(after)) {
-        platform::setError(error, stepFailedError(after ? QStringLiteral("redo")
-                                                        : QStringLiteral("undo")));
+        platform::setError(
+            error, stepFailedError(after ? QStringLiteral("redo") : QStringLiteral("undo")));
         return false;
     }
     // The masters first: a page told of its master may renew its spread's

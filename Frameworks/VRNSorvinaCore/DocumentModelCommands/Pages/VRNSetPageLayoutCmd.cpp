@@ -51,7 +51,8 @@ bool VRNSetPageLayoutCmd::apply(platform::Error *error)
         flag(m_oldDocumentAttributes, KPLRightFirstPageAttributeName) == rightFirstPage)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("doublePages"),
                                         QStringLiteral("the document has that page layout"));
-    const auto masters = platform::cachedPointerCast<KPLPageLayoutManager>(model->masterPageManager());
+    const auto masters =
+        platform::cachedPointerCast<KPLPageLayoutManager>(model->masterPageManager());
     m_masters = VRNPageStructureRecord(masters);
     m_layout = VRNPageStructureRecord(layout);
     if (masters) {
@@ -80,8 +81,8 @@ bool VRNSetPageLayoutCmd::restore(bool after, platform::Error *error)
     const auto model = firstItem<KPLDoc>();
     const bool withMasters = m_masters.manager() != nullptr;
     if (!model || !m_layout.canRestore(after) || (withMasters && !m_masters.canRestore(after))) {
-        platform::setError(error, stepFailedError(after ? QStringLiteral("redo")
-                                                        : QStringLiteral("undo")));
+        platform::setError(
+            error, stepFailedError(after ? QStringLiteral("redo") : QStringLiteral("undo")));
         return false;
     }
     if (withMasters)

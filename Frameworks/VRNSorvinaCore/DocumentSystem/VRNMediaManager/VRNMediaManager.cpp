@@ -490,7 +490,8 @@ void VRNMediaManager::handleHierarchy(const std::shared_ptr<VRNCommand> &command
         }
         // The frames that come or go with the pages, as the cut takes them.
         const KPLPageLayoutManagerPtr manager =
-            pages.isEmpty() ? nullptr : KPLPageLayoutManager::pageLayoutManagerOfObject(*pages.first());
+            pages.isEmpty() ? nullptr
+                            : KPLPageLayoutManager::pageLayoutManagerOfObject(*pages.first());
         if (manager)
             for (const KPLRepresentationPtr &representation :
                  manager->representationsGoingWithPageRepresentations(pages))

@@ -332,19 +332,23 @@ TEST(FacingPages, DeletedPagesTakeTheirFramesOutOfTheirChainsAndUndoPutsThemBack
             names << member->shapeRepresentation()->name();
         return names;
     };
-    ASSERT_EQ(chain(a), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    ASSERT_EQ(chain(a),
+              QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     const QByteArray start = paged.archive();
 
     ASSERT_TRUE(paged.process<VRNDeletePageCmd>([&](VRNDeletePageCmd &cmd, platform::Error *e) {
         return cmd.prepareWithPageLayoutManager(paged.pages, {all.at(2), all.at(3)}, e);
     }));
     EXPECT_EQ(chain(a), QStringList({QStringLiteral("A")}));
-    EXPECT_TRUE(b->contentRepresentation()->contentPipe() != a->contentRepresentation()->contentPipe());
-    EXPECT_TRUE(c->contentRepresentation()->contentPipe() != a->contentRepresentation()->contentPipe());
+    EXPECT_TRUE(b->contentRepresentation()->contentPipe() !=
+                a->contentRepresentation()->contentPipe());
+    EXPECT_TRUE(c->contentRepresentation()->contentPipe() !=
+                a->contentRepresentation()->contentPipe());
     const QByteArray end = paged.archive();
 
     paged.undo();
-    EXPECT_EQ(chain(a), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(chain(a),
+              QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     EXPECT_TRUE(paged.archive() == start);
     paged.redo();
     EXPECT_EQ(chain(a), QStringList({QStringLiteral("A")}));
@@ -396,10 +400,8 @@ TEST(FacingPages, PageLayoutAndMasterSpreadCommandsUndoToTheStartingArchive)
             });
     };
     const Case cases[] = {
-        {"single pages",
-         [&](LaidOutDocument &paged) { return setLayout(paged, false, false); }},
-        {"right page first",
-         [&](LaidOutDocument &paged) { return setLayout(paged, true, true); }},
+        {"single pages", [&](LaidOutDocument &paged) { return setLayout(paged, false, false); }},
+        {"right page first", [&](LaidOutDocument &paged) { return setLayout(paged, true, true); }},
         {"single, then facing right first",
          [&](LaidOutDocument &paged) {
              return setLayout(paged, false, true) && setLayout(paged, true, true);

@@ -28,10 +28,10 @@
 #include "DocumentModelCommands/RepresentationContainer/VRNSendBackwardCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
-#include "DocumentModelCommands/Spreads/VRNDeleteMasterSpreadCmd.h"
-#include "DocumentModelCommands/Spreads/VRNNewMasterSpreadCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationCutPipeCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationsPipingCmd.h"
+#include "DocumentModelCommands/Spreads/VRNDeleteMasterSpreadCmd.h"
+#include "DocumentModelCommands/Spreads/VRNNewMasterSpreadCmd.h"
 #include "DocumentModelCommands/Transformations/VRNMoveRelativeCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNModifyVectorPathPointsCmd.h"
 
@@ -413,17 +413,14 @@ private:
             const auto path = frame ? frame->shape() : nullptr;
             return path && path->elementCount() > 0 &&
                    process<VRNModifyVectorPathPointsCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithVectorPath(
-                           path, pick(int(path->elementCount())), 0,
-                           offset(), e);
+                       return c.prepareWithVectorPath(path, pick(int(path->elementCount())), 0,
+                                                      offset(), e);
                    });
         }
         case 13: { // a frame moved
             const auto frame = anyFrame();
             return frame && process<VRNMoveRelativeCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithItems({frame},
-                                                 offset(),
-                                                 KPLTransformModeCarry, e);
+                       return c.prepareWithItems({frame}, offset(), KPLTransformModeCarry, e);
                    });
         }
         case 14: { // a guide added or removed
@@ -526,7 +523,8 @@ TEST(RandomDocumentCommands, EveryStepKeepsTheDocumentWholeAndUndoingAllRestores
     std::vector<unsigned> seeds{1, 2, 3, 4, 17, 42, 2026, 7, 10395, 10773};
     const int more = qEnvironmentVariableIntValue("SORVINA_RANDOM_DOCUMENT_SEEDS");
     bool firstGiven = false;
-    const int first = qEnvironmentVariableIntValue("SORVINA_RANDOM_DOCUMENT_FIRST_SEED", &firstGiven);
+    const int first =
+        qEnvironmentVariableIntValue("SORVINA_RANDOM_DOCUMENT_FIRST_SEED", &firstGiven);
     for (int extra = 0; extra < more; ++extra)
         seeds.push_back(unsigned(firstGiven ? first : 10000) + unsigned(extra));
     for (const unsigned seed : seeds) {
