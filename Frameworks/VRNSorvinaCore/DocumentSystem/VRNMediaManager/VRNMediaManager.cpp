@@ -488,13 +488,39 @@ void VRNMediaManager::handleHierarchy(const std::shared_ptr<VRNCommand> &command
             else
                 walk(item, adding); // a whole spread
         }
-        // The frames that come or go with the pages, as the cut takes them.
+        // The frames of each page's spread that stand on that page, and
+        // those that come or go with the pages as the cut takes them (the
+        // pasteboard of a spread all of whose pages are given), each once.
         const KPLPageLayoutManagerPtr manager =
             pages.isEmpty() ? nullptr
                             : KPLPageLayoutManager::pageLayoutManagerOfObject(*pages.first());
-        if (manager)
-            for (const KPLRepresentationPtr &representation :
-                 manager->representationsGoingWithPageRepresentations(pages))
-                walk(representation, adding);
+        if (!manager)
+            return;
+        QList<FramePtr> frames;
+        QSet<const KPLShapeRepresentation *> seen;
+        const auto take = [&](const FramePtr &frame) {
+            if (!seen.contains(frame.get())) {
+                seen.insert(frame.get());
+                frames.append(frame);
+            }
+        };
+        for (const KPLPageRepresentationPtr &page : pages) {
+            const auto spread = manager->pageContainerRepresentationOfPage(*page);
+            if (!spread)
+                continue;
+            for (const FramePtr &frame : framesInSubtree(spread)) {
+                KPLPageRepresentationPtr framePage;
+                manager->pageInfosForRepresentation(*frame, nullptr, nullptr, &framePage);
+                if (framePage == page)
+                    take(frame);
+            }
+        }
+        for (const KPLRepresentationPtr &representation :
+             manager->representationsGoingWithPageRepresentations(pages))
+            for (const FramePtr &frame : framesInSubtree(representation))
+                take(frame);
+        for (const FramePtr &frame : frames)
+            if (const ProxyPtr proxy = mediaProxyOfFrame(*frame))
+                processMediaCommand(adding, frame, proxy);
     }
 }
