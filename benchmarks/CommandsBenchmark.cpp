@@ -3,7 +3,10 @@
 // on every page, each one undo step; then all of them undone, then all
 // redone. Each pass must stay under 100 ms on one core.
 // Also one live-update step of a drag that rotates 100 selected frames: under
-// 1 ms.
+// 1 ms. And the page commands at the front of 500 facing pages with a frame
+// on every page (a page inserted and re-paired, the last page moved to the
+// front, the first page deleted, the first page given another master), each
+// done, undone and redone: under 5 ms a step.
 
 #include "BenchmarkMain.h"
 #include "DocumentTestSupport.h"
@@ -17,8 +20,13 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModelCommands/Pages/VRNAddHelplineShapeRepresentationCmd.h"
+#include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
+#include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
+#include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
+#include "DocumentModelCommands/Pages/VRNSetMasterPageContainerCmd.h"
 #include "DocumentModelCommands/Pages/VRNSetPageFormatCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringToFrontCmd.h"
+#include "DocumentModelCommands/Spreads/VRNNewMasterSpreadCmd.h"
 #include "DocumentModelCommands/Transformations/VRNFlipItemCmd.h"
 #include "DocumentModelCommands/Transformations/VRNMoveRelativeCmd.h"
 #include "DocumentModelCommands/Transformations/VRNRotateItemCmd.h"
@@ -42,8 +50,8 @@ constexpr int kindCount = 6;
 // The document, its frames (one a page) and the spreads they stand in.
 struct CommandedDocument
 {
-    CommandedDocument()
-        : document(scope.makeDocument(coretests::defaultDocumentSettings(500))),
+    explicit CommandedDocument(bool facing = false)
+        : document(scope.makeDocument(settings(facing))),
           pages(std::dynamic_pointer_cast<KPLPageLayoutManager>(
               document->model()->layoutPageManager()))
     {
@@ -64,13 +72,20 @@ struct CommandedDocument
         document->undoManager()->removeAllActions();
     }
 
-    template <typename T> void run(const std::function<bool(T &)> &prepare)
+    static QVariantMap settings(bool facing)
+    {
+        QVariantMap values = coretests::defaultDocumentSettings(500);
+        values.insert(KPLDefaultDocDoublePages, facing);
+        return values;
+    }
+
+    template <typename T> bool run(const std::function<bool(T &)> &prepare)
     {
         document->undoManager()->beginUndoGrouping();
         auto command = VRNAppKit::createCommand<T>();
-        if (prepare(*command))
-            VRNAppKit::processCommand(command, nullptr);
+        const bool done = prepare(*command) && VRNAppKit::processCommand(command, nullptr);
         document->undoManager()->endUndoGrouping();
+        return done;
     }
 
     // One command of the given kind, or of a kind chosen by the generator.
@@ -83,23 +98,23 @@ struct CommandedDocument
         const int chosen = pick(kindCount);
         switch (kind < 0 ? chosen : kind) {
         case 0:
-            return run<VRNMoveRelativeCmd>([&](VRNMoveRelativeCmd &c) {
+            return (void)run<VRNMoveRelativeCmd>([&](VRNMoveRelativeCmd &c) {
                 return c.prepareWithItems({frame}, {double(pick(21) - 10), double(pick(21) - 10)},
                                           KPLTransformModeCarry, nullptr);
             });
         case 1:
-            return run<VRNRotateItemCmd>([&](VRNRotateItemCmd &c) {
+            return (void)run<VRNRotateItemCmd>([&](VRNRotateItemCmd &c) {
                 c.setTransformMode(KPLTransformModeCarry);
                 return c.prepareWithItem(frame, double(pick(30) + 1), frame->currentPosition(),
                                          nullptr);
             });
         case 2:
-            return run<VRNFlipItemCmd>([&](VRNFlipItemCmd &c) {
+            return (void)run<VRNFlipItemCmd>([&](VRNFlipItemCmd &c) {
                 c.setTransformMode(KPLTransformModeCarry);
                 return c.prepareWithItem(frame, true, false, frame->currentPosition(), nullptr);
             });
         case 3:
-            return run<VRNBringToFrontCmd>([&](VRNBringToFrontCmd &c) {
+            return (void)run<VRNBringToFrontCmd>([&](VRNBringToFrontCmd &c) {
                 return c.prepareWithSubRepresentations({frame}, nullptr);
             });
         case 4: {
@@ -107,14 +122,14 @@ struct CommandedDocument
             auto guide = KPLHelplineShapeRepresentation::helplineShapeWithShape(
                 KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 100, 0})),
                 KPLHelplineUserType, KPLHelplineHorizontalLineFlag, nullptr, document->model());
-            return run<VRNAddHelplineShapeRepresentationCmd>(
+            return (void)run<VRNAddHelplineShapeRepresentationCmd>(
                 [&](VRNAddHelplineShapeRepresentationCmd &c) {
                     return c.prepareWithPageContainer(spread, guide, nullptr);
                 });
         }
         default: {
             const KPLPageRepresentationPtr page = pageList.at(pick(int(pageList.size())));
-            return run<VRNSetPageFormatCmd>([&](VRNSetPageFormatCmd &c) {
+            return (void)run<VRNSetPageFormatCmd>([&](VRNSetPageFormatCmd &c) {
                 return c.prepareWithPageLayoutManager(
                     pages, {page}, KPLPageFormat::pageFormatWithStandardFormat(pick(2) ? 4 : 5),
                     nullptr);
@@ -244,6 +259,100 @@ void BM_LiveRotateHundredFrames(benchmark::State &state)
     state.counters["frames"] = double(selection.size());
 }
 BENCHMARK(BM_LiveRotateHundredFrames)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
+
+CommandedDocument &facingDocument()
+{
+    static CommandedDocument document(true);
+    return document;
+}
+
+enum PageCommand {
+    NewPageAtFront = 0,
+    MoveLastPageToFront = 1,
+    DeleteFirstPage = 2,
+    MasterOfFirstPage = 3
+};
+
+// One page command at the front of 500 facing pages; the pass says which
+// step is timed: its do, its undo or its redo.
+void BM_PageCommandAtFront(benchmark::State &state)
+{
+    CommandedDocument &commanded = facingDocument();
+    const platform::UndoManagerPtr undo = commanded.document->undoManager();
+    const KPLPageLayoutManagerPtr &pages = commanded.pages;
+    const auto kind = PageCommand(state.range(0));
+    const auto pass = Pass(state.range(1));
+    const auto model = commanded.document->model();
+    const auto masters =
+        std::dynamic_pointer_cast<KPLPageLayoutManager>(model->masterPageManager());
+    if (kind == MasterOfFirstPage && masters->countPageContainerRepresentations() < 2) {
+        commanded.run<VRNNewMasterSpreadCmd>([&](VRNNewMasterSpreadCmd &c) {
+            return c.prepareWithDocumentModel(model, 2, KPLPageFormat::defaultFormat(), 1, nullptr);
+        });
+        undo->removeAllActions();
+    }
+    const auto doIt = [&] {
+        const QList<KPLPageRepresentationPtr> all = pages->pageRepresentations();
+        switch (kind) {
+        case NewPageAtFront:
+            return commanded.run<VRNNewPageCmd>([&](VRNNewPageCmd &c) {
+                c.setReformatPages(true);
+                return c.prepareWithPageLayoutManager(pages, 1, 0, KPLPageFormat::defaultFormat(),
+                                                      nullptr, nullptr);
+            });
+        case MoveLastPageToFront:
+            return commanded.run<VRNMovePageCmd>([&](VRNMovePageCmd &c) {
+                return c.prepareWithPageLayoutManager(pages, {all.last()}, 0, nullptr);
+            });
+        case DeleteFirstPage:
+            return commanded.run<VRNDeletePageCmd>([&](VRNDeletePageCmd &c) {
+                return c.prepareWithPageLayoutManager(pages, {all.first()}, nullptr);
+            });
+        default: {
+            const auto master = masters->pageContainerRepresentationAtIndex(
+                all.first()->masterPageContainer() ==
+                        masters->pageContainerRepresentationAtIndex(0)->pageContainer()
+                    ? 1
+                    : 0);
+            return commanded.run<VRNSetMasterPageContainerCmd>(
+                [&](VRNSetMasterPageContainerCmd &c) {
+                    return c.prepareWithPageLayoutManager(pages, {all.first()},
+                                                          master->pageContainer(), nullptr);
+                });
+        }
+        }
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        undo->removeAllActions();
+        bool done = true;
+        if (pass != Do)
+            done = doIt();
+        if (pass == RedoAll)
+            undo->undo();
+        state.ResumeTiming();
+        if (pass == Do)
+            done = doIt();
+        else if (pass == UndoAll)
+            undo->undo();
+        else
+            undo->redo();
+        state.PauseTiming();
+        if (pass != UndoAll)
+            undo->undo();
+        undo->removeAllActions();
+        if (!done)
+            state.SkipWithError("the page command was refused");
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = double(pages->countOfPageRepresentations());
+}
+BENCHMARK(BM_PageCommandAtFront)
+    ->ArgNames({"command", "pass"})
+    ->ArgsProduct({{NewPageAtFront, MoveLastPageToFront, DeleteFirstPage, MasterOfFirstPage},
+                   {Do, UndoAll, RedoAll}})
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
 
 } // namespace
 

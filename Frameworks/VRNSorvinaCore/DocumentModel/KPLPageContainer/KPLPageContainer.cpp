@@ -779,6 +779,9 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
     const auto pages = pageLayerContainer();
     if (!sourcePages || !pages)
         return;
+    // The last page of the other spread takes everything with it, what
+    // stands beside it on the pasteboard too: an emptied spread is removed.
+    const bool emptiesSource = source.numberOfPageRepresentations() == 1;
     // It joins this spread before it leaves the other: it never drops out
     // of the object tree on the way, so its guides and transforms are not
     // walked to leave the tree (and the document) and join them again.
@@ -797,7 +800,8 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
             continue;
         QList<KPLRepresentationPtr> items;
         for (const KPLRepresentationPtr &item :
-             fromLayer->subRepresentationsOfClass(nullptr, {before}, 0))
+             emptiesSource ? fromLayer->subRepresentations()
+                           : fromLayer->subRepresentationsOfClass(nullptr, {before}, 0))
             if (!isMasterElement(*item))
                 items.append(item);
         if (items.isEmpty())

@@ -215,7 +215,8 @@ class KPLPageContainer : public KPLContent
     // behind this spread's pages (their order, not their numbers, says so:
     // the numbers may be owed while pages are re-paired). The other spread's
     // bounds are not updated. Without updateMasterElements the caller renews
-    // both spreads' master elements.
+    // both spreads' master elements. The other spread's last page takes all
+    // its items along, those on the pasteboard beside it too.
     void takePageRepresentation(const KPLPageRepresentationPtr &page, KPLPageContainer &source,
                                 const platform::Point &point, bool updateMasterElements = true);
 

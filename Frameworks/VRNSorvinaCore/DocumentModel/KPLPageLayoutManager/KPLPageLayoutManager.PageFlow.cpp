@@ -397,6 +397,44 @@ KPLPageLayoutManager::cutPageRepresentations(const QList<KPLPageRepresentationPt
     return result;
 }
 
+QList<KPLRepresentationPtr> KPLPageLayoutManager::representationsGoingWithPageRepresentations(
+    const QList<KPLPageRepresentationPtr> &pages) const
+{
+    // Spreads in the order of their first given page, each with the rects
+    // of its given pages.
+    QList<KPLPageContainerPtr> spreads;
+    QHash<const KPLPageContainer *, QList<platform::Rect>> rects;
+    QHash<const KPLPageContainer *, QSet<const KPLPageRepresentation *>> given;
+    for (const auto &page : pages) {
+        const auto spread = page ? spreadOfPage(*page) : nullptr;
+        if (!spread || given[spread.get()].contains(page.get()))
+            continue;
+        if (!rects.contains(spread.get()))
+            spreads.append(spread);
+        given[spread.get()].insert(page.get());
+        rects[spread.get()].append(page->transformedBounds());
+    }
+    const platform::Class *master = KPLPageContainerLayer::masterElementClass();
+    QList<KPLRepresentationPtr> result;
+    for (const auto &spread : spreads) {
+        const bool whole =
+            given.value(spread.get()).size() >= spread->numberOfPageRepresentations();
+        for (const auto &layerRepresentation :
+             spread->containerLayerRepresentationsOfDocumentLayers()) {
+            const auto layer = layerRepresentation->pageContainerLayer();
+            if (!layer)
+                continue;
+            const QList<KPLRepresentationPtr> items =
+                whole ? layer->subRepresentations()
+                      : layer->subRepresentationsOfClass(nullptr, rects.value(spread.get()), 0);
+            for (const KPLRepresentationPtr &item : items)
+                if (!master || !item->isKindOf(*master))
+                    result.append(item);
+        }
+    }
+    return result;
+}
+
 platform::IndexSet
 KPLPageLayoutManager::movePageRepresentations(const QList<KPLPageRepresentationPtr> &pages,
                                               qint64 pageIndex)

@@ -278,6 +278,13 @@ class KPLPageLayoutManager : public KPLList, public KPLGenericStyleUsageProtocol
     // Cutting every page of the sequence is refused: empty, nothing changed.
     QList<KPLPageContainerRepresentationPtr>
     cutPageRepresentations(const QList<KPLPageRepresentationPtr> &pages, bool updatePageIndices);
+    // The items of the spreads' document layers that go with the pages when
+    // they are cut (or that came with them when they were inserted): every
+    // item of a spread all of whose pages are given, those standing on
+    // pasteboard beside its pages too; of any other spread the items whose
+    // centre lies on one of the given pages. Master elements are left out.
+    QList<KPLRepresentationPtr>
+    representationsGoingWithPageRepresentations(const QList<KPLPageRepresentationPtr> &pages) const;
     // Both return the pages' global indexes before the move.
     platform::IndexSet movePageRepresentations(const QList<KPLPageRepresentationPtr> &pages,
                                                qint64 pageIndex);

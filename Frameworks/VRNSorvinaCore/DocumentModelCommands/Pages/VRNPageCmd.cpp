@@ -39,14 +39,3 @@ void VRNPageCmd::doNotify()
         m_pageLayoutManager->change(selfCommand(), {QStringLiteral("pageRepresentations")});
     VRNModelCommand::doNotify();
 }
-
-bool VRNPageCmd::restoreStructure(bool after)
-{
-    if (!m_pageLayoutManager->standsInPageStructureState(after ? m_structureBefore
-                                                               : m_structureAfter))
-        return false;
-    m_pageLayoutManager->beginPageTransaction();
-    m_pageLayoutManager->restorePageStructureState(after ? m_structureAfter : m_structureBefore);
-    m_pageLayoutManager->endPageTransaction();
-    return true;
-}

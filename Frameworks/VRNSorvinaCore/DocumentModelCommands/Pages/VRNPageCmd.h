@@ -4,6 +4,7 @@
 
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "VRNPageStructureRecord.h"
 
 // The shape of the commands on the pages of one page layout manager: every
 // structural change runs inside a page transaction of the manager, and the
@@ -34,18 +35,17 @@ protected:
         return itemsOfClass<KPLPageRepresentation>();
     }
 
-    // The states around the first do; restoring one runs in a page
-    // transaction. A sequence that no longer stands in the other state
-    // (changed behind the undo manager's back) is left alone: false.
-    void keepStructureBefore() { m_structureBefore = m_pageLayoutManager->pageStructureState(); }
-    void keepStructureAfter() { m_structureAfter = m_pageLayoutManager->pageStructureState(); }
-    bool hasStructureStates() const
+    // The states around the first do (see VRNPageStructureRecord).
+    void keepStructureBefore()
     {
-        return !m_structureBefore.isEmpty() && !m_structureAfter.isEmpty();
+        m_structure = VRNPageStructureRecord(m_pageLayoutManager);
+        m_structure.keepBefore();
     }
-    bool restoreStructure(bool after);
+    void keepStructureAfter() { m_structure.keepAfter(); }
+    bool hasStructureStates() const { return m_structure.isKept(); }
+    bool canRestoreStructure(bool after) const { return m_structure.canRestore(after); }
+    bool restoreStructure(bool after) { return m_structure.restore(after); }
 
     KPLPageLayoutManagerPtr m_pageLayoutManager;
-    KPLPageStructureState m_structureBefore;
-    KPLPageStructureState m_structureAfter;
+    VRNPageStructureRecord m_structure;
 };

@@ -71,21 +71,38 @@ bool VRNSetMasterPageContainerCmd::doCommand(platform::Error *error)
     if (!verifyArguments(error))
         return false;
     doNotify();
-    return redo(error);
-}
-
-bool VRNSetMasterPageContainerCmd::undo(platform::Error *)
-{
-    const QList<KPLPageRepresentationPtr> pages = pageItems();
-    for (qsizetype i = 0; i < pages.size() && i < m_oldMasterPageContainers.size(); ++i)
-        m_pageLayoutManager->applyMasterContainer(m_oldMasterPageContainers.at(i), pages.at(i));
-    return true;
-}
-
-bool VRNSetMasterPageContainerCmd::redo(platform::Error *)
-{
+    keepStructureBefore();
     m_pageLayoutManager->applyMasterContainer(m_newMasterPageContainer, pageItems());
+    keepStructureAfter();
     return true;
+}
+
+bool VRNSetMasterPageContainerCmd::restore(bool after, platform::Error *error)
+{
+    if (!canRestoreStructure(after)) {
+        platform::setError(
+            error, stepFailedError(after ? QStringLiteral("redo") : QStringLiteral("undo")));
+        return false;
+    }
+    // The masters first: a page told of its master may renew its spread's
+    // master elements, which the state then replaces by the recorded ones.
+    const QList<KPLPageRepresentationPtr> pages = pageItems();
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        pages.at(i)->setMasterPageContainer(after ? m_newMasterPageContainer
+                                            : i < m_oldMasterPageContainers.size()
+                                                ? m_oldMasterPageContainers.at(i)
+                                                : nullptr);
+    return restoreStructure(after);
+}
+
+bool VRNSetMasterPageContainerCmd::undo(platform::Error *error)
+{
+    return restore(false, error);
+}
+
+bool VRNSetMasterPageContainerCmd::redo(platform::Error *error)
+{
+    return restore(true, error);
 }
 
 void VRNSetMasterPageContainerCmd::doNotify()

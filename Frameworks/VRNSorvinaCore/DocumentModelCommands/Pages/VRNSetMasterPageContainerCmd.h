@@ -6,7 +6,9 @@
 #include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 // Gives pages a master spread (none removes it) and refreshes the master
-// elements of their spreads; undo gives each page the master it had, or none.
+// elements of their spreads; undo gives each page the master it had, or
+// none, and brings back the very master elements the spreads held, redo
+// those the first do made.
 class VRNSetMasterPageContainerCmd : public VRNPageCmd
 {
     PLATFORM_OBJECT(VRNSetMasterPageContainerCmd, VRNPageCmd)
@@ -36,6 +38,10 @@ class VRNSetMasterPageContainerCmd : public VRNPageCmd
     void doNotify() override;
 
 private:
+    // Gives each page its master of the list (the one master for all when
+    // it has one entry) and restores the spreads' state around the do.
+    bool restore(bool after, platform::Error *error);
+
     QList<KPLPageContainerPtr> m_oldMasterPageContainers; // one per page (may be null)
     KPLPageContainerPtr m_newMasterPageContainer;
 };

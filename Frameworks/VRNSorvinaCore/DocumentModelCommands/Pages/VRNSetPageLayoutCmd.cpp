@@ -33,7 +33,7 @@ bool VRNSetPageLayoutCmd::prepareWithDocumentModel(const std::shared_ptr<KPLDoc>
     return true;
 }
 
-bool VRNSetPageLayoutCmd::apply(bool newFlags, platform::Error *error)
+bool VRNSetPageLayoutCmd::apply(platform::Error *error)
 {
     const auto model = firstItem<KPLDoc>();
     const auto layout =
@@ -45,29 +45,58 @@ bool VRNSetPageLayoutCmd::apply(bool newFlags, platform::Error *error)
     const auto flag = [](const QVariantMap &attributes, const QString &key) {
         return attributes.value(key).toBool();
     };
-    const QVariantMap &from = newFlags ? m_oldDocumentAttributes : m_newDocumentAttributes;
-    const QVariantMap &to = newFlags ? m_newDocumentAttributes : m_oldDocumentAttributes;
-    const bool doublePages = flag(to, KPLDoublePageAttributeName);
-    const bool rightFirstPage = flag(to, KPLRightFirstPageAttributeName);
-    if (flag(from, KPLDoublePageAttributeName) == doublePages &&
-        flag(from, KPLRightFirstPageAttributeName) == rightFirstPage)
+    const bool doublePages = flag(m_newDocumentAttributes, KPLDoublePageAttributeName);
+    const bool rightFirstPage = flag(m_newDocumentAttributes, KPLRightFirstPageAttributeName);
+    if (flag(m_oldDocumentAttributes, KPLDoublePageAttributeName) == doublePages &&
+        flag(m_oldDocumentAttributes, KPLRightFirstPageAttributeName) == rightFirstPage)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("doublePages"),
                                         QStringLiteral("the document has that page layout"));
-    if (const auto masters =
-            platform::cachedPointerCast<KPLPageLayoutManager>(model->masterPageManager())) {
+    const auto masters =
+        platform::cachedPointerCast<KPLPageLayoutManager>(model->masterPageManager());
+    m_masters = VRNPageStructureRecord(masters);
+    m_layout = VRNPageStructureRecord(layout);
+    if (masters) {
+        m_masters.keepBefore();
         masters->beginPageTransaction();
         masters->setDoublePages(doublePages);
         masters->setRightFirstPage(false);
         masters->reformatPageContainers();
         masters->endPageTransaction();
+        m_masters.keepAfter();
     }
+    m_layout.keepBefore();
     layout->beginPageTransaction();
     layout->setDoublePages(doublePages);
     layout->setRightFirstPage(rightFirstPage);
     layout->reformatPageContainers();
     layout->endPageTransaction();
+    m_layout.keepAfter();
     model->setAttribute(KPLDoublePageAttributeName, doublePages);
     model->setAttribute(KPLRightFirstPageAttributeName, rightFirstPage);
+    return true;
+}
+
+bool VRNSetPageLayoutCmd::restore(bool after, platform::Error *error)
+{
+    const auto model = firstItem<KPLDoc>();
+    const bool withMasters = m_masters.manager() != nullptr;
+    if (!model || !m_layout.canRestore(after) || (withMasters && !m_masters.canRestore(after))) {
+        platform::setError(
+            error, stepFailedError(after ? QStringLiteral("redo") : QStringLiteral("undo")));
+        return false;
+    }
+    if (withMasters)
+        m_masters.restore(after);
+    m_layout.restore(after);
+    // The attributes as they were: a key the document did not have is
+    // taken away again.
+    const QVariantMap &attributes = after ? m_newDocumentAttributes : m_oldDocumentAttributes;
+    for (const QString &key : {KPLDoublePageAttributeName, KPLRightFirstPageAttributeName}) {
+        if (attributes.contains(key))
+            model->setAttribute(key, attributes.value(key));
+        else
+            model->removeAttribute(key);
+    }
     return true;
 }
 
@@ -76,17 +105,17 @@ bool VRNSetPageLayoutCmd::doCommand(platform::Error *error)
     if (!verifyArguments(error))
         return false;
     doNotify();
-    return apply(true, error);
+    return apply(error);
 }
 
 bool VRNSetPageLayoutCmd::undo(platform::Error *error)
 {
-    return apply(false, error);
+    return restore(false, error);
 }
 
 bool VRNSetPageLayoutCmd::redo(platform::Error *error)
 {
-    return apply(true, error);
+    return restore(true, error);
 }
 
 void VRNSetPageLayoutCmd::doNotify()

@@ -58,15 +58,20 @@ bool VRNDeleteMasterSpreadCmd::doCommand(platform::Error *error)
     for (const KPLPageContainerRepresentationPtr &spread : spreads)
         m_indexes.add(masters->indexOfPageContainerRepresentation(spread.get()));
     setItems({spreads.cbegin(), spreads.cend()});
-    return removeSpreads(error);
+    m_structure = VRNPageStructureRecord(masters);
+    m_structure.keepBefore();
+    if (!removeSpreads(error))
+        return false;
+    m_structure.keepAfter();
+    return true;
 }
 
 bool VRNDeleteMasterSpreadCmd::undo(platform::Error *error)
 {
-    return insertSpreads(m_indexes, error);
+    return restoreMasters(false, error);
 }
 
 bool VRNDeleteMasterSpreadCmd::redo(platform::Error *error)
 {
-    return removeSpreads(error);
+    return restoreMasters(true, error);
 }

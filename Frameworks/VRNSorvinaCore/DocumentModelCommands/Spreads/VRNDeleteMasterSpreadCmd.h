@@ -31,5 +31,5 @@ class VRNDeleteMasterSpreadCmd : public VRNMasterSpreadCmd
     bool redo(platform::Error *error) override;
 
 private:
-    platform::IndexSet m_indexes;
+    platform::IndexSet m_indexes; // the spreads' indexes at the do
 };

@@ -53,16 +53,13 @@ bool VRNMasterSpreadCmd::removeSpreads(platform::Error *error)
     return true;
 }
 
-bool VRNMasterSpreadCmd::insertSpreads(const platform::IndexSet &indexes, platform::Error *error)
+bool VRNMasterSpreadCmd::restoreMasters(bool after, platform::Error *error)
 {
-    const KPLPageLayoutManagerPtr masters = mastersOrRefuse(error);
-    if (!masters)
-        return false;
-    masters->beginPageTransaction();
-    masters->insertPageContainerRepresentations(spreadItems(), indexes);
-    masters->reformatPageContainers();
-    masters->endPageTransaction();
-    return true;
+    if (m_structure.restore(after))
+        return true;
+    platform::setError(error,
+                       stepFailedError(after ? QStringLiteral("redo") : QStringLiteral("undo")));
+    return false;
 }
 
 void VRNMasterSpreadCmd::doNotify()

@@ -5,11 +5,14 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModelCommands/Pages/VRNPageStructureRecord.h"
 
 // The shape of the commands on a document's master spreads: every change
 // runs inside a page transaction of the master page sequence and is
 // announced to it under "pageContainerRepresentations". A document keeps at
-// least one master spread.
+// least one master spread. The master page sequence is kept as it stood
+// before and after the first do: undo and redo bring back those very
+// spreads in their places.
 class VRNMasterSpreadCmd : public VRNModelCommand
 {
     PLATFORM_OBJECT(VRNMasterSpreadCmd, VRNModelCommand)
@@ -33,10 +36,13 @@ protected:
     KPLPageLayoutManagerPtr mastersOrRefuse(platform::Error *error) const;
     // Removing the spreads would leave no master spread: refused.
     bool refuseRemovingEverySpread(platform::Error *error) const;
-    // Removes, or inserts at the indexes, the item spreads in one
-    // transaction and re-pairs the sequence.
+    // Removes the item spreads in one transaction and re-pairs the sequence.
     bool removeSpreads(platform::Error *error);
-    bool insertSpreads(const platform::IndexSet &indexes, platform::Error *error);
+    // The master page sequence as it stood before (or after) the first do;
+    // false with the step's error when it cannot be brought back.
+    bool restoreMasters(bool after, platform::Error *error);
+
+    VRNPageStructureRecord m_structure;
 
     std::shared_ptr<KPLDoc> m_documentModel;
 };

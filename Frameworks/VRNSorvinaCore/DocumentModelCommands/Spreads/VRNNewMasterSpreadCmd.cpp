@@ -47,6 +47,8 @@ bool VRNNewMasterSpreadCmd::doCommand(platform::Error *error)
     const KPLPageLayoutManagerPtr masters = mastersOrRefuse(error);
     if (!masters)
         return false;
+    m_structure = VRNPageStructureRecord(masters);
+    m_structure.keepBefore();
     masters->beginPageTransaction();
     const KPLPageContainerRepresentationPtr spread =
         masters->insertNewPageContainerRepresentationAtIndex(m_destinationIndex, m_numberOfPages,
@@ -59,6 +61,7 @@ bool VRNNewMasterSpreadCmd::doCommand(platform::Error *error)
     }
     appendItem(spread);
     masters->endPageTransaction();
+    m_structure.keepAfter();
     return true;
 }
 
@@ -70,10 +73,10 @@ bool VRNNewMasterSpreadCmd::undo(platform::Error *error)
         return false;
     if (masters->countPageContainerRepresentations() <= spreadItems().size())
         return refuseRemovingEverySpread(error);
-    return removeSpreads(error);
+    return restoreMasters(false, error);
 }
 
 bool VRNNewMasterSpreadCmd::redo(platform::Error *error)
 {
-    return insertSpreads(platform::IndexSet(m_destinationIndex), error);
+    return restoreMasters(true, error);
 }

@@ -110,12 +110,21 @@ bool VRNContentPipeManager::handleHierarchyChange(VRNCommand &command, platform:
                     return false;
             return true;
         };
+    // The frames that come or go with the pages, as the cut takes them.
     const auto onPages = [&](const std::function<bool(const std::shared_ptr<KPLObject> &)> &step) {
+        const auto *pageCommand = platform::cachedCast<VRNPageCmd>(&command);
+        const KPLPageLayoutManagerPtr manager =
+            pageCommand ? pageCommand->pageLayoutManager() : nullptr;
+        if (!manager)
+            return true;
+        QList<KPLPageRepresentationPtr> pages;
         for (const platform::ObjectPtr &item : command.items())
-            for (const auto &representation :
-                 representationsOnPage(platform::cachedPointerCast<KPLObject>(item)))
-                if (!step(representation))
-                    return false;
+            if (auto page = platform::cachedPointerCast<KPLPageRepresentation>(item))
+                pages.append(page);
+        for (const KPLRepresentationPtr &representation :
+             manager->representationsGoingWithPageRepresentations(pages))
+            if (!step(representation))
+                return false;
         return true;
     };
 
@@ -149,23 +158,6 @@ bool VRNContentPipeManager::handleHierarchyChange(VRNCommand &command, platform:
     if (platform::cachedCast<VRNDeletePageCmd>(&command))
         return !doing || onPages(removing);
     return true;
-}
-
-QList<std::shared_ptr<KPLObject>>
-VRNContentPipeManager::representationsOnPage(const std::shared_ptr<KPLObject> &object)
-{
-    QList<std::shared_ptr<KPLObject>> result;
-    const auto page = platform::cachedPointerCast<KPLPageRepresentation>(object);
-    const KPLPageContainerPtr spread =
-        page ? KPLPageContainer::pageContainerOfObject(*page) : nullptr;
-    if (!spread)
-        return result;
-    for (const auto &layerRepresentation : spread->containerLayerRepresentationsOfDocumentLayers())
-        if (const auto layer = layerRepresentation->pageContainerLayer())
-            for (const KPLRepresentationPtr &item : layer->subRepresentationsOfClass(
-                     nullptr, QList<platform::Rect>{page->transformedBounds()}, 0))
-                result.append(item);
-    return result;
 }
 
 QList<std::shared_ptr<KPLContentRepresentation>>

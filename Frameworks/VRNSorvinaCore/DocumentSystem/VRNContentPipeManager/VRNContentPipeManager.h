@@ -50,9 +50,6 @@ private:
     // itself first), master elements and what they show left out.
     static QList<std::shared_ptr<KPLContentRepresentation>>
     pipeableContentRepresentationsIn(const std::shared_ptr<KPLObject> &representation);
-    // The representations standing on a page, layer by layer.
-    static QList<std::shared_ptr<KPLObject>>
-    representationsOnPage(const std::shared_ptr<KPLObject> &page);
     bool processMembership(bool insert,
                            const std::shared_ptr<KPLContentRepresentation> &representation,
                            platform::Error *error);

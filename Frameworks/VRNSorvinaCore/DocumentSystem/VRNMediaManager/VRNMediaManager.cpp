@@ -481,26 +481,46 @@ void VRNMediaManager::handleHierarchy(const std::shared_ptr<VRNCommand> &command
         if ((adding && !done) || (removing && !doing) || (!adding && !removing))
             return;
         handled();
+        QList<KPLPageRepresentationPtr> pages;
         for (const platform::ObjectPtr &item : command->items()) {
-            auto page = platform::cachedPointerCast<KPLPageRepresentation>(item);
-            if (!page) {
+            if (auto page = platform::cachedPointerCast<KPLPageRepresentation>(item))
+                pages.append(page);
+            else
                 walk(item, adding); // a whole spread
-                continue;
+        }
+        // The frames of each page's spread that stand on that page, and
+        // those that come or go with the pages as the cut takes them (the
+        // pasteboard of a spread all of whose pages are given), each once.
+        const KPLPageLayoutManagerPtr manager =
+            pages.isEmpty() ? nullptr
+                            : KPLPageLayoutManager::pageLayoutManagerOfObject(*pages.first());
+        if (!manager)
+            return;
+        QList<FramePtr> frames;
+        QSet<const KPLShapeRepresentation *> seen;
+        const auto take = [&](const FramePtr &frame) {
+            if (!seen.contains(frame.get())) {
+                seen.insert(frame.get());
+                frames.append(frame);
             }
-            // The frames of the page's spread that lie on that page.
-            const KPLPageLayoutManagerPtr manager =
-                KPLPageLayoutManager::pageLayoutManagerOfObject(*page);
-            const auto spread =
-                manager ? manager->pageContainerRepresentationOfPage(*page) : nullptr;
+        };
+        for (const KPLPageRepresentationPtr &page : pages) {
+            const auto spread = manager->pageContainerRepresentationOfPage(*page);
             if (!spread)
                 continue;
             for (const FramePtr &frame : framesInSubtree(spread)) {
                 KPLPageRepresentationPtr framePage;
                 manager->pageInfosForRepresentation(*frame, nullptr, nullptr, &framePage);
                 if (framePage == page)
-                    if (const ProxyPtr proxy = mediaProxyOfFrame(*frame))
-                        processMediaCommand(adding, frame, proxy);
+                    take(frame);
             }
         }
+        for (const KPLRepresentationPtr &representation :
+             manager->representationsGoingWithPageRepresentations(pages))
+            for (const FramePtr &frame : framesInSubtree(representation))
+                take(frame);
+        for (const FramePtr &frame : frames)
+            if (const ProxyPtr proxy = mediaProxyOfFrame(*frame))
+                processMediaCommand(adding, frame, proxy);
     }
 }

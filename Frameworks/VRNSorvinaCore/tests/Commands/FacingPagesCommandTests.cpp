@@ -3,13 +3,20 @@
 // undo that brings back the very spreads with their guides and items.
 
 #include "CommandFixture.h"
+#include "ContentFixtures.h"
 
 #include "DocumentModelCommands/Pages/VRNAddHelplineShapeRepresentationCmd.h"
+#include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
 #include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
 #include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
+#include "DocumentModelCommands/Pages/VRNSetMasterPageContainerCmd.h"
+#include "DocumentModelCommands/Pages/VRNSetPageLayoutCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
+#include "DocumentModelCommands/Spreads/VRNDeleteMasterSpreadCmd.h"
+#include "DocumentModelCommands/Spreads/VRNNewMasterSpreadCmd.h"
 
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
@@ -17,6 +24,8 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+
+#include "Foundation/TypeIdentifier.h"
 
 #include <gtest/gtest.h>
 
@@ -284,4 +293,229 @@ TEST(FacingPages, StackingStaysAboveTheMasterFrameAndUndoesAfterARenewal)
     paged.redo();
     paged.redo();
     EXPECT_EQ(stackOf(*layer), sent);
+}
+
+TEST(FacingPages, DeletedPagesTakeTheirFramesOutOfTheirChainsAndUndoPutsThemBack)
+{
+    // Texts A on page 0, B beside spread [2 3] on its pasteboard, C on page
+    // 3, in one chain A, B, C. Deleting the whole spread [2 3] takes B and
+    // C away: the chain keeps A alone.
+    LaidOutDocument paged(4, {true, false});
+    ASSERT_EQ(paged.pages->countPageContainerRepresentations(), 2);
+    const QList<KPLPageRepresentationPtr> all = paged.pages->pageRepresentations();
+    const auto text = [&](const QString &name, const platform::Point &at) {
+        auto frame = CommandFixture::square(at.x, at.y, 40);
+        frame->setName(name);
+        frame->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
+            KPLContent::contentOfContentType(coretests::testStringType(), name,
+                                             platform::TypePlainText, {}),
+            frame.get()));
+        return frame;
+    };
+    const platform::Rect first = all.at(0)->transformedBounds();
+    const platform::Rect last = all.at(3)->transformedBounds();
+    const auto a = text(QStringLiteral("A"), {first.midX(), first.midY()});
+    const auto b = text(QStringLiteral("B"), {last.maxX() + 100, last.midY()});
+    const auto c = text(QStringLiteral("C"), {last.midX(), last.midY()});
+    paged.layerOf(0)->addSubRepresentation(a);
+    paged.layerOf(1)->addSubRepresentation(b);
+    paged.layerOf(1)->addSubRepresentation(c);
+    a->contentRepresentation()->pipeTo(b->contentRepresentation(), nullptr, nullptr, nullptr,
+                                       nullptr);
+    b->contentRepresentation()->pipeTo(c->contentRepresentation(), nullptr, nullptr, nullptr,
+                                       nullptr);
+    paged.document->undoManager()->removeAllActions();
+    const auto chain = [](const KPLShapeRepresentationPtr &frame) {
+        QStringList names;
+        for (const auto &member :
+             frame->contentRepresentation()->contentPipe()->pipedContentRepresentations())
+            names << member->shapeRepresentation()->name();
+        return names;
+    };
+    ASSERT_EQ(chain(a),
+              QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    const QByteArray start = paged.archive();
+
+    ASSERT_TRUE(paged.process<VRNDeletePageCmd>([&](VRNDeletePageCmd &cmd, platform::Error *e) {
+        return cmd.prepareWithPageLayoutManager(paged.pages, {all.at(2), all.at(3)}, e);
+    }));
+    EXPECT_EQ(chain(a), QStringList({QStringLiteral("A")}));
+    EXPECT_TRUE(b->contentRepresentation()->contentPipe() !=
+                a->contentRepresentation()->contentPipe());
+    EXPECT_TRUE(c->contentRepresentation()->contentPipe() !=
+                a->contentRepresentation()->contentPipe());
+    const QByteArray end = paged.archive();
+
+    paged.undo();
+    EXPECT_EQ(chain(a),
+              QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_TRUE(paged.archive() == start);
+    paged.redo();
+    EXPECT_EQ(chain(a), QStringList({QStringLiteral("A")}));
+    EXPECT_TRUE(paged.archive() == end);
+}
+
+TEST(FacingPages, PageLayoutAndMasterSpreadCommandsUndoToTheStartingArchive)
+{
+    // On six pages with a guide and a frame on every layout and master
+    // spread, two master spreads and their master frames.
+    struct Case
+    {
+        const char *name;
+        std::function<bool(LaidOutDocument &)> steps;
+    };
+    const auto masters = [](LaidOutDocument &paged) {
+        return std::dynamic_pointer_cast<KPLPageLayoutManager>(paged.model->masterPageManager());
+    };
+    const auto setLayout = [](LaidOutDocument &paged, bool facing, bool rightFirst) {
+        return paged.process<VRNSetPageLayoutCmd>([&](VRNSetPageLayoutCmd &c, platform::Error *e) {
+            return c.prepareWithDocumentModel(paged.model, facing, rightFirst, e);
+        });
+    };
+    const auto setMaster = [](LaidOutDocument &paged, QList<qint64> pageIndexes,
+                              const KPLPageContainerPtr &master) {
+        QList<KPLPageRepresentationPtr> chosen;
+        for (const qint64 i : pageIndexes)
+            chosen.append(paged.pages->pageRepresentations().at(i));
+        return paged.process<VRNSetMasterPageContainerCmd>(
+            [&](VRNSetMasterPageContainerCmd &c, platform::Error *e) {
+                return c.prepareWithPageLayoutManager(paged.pages, chosen, master, e);
+            });
+    };
+    const auto masterAt = [masters](LaidOutDocument &paged, qint64 i) {
+        return masters(paged)->pageContainerRepresentationAtIndex(i)->pageContainer();
+    };
+    const auto deleteMaster = [masters](LaidOutDocument &paged, qint64 i) {
+        return paged.process<VRNDeleteMasterSpreadCmd>(
+            [&](VRNDeleteMasterSpreadCmd &c, platform::Error *e) {
+                return c.prepareWithDocumentModel(
+                    paged.model, {masters(paged)->pageContainerRepresentationAtIndex(i)}, e);
+            });
+    };
+    const auto newMaster = [](LaidOutDocument &paged, quint64 pages, qint64 at) {
+        return paged.process<VRNNewMasterSpreadCmd>(
+            [&](VRNNewMasterSpreadCmd &c, platform::Error *e) {
+                return c.prepareWithDocumentModel(paged.model, pages,
+                                                  KPLPageFormat::defaultFormat(), at, e);
+            });
+    };
+    const Case cases[] = {
+        {"single pages", [&](LaidOutDocument &paged) { return setLayout(paged, false, false); }},
+        {"right page first", [&](LaidOutDocument &paged) { return setLayout(paged, true, true); }},
+        {"single, then facing right first",
+         [&](LaidOutDocument &paged) {
+             return setLayout(paged, false, true) && setLayout(paged, true, true);
+         }},
+        {"the second master on pages 1 and 4",
+         [&](LaidOutDocument &paged) {
+             return setMaster(paged, {1, 4}, masterAt(paged, 1));
+         }},
+        {"no master on page 2, then the second on every page",
+         [&](LaidOutDocument &paged) {
+             return setMaster(paged, {2}, nullptr) &&
+                    setMaster(paged, {0, 1, 2, 3, 4, 5}, masterAt(paged, 1));
+         }},
+        {"a new master spread at the front, on page 0",
+         [&](LaidOutDocument &paged) {
+             return newMaster(paged, 2, 0) && setMaster(paged, {0}, masterAt(paged, 0));
+         }},
+        {"the first master spread deleted, then single pages",
+         [&](LaidOutDocument &paged) {
+             return deleteMaster(paged, 0) && setLayout(paged, false, false);
+         }},
+        {"a master spread made, used, re-paired and deleted",
+         [&](LaidOutDocument &paged) {
+             return newMaster(paged, 1, 2) && setMaster(paged, {3, 5}, masterAt(paged, 2)) &&
+                    setLayout(paged, true, true) && deleteMaster(paged, 2) && paged.movePage(0, 6);
+         }},
+    };
+    for (const Case &c : cases) {
+        const QString place = QLatin1String(c.name);
+        LaidOutDocument paged(6, {true, false});
+        ASSERT_TRUE(newMaster(paged, 2, 1)) << qPrintable(place);
+        for (const auto &sequence : {paged.pages, masters(paged)})
+            for (const auto &spread : sequence->pageContainerRepresentations()) {
+                const auto container = spread->pageContainer();
+                container->addHelplineShapeRepresentation(
+                    KPLHelplineShapeRepresentation::helplineShapeWithShape(
+                        KPLVectorShape::shapeWithBezierPath(
+                            platform::BezierPath::withRect({0, 0, 100, 0})),
+                        KPLHelplineUserType, KPLHelplineHorizontalLineFlag, nullptr, paged.model));
+                const platform::Rect bounds =
+                    container->pageRepresentations().first()->transformedBounds();
+                container->containerLayerRepresentationsOfDocumentLayers()
+                    .first()
+                    ->pageContainerLayer()
+                    ->addSubRepresentation(
+                        CommandFixture::square(bounds.midX(), bounds.midY(), 30));
+            }
+        paged.document->undoManager()->removeAllActions();
+        const QByteArray start = paged.archive();
+        const QList<KPLPageContainerRepresentationPtr> spreads =
+            paged.pages->pageContainerRepresentations();
+        const QList<KPLPageContainerRepresentationPtr> masterSpreads =
+            masters(paged)->pageContainerRepresentations();
+        ASSERT_TRUE(c.steps(paged)) << qPrintable(place);
+        EXPECT_EQ(paged.numbers(), numbersInOrder(6)) << qPrintable(place);
+        const QByteArray end = paged.archive();
+        int steps = 0;
+        for (; paged.document->undoManager()->canUndo(); ++steps)
+            EXPECT_NO_THROW(paged.undo()) << qPrintable(place);
+        EXPECT_EQ(paged.pages->pageContainerRepresentations(), spreads) << qPrintable(place);
+        EXPECT_EQ(masters(paged)->pageContainerRepresentations(), masterSpreads)
+            << qPrintable(place);
+        EXPECT_TRUE(paged.archive() == start) << qPrintable(place);
+        for (int i = 0; i < steps; ++i)
+            EXPECT_NO_THROW(paged.redo()) << qPrintable(place);
+        EXPECT_TRUE(paged.archive() == end) << qPrintable(place);
+    }
+}
+
+TEST(FacingPages, RepairingKeepsThePasteboardFramesOfARemovedSpread)
+{
+    // Single pages [0] [1] [2] [3], a text on page 0 piped to one on the
+    // pasteboard beside page 1. Facing pages, left first, re-pair them into
+    // [0 1] [2 3]: spread [1] gives its page to [0] and goes, and the
+    // pasteboard text goes along with the page instead of out of the
+    // document.
+    LaidOutDocument paged(4, {false, false});
+    const QList<KPLPageRepresentationPtr> all = paged.pages->pageRepresentations();
+    const auto text = [&](const QString &name, const platform::Point &at) {
+        auto frame = CommandFixture::square(at.x, at.y, 40);
+        frame->setName(name);
+        frame->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
+            KPLContent::contentOfContentType(coretests::testStringType(), name,
+                                             platform::TypePlainText, {}),
+            frame.get()));
+        return frame;
+    };
+    const platform::Rect first = all.at(0)->transformedBounds();
+    const platform::Rect second = all.at(1)->transformedBounds();
+    const auto a = text(QStringLiteral("A"), {first.midX(), first.midY()});
+    const auto b = text(QStringLiteral("B"), {second.maxX() + 100, second.midY()});
+    paged.layerOf(0)->addSubRepresentation(a);
+    paged.layerOf(1)->addSubRepresentation(b);
+    a->contentRepresentation()->pipeTo(b->contentRepresentation(), nullptr, nullptr, nullptr,
+                                       nullptr);
+    paged.document->undoManager()->removeAllActions();
+    const QByteArray start = paged.archive();
+    const platform::Point offset{b->transformedBounds().midX() - second.midX(),
+                                 b->transformedBounds().midY() - second.midY()};
+
+    ASSERT_TRUE(paged.process<VRNSetPageLayoutCmd>([&](VRNSetPageLayoutCmd &c, platform::Error *e) {
+        return c.prepareWithDocumentModel(paged.model, true, false, e);
+    }));
+    ASSERT_EQ(paged.pages->countPageContainerRepresentations(), 2);
+    EXPECT_TRUE(paged.layerOf(0)->subRepresentations().contains(b));
+    // It keeps its place beside its page.
+    const platform::Rect moved = all.at(1)->transformedBounds();
+    EXPECT_DOUBLE_EQ(b->transformedBounds().midX() - moved.midX(), offset.x);
+    EXPECT_DOUBLE_EQ(b->transformedBounds().midY() - moved.midY(), offset.y);
+    EXPECT_EQ(a->contentRepresentation()->nextInPipe(), b->contentRepresentation());
+    const QByteArray end = paged.archive();
+    paged.undo();
+    EXPECT_TRUE(paged.layerOf(1)->subRepresentations().contains(b));
+    EXPECT_TRUE(paged.archive() == start);
+    paged.redo();
+    EXPECT_TRUE(paged.archive() == end);
 }

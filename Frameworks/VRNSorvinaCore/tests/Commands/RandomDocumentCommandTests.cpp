@@ -1,8 +1,10 @@
 // Random commands as users give them, on the pages of a document in one of
 // the four page layouts: frames with texts in chains and placed media on
 // page layers above their master frames, guides, pages inserted, moved and
-// deleted with and without re-pairing, stacking, grouping, new outlines
-// followed by point edits, and document layers added, moved and deleted.
+// deleted with and without re-pairing, page layouts switched, master
+// spreads made, given to pages and deleted, stacking, grouping, new
+// outlines followed by point edits, and document layers added, moved and
+// deleted.
 
 #include "CommandFixture.h"
 #include "ContentFixtures.h"
@@ -16,6 +18,8 @@
 #include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
 #include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
 #include "DocumentModelCommands/Pages/VRNRemoveHelplineShapeRepresentationCmd.h"
+#include "DocumentModelCommands/Pages/VRNSetMasterPageContainerCmd.h"
+#include "DocumentModelCommands/Pages/VRNSetPageLayoutCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringForwardCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringToFrontCmd.h"
@@ -26,6 +30,8 @@
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationCutPipeCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationsPipingCmd.h"
+#include "DocumentModelCommands/Spreads/VRNDeleteMasterSpreadCmd.h"
+#include "DocumentModelCommands/Spreads/VRNNewMasterSpreadCmd.h"
 #include "DocumentModelCommands/Transformations/VRNMoveRelativeCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNModifyVectorPathPointsCmd.h"
 
@@ -97,6 +103,7 @@ public:
         return VRNKeyedArchiver::archivedDataWithRootObject(m_model, m_document);
     }
     int doneCount() const { return m_done; }
+    int undoCount() const { return m_document->undoManager()->undoCount(); }
     // The kind of the last command tried (the case of runRandomCommand).
     int lastKind() const { return m_kind; }
     int undoAll()
@@ -176,6 +183,12 @@ public:
 
 private:
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
+    // Never (0, 0): a move by nothing is done but leaves no undo step.
+    platform::Point offset()
+    {
+        const double x = pick(60) - 30;
+        return {x, pick(2) ? double(1 + pick(30)) : double(-1 - pick(30))};
+    }
 
     template <typename T> bool process(const std::function<bool(T &, platform::Error *)> &prepare)
     {
@@ -284,7 +297,7 @@ private:
     {
         const KPLPageRepresentationPtr page = anyPage();
         const qint64 pageCount = m_pages->countOfPageRepresentations();
-        m_kind = pick(17);
+        m_kind = pick(19);
         switch (m_kind) {
         case 0:
         case 1: { // a text or a picture placed on a page, at the back or the front
@@ -400,17 +413,14 @@ private:
             const auto path = frame ? frame->shape() : nullptr;
             return path && path->elementCount() > 0 &&
                    process<VRNModifyVectorPathPointsCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithVectorPath(
-                           path, pick(int(path->elementCount())), 0,
-                           {double(pick(60) - 30), double(pick(60) - 30)}, e);
+                       return c.prepareWithVectorPath(path, pick(int(path->elementCount())), 0,
+                                                      offset(), e);
                    });
         }
         case 13: { // a frame moved
             const auto frame = anyFrame();
             return frame && process<VRNMoveRelativeCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithItems({frame},
-                                                 {double(pick(60) - 30), double(pick(60) - 30)},
-                                                 KPLTransformModeCarry, e);
+                       return c.prepareWithItems({frame}, offset(), KPLTransformModeCarry, e);
                    });
         }
         case 14: { // a guide added or removed
@@ -424,6 +434,46 @@ private:
             const auto line = guide();
             return process<VRNAddHelplineShapeRepresentationCmd>(
                 [&](auto &c, auto *e) { return c.prepareWithPageContainer(spread, line, e); });
+        }
+        case 15: { // the page layout switched
+            const bool facing = pick(2);
+            const bool rightFirst = pick(2);
+            return process<VRNSetPageLayoutCmd>([&](auto &c, auto *e) {
+                return c.prepareWithDocumentModel(m_model, facing, rightFirst, e);
+            });
+        }
+        case 16: { // a master spread made or deleted, or given to some pages
+            const auto masters =
+                std::dynamic_pointer_cast<KPLPageLayoutManager>(m_model->masterPageManager());
+            const QList<KPLPageContainerRepresentationPtr> all =
+                masters->pageContainerRepresentations();
+            switch (pick(3)) {
+            case 0:
+                return process<VRNNewMasterSpreadCmd>([&](auto &c, auto *e) {
+                    return c.prepareWithDocumentModel(m_model, 1 + pick(2),
+                                                      KPLPageFormat::defaultFormat(),
+                                                      pick(int(all.size()) + 1), e);
+                });
+            case 1: {
+                QList<KPLPageContainerRepresentationPtr> chosen;
+                for (const auto &spread : all)
+                    if (pick(2))
+                        chosen.append(spread);
+                return !chosen.isEmpty() &&
+                       process<VRNDeleteMasterSpreadCmd>([&](auto &c, auto *e) {
+                           return c.prepareWithDocumentModel(m_model, chosen, e);
+                       });
+            }
+            default: {
+                const QList<KPLPageRepresentationPtr> chosen = pick(2) ? somePages() : QList{page};
+                const auto master =
+                    pick(4) ? all.at(pick(int(all.size())))->pageContainer() : nullptr;
+                return !chosen.isEmpty() &&
+                       process<VRNSetMasterPageContainerCmd>([&](auto &c, auto *e) {
+                           return c.prepareWithPageLayoutManager(m_pages, chosen, master, e);
+                       });
+            }
+            }
         }
         default: { // document layers added, moved or deleted
             const QList<KPLDocumentLayerPtr> all =
@@ -468,18 +518,26 @@ private:
 TEST(RandomDocumentCommands, EveryStepKeepsTheDocumentWholeAndUndoingAllRestoresIt)
 {
     // Seeds in the four page layouts; SORVINA_RANDOM_DOCUMENT_SEEDS=N adds N
-    // more (the long runs).
-    std::vector<unsigned> seeds{1, 2, 3, 4, 17, 42, 2026, 7};
+    // more (the long runs), from 10000 or from
+    // SORVINA_RANDOM_DOCUMENT_FIRST_SEED, so a long run goes in chunks.
+    std::vector<unsigned> seeds{1, 2, 3, 4, 17, 42, 2026, 7, 10395, 10773};
     const int more = qEnvironmentVariableIntValue("SORVINA_RANDOM_DOCUMENT_SEEDS");
+    bool firstGiven = false;
+    const int first =
+        qEnvironmentVariableIntValue("SORVINA_RANDOM_DOCUMENT_FIRST_SEED", &firstGiven);
     for (int extra = 0; extra < more; ++extra)
-        seeds.push_back(10000u + unsigned(extra));
+        seeds.push_back(unsigned(firstGiven ? first : 10000) + unsigned(extra));
     for (const unsigned seed : seeds) {
         DocumentRun run(seed, seed % 2 == 1, seed / 2 % 2 == 1);
         ASSERT_TRUE(run.consistent()) << "seed " << seed;
         const QByteArray start = run.archive();
         for (int i = 0; i < 200; ++i) {
-            run.step();
+            const int steps = run.undoCount();
+            const bool done = run.step();
             ASSERT_TRUE(run.consistent())
+                << "seed " << seed << " step " << i << " kind " << run.lastKind();
+            // A command carried out is one undo step; one refused leaves none.
+            ASSERT_EQ(run.undoCount(), steps + (done ? 1 : 0))
                 << "seed " << seed << " step " << i << " kind " << run.lastKind();
         }
         EXPECT_GT(run.doneCount(), 100) << "seed " << seed;
