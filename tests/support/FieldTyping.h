@@ -19,8 +19,9 @@ inline void typeIntoTextField(platform::TextField &field, const QString &text, i
 {
     QWidget *widget = field.controlWidget();
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    if (!field.currentEditor())
+    if (!field.currentEditor()) {
         ASSERT_TRUE(field.selectText(nullptr));
+    }
     QWidget *editor = field.currentEditor()->widget();
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, text);

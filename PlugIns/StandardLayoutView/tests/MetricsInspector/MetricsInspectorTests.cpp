@@ -412,9 +412,11 @@ TEST(MetricsInspector, FieldsShowAndEditTheSelectedFrameOneUndoStepEach)
         ASSERT_EQ(entries.size(), 8);
         EXPECT_TRUE(entries[3]->isSeparator());
         EXPECT_EQ(entries[1]->text(), "Fit Frame to Content");
-        for (QAction *entry : entries.mid(1))
-            if (!entry->isSeparator())
+        for (QAction *entry : entries.mid(1)) {
+            if (!entry->isSeparator()) {
                 EXPECT_FALSE(entry->isEnabled()) << entry->text().toStdString();
+            }
+        }
         menu->close();
         testsupport::spinEventLoop(20);
     }
