@@ -121,7 +121,7 @@ TEST(EntityImageBrowser, PreviewsArriveAndTheSelectionFollowsMouseAndKeys)
 {
     const QString folder = folderWith({"one.png", "two.png", "three.txt"});
     std::vector<std::shared_ptr<QORFileURLEntity>> entities;
-    for (const QString &name : {"one.png", "two.png", "three.txt"})
+    for (const char *name : {"one.png", "two.png", "three.txt"})
         entities.push_back(
             create<QORFileURLEntity>(QUrl::fromLocalFile(QDir(folder).filePath(name))));
     auto browser = create<QOREntityImageBrowserView>(Rect(0, 0, 400, 200));

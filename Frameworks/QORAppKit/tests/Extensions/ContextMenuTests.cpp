@@ -134,7 +134,8 @@ TEST(ContextMenuItems, ARightClickedRowOutsideTheSelectionStandsAlone)
 
     // The keyboard's context menu has no clicked row.
     clickOutlineRow(tree, 3, Qt::RightButton);
-    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                   tree->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(tree, &fromKeyboard);
     EXPECT_EQ(outline->clickedRow(), -1);
     EXPECT_EQ(layerNames(qor::itemsToProcessForContextMenu(*outline)),
