@@ -1,4 +1,7 @@
 #include "PDFByteSink.h"
+#include "PDFFlateSink.h"
+#include "PDFDeflater.h"
+#include "PDFASCIIHexSink.h"
 
 #include <zlib.h>
 

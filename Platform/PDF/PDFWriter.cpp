@@ -1,6 +1,7 @@
 #include "PDFWriter.h"
 
 #include "PDF/PDFByteSink.h"
+#include "PDF/PDFDeflater.h"
 #include "PDF/PDFContentFingerprint.h"
 #include "PDF/PDFDataConsumer.h"
 

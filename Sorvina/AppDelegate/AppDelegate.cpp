@@ -29,6 +29,7 @@
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "DocumentModel/VRNStyleArrayController/VRNDuplicateStyleAlert.h"
+#include "Dialogs/VRNImageResolutionAlert/VRNImageResolutionAlert.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
@@ -167,10 +168,11 @@ void AppDelegate::runLaunchStep(const QString &name, const std::function<void()>
 
 void AppDelegate::applicationWillFinishLaunching()
 {
-    // The interface's answers to the document model: the user's unit choices
-    // and the question about a duplicate style.
+    // The interface's answers to the document model: the user's unit choices,
+    // the question about a duplicate style and the low-resolution warning.
     VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
     KPLDuplicateStyleResolver::install(std::make_shared<VRNDuplicateStyleAlert>());
+    KPLImageResolutionWarning::install(std::make_shared<VRNImageResolutionAlert>());
     // The first caller decides the class of the shared edit-mode manager:
     // the application's, which follows the model of the current document.
     // The default stroke and shadow style providers of the document windows

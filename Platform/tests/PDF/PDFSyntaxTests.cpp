@@ -1,4 +1,7 @@
 #include "PDF/PDFByteSink.h"
+#include "PDF/PDFBufferSink.h"
+#include "PDF/PDFFlateSink.h"
+#include "PDF/PDFDeflater.h"
 #include "PDF/PDFDataConsumer.h"
 #include "PDF/PDFObject.h"
 #include "PDF/PDFWriter.h"

@@ -1,4 +1,10 @@
-#include "QORThemes.h"
+#include "QORAbstractTheme.h"
+#include "QORFlatDarkTheme.h"
+#include "QORHUDTheme.h"
+#include "QORGlassTheme.h"
+#include "QORGrayTheme.h"
+#include "QORWhiteTheme.h"
+#include "QORLightGrayTheme.h"
 
 #include "QORNamedGradients.h"
 #include "QORSystemColors.h"

@@ -1,3 +1,4 @@
+#include "ApplicationEnvironment.h"
 #include "AppKit/QORColorTagView/QORColorTagView.h"
 #include "AppKit/QORControlWindowBackgroundView/QORControlWindowBackgroundView.h"
 #include "AppKit/QOREmptyView/QOREmptyView.h"
@@ -9,7 +10,10 @@
 #include "AppKit/QORTSegmentedCell/QORTSegmentedCell.h"
 #include "AppKit/QORThemes/QORNamedGradients.h"
 #include "AppKit/QORThemes/QORThemeManager.h"
-#include "AppKit/QORThemes/QORThemes.h"
+#include "AppKit/QORThemes/QORFlatDarkTheme.h"
+#include "AppKit/QORThemes/QORHUDTheme.h"
+#include "AppKit/QORThemes/QORGrayTheme.h"
+#include "AppKit/QORThemes/QORWhiteTheme.h"
 #include "AppKit/QORWelcomeWindowHighlightButton/QORWelcomeWindowHighlightButton.h"
 
 #include "Foundation/KeyedArchiver.h"
@@ -39,13 +43,8 @@ using namespace platform;
 namespace {
 
 // Controls send their actions through the application object.
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { platform::Application::sharedApplication(); }
-};
 [[maybe_unused]] ::testing::Environment *const applicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    testsupport::addApplicationEnvironment();
 
 // Made on first use: the theme keys are globals of the library.
 const QStringList &allThemes()

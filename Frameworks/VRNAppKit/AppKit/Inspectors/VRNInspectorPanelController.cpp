@@ -4,6 +4,7 @@
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "AppKit/VRNAppKitExtensions/ToolPanelCloseButton.h"
 #include "Interface/ScrollView.h"
+#include "Interface/TabView.h"
 #include "Runtime/Exception.h"
 
 #include <QGuiApplication>

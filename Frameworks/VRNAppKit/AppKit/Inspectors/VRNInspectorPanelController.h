@@ -3,6 +3,7 @@
 #include "AppKit/Inspectors/VRNInspectorController.h"
 #include "Documents/WindowController.h"
 #include "Interface/SplitView.h"
+#include "Interface/TabView.h"
 #include "Interface/Window.h"
 
 // One cell of a view-based table in an inspector pane: the panel does not let

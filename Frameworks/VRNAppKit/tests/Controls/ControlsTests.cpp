@@ -1,3 +1,4 @@
+#include "ApplicationEnvironment.h"
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNBlendModeMenu.h"
 #include "AppKit/Controls/VRNNumberField.h"
@@ -34,13 +35,8 @@ using namespace platform;
 
 namespace {
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { Application::sharedApplication(); }
-};
 [[maybe_unused]] ::testing::Environment *const applicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    testsupport::addApplicationEnvironment();
 
 // A model object with an image resolution.
 class ImageItem : public Object

@@ -272,7 +272,7 @@ TEST(InspectorPaneList, CollapsingAnimatesToTheHeader)
     EXPECT_EQ(top->intrinsicContentSize().height, header);
     EXPECT_EQ(bottom->frame().minY(), header);
     EXPECT_EQ(list->frame().height(), 2 * header + 40);
-    EXPECT_EQ(top->headerView()->disclosureButton()->state(), 0);
+    EXPECT_EQ(top->headerView()->disclosureButton()->state(), VRNDisclosureState::Collapsed);
     saveScreenshot(panel->window()->widget(), "inspector-pane-collapsed.png");
 
     // The content grows while collapsed, then the pane opens at the new

@@ -7,6 +7,7 @@
 #include "Interface/TextField.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
+#include "Interface/TabView.h"
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
 #include "TestSupport.h"

@@ -2,6 +2,8 @@
 // caret crossing frames, containers kept in pipe order, flow states, text
 // fields kept whole, and the zoom between text view and window.
 
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 #include "TextEditingScene.h"
 
@@ -15,6 +17,7 @@
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
 
+#include "Foundation/NotificationCenter.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Hosts.h"
 #include "Interface/Menu.h"
@@ -113,8 +116,8 @@ TEST(TextContainerViewWindow, TypingFlowsThroughThreeFramesWithOneBlinkingCaret)
               (QList<KPLTextContainerView *>{views[0].get(), views[1].get(), views[2].get()}));
     EXPECT_EQ(sharing->insertionPointCharIndex(), typed);
     EXPECT_EQ(views[2]->textView()->selectedRange(), Range(typed, 0));
-    EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
-    EXPECT_EQ(views[2]->flowState(), unsigned(KPLTextFlowHoldsText));
+    EXPECT_EQ(views[0]->flowState(), KPLTextFlowHoldsText);
+    EXPECT_EQ(views[2]->flowState(), KPLTextFlowHoldsText);
     EXPECT_TRUE(views[1]->hasPredecessor() && views[1]->hasSuccessor());
 
     // Undo takes the typing back.
@@ -267,18 +270,18 @@ TEST(TextContainerViewWindow, FlowStatesMarkEmptyAndOverflowingContainers)
                   .length,
               0)
         << "the fixture's text should end in the second frame";
-    EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
-    EXPECT_EQ(views[1]->flowState(), unsigned(KPLTextFlowHoldsText));
-    EXPECT_EQ(views[2]->flowState(), unsigned(KPLTextFlowEmpty));
-    EXPECT_EQ(views[3]->flowState(), unsigned(KPLTextFlowEmpty));
+    EXPECT_EQ(views[0]->flowState(), KPLTextFlowHoldsText);
+    EXPECT_EQ(views[1]->flowState(), KPLTextFlowHoldsText);
+    EXPECT_EQ(views[2]->flowState(), KPLTextFlowEmpty);
+    EXPECT_EQ(views[3]->flowState(), KPLTextFlowEmpty);
     EXPECT_TRUE(views[3]->hasPredecessor());
     EXPECT_FALSE(views[3]->hasSuccessor());
 
     // Text that does not fit: the last container overflows.
     scene.setText(words.repeated(600));
     sharing->updateFlowStates();
-    EXPECT_EQ(views[2]->flowState(), unsigned(KPLTextFlowHoldsText));
-    EXPECT_EQ(views[3]->flowState(), unsigned(KPLTextFlowOverflow));
+    EXPECT_EQ(views[2]->flowState(), KPLTextFlowHoldsText);
+    EXPECT_EQ(views[3]->flowState(), KPLTextFlowOverflow);
 }
 
 // Text set through the model, with no text view editing it, gets its flow
@@ -292,19 +295,19 @@ TEST(TextContainerViewWindow, FlowMarksFollowTextSetThroughTheModel)
     const QString words = QStringLiteral("word ");
     scene.setText(words.repeated(600));
     EXPECT_TRUE(testsupport::spinUntil(
-        [&] { return views[2]->flowState() == unsigned(KPLTextFlowOverflow); }, 5000));
-    EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
-    EXPECT_EQ(views[1]->flowState(), unsigned(KPLTextFlowHoldsText));
+        [&] { return views[2]->flowState() == KPLTextFlowOverflow; }, 5000));
+    EXPECT_EQ(views[0]->flowState(), KPLTextFlowHoldsText);
+    EXPECT_EQ(views[1]->flowState(), KPLTextFlowHoldsText);
     EXPECT_TRUE(views[1]->hasPredecessor() && views[1]->hasSuccessor());
 
     scene.setText(words.repeated(5));
     EXPECT_TRUE(testsupport::spinUntil(
         [&] {
-            return views[1]->flowState() == unsigned(KPLTextFlowEmpty) &&
-                   views[2]->flowState() == unsigned(KPLTextFlowEmpty);
+            return views[1]->flowState() == KPLTextFlowEmpty &&
+                   views[2]->flowState() == KPLTextFlowEmpty;
         },
         5000));
-    EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
+    EXPECT_EQ(views[0]->flowState(), KPLTextFlowHoldsText);
 }
 
 // Up and down arrows go on into the frame before or after, to its last or
@@ -638,4 +641,37 @@ TEST(TextContainerViewWindow, ClosingTheDocumentViewFreesTheEditingState)
     testsupport::spinEventLoop(20);
     EXPECT_TRUE(documentView.expired());
     EXPECT_TRUE(sharing.expired());
+}
+
+// The text ruler takes the user's unit from the unit source the interface
+// installs, never from the application's measurement centre: without one it
+// shows points.
+TEST(TextContainerViewWindow, TheTextRulerUnitComesFromTheInstalledUnitSource)
+{
+    class TextRulerInMillimetres : public VRNMeasurementUnitSource
+    {
+    public:
+        VRNUnitType measurementUnitTypeForAppUnitType(qint64 type) const override
+        {
+            return type == VRNAppTextRulerUnit ? VRNUnitMillimeterType : VRNUnitPointType;
+        }
+    };
+    TextScene scene(1);
+    scene.viewOfFrame(0)->setSelectedRange(Range(0, 0));
+    const auto sharing = scene.sharing();
+    ASSERT_TRUE(sharing && sharing->rulerOverlayController());
+    const auto previous = VRNMeasurementUnitSource::install(nullptr);
+    const auto unitAfterChange = [&] {
+        platform::NotificationCenter::defaultCenter()->post(VRNAppUnitDidChangeNotification,
+                                                            nullptr);
+        return sharing->rulerOverlayController()->rulerUnitType();
+    };
+    EXPECT_EQ(unitAfterChange(), quint64(VRNUnitPointType));
+    VRNMeasurementUnitSource::install(std::make_shared<TextRulerInMillimetres>());
+    EXPECT_EQ(unitAfterChange(), quint64(VRNUnitMillimeterType));
+    VRNMeasurementUnitSource::install(nullptr);
+    EXPECT_EQ(unitAfterChange(), quint64(VRNUnitPointType));
+    // The model's reads made no application measurement centre (which would
+    // have installed itself as the source).
+    EXPECT_EQ(VRNMeasurementUnitSource::install(previous), nullptr);
 }
