@@ -1,7 +1,7 @@
 #include "PDFByteSink.h"
-#include "PDFFlateSink.h"
-#include "PDFDeflater.h"
 #include "PDFASCIIHexSink.h"
+#include "PDFDeflater.h"
+#include "PDFFlateSink.h"
 
 #include <zlib.h>
 

@@ -1,9 +1,9 @@
 #include "PDFWriter.h"
 
 #include "PDF/PDFByteSink.h"
-#include "PDF/PDFDeflater.h"
 #include "PDF/PDFContentFingerprint.h"
 #include "PDF/PDFDataConsumer.h"
+#include "PDF/PDFDeflater.h"
 
 #include <QCryptographicHash>
 #include <QThread>

@@ -1,5 +1,5 @@
-#include "HandMadeArchives.h"
 #include "ArchivedClasses.h"
+#include "HandMadeArchives.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -352,9 +352,11 @@ TEST(KeyedArchiver, MalformedArchivesGiveAnError)
         {"$class that is not a reference",
          handMadeArchive({QVariantMap{{"$class", qint64(2)}}, nodeClass()})},
         {"$class out of range", handMadeArchive({QVariantMap{{"$class", archiveUID(50)}}})},
-        {"$class pointing at the object itself", handMadeArchive({QVariantMap{{"$class", archiveUID(1)}}})},
+        {"$class pointing at the object itself",
+         handMadeArchive({QVariantMap{{"$class", archiveUID(1)}}})},
         {"$class pointing at a string", handMadeArchive({QVariantMap{{"$class", archiveUID(0)}}})},
-        {"class without a name", handMadeArchive({node, QVariantMap{{"$classes", QVariantList{}}}})},
+        {"class without a name",
+         handMadeArchive({node, QVariantMap{{"$classes", QVariantList{}}}})},
         {"reference to a string entry", handMadeArchive({QString("text")})},
         {"name that is a number", withKey("name", qint64(5))},
         {"children that are a string", withKey("children", QString("x"))},
@@ -377,8 +379,8 @@ TEST(KeyedArchiver, MalformedArchivesGiveAnError)
     // A chain well inside the limit decodes.
     chain.clear();
     for (int i = 0; i < 2000; ++i)
-        chain.append(
-            QVariantMap{{"$class", archiveUID(2002)}, {"children", QVariantList{archiveUID(quint64(i) + 2)}}});
+        chain.append(QVariantMap{{"$class", archiveUID(2002)},
+                                 {"children", QVariantList{archiveUID(quint64(i) + 2)}}});
     chain.append(QVariantMap{{"$class", archiveUID(2002)}});
     chain.append(nodeClass());
     Error error;
@@ -393,7 +395,7 @@ TEST(KeyedArchiver, MalformedArchivesGiveAnError)
     archiver.encodeObject(values, "root");
     KeyedUnarchiver unarchiver(
         handMadeArchive({QVariantMap{{"$class", archiveUID(2)}, {"small", qint64(1) << 40}},
-                   QVariantMap{{"$classname", QString("Values")}}}));
+                         QVariantMap{{"$classname", QString("Values")}}}));
     unarchiver.addAllowedClass(Values::staticClass());
     EXPECT_FALSE(unarchiver.decodeObject("root"));
     EXPECT_EQ(unarchiver.error().code(), platform::CoderReadCorruptError);
@@ -401,7 +403,8 @@ TEST(KeyedArchiver, MalformedArchivesGiveAnError)
 
 TEST(KeyedArchiver, MissingKeysReadAsEmptyValues)
 {
-    KeyedUnarchiver unarchiver(handMadeArchive({QVariantMap{{"$class", archiveUID(2)}}, nodeClass()}));
+    KeyedUnarchiver unarchiver(
+        handMadeArchive({QVariantMap{{"$class", archiveUID(2)}}, nodeClass()}));
     unarchiver.addAllowedClass(Node::staticClass());
     EXPECT_FALSE(unarchiver.containsValueForKey("other"));
     EXPECT_FALSE(unarchiver.decodeObject("other"));
@@ -424,13 +427,14 @@ TEST(KeyedArchiver, FallbacksAndObjectContainersReadInOneLookUp)
 {
     const QVariantList objects{QVariantMap{{"$class", archiveUID(2)}, {"name", QString("n")}},
                                nodeClass()};
-    const QVariantMap top{{"root", archiveUID(1)},
-                          {"x", 2.5},
-                          {"i", qint64(4)},
-                          {"b", true},
-                          {"bytes", QByteArray("\x01\x00z", 3)},
-                          {"list", QVariantList{archiveUID(1), qint64(7), archiveUID(0), archiveUID(1)}},
-                          {"named", QVariantMap{{"a", archiveUID(1)}, {"n", QString("text")}}}};
+    const QVariantMap top{
+        {"root", archiveUID(1)},
+        {"x", 2.5},
+        {"i", qint64(4)},
+        {"b", true},
+        {"bytes", QByteArray("\x01\x00z", 3)},
+        {"list", QVariantList{archiveUID(1), qint64(7), archiveUID(0), archiveUID(1)}},
+        {"named", QVariantMap{{"a", archiveUID(1)}, {"n", QString("text")}}}};
     KeyedUnarchiver unarchiver(handMadeArchive(objects, top));
     unarchiver.addAllowedClass(Node::staticClass());
     EXPECT_EQ(unarchiver.decodeDouble("x", 9.0), 2.5);
@@ -495,9 +499,10 @@ TEST(KeyedArchiver, FallbacksAndObjectContainersReadInOneLookUp)
 // writer never makes one) reads the last of them, however the key is found.
 TEST(KeyedArchiver, AKeyHeldTwiceReadsTheLastValue)
 {
-    QByteArray data = handMadeArchive(
-        {QVariantMap{{"$class", archiveUID(2)}, {"name", QString("first")}, {"nbme", QString("last")}},
-         nodeClass()});
+    QByteArray data = handMadeArchive({QVariantMap{{"$class", archiveUID(2)},
+                                                   {"name", QString("first")},
+                                                   {"nbme", QString("last")}},
+                                       nodeClass()});
     const qsizetype at = data.indexOf("nbme");
     ASSERT_GE(at, 0);
     data[at + 1] = 'a'; // the second key is "name" too
@@ -566,7 +571,8 @@ TEST(KeyedArchiver, SharedContainersDecodeOnceWithinTheBudget)
     // an array that is an entry of its own.
     const QVariant chain = doublingChain(40);
     const QByteArray inlineChain = handMadeArchive(
-        {QVariantMap{{"$class", archiveUID(2)}, {"list", QVariantList{chain, chain}}}, valuesClass()});
+        {QVariantMap{{"$class", archiveUID(2)}, {"list", QVariantList{chain, chain}}},
+         valuesClass()});
     ASSERT_LT(inlineChain.size(), 1000);
     KeyedUnarchiver unarchiver(inlineChain);
     unarchiver.addAllowedClass(Values::staticClass());
@@ -586,13 +592,14 @@ TEST(KeyedArchiver, SharedContainersDecodeOnceWithinTheBudget)
     // The same shape through value entries: a colour whose components each
     // refer to the next colour twice. Each entry is decoded once; the colour
     // refuses components that are not numbers.
-    QVariantList entries{QVariantMap{{"$class", archiveUID(2)}, {"list", QVariantList{archiveUID(3)}}},
-                         valuesClass()};
+    QVariantList entries{
+        QVariantMap{{"$class", archiveUID(2)}, {"list", QVariantList{archiveUID(3)}}},
+        valuesClass()};
     constexpr int Levels = 40;
     for (int i = 0; i < Levels; ++i) {
-        const QVariantList components = i + 1 < Levels
-                                            ? QVariantList{archiveUID(quint64(i) + 4), archiveUID(quint64(i) + 4)}
-                                            : QVariantList{0.5};
+        const QVariantList components =
+            i + 1 < Levels ? QVariantList{archiveUID(quint64(i) + 4), archiveUID(quint64(i) + 4)}
+                           : QVariantList{0.5};
         entries.append(QVariantMap{{"$class", archiveUID(Levels + 3)},
                                    {"space", QVariantMap{{"kind", qint64(1)}}},
                                    {"components", components},
@@ -616,11 +623,14 @@ TEST(KeyedArchiver, ContainersStoredOnceDecodeAlikeWhereverTheyAreReached)
 {
     // Entries 2 and 3 are one dictionary listed twice: two objects that read
     // the same stored list, which holds a map and a reference to entry 4.
-    const QVariantMap twice{{"$class", archiveUID(5)},
-                            {"list", QVariantList{QVariantMap{{"k", QVariantList{1, 2}}}, archiveUID(4)}}};
+    const QVariantMap twice{
+        {"$class", archiveUID(5)},
+        {"list", QVariantList{QVariantMap{{"k", QVariantList{1, 2}}}, archiveUID(4)}}};
     const QByteArray data = handMadeArchive(
-        {QVariantMap{{"$class", archiveUID(5)}, {"list", QVariantList{archiveUID(2), archiveUID(3)}}}, twice, twice,
-         QVariantMap{{"$class", archiveUID(5)}, {"text", QString("leaf")}}, valuesClass()});
+        {QVariantMap{{"$class", archiveUID(5)},
+                     {"list", QVariantList{archiveUID(2), archiveUID(3)}}},
+         twice, twice, QVariantMap{{"$class", archiveUID(5)}, {"text", QString("leaf")}},
+         valuesClass()});
     KeyedUnarchiver unarchiver(data);
     unarchiver.setAllowedClasses(NodeClasses);
     const auto root = std::dynamic_pointer_cast<Values>(unarchiver.decodeObject("root"));
@@ -648,11 +658,12 @@ TEST(KeyedArchiver, ReferencesResolveAtEveryLevelOrFailTheArchive)
     // loading made saves again. (The inner list is wrapped in a QVariant:
     // a braced list of one list is that list itself to some compilers.)
     const QByteArray nested = handMadeArchive(
-        {QVariantMap{
-             {"$class", archiveUID(2)},
-             {"list", QVariantList{QVariant(QVariantList{archiveUID(3), QVariantMap{{"n", archiveUID(3)}}})}},
-             {"map", QVariantMap{{"k", QVariantList{archiveUID(3)}}}}},
-         valuesClass(), QVariantMap{{"$class", archiveUID(4)}, {"name", QString("leaf")}}, nodeClass()});
+        {QVariantMap{{"$class", archiveUID(2)},
+                     {"list", QVariantList{QVariant(
+                                  QVariantList{archiveUID(3), QVariantMap{{"n", archiveUID(3)}}})}},
+                     {"map", QVariantMap{{"k", QVariantList{archiveUID(3)}}}}},
+         valuesClass(), QVariantMap{{"$class", archiveUID(4)}, {"name", QString("leaf")}},
+         nodeClass()});
     Error error;
     const auto values = std::dynamic_pointer_cast<Values>(
         KeyedUnarchiver::unarchivedObject(nested, NodeClasses, &error));
@@ -669,21 +680,22 @@ TEST(KeyedArchiver, ReferencesResolveAtEveryLevelOrFailTheArchive)
     // value: what it holds would reach the decoded list unresolved.
     for (const QVariant &entry :
          {QVariant(QVariantList{archiveUID(4)}), QVariant(QVariantList{}), archiveUID(4)}) {
-        const QByteArray data =
-            handMadeArchive({QVariantMap{{"$class", archiveUID(2)}, {"list", QVariantList{archiveUID(3)}}},
-                       valuesClass(), entry, QVariantMap{{"$class", archiveUID(5)}}, nodeClass()});
+        const QByteArray data = handMadeArchive(
+            {QVariantMap{{"$class", archiveUID(2)}, {"list", QVariantList{archiveUID(3)}}},
+             valuesClass(), entry, QVariantMap{{"$class", archiveUID(5)}}, nodeClass()});
         Error entryError;
         EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(data, NodeClasses, &entryError));
         EXPECT_EQ(entryError.code(), platform::CoderReadCorruptError);
     }
 
     // Values hold no objects: one inside would escape its holder's claims.
-    const QByteArray objectInValue =
-        handMadeArchive({QVariantMap{{"$class", archiveUID(2)}, {"list", QVariantList{archiveUID(3)}}}, valuesClass(),
-                   QVariantMap{{"$class", archiveUID(4)},
-                               {"space", QVariantMap{{"kind", qint64(1)}}},
-                               {"components", QVariantList{archiveUID(1)}}},
-                   QVariantMap{{"$classname", QString("PlatformColor")}}});
+    const QByteArray objectInValue = handMadeArchive(
+        {QVariantMap{{"$class", archiveUID(2)}, {"list", QVariantList{archiveUID(3)}}},
+         valuesClass(),
+         QVariantMap{{"$class", archiveUID(4)},
+                     {"space", QVariantMap{{"kind", qint64(1)}}},
+                     {"components", QVariantList{archiveUID(1)}}},
+         QVariantMap{{"$classname", QString("PlatformColor")}}});
     Error valueError;
     EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(objectInValue, NodeClasses, &valueError));
     EXPECT_TRUE(valueError.localizedFailureReason().contains("refers to an object"))
@@ -709,19 +721,22 @@ TEST(KeyedArchiver, OwningCyclesFailTheArchiveAndFreeEverything)
           QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(1)}}}},
          false},
         {"a cycle of three below a shared child",
-         {QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(3), archiveUID(4)}}}, cls,
-          QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(4)}}},
+         {QVariantMap{{"$class", archiveUID(2)},
+                      {"children", QVariantList{archiveUID(3), archiveUID(4)}}},
+          cls, QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(4)}}},
           QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(5)}}},
           QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(3)}}}},
          false},
         // Back links are weak: a child decoded first, whose parent lists it.
         {"a child archived before its parent",
-         {QVariantMap{{"$class", archiveUID(2)}, {"name", QString("child")}, {"parent", archiveUID(3)}}, cls,
-          QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(1)}}}},
+         {QVariantMap{
+              {"$class", archiveUID(2)}, {"name", QString("child")}, {"parent", archiveUID(3)}},
+          cls, QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(1)}}}},
          true},
         {"a child shared by two parents",
-         {QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(3), archiveUID(4)}}}, cls,
-          QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(4)}}},
+         {QVariantMap{{"$class", archiveUID(2)},
+                      {"children", QVariantList{archiveUID(3), archiveUID(4)}}},
+          cls, QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(4)}}},
           QVariantMap{{"$class", archiveUID(2)}, {"friend", archiveUID(1)}}},
          true},
     };
@@ -738,9 +753,10 @@ TEST(KeyedArchiver, OwningCyclesFailTheArchiveAndFreeEverything)
     }
 
     // Objects held in a value's lists and maps are owned too.
-    const QByteArray selfInMap = handMadeArchive(
-        {QVariantMap{{"$class", archiveUID(2)}, {"map", QVariantMap{{"me", QVariantList{archiveUID(1)}}}}},
-         valuesClass()});
+    const QByteArray selfInMap =
+        handMadeArchive({QVariantMap{{"$class", archiveUID(2)},
+                                     {"map", QVariantMap{{"me", QVariantList{archiveUID(1)}}}}},
+                         valuesClass()});
     Error error;
     EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(selfInMap, NodeClasses, &error));
     EXPECT_EQ(error.code(), platform::CoderReadCorruptError);
@@ -773,7 +789,7 @@ TEST(KeyedArchiver, NothingButAnErrorLeavesUnarchivedObject)
     for (const char *what : {"memory", "exception", "other"}) {
         const QByteArray data =
             handMadeArchive({QVariantMap{{"$class", archiveUID(2)}, {"throw", QString(what)}},
-                       QVariantMap{{"$classname", QString("Thrower")}}});
+                             QVariantMap{{"$classname", QString("Thrower")}}});
         Error error;
         ObjectPtr root;
         EXPECT_NO_THROW(

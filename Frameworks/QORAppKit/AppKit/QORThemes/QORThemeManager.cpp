@@ -1,11 +1,11 @@
 #include "QORThemeManager.h"
 
 #include "QORFlatDarkTheme.h"
-#include "QORHUDTheme.h"
 #include "QORGlassTheme.h"
 #include "QORGrayTheme.h"
-#include "QORWhiteTheme.h"
+#include "QORHUDTheme.h"
 #include "QORLightGrayTheme.h"
+#include "QORWhiteTheme.h"
 
 #include <mutex>
 

@@ -1,10 +1,10 @@
 #include "QORAbstractTheme.h"
 #include "QORFlatDarkTheme.h"
-#include "QORHUDTheme.h"
 #include "QORGlassTheme.h"
 #include "QORGrayTheme.h"
-#include "QORWhiteTheme.h"
+#include "QORHUDTheme.h"
 #include "QORLightGrayTheme.h"
+#include "QORWhiteTheme.h"
 
 #include "QORNamedGradients.h"
 #include "QORSystemColors.h"

@@ -1,5 +1,5 @@
-#include "ApplicationEnvironment.h"
 #include "AppKit/QORDocumentSelectionWindow/QORDocumentSelectionWindowController.h"
+#include "ApplicationEnvironment.h"
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 
 #include "Documents/DocumentController.h"

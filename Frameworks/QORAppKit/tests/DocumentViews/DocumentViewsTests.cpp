@@ -1,8 +1,8 @@
-#include "ApplicationEnvironment.h"
 #include "AppKit/QORFindBar/QORStringMatchFinderBarViewController.h"
 #include "AppKit/QORPDFView/QORPDFView.h"
 #include "AppKit/QORStringMatchFinder/QORStringMatchFinder.h"
 #include "AppKit/QORWebView/QORWebView.h"
+#include "ApplicationEnvironment.h"
 
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/UserDefaults.h"

@@ -1,6 +1,6 @@
-#include "ApplicationEnvironment.h"
 #include "AppKit/QOREntityViews/QOREntityImageBrowserView.h"
 #include "AppKit/QOREntityViews/QOREntityOutlineView.h"
+#include "ApplicationEnvironment.h"
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 
 #include "Interface/Application.h"

@@ -1,6 +1,6 @@
-#include "ApplicationEnvironment.h"
 #include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
 #include "AppKit/QORProcessingWindow/QORProgressBarView.h"
+#include "ApplicationEnvironment.h"
 
 #include "Interface/Application.h"
 #include "Interface/Button.h"

@@ -1,10 +1,10 @@
 #include "AppKit/Inspectors/VRNInspectorPane.h"
 #include "AppKit/Inspectors/VRNInspectorDisclosureButton.h"
-#include "AppKit/Inspectors/VRNInspectorPaneHeaderView.h"
 #include "AppKit/Inspectors/VRNInspectorPaneBodyView.h"
-#include "AppKit/Inspectors/VRNInspectorPaneView.h"
 #include "AppKit/Inspectors/VRNInspectorPaneDividerView.h"
+#include "AppKit/Inspectors/VRNInspectorPaneHeaderView.h"
 #include "AppKit/Inspectors/VRNInspectorPaneListView.h"
+#include "AppKit/Inspectors/VRNInspectorPaneView.h"
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 #include "AppKit/Inspectors/VRNInspectedWindowFollower.h"
@@ -346,7 +346,7 @@ void VRNInspectorDisclosureButton::setState(VRNDisclosureState state)
 void VRNInspectorDisclosureButton::performClick(Object *sender)
 {
     setState(m_state == VRNDisclosureState::Expanded ? VRNDisclosureState::Collapsed
-                                                    : VRNDisclosureState::Expanded);
+                                                     : VRNDisclosureState::Expanded);
     if (VRNInspectorPaneView *paneView = VRNAppKit::enclosingPaneView(*this))
         paneView->toggleCollapsed(sender ? sender : this);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VRNInspectorPane.h"
 #include "VRNInspectorDisclosureButton.h"
+#include "VRNInspectorPane.h"
 
 // The 17-point strip on top of a pane: the disclosure triangle and the
 // title; a click anywhere in it clicks the triangle.

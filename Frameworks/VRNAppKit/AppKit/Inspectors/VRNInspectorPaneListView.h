@@ -1,8 +1,8 @@
 #pragma once
 
 #include "VRNInspectorPane.h"
-#include "VRNInspectorPaneView.h"
 #include "VRNInspectorPaneDividerView.h"
+#include "VRNInspectorPaneView.h"
 
 // The panes of an inspector stacked top to bottom. It grows and shrinks with
 // its panes instead of scrolling them inside a fixed height; dragging the

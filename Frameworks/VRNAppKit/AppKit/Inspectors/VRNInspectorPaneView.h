@@ -1,8 +1,8 @@
 #pragma once
 
 #include "VRNInspectorPane.h"
-#include "VRNInspectorPaneHeaderView.h"
 #include "VRNInspectorPaneBodyView.h"
+#include "VRNInspectorPaneHeaderView.h"
 
 // A pane as shown: a header and the body, which collapses to the header with
 // a short animation (0.15 s, 1.2 s with Shift held). Its intrinsic size is

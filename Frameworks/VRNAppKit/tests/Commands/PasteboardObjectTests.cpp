@@ -1,6 +1,6 @@
-#include "HandMadeArchives.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "AppKit/VRNPasteboardObject/VRNPasteboardObject.h"
+#include "HandMadeArchives.h"
 #include "TestSupport.h"
 
 #include "Foundation/KeyedArchiver.h"
@@ -219,10 +219,14 @@ TEST(PasteboardObject, CopiesLeadingBackToTheObjectFailTheArchive)
                           {"$classes", QVariantList{QString("VRNPasteboardObject")}}};
     const QList<QByteArray> archives{
         // Its own copy.
-        handMadeArchive({QVariantMap{{"$class", archiveUID(2)}, {"_pasteArray", QVariantList{archiveUID(1)}}}, cls}),
+        handMadeArchive(
+            {QVariantMap{{"$class", archiveUID(2)}, {"_pasteArray", QVariantList{archiveUID(1)}}},
+             cls}),
         // The copy of its copy.
-        handMadeArchive({QVariantMap{{"$class", archiveUID(2)}, {"_pasteArray", QVariantList{archiveUID(3)}}}, cls,
-                   QVariantMap{{"$class", archiveUID(2)}, {"_pasteArray", QVariantList{archiveUID(1)}}}}),
+        handMadeArchive(
+            {QVariantMap{{"$class", archiveUID(2)}, {"_pasteArray", QVariantList{archiveUID(3)}}},
+             cls,
+             QVariantMap{{"$class", archiveUID(2)}, {"_pasteArray", QVariantList{archiveUID(1)}}}}),
     };
     for (const QByteArray &data : archives) {
         Watcher watcher;
@@ -239,8 +243,9 @@ TEST(PasteboardObject, CopiesLeadingBackToTheObjectFailTheArchive)
 
     // The same copy twice is no cycle.
     const QByteArray twice =
-        handMadeArchive({QVariantMap{{"$class", archiveUID(2)}, {"_pasteArray", QVariantList{archiveUID(3), archiveUID(3)}}},
-                   cls, QVariantMap{{"$class", archiveUID(2)}}});
+        handMadeArchive({QVariantMap{{"$class", archiveUID(2)},
+                                     {"_pasteArray", QVariantList{archiveUID(3), archiveUID(3)}}},
+                         cls, QVariantMap{{"$class", archiveUID(2)}}});
     platform::Error error;
     auto object = std::dynamic_pointer_cast<VRNPasteboardObject>(
         platform::KeyedUnarchiver::unarchivedObject(twice, pasteboardClasses, &error));

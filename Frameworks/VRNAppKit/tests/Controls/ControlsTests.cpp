@@ -1,4 +1,3 @@
-#include "ApplicationEnvironment.h"
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNBlendModeMenu.h"
 #include "AppKit/Controls/VRNNumberField.h"
@@ -8,6 +7,7 @@
 #include "AppKit/Export/VRNExportAccessoryViewController.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "ApplicationEnvironment.h"
 
 #include "Interface/Application.h"
 #include "Interface/SavePanel.h"

@@ -1,8 +1,8 @@
-#include "HandMadeArchives.h"
 #include "AppKit/Colors/UserDefaultsColorSupport.h"
 #include "AppKit/Colors/VRNColorProfile/VRNColorProfile.h"
 #include "AppKit/Colors/VRNSpotColor/VRNSpotColor.h"
 #include "AppKit/GeometryContainers/VRNTranslationTable.h"
+#include "HandMadeArchives.h"
 #include "TestSupport.h"
 
 #include "Foundation/KeyedArchiver.h"
@@ -246,8 +246,9 @@ TEST(ColorArchives, PatternAttributesResolveEveryReferenceAndSaveAgain)
              {"identifier", QString("VRNGridPattern")},
              {"alpha", 1.0},
              {"attributes",
-              QVariantMap{{kVRNPatternAttributeColors, QVariantList{archiveUID(3), archiveUID(4)}},
-                          {"extra", QVariantList{QVariantMap{{"deep", QVariantList{archiveUID(3)}}}}}}}},
+              QVariantMap{
+                  {kVRNPatternAttributeColors, QVariantList{archiveUID(3), archiveUID(4)}},
+                  {"extra", QVariantList{QVariantMap{{"deep", QVariantList{archiveUID(3)}}}}}}}},
          patternClass, greyEntry(5, 0.25), greyEntry(5, 0.75), colorClass});
     platform::Error error;
     auto pattern = std::dynamic_pointer_cast<VRNPatternColor>(
@@ -265,11 +266,11 @@ TEST(ColorArchives, PatternAttributesResolveEveryReferenceAndSaveAgain)
 
     // A colour list that is an entry of its own would have reached the
     // attributes unresolved (and failed the next save): the archive fails.
-    const QByteArray listEntry =
-        handMadeArchive({QVariantMap{{"$class", archiveUID(2)},
-                               {"identifier", QString("VRNGridPattern")},
-                               {"attributes", QVariantMap{{kVRNPatternAttributeColors, archiveUID(3)}}}},
-                   patternClass, QVariantList{archiveUID(4)}, greyEntry(5, 0.5), colorClass});
+    const QByteArray listEntry = handMadeArchive(
+        {QVariantMap{{"$class", archiveUID(2)},
+                     {"identifier", QString("VRNGridPattern")},
+                     {"attributes", QVariantMap{{kVRNPatternAttributeColors, archiveUID(3)}}}},
+         patternClass, QVariantList{archiveUID(4)}, greyEntry(5, 0.5), colorClass});
     platform::Error listError;
     EXPECT_FALSE(platform::KeyedUnarchiver::unarchivedObject(listEntry, colorClasses, &listError));
     EXPECT_EQ(listError.code(), platform::CoderReadCorruptError);
@@ -280,7 +281,8 @@ TEST(ColorArchives, PatternsAndSpotColoursThatOwnEachOtherFailTheArchive)
     // A spot colour whose display pattern holds the spot colour among its
     // attributes.
     const QByteArray data = handMadeArchive(
-        {QVariantMap{{"$class", archiveUID(2)}, {"tint", 1.0}, {"alpha", 1.0}, {"pattern", archiveUID(3)}},
+        {QVariantMap{
+             {"$class", archiveUID(2)}, {"tint", 1.0}, {"alpha", 1.0}, {"pattern", archiveUID(3)}},
          QVariantMap{{"$classname", QString("VRNSpotColor")}},
          QVariantMap{{"$class", archiveUID(4)},
                      {"identifier", QString("VRNGridPattern")},

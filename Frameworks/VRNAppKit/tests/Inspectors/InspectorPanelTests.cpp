@@ -4,10 +4,10 @@
 
 #include "Interface/Application.h"
 #include "Interface/Event.h"
+#include "Interface/TabView.h"
 #include "Interface/TextField.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
-#include "Interface/TabView.h"
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
 #include "TestSupport.h"

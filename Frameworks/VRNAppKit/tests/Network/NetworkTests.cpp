@@ -1,8 +1,8 @@
-#include "ApplicationEnvironment.h"
 #include "AppKit/Network/VRNCrashReporter/VRNCrashReporter.h"
 #include "AppKit/Network/VRNFeedbackPanel/VRNFeedbackPanelController.h"
 #include "AppKit/Network/VRNFormPost.h"
 #include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
+#include "ApplicationEnvironment.h"
 
 #include "AppKit/Inspectors/VRNInspectionSet.h"
 #include "Documents/Document.h"

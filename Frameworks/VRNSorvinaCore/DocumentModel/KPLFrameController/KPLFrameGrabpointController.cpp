@@ -216,9 +216,8 @@ int KPLFrameGrabpointController::compareGrabpointByPriority(const VRNGrabpoint &
     return second.identifier() < first.identifier() ? VRNOrderedDescending : VRNOrderedAscending;
 }
 
-VRNImagePtr KPLFrameGrabpointController::flowGrabImageForGrabpointIdentifier(quint64 identifier,
-                                                                             KPLContentFlowState flowState,
-                                                                             unsigned pipingFlags)
+VRNImagePtr KPLFrameGrabpointController::flowGrabImageForGrabpointIdentifier(
+    quint64 identifier, KPLContentFlowState flowState, unsigned pipingFlags)
 {
     if (identifier == KPLPipeFromGrabpointIdentifier)
         return imageNamed((pipingFlags & KPLPipeableHasPredecessor) ? VRNGrayForwardBallImage
@@ -270,7 +269,7 @@ void KPLFrameGrabpointController::addPipeGrabpointsToView(KPXAbstractView &view)
     if (!representationOfView(view))
         return;
     KPLContentFlowState flowState = KPLContentFlowState::NotLaidOut;
-        unsigned pipingFlags = 0;
+    unsigned pipingFlags = 0;
     if (!pipingStateOfView(view, &flowState, &pipingFlags))
         return;
     const platform::Rect b = view.pathBounds();

@@ -26,17 +26,17 @@ const QString InvertedKey = QStringLiteral("invertedContentFlow");
 
 PLATFORM_DEFINE_CLASS(KPLFrameStyle, [](platform::Class &c) {
     c.setVersion(1);
-    c.addProperty(
-        QStringLiteral("contentFlowMode"),
-        platform::PropertyAccessor{
-            [](const platform::Object &o) {
-                return QVariant(quint64(static_cast<const KPLFrameStyle &>(o).contentFlowMode()));
-            },
-            [](platform::Object &o, const QVariant &value) {
-                KPLContentFlowMode mode;
-                if (contentFlowModeFromNumber(value.toULongLong(), &mode))
-                    static_cast<KPLFrameStyle &>(o).setContentFlowMode(mode);
-            }});
+    c.addProperty(QStringLiteral("contentFlowMode"),
+                  platform::PropertyAccessor{
+                      [](const platform::Object &o) {
+                          return QVariant(
+                              quint64(static_cast<const KPLFrameStyle &>(o).contentFlowMode()));
+                      },
+                      [](platform::Object &o, const QVariant &value) {
+                          KPLContentFlowMode mode;
+                          if (contentFlowModeFromNumber(value.toULongLong(), &mode))
+                              static_cast<KPLFrameStyle &>(o).setContentFlowMode(mode);
+                      }});
     c.addProperty(QStringLiteral("isFlowAroundActive"), &KPLFrameStyle::isFlowAroundActive);
     c.addProperty(QStringLiteral("isRectangularFlowMode"), &KPLFrameStyle::isRectangularFlowMode);
     c.addKeyPathsAffecting(QStringLiteral("isFlowAroundActive"),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocumentModel/KPLFrameRepresentation/KPLContentFlowMode.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLContentFlowMode.h"
 
 #include "Geometry/Rect.h"
 

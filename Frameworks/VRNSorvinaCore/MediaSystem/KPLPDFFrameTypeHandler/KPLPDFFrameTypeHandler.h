@@ -95,7 +95,8 @@ class KPLPDFFrameTypeHandler : public KPLMediaFrameTypeHandler,
                            QByteArray *tail, platform::Error *error = nullptr);
 
     // ---- Piping
-    KPLContentFlowState flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) override;
+    KPLContentFlowState
+    flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) override;
     KPLContentFlowState flowStateOfContentRepresentation(KPLContentRepresentation *representation);
     unsigned
     flagsOfPipeableContentRepresentation(KPLContentRepresentation *representation) override;

@@ -294,8 +294,8 @@ TEST(TextContainerViewWindow, FlowMarksFollowTextSetThroughTheModel)
         views.append(scene.viewOfFrame(i));
     const QString words = QStringLiteral("word ");
     scene.setText(words.repeated(600));
-    EXPECT_TRUE(testsupport::spinUntil(
-        [&] { return views[2]->flowState() == KPLTextFlowOverflow; }, 5000));
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return views[2]->flowState() == KPLTextFlowOverflow; }, 5000));
     EXPECT_EQ(views[0]->flowState(), KPLTextFlowHoldsText);
     EXPECT_EQ(views[1]->flowState(), KPLTextFlowHoldsText);
     EXPECT_TRUE(views[1]->hasPredecessor() && views[1]->hasSuccessor());

@@ -15,7 +15,6 @@
 
 class VRNToolButtonCollectionView;
 
-
 // A light collection of tool buttons in sections. Buttons come from the data
 // source and live until the next reload. Data source and delegate are not
 // owned.
