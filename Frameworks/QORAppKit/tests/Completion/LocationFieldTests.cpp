@@ -1,4 +1,5 @@
 #include "AppKit/QORLocationTextField/QORLocationTextField.h"
+#include "AppKit/QORLocationTextField/QORLocationTextFieldCell.h"
 
 #include "Interface/Alert.h"
 #include "Interface/Application.h"

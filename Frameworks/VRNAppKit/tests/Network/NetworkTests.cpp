@@ -1,4 +1,5 @@
 #include "AppKit/Network/VRNCrashReporter/VRNCrashReporter.h"
+#include "AppKit/Network/VRNCrashReporter/VRNCrashReporterWindowController.h"
 #include "AppKit/Network/VRNFeedbackPanel/VRNFeedbackPanelController.h"
 #include "AppKit/Network/VRNFormPost.h"
 #include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"

@@ -226,6 +226,16 @@ TEST(DocumentModelLink, ClosingDocumentsThrowsNothing)
     std::weak_ptr<KPLDoc> firstModel = first->model();
     std::weak_ptr<KPLDoc> secondModel = second->model();
     ASSERT_FALSE(firstModel.expired() || secondModel.expired());
+    {
+        // The count sees what the libraries throw.
+        testsupport::ThrownExceptions probe;
+        try {
+            platform::raise(platform::GenericException, QStringLiteral("probe"));
+        } catch (const platform::Exception &) {
+            // Thrown to be counted.
+        }
+        ASSERT_EQ(probe.count(), 1);
+    }
     testsupport::ThrownExceptions thrown;
     first->close();
     second->close();

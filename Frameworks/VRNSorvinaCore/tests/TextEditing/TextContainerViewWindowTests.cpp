@@ -184,17 +184,9 @@ TEST(TextContainerViewWindow, ViewsAttachedOutOfOrderGetTheirContainersInPipeOrd
 
     // A second view of the first frame in the same document view gets no
     // container of its own.
-    const auto extraFrame = static_cast<KPLRepresentation &>(*scene.frames[0])
-                                .createViewTreeForDocumentView(scene.host->docView);
+    KPXAbstractViewPtr extraFrame;
+    const KPLTextContainerViewPtr extra = scene.viewInNewTreeOfFrame(0, &extraFrame);
     ASSERT_TRUE(extraFrame);
-    KPLTextContainerViewPtr extra;
-    std::function<void(const KPXAbstractViewPtr &)> find = [&](const KPXAbstractViewPtr &view) {
-        if (auto text = std::dynamic_pointer_cast<KPLTextContainerView>(view))
-            extra = text;
-        for (const auto &sub : view->subviews())
-            find(sub);
-    };
-    find(extraFrame);
     ASSERT_TRUE(extra);
     extra->setSharedData(sharing);
     EXPECT_EQ(manager.textContainers().size(), 3u);
@@ -225,17 +217,9 @@ TEST(TextContainerViewWindow, AViewDestroyedWhileAttachedGivesItsContainerBackQu
     ASSERT_EQ(manager.textContainers().size(), 2u);
     std::weak_ptr<KPLTextContainerView> dropped;
     {
-        const auto tree = static_cast<KPLRepresentation &>(*scene.frames[1])
-                              .createViewTreeForDocumentView(scene.host->docView);
+        KPXAbstractViewPtr tree;
+        const KPLTextContainerViewPtr view = scene.viewInNewTreeOfFrame(1, &tree);
         ASSERT_TRUE(tree);
-        KPLTextContainerViewPtr view;
-        std::function<void(const KPXAbstractViewPtr &)> find = [&](const KPXAbstractViewPtr &v) {
-            if (auto text = std::dynamic_pointer_cast<KPLTextContainerView>(v))
-                view = text;
-            for (const auto &sub : v->subviews())
-                find(sub);
-        };
-        find(tree);
         ASSERT_TRUE(view);
         view->setSharedData(sharing);
         ASSERT_TRUE(view->textView());
