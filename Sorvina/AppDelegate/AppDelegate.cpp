@@ -16,6 +16,7 @@
 #include "AppKit/GUIRegistry/VRNGUIContextMenu/VRNGUIContextMenu.h"
 #include "AppKit/GUIRegistry/VRNGUIEditMode/VRNGUIEditMode.h"
 #include "AppKit/GUIRegistry/VRNGUIPreferencePanel/VRNGUIPreferencePanel.h"
+#include "AppKit/GUIRegistry/VRNGUIPreferencePanel/VRNGUIPreferencePanelManager.h"
 #include "AppKit/GUIRegistry/VRNGUIRegistry/VRNGUIRegistry.h"
 #include "AppKit/GUIRegistry/VRNGUIToolbar/VRNGUIToolbar.h"
 #include "AppKit/GUIRegistry/VRNPreferences/VRNPreferencesWindowController.h"

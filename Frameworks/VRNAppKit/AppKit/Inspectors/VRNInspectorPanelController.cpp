@@ -1,4 +1,6 @@
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
+#include "AppKit/Inspectors/VRNInspectorPanel.h"
+#include "AppKit/Inspectors/VRNTableCellView.h"
 
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"

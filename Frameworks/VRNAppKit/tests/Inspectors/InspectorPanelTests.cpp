@@ -1,4 +1,5 @@
 #include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
+#include "AppKit/Inspectors/VRNInspectorPanel.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "Documents/Document.h"
 
