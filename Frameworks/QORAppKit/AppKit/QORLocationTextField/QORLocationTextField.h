@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppKit/QORFieldEditor/QORFieldEditor.h"
+#include "AppKit/QORLocationTextField/QORLocationTextFieldCell.h"
 #include "Interface/Control.h"
 #include "Interface/TextField.h"
 
@@ -8,7 +9,6 @@
 #include <QUrl>
 
 class QORLocationTextFieldEditor;
-class QORLocationTextFieldCell;
 
 // An address bar: a one-line field for a URL with the site's icon (or a
 // search or network sign) at its left, a reload button that turns into a stop

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "AppKit/QORLocationTextField/QORLocationTextField.h"
+#include "Interface/Control.h"
+
+#include <QImage>
+#include <QUrl>
 
 // The cell of a location field: its layout, its hit-testing and its drawing.
 // The field's frame is divided into the icon area at the left (the side

@@ -2,8 +2,6 @@
 
 #include "AppKit/QORPDFView/QORPDFView.h"
 
-namespace platform {
-
 // The pages of a PDF view (its scroll view's document view).
 class QORPDFDocumentView : public platform::View
 {
@@ -25,5 +23,3 @@ private:
     int m_dragPage = -1;
     platform::Point m_dragStart;
 };
-
-} // namespace platform

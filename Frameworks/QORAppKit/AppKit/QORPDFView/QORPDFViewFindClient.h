@@ -2,8 +2,6 @@
 
 #include "AppKit/QORPDFView/QORPDFView.h"
 
-namespace platform {
-
 // Searches the text of a PDF view for a find bar: the matches found are
 // highlighted (type "find"), the match shown becomes the view's selection,
 // centred. Matches are QORPDFSelection values.
@@ -30,5 +28,3 @@ private:
     std::weak_ptr<QORPDFView> m_view;
     class QORStringMatchFinder *m_finder = nullptr;
 };
-
-} // namespace platform

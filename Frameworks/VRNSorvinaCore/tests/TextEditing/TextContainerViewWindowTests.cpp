@@ -642,8 +642,10 @@ TEST(TextContainerViewWindow, TheTextRulerUnitComesFromTheInstalledUnitSource)
     };
     TextScene scene(1);
     scene.viewOfFrame(0)->setSelectedRange(Range(0, 0));
+    scene.viewOfFrame(0)->setShowsTextRulers(true);
     const auto sharing = scene.sharing();
-    ASSERT_TRUE(sharing && sharing->rulerOverlayController());
+    ASSERT_TRUE(sharing && sharing->isRulerVisible());
+    ASSERT_TRUE(sharing->rulerOverlayController()->rulerEditor());
     const auto previous = VRNMeasurementUnitSource::install(nullptr);
     const auto unitAfterChange = [&] {
         platform::NotificationCenter::defaultCenter()->post(VRNAppUnitDidChangeNotification,
