@@ -3,6 +3,8 @@
 // 10,000 nodes, and announcing 10,000 property changes made in one bracket.
 // Figures to reach: 500,000 objects per second each way, 20 ms for the copy,
 // 10 ms for the announcement.
+#include "CommandTestDocument.h"
+
 #include "BenchmarkMain.h"
 #include "SteadyFigure.h"
 
@@ -26,44 +28,7 @@
 
 namespace {
 
-class BenchDocument : public platform::Object,
-                      public VRNStandardCommandManager,
-                      public VRNCommandTargetDocument,
-                      public VRNModelChangeNotificationCenterProvider
-{
-    PLATFORM_OBJECT(BenchDocument, platform::Object)
-
-    BenchDocument()
-        : VRNStandardCommandManager(platform::create<platform::UndoManager>()),
-          m_center(std::make_shared<platform::NotificationCenter>()),
-          m_lazyCenter(std::make_shared<platform::NotificationCenter>()),
-          m_lazyQueue(std::make_unique<platform::NotificationQueue>(m_lazyCenter))
-    {
-    }
-    platform::ObjectPtr dataModel() const override { return nullptr; }
-    VRNCommandTargetDocument *targetDocument() const override
-    {
-        return const_cast<BenchDocument *>(this);
-    }
-    std::shared_ptr<platform::NotificationCenter> notificationCenter() const override
-    {
-        return m_center;
-    }
-    std::shared_ptr<platform::NotificationCenter> lazyNotificationCenter() const override
-    {
-        return m_lazyCenter;
-    }
-    platform::NotificationQueue &lazyNotificationQueue() const override { return *m_lazyQueue; }
-    platform::UndoManagerPtr undoManager() const override
-    {
-        return VRNStandardCommandManager::undoManager();
-    }
-
-private:
-    std::shared_ptr<platform::NotificationCenter> m_center;
-    std::shared_ptr<platform::NotificationCenter> m_lazyCenter;
-    std::unique_ptr<platform::NotificationQueue> m_lazyQueue;
-};
+using BenchDocument = testsupport::CommandTestDocument;
 
 class BenchRoot : public KPLData, public KPLDocumentModelRoot
 {
@@ -98,7 +63,6 @@ class BenchCommand : public VRNCommand
     PLATFORM_OBJECT(BenchCommand, VRNCommand)
 };
 
-PLATFORM_DEFINE_CLASS(BenchDocument, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(BenchRoot, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(BenchPage, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(BenchFrame, [](platform::Class &c) {

@@ -106,7 +106,7 @@ Seeds styleSeeds()
     auto framed = std::static_pointer_cast<KPLFrameStyle>(frames->styles().at(1));
     framed->setFillStyle(fill);
     framed->setLeftContentFlowDistance(5);
-    framed->setContentFlowMode(2);
+    framed->setContentFlowMode(KPLContentFlowContour);
     auto numbering = KPLObject::createForDocument<KPLNumberingStyleManager>(nullptr);
     auto roman = KPLObject::createForDocument<KPLNumberingStyle>(nullptr);
     roman->setNumberTypes({3, 1, 0});

@@ -251,6 +251,7 @@ void UndoManager::perform(std::vector<Group> &from, bool undoing)
                 if (manager->m_level == 1)
                     manager->endUndoGrouping();
             } catch (...) {
+                // A destructor must not throw; the action's own exception is on its way.
             }
             (undoing ? manager->m_undoing : manager->m_redoing) = false;
         }

@@ -1,4 +1,5 @@
 #include "Interface/SplitView.h"
+#include "Interface/TabView.h"
 
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Application.h"

@@ -2,19 +2,15 @@
 
 #include "Interface/View.h"
 
-#include <QIcon>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QTabBar;
-
 namespace platform {
 
 class SplitView;
-class TabView;
 
 // What a split view asks its delegate; defaults allow everything.
 class SplitViewDelegate
@@ -69,80 +65,6 @@ private:
     bool m_vertical = true;
     double m_dividerThickness = 1;
     SplitViewDelegate *m_delegate = nullptr;
-};
-
-// A page of a tab view: its label and its view.
-class TabViewItem : public Object
-{
-    PLATFORM_OBJECT(TabViewItem, Object)
-
-    TabViewItem() = default;
-    explicit TabViewItem(const QString &identifier) : m_identifier(identifier) {}
-    QString identifier() const { return m_identifier; }
-    QString label() const { return m_label; }
-    void setLabel(const QString &label);
-    // Shown on the tab before the label; a null icon shows none.
-    QIcon image() const { return m_image; }
-    void setImage(const QIcon &image);
-    QString toolTip() const { return m_toolTip; }
-    void setToolTip(const QString &toolTip);
-    std::shared_ptr<View> view() const { return m_view; }
-    void setView(const std::shared_ptr<View> &view) { m_view = view; }
-    std::shared_ptr<TabView> tabView() const { return m_tabView.lock(); }
-
-private:
-    friend class TabView;
-    QString m_identifier;
-    QString m_label;
-    QIcon m_image;
-    QString m_toolTip;
-    std::shared_ptr<View> m_view;
-    std::weak_ptr<TabView> m_tabView;
-};
-
-class TabViewDelegate
-{
-public:
-    virtual ~TabViewDelegate() = default;
-    virtual bool shouldSelectTabViewItem(TabView &, TabViewItem &) { return true; }
-    virtual void didSelectTabViewItem(TabView &, TabViewItem &) {}
-};
-
-// Pages under a row of tabs (the desktop's tab bar); only the selected
-// page's view is in the view tree.
-class TabView : public View
-{
-    PLATFORM_OBJECT(TabView, View)
-
-    TabView() = default;
-    explicit TabView(const Rect &frame) : View(frame) {}
-    void init() override;
-
-    bool isFlipped() const override { return true; }
-    void addTabViewItem(const std::shared_ptr<TabViewItem> &item);
-    void removeTabViewItem(const std::shared_ptr<TabViewItem> &item);
-    const std::vector<std::shared_ptr<TabViewItem>> &tabViewItems() const { return m_items; }
-    int numberOfTabViewItems() const { return int(m_items.size()); }
-    void selectTabViewItemAtIndex(int index);
-    void selectTabViewItemWithIdentifier(const QString &identifier);
-    std::shared_ptr<TabViewItem> selectedTabViewItem() const;
-    int indexOfTabViewItem(const TabViewItem *item) const;
-    TabViewDelegate *delegate() const { return m_delegate; }
-    void setDelegate(TabViewDelegate *delegate) { m_delegate = delegate; }
-    // Where the pages' views go (below the tabs).
-    Rect contentRect() const;
-    QTabBar *tabBar() const { return m_bar; }
-
-    void setFrame(const Rect &frame) override;
-
-private:
-    friend class TabViewItem;
-    void showSelected();
-    void updateBar();
-    std::vector<std::shared_ptr<TabViewItem>> m_items;
-    int m_selected = -1;
-    TabViewDelegate *m_delegate = nullptr;
-    QTabBar *m_bar = nullptr;
 };
 
 } // namespace platform

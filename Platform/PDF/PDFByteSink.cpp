@@ -1,4 +1,7 @@
 #include "PDFByteSink.h"
+#include "PDFASCIIHexSink.h"
+#include "PDFDeflater.h"
+#include "PDFFlateSink.h"
 
 #include <zlib.h>
 

@@ -153,6 +153,7 @@ QRectF PDFImportedDocument::pageBox(int pageIndex, Box box) const
             return rectFromArray(page.getArtBox());
         }
     } catch (const std::exception &) {
+        // A damaged box in the file (outside input) reads as no box.
     }
     return {};
 }
@@ -170,6 +171,7 @@ int PDFImportedDocument::pageRotation(int pageIndex) const
             return int(value / 90 * 90);
         }
     } catch (const std::exception &) {
+        // A damaged rotation in the file (outside input) reads as none.
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "PDF/PDFByteSink.h"
 #include "PDF/PDFContentFingerprint.h"
 #include "PDF/PDFDataConsumer.h"
+#include "PDF/PDFDeflater.h"
 
 #include <QCryptographicHash>
 #include <QThread>

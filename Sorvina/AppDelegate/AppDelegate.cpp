@@ -16,6 +16,7 @@
 #include "AppKit/GUIRegistry/VRNGUIContextMenu/VRNGUIContextMenu.h"
 #include "AppKit/GUIRegistry/VRNGUIEditMode/VRNGUIEditMode.h"
 #include "AppKit/GUIRegistry/VRNGUIPreferencePanel/VRNGUIPreferencePanel.h"
+#include "AppKit/GUIRegistry/VRNGUIPreferencePanel/VRNGUIPreferencePanelManager.h"
 #include "AppKit/GUIRegistry/VRNGUIRegistry/VRNGUIRegistry.h"
 #include "AppKit/GUIRegistry/VRNGUIToolbar/VRNGUIToolbar.h"
 #include "AppKit/GUIRegistry/VRNPreferences/VRNPreferencesWindowController.h"
@@ -28,6 +29,7 @@
 #include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "Dialogs/VRNImageResolutionAlert/VRNImageResolutionAlert.h"
 #include "DocumentModel/VRNStyleArrayController/VRNDuplicateStyleAlert.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
@@ -167,10 +169,11 @@ void AppDelegate::runLaunchStep(const QString &name, const std::function<void()>
 
 void AppDelegate::applicationWillFinishLaunching()
 {
-    // The interface's answers to the document model: the user's unit choices
-    // and the question about a duplicate style.
+    // The interface's answers to the document model: the user's unit choices,
+    // the question about a duplicate style and the low-resolution warning.
     VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
     KPLDuplicateStyleResolver::install(std::make_shared<VRNDuplicateStyleAlert>());
+    KPLImageResolutionWarning::install(std::make_shared<VRNImageResolutionAlert>());
     // The first caller decides the class of the shared edit-mode manager:
     // the application's, which follows the model of the current document.
     // The default stroke and shadow style providers of the document windows

@@ -1,4 +1,5 @@
 #include "ArchivedClasses.h"
+#include "HandMadeArchives.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -29,6 +30,9 @@ using platform::PropertyListUID;
 
 namespace {
 
+using testsupport::archiveUID;
+using testsupport::handMadeArchive;
+
 const QList<const platform::Class *> NodeClasses{&Node::staticClass(), &Values::staticClass()};
 
 // root ── a ── (friend) ──┐
@@ -55,23 +59,6 @@ std::shared_ptr<Node> decodeNode(const QByteArray &data, Error *error = nullptr)
 {
     return std::dynamic_pointer_cast<Node>(
         KeyedUnarchiver::unarchivedObject(data, NodeClasses, error));
-}
-
-QVariant uid(quint64 n)
-{
-    return QVariant::fromValue(PropertyListUID{n});
-}
-
-// A hand-made archive: the layout's top level around the given objects.
-QByteArray archiveOf(const QVariantList &objects, const QVariantMap &top = {{"root", uid(1)}})
-{
-    QVariantList all{QString("$null")};
-    all += objects;
-    return platform::PropertyList::write(QVariantMap{{"$archiver", QString("KeyedArchiver")},
-                                                     {"$version", qint64(100000)},
-                                                     {"$top", top},
-                                                     {"$objects", all}},
-                                         platform::PropertyListFormat::Binary);
 }
 
 QVariantMap nodeClass()
@@ -275,8 +262,8 @@ TEST(KeyedArchiver, OnlyAllowedClassesAreMade)
                                                    {&SpecialNode::staticClass()}));
 
     // A class the program does not have.
-    const QByteArray unknown = archiveOf(
-        {QVariantMap{{"$class", uid(2)}},
+    const QByteArray unknown = handMadeArchive(
+        {QVariantMap{{"$class", archiveUID(2)}},
          QVariantMap{{"$classname", QString("NoSuchClass")}, {"$classes", QVariantList{}}}});
     EXPECT_FALSE(decodeNode(unknown, &error));
     EXPECT_EQ(error.code(), platform::CoderValueNotFoundError);
@@ -335,18 +322,18 @@ TEST(KeyedArchiver, MalformedArchivesGiveAnError)
         const char *fault;
         QByteArray data;
     };
-    QVariantMap node{{"$class", uid(2)}, {"name", QString("n")}};
+    QVariantMap node{{"$class", archiveUID(2)}, {"name", QString("n")}};
     auto withKey = [&](const QString &key, const QVariant &value) {
         QVariantMap changed = node;
         changed.insert(key, value);
-        return archiveOf({changed, nodeClass()});
+        return handMadeArchive({changed, nodeClass()});
     };
     QVariantList chain;
     constexpr int ChainLength = KeyedUnarchiver::MaximumObjectDepth + 50;
     for (int i = 0; i < ChainLength; ++i)
-        chain.append(QVariantMap{{"$class", uid(ChainLength + 2)},
-                                 {"children", QVariantList{uid(quint64(i) + 2)}}});
-    chain.append(QVariantMap{{"$class", uid(ChainLength + 2)}});
+        chain.append(QVariantMap{{"$class", archiveUID(ChainLength + 2)},
+                                 {"children", QVariantList{archiveUID(quint64(i) + 2)}}});
+    chain.append(QVariantMap{{"$class", archiveUID(ChainLength + 2)}});
     chain.append(nodeClass());
 
     const std::vector<Case> cases{
@@ -359,22 +346,24 @@ TEST(KeyedArchiver, MalformedArchivesGiveAnError)
                                                    {"$top", QVariantMap()},
                                                    {"$objects", QVariantList{QString("$null")}}},
                                        platform::PropertyListFormat::Binary)},
-        {"root reference out of range", archiveOf({}, {{"root", uid(9)}})},
-        {"root that is not a reference", archiveOf({}, {{"root", QString("x")}})},
-        {"object without $class", archiveOf({QVariantMap{{"name", QString("n")}}})},
+        {"root reference out of range", handMadeArchive({}, {{"root", archiveUID(9)}})},
+        {"root that is not a reference", handMadeArchive({}, {{"root", QString("x")}})},
+        {"object without $class", handMadeArchive({QVariantMap{{"name", QString("n")}}})},
         {"$class that is not a reference",
-         archiveOf({QVariantMap{{"$class", qint64(2)}}, nodeClass()})},
-        {"$class out of range", archiveOf({QVariantMap{{"$class", uid(50)}}})},
-        {"$class pointing at the object itself", archiveOf({QVariantMap{{"$class", uid(1)}}})},
-        {"$class pointing at a string", archiveOf({QVariantMap{{"$class", uid(0)}}})},
-        {"class without a name", archiveOf({node, QVariantMap{{"$classes", QVariantList{}}}})},
-        {"reference to a string entry", archiveOf({QString("text")})},
+         handMadeArchive({QVariantMap{{"$class", qint64(2)}}, nodeClass()})},
+        {"$class out of range", handMadeArchive({QVariantMap{{"$class", archiveUID(50)}}})},
+        {"$class pointing at the object itself",
+         handMadeArchive({QVariantMap{{"$class", archiveUID(1)}}})},
+        {"$class pointing at a string", handMadeArchive({QVariantMap{{"$class", archiveUID(0)}}})},
+        {"class without a name",
+         handMadeArchive({node, QVariantMap{{"$classes", QVariantList{}}}})},
+        {"reference to a string entry", handMadeArchive({QString("text")})},
         {"name that is a number", withKey("name", qint64(5))},
         {"children that are a string", withKey("children", QString("x"))},
-        {"child reference out of range", withKey("children", QVariantList{uid(77)})},
+        {"child reference out of range", withKey("children", QVariantList{archiveUID(77)})},
         {"child that is not a node", withKey("children", QVariantList{QString("x")})},
         {"friend that is a list", withKey("friend", QVariantList{})},
-        {"objects nested beyond the limit", archiveOf(chain)},
+        {"objects nested beyond the limit", handMadeArchive(chain)},
     };
     for (const Case &c : cases) {
         Error error;
@@ -390,13 +379,13 @@ TEST(KeyedArchiver, MalformedArchivesGiveAnError)
     // A chain well inside the limit decodes.
     chain.clear();
     for (int i = 0; i < 2000; ++i)
-        chain.append(
-            QVariantMap{{"$class", uid(2002)}, {"children", QVariantList{uid(quint64(i) + 2)}}});
-    chain.append(QVariantMap{{"$class", uid(2002)}});
+        chain.append(QVariantMap{{"$class", archiveUID(2002)},
+                                 {"children", QVariantList{archiveUID(quint64(i) + 2)}}});
+    chain.append(QVariantMap{{"$class", archiveUID(2002)}});
     chain.append(nodeClass());
     Error error;
     testsupport::runWithStack(DeepStack, [&] {
-        EXPECT_TRUE(decodeNode(archiveOf(chain), &error))
+        EXPECT_TRUE(decodeNode(handMadeArchive(chain), &error))
             << error.localizedDescription().toStdString();
     });
 
@@ -405,8 +394,8 @@ TEST(KeyedArchiver, MalformedArchivesGiveAnError)
     KeyedArchiver archiver;
     archiver.encodeObject(values, "root");
     KeyedUnarchiver unarchiver(
-        archiveOf({QVariantMap{{"$class", uid(2)}, {"small", qint64(1) << 40}},
-                   QVariantMap{{"$classname", QString("Values")}}}));
+        handMadeArchive({QVariantMap{{"$class", archiveUID(2)}, {"small", qint64(1) << 40}},
+                         QVariantMap{{"$classname", QString("Values")}}}));
     unarchiver.addAllowedClass(Values::staticClass());
     EXPECT_FALSE(unarchiver.decodeObject("root"));
     EXPECT_EQ(unarchiver.error().code(), platform::CoderReadCorruptError);
@@ -414,7 +403,8 @@ TEST(KeyedArchiver, MalformedArchivesGiveAnError)
 
 TEST(KeyedArchiver, MissingKeysReadAsEmptyValues)
 {
-    KeyedUnarchiver unarchiver(archiveOf({QVariantMap{{"$class", uid(2)}}, nodeClass()}));
+    KeyedUnarchiver unarchiver(
+        handMadeArchive({QVariantMap{{"$class", archiveUID(2)}}, nodeClass()}));
     unarchiver.addAllowedClass(Node::staticClass());
     EXPECT_FALSE(unarchiver.containsValueForKey("other"));
     EXPECT_FALSE(unarchiver.decodeObject("other"));
@@ -426,7 +416,7 @@ TEST(KeyedArchiver, MissingKeysReadAsEmptyValues)
     EXPECT_FALSE(unarchiver.hasFailed());
 
     Error error;
-    EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(archiveOf({}, {}), NodeClasses, &error));
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(handMadeArchive({}, {}), NodeClasses, &error));
     EXPECT_EQ(error.code(), platform::CoderValueNotFoundError);
 }
 
@@ -435,16 +425,17 @@ TEST(KeyedArchiver, MissingKeysReadAsEmptyValues)
 // read as null, and containers of the wrong kind fail the archive.
 TEST(KeyedArchiver, FallbacksAndObjectContainersReadInOneLookUp)
 {
-    const QVariantList objects{QVariantMap{{"$class", uid(2)}, {"name", QString("n")}},
+    const QVariantList objects{QVariantMap{{"$class", archiveUID(2)}, {"name", QString("n")}},
                                nodeClass()};
-    const QVariantMap top{{"root", uid(1)},
-                          {"x", 2.5},
-                          {"i", qint64(4)},
-                          {"b", true},
-                          {"bytes", QByteArray("\x01\x00z", 3)},
-                          {"list", QVariantList{uid(1), qint64(7), uid(0), uid(1)}},
-                          {"named", QVariantMap{{"a", uid(1)}, {"n", QString("text")}}}};
-    KeyedUnarchiver unarchiver(archiveOf(objects, top));
+    const QVariantMap top{
+        {"root", archiveUID(1)},
+        {"x", 2.5},
+        {"i", qint64(4)},
+        {"b", true},
+        {"bytes", QByteArray("\x01\x00z", 3)},
+        {"list", QVariantList{archiveUID(1), qint64(7), archiveUID(0), archiveUID(1)}},
+        {"named", QVariantMap{{"a", archiveUID(1)}, {"n", QString("text")}}}};
+    KeyedUnarchiver unarchiver(handMadeArchive(objects, top));
     unarchiver.addAllowedClass(Node::staticClass());
     EXPECT_EQ(unarchiver.decodeDouble("x", 9.0), 2.5);
     EXPECT_EQ(unarchiver.decodeDouble("missing", 9.0), 9.0);
@@ -483,14 +474,14 @@ TEST(KeyedArchiver, FallbacksAndObjectContainersReadInOneLookUp)
         bool dictionary;
         const char *reason;
     };
-    const QVariantMap damaged{{"root", uid(1)},
-                              {"map", QVariantMap{{"a", uid(1)}}},
-                              {"array", QVariantList{uid(1)}},
-                              {"far", QVariantList{uid(99)}}};
+    const QVariantMap damaged{{"root", archiveUID(1)},
+                              {"map", QVariantMap{{"a", archiveUID(1)}}},
+                              {"array", QVariantList{archiveUID(1)}},
+                              {"far", QVariantList{archiveUID(99)}}};
     for (const Case &c : {Case{"map", false, "\u201cmap\u201d is not an array"},
                           Case{"array", true, "\u201carray\u201d is not a dictionary"},
                           Case{"far", false, "entry 99"}}) {
-        KeyedUnarchiver failing(archiveOf(objects, damaged));
+        KeyedUnarchiver failing(handMadeArchive(objects, damaged));
         failing.addAllowedClass(Node::staticClass());
         if (c.dictionary)
             EXPECT_TRUE(failing.decodeObjectDictionary(c.key).isEmpty()) << c.key;
@@ -508,9 +499,10 @@ TEST(KeyedArchiver, FallbacksAndObjectContainersReadInOneLookUp)
 // writer never makes one) reads the last of them, however the key is found.
 TEST(KeyedArchiver, AKeyHeldTwiceReadsTheLastValue)
 {
-    QByteArray data = archiveOf(
-        {QVariantMap{{"$class", uid(2)}, {"name", QString("first")}, {"nbme", QString("last")}},
-         nodeClass()});
+    QByteArray data = handMadeArchive({QVariantMap{{"$class", archiveUID(2)},
+                                                   {"name", QString("first")},
+                                                   {"nbme", QString("last")}},
+                                       nodeClass()});
     const qsizetype at = data.indexOf("nbme");
     ASSERT_GE(at, 0);
     data[at + 1] = 'a'; // the second key is "name" too
@@ -539,11 +531,11 @@ TEST(KeyedArchiver, DeepArchivesFailOnASmallStackInsteadOfOverflowingIt)
     constexpr int ChainLength = KeyedUnarchiver::MaximumObjectDepth - 10;
     QVariantList chain;
     for (int i = 0; i < ChainLength; ++i)
-        chain.append(QVariantMap{{"$class", uid(ChainLength + 2)},
-                                 {"children", QVariantList{uid(quint64(i) + 2)}}});
-    chain.append(QVariantMap{{"$class", uid(ChainLength + 2)}});
+        chain.append(QVariantMap{{"$class", archiveUID(ChainLength + 2)},
+                                 {"children", QVariantList{archiveUID(quint64(i) + 2)}}});
+    chain.append(QVariantMap{{"$class", archiveUID(ChainLength + 2)}});
     chain.append(nodeClass());
-    const QByteArray data = archiveOf(chain);
+    const QByteArray data = handMadeArchive(chain);
     Error error;
     bool decoded = true;
     testsupport::runWithStack(1024 * 1024, [&] { decoded = bool(decodeNode(data, &error)); });
@@ -578,8 +570,9 @@ TEST(KeyedArchiver, SharedContainersDecodeOnceWithinTheBudget)
     // A few hundred bytes that stand for 2^40 elements, inline and through
     // an array that is an entry of its own.
     const QVariant chain = doublingChain(40);
-    const QByteArray inlineChain = archiveOf(
-        {QVariantMap{{"$class", uid(2)}, {"list", QVariantList{chain, chain}}}, valuesClass()});
+    const QByteArray inlineChain = handMadeArchive(
+        {QVariantMap{{"$class", archiveUID(2)}, {"list", QVariantList{chain, chain}}},
+         valuesClass()});
     ASSERT_LT(inlineChain.size(), 1000);
     KeyedUnarchiver unarchiver(inlineChain);
     unarchiver.addAllowedClass(Values::staticClass());
@@ -599,20 +592,21 @@ TEST(KeyedArchiver, SharedContainersDecodeOnceWithinTheBudget)
     // The same shape through value entries: a colour whose components each
     // refer to the next colour twice. Each entry is decoded once; the colour
     // refuses components that are not numbers.
-    QVariantList entries{QVariantMap{{"$class", uid(2)}, {"list", QVariantList{uid(3)}}},
-                         valuesClass()};
+    QVariantList entries{
+        QVariantMap{{"$class", archiveUID(2)}, {"list", QVariantList{archiveUID(3)}}},
+        valuesClass()};
     constexpr int Levels = 40;
     for (int i = 0; i < Levels; ++i) {
-        const QVariantList components = i + 1 < Levels
-                                            ? QVariantList{uid(quint64(i) + 4), uid(quint64(i) + 4)}
-                                            : QVariantList{0.5};
-        entries.append(QVariantMap{{"$class", uid(Levels + 3)},
+        const QVariantList components =
+            i + 1 < Levels ? QVariantList{archiveUID(quint64(i) + 4), archiveUID(quint64(i) + 4)}
+                           : QVariantList{0.5};
+        entries.append(QVariantMap{{"$class", archiveUID(Levels + 3)},
                                    {"space", QVariantMap{{"kind", qint64(1)}}},
                                    {"components", components},
                                    {"alpha", 1.0}});
     }
     entries.append(QVariantMap{{"$classname", QString("PlatformColor")}});
-    const QByteArray throughValues = archiveOf(entries);
+    const QByteArray throughValues = handMadeArchive(entries);
     KeyedUnarchiver valueUnarchiver(throughValues);
     valueUnarchiver.addAllowedClass(Values::staticClass());
     valueUnarchiver.decodeObject("root");
@@ -629,11 +623,14 @@ TEST(KeyedArchiver, ContainersStoredOnceDecodeAlikeWhereverTheyAreReached)
 {
     // Entries 2 and 3 are one dictionary listed twice: two objects that read
     // the same stored list, which holds a map and a reference to entry 4.
-    const QVariantMap twice{{"$class", uid(5)},
-                            {"list", QVariantList{QVariantMap{{"k", QVariantList{1, 2}}}, uid(4)}}};
-    const QByteArray data = archiveOf(
-        {QVariantMap{{"$class", uid(5)}, {"list", QVariantList{uid(2), uid(3)}}}, twice, twice,
-         QVariantMap{{"$class", uid(5)}, {"text", QString("leaf")}}, valuesClass()});
+    const QVariantMap twice{
+        {"$class", archiveUID(5)},
+        {"list", QVariantList{QVariantMap{{"k", QVariantList{1, 2}}}, archiveUID(4)}}};
+    const QByteArray data = handMadeArchive(
+        {QVariantMap{{"$class", archiveUID(5)},
+                     {"list", QVariantList{archiveUID(2), archiveUID(3)}}},
+         twice, twice, QVariantMap{{"$class", archiveUID(5)}, {"text", QString("leaf")}},
+         valuesClass()});
     KeyedUnarchiver unarchiver(data);
     unarchiver.setAllowedClasses(NodeClasses);
     const auto root = std::dynamic_pointer_cast<Values>(unarchiver.decodeObject("root"));
@@ -660,12 +657,13 @@ TEST(KeyedArchiver, ReferencesResolveAtEveryLevelOrFailTheArchive)
     // Objects deep inside lists and maps come back as objects, and what
     // loading made saves again. (The inner list is wrapped in a QVariant:
     // a braced list of one list is that list itself to some compilers.)
-    const QByteArray nested = archiveOf(
-        {QVariantMap{
-             {"$class", uid(2)},
-             {"list", QVariantList{QVariant(QVariantList{uid(3), QVariantMap{{"n", uid(3)}}})}},
-             {"map", QVariantMap{{"k", QVariantList{uid(3)}}}}},
-         valuesClass(), QVariantMap{{"$class", uid(4)}, {"name", QString("leaf")}}, nodeClass()});
+    const QByteArray nested = handMadeArchive(
+        {QVariantMap{{"$class", archiveUID(2)},
+                     {"list", QVariantList{QVariant(
+                                  QVariantList{archiveUID(3), QVariantMap{{"n", archiveUID(3)}}})}},
+                     {"map", QVariantMap{{"k", QVariantList{archiveUID(3)}}}}},
+         valuesClass(), QVariantMap{{"$class", archiveUID(4)}, {"name", QString("leaf")}},
+         nodeClass()});
     Error error;
     const auto values = std::dynamic_pointer_cast<Values>(
         KeyedUnarchiver::unarchivedObject(nested, NodeClasses, &error));
@@ -681,22 +679,23 @@ TEST(KeyedArchiver, ReferencesResolveAtEveryLevelOrFailTheArchive)
     // An entry that is an array or a bare reference is no object and no
     // value: what it holds would reach the decoded list unresolved.
     for (const QVariant &entry :
-         {QVariant(QVariantList{uid(4)}), QVariant(QVariantList{}), uid(4)}) {
-        const QByteArray data =
-            archiveOf({QVariantMap{{"$class", uid(2)}, {"list", QVariantList{uid(3)}}},
-                       valuesClass(), entry, QVariantMap{{"$class", uid(5)}}, nodeClass()});
+         {QVariant(QVariantList{archiveUID(4)}), QVariant(QVariantList{}), archiveUID(4)}) {
+        const QByteArray data = handMadeArchive(
+            {QVariantMap{{"$class", archiveUID(2)}, {"list", QVariantList{archiveUID(3)}}},
+             valuesClass(), entry, QVariantMap{{"$class", archiveUID(5)}}, nodeClass()});
         Error entryError;
         EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(data, NodeClasses, &entryError));
         EXPECT_EQ(entryError.code(), platform::CoderReadCorruptError);
     }
 
     // Values hold no objects: one inside would escape its holder's claims.
-    const QByteArray objectInValue =
-        archiveOf({QVariantMap{{"$class", uid(2)}, {"list", QVariantList{uid(3)}}}, valuesClass(),
-                   QVariantMap{{"$class", uid(4)},
-                               {"space", QVariantMap{{"kind", qint64(1)}}},
-                               {"components", QVariantList{uid(1)}}},
-                   QVariantMap{{"$classname", QString("PlatformColor")}}});
+    const QByteArray objectInValue = handMadeArchive(
+        {QVariantMap{{"$class", archiveUID(2)}, {"list", QVariantList{archiveUID(3)}}},
+         valuesClass(),
+         QVariantMap{{"$class", archiveUID(4)},
+                     {"space", QVariantMap{{"kind", qint64(1)}}},
+                     {"components", QVariantList{archiveUID(1)}}},
+         QVariantMap{{"$classname", QString("PlatformColor")}}});
     Error valueError;
     EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(objectInValue, NodeClasses, &valueError));
     EXPECT_TRUE(valueError.localizedFailureReason().contains("refers to an object"))
@@ -715,33 +714,36 @@ TEST(KeyedArchiver, OwningCyclesFailTheArchiveAndFreeEverything)
     };
     const std::vector<Case> cases{
         {"a node among its own children",
-         {QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(1)}}}, cls},
+         {QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(1)}}}, cls},
          false},
         {"two nodes owning each other",
-         {QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(3)}}}, cls,
-          QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(1)}}}},
+         {QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(3)}}}, cls,
+          QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(1)}}}},
          false},
         {"a cycle of three below a shared child",
-         {QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(3), uid(4)}}}, cls,
-          QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(4)}}},
-          QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(5)}}},
-          QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(3)}}}},
+         {QVariantMap{{"$class", archiveUID(2)},
+                      {"children", QVariantList{archiveUID(3), archiveUID(4)}}},
+          cls, QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(4)}}},
+          QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(5)}}},
+          QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(3)}}}},
          false},
         // Back links are weak: a child decoded first, whose parent lists it.
         {"a child archived before its parent",
-         {QVariantMap{{"$class", uid(2)}, {"name", QString("child")}, {"parent", uid(3)}}, cls,
-          QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(1)}}}},
+         {QVariantMap{
+              {"$class", archiveUID(2)}, {"name", QString("child")}, {"parent", archiveUID(3)}},
+          cls, QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(1)}}}},
          true},
         {"a child shared by two parents",
-         {QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(3), uid(4)}}}, cls,
-          QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(4)}}},
-          QVariantMap{{"$class", uid(2)}, {"friend", uid(1)}}},
+         {QVariantMap{{"$class", archiveUID(2)},
+                      {"children", QVariantList{archiveUID(3), archiveUID(4)}}},
+          cls, QVariantMap{{"$class", archiveUID(2)}, {"children", QVariantList{archiveUID(4)}}},
+          QVariantMap{{"$class", archiveUID(2)}, {"friend", archiveUID(1)}}},
          true},
     };
     for (const Case &c : cases) {
         {
             Error error;
-            const auto root = decodeNode(archiveOf(c.objects), &error);
+            const auto root = decodeNode(handMadeArchive(c.objects), &error);
             EXPECT_EQ(bool(root), c.decodes) << c.shape;
             if (!c.decodes) {
                 EXPECT_EQ(error.code(), platform::CoderReadCorruptError) << c.shape;
@@ -751,9 +753,10 @@ TEST(KeyedArchiver, OwningCyclesFailTheArchiveAndFreeEverything)
     }
 
     // Objects held in a value's lists and maps are owned too.
-    const QByteArray selfInMap = archiveOf(
-        {QVariantMap{{"$class", uid(2)}, {"map", QVariantMap{{"me", QVariantList{uid(1)}}}}},
-         valuesClass()});
+    const QByteArray selfInMap =
+        handMadeArchive({QVariantMap{{"$class", archiveUID(2)},
+                                     {"map", QVariantMap{{"me", QVariantList{archiveUID(1)}}}}},
+                         valuesClass()});
     Error error;
     EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(selfInMap, NodeClasses, &error));
     EXPECT_EQ(error.code(), platform::CoderReadCorruptError);
@@ -785,8 +788,8 @@ TEST(KeyedArchiver, NothingButAnErrorLeavesUnarchivedObject)
 {
     for (const char *what : {"memory", "exception", "other"}) {
         const QByteArray data =
-            archiveOf({QVariantMap{{"$class", uid(2)}, {"throw", QString(what)}},
-                       QVariantMap{{"$classname", QString("Thrower")}}});
+            handMadeArchive({QVariantMap{{"$class", archiveUID(2)}, {"throw", QString(what)}},
+                             QVariantMap{{"$classname", QString("Thrower")}}});
         Error error;
         ObjectPtr root;
         EXPECT_NO_THROW(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShownWindow.h"
+
 #include "Interface/Application.h"
 #include "Interface/Window.h"
 
@@ -10,18 +12,12 @@
 
 namespace interfacetest {
 
-// A window made key and shown, waiting until Qt has placed it.
+// A resizable window made key and shown, waiting until Qt has placed it.
 inline std::shared_ptr<platform::Window> shownWindow(double width, double height)
 {
-    platform::Application::sharedApplication();
-    auto window = platform::create<platform::Window>(
-        platform::Rect(0, 0, width, height),
-        platform::TitledWindowMask | platform::ClosableWindowMask | platform::ResizableWindowMask);
-    window->setContentSize({width, height});
-    window->makeKeyAndOrderFront(nullptr);
-    (void)QTest::qWaitForWindowExposed(window->widget());
-    QCoreApplication::processEvents();
-    return window;
+    return testsupport::shownWindow(width, height,
+                                    platform::TitledWindowMask | platform::ClosableWindowMask |
+                                        platform::ResizableWindowMask);
 }
 
 // A point in a widget's pixels as a position in its top-level QWindow.

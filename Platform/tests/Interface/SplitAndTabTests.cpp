@@ -1,6 +1,7 @@
 #include "InterfaceTestSupport.h"
 
 #include "Interface/SplitView.h"
+#include "Interface/TabView.h"
 
 #include <QTabBar>
 #include <QTimer>

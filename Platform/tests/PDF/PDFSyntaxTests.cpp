@@ -1,5 +1,8 @@
+#include "PDF/PDFBufferSink.h"
 #include "PDF/PDFByteSink.h"
 #include "PDF/PDFDataConsumer.h"
+#include "PDF/PDFDeflater.h"
+#include "PDF/PDFFlateSink.h"
 #include "PDF/PDFObject.h"
 #include "PDF/PDFWriter.h"
 #include "PDFTestSupport.h"

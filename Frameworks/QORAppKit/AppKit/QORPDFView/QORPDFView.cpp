@@ -1,4 +1,6 @@
 #include "QORPDFView.h"
+#include "AppKit/QORPDFView/QORPDFDocumentView.h"
+#include "AppKit/QORPDFView/QORPDFViewFindClient.h"
 
 #include "AppKit/QORStringMatchFinder/QORStringMatchFinder.h"
 #include "Graphics/CairoContext.h"

@@ -25,7 +25,7 @@ void QORTButton::setThemeKey(const QString &key)
         c->setThemeKey(key);
 }
 
-void QORTButton::setHighlightBackgroundMode(unsigned mode)
+void QORTButton::setHighlightBackgroundMode(QORHighlightBackgroundMode mode)
 {
     if (auto c = themedCell())
         c->setHighlightBackgroundMode(mode);

@@ -20,7 +20,7 @@ class QORTButton : public platform::Button
 
     std::shared_ptr<QORTButtonCell> themedCell() const;
     void setThemeKey(const QString &key);
-    void setHighlightBackgroundMode(unsigned mode);
+    void setHighlightBackgroundMode(QORHighlightBackgroundMode mode);
     void setStateBackgroundMode(unsigned mode);
     void setBorderSideMask(unsigned mask);
 

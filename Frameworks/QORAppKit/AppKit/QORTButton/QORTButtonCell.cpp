@@ -58,7 +58,7 @@ void QORTButtonCell::encodeWithCoder(platform::KeyedArchiver &coder) const
 
     qor::encodeThemeKey(m_themeKey, coder);
     coder.encodeInt64(m_buttonType, kButtonType);
-    coder.encodeInt64(m_highlightBackgroundMode, kHighlightBgMode);
+    coder.encodeInt64(qint64(m_highlightBackgroundMode), kHighlightBgMode);
     coder.encodeInt64(m_stateBackgroundMode, kStateBgMode);
 }
 
@@ -74,7 +74,8 @@ bool QORTButtonCell::initWithCoder(platform::KeyedUnarchiver &coder)
 
     m_themeKey = qor::decodeThemeKey(coder);
     m_buttonType = qor::decodeUnsigned(coder, kButtonType);
-    m_highlightBackgroundMode = qor::decodeUnsigned(coder, kHighlightBgMode);
+    m_highlightBackgroundMode =
+        highlightBackgroundModeFromNumber(qor::decodeUnsigned(coder, kHighlightBgMode));
     m_stateBackgroundMode = qor::decodeUnsigned(coder, kStateBgMode);
     m_borderSideMask = 0;
     m_isMouseIn = false;
@@ -275,11 +276,11 @@ void QORTButtonCell::drawHighlightedBackground(unsigned mask, const Rect &frame,
     context.saveGState();
     context.clipToRect(frame);
     switch (m_highlightBackgroundMode) {
-    case GradientBackground:
+    case QORHighlightBackgroundMode::GradientBackground:
         if (const QORGradientRef gradient = t->gradientForStateMask(mask))
             qor::drawGradientInRect(context, *gradient, frame, t->gradientAngleForStateMask(mask));
         break;
-    case Glow: {
+    case QORHighlightBackgroundMode::Glow: {
         const platform::Image &image = imageForStateMask(mask);
         const Rect imageRect = imageRectForBounds(frame);
         Color glow = t->fillColorForStateMask(mask);
@@ -297,7 +298,7 @@ void QORTButtonCell::drawHighlightedBackground(unsigned mask, const Rect &frame,
         }
         break;
     }
-    case Fill: {
+    case QORHighlightBackgroundMode::Fill: {
         const Color fill = t->fillColorForStateMask(mask);
         if (fill.isValid()) {
             context.setFillColor(fill);

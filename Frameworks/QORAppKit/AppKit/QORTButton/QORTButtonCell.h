@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppKit/QORThemes/QORHighlightBackgroundMode.h"
 #include "AppKit/QORThemes/QORTheme.h"
 #include "AppKit/QORThemes/QORThemedCellCoding.h"
 
@@ -41,8 +42,6 @@ class QORTButtonCell : public platform::Cell,
         RoundRectBezel = 12,
         RecessedBezel = 13,
     };
-    // What sits behind the highlighted button: 0 fill, 1 glow, 2 gradient.
-    enum HighlightBackgroundMode : unsigned { Fill = 0, Glow = 1, GradientBackground = 2 };
 
     QORTButtonCell();
 
@@ -60,8 +59,11 @@ class QORTButtonCell : public platform::Cell,
     // Records the type; a cell that is not bordered and does not change its
     // background when highlighted starts doing so.
     void setButtonType(unsigned type);
-    unsigned highlightBackgroundMode() const { return m_highlightBackgroundMode; }
-    void setHighlightBackgroundMode(unsigned mode) { m_highlightBackgroundMode = mode; }
+    QORHighlightBackgroundMode highlightBackgroundMode() const { return m_highlightBackgroundMode; }
+    void setHighlightBackgroundMode(QORHighlightBackgroundMode mode)
+    {
+        m_highlightBackgroundMode = mode;
+    }
     unsigned stateBackgroundMode() const { return m_stateBackgroundMode; }
     void setStateBackgroundMode(unsigned mode) { m_stateBackgroundMode = mode; }
     // 1 left, 2 right, 4 the edge at the drawing rectangle's y, 8 at y + height.
@@ -161,7 +163,7 @@ private:
 
     QString m_themeKey;
     unsigned m_buttonType = 0;
-    unsigned m_highlightBackgroundMode = Fill;
+    QORHighlightBackgroundMode m_highlightBackgroundMode = QORHighlightBackgroundMode::Fill;
     unsigned m_stateBackgroundMode = 0;
     unsigned m_borderSideMask = 0;
     bool m_isMouseIn = false;

@@ -44,7 +44,7 @@ void QORTPopUpButtonCell::encodeWithCoder(platform::KeyedArchiver &coder) const
     encodeButtonCellData(coder);
     coder.encodeBool(m_pullsDown, kPullsDown);
     qor::encodeThemeKey(m_themeKey, coder);
-    coder.encodeInt64(m_highlightBackgroundMode, kHighlightBgMode);
+    coder.encodeInt64(qint64(m_highlightBackgroundMode), kHighlightBgMode);
 }
 
 bool QORTPopUpButtonCell::initWithCoder(platform::KeyedUnarchiver &coder)
@@ -54,7 +54,8 @@ bool QORTPopUpButtonCell::initWithCoder(platform::KeyedUnarchiver &coder)
     decodeButtonCellData(coder);
     m_pullsDown = coder.decodeBool(kPullsDown);
     m_themeKey = qor::decodeThemeKey(coder);
-    m_highlightBackgroundMode = qor::decodeUnsigned(coder, kHighlightBgMode);
+    m_highlightBackgroundMode =
+        highlightBackgroundModeFromNumber(qor::decodeUnsigned(coder, kHighlightBgMode));
     m_borderSideMask = 0;
     m_highlighted = false;
     return !coder.hasFailed();
@@ -121,7 +122,7 @@ double QORTPopUpButtonCell::arrowColumnWidth() const
 Rect QORTPopUpButtonCell::imageRectForBounds(const Rect &bounds) const
 {
     if (m_imagePosition == 1 && !m_bordered && (m_highlightsBy & 8) &&
-        m_highlightBackgroundMode == 1)
+        m_highlightBackgroundMode == QORHighlightBackgroundMode::Glow)
         return bounds.insetBy(bounds.size.width / 3.5, bounds.size.height / 3.5);
     if (m_image.isNull() || m_imagePosition == 0)
         return platform::ZeroRect;
@@ -152,10 +153,10 @@ void QORTPopUpButtonCell::drawHighlightedBackground(unsigned mask, const Rect &f
     const QORThemePtr t = theme();
     context.saveGState();
     context.clipToRect(frame);
-    if (m_highlightBackgroundMode == 2) {
+    if (m_highlightBackgroundMode == QORHighlightBackgroundMode::GradientBackground) {
         if (const QORGradientRef gradient = t->gradientForStateMask(mask))
             qor::drawGradientInRect(context, *gradient, frame, t->gradientAngleForStateMask(mask));
-    } else if (m_highlightBackgroundMode == 1) {
+    } else if (m_highlightBackgroundMode == QORHighlightBackgroundMode::Glow) {
         const Rect imageRect = imageRectForBounds(frame);
         Color glow = t->fillColorForStateMask(mask);
         if (m_backgroundStyle == QORBackgroundStyleDark)
@@ -165,7 +166,7 @@ void QORTPopUpButtonCell::drawHighlightedBackground(unsigned mask, const Rect &f
                               glow);
             qor::drawImageUpright(context, m_image, imageRect, view.isFlipped(), 1.0);
         }
-    } else if (m_highlightBackgroundMode == 0) {
+    } else if (m_highlightBackgroundMode == QORHighlightBackgroundMode::Fill) {
         const Color fill = t->fillColorForStateMask(mask);
         if (fill.isValid()) {
             context.setFillColor(fill);
@@ -275,7 +276,7 @@ void QORTPopUpButton::setThemeKey(const QString &key)
         c->setThemeKey(key);
 }
 
-void QORTPopUpButton::setHighlightBackgroundMode(unsigned mode)
+void QORTPopUpButton::setHighlightBackgroundMode(QORHighlightBackgroundMode mode)
 {
     if (auto c = themedCell())
         c->setHighlightBackgroundMode(mode);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppKit/QORThemes/QORHighlightBackgroundMode.h"
 #include "AppKit/QORThemes/QORTheme.h"
 #include "AppKit/QORThemes/QORThemedCellCoding.h"
 
@@ -28,9 +29,11 @@ class QORTPopUpButtonCell : public platform::PopUpButtonCell,
 
     QString themeKey() const override { return m_themeKey; }
     void setThemeKey(const QString &key) override { m_themeKey = key; }
-    // 0 fill, 1 glow, 2 gradient.
-    unsigned highlightBackgroundMode() const { return m_highlightBackgroundMode; }
-    void setHighlightBackgroundMode(unsigned mode) { m_highlightBackgroundMode = mode; }
+    QORHighlightBackgroundMode highlightBackgroundMode() const { return m_highlightBackgroundMode; }
+    void setHighlightBackgroundMode(QORHighlightBackgroundMode mode)
+    {
+        m_highlightBackgroundMode = mode;
+    }
     unsigned borderSideMask() const { return m_borderSideMask; }
     void setBorderSideMask(unsigned mask) { m_borderSideMask = mask; }
 
@@ -73,7 +76,7 @@ private:
                                    platform::GraphicsContext &context);
 
     QString m_themeKey;
-    unsigned m_highlightBackgroundMode = 0;
+    QORHighlightBackgroundMode m_highlightBackgroundMode = QORHighlightBackgroundMode::Fill;
     unsigned m_borderSideMask = 0;
     bool m_pullsDown = false;
     bool m_highlighted = false;
@@ -90,6 +93,6 @@ class QORTPopUpButton : public platform::PopUpButton
 
     std::shared_ptr<QORTPopUpButtonCell> themedCell() const;
     void setThemeKey(const QString &key);
-    void setHighlightBackgroundMode(unsigned mode);
+    void setHighlightBackgroundMode(QORHighlightBackgroundMode mode);
     void setBorderSideMask(unsigned mask);
 };

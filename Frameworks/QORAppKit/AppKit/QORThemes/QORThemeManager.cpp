@@ -1,6 +1,11 @@
 #include "QORThemeManager.h"
 
-#include "QORThemes.h"
+#include "QORFlatDarkTheme.h"
+#include "QORGlassTheme.h"
+#include "QORGrayTheme.h"
+#include "QORHUDTheme.h"
+#include "QORLightGrayTheme.h"
+#include "QORWhiteTheme.h"
 
 #include <mutex>
 

@@ -1,4 +1,10 @@
-#include "QORThemes.h"
+#include "QORAbstractTheme.h"
+#include "QORFlatDarkTheme.h"
+#include "QORGlassTheme.h"
+#include "QORGrayTheme.h"
+#include "QORHUDTheme.h"
+#include "QORLightGrayTheme.h"
+#include "QORWhiteTheme.h"
 
 #include "QORNamedGradients.h"
 #include "QORSystemColors.h"

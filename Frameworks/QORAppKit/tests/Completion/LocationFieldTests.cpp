@@ -1,4 +1,6 @@
 #include "AppKit/QORLocationTextField/QORLocationTextField.h"
+#include "AppKit/QORLocationTextField/QORLocationTextFieldCell.h"
+#include "AppKit/QORLocationTextField/QORLocationTextFieldEditor.h"
 
 #include "Interface/Alert.h"
 #include "Interface/Application.h"

@@ -1,4 +1,5 @@
 #include "AppKit/QORDocumentSelectionWindow/QORDocumentSelectionWindowController.h"
+#include "ApplicationEnvironment.h"
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 
 #include "Documents/DocumentController.h"
@@ -22,13 +23,8 @@ using namespace platform;
 namespace {
 
 // Controls send their actions through the application object.
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { platform::Application::sharedApplication(); }
-};
 [[maybe_unused]] ::testing::Environment *const applicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    testsupport::addApplicationEnvironment();
 
 // Answers the panels as a user would: OK with a file, or Cancel.
 class ScriptedSelectionController : public QORDocumentSelectionWindowController

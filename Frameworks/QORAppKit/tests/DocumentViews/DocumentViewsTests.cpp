@@ -1,7 +1,10 @@
 #include "AppKit/QORFindBar/QORStringMatchFinderBarViewController.h"
 #include "AppKit/QORPDFView/QORPDFView.h"
+#include "AppKit/QORPDFView/QORPDFDocumentView.h"
+#include "AppKit/QORPDFView/QORPDFViewFindClient.h"
 #include "AppKit/QORStringMatchFinder/QORStringMatchFinder.h"
 #include "AppKit/QORWebView/QORWebView.h"
+#include "ApplicationEnvironment.h"
 
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/UserDefaults.h"
@@ -42,13 +45,8 @@ extern "C" const char *__asan_default_options()
 namespace {
 
 // Controls send their actions through the application object.
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { platform::Application::sharedApplication(); }
-};
 [[maybe_unused]] ::testing::Environment *const applicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    testsupport::addApplicationEnvironment();
 
 // A small PDF of pages 612 points wide (US Letter by default), each with
 // lines of Helvetica text from 92 points below its top.

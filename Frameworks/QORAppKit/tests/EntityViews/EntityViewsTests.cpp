@@ -1,5 +1,6 @@
 #include "AppKit/QOREntityViews/QOREntityImageBrowserView.h"
 #include "AppKit/QOREntityViews/QOREntityOutlineView.h"
+#include "ApplicationEnvironment.h"
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 
 #include "Interface/Application.h"
@@ -22,13 +23,8 @@ using namespace platform;
 namespace {
 
 // Controls send their actions through the application object.
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { platform::Application::sharedApplication(); }
-};
 [[maybe_unused]] ::testing::Environment *const applicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    testsupport::addApplicationEnvironment();
 
 QString folderWith(const QStringList &names)
 {

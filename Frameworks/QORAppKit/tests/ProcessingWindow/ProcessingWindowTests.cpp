@@ -1,5 +1,6 @@
 #include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
 #include "AppKit/QORProcessingWindow/QORProgressBarView.h"
+#include "ApplicationEnvironment.h"
 
 #include "Interface/Application.h"
 #include "Interface/Button.h"
@@ -24,13 +25,8 @@ using namespace platform;
 namespace {
 
 // Controls send their actions through the application object.
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { platform::Application::sharedApplication(); }
-};
 [[maybe_unused]] ::testing::Environment *const applicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    testsupport::addApplicationEnvironment();
 
 std::shared_ptr<Window> documentWindow()
 {

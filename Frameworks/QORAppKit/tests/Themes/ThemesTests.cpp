@@ -7,10 +7,14 @@
 #include "AppKit/QORTImageCell/QORTImageCell.h"
 #include "AppKit/QORTPopUpButton/QORTPopUpButtonCell.h"
 #include "AppKit/QORTSegmentedCell/QORTSegmentedCell.h"
+#include "AppKit/QORThemes/QORFlatDarkTheme.h"
+#include "AppKit/QORThemes/QORGrayTheme.h"
+#include "AppKit/QORThemes/QORHUDTheme.h"
 #include "AppKit/QORThemes/QORNamedGradients.h"
 #include "AppKit/QORThemes/QORThemeManager.h"
-#include "AppKit/QORThemes/QORThemes.h"
+#include "AppKit/QORThemes/QORWhiteTheme.h"
 #include "AppKit/QORWelcomeWindowHighlightButton/QORWelcomeWindowHighlightButton.h"
+#include "ApplicationEnvironment.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -39,13 +43,8 @@ using namespace platform;
 namespace {
 
 // Controls send their actions through the application object.
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { platform::Application::sharedApplication(); }
-};
 [[maybe_unused]] ::testing::Environment *const applicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    testsupport::addApplicationEnvironment();
 
 // Made on first use: the theme keys are globals of the library.
 const QStringList &allThemes()
@@ -567,7 +566,7 @@ std::shared_ptr<QORTButtonCell> configuredButtonCell(const QString &themeKey)
     cell->setThemeKey(themeKey);
     cell->setButtonType(unsigned(ButtonType::PushOnPushOff));
     cell->setBezelStyle(QORTButtonCell::TexturedRoundedBezel);
-    cell->setHighlightBackgroundMode(QORTButtonCell::GradientBackground);
+    cell->setHighlightBackgroundMode(QORHighlightBackgroundMode::GradientBackground);
     cell->setStateBackgroundMode(1);
     cell->setBorderSideMask(15);
     cell->setIntegerValue(1);
@@ -617,7 +616,7 @@ TEST(ThemedCellArchiving, ButtonCellKeepsThemeStateAndModesButNotTheBorderSides)
         ASSERT_TRUE(other);
         EXPECT_EQ(other->themeKey(), kQORGrayTheme);
         EXPECT_EQ(other->buttonType(), unsigned(ButtonType::PushOnPushOff));
-        EXPECT_EQ(other->highlightBackgroundMode(), 2u);
+        EXPECT_EQ(other->highlightBackgroundMode(), QORHighlightBackgroundMode::GradientBackground);
         EXPECT_EQ(other->stateBackgroundMode(), 1u);
         EXPECT_EQ(other->borderSideMask(), 0u);
         EXPECT_EQ(other->state(), 1);
@@ -660,14 +659,14 @@ TEST(ThemedCellArchiving, OtherThemedCellsKeepKeyAndState)
 {
     auto popUp = create<QORTPopUpButtonCell>();
     popUp->setThemeKey(kQORHUDTheme);
-    popUp->setHighlightBackgroundMode(1);
+    popUp->setHighlightBackgroundMode(QORHighlightBackgroundMode::Glow);
     popUp->setBorderSideMask(3);
     popUp->setBordered(false);
     popUp->setIntegerValue(2);
     for (const auto &other : {roundTrip(popUp), popUp->copy()}) {
         ASSERT_TRUE(other);
         EXPECT_EQ(other->themeKey(), kQORHUDTheme);
-        EXPECT_EQ(other->highlightBackgroundMode(), 1u);
+        EXPECT_EQ(other->highlightBackgroundMode(), QORHighlightBackgroundMode::Glow);
         EXPECT_EQ(other->borderSideMask(), 0u);
         EXPECT_FALSE(other->isBordered());
         EXPECT_EQ(other->integerValue(), 2);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppKit/Inspectors/VRNInspectorPane.h"
+#include "AppKit/Inspectors/VRNInspectorPaneListView.h"
+#include "AppKit/Inspectors/VRNInspectorPaneView.h"
 #include "Documents/ViewController.h"
 #include "Geometry/Size.h"
 

@@ -1,4 +1,10 @@
 #include "AppKit/Inspectors/VRNInspectorPane.h"
+#include "AppKit/Inspectors/VRNInspectorDisclosureButton.h"
+#include "AppKit/Inspectors/VRNInspectorPaneBodyView.h"
+#include "AppKit/Inspectors/VRNInspectorPaneDividerView.h"
+#include "AppKit/Inspectors/VRNInspectorPaneHeaderView.h"
+#include "AppKit/Inspectors/VRNInspectorPaneListView.h"
+#include "AppKit/Inspectors/VRNInspectorPaneView.h"
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 #include "AppKit/Inspectors/VRNInspectedWindowFollower.h"
@@ -329,7 +335,7 @@ void VRNInspectorPaneController::setValueForKey(const QVariant &value, const QSt
 
 // --- disclosure button ------------------------------------------------------
 
-void VRNInspectorDisclosureButton::setState(int state)
+void VRNInspectorDisclosureButton::setState(VRNDisclosureState state)
 {
     if (state == m_state)
         return;
@@ -339,7 +345,8 @@ void VRNInspectorDisclosureButton::setState(int state)
 
 void VRNInspectorDisclosureButton::performClick(Object *sender)
 {
-    setState(m_state ? 0 : 1);
+    setState(m_state == VRNDisclosureState::Expanded ? VRNDisclosureState::Collapsed
+                                                     : VRNDisclosureState::Expanded);
     if (VRNInspectorPaneView *paneView = VRNAppKit::enclosingPaneView(*this))
         paneView->toggleCollapsed(sender ? sender : this);
 }
@@ -360,7 +367,7 @@ void VRNInspectorDisclosureButton::drawRect(const Rect &, GraphicsContext &conte
     const double inset = 3;
     context.setFillColor(Color::deviceGray(0.3));
     context.beginPath();
-    if (m_state) {
+    if (m_state == VRNDisclosureState::Expanded) {
         context.moveTo(b.minX() + inset, b.minY() + inset + 1);
         context.lineTo(b.maxX() - inset, b.minY() + inset + 1);
         context.lineTo(b.midX(), b.maxY() - inset);
@@ -571,7 +578,8 @@ void VRNInspectorPaneView::setCollapsed(bool collapsed, bool animate)
         return;
     willChangeValueForKey(QStringLiteral("collapsed"));
     m_collapsed = collapsed;
-    m_header->disclosureButton()->setState(collapsed ? 0 : 1);
+    m_header->disclosureButton()->setState(collapsed ? VRNDisclosureState::Collapsed
+                                                     : VRNDisclosureState::Expanded);
     changeToHeight(collapsed ? HeaderHeight : HeaderHeight + m_body->normalHeight(), animate);
     didChangeValueForKey(QStringLiteral("collapsed"));
 }

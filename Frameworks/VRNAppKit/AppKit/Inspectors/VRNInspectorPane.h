@@ -18,9 +18,12 @@
 
 class QVariantAnimation;
 class VRNInspectorController;
+class VRNInspectorPaneBodyView;
 class VRNInspectorPaneController;
+class VRNInspectorPaneListView;
 class VRNInspectorPaneView;
 class VRNInspectedWindowFollower;
+class VRNModelChangeNotificationCenterProvider;
 
 namespace platform {
 class Control;
@@ -58,8 +61,6 @@ public:
 // window's document and current editor pane (inspectDocument,
 // inspectEditorViewController). A data-source pane also keeps a dictionary of
 // values, read by key from the current data source whenever it inspects.
-class VRNModelChangeNotificationCenterProvider;
-
 class VRNInspectorPaneController : public platform::ViewController,
                                    public platform::UserInterfaceItem,
                                    public platform::Editor
@@ -203,210 +204,6 @@ private:
 };
 
 using VRNInspectorPaneControllerPtr = std::shared_ptr<VRNInspectorPaneController>;
-
-// The triangle of a pane header: on while the pane is expanded.
-class VRNInspectorDisclosureButton : public platform::View
-{
-    PLATFORM_OBJECT(VRNInspectorDisclosureButton, platform::View)
-
-    VRNInspectorDisclosureButton() = default;
-    explicit VRNInspectorDisclosureButton(const platform::Rect &frame) : platform::View(frame) {}
-    bool isFlipped() const override { return true; }
-    int state() const { return m_state; }
-    void setState(int state);
-    // Flips the state and toggles the enclosing pane view.
-    void performClick(platform::Object *sender);
-    void mouseDown(const platform::Event &event) override;
-    void mouseUp(const platform::Event &event) override;
-    bool acceptsFirstMouse(const platform::Event *) override { return true; }
-    void drawRect(const platform::Rect &dirtyRect, platform::GraphicsContext &context) override;
-
-private:
-    int m_state = 1;
-};
-
-// The 17-point strip on top of a pane: the disclosure triangle and the
-// title; a click anywhere in it clicks the triangle.
-class VRNInspectorPaneHeaderView : public platform::View
-{
-    PLATFORM_OBJECT(VRNInspectorPaneHeaderView, platform::View)
-
-    VRNInspectorPaneHeaderView() = default;
-    explicit VRNInspectorPaneHeaderView(const platform::Rect &frame) : platform::View(frame) {}
-    void init() override;
-    bool isFlipped() const override { return true; }
-    QString title() const { return m_title; }
-    void setTitle(const QString &title);
-    std::shared_ptr<VRNInspectorDisclosureButton> disclosureButton() const { return m_disclosure; }
-    bool isPressed() const { return m_pressed; }
-    bool acceptsFirstMouse(const platform::Event *) override { return true; }
-    void mouseDown(const platform::Event &event) override;
-    void mouseDragged(const platform::Event &event) override;
-    void mouseUp(const platform::Event &event) override;
-    void drawRect(const platform::Rect &dirtyRect, platform::GraphicsContext &context) override;
-
-private:
-    std::shared_ptr<VRNInspectorDisclosureButton> m_disclosure;
-    QString m_title;
-    bool m_pressed = false;
-};
-
-// The body of a pane: holds the pane controller's view at its normal height.
-class VRNInspectorPaneBodyView : public platform::View
-{
-    PLATFORM_OBJECT(VRNInspectorPaneBodyView, platform::View)
-
-    VRNInspectorPaneBodyView() = default;
-    explicit VRNInspectorPaneBodyView(const platform::Rect &frame)
-        : platform::View(frame), m_normalHeight(frame.height())
-    {
-    }
-    bool isFlipped() const override { return true; }
-    double normalHeight() const { return m_normalHeight; }
-    // Content that changed its height calls this: the pane follows.
-    void reflectChangedBodyContentSize(const platform::Size &size);
-
-private:
-    friend class VRNInspectorPaneView;
-    double m_normalHeight = 0;
-};
-
-// A pane as shown: a header and the body, which collapses to the header with
-// a short animation (0.15 s, 1.2 s with Shift held). Its intrinsic size is
-// the expanded size at the content's normal height (the header alone when
-// collapsed); its frame keeps within the intrinsic and the maximum size.
-class VRNInspectorPaneView : public platform::View
-{
-    PLATFORM_OBJECT(VRNInspectorPaneView, platform::View)
-
-    static constexpr double HeaderHeight = 17;
-    static constexpr double AnimationDuration = 0.15;
-    static constexpr double SlowAnimationDuration = 1.2;
-
-    VRNInspectorPaneView() = default;
-    explicit VRNInspectorPaneView(const VRNInspectorPaneControllerPtr &pane);
-    ~VRNInspectorPaneView() override;
-    void init() override;
-    bool isFlipped() const override { return true; }
-
-    VRNInspectorPaneControllerPtr paneController() const { return m_pane.lock(); }
-    std::shared_ptr<VRNInspectorPaneHeaderView> headerView() const { return m_header; }
-    std::shared_ptr<VRNInspectorPaneBodyView> bodyView() const { return m_body; }
-    // The content (the pane controller's view), null without one.
-    std::shared_ptr<platform::View> content() const;
-    QString title() const { return m_header->title(); }
-
-    bool isCollapsed() const { return m_collapsed; }
-    void setCollapsed(bool collapsed) { setCollapsed(collapsed, false); }
-    void setCollapsed(bool collapsed, bool animate);
-    // Flips the state with animation.
-    void toggleCollapsed(platform::Object *sender);
-    bool isAnimating() const { return m_animation != nullptr; }
-    // The duration of the animation under way (0 without one).
-    double animationDuration() const { return m_animationDuration; }
-    // The content's normal height changed: the top edge stays in place.
-    void reflectChangedBodyViewSize(const platform::Size &size);
-
-    platform::Size minSize() const { return m_minSize; }
-    platform::Size intrinsicContentSize() const;
-    // Zero components mean no limit.
-    platform::Size maxSize() const;
-    bool isHeightSizable() const;
-    void setFrame(const platform::Rect &frame) override;
-
-    // The list hears every height change.
-    std::function<void()> heightDidChange;
-
-private:
-    void changeToHeight(double height, bool animate);
-    void setFrameUnbounded(const platform::Rect &frame);
-    void layOutParts();
-    platform::Size sizeWithProposedSize(const platform::Size &size) const;
-
-    std::weak_ptr<VRNInspectorPaneController> m_pane;
-    std::shared_ptr<VRNInspectorPaneHeaderView> m_header;
-    std::shared_ptr<VRNInspectorPaneBodyView> m_body;
-    platform::Size m_minSize;
-    bool m_collapsed = false;
-    QVariantAnimation *m_animation = nullptr;
-    double m_animationDuration = 0;
-};
-
-// A divider between two panes: a band 4 points tall across the list, where
-// the pane above can be made taller or shorter by dragging.
-class VRNInspectorPaneDividerView : public platform::View
-{
-    PLATFORM_OBJECT(VRNInspectorPaneDividerView, platform::View)
-
-    static constexpr double BandHeight = 4;
-
-    VRNInspectorPaneDividerView() = default;
-    explicit VRNInspectorPaneDividerView(const platform::Rect &frame) : platform::View(frame) {}
-    bool isFlipped() const override { return true; }
-    int dividerIndex() const { return m_index; }
-    void setDividerIndex(int index) { m_index = index; }
-    bool acceptsFirstMouse(const platform::Event *) override { return true; }
-    void mouseDown(const platform::Event &event) override;
-    void mouseDragged(const platform::Event &event) override;
-    void mouseUp(const platform::Event &event) override;
-    void resetCursorRects() override;
-
-private:
-    int m_index = 0;
-    bool m_tracking = false;
-    double m_startY = 0;
-    double m_startHeight = 0;
-};
-
-// The panes of an inspector stacked top to bottom. It grows and shrinks with
-// its panes instead of scrolling them inside a fixed height; dragging the
-// divider below a pane resizes only that pane (within its limits) and the
-// list by as much.
-class VRNInspectorPaneListView : public platform::View
-{
-    PLATFORM_OBJECT(VRNInspectorPaneListView, platform::View)
-
-    VRNInspectorPaneListView() = default;
-    explicit VRNInspectorPaneListView(const platform::Rect &frame) : platform::View(frame) {}
-    bool isFlipped() const override { return true; }
-    void addPaneView(const std::shared_ptr<VRNInspectorPaneView> &paneView);
-    void removePaneView(const std::shared_ptr<VRNInspectorPaneView> &paneView);
-    QList<std::shared_ptr<VRNInspectorPaneView>> paneViews() const { return m_panes; }
-    // The sum of the pane views' heights.
-    double calculatedHeight() const;
-    platform::Size intrinsicContentSize() const;
-    // Zero components mean no limit.
-    platform::Size maxSize() const;
-    bool isHeightSizable() const;
-    // Stacks the panes and takes their height.
-    void tilePanes();
-    void setFrame(const platform::Rect &frame) override;
-
-    // Dividers: between pane i and pane i + 1.
-    int numberOfDividers() const { return std::max(0, int(m_panes.size()) - 1); }
-    double positionOfDividerAtIndex(int index) const;
-    // Whether the divider can be dragged: the pane above is height-sizable
-    // and expanded.
-    bool isDividerDraggable(int index) const;
-    // The pane above's limits for the divider's position.
-    double minimumPositionOfDividerAtIndex(int index) const;
-    double maximumPositionOfDividerAtIndex(int index) const;
-    // The cursor over a draggable divider: resize-down at its minimum (it
-    // can only go down), resize-up at its maximum, else resize-up-down; null
-    // for a divider that cannot be dragged.
-    platform::CursorPtr cursorForDividerAtIndex(int index) const;
-    // Moves the divider: the pane above takes the floored difference.
-    void setPositionOfDividerAtIndex(double position, int index);
-    QList<std::shared_ptr<VRNInspectorPaneDividerView>> dividerViews() const { return m_dividers; }
-
-    // Told after every change of the list's frame.
-    std::function<void()> frameDidChange;
-
-private:
-    void updateDividers();
-    QList<std::shared_ptr<VRNInspectorPaneView>> m_panes;
-    QList<std::shared_ptr<VRNInspectorPaneDividerView>> m_dividers;
-};
 
 namespace VRNAppKit {
 // The nearest superview (starting with the direct one) of that kind, or null.

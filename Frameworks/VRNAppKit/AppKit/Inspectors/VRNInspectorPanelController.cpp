@@ -1,9 +1,12 @@
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
+#include "AppKit/Inspectors/VRNInspectorPanel.h"
+#include "AppKit/Inspectors/VRNTableCellView.h"
 
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "AppKit/VRNAppKitExtensions/ToolPanelCloseButton.h"
 #include "Interface/ScrollView.h"
+#include "Interface/TabView.h"
 #include "Runtime/Exception.h"
 
 #include <QGuiApplication>

@@ -55,6 +55,9 @@ class VRNApplicationMeasurementCenter : public platform::Object, public VRNMeasu
 
     // 0 (points) for an app unit type outside 0-3.
     VRNUnitType measurementUnitTypeForAppUnitType(qint64 appUnitType) const override;
+    // It only reads the user defaults, which any thread may read: drawing on
+    // a worker thread (an export) shows the user's units too.
+    bool answersOnAnyThread() const override { return true; }
     // Does nothing for an app unit type outside 0-3; the change notification
     // follows from the user defaults' change notification.
     void setMeasurementUnitType(VRNUnitType unitType, qint64 appUnitType);

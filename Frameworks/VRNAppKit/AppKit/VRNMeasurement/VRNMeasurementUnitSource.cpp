@@ -1,6 +1,6 @@
 #include "VRNMeasurementUnitSource.h"
 
-#include <mutex>
+#include "Foundation/VRNInstalledInterface/VRNInstalledInterface.h"
 
 namespace {
 
@@ -11,26 +11,27 @@ public:
     {
         return VRNUnitPointType;
     }
+    bool answersOnAnyThread() const override { return true; }
 };
 
-std::mutex sourceMutex;
-std::shared_ptr<const VRNMeasurementUnitSource> installedSource;
+VRNInstalledInterface<const VRNMeasurementUnitSource> &slot()
+{
+    static VRNInstalledInterface<const VRNMeasurementUnitSource> slot(
+        std::make_shared<const HeadlessUnits>());
+    return slot;
+}
 
 } // namespace
 
 std::shared_ptr<const VRNMeasurementUnitSource> VRNMeasurementUnitSource::current()
 {
-    static const auto headless = std::make_shared<const HeadlessUnits>();
-    std::lock_guard lock(sourceMutex);
-    return installedSource ? installedSource : headless;
+    return slot().current();
 }
 
 std::shared_ptr<const VRNMeasurementUnitSource>
 VRNMeasurementUnitSource::install(std::shared_ptr<const VRNMeasurementUnitSource> source)
 {
-    std::lock_guard lock(sourceMutex);
-    std::swap(installedSource, source);
-    return source;
+    return slot().install(std::move(source));
 }
 
 VRNUnitType VRNMeasurementUnitSource::unitForAppUnitType(qint64 appUnitType)

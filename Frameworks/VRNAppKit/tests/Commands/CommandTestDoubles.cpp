@@ -4,18 +4,9 @@
 
 namespace commandtests {
 
-PLATFORM_DEFINE_CLASS(TestDocument, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(TestItem, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(SetValueCmd, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(BareCmd, [](platform::Class &) {})
-
-TestDocument::TestDocument()
-    : VRNStandardCommandManager(platform::create<platform::UndoManager>()),
-      m_center(std::make_shared<platform::NotificationCenter>()),
-      m_lazyCenter(std::make_shared<platform::NotificationCenter>()),
-      m_lazyQueue(std::make_unique<platform::NotificationQueue>(m_lazyCenter))
-{
-}
 
 void TestItem::change(const std::shared_ptr<VRNCommand> &command, const QStringList &keyPaths)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandTestDocument.h"
+
 #include "Commands/ApplicationCommands.h"
 #include "Commands/VRNCommand/VRNCommand.h"
 #include "Commands/VRNCommand/VRNCommandManagerOwner.h"
@@ -16,41 +18,7 @@
 
 namespace commandtests {
 
-// A small document: a command manager with its own undo manager and
-// model-change centres.
-class TestDocument : public platform::Object,
-                     public VRNStandardCommandManager,
-                     public VRNCommandTargetDocument,
-                     public VRNModelChangeNotificationCenterProvider
-{
-    PLATFORM_OBJECT(TestDocument, platform::Object)
-
-    TestDocument();
-
-    platform::ObjectPtr dataModel() const override { return nullptr; }
-    VRNCommandTargetDocument *targetDocument() const override
-    {
-        return const_cast<TestDocument *>(this);
-    }
-    std::shared_ptr<platform::NotificationCenter> notificationCenter() const override
-    {
-        return m_center;
-    }
-    std::shared_ptr<platform::NotificationCenter> lazyNotificationCenter() const override
-    {
-        return m_lazyCenter;
-    }
-    platform::NotificationQueue &lazyNotificationQueue() const override { return *m_lazyQueue; }
-    platform::UndoManagerPtr undoManager() const override
-    {
-        return VRNStandardCommandManager::undoManager();
-    }
-
-private:
-    std::shared_ptr<platform::NotificationCenter> m_center;
-    std::shared_ptr<platform::NotificationCenter> m_lazyCenter;
-    std::unique_ptr<platform::NotificationQueue> m_lazyQueue;
-};
+using TestDocument = testsupport::CommandTestDocument;
 
 // A model object with one integer property; its document is its command
 // manager and notification provider.

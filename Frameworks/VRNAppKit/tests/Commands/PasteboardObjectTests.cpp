@@ -1,5 +1,6 @@
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "AppKit/VRNPasteboardObject/VRNPasteboardObject.h"
+#include "HandMadeArchives.h"
 #include "TestSupport.h"
 
 #include "Foundation/KeyedArchiver.h"
@@ -13,6 +14,9 @@
 using platform::Rect;
 
 namespace {
+
+using testsupport::archiveUID;
+using testsupport::handMadeArchive;
 
 const QList<const platform::Class *> pasteboardClasses = {&VRNPasteboardObject::staticClass(),
                                                           &VRNAffineTransform::staticClass(),
@@ -194,23 +198,6 @@ TEST(PasteboardObject, NamedPasteboardsAreSeparate)
 
 namespace {
 
-QVariant uid(quint64 n)
-{
-    return QVariant::fromValue(platform::PropertyListUID{n});
-}
-
-// A hand-made archive: the layout's top level around the given objects.
-QByteArray archiveOf(const QVariantList &objects)
-{
-    QVariantList all{QString("$null")};
-    all += objects;
-    return platform::PropertyList::write(QVariantMap{{"$archiver", QString("KeyedArchiver")},
-                                                     {"$version", qint64(100000)},
-                                                     {"$top", QVariantMap{{"root", uid(1)}}},
-                                                     {"$objects", all}},
-                                         platform::PropertyListFormat::Binary);
-}
-
 // Keeps a weak link to every object decoded, to see that all are freed.
 class Watcher : public platform::KeyedUnarchiverDelegate
 {
@@ -232,10 +219,14 @@ TEST(PasteboardObject, CopiesLeadingBackToTheObjectFailTheArchive)
                           {"$classes", QVariantList{QString("VRNPasteboardObject")}}};
     const QList<QByteArray> archives{
         // Its own copy.
-        archiveOf({QVariantMap{{"$class", uid(2)}, {"_pasteArray", QVariantList{uid(1)}}}, cls}),
+        handMadeArchive(
+            {QVariantMap{{"$class", archiveUID(2)}, {"_pasteArray", QVariantList{archiveUID(1)}}},
+             cls}),
         // The copy of its copy.
-        archiveOf({QVariantMap{{"$class", uid(2)}, {"_pasteArray", QVariantList{uid(3)}}}, cls,
-                   QVariantMap{{"$class", uid(2)}, {"_pasteArray", QVariantList{uid(1)}}}}),
+        handMadeArchive(
+            {QVariantMap{{"$class", archiveUID(2)}, {"_pasteArray", QVariantList{archiveUID(3)}}},
+             cls,
+             QVariantMap{{"$class", archiveUID(2)}, {"_pasteArray", QVariantList{archiveUID(1)}}}}),
     };
     for (const QByteArray &data : archives) {
         Watcher watcher;
@@ -252,8 +243,9 @@ TEST(PasteboardObject, CopiesLeadingBackToTheObjectFailTheArchive)
 
     // The same copy twice is no cycle.
     const QByteArray twice =
-        archiveOf({QVariantMap{{"$class", uid(2)}, {"_pasteArray", QVariantList{uid(3), uid(3)}}},
-                   cls, QVariantMap{{"$class", uid(2)}}});
+        handMadeArchive({QVariantMap{{"$class", archiveUID(2)},
+                                     {"_pasteArray", QVariantList{archiveUID(3), archiveUID(3)}}},
+                         cls, QVariantMap{{"$class", archiveUID(2)}}});
     platform::Error error;
     auto object = std::dynamic_pointer_cast<VRNPasteboardObject>(
         platform::KeyedUnarchiver::unarchivedObject(twice, pasteboardClasses, &error));

@@ -7,6 +7,7 @@
 #include "AppKit/Export/VRNExportAccessoryViewController.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "ApplicationEnvironment.h"
 
 #include "Interface/Application.h"
 #include "Interface/SavePanel.h"
@@ -34,13 +35,8 @@ using namespace platform;
 
 namespace {
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { Application::sharedApplication(); }
-};
 [[maybe_unused]] ::testing::Environment *const applicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    testsupport::addApplicationEnvironment();
 
 // A model object with an image resolution.
 class ImageItem : public Object

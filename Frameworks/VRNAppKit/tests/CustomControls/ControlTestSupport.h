@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShownWindow.h"
+
 #include "Interface/Application.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
@@ -21,19 +23,7 @@
 
 namespace controltest {
 
-// A titled window made key and shown, waiting until Qt has placed it.
-inline std::shared_ptr<platform::Window> shownWindow(double width, double height)
-{
-    platform::Application::sharedApplication();
-    auto window = platform::create<platform::Window>(platform::Rect(0, 0, width, height),
-                                                     platform::TitledWindowMask |
-                                                         platform::ClosableWindowMask);
-    window->setContentSize({width, height});
-    window->makeKeyAndOrderFront(nullptr);
-    (void)QTest::qWaitForWindowExposed(window->widget());
-    QCoreApplication::processEvents();
-    return window;
-}
+using testsupport::shownWindow;
 
 // A point of a view (its own coordinates) as a position in its top-level
 // QWindow, where QTest delivers mouse events.

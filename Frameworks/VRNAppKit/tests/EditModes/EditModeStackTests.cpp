@@ -513,3 +513,19 @@ TEST_F(EditModeStack, GrabpointClicksAndDragPreparationTravelTheChainToTheMode)
 }
 
 } // namespace
+
+// A failure while the manager processes its changes is not logged and
+// passed over: it goes on to the caller's boundary (event dispatch), as
+// every handler's does.
+TEST_F(EditModeStack, AFailureWhileProcessingChangesGoesOnToTheCaller)
+{
+    const auto failing = platform::NotificationCenter::defaultCenter()->addObserver(
+        VRNEditModeManagerEditModeArrayDidChangeNotification, nullptr,
+        [](const platform::NotificationPtr &) {
+            platform::raise(platform::InternalInconsistencyException,
+                            QStringLiteral("an observer failed"));
+        });
+    EXPECT_THROW(manager->processChanges(), platform::Exception);
+    platform::NotificationCenter::defaultCenter()->removeObserver(failing);
+    EXPECT_NO_THROW(manager->processChanges());
+}

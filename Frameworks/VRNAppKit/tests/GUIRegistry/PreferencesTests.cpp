@@ -1,3 +1,4 @@
+#include "AppKit/GUIRegistry/VRNGUIPreferencePanel/VRNGUIPreferencePanelManager.h"
 #include "AppKit/GUIRegistry/VRNPreferences/VRNPreferencesWindowController.h"
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInList.h"
 

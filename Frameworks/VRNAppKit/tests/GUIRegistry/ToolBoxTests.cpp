@@ -2,6 +2,7 @@
 #include "AppKit/GUIRegistry/VRNGUIEditMode/VRNGUIEditMode.h"
 #include "AppKit/GUIRegistry/VRNGUIRegistry/VRNGUIRegistry.h"
 #include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
+#include "AppKit/GUIRegistry/VRNToolBox/VRNToolButtonCollectionViewVerticalLayout.h"
 
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"

@@ -2,6 +2,7 @@
 #include "AppKit/Colors/VRNColorProfile/VRNColorProfile.h"
 #include "AppKit/Colors/VRNSpotColor/VRNSpotColor.h"
 #include "AppKit/GeometryContainers/VRNTranslationTable.h"
+#include "HandMadeArchives.h"
 #include "TestSupport.h"
 
 #include "Foundation/KeyedArchiver.h"
@@ -16,6 +17,9 @@
 using platform::Color;
 
 namespace {
+
+using testsupport::archiveUID;
+using testsupport::handMadeArchive;
 
 const QList<const platform::Class *> colorClasses = {&VRNSpotColor::staticClass(),
                                                      &VRNSpotColorSpace::staticClass(),
@@ -211,23 +215,6 @@ TEST(ColorsInUserDefaults, RoundTripThroughTheDefaultsFile)
 
 namespace {
 
-QVariant uid(quint64 n)
-{
-    return QVariant::fromValue(platform::PropertyListUID{n});
-}
-
-// A hand-made archive: the layout's top level around the given objects.
-QByteArray archiveOf(const QVariantList &objects)
-{
-    QVariantList all{QString("$null")};
-    all += objects;
-    return platform::PropertyList::write(QVariantMap{{"$archiver", QString("KeyedArchiver")},
-                                                     {"$version", qint64(100000)},
-                                                     {"$top", QVariantMap{{"root", uid(1)}}},
-                                                     {"$objects", all}},
-                                         platform::PropertyListFormat::Binary);
-}
-
 const QVariantMap patternClass{{"$classname", QString("VRNPatternColor")}};
 const QVariantMap colorClass{{"$classname", QString("PlatformColor")}};
 
@@ -243,7 +230,7 @@ QVariantMap greyEntry(quint64 cls, double white)
             .value(
                 archive.value("$top").toMap().value("c").value<platform::PropertyListUID>().value)
             .toMap();
-    entry.insert("$class", uid(cls));
+    entry.insert("$class", archiveUID(cls));
     return entry;
 }
 
@@ -253,14 +240,15 @@ TEST(ColorArchives, PatternAttributesResolveEveryReferenceAndSaveAgain)
 {
     // Colours inside lists and maps inside the attributes come back as
     // colours, and the pattern saves again.
-    const QByteArray nested = archiveOf(
+    const QByteArray nested = handMadeArchive(
         {QVariantMap{
-             {"$class", uid(2)},
+             {"$class", archiveUID(2)},
              {"identifier", QString("VRNGridPattern")},
              {"alpha", 1.0},
              {"attributes",
-              QVariantMap{{kVRNPatternAttributeColors, QVariantList{uid(3), uid(4)}},
-                          {"extra", QVariantList{QVariantMap{{"deep", QVariantList{uid(3)}}}}}}}},
+              QVariantMap{
+                  {kVRNPatternAttributeColors, QVariantList{archiveUID(3), archiveUID(4)}},
+                  {"extra", QVariantList{QVariantMap{{"deep", QVariantList{archiveUID(3)}}}}}}}},
          patternClass, greyEntry(5, 0.25), greyEntry(5, 0.75), colorClass});
     platform::Error error;
     auto pattern = std::dynamic_pointer_cast<VRNPatternColor>(
@@ -278,11 +266,11 @@ TEST(ColorArchives, PatternAttributesResolveEveryReferenceAndSaveAgain)
 
     // A colour list that is an entry of its own would have reached the
     // attributes unresolved (and failed the next save): the archive fails.
-    const QByteArray listEntry =
-        archiveOf({QVariantMap{{"$class", uid(2)},
-                               {"identifier", QString("VRNGridPattern")},
-                               {"attributes", QVariantMap{{kVRNPatternAttributeColors, uid(3)}}}},
-                   patternClass, QVariantList{uid(4)}, greyEntry(5, 0.5), colorClass});
+    const QByteArray listEntry = handMadeArchive(
+        {QVariantMap{{"$class", archiveUID(2)},
+                     {"identifier", QString("VRNGridPattern")},
+                     {"attributes", QVariantMap{{kVRNPatternAttributeColors, archiveUID(3)}}}},
+         patternClass, QVariantList{archiveUID(4)}, greyEntry(5, 0.5), colorClass});
     platform::Error listError;
     EXPECT_FALSE(platform::KeyedUnarchiver::unarchivedObject(listEntry, colorClasses, &listError));
     EXPECT_EQ(listError.code(), platform::CoderReadCorruptError);
@@ -292,12 +280,13 @@ TEST(ColorArchives, PatternsAndSpotColoursThatOwnEachOtherFailTheArchive)
 {
     // A spot colour whose display pattern holds the spot colour among its
     // attributes.
-    const QByteArray data = archiveOf(
-        {QVariantMap{{"$class", uid(2)}, {"tint", 1.0}, {"alpha", 1.0}, {"pattern", uid(3)}},
+    const QByteArray data = handMadeArchive(
+        {QVariantMap{
+             {"$class", archiveUID(2)}, {"tint", 1.0}, {"alpha", 1.0}, {"pattern", archiveUID(3)}},
          QVariantMap{{"$classname", QString("VRNSpotColor")}},
-         QVariantMap{{"$class", uid(4)},
+         QVariantMap{{"$class", archiveUID(4)},
                      {"identifier", QString("VRNGridPattern")},
-                     {"attributes", QVariantMap{{"owner", uid(1)}}}},
+                     {"attributes", QVariantMap{{"owner", archiveUID(1)}}}},
          patternClass});
     platform::Error error;
     EXPECT_FALSE(platform::KeyedUnarchiver::unarchivedObject(data, colorClasses, &error));

@@ -6,7 +6,9 @@
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorWindowController.h"
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "AppKit/Inspectors/VRNInspectorPanel.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/Inspectors/VRNTableCellView.h"
 #include "Documents/Document.h"
 #include "Foundation/NotificationCenter.h"
 #include "Interface/Application.h"
@@ -272,7 +274,7 @@ TEST(InspectorPaneList, CollapsingAnimatesToTheHeader)
     EXPECT_EQ(top->intrinsicContentSize().height, header);
     EXPECT_EQ(bottom->frame().minY(), header);
     EXPECT_EQ(list->frame().height(), 2 * header + 40);
-    EXPECT_EQ(top->headerView()->disclosureButton()->state(), 0);
+    EXPECT_EQ(top->headerView()->disclosureButton()->state(), VRNDisclosureState::Collapsed);
     saveScreenshot(panel->window()->widget(), "inspector-pane-collapsed.png");
 
     // The content grows while collapsed, then the pane opens at the new

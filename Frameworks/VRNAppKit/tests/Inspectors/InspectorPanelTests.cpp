@@ -1,9 +1,11 @@
 #include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
+#include "AppKit/Inspectors/VRNInspectorPanel.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "Documents/Document.h"
 
 #include "Interface/Application.h"
 #include "Interface/Event.h"
+#include "Interface/TabView.h"
 #include "Interface/TextField.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
@@ -126,7 +128,7 @@ TEST(InspectorPanes, PanesStackShowTheirObjectsAndCollapseToTheirHeaders)
     auto disclosure = paneView->headerView()->disclosureButton();
     QTest::mouseClick(disclosure->widget(), Qt::LeftButton, {}, QPoint(6, 6));
     EXPECT_TRUE(paneView->isCollapsed());
-    EXPECT_EQ(disclosure->state(), 0);
+    EXPECT_EQ(disclosure->state(), VRNDisclosureState::Collapsed);
     ASSERT_TRUE(testsupport::spinUntil([&] { return !paneView->isAnimating(); }, 3000));
     EXPECT_EQ(list->calculatedHeight(), 2 * header + 60);
     EXPECT_EQ(inspector->paneViewForPaneController(*windows)->frame().minY(), header);

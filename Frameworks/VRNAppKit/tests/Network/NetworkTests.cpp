@@ -1,7 +1,9 @@
 #include "AppKit/Network/VRNCrashReporter/VRNCrashReporter.h"
+#include "AppKit/Network/VRNCrashReporter/VRNCrashReporterWindowController.h"
 #include "AppKit/Network/VRNFeedbackPanel/VRNFeedbackPanelController.h"
 #include "AppKit/Network/VRNFormPost.h"
 #include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
+#include "ApplicationEnvironment.h"
 
 #include "AppKit/Inspectors/VRNInspectionSet.h"
 #include "Documents/Document.h"
@@ -40,20 +42,13 @@ using namespace platform;
 
 namespace {
 
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Application::sharedApplication();
+[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
+    testsupport::addApplicationEnvironment([] {
         // The offer window's web engine cannot use its sandbox as root;
         // only this test program turns it off, for itself.
         if (geteuid() == 0)
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
-};
-[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    });
 
 const QString kHere = QStringLiteral(SORVINA_SOURCE_DIR "/Frameworks/VRNAppKit/tests/Network");
 

@@ -6,6 +6,7 @@
 
 #include "Graphics/Image.h"
 #include "PDF/PDFByteSink.h"
+#include "PDF/PDFFlateSink.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 

@@ -1,5 +1,6 @@
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 #include "Foundation/Notification.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/UserDefaults.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -175,3 +177,25 @@ TEST(MeasurementCenterTest, RulerUnitsUseRoundedFactorsAndTheirCycles)
 }
 
 } // namespace
+
+// The shared centre installs itself as the unit source, and since it only
+// reads the user defaults it answers on other threads too: drawing on a
+// worker (an export) shows the user's units, not the headless points.
+TEST(MeasurementCenterTest, TheSharedCentreIsTheUnitSourceOnEveryThread)
+{
+    const auto center = VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
+    const VRNUnitType before = center->measurementUnitTypeForAppUnitType(VRNAppLineUnit);
+    center->setMeasurementUnitType(VRNUnitCentimeterType, VRNAppLineUnit);
+    EXPECT_EQ(VRNMeasurementUnitSource::current(), center);
+    EXPECT_EQ(VRNMeasurementUnitSource::unitForAppUnitType(VRNAppLineUnit), VRNUnitCentimeterType);
+    std::shared_ptr<const VRNMeasurementUnitSource> onWorker;
+    VRNUnitType unitOnWorker = VRNUnitPointType;
+    std::thread worker([&] {
+        onWorker = VRNMeasurementUnitSource::current();
+        unitOnWorker = VRNMeasurementUnitSource::unitForAppUnitType(VRNAppLineUnit);
+    });
+    worker.join();
+    EXPECT_EQ(onWorker, center);
+    EXPECT_EQ(unitOnWorker, VRNUnitCentimeterType);
+    center->setMeasurementUnitType(before, VRNAppLineUnit);
+}

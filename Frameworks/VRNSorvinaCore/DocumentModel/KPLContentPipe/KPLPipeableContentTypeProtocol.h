@@ -17,15 +17,22 @@ class KeyedUnarchiver;
 class Error;
 } // namespace platform
 
-// Flow states a pipeable content reports for one view of its chain.
-enum KPLContentFlowState : unsigned {
+// Flow states a pipeable content reports for one view of its chain. The
+// numbers are fixed (observers and logs see them).
+enum class KPLContentFlowState : unsigned {
+    // Not laid out yet (a text container view before its first layout).
+    NotLaidOut = 0,
     // The view shows content and nothing is left over at it.
-    KPLContentFlowStateShowsContent = 1,
+    ShowsContent = 1,
     // The view shows no content: the content ended before it.
-    KPLContentFlowStateEmpty = 2,
+    Empty = 2,
     // The last view of the chain, and content is left over (overflow).
-    KPLContentFlowStateOverflow = 3,
+    Overflow = 3,
 };
+inline constexpr KPLContentFlowState KPLContentFlowStateShowsContent =
+    KPLContentFlowState::ShowsContent;
+inline constexpr KPLContentFlowState KPLContentFlowStateEmpty = KPLContentFlowState::Empty;
+inline constexpr KPLContentFlowState KPLContentFlowStateOverflow = KPLContentFlowState::Overflow;
 // Bits of flagsOfPipeableContentRepresentation.
 inline constexpr unsigned KPLPipeableHasPredecessor = 1;
 inline constexpr unsigned KPLPipeableHasSuccessor = 2;
@@ -43,7 +50,8 @@ class KPLPipeableContentTypeProtocol
 public:
     virtual ~KPLPipeableContentTypeProtocol() = default;
 
-    virtual unsigned flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) = 0;
+    virtual KPLContentFlowState
+    flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) = 0;
     virtual unsigned
     flagsOfPipeableContentRepresentation(KPLContentRepresentation *representation) = 0;
     // Sets the chain values of a pipe that has just received a content.

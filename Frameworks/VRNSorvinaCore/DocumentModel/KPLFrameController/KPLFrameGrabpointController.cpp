@@ -52,9 +52,6 @@ std::shared_ptr<KPLFrameGrabpointController> gFrameController;
 
 constexpr quint64 kCommandFlag = 0x100000;
 constexpr quint64 kViewProtected = 0x80;
-// Flow states of a content representation view.
-constexpr unsigned kFlowShowsNothing = 2;
-constexpr unsigned kFlowOverflows = 3;
 
 QString grabpointsText(const QString &key)
 {
@@ -73,7 +70,8 @@ std::shared_ptr<KPLShapeRepresentation> representationOfView(const KPXAbstractVi
 // The piping state of a frame view: flow state of its content view and
 // piping flags of its content representation; false without a pipeable
 // content.
-bool pipingStateOfView(const KPXAbstractView &view, unsigned *flowState, unsigned *pipingFlags)
+bool pipingStateOfView(const KPXAbstractView &view, KPLContentFlowState *flowState,
+                       unsigned *pipingFlags)
 {
     auto frame = representationOfView(view);
     if (!frame)
@@ -90,7 +88,7 @@ bool pipingStateOfView(const KPXAbstractView &view, unsigned *flowState, unsigne
     auto contentView = shapeView ? shapeView->contentRepresentationView() : nullptr;
     *flowState = contentView
                      ? pipeHandler->flowStateOfPipeableContentRepresentationView(contentView.get())
-                     : 0;
+                     : KPLContentFlowState::NotLaidOut;
     return true;
 }
 
@@ -218,9 +216,8 @@ int KPLFrameGrabpointController::compareGrabpointByPriority(const VRNGrabpoint &
     return second.identifier() < first.identifier() ? VRNOrderedDescending : VRNOrderedAscending;
 }
 
-VRNImagePtr KPLFrameGrabpointController::flowGrabImageForGrabpointIdentifier(quint64 identifier,
-                                                                             unsigned flowState,
-                                                                             unsigned pipingFlags)
+VRNImagePtr KPLFrameGrabpointController::flowGrabImageForGrabpointIdentifier(
+    quint64 identifier, KPLContentFlowState flowState, unsigned pipingFlags)
 {
     if (identifier == KPLPipeFromGrabpointIdentifier)
         return imageNamed((pipingFlags & KPLPipeableHasPredecessor) ? VRNGrayForwardBallImage
@@ -229,9 +226,9 @@ VRNImagePtr KPLFrameGrabpointController::flowGrabImageForGrabpointIdentifier(qui
         return nullptr;
     if (pipingFlags & KPLPipeableHasSuccessor)
         return imageNamed(VRNGrayForwardBallImage);
-    if (flowState == kFlowShowsNothing)
+    if (flowState == KPLContentFlowState::Empty)
         return imageNamed(VRNGreenMinusBallImage);
-    if (flowState == kFlowOverflows)
+    if (flowState == KPLContentFlowState::Overflow)
         return imageNamed(VRNRedPlusBallImage);
     return imageNamed(VRNGrayPipeBallImage);
 }
@@ -271,7 +268,8 @@ void KPLFrameGrabpointController::addPipeGrabpointsToView(KPXAbstractView &view)
 {
     if (!representationOfView(view))
         return;
-    unsigned flowState = 0, pipingFlags = 0;
+    KPLContentFlowState flowState = KPLContentFlowState::NotLaidOut;
+    unsigned pipingFlags = 0;
     if (!pipingStateOfView(view, &flowState, &pipingFlags))
         return;
     const platform::Rect b = view.pathBounds();
@@ -319,7 +317,8 @@ void KPLFrameGrabpointController::updateGrabpointOfOwner(Handle &handle,
         break;
     case KPLPipeFromGrabpointIdentifier:
     case KPLPipeToGrabpointIdentifier: {
-        unsigned flowState = 0, pipingFlags = 0;
+        KPLContentFlowState flowState = KPLContentFlowState::NotLaidOut;
+        unsigned pipingFlags = 0;
         if (!representationOfView(*view) || !pipingStateOfView(*view, &flowState, &pipingFlags))
             break;
         if (auto image =

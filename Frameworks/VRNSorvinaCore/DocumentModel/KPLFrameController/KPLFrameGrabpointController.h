@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModel/KPLContentPipe/KPLPipeableContentTypeProtocol.h"
 #include "DocumentModel/KPLView/KPXAbstractViewGrabpointController.h"
 
 #include "AppKit/Grabpoints/VRNGrabpoint/VRNGrabpoint.h"
@@ -62,7 +63,8 @@ class KPLFrameGrabpointController : public platform::Object,
     // The ball of a flow handle for the flow state of the frame's content
     // view and the piping flags of its content representation; null for
     // any other identifier.
-    static VRNImagePtr flowGrabImageForGrabpointIdentifier(quint64 identifier, unsigned flowState,
+    static VRNImagePtr flowGrabImageForGrabpointIdentifier(quint64 identifier,
+                                                           KPLContentFlowState flowState,
                                                            unsigned pipingFlags);
     // The named image of the framework, or null when it cannot be loaded.
     static VRNImagePtr imageNamed(const QString &name);

@@ -28,8 +28,16 @@
 PLATFORM_DEFINE_CLASS(KPLFrameRepresentation, [](platform::Class &c) {
     c.setVersion(1);
     using Frame = KPLFrameRepresentation;
-    c.addProperty(QStringLiteral("contentFlowMode"), &Frame::contentFlowMode,
-                  &Frame::setContentFlowMode);
+    c.addProperty(QStringLiteral("contentFlowMode"),
+                  platform::PropertyAccessor{
+                      [](const platform::Object &o) {
+                          return QVariant(quint64(static_cast<const Frame &>(o).contentFlowMode()));
+                      },
+                      [](platform::Object &o, const QVariant &value) {
+                          KPLContentFlowMode mode;
+                          if (contentFlowModeFromNumber(value.toULongLong(), &mode))
+                              static_cast<Frame &>(o).setContentFlowMode(mode);
+                      }});
     c.addProperty(QStringLiteral("isRectangularFlowMode"), &Frame::isRectangularFlowMode);
     c.addProperty(QStringLiteral("isFlowAroundActive"), &Frame::isFlowAroundActive);
     c.addProperty(QStringLiteral("invertedContentFlow"), &Frame::invertedContentFlow,
@@ -217,7 +225,7 @@ QString KPLFrameRepresentation::controllerClassName() const
 
 // ---- Text-wrap settings
 
-void KPLFrameRepresentation::setContentFlowMode(quint64 mode)
+void KPLFrameRepresentation::setContentFlowMode(KPLContentFlowMode mode)
 {
     if (mode == m_contentFlowMode)
         return;
@@ -785,17 +793,17 @@ bool KPLFrameRepresentation::initWithCoder(platform::KeyedUnarchiver &coder)
                     QStringLiteral("[coder allowsKeyedCoding] == YES"));
     if (!KPLShapeRepresentation::initWithCoder(coder))
         return false;
-    m_contentFlowMode = quint64(coder.decodeInt64(frameFlowModeKey));
+    const quint64 flowMode = quint64(coder.decodeInt64(frameFlowModeKey));
     m_contentFlowDistances = platform::rectFromString(coder.decodeString(frameFlowDistancesKey));
     m_contentInflowDistances =
         platform::rectFromString(coder.decodeString(frameInflowDistancesKey));
     m_frameRepFlags = quint64(quint32(coder.decodeInt32(frameFlagsKey)));
     if (coder.hasFailed())
         return false;
-    if (m_contentFlowMode > KPLContentFlowRectangularNoText) {
+    if (!contentFlowModeFromNumber(flowMode, &m_contentFlowMode)) {
         coder.failWithReason(
             QStringLiteral("A frame has the text-wrap mode %1, which does not exist.")
-                .arg(m_contentFlowMode));
+                .arg(flowMode));
         return false;
     }
     syncLineStyleObservation();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KPLContentFlowMode.h"
+
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
@@ -12,16 +14,6 @@ using KPLFrameRepresentationPtr = std::shared_ptr<KPLFrameRepresentation>;
 extern const QString KPLFrameRepresentationFrameStyleLinkName;        // "frameStyle"
 extern const QString KPLFrameRepresentationLinkContentFlowPath;       // "contentFlowPath"
 extern const QString KPLFrameRepresentationLinkContentInflowFlowPath; // "contentInflowPath"
-
-// Text-wrap modes: how text of other frames flows around this one.
-enum KPLContentFlowMode : quint64 {
-    KPLContentFlowNone = 0,
-    KPLContentFlowRectangular = 1,
-    KPLContentFlowContour = 2,
-    // Rectangular, and the text layout widens the area to the whole width of
-    // the text container: no text runs beside the frame.
-    KPLContentFlowRectangularNoText = 3,
-};
 
 // Frame flags. A new frame has 6.
 enum KPLFrameRepresentationFlag : quint64 {
@@ -122,9 +114,9 @@ class KPLFrameRepresentation : public KPLShapeRepresentation, public VRNFinishDe
     QString controllerClassName() const override;
 
     // ---- Text-wrap settings
-    quint64 contentFlowMode() const { return m_contentFlowMode; }
+    KPLContentFlowMode contentFlowMode() const { return m_contentFlowMode; }
     // Registers with the spread's registry (mode not 0) or unregisters.
-    void setContentFlowMode(quint64 mode);
+    void setContentFlowMode(KPLContentFlowMode mode);
     bool isFlowAroundActive() const { return m_contentFlowMode != KPLContentFlowNone; }
     bool isRectangularFlowMode() const
     {
@@ -254,7 +246,7 @@ private:
                                         const VRNTransformPrefixPtr &prefix,
                                         const KPLObjectPtr &documentModel, bool text);
 
-    quint64 m_contentFlowMode = KPLContentFlowNone;
+    KPLContentFlowMode m_contentFlowMode = KPLContentFlowNone;
     platform::Rect m_contentFlowDistances;
     platform::Rect m_contentInflowDistances;
     quint64 m_frameRepFlags =

@@ -26,8 +26,17 @@ const QString InvertedKey = QStringLiteral("invertedContentFlow");
 
 PLATFORM_DEFINE_CLASS(KPLFrameStyle, [](platform::Class &c) {
     c.setVersion(1);
-    c.addProperty(QStringLiteral("contentFlowMode"), &KPLFrameStyle::contentFlowMode,
-                  &KPLFrameStyle::setContentFlowMode);
+    c.addProperty(QStringLiteral("contentFlowMode"),
+                  platform::PropertyAccessor{
+                      [](const platform::Object &o) {
+                          return QVariant(
+                              quint64(static_cast<const KPLFrameStyle &>(o).contentFlowMode()));
+                      },
+                      [](platform::Object &o, const QVariant &value) {
+                          KPLContentFlowMode mode;
+                          if (contentFlowModeFromNumber(value.toULongLong(), &mode))
+                              static_cast<KPLFrameStyle &>(o).setContentFlowMode(mode);
+                      }});
     c.addProperty(QStringLiteral("isFlowAroundActive"), &KPLFrameStyle::isFlowAroundActive);
     c.addProperty(QStringLiteral("isRectangularFlowMode"), &KPLFrameStyle::isRectangularFlowMode);
     c.addKeyPathsAffecting(QStringLiteral("isFlowAroundActive"),
@@ -203,15 +212,17 @@ void KPLFrameStyle::setShadowVisiblyState(bool state)
     createSubstylesIfNeeded();
 }
 
-quint64 KPLFrameStyle::contentFlowMode() const
+KPLContentFlowMode KPLFrameStyle::contentFlowMode() const
 {
-    return attribute(FlowModeKey).toULongLong();
+    KPLContentFlowMode mode = KPLContentFlowMode::None;
+    contentFlowModeFromNumber(attribute(FlowModeKey).toULongLong(), &mode);
+    return mode;
 }
 
-void KPLFrameStyle::setContentFlowMode(quint64 mode)
+void KPLFrameStyle::setContentFlowMode(KPLContentFlowMode mode)
 {
     willChangeValueForKey(FlowModeKey);
-    setStyleAttribute(FlowModeKey, mode);
+    setStyleAttribute(FlowModeKey, quint64(mode));
     didChangeValueForKey(FlowModeKey);
 }
 
@@ -403,7 +414,7 @@ void KPLFrameStyleManager::initForDocument(const KPLObjectPtr &document)
         graphics->setLineStyle(lines->currentStyleForLinkOperation());
     graphics->setOutlineIsClippingPathState(true);
     graphics->setBool(QStringLiteral("outlineVisiblyState"), true);
-    graphics->setContentFlowMode(0);
+    graphics->setContentFlowMode(KPLContentFlowMode::None);
     graphics->setContentFlowDistances({});
     graphics->setContentInflowDistances({});
     graphics->setInvertedContentFlow(false);
@@ -415,7 +426,7 @@ void KPLFrameStyleManager::initForDocument(const KPLObjectPtr &document)
     text->setOutlineIsClippingPathState(true);
     text->setBool(QStringLiteral("outlineVisiblyState"), false);
     text->setBool(QStringLiteral("interiorVisiblyState"), false);
-    text->setContentFlowMode(0);
+    text->setContentFlowMode(KPLContentFlowMode::None);
     text->setContentFlowDistances({});
     text->setContentInflowDistances({});
     text->setInvertedContentFlow(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLContentFlowMode.h"
 
 #include "Geometry/Rect.h"
 
@@ -41,10 +42,13 @@ class KPLFrameStyle : public KPLGenericStyle, public KPLGenericStyleUsageProtoco
     void setInteriorVisiblyState(bool state);
     bool shadowVisiblyState() const;
     void setShadowVisiblyState(bool state);
-    quint64 contentFlowMode() const;
-    void setContentFlowMode(quint64 mode);
-    bool isFlowAroundActive() const { return contentFlowMode() != 0; }
-    bool isRectangularFlowMode() const { return contentFlowMode() != 0 && contentFlowMode() != 2; }
+    KPLContentFlowMode contentFlowMode() const;
+    void setContentFlowMode(KPLContentFlowMode mode);
+    bool isFlowAroundActive() const { return contentFlowMode() != KPLContentFlowMode::None; }
+    bool isRectangularFlowMode() const
+    {
+        return isFlowAroundActive() && contentFlowMode() != KPLContentFlowMode::Contour;
+    }
     platform::Rect contentFlowDistances() const;
     void setContentFlowDistances(const platform::Rect &distances);
     platform::Rect contentInflowDistances() const;

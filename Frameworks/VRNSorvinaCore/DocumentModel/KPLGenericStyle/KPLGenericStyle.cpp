@@ -7,6 +7,7 @@
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
+#include "Runtime/Log.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -83,10 +84,14 @@ void KPLGenericStyle::tearDownSubObjectObservation(KPLObject &owner,
         auto *child = platform::cachedCast<KPLObject>(value.get());
         if (!child || !observed.remove(child))
             continue;
-        // A subclass may have ended the observation itself on its way out.
+        // Every observation begun is still open here (sub-objects leaving
+        // end theirs and leave the set). A destructor must not throw: an
+        // inconsistency is logged.
         try {
             child->tearDownKVOForObserver(observer);
-        } catch (const platform::Exception &) {
+        } catch (const platform::Exception &exception) {
+            platform::log(QStringLiteral("A style could not stop observing %1: %2")
+                              .arg(child->description(), QString::fromUtf8(exception.what())));
         }
     }
     observed.clear();

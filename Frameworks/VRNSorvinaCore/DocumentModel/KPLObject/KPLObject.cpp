@@ -680,14 +680,17 @@ void KPLObject::releaseLinksOfFailedDecoding() noexcept
     try {
         removeAllNamedLinks();
     } catch (...) {
+        // The decoding failure is reported already; the other steps still run.
     }
     try {
         removeAllObjects();
     } catch (...) {
+        // As above: the object is dropped whatever this step refuses.
     }
     try {
         setData(nullptr);
     } catch (...) {
+        // As above: the object is dropped whatever this step refuses.
     }
 }
 

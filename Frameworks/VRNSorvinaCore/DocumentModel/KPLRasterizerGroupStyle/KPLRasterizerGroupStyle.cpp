@@ -9,12 +9,6 @@
 
 const QString KPLLineStrokeStyleRasterizerGroup = QStringLiteral("RasterizerGroup");
 
-KPLRasterizerGroupStyle::~KPLRasterizerGroupStyle()
-{
-    if (KPLRasterizerGroupPtr group = rasterizerGroup())
-        group->tearDownKVOForObserver(this);
-}
-
 void KPLRasterizerGroupStyle::resetCreatorAndLinkGroup(const KPLRasterizerGroupPtr &group)
 {
     m_creator = {};

@@ -30,8 +30,8 @@ struct KPLStyleCreatorInfo
 class KPLRasterizerGroupStyle : public KPLGenericStyle
 {
 public:
-    // Stops observing its group.
-    ~KPLRasterizerGroupStyle() override;
+    // The group is observed as a sub-object: the generic style ends that
+    // observation with the others when it goes.
 
     KPLRasterizerGroupPtr rasterizerGroup() const;
     void setRasterizerGroup(const KPLRasterizerGroupPtr &group);

@@ -1,10 +1,10 @@
 #include "KPLDuplicateStyleResolver.h"
 
+#include "Foundation/VRNInstalledInterface/VRNInstalledInterface.h"
+
 #include "Runtime/Log.h"
 
 #include <QString>
-
-#include <mutex>
 
 namespace {
 
@@ -17,24 +17,25 @@ public:
                                      "to ask, the listed style is not taken instead."));
         return false;
     }
+    bool answersOnAnyThread() const override { return true; }
 };
 
-std::mutex resolverMutex;
-std::shared_ptr<KPLDuplicateStyleResolver> installedResolver;
+VRNInstalledInterface<KPLDuplicateStyleResolver> &slot()
+{
+    static VRNInstalledInterface<KPLDuplicateStyleResolver> slot(
+        std::make_shared<HeadlessResolver>());
+    return slot;
+}
 
 } // namespace
 
 std::shared_ptr<KPLDuplicateStyleResolver> KPLDuplicateStyleResolver::current()
 {
-    static const auto headless = std::make_shared<HeadlessResolver>();
-    std::lock_guard lock(resolverMutex);
-    return installedResolver ? installedResolver : headless;
+    return slot().current();
 }
 
 std::shared_ptr<KPLDuplicateStyleResolver>
 KPLDuplicateStyleResolver::install(std::shared_ptr<KPLDuplicateStyleResolver> resolver)
 {
-    std::lock_guard lock(resolverMutex);
-    std::swap(installedResolver, resolver);
-    return resolver;
+    return slot().install(std::move(resolver));
 }

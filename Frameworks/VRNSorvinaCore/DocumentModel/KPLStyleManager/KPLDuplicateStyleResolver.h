@@ -16,8 +16,12 @@ public:
     // A style with the same values is listed already. With offerExisting the
     // user may take the listed style instead: true when that was chosen.
     virtual bool chooseExistingStyle(bool offerExisting) = 0;
+    // Whether the resolver may be asked on any thread; one that asks the
+    // user answers false and is asked on the main thread only.
+    virtual bool answersOnAnyThread() const { return false; }
 
-    // The installed resolver, or the headless default. Safe from any thread.
+    // The installed resolver on the main thread; the headless default before
+    // one is installed and on every other thread. Safe from any thread.
     static std::shared_ptr<KPLDuplicateStyleResolver> current();
     // Installs the resolver (null: the headless default again) and answers
     // the one it replaces (null for the headless default).

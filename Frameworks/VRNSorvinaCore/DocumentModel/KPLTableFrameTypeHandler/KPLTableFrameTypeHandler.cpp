@@ -147,7 +147,7 @@ void KPLTableFrameTypeHandler::initTableContentRepresentation(
 
 // ---- Pipes
 
-unsigned
+KPLContentFlowState
 KPLTableFrameTypeHandler::flowStateOfPipeableContentRepresentationView(KPXAbstractView *view)
 {
     const KPLContentRepresentation *representation = tableRepresentationOfView(view);

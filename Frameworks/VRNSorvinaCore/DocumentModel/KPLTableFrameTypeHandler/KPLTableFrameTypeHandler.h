@@ -73,7 +73,8 @@ class KPLTableFrameTypeHandler : public KPLCoreTableFrameTypeHandler,
     // ---- Pipes
     // 2 (empty) for an empty or unset index rectangle, 3 (overflow) for the
     // last frame of a pipe whose table has rows below it, else 1.
-    unsigned flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) override;
+    KPLContentFlowState
+    flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) override;
     // 1 unless first, plus 2 unless last.
     unsigned
     flagsOfPipeableContentRepresentation(KPLContentRepresentation *representation) override;

@@ -74,7 +74,7 @@ void KPLTextContainerView::syncTextViewSize()
         m_textView->setFrame(Rect(0, 0, size.width, size.height));
 }
 
-void KPLTextContainerView::setFlowState(unsigned state)
+void KPLTextContainerView::setFlowState(KPLContentFlowState state)
 {
     if (m_flowState == state)
         return;

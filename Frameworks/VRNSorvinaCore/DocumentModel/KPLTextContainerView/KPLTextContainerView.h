@@ -12,14 +12,13 @@ namespace platform {
 class DraggingInfo;
 }
 
-// Flow states of a text container view, set by its sharing after layout
-// (the values of KPLContentFlowState, with 0 for not yet laid out).
-enum KPLTextFlowState : unsigned {
-    KPLTextFlowNotLaidOut = 0,
-    KPLTextFlowHoldsText = 1,
-    KPLTextFlowEmpty = 2,    // the text ended in an earlier container
-    KPLTextFlowOverflow = 3, // text remains after this, the last container
-};
+// Flow states of a text container view, set by its sharing after layout.
+inline constexpr KPLContentFlowState KPLTextFlowNotLaidOut = KPLContentFlowState::NotLaidOut;
+inline constexpr KPLContentFlowState KPLTextFlowHoldsText = KPLContentFlowState::ShowsContent;
+// The text ended in an earlier container.
+inline constexpr KPLContentFlowState KPLTextFlowEmpty = KPLContentFlowState::Empty;
+// Text remains after this, the last container.
+inline constexpr KPLContentFlowState KPLTextFlowOverflow = KPLContentFlowState::Overflow;
 
 // The node of the document view's tree that shows one text container: one
 // column of a text frame, through which the text of a content pipe flows.
@@ -53,10 +52,10 @@ class KPLTextContainerView : public KPLContentRepresentationView,
     // Keeps the text view and its container at the size of the path bounds.
     void syncTextViewSize();
 
-    unsigned flowState() const override { return m_flowState; }
+    KPLContentFlowState flowState() const override { return m_flowState; }
     // A change (not while editing) updates the frame's pipe handles and
     // redraws the frame.
-    void setFlowState(unsigned state);
+    void setFlowState(KPLContentFlowState state);
     bool hasPredecessor() const { return m_hasPredecessor; }
     void setHasPredecessor(bool has) { m_hasPredecessor = has; }
     bool hasSuccessor() const { return m_hasSuccessor; }
@@ -177,7 +176,7 @@ private:
     VRNTextContainerViewPtr m_textView;
     // The selection the last click made, which a drag extends.
     platform::Range m_dragOrigin{platform::Range::NotFound, 0};
-    unsigned m_flowState = KPLTextFlowNotLaidOut;
+    KPLContentFlowState m_flowState = KPLTextFlowNotLaidOut;
     bool m_hasPredecessor = false;
     bool m_hasSuccessor = false;
 };

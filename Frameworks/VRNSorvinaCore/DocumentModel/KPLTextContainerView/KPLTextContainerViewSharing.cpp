@@ -14,7 +14,8 @@
 #include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
-#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h" // the change notification
+#include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 #include "AppKit/Views/VRNScrollView/VRNScrollView.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
@@ -100,8 +101,7 @@ KPLTextContainerViewSharing::sharingForDocumentView(const std::shared_ptr<KPLDoc
         [weak](const platform::NotificationPtr &) {
             if (auto self = weak.lock(); self && self->m_rulerController)
                 self->m_rulerController->setRulerUnitType(
-                    VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()
-                        ->measurementUnitTypeForAppUnitType(3));
+                    VRNMeasurementUnitSource::unitForAppUnitType(VRNAppTextRulerUnit));
         },
         sharing.get());
     sharing->setDocumentView(documentView);

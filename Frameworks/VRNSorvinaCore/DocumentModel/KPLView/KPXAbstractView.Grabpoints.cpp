@@ -392,6 +392,7 @@ void KPXAbstractView::drawGrabpointsRect(const platform::Rect &rect, const platf
                     if (colour.canConvert<platform::Color>())
                         layerColor = colour.value<platform::Color>();
                 } catch (const platform::Exception &) {
+                    // A layer whose colour cannot be read shows the usual handles.
                 }
             }
         }

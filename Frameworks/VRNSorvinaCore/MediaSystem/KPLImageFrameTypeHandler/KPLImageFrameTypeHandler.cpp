@@ -1,5 +1,7 @@
 #include "KPLImageFrameTypeHandler.h"
 
+#include "KPLImageResolutionWarning.h"
+
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
@@ -14,14 +16,12 @@
 #include "Commands/ApplicationCommands.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Graphics/GraphicsContext.h"
-#include "Interface/Alert.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "Runtime/Range.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -415,14 +415,7 @@ void KPLImageFrameTypeHandler::didSetContentUsingCommand(VRNCommand *command)
             continue;
         if (!warned) {
             warned = true;
-            platform::Alert alert;
-            alert.setAlertStyle(platform::AlertStyle::Warning);
-            alert.setMessageText(VRNSorvinaCore::localizedString(
-                QStringLiteral("ResolutionWarningAlertTitle"), StringsTable));
-            alert.setInformativeText(VRNSorvinaCore::localizedString(
-                                         QStringLiteral("ResolutionWarningAlertText"), StringsTable)
-                                         .arg(QLocale().toString(threshold, 'f', 2)));
-            alert.runModal();
+            KPLImageResolutionWarning::current()->picturesWereScaledToThreshold(threshold);
         }
         const platform::ObjectPtr target = command->target();
         platform::Error error;

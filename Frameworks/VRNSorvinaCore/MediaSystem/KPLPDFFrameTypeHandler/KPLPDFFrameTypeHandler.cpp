@@ -612,12 +612,14 @@ bool KPLPDFFrameTypeHandler::cutPDFData(const QByteArray &data, qint64 pageIndex
 
 // ---- Piping
 
-unsigned KPLPDFFrameTypeHandler::flowStateOfPipeableContentRepresentationView(KPXAbstractView *view)
+KPLContentFlowState
+KPLPDFFrameTypeHandler::flowStateOfPipeableContentRepresentationView(KPXAbstractView *view)
 {
     return flowStateOfContentRepresentation(representationOfPDFView(view));
 }
 
-unsigned KPLPDFFrameTypeHandler::flowStateOfContentRepresentation(KPLContentRepresentation *rep)
+KPLContentFlowState
+KPLPDFFrameTypeHandler::flowStateOfContentRepresentation(KPLContentRepresentation *rep)
 {
     const qint64 page = PDFPageIndexForContentRepresentation(rep);
     if (page == platform::Range::NotFound)

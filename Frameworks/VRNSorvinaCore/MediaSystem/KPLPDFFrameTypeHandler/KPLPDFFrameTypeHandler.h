@@ -95,8 +95,9 @@ class KPLPDFFrameTypeHandler : public KPLMediaFrameTypeHandler,
                            QByteArray *tail, platform::Error *error = nullptr);
 
     // ---- Piping
-    unsigned flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) override;
-    unsigned flowStateOfContentRepresentation(KPLContentRepresentation *representation);
+    KPLContentFlowState
+    flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) override;
+    KPLContentFlowState flowStateOfContentRepresentation(KPLContentRepresentation *representation);
     unsigned
     flagsOfPipeableContentRepresentation(KPLContentRepresentation *representation) override;
     void setTypeDependentValuesToContentPipe(KPLContentPipe *pipe) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModel/KPLContentPipe/KPLPipeableContentTypeProtocol.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "Geometry/Rect.h"
@@ -37,9 +38,8 @@ public:
     // the view's frame.
     virtual void drawTextRect(const platform::Rect &rect) = 0;
     virtual void setNeedsDisplayInRect(const platform::Rect &rect, bool avoidAdditionalLayout) = 0;
-    // What the view shows of its pipe's text (KPLContentFlowState: 1 text,
-    // 2 none, 3 text left over after it).
-    virtual unsigned flowState() const = 0;
+    // What the view shows of its pipe's text.
+    virtual KPLContentFlowState flowState() const = 0;
     // The representation's pipe changed: without one the view drops its
     // shared data; otherwise, once the view is in a document view, it joins
     // the pipe's view sharing of that document view (made when there is

@@ -344,12 +344,12 @@ bool KPLTextFrameTypeHandler::undoableMergeOfContent(KPLContent *content,
 
 // ---- Piping
 
-unsigned
+KPLContentFlowState
 KPLTextFrameTypeHandler::flowStateOfPipeableContentRepresentationView(KPXAbstractView *view)
 {
-    unsigned state = KPLContentFlowStateEmpty;
+    KPLContentFlowState state = KPLContentFlowStateEmpty;
     for (KPLTextContainerViewProtocol *textView : textViewsOfTableView(*this, view)) {
-        const unsigned own = textView->flowState();
+        const KPLContentFlowState own = textView->flowState();
         if (own == KPLContentFlowStateShowsContent || own == KPLContentFlowStateOverflow)
             state = own;
     }

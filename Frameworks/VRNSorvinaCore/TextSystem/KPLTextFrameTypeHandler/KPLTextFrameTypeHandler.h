@@ -208,7 +208,8 @@ class KPLTextFrameTypeHandler : public KPLCoreTableFrameTypeHandler,
                                 platform::Error *error) override;
 
     // ---- Piping
-    unsigned flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) override;
+    KPLContentFlowState
+    flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) override;
     unsigned
     flagsOfPipeableContentRepresentation(KPLContentRepresentation *representation) override;
     void setTypeDependentValuesToContentPipe(KPLContentPipe *) override {}

@@ -48,7 +48,7 @@ VRNFlowAroundShapeDescriptorPtr VRNFlowAroundShapeDescriptor::descriptorForFrame
         return descriptorForTextFrameOutline(
             mapped.isEmpty() ? BezierPath::withRect(containerBounds) : mapped);
     }
-    return descriptorForFrame(frame, mapped, int(frame->contentFlowMode()),
+    return descriptorForFrame(frame, mapped, int(quint64(frame->contentFlowMode())),
                               frame->invertedContentFlow(), containerBounds);
 }
 

@@ -7,7 +7,7 @@
 
 #include "AppKit/QORAppKitExtensions/QORBindings.h"
 #include "AppKit/QORBinding/QORArrayController.h"
-#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 #include "AppKit/Views/VRNScrollView/VRNScrollView.h"
 
 #include <cmath>
@@ -214,8 +214,7 @@ void VRNTextRulerOverlayViewController::updateForScrollView(VRNScrollView *scrol
         return;
     const double m = scrollView->magnification();
     setHorizontalScaleFactor(m);
-    setRulerUnitType(VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()
-                         ->measurementUnitTypeForAppUnitType(3));
+    setRulerUnitType(VRNMeasurementUnitSource::unitForAppUnitType(VRNAppTextRulerUnit));
     const auto sharing = m_sharing.lock();
     KPLTextContainerView *view = sharing ? sharing->currentTextContainerView() : nullptr;
     const KPXAbstractViewPtr frame = view ? view->frameView() : nullptr;

@@ -1,4 +1,6 @@
 #include "DocumentTestSupport.h"
+#include "TestSupport.h"
+#include "ThrownExceptions.h"
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
@@ -211,6 +213,38 @@ TEST(DocumentModelLink, ClosingWaitsForTheDocumentsOperations)
     document->close();
     EXPECT_TRUE(finished.load());
     EXPECT_FALSE(ranAfter.load());
+}
+
+// Closing a document is a normal outcome: nothing on the way throws, not
+// even an exception caught again (the styles stop observing their parts).
+TEST(DocumentModelLink, ClosingDocumentsThrowsNothing)
+{
+    TestDomainScope scope;
+    VRNDocumentPtr first = scope.makeDocument();
+    VRNDocumentPtr second = scope.makeDocument(defaultDocumentSettings(3));
+    ASSERT_TRUE(first && second);
+    std::weak_ptr<KPLDoc> firstModel = first->model();
+    std::weak_ptr<KPLDoc> secondModel = second->model();
+    ASSERT_FALSE(firstModel.expired() || secondModel.expired());
+    {
+        // The count sees what the libraries throw.
+        testsupport::ThrownExceptions probe;
+        try {
+            platform::raise(platform::GenericException, QStringLiteral("probe"));
+        } catch (const platform::Exception &) {
+            // Thrown to be counted.
+        }
+        ASSERT_EQ(probe.count(), 1);
+    }
+    testsupport::ThrownExceptions thrown;
+    first->close();
+    second->close();
+    first.reset();
+    second.reset();
+    testsupport::spinEventLoop(20);
+    EXPECT_TRUE(firstModel.expired());
+    EXPECT_TRUE(secondModel.expired());
+    EXPECT_EQ(thrown.descriptions(), QStringList());
 }
 
 TEST(DefaultStyles, SavedAndLoadedThroughTheUsersFile)

@@ -79,14 +79,16 @@ TEST(Frames, WrapModesAnswerTheirKind)
     const auto frame = scene.frame({0, 0, 80, 40});
     struct Case
     {
-        quint64 mode;
+        KPLContentFlowMode mode;
         bool active, rectangular;
     };
-    for (const Case &c :
-         QList<Case>{{0, false, false}, {1, true, true}, {2, true, false}, {3, true, true}}) {
+    for (const Case &c : QList<Case>{{KPLContentFlowNone, false, false},
+                                     {KPLContentFlowRectangular, true, true},
+                                     {KPLContentFlowContour, true, false},
+                                     {KPLContentFlowRectangularNoText, true, true}}) {
         frame->setContentFlowMode(c.mode);
-        EXPECT_EQ(frame->isFlowAroundActive(), c.active) << c.mode;
-        EXPECT_EQ(frame->isRectangularFlowMode(), c.rectangular) << c.mode;
+        EXPECT_EQ(frame->isFlowAroundActive(), c.active) << quint64(c.mode);
+        EXPECT_EQ(frame->isRectangularFlowMode(), c.rectangular) << quint64(c.mode);
     }
 }
 

@@ -104,7 +104,8 @@ TEST(TableFrames, FlowStatesAndChainFlags)
     {
         qsizetype frames;
         Rect shown; // by the first frame
-        unsigned state, flags;
+        KPLContentFlowState state;
+        unsigned flags;
     };
     const QList<Case> cases{
         {1, {0, 0, 4, 3}, KPLContentFlowStateOverflow, 0},

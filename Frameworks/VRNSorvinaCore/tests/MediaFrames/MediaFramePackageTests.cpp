@@ -21,6 +21,7 @@
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "MediaSystem/KPLImageFrameTypeHandler/KPLImageFrameTypeHandler.h"
+#include "MediaSystem/KPLImageFrameTypeHandler/KPLImageResolutionWarning.h"
 #include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
 #include "VRNSorvinaCore.h"
 
@@ -32,6 +33,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace mediaframetests;
 
@@ -123,8 +126,21 @@ TEST(MediaFramePackage, PicturesAndPDFPagesSurviveSavingAndReopening)
     EXPECT_EQ(drawFrames(frames, {500, 300}, false), before);
 }
 
+namespace {
+
+// Records the low-resolution warnings the model gives.
+class RecordedResolutionWarnings : public KPLImageResolutionWarning
+{
+public:
+    void picturesWereScaledToThreshold(double threshold) override { thresholds << threshold; }
+    QList<double> thresholds;
+};
+
+} // namespace
+
 // A picture at or below the resolution threshold is scaled to it when it is
-// placed, with one warning; undo takes the scaling back with the placement.
+// placed, with one warning through the installed interface (the model shows
+// no alert itself); undo takes the scaling back with the placement.
 TEST(MediaFramePackage, LowResolutionPicturesAreScaledToTheThreshold)
 {
     MediaScene scene;
@@ -139,6 +155,8 @@ TEST(MediaFramePackage, LowResolutionPicturesAreScaledToTheThreshold)
         ++alerts;
         return platform::FirstButtonReturn;
     });
+    const auto warnings = std::make_shared<RecordedResolutionWarnings>();
+    const auto oldWarning = KPLImageResolutionWarning::install(warnings);
     const auto placedSize = [&] {
         return frame->contentRepresentation()->transformedBounds().size;
     };
@@ -146,11 +164,11 @@ TEST(MediaFramePackage, LowResolutionPicturesAreScaledToTheThreshold)
     {
         double threshold;
         double width; // placed, in points
-        int alerts;
+        QList<double> warnings;
     };
-    for (const Case &c : {Case{300, 72, 1}, Case{0, 144, 0}}) {
+    for (const Case &c : {Case{300, 72, {300}}, Case{0, 144, {}}}) {
         VRNSorvinaCore::setImageResolutionThreshold(c.threshold);
-        alerts = 0;
+        warnings->thresholds.clear();
         const platform::UndoManagerPtr undo = scene.document->undoManager();
         undo->beginUndoGrouping();
         platform::Error error;
@@ -170,12 +188,45 @@ TEST(MediaFramePackage, LowResolutionPicturesAreScaledToTheThreshold)
         const platform::Rect shown = frame->contentRepresentation()->transformedBounds();
         EXPECT_NEAR(shown.midX(), 0, 0.01) << "centred in the frame";
         EXPECT_NEAR(shown.midY(), 0, 0.01) << "centred in the frame";
-        EXPECT_EQ(alerts, c.alerts) << c.threshold;
+        EXPECT_EQ(warnings->thresholds, c.warnings) << c.threshold;
+        EXPECT_EQ(alerts, 0) << c.threshold;
         undo->undo();
         EXPECT_EQ(frame->contentRepresentation(), nullptr) << c.threshold;
     }
+    KPLImageResolutionWarning::install(oldWarning);
     platform::Alert::setModalHandler(oldHandler);
     VRNSorvinaCore::setImageResolutionThreshold(oldThreshold);
+}
+
+// The installed warning is given on the main thread only; a worker thread,
+// and a program that installed none, get the headless default, which logs
+// and shows nothing.
+TEST(MediaFramePackage, TheResolutionWarningOffTheMainThreadIsTheHeadlessOne)
+{
+    int alerts = 0;
+    const auto oldHandler = platform::Alert::setModalHandler([&](const platform::Alert &) {
+        ++alerts;
+        return platform::FirstButtonReturn;
+    });
+    const auto previous = KPLImageResolutionWarning::install(nullptr);
+    const auto headless = KPLImageResolutionWarning::current();
+    ASSERT_NE(headless, nullptr);
+    headless->picturesWereScaledToThreshold(150);
+
+    const auto warnings = std::make_shared<RecordedResolutionWarnings>();
+    KPLImageResolutionWarning::install(warnings);
+    std::shared_ptr<KPLImageResolutionWarning> onWorker;
+    std::thread worker([&] {
+        onWorker = KPLImageResolutionWarning::current();
+        onWorker->picturesWereScaledToThreshold(150);
+    });
+    worker.join();
+    EXPECT_EQ(onWorker, headless);
+    EXPECT_TRUE(warnings->thresholds.isEmpty());
+    EXPECT_EQ(KPLImageResolutionWarning::current(), warnings);
+    EXPECT_EQ(alerts, 0);
+    KPLImageResolutionWarning::install(previous);
+    platform::Alert::setModalHandler(oldHandler);
 }
 
 // Inspectors read the image and PDF settings of a frame through its

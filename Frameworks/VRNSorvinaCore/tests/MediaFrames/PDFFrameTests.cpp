@@ -73,7 +73,7 @@ QList<unsigned> flowStates(const PDFChain &chain)
 {
     QList<unsigned> states;
     for (const auto &member : chain.members)
-        states << pdfHandler().flowStateOfContentRepresentation(member.get());
+        states << unsigned(pdfHandler().flowStateOfContentRepresentation(member.get()));
     return states;
 }
 

@@ -9,7 +9,6 @@
 
 namespace modeltests {
 
-PLATFORM_DEFINE_CLASS(TestBaseDocument, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(TestDoc, [](platform::Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(TestPage, [](platform::Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(TestFrame, [](platform::Class &c) {
@@ -67,14 +66,6 @@ bool TestStyle::initWithCoder(platform::KeyedUnarchiver &coder)
 PLATFORM_DEFINE_CLASS(TestColor, [](platform::Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(TestViewNode, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(ListeningOwner, [](platform::Class &) {})
-
-TestBaseDocument::TestBaseDocument()
-    : VRNStandardCommandManager(platform::create<platform::UndoManager>()),
-      m_center(std::make_shared<platform::NotificationCenter>()),
-      m_lazyCenter(std::make_shared<platform::NotificationCenter>()),
-      m_lazyQueue(std::make_unique<platform::NotificationQueue>(m_lazyCenter))
-{
-}
 
 Model makeModel()
 {

@@ -4,6 +4,8 @@
 // object tree (the model root, pages, frames, styles, colours) and for the
 // platform document that carries commands and notifications.
 
+#include "CommandTestDocument.h"
+
 #include "DocumentModel/KPLData/KPLData.h"
 #include "DocumentModel/KPLList/KPLList.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
@@ -18,41 +20,7 @@
 
 namespace modeltests {
 
-class TestBaseDocument : public platform::Object,
-                         public VRNStandardCommandManager,
-                         public VRNCommandTargetDocument,
-                         public VRNModelChangeNotificationCenterProvider
-{
-    PLATFORM_OBJECT(TestBaseDocument, platform::Object)
-
-    TestBaseDocument();
-
-    platform::ObjectPtr dataModel() const override { return model.lock(); }
-    VRNCommandTargetDocument *targetDocument() const override
-    {
-        return const_cast<TestBaseDocument *>(this);
-    }
-    std::shared_ptr<platform::NotificationCenter> notificationCenter() const override
-    {
-        return m_center;
-    }
-    std::shared_ptr<platform::NotificationCenter> lazyNotificationCenter() const override
-    {
-        return m_lazyCenter;
-    }
-    platform::NotificationQueue &lazyNotificationQueue() const override { return *m_lazyQueue; }
-    platform::UndoManagerPtr undoManager() const override
-    {
-        return VRNStandardCommandManager::undoManager();
-    }
-
-    std::weak_ptr<platform::Object> model;
-
-private:
-    std::shared_ptr<platform::NotificationCenter> m_center;
-    std::shared_ptr<platform::NotificationCenter> m_lazyCenter;
-    std::unique_ptr<platform::NotificationQueue> m_lazyQueue;
-};
+using TestBaseDocument = testsupport::CommandTestDocument;
 
 // Records the messages the tree sends it: one line per message.
 class Recorder

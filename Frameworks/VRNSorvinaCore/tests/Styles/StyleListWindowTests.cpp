@@ -335,4 +335,35 @@ TEST(DoubletteAlert, WithoutAnInterfaceNothingIsShownFromAnyThread)
     KPLDuplicateStyleResolver::install(previous);
 }
 
+// The alert the interface installs is asked on the main thread only: a
+// worker thread that meets a duplicate gets the headless answer and no
+// window.
+TEST(DoubletteAlert, AWorkerThreadGetsTheHeadlessAnswerAndNoAlert)
+{
+    const auto alert = std::make_shared<VRNDuplicateStyleAlert>();
+    const auto previous = KPLDuplicateStyleResolver::install(alert);
+    int shown = 0;
+    const auto oldHandler = platform::Alert::setModalHandler([&](const platform::Alert &) {
+        ++shown;
+        return platform::FirstButtonReturn + 1; // "Choose Existing Style"
+    });
+    std::shared_ptr<KPLDuplicateStyleResolver> onWorker;
+    bool chosenOnWorker = true;
+    std::thread worker([&] {
+        onWorker = KPLDuplicateStyleResolver::current();
+        chosenOnWorker = KPLGenericStyleManager::showDoubletteAlertWithChooseButton(true);
+    });
+    worker.join();
+    EXPECT_NE(onWorker, nullptr);
+    EXPECT_NE(onWorker, alert);
+    EXPECT_FALSE(chosenOnWorker);
+    EXPECT_EQ(shown, 0);
+    // On the main thread the installed alert asks.
+    EXPECT_EQ(KPLDuplicateStyleResolver::current(), alert);
+    EXPECT_TRUE(KPLGenericStyleManager::showDoubletteAlertWithChooseButton(true));
+    EXPECT_EQ(shown, 1);
+    platform::Alert::setModalHandler(oldHandler);
+    KPLDuplicateStyleResolver::install(previous);
+}
+
 } // namespace

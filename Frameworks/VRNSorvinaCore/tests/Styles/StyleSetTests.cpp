@@ -75,7 +75,7 @@ StyleSet buildStyleSet()
     auto framed = std::static_pointer_cast<KPLFrameStyle>(set.frames->styles().at(1));
     framed->setFillStyle(std::static_pointer_cast<KPLFillStyle>(set.fills->styles().at(3)));
     framed->setLeftContentFlowDistance(5);
-    framed->setContentFlowMode(2);
+    framed->setContentFlowMode(KPLContentFlowContour);
     const std::shared_ptr<KPLGenericStyleManager> managers[] = {
         set.colors, set.fills, set.frames, set.lines, set.numbering, set.shadows};
     for (int i = 0; i < managerKeys.size(); ++i)
@@ -179,7 +179,7 @@ TEST(FrameStyle, NewManagerListsRootGraphicsAndTextStyles)
     EXPECT_EQ(style->topContentFlowDistance(), 0);
     for (auto [mode, active, rectangular] :
          {std::tuple{0, false, false}, {1, true, true}, {2, true, false}, {3, true, true}}) {
-        style->setContentFlowMode(quint64(mode));
+        style->setContentFlowMode(KPLContentFlowMode(mode));
         EXPECT_EQ(style->isFlowAroundActive(), active) << mode;
         EXPECT_EQ(style->isRectangularFlowMode(), rectangular) << mode;
     }

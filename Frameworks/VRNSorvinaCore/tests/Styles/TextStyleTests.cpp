@@ -247,15 +247,23 @@ TEST(TextStyle, FontDescriptorAndGeneratedName)
 // The model reads the unit through the installed source, never the
 // application's measurement centre: without an interface it names sizes in
 // points, and it does so on a worker thread as well.
+// A source that says it answers on any thread is asked on a worker too; one
+// that does not is asked on the main thread only, and the worker gets the
+// headless default's points.
 TEST(TextStyle, GeneratedNamesReadTheUnitThroughTheInstalledSource)
 {
     class Millimetres : public VRNMeasurementUnitSource
     {
     public:
+        explicit Millimetres(bool anyThread) : m_anyThread(anyThread) {}
         VRNUnitType measurementUnitTypeForAppUnitType(qint64 type) const override
         {
             return type == VRNAppFontUnit ? VRNUnitMillimeterType : VRNUnitPointType;
         }
+        bool answersOnAnyThread() const override { return m_anyThread; }
+
+    private:
+        bool m_anyThread;
     };
     auto style = newTextStyle();
     const QString face = style->fontDisplayName();
@@ -265,10 +273,21 @@ TEST(TextStyle, GeneratedNamesReadTheUnitThroughTheInstalledSource)
         worker.join();
         return name;
     };
+    const QString points = face + QStringLiteral(" 12.0pt");
+    const QString millimetres = face + QStringLiteral(" 4.2mm");
     const auto previous = VRNMeasurementUnitSource::install(nullptr);
-    EXPECT_EQ(nameOnWorker(), face + QStringLiteral(" 12.0pt"));
-    VRNMeasurementUnitSource::install(std::make_shared<Millimetres>());
-    EXPECT_EQ(nameOnWorker(), face + QStringLiteral(" 4.2mm"));
+    EXPECT_EQ(nameOnWorker(), points);
+    EXPECT_EQ(KPLTextStyle::styleNameForTextStyle(*style), points);
+    struct Case
+    {
+        bool anyThread;
+        QString onWorker;
+    };
+    for (const Case &c : {Case{true, millimetres}, Case{false, points}}) {
+        VRNMeasurementUnitSource::install(std::make_shared<Millimetres>(c.anyThread));
+        EXPECT_EQ(nameOnWorker(), c.onWorker) << c.anyThread;
+        EXPECT_EQ(KPLTextStyle::styleNameForTextStyle(*style), millimetres) << c.anyThread;
+    }
     VRNMeasurementUnitSource::install(previous);
 }
 

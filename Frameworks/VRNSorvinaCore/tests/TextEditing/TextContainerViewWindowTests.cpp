@@ -2,6 +2,8 @@
 // caret crossing frames, containers kept in pipe order, flow states, text
 // fields kept whole, and the zoom between text view and window.
 
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 #include "TextEditingScene.h"
 
@@ -15,6 +17,7 @@
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
 
+#include "Foundation/NotificationCenter.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Hosts.h"
 #include "Interface/Menu.h"
@@ -113,8 +116,8 @@ TEST(TextContainerViewWindow, TypingFlowsThroughThreeFramesWithOneBlinkingCaret)
               (QList<KPLTextContainerView *>{views[0].get(), views[1].get(), views[2].get()}));
     EXPECT_EQ(sharing->insertionPointCharIndex(), typed);
     EXPECT_EQ(views[2]->textView()->selectedRange(), Range(typed, 0));
-    EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
-    EXPECT_EQ(views[2]->flowState(), unsigned(KPLTextFlowHoldsText));
+    EXPECT_EQ(views[0]->flowState(), KPLTextFlowHoldsText);
+    EXPECT_EQ(views[2]->flowState(), KPLTextFlowHoldsText);
     EXPECT_TRUE(views[1]->hasPredecessor() && views[1]->hasSuccessor());
 
     // Undo takes the typing back.
@@ -181,17 +184,9 @@ TEST(TextContainerViewWindow, ViewsAttachedOutOfOrderGetTheirContainersInPipeOrd
 
     // A second view of the first frame in the same document view gets no
     // container of its own.
-    const auto extraFrame = static_cast<KPLRepresentation &>(*scene.frames[0])
-                                .createViewTreeForDocumentView(scene.host->docView);
+    KPXAbstractViewPtr extraFrame;
+    const KPLTextContainerViewPtr extra = scene.viewInNewTreeOfFrame(0, &extraFrame);
     ASSERT_TRUE(extraFrame);
-    KPLTextContainerViewPtr extra;
-    std::function<void(const KPXAbstractViewPtr &)> find = [&](const KPXAbstractViewPtr &view) {
-        if (auto text = std::dynamic_pointer_cast<KPLTextContainerView>(view))
-            extra = text;
-        for (const auto &sub : view->subviews())
-            find(sub);
-    };
-    find(extraFrame);
     ASSERT_TRUE(extra);
     extra->setSharedData(sharing);
     EXPECT_EQ(manager.textContainers().size(), 3u);
@@ -222,17 +217,9 @@ TEST(TextContainerViewWindow, AViewDestroyedWhileAttachedGivesItsContainerBackQu
     ASSERT_EQ(manager.textContainers().size(), 2u);
     std::weak_ptr<KPLTextContainerView> dropped;
     {
-        const auto tree = static_cast<KPLRepresentation &>(*scene.frames[1])
-                              .createViewTreeForDocumentView(scene.host->docView);
+        KPXAbstractViewPtr tree;
+        const KPLTextContainerViewPtr view = scene.viewInNewTreeOfFrame(1, &tree);
         ASSERT_TRUE(tree);
-        KPLTextContainerViewPtr view;
-        std::function<void(const KPXAbstractViewPtr &)> find = [&](const KPXAbstractViewPtr &v) {
-            if (auto text = std::dynamic_pointer_cast<KPLTextContainerView>(v))
-                view = text;
-            for (const auto &sub : v->subviews())
-                find(sub);
-        };
-        find(tree);
         ASSERT_TRUE(view);
         view->setSharedData(sharing);
         ASSERT_TRUE(view->textView());
@@ -267,18 +254,18 @@ TEST(TextContainerViewWindow, FlowStatesMarkEmptyAndOverflowingContainers)
                   .length,
               0)
         << "the fixture's text should end in the second frame";
-    EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
-    EXPECT_EQ(views[1]->flowState(), unsigned(KPLTextFlowHoldsText));
-    EXPECT_EQ(views[2]->flowState(), unsigned(KPLTextFlowEmpty));
-    EXPECT_EQ(views[3]->flowState(), unsigned(KPLTextFlowEmpty));
+    EXPECT_EQ(views[0]->flowState(), KPLTextFlowHoldsText);
+    EXPECT_EQ(views[1]->flowState(), KPLTextFlowHoldsText);
+    EXPECT_EQ(views[2]->flowState(), KPLTextFlowEmpty);
+    EXPECT_EQ(views[3]->flowState(), KPLTextFlowEmpty);
     EXPECT_TRUE(views[3]->hasPredecessor());
     EXPECT_FALSE(views[3]->hasSuccessor());
 
     // Text that does not fit: the last container overflows.
     scene.setText(words.repeated(600));
     sharing->updateFlowStates();
-    EXPECT_EQ(views[2]->flowState(), unsigned(KPLTextFlowHoldsText));
-    EXPECT_EQ(views[3]->flowState(), unsigned(KPLTextFlowOverflow));
+    EXPECT_EQ(views[2]->flowState(), KPLTextFlowHoldsText);
+    EXPECT_EQ(views[3]->flowState(), KPLTextFlowOverflow);
 }
 
 // Text set through the model, with no text view editing it, gets its flow
@@ -291,20 +278,20 @@ TEST(TextContainerViewWindow, FlowMarksFollowTextSetThroughTheModel)
         views.append(scene.viewOfFrame(i));
     const QString words = QStringLiteral("word ");
     scene.setText(words.repeated(600));
-    EXPECT_TRUE(testsupport::spinUntil(
-        [&] { return views[2]->flowState() == unsigned(KPLTextFlowOverflow); }, 5000));
-    EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
-    EXPECT_EQ(views[1]->flowState(), unsigned(KPLTextFlowHoldsText));
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return views[2]->flowState() == KPLTextFlowOverflow; }, 5000));
+    EXPECT_EQ(views[0]->flowState(), KPLTextFlowHoldsText);
+    EXPECT_EQ(views[1]->flowState(), KPLTextFlowHoldsText);
     EXPECT_TRUE(views[1]->hasPredecessor() && views[1]->hasSuccessor());
 
     scene.setText(words.repeated(5));
     EXPECT_TRUE(testsupport::spinUntil(
         [&] {
-            return views[1]->flowState() == unsigned(KPLTextFlowEmpty) &&
-                   views[2]->flowState() == unsigned(KPLTextFlowEmpty);
+            return views[1]->flowState() == KPLTextFlowEmpty &&
+                   views[2]->flowState() == KPLTextFlowEmpty;
         },
         5000));
-    EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
+    EXPECT_EQ(views[0]->flowState(), KPLTextFlowHoldsText);
 }
 
 // Up and down arrows go on into the frame before or after, to its last or
@@ -895,4 +882,39 @@ TEST(TextContainerViewWindow, UpAndDownKeepTheirColumnThroughShortLinesAndFrames
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     EXPECT_EQ(caret(), startOf(k + 1) + 4);
+}
+
+// The text ruler takes the user's unit from the unit source the interface
+// installs, never from the application's measurement centre: without one it
+// shows points.
+TEST(TextContainerViewWindow, TheTextRulerUnitComesFromTheInstalledUnitSource)
+{
+    class TextRulerInMillimetres : public VRNMeasurementUnitSource
+    {
+    public:
+        VRNUnitType measurementUnitTypeForAppUnitType(qint64 type) const override
+        {
+            return type == VRNAppTextRulerUnit ? VRNUnitMillimeterType : VRNUnitPointType;
+        }
+    };
+    TextScene scene(1);
+    scene.viewOfFrame(0)->setSelectedRange(Range(0, 0));
+    scene.viewOfFrame(0)->setShowsTextRulers(true);
+    const auto sharing = scene.sharing();
+    ASSERT_TRUE(sharing && sharing->isRulerVisible());
+    ASSERT_TRUE(sharing->rulerOverlayController()->rulerEditor());
+    const auto previous = VRNMeasurementUnitSource::install(nullptr);
+    const auto unitAfterChange = [&] {
+        platform::NotificationCenter::defaultCenter()->post(VRNAppUnitDidChangeNotification,
+                                                            nullptr);
+        return sharing->rulerOverlayController()->rulerUnitType();
+    };
+    EXPECT_EQ(unitAfterChange(), quint64(VRNUnitPointType));
+    VRNMeasurementUnitSource::install(std::make_shared<TextRulerInMillimetres>());
+    EXPECT_EQ(unitAfterChange(), quint64(VRNUnitMillimeterType));
+    VRNMeasurementUnitSource::install(nullptr);
+    EXPECT_EQ(unitAfterChange(), quint64(VRNUnitPointType));
+    // The model's reads made no application measurement centre (which would
+    // have installed itself as the source).
+    EXPECT_EQ(VRNMeasurementUnitSource::install(previous), nullptr);
 }

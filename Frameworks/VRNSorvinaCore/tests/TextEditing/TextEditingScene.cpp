@@ -31,6 +31,7 @@
 #include "TestSupport.h"
 
 #include <QWidget>
+#include <functional>
 
 namespace texteditingtests {
 
@@ -187,6 +188,22 @@ KPLTextContainerViewPtr TextScene::viewOfFrame(int index) const
                 if (view->documentView() == host->docView.get())
                     return view;
     return nullptr;
+}
+
+KPLTextContainerViewPtr TextScene::viewInNewTreeOfFrame(int index, KPXAbstractViewPtr *tree) const
+{
+    *tree = static_cast<KPLRepresentation &>(*frames.at(index))
+                .createViewTreeForDocumentView(host->docView);
+    KPLTextContainerViewPtr found;
+    std::function<void(const KPXAbstractViewPtr &)> find = [&](const KPXAbstractViewPtr &view) {
+        if (auto text = std::dynamic_pointer_cast<KPLTextContainerView>(view))
+            found = text;
+        for (const auto &sub : view->subviews())
+            find(sub);
+    };
+    if (*tree)
+        find(*tree);
+    return found;
 }
 
 std::shared_ptr<KPLTextContainerViewSharing> TextScene::sharing() const

@@ -67,6 +67,9 @@ struct TextScene
     void setText(const QString &text);
     // The text container view of the frame's first column.
     KPLTextContainerViewPtr viewOfFrame(int index) const;
+    // A second view tree of the frame in the same document view (the caller
+    // keeps it) and the text container view in it.
+    KPLTextContainerViewPtr viewInNewTreeOfFrame(int index, KPXAbstractViewPtr *tree) const;
     std::shared_ptr<KPLTextContainerViewSharing> sharing() const;
     QImage grab() const;
     void settle(int ms = 30) const;

@@ -128,7 +128,7 @@ void TestStringContentTypeHandler::initContentRepresentation(
     representation->setContent(std::static_pointer_cast<KPLContent>(content->selfObject()));
 }
 
-unsigned
+KPLContentFlowState
 TestStringContentTypeHandler::flowStateOfPipeableContentRepresentationView(KPXAbstractView *view)
 {
     KPLContentRepresentation *representation = representationOfView(view);

@@ -55,7 +55,8 @@ class TestStringContentTypeHandler : public KPLContentTypeHandler,
     void initContentRepresentation(KPLContentRepresentation *representation, KPLContent *content,
                                    KPLShapeRepresentation *shape) override;
 
-    unsigned flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) override;
+    KPLContentFlowState
+    flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) override;
     unsigned
     flagsOfPipeableContentRepresentation(KPLContentRepresentation *representation) override;
     qint64 contentCutIndexForContentRepresentationView(KPXAbstractView *view,

@@ -33,6 +33,7 @@
 #include "Interface/Button.h"
 #include "Interface/ComboBox.h"
 #include "Interface/SplitView.h"
+#include "Interface/TabView.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/Error.h"

@@ -9,7 +9,6 @@
 #include "Interface/View.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
-#include "Runtime/Log.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -168,16 +167,10 @@ VRNEditModePtr VRNEditModeManager::defaultTool() const
 
 void VRNEditModeManager::processChanges()
 {
-    try {
-        auto tool = defaultTool();
-        if (!effectiveEditMode() && tool)
-            pushEditModeToStack(tool, nullptr);
-        postNotification(VRNEditModeManagerEditModeArrayDidChangeNotification);
-    } catch (const platform::Exception &exception) {
-        platform::log(QStringLiteral("VRNEditModeManager Exception: processChanges: Could not "
-                                     "process changes. %1")
-                          .arg(QString::fromUtf8(exception.what())));
-    }
+    auto tool = defaultTool();
+    if (!effectiveEditMode() && tool)
+        pushEditModeToStack(tool, nullptr);
+    postNotification(VRNEditModeManagerEditModeArrayDidChangeNotification);
 }
 
 namespace {

@@ -116,7 +116,8 @@ class VRNEditModeManager : public platform::Responder
     void registerDefaultTool(const VRNEditModePtr &tool);
     VRNEditModePtr defaultTool() const;
     // Pushes the default tool when there is no effective mode, then announces
-    // the registered modes.
+    // the registered modes. A mode that refuses to be pushed throws on to the
+    // caller's event boundary.
     void processChanges();
     // Depth-first in registration order, children before the next registered
     // mode; a null sub-identifier matches any.

@@ -3,6 +3,7 @@
 #include "AppKit/GUIRegistry/VRNGUIContextMenu/VRNGUIContextMenu.h"
 #include "AppKit/GUIRegistry/VRNGUIMenuEntry/VRNGUIMenuEntry.h"
 #include "AppKit/GUIRegistry/VRNGUIPreferencePanel/VRNGUIPreferencePanel.h"
+#include "AppKit/GUIRegistry/VRNGUIPreferencePanel/VRNGUIPreferencePanelManager.h"
 #include "AppKit/GUIRegistry/VRNGUIRegistry/VRNGUIRegistry.h"
 #include "AppKit/GUIRegistry/VRNGUIToolbar/VRNGUIToolbar.h"
 #include "Runtime/Exception.h"

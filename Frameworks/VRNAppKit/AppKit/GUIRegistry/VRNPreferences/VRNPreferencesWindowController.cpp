@@ -1,4 +1,5 @@
 #include "AppKit/GUIRegistry/VRNPreferences/VRNPreferencesWindowController.h"
+#include "AppKit/GUIRegistry/VRNGUIPreferencePanel/VRNGUIPreferencePanelManager.h"
 
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"

@@ -1,4 +1,5 @@
 #include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
+#include "AppKit/GUIRegistry/VRNToolBox/VRNToolButtonCollectionViewVerticalLayout.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"

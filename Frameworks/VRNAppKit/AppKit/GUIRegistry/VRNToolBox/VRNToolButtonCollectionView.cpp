@@ -1,4 +1,6 @@
 #include "AppKit/GUIRegistry/VRNToolBox/VRNToolButtonCollectionView.h"
+#include "AppKit/GUIRegistry/VRNToolBox/VRNToolButtonCollectionDocumentView.h"
+#include "AppKit/GUIRegistry/VRNToolBox/VRNToolButtonCollectionViewVerticalLayout.h"
 
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Alert.h"

@@ -1,4 +1,5 @@
 #include "VRNCrashReporter.h"
+#include "AppKit/Network/VRNCrashReporter/VRNCrashReporterWindowController.h"
 
 #include "AppKit/Network/VRNFormPost.h"
 #include "VRNAppKit.h"

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "QORAbstractTheme.h"
+
+class QORLightGrayTheme : public QORAbstractTheme
+{
+public:
+    QORGradientRef gradientForStateMask(unsigned mask) const override;
+    platform::Color fillColorForStateMask(unsigned mask) const override;
+};
