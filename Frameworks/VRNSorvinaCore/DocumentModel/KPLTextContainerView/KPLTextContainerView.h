@@ -150,6 +150,10 @@ class KPLTextContainerView : public KPLContentRepresentationView,
     // --- VRNTextContainerViewClient
     std::optional<platform::AffineTransform> textViewToWindowTransform() const override;
     std::shared_ptr<platform::Window> hostWindow() const override;
+    bool editsItsTextWithTheKeyboardIn(const platform::Window &window) const override;
+    void drawUnderGlyphs(VRNLayoutManager &layoutManager, const platform::Range &glyphRange,
+                         const platform::Point &origin,
+                         platform::GraphicsContext &context) override;
     void setNeedsDisplayInRect(const platform::Rect &rect, bool avoidAdditionalLayout) override;
     // The column is redrawn; the frame's cached shadow is made anew, and the
     // whole frame redrawn when it shows a shadow.

@@ -7,7 +7,10 @@
 #include <memory>
 #include <optional>
 
+class VRNLayoutManager;
+
 namespace platform {
+class GraphicsContext;
 class UndoManager;
 class Window;
 } // namespace platform
@@ -43,4 +46,18 @@ public:
     virtual void updateInsertionPointStateAndRestartTimer(bool restartFlag) = 0;
     // The undo manager of the document being edited, or null.
     virtual std::shared_ptr<platform::UndoManager> textUndoManager() const = 0;
+    // Whether the client's text is being edited with the keyboard in window.
+    virtual bool editsItsTextWithTheKeyboardIn(const platform::Window &window) const
+    {
+        (void)window;
+        return false;
+    }
+    // Draws what lies under the glyphs of glyphRange besides the runs'
+    // backgrounds (the chain's selection, uncommitted input), with the
+    // container's top left at origin of the context's space.
+    virtual void drawUnderGlyphs(VRNLayoutManager &layoutManager, const platform::Range &glyphRange,
+                                 const platform::Point &origin, platform::GraphicsContext &context)
+    {
+        (void)layoutManager, (void)glyphRange, (void)origin, (void)context;
+    }
 };

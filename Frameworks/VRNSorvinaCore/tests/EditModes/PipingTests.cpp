@@ -121,14 +121,16 @@ TEST(FrameGrabpoints, FlowHandlesShowThePipingStateAndOfferTheirMenu)
     EXPECT_EQ(pipeTo->operationMask(), 0u);
     // The ball images for every state.
     using C = KPLFrameGrabpointController;
-    EXPECT_EQ(C::flowGrabImageForGrabpointIdentifier(0, 3, 0), C::imageNamed(VRNRedPlusBallImage));
-    EXPECT_EQ(C::flowGrabImageForGrabpointIdentifier(0, 2, 0),
+    const auto F = [](unsigned state) { return KPLContentFlowState(state); };
+    EXPECT_EQ(C::flowGrabImageForGrabpointIdentifier(0, F(3), 0),
+              C::imageNamed(VRNRedPlusBallImage));
+    EXPECT_EQ(C::flowGrabImageForGrabpointIdentifier(0, F(2), 0),
               C::imageNamed(VRNGreenMinusBallImage));
-    EXPECT_EQ(C::flowGrabImageForGrabpointIdentifier(0, 3, 2),
+    EXPECT_EQ(C::flowGrabImageForGrabpointIdentifier(0, F(3), 2),
               C::imageNamed(VRNGrayForwardBallImage));
-    EXPECT_EQ(C::flowGrabImageForGrabpointIdentifier(1, 1, 1),
+    EXPECT_EQ(C::flowGrabImageForGrabpointIdentifier(1, F(1), 1),
               C::imageNamed(VRNGrayForwardBallImage));
-    EXPECT_EQ(C::flowGrabImageForGrabpointIdentifier(2, 1, 1), nullptr);
+    EXPECT_EQ(C::flowGrabImageForGrabpointIdentifier(2, F(1), 1), nullptr);
     ASSERT_TRUE(C::imageNamed(VRNGrayPipeBallImage));
 
     // Alone in its pipe: nothing to cut; the toggles are offered unchecked.

@@ -78,7 +78,7 @@ TEST(FrameStyleViewModel, FlowModesGiveTheFlowAroundFlags)
         ASSERT_TRUE(scene.step(
             [&] { viewModel->setValueForKey(c.mode, QStringLiteral("contentFlowMode")); }));
         ++steps;
-        EXPECT_EQ(style->contentFlowMode(), c.mode);
+        EXPECT_EQ(style->contentFlowMode(), KPLContentFlowMode(c.mode));
         EXPECT_EQ(viewModel->isFlowAroundActive(), c.active) << c.mode;
         EXPECT_EQ(viewModel->isRectangularFlowMode(), c.rectangular) << c.mode;
         EXPECT_GE(observer.notices.value(QStringLiteral("isFlowAroundActive")), 1) << c.mode;

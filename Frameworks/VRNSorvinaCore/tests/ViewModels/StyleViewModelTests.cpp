@@ -5,6 +5,7 @@
 // run-loop turn later, and the manager's style list mirrored index by index.
 
 #include "DocumentTestSupport.h"
+#include "KeyValueNotices.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
@@ -25,29 +26,6 @@
 using namespace coretests;
 
 namespace {
-
-struct Notice
-{
-    QString keyPath;
-    platform::KeyValueChangeKind kind;
-    platform::IndexSet indexes;
-};
-
-struct NoticeRecorder : platform::KeyValueObserver
-{
-    QList<Notice> notices;
-    void observeValueForKeyPath(const QString &keyPath, platform::Object *,
-                                const platform::KeyValueChange &change, void *) override
-    {
-        notices.append(
-            {keyPath, change.kind, change.indexes ? *change.indexes : platform::IndexSet()});
-    }
-    int count(const QString &keyPath) const
-    {
-        return int(std::count_if(notices.cbegin(), notices.cend(),
-                                 [&](const Notice &notice) { return notice.keyPath == keyPath; }));
-    }
-};
 
 struct LogCapture
 {
