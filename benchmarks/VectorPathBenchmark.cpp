@@ -32,7 +32,7 @@ KPLObjectPtr makePaths()
             root->addObject(page);
         }
         auto path = KPLVectorPath::vectorPathWithRect({0, 0, 100, 50});
-        path->setBounds({0, 0, 120 + i % 7, 60});
+        path->setBounds({0, 0, double(120 + i % 7), 60});
         page->addObject(path);
     }
     return root;

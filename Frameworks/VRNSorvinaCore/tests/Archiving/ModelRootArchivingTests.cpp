@@ -274,7 +274,7 @@ struct PageStructureDamage
     // The words the error must use; with none, the archive must open and the
     // model pass the check of the repair.
     QStringList named;
-    std::function<void(const std::shared_ptr<KPLDoc> &)> repaired;
+    std::function<void(const std::shared_ptr<KPLDoc> &)> repaired = nullptr;
 };
 
 const QString NextInPipe = QStringLiteral("nextInPipe");

@@ -124,9 +124,10 @@ TEST(TableFrames, FlowStatesAndChainFlags)
             << c.frames << " " << platform::stringFromRect(c.shown).toStdString();
         EXPECT_EQ(chain.handler->flagsOfPipeableContentRepresentation(chain.member(0).get()),
                   c.flags);
-        if (c.frames == 2)
+        if (c.frames == 2) {
             EXPECT_EQ(chain.handler->flagsOfPipeableContentRepresentation(chain.member(1).get()),
                       1u);
+        }
     }
 }
 

@@ -152,8 +152,9 @@ TEST(MediaProxy, FileNamesStayInsideThePackage)
         const auto proxy =
             VRNMediaProxy::proxyWithData("x", c.proposed, platform::TypePNG, {}, nullptr);
         const QString name = proxy->embeddedFileName();
-        if (!c.expected.isEmpty())
+        if (!c.expected.isEmpty()) {
             EXPECT_EQ(name, c.expected);
+        }
         EXPECT_EQ(VRNMediaProxy::safeFileName(name), name) << name.toStdString();
         EXPECT_FALSE(name.contains(QLatin1Char('/')) || name.contains(QChar(0)) ||
                      name == QLatin1String(".."));

@@ -255,8 +255,9 @@ TEST(ImageFrames, DamagedAndMissingPicturesGiveAnErrorAndTheInvalidMediaPicture)
         const auto frame = scene.place(content, 100, 100, 80, 60);
         platform::Error decodeError;
         const auto image = imageHandler().imageForContent(content.get(), &decodeError);
-        if (!image)
+        if (!image) {
             EXPECT_FALSE(decodeError.localizedDescription().isEmpty()) << c.name;
+        }
         const QImage screen = drawFrames({frame}, {200, 200}, true);
         qsizetype inked = 0;
         for (int y = 70; y < 130; ++y)

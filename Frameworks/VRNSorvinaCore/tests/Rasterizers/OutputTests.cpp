@@ -152,8 +152,9 @@ TEST(RasterizerOutput, SpotColouredStrokeAppearsOnItsOwnPlate)
     for (const QString &process : {QStringLiteral("Cyan"), QStringLiteral("Magenta"),
                                    QStringLiteral("Yellow"), QStringLiteral("Black")}) {
         const QImage other(folder + QStringLiteral("/sep(%1).tif").arg(process));
-        if (!other.isNull())
+        if (!other.isNull()) {
             EXPECT_LT(std::abs(qGray(other.pixel(100, 50)) - qGray(other.pixel(5, 5))), 30)
                 << process.toStdString();
+        }
     }
 }

@@ -379,8 +379,9 @@ TEST(TextLayoutFlowAround, SimpleRectangularContainersAndDescriptorArchives)
         ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
         EXPECT_TRUE(decoded->inverseFlow());
         EXPECT_EQ(decoded->hasArea(), !path.isEmpty());
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             EXPECT_EQ(decoded->bezierArea().bounds(), path.bounds());
+        }
         EXPECT_FALSE(decoded->frameRepresentation());
     }
     // Text flowing inside no area is set nowhere in that container.
@@ -1029,8 +1030,9 @@ TEST(TextLayoutManager, MarksOfInvisibleCharacters)
         EXPECT_EQ(VRNLayoutManager::marksForCharacter(text, c.index, text.size(), &centred),
                   c.marks)
             << c.index;
-        if (!c.marks.isEmpty())
+        if (!c.marks.isEmpty()) {
             EXPECT_EQ(centred, c.centred) << c.index;
+        }
     }
     bool centred = false;
     EXPECT_EQ(VRNLayoutManager::marksForCharacter(QStringLiteral("\u2009"), 0, 1, &centred),

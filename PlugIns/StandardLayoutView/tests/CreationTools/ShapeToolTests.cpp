@@ -207,8 +207,9 @@ TEST(ShapeGroupCreationTools, KeysPickTheToolsAndMDrawsTheFirstShape)
     };
     for (const auto &pick : picks) {
         ASSERT_TRUE(pick.tool);
-        if (pick.key == Qt::Key_L || pick.key == Qt::Key_I)
+        if (pick.key == Qt::Key_L || pick.key == Qt::Key_I) {
             EXPECT_FALSE(pick.tool->toolImage().isNull()) << "the tool box shows its picture";
+        }
         typeKey(*window, pick.key);
         EXPECT_EQ(manager->activeEditMode(), pick.tool) << pick.tool->title().toStdString();
     }

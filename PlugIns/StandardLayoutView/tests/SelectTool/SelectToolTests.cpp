@@ -320,8 +320,9 @@ TEST(SelectTool, DoubleClickOnATextFrameStartsTyping)
     ASSERT_TRUE(graphicsView);
     const int callsThen = recorder ? recorder->calls : 0;
     multiClick(*window, inGraphics, 2);
-    if (recorder)
+    if (recorder) {
         EXPECT_EQ(recorder->calls, callsThen);
+    }
     EXPECT_NE(graphicsView->editState(), 0u) << "opened for content editing";
     window->screenshot(QStringLiteral("select-tool-double-click.png"));
     if (recorder)

@@ -46,7 +46,7 @@ TEST(StockShapeLists, LoadingRegistersTheAreaShapesAndLinesInTheirOrder)
         for (const KPLVectorShapeListEntryPtr &entry : list->entries()) {
             EXPECT_EQ(entry->creatorClassName(), QStringLiteral("VRNStockShapeListsPlugIn"));
             EXPECT_EQ(entry->shapeIsManagedByCreator(),
-                      entry->shapeIdentifier() >= 100 && entry->shapeIdentifier() < 800 ||
+                      (entry->shapeIdentifier() >= 100 && entry->shapeIdentifier() < 800) ||
                           entry->shapeIdentifier() >= 900)
                 << entry->shapeIdentifier();
             EXPECT_NE(entry->name(), QStringLiteral("not named")) << entry->shapeIdentifier();
