@@ -1,6 +1,6 @@
 #include "AppKit/QORFindBar/QORStringMatchFinderBarViewController.h"
-#include "AppKit/QORPDFView/QORPDFView.h"
 #include "AppKit/QORPDFView/QORPDFDocumentView.h"
+#include "AppKit/QORPDFView/QORPDFView.h"
 #include "AppKit/QORPDFView/QORPDFViewFindClient.h"
 #include "AppKit/QORStringMatchFinder/QORStringMatchFinder.h"
 #include "AppKit/QORWebView/QORWebView.h"
