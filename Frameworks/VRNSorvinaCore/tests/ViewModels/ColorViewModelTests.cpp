@@ -4,6 +4,7 @@
 
 #include "DocumentTestSupport.h"
 #include "KeyValueNotices.h"
+#include "ViewModelDocument.h"
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -32,17 +33,8 @@ KPLColorPtr rgb(double r, double g, double b, double a = 1)
     return KPLColor::createColorWithNSColor(platform::Color::deviceRGB(r, g, b, a), nullptr);
 }
 
-struct ColorDocument
+struct ColorDocument : ViewModelDocument
 {
-    TestDomainScope domains;
-    VRNDocumentPtr document = domains.makeDocument();
-    bool step(const std::function<void()> &work)
-    {
-        return TestDomainScope::step(document, [&](platform::Error *) {
-            work();
-            return true;
-        });
-    }
     std::shared_ptr<KPLGradationColor> gradation()
     {
         return KPLObject::createForDocument<KPLGradationColor>(document->model());

@@ -3,6 +3,7 @@
 // ("fillStyleViewModel.colorViewModel") arrives level by level.
 
 #include "DocumentTestSupport.h"
+#include "ViewModelDocument.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -37,17 +38,8 @@ struct CountingObserver : platform::KeyValueObserver
     }
 };
 
-struct FrameStyleDocument
+struct FrameStyleDocument : ViewModelDocument
 {
-    TestDomainScope domains;
-    VRNDocumentPtr document = domains.makeDocument();
-    bool step(const std::function<void()> &work)
-    {
-        return TestDomainScope::step(document, [&](platform::Error *) {
-            work();
-            return true;
-        });
-    }
     std::shared_ptr<KPLFrameStyle> frameStyle()
     {
         return KPLObject::createForDocument<KPLFrameStyle>(document->model());
