@@ -16,6 +16,7 @@
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
 #include "ViewModels/VRNKPLFillStyleViewModel/VRNKPLFillStyleViewModel.h"
 #include "ViewModels/VRNKPLLineStyleViewModel/VRNKPLLineStyleViewModel.h"
+#include "ViewModels/VRNKPLShadowStyleViewModel/VRNKPLShadowStyleViewModel.h"
 #include "ViewModels/VRNKPLVectorShapeViewModel/VRNKPLVectorShapeViewModel.h"
 
 #include "Runtime/CachedCast.h"
@@ -58,6 +59,9 @@ PLATFORM_DEFINE_CLASS(KPLShapeRepresentationController, [](platform::Class &c) {
     c.addProperty(QStringLiteral("lineStyleViewModel"),
                   &KPLShapeRepresentationController::lineStyleViewModel);
     c.addKeyPathsAffecting(QStringLiteral("lineStyleViewModel"), {QStringLiteral("lineStyle")});
+    c.addProperty(QStringLiteral("shadowStyleViewModel"),
+                  &KPLShapeRepresentationController::shadowStyleViewModel);
+    c.addKeyPathsAffecting(QStringLiteral("shadowStyleViewModel"), {QStringLiteral("shadowStyle")});
 })
 
 std::shared_ptr<VRNKPLFillStyleViewModel>
@@ -82,6 +86,21 @@ KPLShapeRepresentationController::lineStyleViewModel() const
             [this] { return platform::objectFromVariant(shapeValue(QStringLiteral("lineStyle"))); },
             [](const platform::ObjectPtr &style) -> std::shared_ptr<VRNViewModel> {
                 return VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLLineStyleViewModel>(
+                    std::dynamic_pointer_cast<KPLGenericStyle>(style));
+            }));
+}
+
+std::shared_ptr<VRNKPLShadowStyleViewModel>
+KPLShapeRepresentationController::shadowStyleViewModel() const
+{
+    return std::static_pointer_cast<VRNKPLShadowStyleViewModel>(
+        m_styleViewModels[QStringLiteral("shadowStyleViewModel")].get(
+            *this, QStringLiteral("shadowStyleViewModel"),
+            [this] {
+                return platform::objectFromVariant(shapeValue(QStringLiteral("shadowStyle")));
+            },
+            [](const platform::ObjectPtr &style) -> std::shared_ptr<VRNViewModel> {
+                return VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLShadowStyleViewModel>(
                     std::dynamic_pointer_cast<KPLGenericStyle>(style));
             }));
 }
@@ -158,6 +177,7 @@ const QStringList &KPLShapeRepresentationController::shapeKeys()
                                   QStringLiteral("contentTypeHandler"),
                                   QStringLiteral("lineStyle"),
                                   QStringLiteral("fillStyle"),
+                                  QStringLiteral("shadowStyle"),
                                   QStringLiteral("lineOverprintColor"),
                                   QStringLiteral("fillOverprintColor"),
                                   QStringLiteral("contentOverprintColor"),

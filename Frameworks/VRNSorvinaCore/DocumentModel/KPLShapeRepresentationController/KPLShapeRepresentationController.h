@@ -12,6 +12,7 @@ class KPLContentType;
 class KPLDoc;
 class VRNKPLFillStyleViewModel;
 class VRNKPLLineStyleViewModel;
+class VRNKPLShadowStyleViewModel;
 class KPLShapeRepresentation;
 class KPLShapeRepresentationView;
 class KPLContentRepresentationView;
@@ -30,9 +31,9 @@ class Pasteboard;
 // Inspector keys, each also a key-value property depending on
 // "representation.<key>": "isRectangular", "windingRule", "shape",
 // "contentRepresentation", "hasPipeableContent", "contentType",
-// "contentTypeHandler", "lineStyle", "fillStyle", "lineOverprintColor",
-// "fillOverprintColor", "contentOverprintColor", "isEmpty" (the read-only
-// ones have no setter).
+// "contentTypeHandler", "lineStyle", "fillStyle", "shadowStyle",
+// "lineOverprintColor", "fillOverprintColor", "contentOverprintColor",
+// "isEmpty" (the read-only ones, "shadowStyle" among them, have no setter).
 class KPLShapeRepresentationController : public KPLRepresentationController
 {
     PLATFORM_OBJECT(KPLShapeRepresentationController, KPLRepresentationController)
@@ -55,12 +56,14 @@ class KPLShapeRepresentationController : public KPLRepresentationController
     // same object with the same creator and identifier.
     std::shared_ptr<VRNKPLVectorShapeViewModel> shapeViewModel() const;
 
-    // The view models of the fill and line styles ("fillStyleViewModel",
-    // "lineStyleViewModel", depending on "fillStyle" and "lineStyle"): null
-    // at the first read, made one run-loop turn later, and made anew a turn
-    // after the style became another object.
+    // The view models of the fill, line and shadow styles
+    // ("fillStyleViewModel", "lineStyleViewModel", "shadowStyleViewModel",
+    // depending on "fillStyle", "lineStyle" and "shadowStyle"): null at the
+    // first read, made one run-loop turn later, and made anew a turn after
+    // the style became another object.
     std::shared_ptr<VRNKPLFillStyleViewModel> fillStyleViewModel() const;
     std::shared_ptr<VRNKPLLineStyleViewModel> lineStyleViewModel() const;
+    std::shared_ptr<VRNKPLShadowStyleViewModel> shadowStyleViewModel() const;
 
     // Whether the content may be replaced by content of the type that the
     // document's content-type registry finds for a type identifier, a file

@@ -34,6 +34,14 @@ public:
         Q_UNUSED(attachment)
         return true;
     }
+    // The title menus show for a style of the handler (a date field's sample
+    // date in the style's format); null to let the menu show the style's
+    // name.
+    virtual QString menuTitleForStyle(const KPLGenericStylePtr &style) const
+    {
+        Q_UNUSED(style)
+        return {};
+    }
 
     // What a text storage tells the handler while it edits, inside the edit
     // (the document may be null). Nothing by default.

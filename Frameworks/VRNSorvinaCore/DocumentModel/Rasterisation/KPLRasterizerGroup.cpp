@@ -263,3 +263,33 @@ void KPLRasterizerGroup::observeValueForKeyPath(const QString &keyPath, platform
     }
     Super::observeValueForKeyPath(keyPath, object, change, context);
 }
+
+void KPLRasterizerGroup::listWillChange(platform::KeyValueChangeKind kind, KPLObject *object,
+                                        qint64 index)
+{
+    Super::listWillChange(kind, object, index);
+    if (!hasObservers())
+        return;
+    if (kind == platform::KeyValueChangeKind::Setting) {
+        willChangeValueForKey(QStringLiteral("firstRasterizer"));
+        willChangeValueForKey(QStringLiteral("lastRasterizer"));
+        willChangeValueForKey(QStringLiteral("rasterizerList"));
+    } else if (platform::cachedCast<KPLRasterizer>(object)) {
+        willChange(kind, platform::IndexSet(index), QStringLiteral("rasterizerList"));
+    }
+}
+
+void KPLRasterizerGroup::listDidChange(platform::KeyValueChangeKind kind, KPLObject *object,
+                                       qint64 index)
+{
+    if (hasObservers()) {
+        if (kind == platform::KeyValueChangeKind::Setting) {
+            didChangeValueForKey(QStringLiteral("rasterizerList"));
+            didChangeValueForKey(QStringLiteral("lastRasterizer"));
+            didChangeValueForKey(QStringLiteral("firstRasterizer"));
+        } else if (platform::cachedCast<KPLRasterizer>(object)) {
+            didChange(kind, platform::IndexSet(index), QStringLiteral("rasterizerList"));
+        }
+    }
+    Super::listDidChange(kind, object, index);
+}

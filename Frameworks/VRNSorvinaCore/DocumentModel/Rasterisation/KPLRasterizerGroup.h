@@ -65,4 +65,12 @@ class KPLRasterizerGroup : public KPLRasterizer
     QSet<QString> observableKeyPaths() const override;
     void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                 const platform::KeyValueChange &change, void *context) override;
+
+protected:
+    // Observers of "rasterizerList" hear each member come and go at its
+    // index; a new order of the whole list (an exchange, a sort) as a
+    // setting of the list, and of its first and last member.
+    void listWillChange(platform::KeyValueChangeKind kind, KPLObject *object,
+                        qint64 index) override;
+    void listDidChange(platform::KeyValueChangeKind kind, KPLObject *object, qint64 index) override;
 };

@@ -3,11 +3,6 @@
 
 PLATFORM_DEFINE_CLASS(VRNTextGenerator, [](platform::Class &c) { c.setVersion(1); })
 
-QString VRNTextGenerator::menuTitleForStyle(const KPLGenericStylePtr &) const
-{
-    return {};
-}
-
 KPLGenericStylePtr VRNTextGenerator::createStyleForDocument(const KPLObjectPtr &document)
 {
     auto style = std::make_shared<KPLTextReplacementStyle>();

@@ -20,8 +20,6 @@ class VRNTextGenerator : public platform::Object,
     // The identifier under which editors of the generator's fields are
     // registered.
     virtual QString identifier() const = 0;
-    // A title for menus; null to let the caller use its own.
-    virtual QString menuTitleForStyle(const KPLGenericStylePtr &style) const;
 
     // A new text replacement style bound to the generator's class.
     KPLGenericStylePtr createStyleForDocument(const KPLObjectPtr &document) override;

@@ -10,12 +10,17 @@
 #include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "ViewModels/VRNKPLFillStyleViewModel/VRNKPLFillStyleViewModel.h"
+#include "ViewModels/VRNKPLShadowStyleViewModel/VRNKPLShadowStyleViewModel.h"
+
+#include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
 
 #include "Foundation/TypeIdentifier.h"
+#include "Foundation/UndoManager.h"
 #include "Interface/Pasteboard.h"
 #include "Runtime/Exception.h"
 #include "TestSupport.h"
@@ -65,6 +70,53 @@ TEST(ShapeControllerViewModels, TheFillStyleViewModelArrivesATurnLater)
     EXPECT_EQ(scene.controller->fillStyleViewModel()->style(), fill);
     EXPECT_TRUE(platform::objectFromVariant(
         scene.controller->valueForKey(QStringLiteral("fillStyleViewModel"))));
+}
+
+TEST(ShapeControllerViewModels, TheShadowStyleViewModelFollowsTheFramesShadow)
+{
+    TestDomainScope domains;
+    const VRNDocumentPtr document = domains.makeDocument();
+    FrameScene scene(nullptr, document->model());
+    ASSERT_TRUE(scene.controller);
+    EXPECT_EQ(scene.controller->shadowStyleViewModel(), nullptr);
+
+    // A shadow given to the frame with an undoable command: observers of the
+    // controller hear of the new style and, a turn later, of its view model.
+    const auto shadow = KPLObject::createForDocument<KPLShadow>(document->model());
+    struct ShadowNotices : platform::KeyValueObserver
+    {
+        QStringList keys;
+        void observeValueForKeyPath(const QString &keyPath, platform::Object *,
+                                    const platform::KeyValueChange &, void *) override
+        {
+            keys.append(keyPath);
+        }
+    } notices;
+    scene.controller->addObserver(&notices, QStringLiteral("shadowStyleViewModel"));
+    ASSERT_TRUE(TestDomainScope::step(document, [&](platform::Error *error) {
+        return VRNSetPropertyCmd::processSetPropertyCmdWithValue(
+            platform::toVariant(shadow), QStringLiteral("shadowStyle"), scene.frame, error);
+    }));
+    EXPECT_EQ(
+        platform::objectFromVariant(scene.controller->valueForKey(QStringLiteral("shadowStyle"))),
+        shadow);
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        const auto viewModel = scene.controller->shadowStyleViewModel();
+        return viewModel && viewModel->style() == shadow;
+    }));
+    EXPECT_FALSE(notices.keys.isEmpty());
+    const auto viewModel = scene.controller->shadowStyleViewModel();
+    EXPECT_EQ(scene.controller->shadowStyleViewModel(), viewModel) << "kept for the same style";
+    scene.controller->removeObserver(&notices, QStringLiteral("shadowStyleViewModel"));
+
+    // Undo takes the shadow away again; the view model then wraps nothing.
+    document->undoManager()->undo();
+    EXPECT_NE(platform::objectFromVariant(scene.frame->valueForKey(QStringLiteral("shadowStyle"))),
+              shadow);
+    EXPECT_EQ(scene.controller->shadowStyleViewModel(), viewModel);
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return scene.controller->shadowStyleViewModel() != viewModel; }));
+    EXPECT_NE(scene.controller->shadowStyleViewModel()->style(), shadow);
 }
 
 TEST(ShapeControllerViewModels, ReplacementIsAskedByTypeFileAndPasteboard)

@@ -33,6 +33,9 @@ PLATFORM_DEFINE_CLASS(KPLAbstractShadowRasterizer, [](platform::Class &c) {
     c.addProperty(QStringLiteral("blurRadius"), &R::blurRadius, &R::setBlurRadius);
     c.addProperty(QStringLiteral("shadowOffsetX"), &R::shadowOffsetX, &R::setShadowOffsetX);
     c.addProperty(QStringLiteral("shadowOffsetY"), &R::shadowOffsetY, &R::setShadowOffsetY);
+    // The offset is announced whole.
+    c.addKeyPathsAffecting(QStringLiteral("shadowOffsetX"), {QStringLiteral("shadowOffset")});
+    c.addKeyPathsAffecting(QStringLiteral("shadowOffsetY"), {QStringLiteral("shadowOffset")});
     c.addProperty(QStringLiteral("rotationAngle"), &R::rotationAngle, &R::setRotationAngle);
     c.addProperty(QStringLiteral("shearAngle"), &R::shearAngle, &R::setShearAngle);
     c.addProperty(QStringLiteral("flippedHorizontally"), &R::flippedHorizontally,
@@ -53,11 +56,26 @@ PLATFORM_DEFINE_CLASS(KPLAbstractShadowRasterizer, [](platform::Class &c) {
                                     {QStringLiteral("offsetY"), s.offset.height},
                                     {QStringLiteral("blurRadius"), s.blurRadius}});
     };
+    // Written as it reads: a map of "offsetX", "offsetY" and "blurRadius";
+    // a key the map lacks keeps its value.
+    shadow.set = [](platform::Object &o, const QVariant &value) {
+        auto &rasterizer = static_cast<R &>(o);
+        const QVariantMap map = value.toMap();
+        platform::Shadow s = rasterizer.NSShadowObject();
+        s.offset.width = map.value(QStringLiteral("offsetX"), s.offset.width).toDouble();
+        s.offset.height = map.value(QStringLiteral("offsetY"), s.offset.height).toDouble();
+        s.blurRadius = map.value(QStringLiteral("blurRadius"), s.blurRadius).toDouble();
+        rasterizer.setNSShadowObject(s);
+    };
     c.addProperty(QStringLiteral("NSShadowObject"), std::move(shadow));
     platform::PropertyAccessor prefix;
     prefix.get = [](const platform::Object &o) {
         return QVariant::fromValue<platform::ObjectPtr>(
             static_cast<const R &>(o).transformPrefix());
+    };
+    prefix.set = [](platform::Object &o, const QVariant &value) {
+        static_cast<R &>(o).setTransformPrefix(
+            std::dynamic_pointer_cast<VRNTransformPrefix>(platform::objectFromVariant(value)));
     };
     c.addProperty(QStringLiteral("transformPrefix"), std::move(prefix));
 })
