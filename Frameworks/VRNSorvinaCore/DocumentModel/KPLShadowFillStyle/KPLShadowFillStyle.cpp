@@ -43,6 +43,15 @@ PLATFORM_DEFINE_CLASS(KPLShadowFillStyle, [](platform::Class &c) {
         return QVariant::fromValue<platform::ObjectPtr>(
             static_cast<const S &>(o).rasterizerGroup());
     };
+    // A group replaces the group, nothing unlinks it; anything else is no
+    // group and changes nothing.
+    group.set = [](platform::Object &o, const QVariant &value) {
+        const platform::ObjectPtr object = platform::objectFromVariant(value);
+        const auto replacement = std::dynamic_pointer_cast<KPLRasterizerGroup>(object);
+        if (object && !replacement)
+            return;
+        static_cast<S &>(o).setRasterizerGroup(replacement);
+    };
     c.addProperty(QStringLiteral("rasterizerGroup"), std::move(group));
 })
 

@@ -12,6 +12,7 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
 #include "DocumentModel/KPLLineStrokeStyle/KPLLineStrokeStyle.h"
+#include "DocumentModel/KPLRasterizerGroupStyle/KPLRasterizerGroupStyle.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLShadowFillStyle/KPLShadowFillStyle.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
@@ -441,24 +442,52 @@ TEST(RasterizerGroupViewModel, AShadowStyleReachesItsEffectColourLevelByLevel)
               red);
     viewModel->removeObserver(&notices, path);
 
-    // A new group for a line stroke style: its group view model follows.
+    // A new group for a line stroke or shadow fill style: one undo step, and
+    // the group view model follows.
     const auto lineStroke = scene.make<KPLLineStrokeStyle>();
-    const auto lineViewModel =
-        VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLLineStrokeStyleViewModel>(lineStroke);
-    EXPECT_EQ(lineViewModel->rasterizerGroupViewModel(), nullptr);
-    ASSERT_TRUE(testsupport::spinUntil(
-        [&] { return lineViewModel->rasterizerGroupViewModel() != nullptr; }));
-    const auto oldGroupViewModel = lineViewModel->rasterizerGroupViewModel();
-    EXPECT_EQ(oldGroupViewModel->rasterizer(), lineStroke->rasterizerGroup());
-    const auto newGroup = KPLRasterizerGroup::defaultStrokeGroupForDocument(scene.model());
-    ASSERT_TRUE(scene.step([&] {
-        lineViewModel->setValueForKey(platform::toVariant(newGroup),
-                                      QStringLiteral("rasterizerGroup"));
-    }));
-    EXPECT_EQ(lineStroke->rasterizerGroup(), newGroup);
-    ASSERT_TRUE(testsupport::spinUntil(
-        [&] { return lineViewModel->rasterizerGroupViewModel() != oldGroupViewModel; }));
-    EXPECT_EQ(lineViewModel->rasterizerGroupViewModel()->rasterizer(), newGroup);
-    scene.undo()->undo();
-    EXPECT_NE(lineStroke->rasterizerGroup(), newGroup);
+    struct GroupCase
+    {
+        std::shared_ptr<KPLRasterizerGroupStyle> style;
+        std::shared_ptr<VRNKPLGenericStyleViewModel> viewModel;
+        KPLRasterizerGroupPtr newGroup;
+    };
+    const QList<GroupCase> groupCases = {
+        {lineStroke,
+         VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLLineStrokeStyleViewModel>(lineStroke),
+         KPLRasterizerGroup::defaultStrokeGroupForDocument(scene.model())},
+        {fill, viewModel->shadowFillStyleViewModel(),
+         KPLRasterizerGroup::defaultShadowGroupForDocument(scene.model())},
+    };
+    const QString groupKey = QStringLiteral("rasterizerGroupViewModel");
+    for (const GroupCase &c : groupCases) {
+        SCOPED_TRACE(c.style->className().toStdString());
+        ASSERT_TRUE(c.viewModel);
+        ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return c.viewModel->childViewModel(groupKey) != nullptr; }));
+        const auto oldGroupViewModel =
+            c.viewModel->childViewModel<VRNKPLRasterizerGroupViewModel>(groupKey);
+        ASSERT_TRUE(oldGroupViewModel);
+        const auto oldGroup = c.style->rasterizerGroup();
+        EXPECT_EQ(oldGroupViewModel->rasterizer(), oldGroup);
+        ASSERT_TRUE(scene.step([&] {
+            c.viewModel->setValueForKey(platform::toVariant(c.newGroup),
+                                        QStringLiteral("rasterizerGroup"));
+        }));
+        EXPECT_EQ(c.style->rasterizerGroup(), c.newGroup);
+        EXPECT_EQ(c.viewModel->childViewModel(groupKey), oldGroupViewModel);
+        ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return c.viewModel->childViewModel(groupKey) != oldGroupViewModel; }));
+        EXPECT_EQ(
+            c.viewModel->childViewModel<VRNKPLRasterizerGroupViewModel>(groupKey)->rasterizer(),
+            c.newGroup);
+        // Something that is no group changes nothing.
+        ASSERT_TRUE(scene.step([&] {
+            c.viewModel->setValueForKey(platform::toVariant(lineStroke),
+                                        QStringLiteral("rasterizerGroup"));
+        }));
+        EXPECT_EQ(c.style->rasterizerGroup(), c.newGroup);
+        while (scene.undo()->canUndo())
+            scene.undo()->undo();
+        EXPECT_EQ(c.style->rasterizerGroup(), oldGroup);
+    }
 }
