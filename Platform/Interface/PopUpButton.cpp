@@ -2,7 +2,9 @@
 
 #include "Runtime/Exception.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QIcon>
 
 namespace platform {
 
@@ -44,6 +46,15 @@ void PopUpButton::updateWidgetFromCell()
     if (current != titles) {
         combo->clear();
         combo->addItems(titles);
+    }
+    // An item's image (its action's icon: a colour swatch, a dash) shows
+    // beside its title, in the list and on the button.
+    const auto &items = itemArray();
+    for (int i = 0; i < combo->count() && i < int(items.size()); ++i) {
+        const QAction *action = items[size_t(i)] ? items[size_t(i)]->qAction() : nullptr;
+        const QIcon icon = action ? action->icon() : QIcon();
+        if (combo->itemIcon(i).cacheKey() != icon.cacheKey())
+            combo->setItemIcon(i, icon);
     }
     combo->setCurrentIndex(int(m_cell->integerValue()));
 }

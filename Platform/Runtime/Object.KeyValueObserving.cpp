@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -219,11 +220,37 @@ public:
 
 namespace {
 
-// Every live observation by observer, so that an observer that goes away
-// without removing itself can be taken out.
-QHash<const KeyValueObserver *, QList<std::weak_ptr<Observation>>> &observationsByObserver()
+// The live observations of one observer in the order registered, found by
+// identity in constant time: an observer of thousands of objects (a
+// selection of many) is taken off them one by one without searching.
+struct ObserverObservations
 {
-    static auto *table = new QHash<const KeyValueObserver *, QList<std::weak_ptr<Observation>>>;
+    quint64 next = 0;
+    std::map<quint64, std::weak_ptr<Observation>> inOrder;
+    QHash<const Observation *, quint64> sequenceOf;
+
+    void add(const std::shared_ptr<Observation> &observation)
+    {
+        const quint64 sequence = next++;
+        inOrder.emplace(sequence, observation);
+        sequenceOf.insert(observation.get(), sequence);
+    }
+    void remove(const Observation *observation)
+    {
+        const auto found = sequenceOf.find(observation);
+        if (found == sequenceOf.end())
+            return;
+        inOrder.erase(*found);
+        sequenceOf.erase(found);
+    }
+};
+
+// Every live observation by observer, so that an observer that goes away
+// without removing itself can be taken out. Every end of an observation
+// (removal, the observed object or the observer going away) forgets it here.
+QHash<const KeyValueObserver *, ObserverObservations> &observationsByObserver()
+{
+    static auto *table = new QHash<const KeyValueObserver *, ObserverObservations>;
     return *table;
 }
 
@@ -233,11 +260,8 @@ void forgetObservation(const std::shared_ptr<Observation> &observation)
     auto it = table.find(observation->observer);
     if (it == table.end())
         return;
-    it->removeIf([&](const std::weak_ptr<Observation> &entry) {
-        const auto locked = entry.lock();
-        return !locked || locked == observation;
-    });
-    if (it->isEmpty())
+    it->remove(observation.get());
+    if (it->inOrder.empty())
         table.erase(it);
 }
 
@@ -491,9 +515,9 @@ KeyValueObserver::~KeyValueObserver()
     QList<std::shared_ptr<Observation>> left;
     {
         Lock lock(registrationMutex());
-        const auto entries = observationsByObserver().take(this);
-        for (const auto &entry : entries) {
-            const auto observation = entry.lock();
+        const ObserverObservations entries = observationsByObserver().take(this);
+        for (const auto &entry : entries.inOrder) {
+            const auto observation = entry.second.lock();
             if (!observation || !observation->attached)
                 continue;
             if (ObservationInfo *info = ObservationInfo::of(observation->object))
@@ -560,7 +584,7 @@ void Object::addObserver(KeyValueObserver *observer, const QString &keyPath,
         Lock lock(registrationMutex());
         ObservationInfo::ensure(this)->observations.append(observation);
         observation->watcher = root;
-        observationsByObserver()[observer].append(observation);
+        observationsByObserver()[observer].add(observation);
         ObservationInfo::countRegistration(observer, 1);
     }
     root->attach(this, keyPath, {});

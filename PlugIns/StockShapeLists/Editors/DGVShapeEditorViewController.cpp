@@ -7,6 +7,7 @@
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Inspectors/VRNInspectedObjectsController.h"
+#include "AppKit/QORBinding/QORSelectionMarker.h"
 #include "AppKit/VRNCircleSlider/VRNCircleSlider.h"
 
 #include "Foundation/Bundle.h"
@@ -40,8 +41,7 @@ int shapeEditorObservationContext;
 
 bool isSharedNumber(const QVariant &value)
 {
-    return value.isValid() && !VRNInspectedObjectsController::isMultipleValues(value) &&
-           value.canConvert<double>();
+    return value.isValid() && !qor::isSelectionMarker(value) && value.canConvert<double>();
 }
 
 void showNumber(VRNNumberField &field, const QVariant &value, const QString &multiple)

@@ -3,6 +3,7 @@
 // validates and updates by identifier.
 #include "AppKit/GenericEditorSystem/VRNEditorViewController.h"
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
+#include "AppKit/QORBinding/QORSelectionMarker.h"
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
 #include "Documents/Document.h"
 #include "Interface/Application.h"
@@ -319,7 +320,7 @@ TEST(InspectorPaneValidation, ArrayControllerHoldsTheInspectedObjectsSelected)
     pane->inspectObjects({});
     EXPECT_FALSE(controller->hasContent());
     EXPECT_TRUE(controller->selectionIndexes().isEmpty());
-    EXPECT_FALSE(controller->selectionValueForKey("name").isValid());
+    EXPECT_TRUE(qor::isNoSelection(controller->selectionValueForKey("name")));
     controller->removeObserver(&counter, "selectedObjects");
 
     // A controller set before the view loads is kept, and its refusal to

@@ -24,10 +24,62 @@
 #include <algorithm>
 #include <cmath>
 
-PLATFORM_DEFINE_CLASS(KPLPageContainer, [](platform::Class &c) {
+namespace {
+
+void setUpKPLPageContainerClass(platform::Class &c)
+{
     c.setVersion(1);
+    using Spread = KPLPageContainer;
+    // Written through key-value coding (the set-property command), a field
+    // is announced to its observers.
+    const auto notifying = [&c](const QString &key, auto getter, auto setter) {
+        platform::PropertyAccessor accessor;
+        accessor.get = [getter](const platform::Object &object) {
+            return getter(static_cast<const Spread &>(object));
+        };
+        accessor.set = [key, setter](platform::Object &object, const QVariant &value) {
+            auto &spread = static_cast<Spread &>(object);
+            spread.willChangeValueForKey(key);
+            try {
+                setter(spread, value);
+            } catch (...) {
+                spread.didChangeValueForKey(key);
+                throw;
+            }
+            spread.didChangeValueForKey(key);
+        };
+        c.addProperty(key, std::move(accessor));
+    };
+    notifying(
+        QStringLiteral("name"), [](const Spread &s) { return QVariant(s.name()); },
+        [](Spread &s, const QVariant &v) { s.setName(v.toString()); });
+    notifying(
+        QStringLiteral("excludeFromPageFlow"),
+        [](const Spread &s) { return QVariant(s.excludeFromPageFlow()); },
+        [](Spread &s, const QVariant &v) { s.setExcludeFromPageFlow(v.toBool()); });
+    notifying(
+        QStringLiteral("pageLayerRepresentation"),
+        [](const Spread &s) { return platform::toVariant(s.pageLayerRepresentation()); },
+        [](Spread &s, const QVariant &v) {
+            s.setPageLayerRepresentation(
+                platform::objectFromVariant<KPLPageContainerLayerRepresentation>(v));
+        });
+    notifying(
+        QStringLiteral("guideLayerRepresentation"),
+        [](const Spread &s) { return platform::toVariant(s.guideLayerRepresentation()); },
+        [](Spread &s, const QVariant &v) {
+            s.setGuideLayerRepresentation(
+                platform::objectFromVariant<KPLPageContainerLayerRepresentation>(v));
+        });
+    c.addProperty(QStringLiteral("colorLabelType"), &Spread::colorLabelType,
+                  &Spread::setColorLabelType);
+    c.addProperty(QStringLiteral("labelColor"), &Spread::labelColor);
     c.addKeyPathsAffecting(QStringLiteral("labelColor"), {QStringLiteral("colorLabelType")});
-})
+}
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(KPLPageContainer, setUpKPLPageContainerClass)
 
 const QString KPLPageContainerLinkPageLayer = QStringLiteral("_pageLayer");
 const QString KPLPageContainerLinkGuideLayer = QStringLiteral("_guideLayer");

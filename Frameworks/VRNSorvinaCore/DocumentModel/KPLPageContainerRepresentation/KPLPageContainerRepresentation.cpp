@@ -5,7 +5,29 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "Runtime/CachedCast.h"
 
-PLATFORM_DEFINE_CLASS(KPLPageContainerRepresentation, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(KPLPageContainerRepresentation, [](platform::Class &c) {
+    c.setVersion(1);
+    // The spread the entry shows; a write through key-value coding (the
+    // set-property command) is announced.
+    platform::PropertyAccessor spread;
+    spread.get = [](const platform::Object &object) {
+        return platform::toVariant(
+            static_cast<const KPLPageContainerRepresentation &>(object).pageContainer());
+    };
+    spread.set = [](platform::Object &object, const QVariant &value) {
+        auto &entry = static_cast<KPLPageContainerRepresentation &>(object);
+        const QString key = QStringLiteral("pageContainer");
+        entry.willChangeValueForKey(key);
+        try {
+            entry.setPageContainer(platform::objectFromVariant<KPLPageContainer>(value));
+        } catch (...) {
+            entry.didChangeValueForKey(key);
+            throw;
+        }
+        entry.didChangeValueForKey(key);
+    };
+    c.addProperty(QStringLiteral("pageContainer"), std::move(spread));
+})
 
 namespace {
 [[maybe_unused]] const bool spreadRepresentationsRegisteredForDocuments = [] {

@@ -18,7 +18,36 @@
 
 #include <algorithm>
 
-PLATFORM_DEFINE_CLASS(KPLPageLayoutManager, [](platform::Class &c) { c.setVersion(1); })
+namespace {
+
+const QString spreadListKey = QStringLiteral("pageContainerRepresentations");
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(KPLPageLayoutManager, [](platform::Class &c) {
+    c.setVersion(1);
+    using Manager = KPLPageLayoutManager;
+    platform::PropertyAccessor spreads;
+    spreads.get = [](const platform::Object &object) {
+        QVariantList list;
+        for (const auto &spread :
+             static_cast<const Manager &>(object).pageContainerRepresentations())
+            list.append(platform::toVariant(spread));
+        return QVariant(list);
+    };
+    c.addProperty(spreadListKey, std::move(spreads));
+    c.addProperty(QStringLiteral("layoutManagerFlags"), &Manager::layoutManagerFlags,
+                  &Manager::setLayoutManagerFlags);
+    c.addProperty(QStringLiteral("doublePages"), &Manager::doublePages, &Manager::setDoublePages);
+    c.addProperty(QStringLiteral("rightFirstPage"), &Manager::rightFirstPage,
+                  &Manager::setRightFirstPage);
+    for (const char *key : {"doublePages", "rightFirstPage"})
+        c.addKeyPathsAffecting(QString::fromLatin1(key), {QStringLiteral("layoutManagerFlags")});
+    c.addProperty(QStringLiteral("pageIndexOffset"), &Manager::pageIndexOffset,
+                  &Manager::setPageIndexOffset);
+    c.addProperty(QStringLiteral("pageIndexNumberingStyle"), &Manager::pageIndexNumberingStyle,
+                  &Manager::setPageIndexNumberingStyle);
+})
 
 const QString KPLPageLayoutManagerPageNumberingStyleLinkName =
     QStringLiteral("KPLPageLayoutManagerPageNumberingStyleLinkName");
@@ -148,7 +177,14 @@ quint64 KPLPageLayoutManager::layoutManagerFlags() const
 
 void KPLPageLayoutManager::setLayoutManagerFlags(quint64 flags)
 {
+    if (!hasObservers()) {
+        setAttribute(flagsKey, flags);
+        return;
+    }
+    const QString key = QStringLiteral("layoutManagerFlags");
+    willChangeValueForKey(key);
     setAttribute(flagsKey, flags);
+    didChangeValueForKey(key);
 }
 
 void KPLPageLayoutManager::setDoublePages(bool state)
@@ -172,7 +208,12 @@ void KPLPageLayoutManager::setPageIndexOffset(qint64 offset)
 {
     if (offset == pageIndexOffset())
         return;
+    const bool notify = hasObservers();
+    if (notify)
+        willChangeValueForKey(QStringLiteral("pageIndexOffset"));
     setAttribute(offsetKey, offset);
+    if (notify)
+        didChangeValueForKey(QStringLiteral("pageIndexOffset"));
     // The page-number fields of the text are refreshed by the text system
     // from the model's change notification.
 }
@@ -186,10 +227,18 @@ std::shared_ptr<KPLNumberingStyle> KPLPageLayoutManager::pageIndexNumberingStyle
 void KPLPageLayoutManager::setPageIndexNumberingStyle(
     const std::shared_ptr<KPLNumberingStyle> &style)
 {
+    if (style == pageIndexNumberingStyle())
+        return;
+    const QString key = QStringLiteral("pageIndexNumberingStyle");
+    const bool notify = hasObservers();
+    if (notify)
+        willChangeValueForKey(key);
     if (style)
         overlinkObjectForKey(KPLPageLayoutManagerPageNumberingStyleLinkName, style);
-    else if (pageIndexNumberingStyle())
+    else
         unlinkObjectForKey(KPLPageLayoutManagerPageNumberingStyleLinkName);
+    if (notify)
+        didChangeValueForKey(key);
 }
 
 bool KPLPageLayoutManager::shouldReplaceStyle(KPLGenericStyle *, KPLGenericStyle *replacement)
@@ -290,6 +339,59 @@ qint64 KPLPageLayoutManager::indexOfPageContainerRepresentation(
     return indexOfObjectIdenticalTo(spread);
 }
 
+class KPLPageLayoutManager::SpreadListNotice
+{
+public:
+    SpreadListNotice(KPLPageLayoutManager &manager, platform::KeyValueChangeKind kind,
+                     const platform::IndexSet &indexes)
+        : m_manager(manager), m_kind(kind), m_indexes(indexes),
+          m_announce(manager.m_spreadListNoticeDepth == 0 && !indexes.isEmpty() &&
+                     manager.hasObservers())
+    {
+        if (m_announce)
+            m_manager.willChange(m_kind, m_indexes, spreadListKey);
+        ++m_manager.m_spreadListNoticeDepth;
+    }
+    ~SpreadListNotice()
+    {
+        --m_manager.m_spreadListNoticeDepth;
+        if (m_announce)
+            m_manager.didChange(m_kind, m_indexes, spreadListKey);
+    }
+    SpreadListNotice(const SpreadListNotice &) = delete;
+    SpreadListNotice &operator=(const SpreadListNotice &) = delete;
+
+private:
+    KPLPageLayoutManager &m_manager;
+    platform::KeyValueChangeKind m_kind;
+    platform::IndexSet m_indexes;
+    bool m_announce;
+};
+
+void KPLPageLayoutManager::listWillChange(platform::KeyValueChangeKind kind, KPLObject *object,
+                                          qint64 index)
+{
+    Super::listWillChange(kind, object, index);
+    if (m_spreadListNoticeDepth > 0 || !hasObservers())
+        return;
+    if (kind == platform::KeyValueChangeKind::Setting || index < 0)
+        willChangeValueForKey(spreadListKey);
+    else
+        willChange(kind, platform::IndexSet(index), spreadListKey);
+}
+
+void KPLPageLayoutManager::listDidChange(platform::KeyValueChangeKind kind, KPLObject *object,
+                                         qint64 index)
+{
+    if (m_spreadListNoticeDepth == 0 && hasObservers()) {
+        if (kind == platform::KeyValueChangeKind::Setting || index < 0)
+            didChangeValueForKey(spreadListKey);
+        else
+            didChange(kind, platform::IndexSet(index), spreadListKey);
+    }
+    Super::listDidChange(kind, object, index);
+}
+
 void KPLPageLayoutManager::insertPageContainerRepresentations(
     const QList<KPLPageContainerRepresentationPtr> &spreads, const platform::IndexSet &indexes)
 {
@@ -304,7 +406,10 @@ void KPLPageLayoutManager::insertPageContainerRepresentations(
         }
         objects.append(spread);
     }
-    KPLObject::insertObjects(objects, indexes);
+    {
+        const SpreadListNotice notice(*this, platform::KeyValueChangeKind::Insertion, indexes);
+        KPLObject::insertObjects(objects, indexes);
+    }
     pageNumbersOwedFrom(indexes.firstIndex());
     if (!isEditing())
         processEditing();
@@ -337,7 +442,13 @@ void KPLPageLayoutManager::removePageContainerRepresentationsAtIndexes(
         withPages = !container || container->numberOfPageRepresentations() > 0;
         stop = withPages;
     });
-    removeObjectsAtIndexes(indexes);
+    {
+        platform::IndexSet present = indexes;
+        if (!present.isEmpty() && present.lastIndex() >= n)
+            present.remove(platform::Range(n, present.lastIndex() + 1 - n));
+        const SpreadListNotice notice(*this, platform::KeyValueChangeKind::Removal, present);
+        removeObjectsAtIndexes(indexes);
+    }
     if (withPages) {
         pageNumbersOwedFrom(indexes.firstIndex());
     } else if (owesPageNumbers()) {

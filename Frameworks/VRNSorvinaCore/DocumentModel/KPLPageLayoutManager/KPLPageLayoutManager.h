@@ -371,7 +371,18 @@ class KPLPageLayoutManager : public KPLList, public KPLGenericStyleUsageProtocol
     // Every page stands in exactly one spread of the sequence.
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
+    // Observers of "pageContainerRepresentations" hear each change of the
+    // spread list at its indexes (an exchange or reordering as a setting);
+    // the insertion and removal of several spreads at once as one notice.
+    void listWillChange(platform::KeyValueChangeKind kind, KPLObject *object,
+                        qint64 index) override;
+    void listDidChange(platform::KeyValueChangeKind kind, KPLObject *object, qint64 index) override;
+
 private:
+    // Announces a change of several spreads at once as one notice; the
+    // changes of single spreads inside it announce nothing.
+    class SpreadListNotice;
+    int m_spreadListNoticeDepth = 0;
     // Before the page at the position counted through the spreads' pages
     // in order (a page inside a spread splits it), at or past the end
     // appended: the same place as by page index, found without the numbers.

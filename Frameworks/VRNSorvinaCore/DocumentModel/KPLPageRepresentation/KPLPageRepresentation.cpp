@@ -19,9 +19,40 @@
 
 PLATFORM_DEFINE_CLASS(KPLPageRepresentation, [](platform::Class &c) {
     c.setVersion(1);
+    using Page = KPLPageRepresentation;
+    c.addProperty(QStringLiteral("topBorderInset"), &Page::topBorderInset,
+                  &Page::setTopBorderInset);
+    c.addProperty(QStringLiteral("leftBorderInset"), &Page::leftBorderInset,
+                  &Page::setLeftBorderInset);
+    c.addProperty(QStringLiteral("bottomBorderInset"), &Page::bottomBorderInset,
+                  &Page::setBottomBorderInset);
+    c.addProperty(QStringLiteral("rightBorderInset"), &Page::rightBorderInset,
+                  &Page::setRightBorderInset);
     for (const char *key :
          {"topBorderInset", "leftBorderInset", "bottomBorderInset", "rightBorderInset"})
         c.addKeyPathsAffecting(QString::fromLatin1(key), {QStringLiteral("borderInsets")});
+    c.addProperty(QStringLiteral("pageFormat"), &Page::pageFormat, &Page::setPageFormat);
+    c.addProperty(QStringLiteral("columnCount"), &Page::columnCount, &Page::setColumnCount);
+    c.addProperty(QStringLiteral("columnBarWidth"), &Page::columnBarWidth,
+                  &Page::setColumnBarWidth);
+    c.addProperty(QStringLiteral("masterPageContainer"), &Page::masterPageContainer,
+                  &Page::setMasterPageContainer);
+    c.addProperty(QStringLiteral("borderShape"), &Page::borderShape, &Page::setBorderShape);
+    platform::PropertyAccessor columns;
+    columns.get = [](const platform::Object &object) {
+        QVariantList list;
+        for (const auto &guide : static_cast<const Page &>(object).columnShapes())
+            list.append(platform::toVariant(guide));
+        return QVariant(list);
+    };
+    columns.set = [](platform::Object &object, const QVariant &value) {
+        QList<std::shared_ptr<KPLHelplineShapeRepresentation>> guides;
+        for (const QVariant &entry : value.toList())
+            if (auto guide = platform::objectFromVariant<KPLHelplineShapeRepresentation>(entry))
+                guides.append(std::move(guide));
+        static_cast<Page &>(object).setColumnShapes(guides);
+    };
+    c.addProperty(QStringLiteral("columnShapes"), std::move(columns));
 })
 
 const QString KPLPageLinkMasterContainer = QStringLiteral("_MasterContainer");
@@ -134,7 +165,18 @@ void KPLPageRepresentation::setData(const platform::ObjectPtr &object)
     }
     const platform::ObjectPtr old = data();
     const platform::Rect oldBounds = pageBounds();
-    Super::setData(object);
+    const bool notify = hasObservers();
+    if (notify)
+        willChangeValueForKey(QStringLiteral("pageFormat"));
+    try {
+        Super::setData(object);
+    } catch (...) {
+        if (notify)
+            didChangeValueForKey(QStringLiteral("pageFormat"));
+        throw;
+    }
+    if (notify)
+        didChangeValueForKey(QStringLiteral("pageFormat"));
     // A format of the same size leaves the margin and column guides where
     // they stand.
     if (!old || pageBounds() != oldBounds || !borderShape())
@@ -191,7 +233,7 @@ void KPLPageRepresentation::setColumnCount(quint64 count)
 {
     if (count == m_columnCount)
         return;
-    m_columnCount = count;
+    setValueNotifying(m_columnCount, count, QStringLiteral("columnCount"));
     updateColumnShapes();
 }
 
@@ -200,7 +242,7 @@ void KPLPageRepresentation::setColumnBarWidth(double width)
     // NaN on either side counts as a change.
     if (width == m_columnBarWidth)
         return;
-    m_columnBarWidth = width;
+    setValueNotifying(m_columnBarWidth, width, QStringLiteral("columnBarWidth"));
     updateColumnShapes();
 }
 
@@ -217,10 +259,16 @@ void KPLPageRepresentation::setMasterPageContainer(const std::shared_ptr<KPLPage
     const std::shared_ptr<KPLPageContainer> old = masterPageContainer();
     if (old == master)
         return;
+    const QString key = QStringLiteral("masterPageContainer");
+    const bool notify = hasObservers();
+    if (notify)
+        willChangeValueForKey(key);
     if (master)
         overlinkObjectForKey(KPLPageLinkMasterContainer, master);
     else
         unlinkObjectForKey(KPLPageLinkMasterContainer);
+    if (notify)
+        didChangeValueForKey(key);
     announce([&](KPLPageChangeReceiver &receiver) {
         receiver.kplPageRepresentationMasterContainerChanged(this, old, master);
     });

@@ -7,6 +7,10 @@
 
 #include "Graphics/CairoContext.h"
 
+#include <QAction>
+#include <QIcon>
+#include <QPixmap>
+
 PLATFORM_DEFINE_CLASS(VRNKPLColorManagerViewModel, [](platform::Class &) {})
 
 const platform::Class &VRNKPLColorManagerViewModel::viewModelItemClass() const
@@ -56,10 +60,41 @@ QString VRNKPLColorManagerViewModel::menuTitleForNoSelection()
 
 QImage VRNKPLColorManagerViewModel::menuImageForNoSelection()
 {
-    auto context = platform::CairoContext::forBitmap(8, 8);
+    return frameImageWithSize({8, 8});
+}
+
+QImage VRNKPLColorManagerViewModel::frameImageWithSize(const platform::Size &size)
+{
+    const int width = int(size.width), height = int(size.height);
+    if (width <= 0 || height <= 0)
+        return {};
+    auto context = platform::CairoContext::forBitmap(width, height);
     context->setShouldAntialias(false);
     context->setStrokeColor(platform::Color::black());
     context->setLineWidth(1);
-    context->strokeRect(platform::Rect(0.5, 0.5, 7, 7));
+    context->strokeRect(platform::Rect(0.5, 0.5, width - 1, height - 1));
     return context->image();
+}
+
+platform::MenuPtr
+VRNKPLColorManagerViewModel::colorMenuWithColorsOfListType(unsigned listType, bool noColorEntry,
+                                                           const platform::Size &imageSize) const
+{
+    auto menu = platform::create<platform::Menu>(QString());
+    const bool withImages = int(imageSize.width) > 0 && int(imageSize.height) > 0;
+    const auto addEntry = [&](const QString &title, const QVariant &represented,
+                              const std::function<QImage()> &image) {
+        auto item = platform::create<platform::MenuItem>(title, QString(), QString());
+        item->setRepresentedObject(represented);
+        if (withImages)
+            item->qAction()->setIcon(QIcon(QPixmap::fromImage(image())));
+        menu->addItem(item);
+    };
+    if (noColorEntry)
+        addEntry(menuTitleForNoSelection(), QVariant(),
+                 [&] { return frameImageWithSize(imageSize); });
+    for (const auto &color : colorViewModelsOfListType(listType))
+        addEntry(color->name(), platform::toVariant(color),
+                 [&] { return color->colorImageWithSize(imageSize); });
+    return menu;
 }

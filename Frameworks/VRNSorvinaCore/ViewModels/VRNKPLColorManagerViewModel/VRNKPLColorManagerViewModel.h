@@ -2,6 +2,9 @@
 
 #include "ViewModels/VRNKPLGenericStyleManagerViewModel/VRNKPLGenericStyleManagerViewModel.h"
 
+#include "Geometry/Size.h"
+#include "Interface/Menu.h"
+
 #include <QImage>
 
 #include <functional>
@@ -41,4 +44,16 @@ class VRNKPLColorManagerViewModel : public VRNKPLGenericStyleManagerViewModel
     // pixels holding a black frame only.
     static QString menuTitleForNoSelection();
     static QImage menuImageForNoSelection();
+    // An image of the size holding a black frame of one pixel only (the
+    // no-colour entry's); null for an empty size.
+    static QImage frameImageWithSize(const platform::Size &size);
+
+    // A colour pop-up menu: with noColorEntry first the no-colour entry
+    // (menuTitleForNoSelection, no represented object), then one entry per
+    // colour of the list type in list order, titled with its name, its view
+    // model as represented object. Each entry shows a swatch of the image
+    // size (the colour's, a frame for the no-colour entry); none when a side
+    // of the size is 0. The entries have no action.
+    platform::MenuPtr colorMenuWithColorsOfListType(unsigned listType, bool noColorEntry,
+                                                    const platform::Size &imageSize) const;
 };

@@ -9,6 +9,7 @@
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 #include "ViewModels/VRNKPLGenericStyleViewModel/VRNKPLGenericStyleViewModel.h"
 
+#include "AppKit/Inspectors/VRNInspectedObjectsController.h"
 #include "AppKit/QORBinding/QORArrayController.h"
 #include "AppKit/QORBinding/QORBinder.h"
 #include "AppKit/QORBinding/QORSelectionMarker.h"
@@ -45,7 +46,7 @@ struct Inspector
     TestDomainScope domains;
     VRNDocumentPtr document = domains.makeDocument();
     std::shared_ptr<KPLTextStyle> body, head;
-    std::shared_ptr<QORArrayController> controller = platform::create<QORArrayController>();
+    std::shared_ptr<QORArrayController> controller;
     std::shared_ptr<QORBinder> binder = platform::create<QORBinder>();
     std::shared_ptr<platform::Window> window;
     std::shared_ptr<platform::TextField> nameField, refusedField;
@@ -61,7 +62,10 @@ struct Inspector
         return style;
     }
 
-    Inspector()
+    // Bound through the given controller (an array controller when null).
+    explicit Inspector(std::shared_ptr<QORArrayController> arrayController = nullptr)
+        : controller(arrayController ? std::move(arrayController)
+                                     : platform::create<QORArrayController>())
     {
         // Undo steps close with each turn of the run loop, as in the program.
         document->undoManager()->setGroupsByEvent(true);
@@ -176,6 +180,42 @@ TEST(InspectorBinding, ControlsShowLiveValuesAndPlaceholders)
     const QImage shot = inspector.window->widget()->grab().toImage();
     EXPECT_FALSE(shot.isNull());
     shot.save(testsupport::screenshotPath(QStringLiteral("inspector-binding.png")));
+}
+
+// An inspector pane's controller of inspected objects gives its controls the
+// same placeholders as any array controller: the objects' differing names
+// show "Multiple Values", their differing protection the mixed state, and
+// nothing inspected "No Selection".
+TEST(InspectorBinding, InspectedObjectsShowTheSamePlaceholders)
+{
+    const auto inspected = platform::create<VRNInspectedObjectsController>();
+    Inspector inspector(inspected);
+    ASSERT_TRUE(inspector.document);
+    inspected->setContent(inspected->content());
+    inspected->selectAll();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(inspected->selectedObjects().size(), 2);
+    inspector.head->setValueForKey(true, QStringLiteral("protected"));
+    EXPECT_TRUE(inspector.nameField->isEnabled());
+    EXPECT_TRUE(inspector.nameField->stringValue().isEmpty());
+    EXPECT_EQ(inspector.nameField->placeholderString(), QStringLiteral("Multiple Values"));
+    EXPECT_EQ(inspector.protectedBox->integerValue(), -1);
+    EXPECT_TRUE(qor::isMultipleValues(inspected->selectionValueForKey(QStringLiteral("name"))));
+    EXPECT_TRUE(VRNInspectedObjectsController::isMultipleValues(qor::multipleValuesMarker()));
+
+    // One value for both: it shows.
+    inspector.body->setValueForKey(true, QStringLiteral("protected"));
+    EXPECT_EQ(inspector.protectedBox->integerValue(), 1);
+    const QImage shot = inspector.window->widget()->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(testsupport::screenshotPath(QStringLiteral("inspected-objects-binding.png")));
+
+    inspected->clearContent();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(inspected->hasContent());
+    EXPECT_FALSE(inspector.nameField->isEnabled());
+    EXPECT_EQ(inspector.nameField->placeholderString(), QStringLiteral("No Selection"));
+    EXPECT_TRUE(qor::isNoSelection(inspected->selectionValueForKey(QStringLiteral("name"))));
 }
 
 TEST(InspectorBinding, EachEditIsOneUndoableCommandOnEverySelectedStyle)

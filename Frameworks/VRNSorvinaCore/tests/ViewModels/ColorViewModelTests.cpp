@@ -22,6 +22,11 @@
 #include "Runtime/IndexSet.h"
 #include "TestSupport.h"
 
+#include <QAction>
+#include <QIcon>
+#include <QPixmap>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace coretests;
@@ -130,6 +135,99 @@ TEST(ColorViewModel, SwatchesShowTheColourAndMarkTheTransparentOne)
     const QImage none = VRNKPLColorManagerViewModel::menuImageForNoSelection();
     EXPECT_EQ(none.pixel(0, 0), qRgba(0, 0, 0, 255));
     EXPECT_EQ(qAlpha(none.pixel(4, 4)), 0);
+}
+
+// The colour pop-up of a document's colours: the no-colour entry first, then
+// every colour with its view model and a swatch of the asked size whose
+// pixels show the colour: plain colours, a spot colour (its look), the
+// registration colour (black) and the transparent colour (clear, crossed).
+TEST(ColorViewModel, ThePopUpMenuShowsASwatchOfEveryColour)
+{
+    ColorDocument scene;
+    ASSERT_TRUE(scene.document);
+    const auto manager = scene.document->model()->colorManager();
+    const auto space = VRNSpotColorSpace::colorSpaceWithName(
+        QStringLiteral("Gold"), platform::Color::deviceCMYK(0, 0.2, 0.8, 0.1), false);
+    manager->addStyle(KPLSpotColor::spotColorWithSpotColorSpace(space, 1, 1, nullptr));
+    const auto blue = rgb(0, 0.5, 1);
+    manager->addStyle(blue);
+    const auto viewModel =
+        VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<VRNKPLColorManagerViewModel>(
+            manager);
+    const qsizetype colors = viewModel->styleViewModels().size();
+    const auto menu = viewModel->colorMenuWithColorsOfListType(VRNColorListAllColors, true,
+                                                               platform::Size(16, 16));
+    ASSERT_EQ(menu->numberOfItems(), colors + 1);
+    const auto swatchOf = [&](int index) {
+        return menu->itemAtIndex(index)
+            ->qAction()
+            ->icon()
+            .pixmap(QSize(16, 16))
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto none = menu->itemAtIndex(0);
+    EXPECT_EQ(none->title(), VRNKPLColorManagerViewModel::menuTitleForNoSelection());
+    EXPECT_FALSE(none->representedObject().isValid());
+    EXPECT_TRUE(none->action().isEmpty());
+    EXPECT_EQ(swatchOf(0).pixel(0, 8), qRgba(0, 0, 0, 255));
+    EXPECT_EQ(qAlpha(swatchOf(0).pixel(8, 4)), 0);
+
+    // What the middle of each kind of colour's swatch must look like.
+    struct Look
+    {
+        const char *kind;
+        std::function<bool(const VRNKPLColorViewModel &)> is;
+        std::function<bool(QRgb)> looks;
+    };
+    const QList<Look> looks{
+        {"transparent", [](const VRNKPLColorViewModel &c) { return c.isTransparent(); },
+         [](QRgb p) { return qAlpha(p) == 0; }},
+        {"registration", [](const VRNKPLColorViewModel &c) { return c.isRegistrationColor(); },
+         [](QRgb p) {
+             return qAlpha(p) == 255 && qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60;
+         }},
+        {"spot", [](const VRNKPLColorViewModel &c) { return c.isSpotColor(); },
+         [](QRgb p) {
+             return qAlpha(p) == 255 && qRed(p) > 160 && qGreen(p) > 110 && qBlue(p) < 120 &&
+                    qRed(p) > qBlue(p) + 80;
+         }},
+        {"plain blue", [&](const VRNKPLColorViewModel &c) { return c.color() == blue; },
+         [](QRgb p) { return p == qRgba(0, 128, 255, 255) || p == qRgba(0, 127, 255, 255); }},
+    };
+    QSet<QString> seen;
+    for (int index = 1; index < menu->numberOfItems(); ++index) {
+        const auto item = menu->itemAtIndex(index);
+        const auto color =
+            platform::objectFromVariant<VRNKPLColorViewModel>(item->representedObject());
+        ASSERT_TRUE(color) << index;
+        EXPECT_EQ(color, viewModel->styleViewModels().at(index - 1));
+        EXPECT_EQ(item->title(), color->name());
+        const QImage swatch = swatchOf(index);
+        ASSERT_EQ(swatch.size(), QSize(16, 16));
+        for (const QPoint &edge : {QPoint(0, 8), QPoint(15, 8), QPoint(8, 0), QPoint(8, 15)})
+            EXPECT_EQ(swatch.pixel(edge), qRgba(0, 0, 0, 255)) << color->name().toStdString();
+        for (const Look &look : looks)
+            if (look.is(*color)) {
+                seen.insert(QString::fromLatin1(look.kind));
+                EXPECT_TRUE(look.looks(swatch.pixel(8, 4)))
+                    << look.kind << " " << std::hex << swatch.pixel(8, 4);
+            }
+    }
+    EXPECT_EQ(seen.size(), looks.size()) << "every kind of colour is in the menu";
+
+    // A list type narrows the menu; a size of 0 gives no images.
+    const auto spots = viewModel->colorMenuWithColorsOfListType(VRNColorListSpotColors, false,
+                                                                platform::Size(16, 16));
+    ASSERT_EQ(spots->numberOfItems(), 1);
+    EXPECT_TRUE(platform::objectFromVariant<VRNKPLColorViewModel>(
+                    spots->itemAtIndex(0)->representedObject())
+                    ->isSpotColor());
+    const auto plain =
+        viewModel->colorMenuWithColorsOfListType(VRNColorListAllColors, true, platform::Size(0, 0));
+    ASSERT_EQ(plain->numberOfItems(), colors + 1);
+    for (int index = 0; index < plain->numberOfItems(); ++index)
+        EXPECT_TRUE(plain->itemAtIndex(index)->qAction()->icon().isNull()) << index;
 }
 
 TEST(ColorViewModel, ComponentNamesFollowTheColourSpace)
