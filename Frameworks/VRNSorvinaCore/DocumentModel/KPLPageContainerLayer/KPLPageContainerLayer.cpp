@@ -188,29 +188,26 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
     // Re-pairing hands pages from spread to spread: an element stays with
     // its page wherever the page stands on the spread, and only the pages
     // that came or changed their master get new ones. An element is first
-    // looked for where it stands, then among the others.
+    // looked for where it stands, then among the others. A page that changed
+    // its format or side keeps its element, given the new outline and
+    // shift: making it again costs many times more.
     QList<bool> taken(existing.size(), false);
-    const auto find = [&](qsizetype position, const auto &fits) -> qsizetype {
-        if (position < existing.size() && !taken.at(position) && fits(*existing.at(position)))
-            return position;
-        for (qsizetype j = 0; j < existing.size(); ++j)
-            if (j != position && !taken.at(j) && fits(*existing.at(j)))
-                return j;
-        return -1;
+    const auto fits = [&](qsizetype j, const WantedMasterElement &item) {
+        if (taken.at(j))
+            return false;
+        KPLRepresentation &element = *existing.at(j);
+        return matcher(element, item.masterLayer, item.master, item.page, documentModel) ||
+               (adapter &&
+                adapter(element, item.masterLayer, item.master, item.page, documentModel));
     };
     QList<KPLRepresentationPtr> target(wanted.size());
     QList<bool> made(wanted.size(), false);
     for (qsizetype position = 0; position < wanted.size(); ++position) {
         const WantedMasterElement &item = wanted.at(wanted.size() - 1 - position);
-        qsizetype found = find(position, [&](const KPLRepresentation &element) {
-            return matcher(element, item.masterLayer, item.master, item.page, documentModel);
-        });
-        // A page that changed its format or side keeps its element, given
-        // the new outline and shift: making it again costs many times more.
-        if (found < 0 && adapter)
-            found = find(position, [&](KPLRepresentation &element) {
-                return adapter(element, item.masterLayer, item.master, item.page, documentModel);
-            });
+        qsizetype found = position < existing.size() && fits(position, item) ? position : -1;
+        for (qsizetype j = 0; found < 0 && j < existing.size(); ++j)
+            if (j != position && fits(j, item))
+                found = j;
         if (found >= 0) {
             taken[found] = true;
             target[position] = existing.at(found);
