@@ -24,8 +24,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <optional>
 #include <cmath>
+#include <optional>
 
 PLATFORM_DEFINE_CLASS(KPLPageContainer, [](platform::Class &c) {
     c.setVersion(1);

@@ -171,21 +171,19 @@ MasterFramesOfPages masterFramesOfPages(const KPLPageLayoutManager &pages,
             const QList<KPLRepresentationPtr> items = layer->subRepresentations();
             for (qsizetype i = 0; i < spreadPages.size(); ++i) {
                 const KPLPageRepresentationPtr &page = spreadPages.at(spreadPages.size() - 1 - i);
-                const auto frame = i < items.size()
-                                       ? std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(
-                                             items.at(i))
-                                       : nullptr;
-                const QString where = QStringLiteral("page %1, layer %2")
-                                          .arg(page->globalPageIndex())
-                                          .arg(l);
+                const auto frame =
+                    i < items.size()
+                        ? std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(items.at(i))
+                        : nullptr;
+                const QString where =
+                    QStringLiteral("page %1, layer %2").arg(page->globalPageIndex()).arg(l);
                 if (!frame || frame->pageRepresentation() != page) {
                     found.faults << where + QStringLiteral(": no master frame of its own");
                     continue;
                 }
                 const KPLPageContainerPtr master = page->masterPageContainer();
-                const auto masterLayer =
-                    master->containerLayerRepresentationForLayer(layer->layer(),
-                                                                 layer->contentType());
+                const auto masterLayer = master->containerLayerRepresentationForLayer(
+                    layer->layer(), layer->contentType());
                 if (!masterLayer || !frame->isMadeForMasterLayer(masterLayer->pageContainerLayer(),
                                                                  master, page, model))
                     found.faults << where + QStringLiteral(": a master frame not made for it");
@@ -597,8 +595,7 @@ TEST(FacingPages, RepairingKeepsTheMasterFramesOfPagesThatStayOnTheirSpread)
     const Case cases[] = {
         {"a page at the front", [](LaidOutDocument &paged) { return paged.newPage(0, true); }},
         {"a page at the end", [](LaidOutDocument &paged) { return paged.newPage(8, true); }},
-        {"the last page to the front",
-         [](LaidOutDocument &paged) { return paged.movePage(7, 0); }},
+        {"the last page to the front", [](LaidOutDocument &paged) { return paged.movePage(7, 0); }},
     };
     for (const PageLayout &layout : pageLayouts)
         for (const Case &c : cases) {
@@ -614,8 +611,7 @@ TEST(FacingPages, RepairingKeepsTheMasterFramesOfPagesThatStayOnTheirSpread)
             int kept = 0;
             for (const auto &[key, frame] : before.frames) {
                 const auto spread = after.spreads.find(key.first);
-                if (spread == after.spreads.end() ||
-                    spread->second != before.spreads.at(key.first))
+                if (spread == after.spreads.end() || spread->second != before.spreads.at(key.first))
                     continue;
                 ++kept;
                 const auto now = after.frames.find(key);
