@@ -173,11 +173,14 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
         return false;
     // Made one after the other at the front, the elements stand first and
     // in the reverse order of their pages; no other stands further back.
+    // Anything but items in the list is left to the remake.
     QList<KPLRepresentationPtr> existing;
     bool behind = true;
     for (const KPLObjectPtr &object : objects()) {
         auto representation = platform::cachedPointerCast<KPLRepresentation>(object);
-        const bool isElement = representation && representation->isKindOf(*cls);
+        if (!representation)
+            return false;
+        const bool isElement = representation->isKindOf(*cls);
         if (behind && isElement)
             existing.append(std::move(representation));
         else if (isElement)
