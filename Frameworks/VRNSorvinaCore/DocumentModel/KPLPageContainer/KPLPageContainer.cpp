@@ -22,7 +22,10 @@
 #include "Runtime/Prefetch.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -865,7 +868,15 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
             if (moves)
                 item->translateRelativeBy(delta, KPLTransformModeCarry);
         }
-        toLayer->insertSubRepresentationsFromArray(items, 0,
+        // Just above the master elements, which stay at the very back: they
+        // are then still where their renewal finds and keeps them.
+        qint64 back = 0;
+        for (const KPLRepresentationPtr &item : toLayer->subRepresentations()) {
+            if (!isMasterElement(*item))
+                break;
+            ++back;
+        }
+        toLayer->insertSubRepresentationsFromArray(items, back,
                                                    &KPLShapeRepresentation::staticClass());
         for (const KPLRepresentationPtr &item : items)
             if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))
@@ -1011,15 +1022,70 @@ void KPLPageContainer::readAhead(const KPLObject *spread, int level)
     });
 }
 
+namespace {
+
+// The spread representation's class, registered by its own library: the
+// class found is kept; until then it is looked up again.
+const platform::Class *spreadRepresentationClass()
+{
+    static std::atomic<const platform::Class *> found{nullptr};
+    if (const platform::Class *cls = found.load(std::memory_order_acquire))
+        return cls;
+    const platform::Class *cls =
+        platform::Class::named(QStringLiteral("KPLPageContainerRepresentation"));
+    if (cls)
+        found.store(cls, std::memory_order_release);
+    return cls;
+}
+
+// The nearest page container above the object while its way up does not
+// fork: an item on a spread layer, a layer of a spread. Every way up from a
+// fork above it passes that container, so it is the one a search of every
+// way finds. Null when the single way ends or stops without one; nothing
+// when it forks or loops first, for the search of every way.
+std::optional<KPLPageContainerPtr>
+pageContainerOnSingleWayUp(const KPLObject &object, const QList<const platform::Class *> &stops)
+{
+    constexpr int deepest = 32;
+    std::array<const KPLObject *, deepest + 1> passed{&object};
+    const KPLObject *current = &object;
+    for (int depth = 0; depth < deepest; ++depth) {
+        KPLObjectPtr up;
+        for (const KPLObjectPtr &owner : current->owners()) {
+            if (owner->classLayer() != KPLObjectModelClassLayer)
+                continue;
+            if (up)
+                return std::nullopt;
+            up = owner;
+        }
+        if (!up)
+            return KPLPageContainerPtr();
+        if (std::find(passed.begin(), passed.begin() + depth + 1, up.get()) !=
+            passed.begin() + depth + 1)
+            return std::nullopt;
+        if (auto container = platform::cachedPointerCast<KPLPageContainer>(up))
+            return container;
+        if (std::any_of(stops.cbegin(), stops.cend(),
+                        [&up](const platform::Class *cls) { return cls && up->isKindOf(*cls); }))
+            return KPLPageContainerPtr();
+        passed[depth + 1] = up.get();
+        current = up.get();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 KPLPageContainerPtr KPLPageContainer::pageContainerOfObject(const KPLObject &object)
 {
     QList<const platform::Class *> stops{&KPLPageRepresentation::staticClass(),
                                          &KPLList::staticClass()};
-    if (const platform::Class *cls =
-            platform::Class::named(QStringLiteral("KPLPageContainerRepresentation")))
+    if (const platform::Class *cls = spreadRepresentationClass())
         stops.append(cls);
     if (const platform::Class *master = KPLPageContainerLayer::masterElementClass())
         stops.append(master);
+    if (std::optional<KPLPageContainerPtr> found = pageContainerOnSingleWayUp(object, stops))
+        return *found;
     return std::static_pointer_cast<KPLPageContainer>(nearestOnPaths(
         object.structurePathsWithObjectsOfKind(KPLPageContainer::staticClass(), stops),
         QStringLiteral("+pageContainerOfObject:"), object));

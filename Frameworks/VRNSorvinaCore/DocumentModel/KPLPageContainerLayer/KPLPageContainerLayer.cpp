@@ -167,48 +167,76 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
 {
     const MasterElementFactory &factory = masterElementFactory();
     const MasterElementMatcher &matcher = masterElementMatcher();
+    const MasterElementAdapter &adapter = masterElementAdapter();
     const platform::Class *cls = masterElementClass();
     if (!factory || !matcher || !cls)
         return false;
     // Made one after the other at the front, the elements stand first and
     // in the reverse order of their pages; no other stands further back.
+    // Anything but items in the list is left to the remake.
     QList<KPLRepresentationPtr> existing;
+    bool behind = true;
     for (const KPLObjectPtr &object : objects()) {
         auto representation = platform::cachedPointerCast<KPLRepresentation>(object);
         if (!representation)
-            continue;
+            return false;
         const bool isElement = representation->isKindOf(*cls);
-        if (existing.size() < wanted.size()) {
-            if (!isElement)
-                return false;
+        if (behind && isElement)
             existing.append(std::move(representation));
-        } else if (isElement) {
+        else if (isElement)
             return false;
-        }
+        else
+            behind = false;
     }
-    if (existing.size() != wanted.size())
-        return false;
-    QList<std::pair<qsizetype, KPLRepresentationPtr>> renewed;
-    for (qsizetype position = 0; position < existing.size(); ++position) {
+    // Re-pairing hands pages from spread to spread: an element stays with
+    // its page wherever the page stands on the spread, and only the pages
+    // that came or changed their master get new ones. An element is first
+    // looked for where it stands, then among the others. A page that changed
+    // its format or side keeps its element, given the new outline and
+    // shift: making it again costs many times more.
+    QList<bool> taken(existing.size(), false);
+    const auto fits = [&](qsizetype j, const WantedMasterElement &item) {
+        if (taken.at(j))
+            return false;
+        KPLRepresentation &element = *existing.at(j);
+        return matcher(element, item.masterLayer, item.master, item.page, documentModel) ||
+               (adapter &&
+                adapter(element, item.masterLayer, item.master, item.page, documentModel));
+    };
+    QList<KPLRepresentationPtr> target(wanted.size());
+    QList<bool> made(wanted.size(), false);
+    for (qsizetype position = 0; position < wanted.size(); ++position) {
         const WantedMasterElement &item = wanted.at(wanted.size() - 1 - position);
-        if (matcher(*existing.at(position), item.masterLayer, item.master, item.page,
-                    documentModel))
+        qsizetype found = position < existing.size() && fits(position, item) ? position : -1;
+        for (qsizetype j = 0; found < 0 && j < existing.size(); ++j)
+            if (j != position && fits(j, item))
+                found = j;
+        if (found >= 0) {
+            taken[found] = true;
+            target[position] = existing.at(found);
             continue;
-        // A page that changed its format keeps its element, given the new
-        // outline: making it again costs many times more.
-        if (const MasterElementAdapter &adapter = masterElementAdapter();
-            adapter && adapter(*existing.at(position), item.masterLayer, item.master, item.page,
-                               documentModel))
-            continue;
-        KPLRepresentationPtr element =
-            factory(item.masterLayer, item.master, item.page, pageLayer, documentModel);
+        }
         // Without an element the ones behind would move up: made all again.
-        if (!element)
+        target[position] =
+            factory(item.masterLayer, item.master, item.page, pageLayer, documentModel);
+        if (!target.at(position))
             return false;
-        renewed.append({position, std::move(element)});
+        made[position] = true;
     }
-    for (const auto &[position, element] : renewed)
-        replaceObjectAtIndex(indexOfObjectIdenticalTo(existing.at(position).get()), element);
+    // The elements no page wants leave; the others take their places at
+    // the back by exchanges, the new ones put in between.
+    for (qsizetype j = existing.size() - 1; j >= 0; --j)
+        if (!taken.at(j))
+            removeObjectAtIndex(j);
+    for (qint64 position = 0; position < wanted.size(); ++position) {
+        const KPLRepresentationPtr &element = target.at(position);
+        if (position < count() && objectAtIndex(position).get() == element.get())
+            continue;
+        if (made.at(position))
+            insertObject(element, position);
+        else
+            exchangeObjectAtIndex(position, indexOfObjectIdenticalTo(element.get()));
+    }
     return true;
 }
 

@@ -811,9 +811,34 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
         for (const KPLObjectPtr &object : list.objects)
             placed.insert(object.get());
     }
-    // The lists as they are: those the state does not know give up what it
-    // places elsewhere.
-    const KPLPageStructureState current = pageStructureState();
+    // The lists and registries as they are: those the state does not know
+    // give up what it places elsewhere. Placements and bounds are not
+    // needed for that.
+    KPLPageStructureState current;
+    const auto listOf = [&current](const KPLObjectPtr &owner) {
+        if (owner)
+            current.m_lists.append({owner, owner->objects()});
+    };
+    listOf(std::const_pointer_cast<KPLObject>(
+        std::static_pointer_cast<const KPLObject>(shared_from_this())));
+    for (const auto &spread : pageContainerRepresentations()) {
+        const auto container = spread->pageContainer();
+        if (!container)
+            continue;
+        listOf(container);
+        if (const auto registry = container->contentFlowRegistry()) {
+            const auto around = registry->framesToFlowAround();
+            const auto flowable = registry->framesWithFlowableContent();
+            current.m_registries.append({registry, around ? around->objects() : KPLObjectList(),
+                                         flowable ? flowable->objects() : KPLObjectList()});
+        }
+        auto layers = container->containerLayerRepresentations();
+        if (const auto pages = container->pageLayerRepresentation())
+            layers.append(pages);
+        for (const auto &layerRepresentation : layers)
+            if (const auto layer = layerRepresentation->pageContainerLayer())
+                listOf(layer);
+    }
 
     // Every object joins the lists it is missing from...
     for (const auto &list : state.m_lists) {
@@ -864,7 +889,7 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
             entry.content->KPLContent::setBounds(entry.bounds);
     for (const auto &entry : state.m_placements)
         if (!entry.representation->transformPrefix()->isEqual(*entry.prefix))
-            entry.representation->setTransformPrefix(entry.prefix->copy(), KPLTransformModeCarry);
+            entry.representation->setTransformPrefix(entry.prefix, KPLTransformModeCarry);
     pageNumbersOwedFrom(0);
     ensureGlobalPageIndices();
 }

@@ -509,6 +509,10 @@ void VRNMediaManager::handleHierarchy(const std::shared_ptr<VRNCommand> &command
             if (!spread)
                 continue;
             for (const FramePtr &frame : framesInSubtree(spread)) {
+                // Only frames showing media matter: the page of every other
+                // frame is not looked for.
+                if (!mediaProxyOfFrame(*frame))
+                    continue;
                 KPLPageRepresentationPtr framePage;
                 manager->pageInfosForRepresentation(*frame, nullptr, nullptr, &framePage);
                 if (framePage == page)

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace commandtests;
 
 namespace {
@@ -135,6 +137,65 @@ QStringList stackOf(const KPLPageContainerLayer &layer)
 }
 
 const PageLayout pageLayouts[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+
+// The master frames of a sequence's spread layers, each under its page and
+// the index of its layer, and the spread every page stands on.
+struct MasterFramesOfPages
+{
+    using Key = std::pair<const KPLPageRepresentation *, qsizetype>;
+    std::map<Key, KPLMasterFrameRepresentationPtr> frames;
+    std::map<const KPLPageRepresentation *, const KPLPageContainer *> spreads;
+    // What is wrong with the frames: empty when every spread layer holds,
+    // at its back and in the reverse order of the pages, one frame per page
+    // of the spread that has a master, each just what a new one made for
+    // its page would be.
+    QStringList faults;
+};
+
+MasterFramesOfPages masterFramesOfPages(const KPLPageLayoutManager &pages,
+                                        const KPLObjectPtr &model)
+{
+    MasterFramesOfPages found;
+    for (const KPLPageContainerRepresentationPtr &spread : pages.pageContainerRepresentations()) {
+        const KPLPageContainerPtr container = spread->pageContainer();
+        // Pages without a master show none.
+        QList<KPLPageRepresentationPtr> spreadPages;
+        for (const KPLPageRepresentationPtr &page : container->pageRepresentations()) {
+            found.spreads[page.get()] = container.get();
+            if (page->masterPageContainer())
+                spreadPages.append(page);
+        }
+        const auto layers = container->containerLayerRepresentationsOfDocumentLayers();
+        for (qsizetype l = 0; l < layers.size(); ++l) {
+            const KPLPageContainerLayerPtr layer = layers.at(l)->pageContainerLayer();
+            const QList<KPLRepresentationPtr> items = layer->subRepresentations();
+            for (qsizetype i = 0; i < spreadPages.size(); ++i) {
+                const KPLPageRepresentationPtr &page = spreadPages.at(spreadPages.size() - 1 - i);
+                const auto frame =
+                    i < items.size()
+                        ? std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(items.at(i))
+                        : nullptr;
+                const QString where =
+                    QStringLiteral("page %1, layer %2").arg(page->globalPageIndex()).arg(l);
+                if (!frame || frame->pageRepresentation() != page) {
+                    found.faults << where + QStringLiteral(": no master frame of its own");
+                    continue;
+                }
+                const KPLPageContainerPtr master = page->masterPageContainer();
+                const auto masterLayer = master->containerLayerRepresentationForLayer(
+                    layer->layer(), layer->contentType());
+                if (!masterLayer || !frame->isMadeForMasterLayer(masterLayer->pageContainerLayer(),
+                                                                 master, page, model))
+                    found.faults << where + QStringLiteral(": a master frame not made for it");
+                found.frames[{page.get(), l}] = frame;
+            }
+            for (qsizetype i = spreadPages.size(); i < items.size(); ++i)
+                if (std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(items.at(i)))
+                    found.faults << QStringLiteral("layer %1: a master frame too many").arg(l);
+        }
+    }
+    return found;
+}
 
 } // namespace
 
@@ -518,4 +579,49 @@ TEST(FacingPages, RepairingKeepsThePasteboardFramesOfARemovedSpread)
     EXPECT_TRUE(paged.archive() == start);
     paged.redo();
     EXPECT_TRUE(paged.archive() == end);
+}
+
+TEST(FacingPages, RepairingKeepsTheMasterFramesOfPagesThatStayOnTheirSpread)
+{
+    // Re-pairing hands pages from spread to spread. A page that stays on
+    // its spread keeps its master frames, the very objects, given its new
+    // side; pages that change spreads get frames of their own. Undo brings
+    // back the frames the pages had.
+    struct Case
+    {
+        const char *name;
+        std::function<bool(LaidOutDocument &)> step;
+    };
+    const Case cases[] = {
+        {"a page at the front", [](LaidOutDocument &paged) { return paged.newPage(0, true); }},
+        {"a page at the end", [](LaidOutDocument &paged) { return paged.newPage(8, true); }},
+        {"the last page to the front", [](LaidOutDocument &paged) { return paged.movePage(7, 0); }},
+    };
+    for (const PageLayout &layout : pageLayouts)
+        for (const Case &c : cases) {
+            const QString place = layoutName(layout) + QStringLiteral(": ") + QLatin1String(c.name);
+            LaidOutDocument paged(8, layout);
+            const QByteArray start = paged.archive();
+            const MasterFramesOfPages before = masterFramesOfPages(*paged.pages, paged.model);
+            ASSERT_TRUE(before.faults.isEmpty()) << qPrintable(before.faults.join(u'\n'));
+            ASSERT_TRUE(c.step(paged)) << qPrintable(place);
+            const MasterFramesOfPages after = masterFramesOfPages(*paged.pages, paged.model);
+            EXPECT_TRUE(after.faults.isEmpty())
+                << qPrintable(place + u'\n' + after.faults.join(u'\n'));
+            int kept = 0;
+            for (const auto &[key, frame] : before.frames) {
+                const auto spread = after.spreads.find(key.first);
+                if (spread == after.spreads.end() || spread->second != before.spreads.at(key.first))
+                    continue;
+                ++kept;
+                const auto now = after.frames.find(key);
+                EXPECT_TRUE(now != after.frames.end() && now->second == frame)
+                    << qPrintable(place) << ": page " << key.first->globalPageIndex();
+            }
+            EXPECT_GT(kept, 0) << qPrintable(place);
+            paged.undo();
+            const MasterFramesOfPages undone = masterFramesOfPages(*paged.pages, paged.model);
+            EXPECT_TRUE(undone.frames == before.frames) << qPrintable(place);
+            EXPECT_TRUE(paged.archive() == start) << qPrintable(place);
+        }
 }
