@@ -2,7 +2,9 @@
 
 #include "MyDocument.h"
 
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNNewDocumentAssistant/VRNNewDocumentAssistant.h"
+#include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
 #include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
 #include "Managers/VRNTemplateLibrary/VRNTemplateLibrary.h"
@@ -138,17 +140,53 @@ void MyDocument::saveDocumentAsTemplate(platform::Object *)
         answer(alert.runModal());
 }
 
+std::shared_ptr<VRNAbstractDialogWindowController> MyDocument::documentSetupDialog()
+{
+    if (!m_setupDialog)
+        m_setupDialog = platform::create<VRNAbstractDialogWindowController>();
+    return m_setupDialog;
+}
+
 void MyDocument::showDocumentSetup(platform::Object *)
 {
     const auto domain = documentDomainUI();
-    if (!domain || !domain->offersDocumentSetup()) {
+    const auto controller = domain && domain->offersDocumentSetup()
+                                ? domain->documentSetupViewControllerForDocument(*this)
+                                : nullptr;
+    platform::WindowPtr window;
+    for (const auto &windowController : windowControllers())
+        if ((window = windowController->window()))
+            break;
+    if (!controller || (window && window->attachedSheet())) {
         platform::beep();
         return;
     }
-    // The domain's setup view controller is shown by the document dialogs of
-    // the application framework; a domain that offers none shows nothing.
-    if (!domain->documentSetupViewControllerForDocument(*this))
-        return;
+    const auto dialog = documentSetupDialog();
+    dialog->setAccessoryViewController(controller);
+    if (window)
+        dialog->beginSheetModalForWindow(
+            window, [dialog](long) { dialog->setAccessoryViewController(nullptr); });
+    else {
+        dialog->runModal();
+        dialog->setAccessoryViewController(nullptr);
+    }
+}
+
+void MyDocument::insertPages(platform::Object *sender)
+{
+    const auto domain = documentDomainUI();
+    const qint64 count = VRNDefaultDocumentDomain::layoutPageCount(*this);
+    if (!domain || !domain->allowAddingPagesToDocument(*this) ||
+        !domain->addPagesToDocument(*this, quint64(std::max<qint64>(0, count - 1)), sender))
+        platform::beep();
+}
+
+void MyDocument::removePageRange(platform::Object *sender)
+{
+    const auto domain = documentDomainUI();
+    if (!domain || !domain->allowRemovingPageRangeFromDocument(*this) ||
+        !domain->removePageRangeFromDocument(*this, sender))
+        platform::beep();
 }
 
 bool MyDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &item)
@@ -158,7 +196,21 @@ bool MyDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &it
         return true;
     if (action == QLatin1String("showDocumentSetup:")) {
         const auto domain = documentDomainUI();
-        return domain && domain->offersDocumentSetup();
+        if (!domain || !domain->offersDocumentSetup())
+            return false;
+        // One sheet at a time on the document's window.
+        for (const auto &windowController : windowControllers())
+            if (const auto window = windowController->window(); window && window->attachedSheet())
+                return false;
+        return true;
+    }
+    if (action == QLatin1String("insertPages:")) {
+        const auto domain = documentDomainUI();
+        return domain && domain->allowAddingPagesToDocument(*this);
+    }
+    if (action == QLatin1String("removePageRange:")) {
+        const auto domain = documentDomainUI();
+        return domain && domain->allowRemovingPageRangeFromDocument(*this);
     }
     return VRNSorvinaAppDocument::validateUserInterfaceItem(item);
 }
