@@ -113,6 +113,7 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
 
     auto pages = addSubmenu(mainMenu, QStringLiteral("Pa&ges"));
     addItem(pages, QStringLiteral("&Insert Pages…"), QStringLiteral("insertPages:"));
+    addItem(pages, QStringLiteral("&Edit Pages…"), QStringLiteral("editAllPages:"));
     addItem(pages, QStringLiteral("&Remove Pages…"), QStringLiteral("removePageRange:"));
 
     auto format = addSubmenu(mainMenu, QStringLiteral("F&ormat"));

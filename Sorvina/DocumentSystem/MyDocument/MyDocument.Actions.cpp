@@ -5,6 +5,8 @@
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNNewDocumentAssistant/VRNNewDocumentAssistant.h"
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
 #include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
 #include "Managers/VRNTemplateLibrary/VRNTemplateLibrary.h"
@@ -181,6 +183,28 @@ void MyDocument::insertPages(platform::Object *sender)
         platform::beep();
 }
 
+// The layout pages, for the domain.
+static QList<platform::ObjectPtr> myDocumentLayoutPages(const MyDocument &document)
+{
+    QList<platform::ObjectPtr> pages;
+    const auto model = document.model();
+    if (const auto layout = model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(
+                                        model->layoutPageManager())
+                                  : nullptr)
+        for (const auto &page : layout->pageRepresentations())
+            pages.append(page);
+    return pages;
+}
+
+void MyDocument::editAllPages(platform::Object *sender)
+{
+    const auto domain = documentDomainUI();
+    const QList<platform::ObjectPtr> pages = myDocumentLayoutPages(*this);
+    if (!domain || !domain->allowEditingPages(pages, *this) ||
+        !domain->editPages(pages, *this, sender))
+        platform::beep();
+}
+
 void MyDocument::removePageRange(platform::Object *sender)
 {
     const auto domain = documentDomainUI();
@@ -207,6 +231,10 @@ bool MyDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &it
     if (action == QLatin1String("insertPages:")) {
         const auto domain = documentDomainUI();
         return domain && domain->allowAddingPagesToDocument(*this);
+    }
+    if (action == QLatin1String("editAllPages:")) {
+        const auto domain = documentDomainUI();
+        return domain && domain->allowEditingPages(myDocumentLayoutPages(*this), *this);
     }
     if (action == QLatin1String("removePageRange:")) {
         const auto domain = documentDomainUI();

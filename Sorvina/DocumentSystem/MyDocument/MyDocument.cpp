@@ -17,6 +17,7 @@ PLATFORM_DEFINE_CLASS(MyDocument, [](platform::Class &c) {
     c.addAction(QStringLiteral("saveDocumentAsTemplate:"), &MyDocument::saveDocumentAsTemplate);
     c.addAction(QStringLiteral("showDocumentSetup:"), &MyDocument::showDocumentSetup);
     c.addAction(QStringLiteral("insertPages:"), &MyDocument::insertPages);
+    c.addAction(QStringLiteral("editAllPages:"), &MyDocument::editAllPages);
     c.addAction(QStringLiteral("removePageRange:"), &MyDocument::removePageRange);
 })
 

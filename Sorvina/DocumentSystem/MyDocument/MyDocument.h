@@ -56,6 +56,8 @@ class MyDocument : public VRNSorvinaAppDocument
     // The domain's insert-pages dialog, proposing the last page, and its
     // remove-pages dialog; a beep when the domain offers none.
     void insertPages(platform::Object *sender);
+    // The domain's edit-pages dialog for every layout page.
+    void editAllPages(platform::Object *sender);
     void removePageRange(platform::Object *sender);
     // The dialog that shows the setup, made on first use and kept.
     std::shared_ptr<VRNAbstractDialogWindowController> documentSetupDialog();

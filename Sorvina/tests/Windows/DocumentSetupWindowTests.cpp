@@ -8,6 +8,7 @@
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNDocumentGridEditor/VRNDocumentGridEditor.h"
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
+#include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
 #include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRangeDialog.h"
 #include "Dialogs/VRNPageLayoutViewController/VRNPageLayoutViewController.h"
@@ -20,6 +21,7 @@
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "VRNSorvinaCore.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
@@ -28,9 +30,11 @@
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
+#include "Documents/DocumentController.h"
 #include "Documents/PrintInfo.h"
 #include "Documents/WindowController.h"
 #include "Foundation/UndoManager.h"
+#include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Menu.h"
@@ -426,4 +430,112 @@ TEST(DocumentSetupWindow, PageLayoutSetsTheDocumentsPrintSettings)
 
     opened.document->close();
     testsupport::spinEventLoop(100);
+}
+
+// Pages > Edit Pages changes the pages while the dialog is up; Cancel
+// takes it all back with no undo step, OK keeps it as one.
+TEST(DocumentSetupWindow, EditPagesIsLiveAndCancelTakesItBack)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const SetupTestWindow opened = setupTestOpenDocument();
+    ASSERT_TRUE(opened.window);
+    const auto pages = setupTestPages(*opened.document);
+    const auto page = pages->pageRepresentations().first();
+    const Size size = page->pageFormat()->pageFormatSize();
+    const double top = page->topBorderInset();
+    const auto undo = opened.document->undoManager();
+    const bool couldUndo = undo->canUndo();
+    const auto item = setupTestMenuItem(QStringLiteral("editAllPages:"));
+    ASSERT_TRUE(item);
+
+    for (const bool ok : {false, true}) {
+        app->updateMenus();
+        ASSERT_TRUE(item->isEnabled());
+        bool seenLive = false;
+        QTimer::singleShot(300, [&] {
+            const WindowPtr shown = app->modalWindow();
+            const auto dialog =
+                shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
+                            shown->windowController())
+                      : nullptr;
+            const auto form = dialog ? std::dynamic_pointer_cast<VRNKPLEditPageDialog>(
+                                           dialog->accessoryViewController())
+                                     : nullptr;
+            if (!form) {
+                app->abortModal();
+                return;
+            }
+            setupTestType(*form->topField(), QStringLiteral("3"));
+            QWidget *landscape = form->landscapeButton()->controlWidget();
+            QTest::mouseClick(landscape, Qt::LeftButton, {}, QPoint(8, landscape->height() / 2));
+            testsupport::spinEventLoop(20);
+            seenLive = std::abs(page->pageFormat()->pageFormatSize().width - size.height) < 1e-3 &&
+                       std::abs(page->topBorderInset() - top) > 1e-3;
+            if (ok)
+                shelltest::screenshot(*shown, QStringLiteral("edit-pages-dialog"));
+            setupTestClick(ok ? *dialog->okButton() : *dialog->cancelButton());
+        });
+        app->sendAction(QStringLiteral("editAllPages:"), nullptr, item.get());
+        EXPECT_TRUE(seenLive) << ok;
+        if (!ok) {
+            EXPECT_NEAR(page->pageFormat()->pageFormatSize().width, size.width, 1e-3);
+            EXPECT_NEAR(page->topBorderInset(), top, 1e-3);
+            EXPECT_EQ(undo->canUndo(), couldUndo);
+        }
+    }
+    EXPECT_NEAR(page->pageFormat()->pageFormatSize().width, size.height, 1e-3);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Edit Pages"));
+    undo->undo();
+    EXPECT_NEAR(page->pageFormat()->pageFormatSize().width, size.width, 1e-3);
+    EXPECT_NEAR(page->topBorderInset(), top, 1e-3);
+
+    opened.document->close();
+    testsupport::spinEventLoop(100);
+}
+
+// With no document open, File > Document Setup edits the settings of new
+// documents in a modal dialog.
+TEST(DocumentSetupWindow, WithoutADocumentSetupEditsTheNewDocumentDefaults)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const std::vector<DocumentPtr> open = DocumentController::sharedDocumentController()->documents();
+    for (const DocumentPtr &document : open)
+        document->close();
+    testsupport::spinEventLoop(100);
+    const auto defaults = UserDefaults::standardUserDefaults();
+    const QVariantMap saved = defaults->dictionaryForKey(VRNSVDocumentDefaults);
+    const auto item = setupTestMenuItem(QStringLiteral("showDocumentSetup:"));
+    ASSERT_TRUE(item);
+    app->updateMenus();
+    ASSERT_TRUE(item->isEnabled());
+
+    bool typed = false;
+    QTimer::singleShot(300, [&] {
+        const WindowPtr shown = app->modalWindow();
+        const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
+                                        shown->windowController())
+                                  : nullptr;
+        const auto form = dialog ? std::dynamic_pointer_cast<VRNKPLDocumentSetupViewController>(
+                                       dialog->accessoryViewController())
+                                 : nullptr;
+        if (!form || form->document()) {
+            app->abortModal();
+            return;
+        }
+        setupTestType(*form->pageCountField(), QStringLiteral("6"));
+        setupTestClick(*form->doublePagesButton());
+        typed = true;
+        setupTestClick(*dialog->okButton());
+    });
+    app->sendAction(QStringLiteral("showDocumentSetup:"), nullptr, item.get());
+    ASSERT_TRUE(typed);
+    const QVariantMap written = defaults->dictionaryForKey(VRNSVDocumentDefaults);
+    EXPECT_EQ(written.value(KPLDefaultDocPageNumber).toLongLong(), 6);
+    EXPECT_NE(written.value(KPLDefaultDocDoublePages).toBool(),
+              saved.value(KPLDefaultDocDoublePages).toBool());
+    defaults->setObject(saved, VRNSVDocumentDefaults);
 }

@@ -72,7 +72,13 @@ long VRNAbstractDialogWindowController::runModal()
 {
     const WindowPtr shown = window();
     shown->center();
-    return Application::sharedApplication()->runModalForWindow(shown);
+    const auto app = Application::sharedApplication();
+    // The window that had the keyboard gets it back when the dialog ends.
+    const WindowPtr previous = app->keyWindow();
+    const long response = app->runModalForWindow(shown);
+    if (previous && previous != shown && previous->isVisible())
+        previous->makeKeyAndOrderFront(nullptr);
+    return response;
 }
 
 void VRNAbstractDialogWindowController::beginSheetModalForWindow(

@@ -49,6 +49,7 @@ std::shared_ptr<TextField> addAddPageLabel(View &view, const QString &title, con
     auto label = create<TextField>(frame);
     label->setStringValue(title);
     label->setEditable(false);
+    label->setSelectable(false);
     label->setBezeled(false);
     label->setDrawsBackground(false);
     view.addSubview(label);

@@ -102,6 +102,13 @@ void VRNKPLDocumentSetup::reloadFromDocument(VRNDocument *document)
         firstPageIsRightPage = model->attribute(KPLRightFirstPageAttributeName).toBool();
         pageWidth = model->attribute(KPLDocPreferredPageWidthAttributeName).toDouble();
         pageHeight = model->attribute(KPLDocPreferredPageHeightAttributeName).toDouble();
+        // A document that never recorded its size shows its first page's.
+        if (!(pageWidth > 0 && pageHeight > 0) && layout && layout->countOfPageRepresentations()) {
+            const auto format = layout->pageRepresentations().first()->pageFormat();
+            const Size size = format ? format->pageFormatSize() : Size();
+            pageWidth = size.width;
+            pageHeight = size.height;
+        }
         printInfo = model->printInfo();
     } else {
         auto value = [](const QString &key) {
@@ -169,6 +176,12 @@ bool VRNKPLDocumentSetup::applyToDocument(VRNDocument &document, Error *error) c
     if (!layout) {
         setError(error, Error::withDescription(VRNSorvinaAppKitErrorDomain, 5,
                                                QStringLiteral("The document has no pages.")));
+        return false;
+    }
+    if (!(pageWidth > 0 && pageHeight > 0) || !std::isfinite(pageWidth) ||
+        !std::isfinite(pageHeight)) {
+        setError(error, Error::withDescription(VRNSorvinaAppKitErrorDomain, 5,
+                                               QStringLiteral("The page size must be positive.")));
         return false;
     }
     quint64 wantedPages = numberOfPages;

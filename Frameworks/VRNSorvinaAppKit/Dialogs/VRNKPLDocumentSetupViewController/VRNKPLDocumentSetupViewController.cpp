@@ -48,6 +48,7 @@ std::shared_ptr<TextField> addSetupLabel(View &view, const QString &title, const
     auto label = create<TextField>(frame);
     label->setStringValue(title);
     label->setEditable(false);
+    label->setSelectable(false);
     label->setBezeled(false);
     label->setDrawsBackground(false);
     view.addSubview(label);

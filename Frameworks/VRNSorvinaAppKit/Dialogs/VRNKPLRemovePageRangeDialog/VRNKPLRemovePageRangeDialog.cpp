@@ -39,6 +39,7 @@ std::shared_ptr<TextField> addRemoveRangeLabel(View &view, const QString &title,
     auto label = create<TextField>(frame);
     label->setStringValue(title);
     label->setEditable(false);
+    label->setSelectable(false);
     label->setBezeled(false);
     label->setDrawsBackground(false);
     view.addSubview(label);

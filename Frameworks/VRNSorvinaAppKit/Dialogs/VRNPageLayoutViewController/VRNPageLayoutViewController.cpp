@@ -41,6 +41,7 @@ void addPageLayoutLabel(View &view, const QString &title, const Rect &frame)
     auto label = create<TextField>(frame);
     label->setStringValue(title);
     label->setEditable(false);
+    label->setSelectable(false);
     label->setBezeled(false);
     label->setDrawsBackground(false);
     view.addSubview(label);

@@ -1,6 +1,7 @@
 #include "VRNDefaultDocumentDomain.h"
 
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
+#include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
 #include "Dialogs/VRNKPLNewDocumentParameterViewController/VRNKPLNewDocumentParameterViewController.h"
 #include "Dialogs/VRNKPLPrintAccessoryController/VRNKPLPrintAccessoryController.h"
@@ -165,6 +166,22 @@ bool VRNDefaultDocumentDomain::allowRemovingPages(const QList<platform::ObjectPt
 bool VRNDefaultDocumentDomain::allowRemovingPageRangeFromDocument(VRNDocument &document)
 {
     return layoutPageCount(document) > 1;
+}
+
+bool VRNDefaultDocumentDomain::editPages(const QList<platform::ObjectPtr> &pages,
+                                         VRNDocument &document, platform::Object *)
+{
+    QList<KPLPageRepresentationPtr> edited;
+    for (const platform::ObjectPtr &page : pages)
+        if (auto representation = std::dynamic_pointer_cast<KPLPageRepresentation>(page))
+            edited.append(representation);
+    if (edited.isEmpty())
+        return false;
+    platform::Error error;
+    if (!VRNKPLEditPageDialog::editPages(std::static_pointer_cast<VRNDocument>(document.self()),
+                                         edited, &error))
+        document.presentError(error);
+    return true;
 }
 
 bool VRNDefaultDocumentDomain::addPagesToDocument(VRNDocument &document, quint64 pageIndex,

@@ -63,6 +63,10 @@ public:
     {
         return !pages.isEmpty();
     }
+    // The edit-pages dialog, modal, for those layout pages (page
+    // representations; others are left out).
+    bool editPages(const QList<platform::ObjectPtr> &pages, VRNDocument &document,
+                   platform::Object *sender) override;
     bool docDomainAllowChangePageCountOf(VRNDocument &) override { return true; }
     bool allowAddingPagesToDocument(VRNDocument &) override { return true; }
     // The insert-pages dialog, modal, proposing the page (from 0); true

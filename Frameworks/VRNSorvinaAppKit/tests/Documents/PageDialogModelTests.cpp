@@ -4,9 +4,12 @@
 #include "AppKitTestDocuments.h"
 
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPages.h"
+#include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPages.h"
 #include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRange.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
@@ -153,4 +156,85 @@ TEST(RemovePagesForm, OKDeletesTheRangeInOneStep)
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Remove Pages"));
     undo->undo();
     EXPECT_EQ(shown.pages(), before);
+}
+
+namespace {
+
+// What the edit form changes on a page.
+struct EditedPageState
+{
+    Size size;
+    KPLPageBorderInsets borders;
+    quint64 columns;
+    std::shared_ptr<KPLPageContainer> master;
+    bool operator==(const EditedPageState &other) const
+    {
+        return std::abs(size.width - other.size.width) < 1e-6 &&
+               std::abs(size.height - other.size.height) < 1e-6 && borders == other.borders &&
+               columns == other.columns && master == other.master;
+    }
+};
+
+QList<EditedPageState> editedStates(const QList<KPLPageRepresentationPtr> &pages)
+{
+    QList<EditedPageState> states;
+    for (const auto &page : pages)
+        states.append({page->pageFormat()->pageFormatSize(), page->borderInsets(),
+                       page->columnCount(), page->masterPageContainer()});
+    return states;
+}
+
+} // namespace
+
+// Edits take effect at once; Cancel gives back every page as it was with no
+// undo step, OK leaves one step that undo takes back whole, and an OK
+// without changes leaves none.
+TEST(EditPagesForm, EditsAreLiveAndEndAsOneStepOrNone)
+{
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        PagesDocument shown(4);
+        const auto undo = shown.document->undoManager();
+        const QList<KPLPageRepresentationPtr> edited = shown.pages().mid(0, 3);
+        const QList<EditedPageState> before = editedStates(shown.pages());
+        ASSERT_TRUE(before[0].master);
+
+        VRNKPLEditPages form;
+        ASSERT_TRUE(form.begin(*shown.document, edited));
+        const Size size = form.firstPageSize();
+        Error error;
+        ASSERT_TRUE(form.setPageSize(Size(size.height, size.width), &error))
+            << error.localizedDescription().toStdString();
+        ASSERT_TRUE(form.setBorderInset(QStringLiteral("topBorderInset"), 71, &error))
+            << error.localizedDescription().toStdString();
+        ASSERT_TRUE(form.setColumnCount(3, &error)) << error.localizedDescription().toStdString();
+        ASSERT_TRUE(form.setMasterPageContainer(nullptr, &error))
+            << error.localizedDescription().toStdString();
+        for (const auto &page : edited) {
+            EXPECT_NEAR(page->pageFormat()->pageFormatSize().width, size.height, 1e-6);
+            EXPECT_NEAR(page->topBorderInset(), 71, 1e-6);
+            EXPECT_EQ(page->columnCount(), 3u);
+            EXPECT_FALSE(page->masterPageContainer());
+        }
+        EXPECT_EQ(editedStates(shown.pages()).last(), before.last()); // not chosen
+
+        ASSERT_TRUE(form.finish(ok, &error)) << error.localizedDescription().toStdString();
+        if (!ok) {
+            EXPECT_EQ(editedStates(shown.pages()), before);
+            EXPECT_FALSE(undo->canUndo());
+            continue;
+        }
+        EXPECT_EQ(undo->undoActionName(), QStringLiteral("Edit Pages"));
+        undo->undo();
+        EXPECT_EQ(editedStates(shown.pages()), before);
+        EXPECT_FALSE(undo->canUndo());
+
+        // Values the pages hold already run no command: no step.
+        VRNKPLEditPages unchanged;
+        ASSERT_TRUE(unchanged.begin(*shown.document, edited));
+        ASSERT_TRUE(unchanged.setPageSize(unchanged.firstPageSize(), &error));
+        ASSERT_TRUE(unchanged.setMasterPageContainer(before[0].master, &error));
+        ASSERT_TRUE(unchanged.finish(true, &error));
+        EXPECT_FALSE(undo->canUndo());
+    }
 }

@@ -22,6 +22,19 @@ PLATFORM_DEFINE_CLASS(KPLPageRepresentation, [](platform::Class &c) {
     for (const char *key :
          {"topBorderInset", "leftBorderInset", "bottomBorderInset", "rightBorderInset"})
         c.addKeyPathsAffecting(QString::fromLatin1(key), {QStringLiteral("borderInsets")});
+    // Margins and columns, for property commands.
+    c.addProperty(QStringLiteral("topBorderInset"), &KPLPageRepresentation::topBorderInset,
+                  &KPLPageRepresentation::setTopBorderInset);
+    c.addProperty(QStringLiteral("leftBorderInset"), &KPLPageRepresentation::leftBorderInset,
+                  &KPLPageRepresentation::setLeftBorderInset);
+    c.addProperty(QStringLiteral("bottomBorderInset"), &KPLPageRepresentation::bottomBorderInset,
+                  &KPLPageRepresentation::setBottomBorderInset);
+    c.addProperty(QStringLiteral("rightBorderInset"), &KPLPageRepresentation::rightBorderInset,
+                  &KPLPageRepresentation::setRightBorderInset);
+    c.addProperty(QStringLiteral("columnCount"), &KPLPageRepresentation::columnCount,
+                  &KPLPageRepresentation::setColumnCount);
+    c.addProperty(QStringLiteral("columnBarWidth"), &KPLPageRepresentation::columnBarWidth,
+                  &KPLPageRepresentation::setColumnBarWidth);
 })
 
 const QString KPLPageLinkMasterContainer = QStringLiteral("_MasterContainer");
