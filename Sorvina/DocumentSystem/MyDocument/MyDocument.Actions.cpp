@@ -5,9 +5,9 @@
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNNewDocumentAssistant/VRNNewDocumentAssistant.h"
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
+#include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
-#include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
 #include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
 #include "Managers/VRNTemplateLibrary/VRNTemplateLibrary.h"
 #include "VRNAppKit.h"
@@ -188,9 +188,9 @@ static QList<platform::ObjectPtr> myDocumentLayoutPages(const MyDocument &docume
 {
     QList<platform::ObjectPtr> pages;
     const auto model = document.model();
-    if (const auto layout = model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(
-                                        model->layoutPageManager())
-                                  : nullptr)
+    if (const auto layout =
+            model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager())
+                  : nullptr)
         for (const auto &page : layout->pageRepresentations())
             pages.append(page);
     return pages;

@@ -8,8 +8,8 @@
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNDocumentGridEditor/VRNDocumentGridEditor.h"
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
-#include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
+#include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
 #include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRangeDialog.h"
 #include "Dialogs/VRNPageLayoutViewController/VRNPageLayoutViewController.h"
 #include "DocumentSystem/MyDocument/MyDocument.h"
@@ -21,10 +21,10 @@
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
-#include "VRNSorvinaCore.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "VRNSorvinaCore.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
@@ -329,6 +329,7 @@ TEST(DocumentSetupWindow, InsertAndRemovePagesFromThePagesMenu)
     ASSERT_EQ(pages->countOfPageRepresentations(), before + 3);
     EXPECT_EQ(pages->pageRepresentations().mid(0, before), original);
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Insert Pages"));
+    testsupport::spinEventLoop(50); // the menu event's undo group closes
 
     // Remove pages 2 to the last: page 1 stays.
     const qint64 count = before + 3;
@@ -374,6 +375,7 @@ TEST(DocumentSetupWindow, InsertAndRemovePagesFromThePagesMenu)
     ASSERT_EQ(pages->countOfPageRepresentations(), 1);
     EXPECT_EQ(pages->pageRepresentations().first(), original.first());
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Remove Pages"));
+    testsupport::spinEventLoop(50); // the event's undo group closes
     undo->undo();
     EXPECT_EQ(pages->countOfPageRepresentations(), count);
     undo->undo();
@@ -456,10 +458,10 @@ TEST(DocumentSetupWindow, EditPagesIsLiveAndCancelTakesItBack)
         bool seenLive = false;
         QTimer::singleShot(300, [&] {
             const WindowPtr shown = app->modalWindow();
-            const auto dialog =
-                shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
-                            shown->windowController())
-                      : nullptr;
+            const auto dialog = shown
+                                    ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
+                                          shown->windowController())
+                                    : nullptr;
             const auto form = dialog ? std::dynamic_pointer_cast<VRNKPLEditPageDialog>(
                                            dialog->accessoryViewController())
                                      : nullptr;
@@ -478,6 +480,7 @@ TEST(DocumentSetupWindow, EditPagesIsLiveAndCancelTakesItBack)
             setupTestClick(ok ? *dialog->okButton() : *dialog->cancelButton());
         });
         app->sendAction(QStringLiteral("editAllPages:"), nullptr, item.get());
+        testsupport::spinEventLoop(50);
         EXPECT_TRUE(seenLive) << ok;
         if (!ok) {
             EXPECT_NEAR(page->pageFormat()->pageFormatSize().width, size.width, 1e-3);
@@ -502,7 +505,8 @@ TEST(DocumentSetupWindow, WithoutADocumentSetupEditsTheNewDocumentDefaults)
     SHELL_ON_X_SERVER();
     shelltest::delegate();
     const auto app = Application::sharedApplication();
-    const std::vector<DocumentPtr> open = DocumentController::sharedDocumentController()->documents();
+    const std::vector<DocumentPtr> open =
+        DocumentController::sharedDocumentController()->documents();
     for (const DocumentPtr &document : open)
         document->close();
     testsupport::spinEventLoop(100);

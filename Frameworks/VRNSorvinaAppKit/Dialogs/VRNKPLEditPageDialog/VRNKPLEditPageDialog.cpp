@@ -147,10 +147,10 @@ void VRNKPLEditPageDialog::loadView()
     m_height = number(true, editPageFrame(316, 12, 80, 24), sizeChanged);
     m_width->setMinimum(1);
     m_height->setMinimum(1);
-    m_portrait = radio(QStringLiteral("VRNNewDocumentDialogPortrait"),
-                       editPageFrame(16, 46, 120, 22), 0);
-    m_landscape = radio(QStringLiteral("VRNNewDocumentDialogLandscape"),
-                        editPageFrame(140, 46, 120, 22), 1);
+    m_portrait =
+        radio(QStringLiteral("VRNNewDocumentDialogPortrait"), editPageFrame(16, 46, 120, 22), 0);
+    m_landscape =
+        radio(QStringLiteral("VRNNewDocumentDialogLandscape"), editPageFrame(140, 46, 120, 22), 1);
 
     const QString borderChanged = QStringLiteral("borderFieldChanged:");
     addEditPageLabel(v, editPageText(QStringLiteral("VRNKPLPageDialogTop")),
@@ -282,9 +282,8 @@ void VRNKPLEditPageDialog::masterPopUpChanged(Object *)
     const auto masters = m_form.masterSpreads();
     const int index = m_masterPopUp->indexOfSelectedItem() - 1;
     Error error;
-    if (!m_form.setMasterPageContainer(index >= 0 && index < masters.size() ? masters[index]
-                                                                            : nullptr,
-                                       &error))
+    if (!m_form.setMasterPageContainer(
+            index >= 0 && index < masters.size() ? masters[index] : nullptr, &error))
         report(error);
 }
 

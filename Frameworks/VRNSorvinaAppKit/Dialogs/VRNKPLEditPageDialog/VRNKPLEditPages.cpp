@@ -41,9 +41,9 @@ bool VRNKPLEditPages::begin(VRNDocument &document, const QList<KPLPageRepresenta
     m_sequence = VRNAppKit::beginCommandSequence();
     if (!m_sequence)
         return false;
-    m_sequence->setName(VRNSorvinaAppKit::localizedString(
-        QStringLiteral("VRNKPLPageDialogEditPages"),
-        QStringLiteral("VRNKPLEditPageDialogAdditional")));
+    m_sequence->setName(
+        VRNSorvinaAppKit::localizedString(QStringLiteral("VRNKPLPageDialogEditPages"),
+                                          QStringLiteral("VRNKPLEditPageDialogAdditional")));
     m_document = std::static_pointer_cast<VRNDocument>(document.self());
     m_pages = pages;
     return true;
