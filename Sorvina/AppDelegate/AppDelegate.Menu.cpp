@@ -115,6 +115,7 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(pages, QStringLiteral("&Insert Pages…"), QStringLiteral("insertPages:"));
     addItem(pages, QStringLiteral("&Edit Pages…"), QStringLiteral("editAllPages:"));
     addItem(pages, QStringLiteral("&Remove Pages…"), QStringLiteral("removePageRange:"));
+    addItem(pages, QStringLiteral("Page &Numbering…"), QStringLiteral("showPageNumbering:"));
 
     auto format = addSubmenu(mainMenu, QStringLiteral("F&ormat"));
     addItem(format, QStringLiteral("Show &Fonts"), QStringLiteral("orderFrontFontPanel:"));

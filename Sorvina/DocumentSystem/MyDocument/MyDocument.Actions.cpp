@@ -3,6 +3,7 @@
 #include "MyDocument.h"
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNKPLPageNumberingDialog/VRNKPLPageNumberingDialog.h"
 #include "Dialogs/VRNNewDocumentAssistant/VRNNewDocumentAssistant.h"
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
@@ -213,6 +214,23 @@ void MyDocument::removePageRange(platform::Object *sender)
         platform::beep();
 }
 
+void MyDocument::showPageNumbering(platform::Object *)
+{
+    platform::WindowPtr window;
+    for (const auto &windowController : windowControllers())
+        if ((window = windowController->window()))
+            break;
+    const auto form =
+        VRNKPLPageNumberingDialog::createForDocument(std::static_pointer_cast<MyDocument>(self()));
+    if (!form || !window || window->attachedSheet()) {
+        platform::beep();
+        return;
+    }
+    auto dialog = platform::create<VRNAbstractDialogWindowController>();
+    dialog->setAccessoryViewController(form);
+    dialog->beginSheetModalForWindow(window, [dialog](long) {}); // kept until it ends
+}
+
 bool MyDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &item)
 {
     const QString action = item.action();
@@ -235,6 +253,12 @@ bool MyDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &it
     if (action == QLatin1String("editAllPages:")) {
         const auto domain = documentDomainUI();
         return domain && domain->allowEditingPages(myDocumentLayoutPages(*this), *this);
+    }
+    if (action == QLatin1String("showPageNumbering:")) {
+        for (const auto &windowController : windowControllers())
+            if (const auto window = windowController->window(); window && window->attachedSheet())
+                return false;
+        return model() != nullptr;
     }
     if (action == QLatin1String("removePageRange:")) {
         const auto domain = documentDomainUI();

@@ -19,6 +19,7 @@ PLATFORM_DEFINE_CLASS(MyDocument, [](platform::Class &c) {
     c.addAction(QStringLiteral("insertPages:"), &MyDocument::insertPages);
     c.addAction(QStringLiteral("editAllPages:"), &MyDocument::editAllPages);
     c.addAction(QStringLiteral("removePageRange:"), &MyDocument::removePageRange);
+    c.addAction(QStringLiteral("showPageNumbering:"), &MyDocument::showPageNumbering);
 })
 
 MyDocument::MyDocument() = default;

@@ -59,6 +59,8 @@ class MyDocument : public VRNSorvinaAppDocument
     // The domain's edit-pages dialog for every layout page.
     void editAllPages(platform::Object *sender);
     void removePageRange(platform::Object *sender);
+    // The page-numbering dialog as a sheet on the document's window.
+    void showPageNumbering(platform::Object *sender);
     // The dialog that shows the setup, made on first use and kept.
     std::shared_ptr<VRNAbstractDialogWindowController> documentSetupDialog();
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;

@@ -10,6 +10,7 @@
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
 #include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
+#include "Dialogs/VRNKPLPageNumberingDialog/VRNKPLPageNumberingDialog.h"
 #include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRangeDialog.h"
 #include "Dialogs/VRNPageLayoutViewController/VRNPageLayoutViewController.h"
 #include "DocumentSystem/MyDocument/MyDocument.h"
@@ -542,4 +543,42 @@ TEST(DocumentSetupWindow, WithoutADocumentSetupEditsTheNewDocumentDefaults)
     EXPECT_NE(written.value(KPLDefaultDocDoublePages).toBool(),
               saved.value(KPLDefaultDocDoublePages).toBool());
     defaults->setObject(saved, VRNSVDocumentDefaults);
+}
+
+// Pages > Page Numbering: the first page number typed into the sheet
+// becomes the layout pages' offset on OK, as one undo step.
+TEST(DocumentSetupWindow, PageNumberingSetsTheOffset)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const SetupTestWindow opened = setupTestOpenDocument();
+    ASSERT_TRUE(opened.window);
+    const auto pages = setupTestPages(*opened.document);
+    const qint64 offset = pages->pageIndexOffset();
+    const auto item = setupTestMenuItem(QStringLiteral("showPageNumbering:"));
+    ASSERT_TRUE(item);
+    app->updateMenus();
+    ASSERT_TRUE(item->isEnabled());
+    ASSERT_TRUE(app->sendAction(QStringLiteral("showPageNumbering:"), nullptr, item.get()));
+    WindowPtr sheet;
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return (sheet = opened.window->attachedSheet()) != nullptr; }));
+    (void)QTest::qWaitForWindowExposed(sheet->widget());
+    const auto dialog =
+        std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(sheet->windowController());
+    ASSERT_TRUE(dialog);
+    const auto form =
+        std::dynamic_pointer_cast<VRNKPLPageNumberingDialog>(dialog->accessoryViewController());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->startsWithField()->integerValue(), offset + 1);
+    setupTestType(*form->startsWithField(), QString::number(offset + 12));
+    shelltest::screenshot(*sheet, QStringLiteral("page-numbering-sheet"));
+    setupTestClick(*dialog->okButton());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !opened.window->attachedSheet(); }));
+    EXPECT_EQ(pages->pageIndexOffset(), offset + 11);
+    EXPECT_EQ(opened.document->undoManager()->undoActionName(), QStringLiteral("Page Numbering"));
+
+    opened.document->close();
+    testsupport::spinEventLoop(100);
 }

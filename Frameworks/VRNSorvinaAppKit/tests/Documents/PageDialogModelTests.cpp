@@ -5,9 +5,11 @@
 
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPages.h"
 #include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPages.h"
+#include "Dialogs/VRNKPLPageNumberingDialog/VRNKPLPageNumbering.h"
 #include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRange.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
@@ -237,4 +239,35 @@ TEST(EditPagesForm, EditsAreLiveAndEndAsOneStepOrNone)
         ASSERT_TRUE(unchanged.finish(true, &error));
         EXPECT_FALSE(undo->canUndo());
     }
+}
+
+// The offset and the style go to the layout pages in one undo step; the
+// values they have already add none.
+TEST(PageNumberingForm, OffsetAndStyleAreOneUndoStep)
+{
+    PagesDocument shown(3);
+    const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(
+        shown.document->model()->layoutPageManager());
+    const auto styles = VRNKPLPageNumbering::numberingStyles(*shown.document);
+    const qint64 offset = layout->pageIndexOffset();
+    const auto style = layout->pageIndexNumberingStyle();
+    const auto undo = shown.document->undoManager();
+
+    VRNKPLPageNumbering form;
+    form.reloadFromDocument(*shown.document);
+    EXPECT_EQ(form.pageIndex, offset);
+    Error error;
+    ASSERT_TRUE(form.apply(*shown.document, &error));
+    EXPECT_FALSE(undo->canUndo());
+
+    form.pageIndex = offset + 4;
+    form.styleIndex = styles.isEmpty() ? -1 : styles.size() - 1;
+    ASSERT_TRUE(form.apply(*shown.document, &error)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(layout->pageIndexOffset(), offset + 4);
+    EXPECT_EQ(layout->pageIndexNumberingStyle(), styles.isEmpty() ? nullptr : styles.last());
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Page Numbering"));
+    undo->undo();
+    EXPECT_EQ(layout->pageIndexOffset(), offset);
+    EXPECT_EQ(layout->pageIndexNumberingStyle(), style);
+    EXPECT_FALSE(undo->canUndo());
 }

@@ -18,7 +18,15 @@
 
 #include <algorithm>
 
-PLATFORM_DEFINE_CLASS(KPLPageLayoutManager, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(KPLPageLayoutManager, [](platform::Class &c) {
+    c.setVersion(1);
+    // The page numbering, for property commands.
+    c.addProperty(QStringLiteral("pageIndexOffset"), &KPLPageLayoutManager::pageIndexOffset,
+                  &KPLPageLayoutManager::setPageIndexOffset);
+    c.addProperty(QStringLiteral("pageIndexNumberingStyle"),
+                  &KPLPageLayoutManager::pageIndexNumberingStyle,
+                  &KPLPageLayoutManager::setPageIndexNumberingStyle);
+})
 
 const QString KPLPageLayoutManagerPageNumberingStyleLinkName =
     QStringLiteral("KPLPageLayoutManagerPageNumberingStyleLinkName");
