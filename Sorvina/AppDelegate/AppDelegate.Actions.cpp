@@ -8,9 +8,11 @@
 
 #include "DocumentSystem/MyDocument/MyDocument.h"
 
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNDocumentGridEditor/VRNDocumentGridEditor.h"
 #include "Dialogs/VRNHelplineDialogs/VRNHelplineDialogs.h"
 #include "Dialogs/VRNNewDocumentAssistant/VRNNewDocumentAssistant.h"
+#include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 
 #include "AppKit/GUIRegistry/VRNPreferences/VRNPreferencesWindowController.h"
 #include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
@@ -191,6 +193,14 @@ void AppDelegate::toggleHelplineProtecting(Object *)
 }
 
 // --- grid and guides of new documents
+
+void AppDelegate::showDocumentSetup(Object *)
+{
+    const auto dialog = create<VRNAbstractDialogWindowController>();
+    dialog->setAccessoryViewController(
+        VRNDefaultDocumentDomain::documentSetupViewControllerForDefaults());
+    dialog->runModal();
+}
 
 void AppDelegate::showDocumentGridEditor(Object *)
 {

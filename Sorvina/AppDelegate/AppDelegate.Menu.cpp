@@ -76,6 +76,7 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
             ImportExportAnchorTag);
     file->addItem(MenuItem::separatorItem());
     addItem(file, QStringLiteral("Document Set&up…"), QStringLiteral("showDocumentSetup:"), "P");
+    addItem(file, QStringLiteral("Page &Layout…"), QStringLiteral("runPageLayout:"));
     addItem(file, QStringLiteral("E&xport…"), QStringLiteral("export:"), "E");
     addItem(file, QStringLiteral("Save as P&DF…"), QStringLiteral("saveDocumentAsPDFTo:"));
     addItem(file, QStringLiteral("&Print…"), QStringLiteral("printDocument:"), "p");
@@ -109,6 +110,12 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(view, QStringLiteral("Grid &Settings…"), QStringLiteral("showDocumentGridEditor:"));
     addItem(view, QStringLiteral("Guide Se&ttings…"),
             QStringLiteral("showHelplineParameterDialog:"));
+
+    auto pages = addSubmenu(mainMenu, QStringLiteral("Pa&ges"));
+    addItem(pages, QStringLiteral("&Insert Pages…"), QStringLiteral("insertPages:"));
+    addItem(pages, QStringLiteral("&Edit Pages…"), QStringLiteral("editAllPages:"));
+    addItem(pages, QStringLiteral("&Remove Pages…"), QStringLiteral("removePageRange:"));
+    addItem(pages, QStringLiteral("Page &Numbering…"), QStringLiteral("showPageNumbering:"));
 
     auto format = addSubmenu(mainMenu, QStringLiteral("F&ormat"));
     addItem(format, QStringLiteral("Show &Fonts"), QStringLiteral("orderFrontFontPanel:"));

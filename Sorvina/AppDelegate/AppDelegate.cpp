@@ -82,6 +82,7 @@ PLATFORM_DEFINE_CLASS(AppDelegate, [](Class &cls) {
     cls.addAction(QStringLiteral("toggleHelplineProtecting:"),
                   &AppDelegate::toggleHelplineProtecting);
     cls.addAction(QStringLiteral("showHelp:"), &AppDelegate::showHelp);
+    cls.addAction(QStringLiteral("showDocumentSetup:"), &AppDelegate::showDocumentSetup);
     cls.addAction(QStringLiteral("showDocumentGridEditor:"), &AppDelegate::showDocumentGridEditor);
     cls.addAction(QStringLiteral("showHelplineParameterDialog:"),
                   &AppDelegate::showHelplineParameterDialog);

@@ -109,6 +109,8 @@ class AppDelegate : public VRNSorvinaAppDelegate,
     void showHelpKeyboardShortcuts(platform::Object *sender);
     // The grid and guide dialogs for the new-document defaults (a document
     // window's own view answers them for its document).
+    // Without a document: the setup of new documents, run modally.
+    void showDocumentSetup(platform::Object *sender);
     void showDocumentGridEditor(platform::Object *sender);
     void showHelplineParameterDialog(platform::Object *sender);
     void visitSorvinaOnline(platform::Object *sender) override;

@@ -2,8 +2,13 @@
 
 #include "MyDocument.h"
 
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNKPLPageNumberingDialog/VRNKPLPageNumberingDialog.h"
 #include "Dialogs/VRNNewDocumentAssistant/VRNNewDocumentAssistant.h"
+#include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
 #include "Managers/VRNTemplateLibrary/VRNTemplateLibrary.h"
 #include "VRNAppKit.h"
@@ -138,17 +143,92 @@ void MyDocument::saveDocumentAsTemplate(platform::Object *)
         answer(alert.runModal());
 }
 
+std::shared_ptr<VRNAbstractDialogWindowController> MyDocument::documentSetupDialog()
+{
+    if (!m_setupDialog)
+        m_setupDialog = platform::create<VRNAbstractDialogWindowController>();
+    return m_setupDialog;
+}
+
 void MyDocument::showDocumentSetup(platform::Object *)
 {
     const auto domain = documentDomainUI();
-    if (!domain || !domain->offersDocumentSetup()) {
+    const auto controller = domain && domain->offersDocumentSetup()
+                                ? domain->documentSetupViewControllerForDocument(*this)
+                                : nullptr;
+    platform::WindowPtr window;
+    for (const auto &windowController : windowControllers())
+        if ((window = windowController->window()))
+            break;
+    if (!controller || (window && window->attachedSheet())) {
         platform::beep();
         return;
     }
-    // The domain's setup view controller is shown by the document dialogs of
-    // the application framework; a domain that offers none shows nothing.
-    if (!domain->documentSetupViewControllerForDocument(*this))
+    const auto dialog = documentSetupDialog();
+    dialog->setAccessoryViewController(controller);
+    if (window)
+        dialog->beginSheetModalForWindow(
+            window, [dialog](long) { dialog->setAccessoryViewController(nullptr); });
+    else {
+        dialog->runModal();
+        dialog->setAccessoryViewController(nullptr);
+    }
+}
+
+void MyDocument::insertPages(platform::Object *sender)
+{
+    const auto domain = documentDomainUI();
+    const qint64 count = VRNDefaultDocumentDomain::layoutPageCount(*this);
+    if (!domain || !domain->allowAddingPagesToDocument(*this) ||
+        !domain->addPagesToDocument(*this, quint64(std::max<qint64>(0, count - 1)), sender))
+        platform::beep();
+}
+
+// The layout pages, for the domain.
+static QList<platform::ObjectPtr> myDocumentLayoutPages(const MyDocument &document)
+{
+    QList<platform::ObjectPtr> pages;
+    const auto model = document.model();
+    if (const auto layout =
+            model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager())
+                  : nullptr)
+        for (const auto &page : layout->pageRepresentations())
+            pages.append(page);
+    return pages;
+}
+
+void MyDocument::editAllPages(platform::Object *sender)
+{
+    const auto domain = documentDomainUI();
+    const QList<platform::ObjectPtr> pages = myDocumentLayoutPages(*this);
+    if (!domain || !domain->allowEditingPages(pages, *this) ||
+        !domain->editPages(pages, *this, sender))
+        platform::beep();
+}
+
+void MyDocument::removePageRange(platform::Object *sender)
+{
+    const auto domain = documentDomainUI();
+    if (!domain || !domain->allowRemovingPageRangeFromDocument(*this) ||
+        !domain->removePageRangeFromDocument(*this, sender))
+        platform::beep();
+}
+
+void MyDocument::showPageNumbering(platform::Object *)
+{
+    platform::WindowPtr window;
+    for (const auto &windowController : windowControllers())
+        if ((window = windowController->window()))
+            break;
+    const auto form =
+        VRNKPLPageNumberingDialog::createForDocument(std::static_pointer_cast<MyDocument>(self()));
+    if (!form || !window || window->attachedSheet()) {
+        platform::beep();
         return;
+    }
+    auto dialog = platform::create<VRNAbstractDialogWindowController>();
+    dialog->setAccessoryViewController(form);
+    dialog->beginSheetModalForWindow(window, [dialog](long) {}); // kept until it ends
 }
 
 bool MyDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &item)
@@ -158,7 +238,31 @@ bool MyDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &it
         return true;
     if (action == QLatin1String("showDocumentSetup:")) {
         const auto domain = documentDomainUI();
-        return domain && domain->offersDocumentSetup();
+        if (!domain || !domain->offersDocumentSetup())
+            return false;
+        // One sheet at a time on the document's window.
+        for (const auto &windowController : windowControllers())
+            if (const auto window = windowController->window(); window && window->attachedSheet())
+                return false;
+        return true;
+    }
+    if (action == QLatin1String("insertPages:")) {
+        const auto domain = documentDomainUI();
+        return domain && domain->allowAddingPagesToDocument(*this);
+    }
+    if (action == QLatin1String("editAllPages:")) {
+        const auto domain = documentDomainUI();
+        return domain && domain->allowEditingPages(myDocumentLayoutPages(*this), *this);
+    }
+    if (action == QLatin1String("showPageNumbering:")) {
+        for (const auto &windowController : windowControllers())
+            if (const auto window = windowController->window(); window && window->attachedSheet())
+                return false;
+        return model() != nullptr;
+    }
+    if (action == QLatin1String("removePageRange:")) {
+        const auto domain = documentDomainUI();
+        return domain && domain->allowRemovingPageRangeFromDocument(*this);
     }
     return VRNSorvinaAppDocument::validateUserInterfaceItem(item);
 }

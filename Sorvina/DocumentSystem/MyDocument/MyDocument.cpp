@@ -16,6 +16,10 @@ PLATFORM_DEFINE_CLASS(MyDocument, [](platform::Class &c) {
     c.setVersion(1);
     c.addAction(QStringLiteral("saveDocumentAsTemplate:"), &MyDocument::saveDocumentAsTemplate);
     c.addAction(QStringLiteral("showDocumentSetup:"), &MyDocument::showDocumentSetup);
+    c.addAction(QStringLiteral("insertPages:"), &MyDocument::insertPages);
+    c.addAction(QStringLiteral("editAllPages:"), &MyDocument::editAllPages);
+    c.addAction(QStringLiteral("removePageRange:"), &MyDocument::removePageRange);
+    c.addAction(QStringLiteral("showPageNumbering:"), &MyDocument::showPageNumbering);
 })
 
 MyDocument::MyDocument() = default;

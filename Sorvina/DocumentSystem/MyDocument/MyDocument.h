@@ -2,6 +2,8 @@
 
 #include "DocumentSystem/VRNSorvinaAppDocument/VRNSorvinaAppDocument.h"
 
+class VRNAbstractDialogWindowController;
+
 // The document of every open document and template of the program: it reads
 // and writes the document package through MyDocumentLoader, keeps the
 // package in memory in step with its file after each save, and opens its
@@ -47,8 +49,20 @@ class MyDocument : public VRNSorvinaAppDocument
     // Asks for a place and saves a copy there in the template type; false
     // when the user cancelled or the save failed (the error says why).
     bool saveTemplateToChosenPlace(platform::Error *error);
-    // The document setup of the document's domain; a beep without one.
+    // The document setup of the document's domain, as a sheet on the
+    // document's window (modal without one); a beep when the domain offers
+    // none or a sheet is shown already.
     void showDocumentSetup(platform::Object *sender);
+    // The domain's insert-pages dialog, proposing the last page, and its
+    // remove-pages dialog; a beep when the domain offers none.
+    void insertPages(platform::Object *sender);
+    // The domain's edit-pages dialog for every layout page.
+    void editAllPages(platform::Object *sender);
+    void removePageRange(platform::Object *sender);
+    // The page-numbering dialog as a sheet on the document's window.
+    void showPageNumbering(platform::Object *sender);
+    // The dialog that shows the setup, made on first use and kept.
+    std::shared_ptr<VRNAbstractDialogWindowController> documentSetupDialog();
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
 
     // A free name in the folder for proposed: proposed itself, else
@@ -58,6 +72,7 @@ class MyDocument : public VRNSorvinaAppDocument
                                           platform::Error *error);
 
 private:
+    std::shared_ptr<VRNAbstractDialogWindowController> m_setupDialog;
     // After a save elsewhere (a copy, an autosave) the package in memory is
     // read again from the document's own file.
     bool reloadDocumentPackage(platform::Error *error);

@@ -156,6 +156,7 @@ void VRNDocumentSettingsDialog::addLabel(const std::shared_ptr<Window> &window, 
     auto label = create<TextField>(frame);
     label->setStringValue(text);
     label->setEditable(false);
+    label->setSelectable(false); // a caption never takes the keyboard
     label->setBezeled(false);
     label->setDrawsBackground(false);
     window->contentView()->addSubview(label);

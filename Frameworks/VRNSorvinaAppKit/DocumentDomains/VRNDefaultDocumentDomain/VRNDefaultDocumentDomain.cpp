@@ -1,7 +1,11 @@
 #include "VRNDefaultDocumentDomain.h"
 
+#include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
+#include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
+#include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
 #include "Dialogs/VRNKPLNewDocumentParameterViewController/VRNKPLNewDocumentParameterViewController.h"
 #include "Dialogs/VRNKPLPrintAccessoryController/VRNKPLPrintAccessoryController.h"
+#include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRangeDialog.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "VRNSorvinaAppKit.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
@@ -124,6 +128,21 @@ void VRNDefaultDocumentDomain::docDomainPrepareCreationParameterViewController()
         m_creationParameters->prepareWithDefaults();
 }
 
+platform::ViewControllerPtr
+VRNDefaultDocumentDomain::documentSetupViewControllerForDocument(VRNDocument &document)
+{
+    auto controller = platform::create<VRNKPLDocumentSetupViewController>();
+    controller->reloadDataForDocument(std::static_pointer_cast<VRNDocument>(document.self()));
+    return controller;
+}
+
+platform::ViewControllerPtr VRNDefaultDocumentDomain::documentSetupViewControllerForDefaults()
+{
+    auto controller = platform::create<VRNKPLDocumentSetupViewController>();
+    controller->reloadDataForDocument(nullptr);
+    return controller;
+}
+
 qint64 VRNDefaultDocumentDomain::layoutPageCount(VRNDocument &document)
 {
     const auto model = document.model();
@@ -147,6 +166,40 @@ bool VRNDefaultDocumentDomain::allowRemovingPages(const QList<platform::ObjectPt
 bool VRNDefaultDocumentDomain::allowRemovingPageRangeFromDocument(VRNDocument &document)
 {
     return layoutPageCount(document) > 1;
+}
+
+bool VRNDefaultDocumentDomain::editPages(const QList<platform::ObjectPtr> &pages,
+                                         VRNDocument &document, platform::Object *)
+{
+    QList<KPLPageRepresentationPtr> edited;
+    for (const platform::ObjectPtr &page : pages)
+        if (auto representation = std::dynamic_pointer_cast<KPLPageRepresentation>(page))
+            edited.append(representation);
+    if (edited.isEmpty())
+        return false;
+    platform::Error error;
+    if (!VRNKPLEditPageDialog::editPages(std::static_pointer_cast<VRNDocument>(document.self()),
+                                         edited, &error))
+        document.presentError(error);
+    return true;
+}
+
+bool VRNDefaultDocumentDomain::addPagesToDocument(VRNDocument &document, quint64 pageIndex,
+                                                  platform::Object *)
+{
+    VRNKPLAddPageDialog::showAddPageDialog(std::static_pointer_cast<VRNDocument>(document.self()),
+                                           pageIndex);
+    return true;
+}
+
+bool VRNDefaultDocumentDomain::removePageRangeFromDocument(VRNDocument &document,
+                                                           platform::Object *)
+{
+    if (!allowRemovingPageRangeFromDocument(document))
+        return false;
+    VRNKPLRemovePageRangeDialog::showRemovePageRangeDialog(
+        std::static_pointer_cast<VRNDocument>(document.self()), 0);
+    return true;
 }
 
 std::optional<QList<platform::ViewControllerPtr>>

@@ -52,17 +52,33 @@ public:
     // preparation fills it from the document defaults as they are now.
     platform::ViewControllerPtr docDomainCreationParameterViewController() override;
     void docDomainPrepareCreationParameterViewController() override;
+    // A new setup form, filled from the document.
+    bool offersDocumentSetup() const override { return true; }
+    platform::ViewControllerPtr
+    documentSetupViewControllerForDocument(VRNDocument &document) override;
+    // The same form for the new-document defaults.
+    static platform::ViewControllerPtr documentSetupViewControllerForDefaults();
     bool allowEditingDocumentParametersOfDocument(VRNDocument &) override { return true; }
     bool allowEditingPages(const QList<platform::ObjectPtr> &pages, VRNDocument &) override
     {
         return !pages.isEmpty();
     }
+    // The edit-pages dialog, modal, for those layout pages (page
+    // representations; others are left out).
+    bool editPages(const QList<platform::ObjectPtr> &pages, VRNDocument &document,
+                   platform::Object *sender) override;
     bool docDomainAllowChangePageCountOf(VRNDocument &) override { return true; }
     bool allowAddingPagesToDocument(VRNDocument &) override { return true; }
+    // The insert-pages dialog, modal, proposing the page (from 0); true
+    // when it ran.
+    bool addPagesToDocument(VRNDocument &document, quint64 pageIndex,
+                            platform::Object *sender) override;
     // Never all pages: a document keeps at least one.
     bool allowRemovingPages(const QList<platform::ObjectPtr> &pages,
                             VRNDocument &document) override;
     bool allowRemovingPageRangeFromDocument(VRNDocument &document) override;
+    // The remove-pages dialog, modal, proposing the first page.
+    bool removePageRangeFromDocument(VRNDocument &document, platform::Object *sender) override;
     bool allowUserToChangePrintMarksOfDocument(VRNDocument &) override { return true; }
     // One new print accessory for the document.
     std::optional<QList<platform::ViewControllerPtr>>

@@ -1,5 +1,7 @@
 #include "VRNSorvinaAppDocument.h"
 
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNPageLayoutViewController/VRNPageLayoutViewController.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
 #include "Managers/VRNShortcutManager/VRNShortcutManager.h"
 
@@ -10,7 +12,10 @@
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 
+#include "Documents/WindowController.h"
+#include "Interface/Alert.h"
 #include "Interface/Responder.h"
+#include "Interface/Window.h"
 #include "Runtime/Log.h"
 
 PLATFORM_DEFINE_CLASS(VRNSorvinaAppDocument, [](platform::Class &c) {
@@ -18,6 +23,10 @@ PLATFORM_DEFINE_CLASS(VRNSorvinaAppDocument, [](platform::Class &c) {
     c.addAction(QStringLiteral("printDocument:"),
                 [](platform::Object &target, platform::Object *sender) {
                     static_cast<VRNSorvinaAppDocument &>(target).printDocument(sender);
+                });
+    c.addAction(QStringLiteral("runPageLayout:"),
+                [](platform::Object &target, platform::Object *sender) {
+                    static_cast<VRNSorvinaAppDocument &>(target).runPageLayout(sender);
                 });
     c.addAction(QStringLiteral("saveDocumentAsPDFTo:"),
                 [](platform::Object &target, platform::Object *sender) {
@@ -40,6 +49,26 @@ std::shared_ptr<VRNDocumentDomainUIProtocol> VRNSorvinaAppDocument::documentDoma
 bool VRNSorvinaAppDocument::preparePageLayout()
 {
     return documentDomainUI() != nullptr;
+}
+
+void VRNSorvinaAppDocument::runPageLayout(platform::Object *)
+{
+    platform::WindowPtr window;
+    for (const auto &controller : windowControllers())
+        if ((window = controller->window()))
+            break;
+    const auto panel = VRNPageLayoutViewController::createForDocument(
+        std::static_pointer_cast<VRNSorvinaAppDocument>(self()));
+    if (!panel || (window && window->attachedSheet())) {
+        platform::beep();
+        return;
+    }
+    auto dialog = platform::create<VRNAbstractDialogWindowController>();
+    dialog->setAccessoryViewController(panel);
+    if (window)
+        dialog->beginSheetModalForWindow(window, [dialog](long) {}); // kept until it ends
+    else
+        dialog->runModal();
 }
 
 platform::ObjectPtr VRNSorvinaAppDocument::createDocumentViewForPrinting() const
@@ -86,8 +115,14 @@ bool VRNSorvinaAppDocument::validateUserInterfaceItem(const platform::UserInterf
     if (action == QLatin1String("printDocument:") ||
         action == QLatin1String("saveDocumentAsPDFTo:"))
         return canPrint();
-    if (action == QLatin1String("runPageLayout:"))
-        return documentDomainUI() != nullptr;
+    if (action == QLatin1String("runPageLayout:")) {
+        if (!documentDomainUI())
+            return false;
+        for (const auto &controller : windowControllers())
+            if (const auto window = controller->window(); window && window->attachedSheet())
+                return false;
+        return true;
+    }
     return VRNDocument::validateUserInterfaceItem(item);
 }
 

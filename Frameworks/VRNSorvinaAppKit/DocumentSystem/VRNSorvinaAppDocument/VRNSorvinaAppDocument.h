@@ -26,6 +26,10 @@ class VRNSorvinaAppDocument : public VRNDocument
     // Whether the page-layout panel may be shown: only for a domain with an
     // interface side.
     bool preparePageLayout();
+    // The page-layout panel (paper, orientation, scale and the domain's
+    // print accessories) as a sheet on the document's window, modal without
+    // one; a beep when it may not be shown or a sheet is up already.
+    void runPageLayout(platform::Object *sender);
     // Whether the document can print now: a domain with an interface side
     // that makes a view to print with, and a print imposing controller.
     bool canPrint() const;

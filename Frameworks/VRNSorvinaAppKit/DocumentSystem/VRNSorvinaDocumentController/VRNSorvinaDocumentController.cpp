@@ -3,6 +3,7 @@
 #include "Dialogs/VRNNewBlankDocumentAssistant/VRNNewBlankDocumentAssistant.h"
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "VRNSorvinaAppKit.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -13,6 +14,8 @@
 #include "KPLVectorShapeServer/KPLVectorShapeServer.h"
 
 #include "Foundation/Threading.h"
+#include "Interface/Application.h"
+#include "Interface/Window.h"
 
 PLATFORM_DEFINE_CLASS(VRNSorvinaDocumentController, [](platform::Class &c) {
     c.setVersion(1);
@@ -175,4 +178,47 @@ std::shared_ptr<KPLGenericStyleManager>
 VRNSorvinaDocumentController::currentTextParagraphStyleManager() const
 {
     return currentStyleManagerForUsedClass(QStringLiteral("KPLTextParagraphStyle"));
+}
+
+std::shared_ptr<KPLGenericStyleManager>
+VRNSorvinaDocumentController::currentShadowStyleManager() const
+{
+    return currentStyleManagerForUsedClass(QStringLiteral("KPLShadow"));
+}
+
+std::shared_ptr<KPLGenericStyleManager>
+VRNSorvinaDocumentController::currentFillStyleManager() const
+{
+    return currentStyleManagerForUsedClass(QStringLiteral("KPLFillStyle"));
+}
+
+std::shared_ptr<KPLGenericStyleManager>
+VRNSorvinaDocumentController::currentLineStyleManager() const
+{
+    return currentStyleManagerForUsedClass(QStringLiteral("KPLLineStyle"));
+}
+
+std::shared_ptr<KPLGenericStyleManager>
+VRNSorvinaDocumentController::currentFrameStyleManager() const
+{
+    return currentStyleManagerForUsedClass(QStringLiteral("KPLFrameStyle"));
+}
+
+std::shared_ptr<KPLGenericStyleManager>
+VRNSorvinaDocumentController::currentTextReplacementStyleManager() const
+{
+    return currentStyleManagerForUsedClass(QStringLiteral("KPLTextReplacementStyle"));
+}
+
+std::shared_ptr<KPLGenericStyleManager>
+VRNSorvinaDocumentController::currentNumberingStyleManager() const
+{
+    return currentStyleManagerForUsedClass(QStringLiteral("KPLNumberingStyle"));
+}
+
+std::shared_ptr<VRNSorvinaDocumentView> VRNSorvinaDocumentController::currentDocumentView()
+{
+    const auto window = platform::Application::sharedApplication()->mainWindow();
+    return window ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(window->firstResponder())
+                  : nullptr;
 }

@@ -4,6 +4,7 @@
 #include "Documents/DocumentController.h"
 
 class KPLGenericStyleManager;
+class VRNSorvinaDocumentView;
 class KPLShadowStyleServer;
 class KPLStrokeStyleServer;
 class KPLVectorShapeServer;
@@ -74,6 +75,15 @@ class VRNSorvinaDocumentController : public platform::DocumentController
     std::shared_ptr<KPLGenericStyleManager> currentColorManager() const;
     std::shared_ptr<KPLGenericStyleManager> currentTextStyleManager() const;
     std::shared_ptr<KPLGenericStyleManager> currentTextParagraphStyleManager() const;
+    std::shared_ptr<KPLGenericStyleManager> currentShadowStyleManager() const;
+    std::shared_ptr<KPLGenericStyleManager> currentFillStyleManager() const;
+    std::shared_ptr<KPLGenericStyleManager> currentLineStyleManager() const;
+    std::shared_ptr<KPLGenericStyleManager> currentFrameStyleManager() const;
+    std::shared_ptr<KPLGenericStyleManager> currentTextReplacementStyleManager() const;
+    std::shared_ptr<KPLGenericStyleManager> currentNumberingStyleManager() const;
+    // The canvas that has the keyboard in the main window; null when a text
+    // view, another control or nothing has it.
+    static std::shared_ptr<VRNSorvinaDocumentView> currentDocumentView();
 
 private:
     std::shared_ptr<KPLVectorShapeServer> m_vectorShapeServer;

@@ -183,9 +183,13 @@ void VRNSorvinaDocumentView::toggleInspectorVisibility(Object *)
         registry->showAllInspectorPanels(nullptr);
 }
 
-// Recomputing text fields comes with the text system's fields; the command
-// is validated already so that menus can offer it.
-void VRNSorvinaDocumentView::updateTextFields(Object *) {}
+// Fields are recomputed by the text being edited; the canvas answers the
+// action only so that a subclass may, and disables it otherwise.
+void VRNSorvinaDocumentView::updateTextFields(Object *)
+{
+    if (!canUpdateTextFields())
+        beep();
+}
 
 bool VRNSorvinaDocumentView::canEditFrameMask() const
 {

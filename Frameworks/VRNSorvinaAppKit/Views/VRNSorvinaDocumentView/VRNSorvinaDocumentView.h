@@ -272,7 +272,10 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     void keyDown(const platform::Event &event) override;
     void keyUp(const platform::Event &event) override;
 
-    virtual bool canUpdateTextFields() const { return true; }
+    // The canvas itself recomputes no fields: a text being edited does
+    // (its text view answers the action first), so here the item is off
+    // unless a subclass recomputes them.
+    virtual bool canUpdateTextFields() const { return false; }
     bool canEditFrameMask() const;
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
     // Shows the items (grab points, sheets, frame or spread views, spread,

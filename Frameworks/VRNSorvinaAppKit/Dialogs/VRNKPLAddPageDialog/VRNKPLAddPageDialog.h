@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPages.h"
+
+#include "Documents/ViewController.h"
+
+#include <memory>
+
+class VRNDocument;
+class VRNNumberField;
+
+namespace platform {
+class Button;
+class Menu;
+class PopUpButton;
+class TextField;
+} // namespace platform
+
+// The insert-pages form: how many pages, before or after which page, the
+// master spread or a page range whose layout is taken over, size and
+// orientation, borders and columns. Its values and rules are a
+// VRNKPLAddPages; OK applies them. Shown modally in a
+// VRNAbstractDialogWindowController. Main thread.
+class VRNKPLAddPageDialog : public platform::ViewController, public VRNDialogEditing
+{
+    PLATFORM_OBJECT(VRNKPLAddPageDialog, platform::ViewController)
+
+public:
+    static std::shared_ptr<VRNKPLAddPageDialog>
+    createForDocument(const std::shared_ptr<VRNDocument> &document, quint64 proposedPageIndex);
+    // Runs the form modally: the modal response (ModalResponseStop on OK).
+    static long showAddPageDialog(const std::shared_ptr<VRNDocument> &document,
+                                  quint64 proposedPageIndex);
+
+    bool commitEditing() override;
+    const VRNKPLAddPages &pages() const { return m_pages; }
+
+    void formatPopUpChanged(platform::Object *sender);
+    void directionChanged(platform::Object *sender);
+    void sizeFieldChanged(platform::Object *sender);
+    void takeOverLayoutChanged(platform::Object *sender);
+    void rangeFieldChanged(platform::Object *sender);
+    void positionChanged(platform::Object *sender);
+
+    std::shared_ptr<VRNNumberField> pagesField() const { return m_count; }
+    std::shared_ptr<platform::Button> beforeButton() const { return m_before; }
+    std::shared_ptr<platform::Button> afterButton() const { return m_after; }
+    std::shared_ptr<VRNNumberField> pageNumberField() const { return m_pageNumber; }
+    std::shared_ptr<platform::PopUpButton> masterPopUp() const { return m_masterPopUp; }
+    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_formatPopUp; }
+    std::shared_ptr<VRNNumberField> widthField() const { return m_width; }
+    std::shared_ptr<VRNNumberField> heightField() const { return m_height; }
+    std::shared_ptr<platform::Button> takeOverLayoutButton() const { return m_takeOver; }
+    std::shared_ptr<VRNNumberField> fromPageField() const { return m_from; }
+    std::shared_ptr<VRNNumberField> toPageField() const { return m_to; }
+
+protected:
+    void loadView() override;
+
+private:
+    void fillFields();
+    void readFields();
+    void updateFormat();
+    void updateEnabling();
+
+    std::weak_ptr<VRNDocument> m_document;
+    VRNKPLAddPages m_pages;
+    std::shared_ptr<platform::Menu> m_formatMenu;
+    std::shared_ptr<VRNNumberField> m_count;
+    std::shared_ptr<platform::Button> m_before;
+    std::shared_ptr<platform::Button> m_after;
+    std::shared_ptr<VRNNumberField> m_pageNumber;
+    std::shared_ptr<platform::PopUpButton> m_masterPopUp;
+    std::shared_ptr<platform::PopUpButton> m_formatPopUp;
+    std::shared_ptr<VRNNumberField> m_width;
+    std::shared_ptr<VRNNumberField> m_height;
+    std::shared_ptr<platform::Button> m_portrait;
+    std::shared_ptr<platform::Button> m_landscape;
+    std::shared_ptr<platform::Button> m_takeOver;
+    std::shared_ptr<VRNNumberField> m_from;
+    std::shared_ptr<VRNNumberField> m_to;
+    std::shared_ptr<VRNNumberField> m_top;
+    std::shared_ptr<VRNNumberField> m_bottom;
+    std::shared_ptr<VRNNumberField> m_left;
+    std::shared_ptr<VRNNumberField> m_right;
+    std::shared_ptr<platform::TextField> m_leftLabel;
+    std::shared_ptr<platform::TextField> m_rightLabel;
+    std::shared_ptr<VRNNumberField> m_columns;
+    std::shared_ptr<VRNNumberField> m_gutter;
+};

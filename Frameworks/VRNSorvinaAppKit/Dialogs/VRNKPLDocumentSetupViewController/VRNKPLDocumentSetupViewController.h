@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetup.h"
+
+#include "Documents/ViewController.h"
+
+#include <memory>
+
+class VRNDocument;
+class VRNNumberField;
+
+namespace platform {
+class Button;
+class Menu;
+class PopUpButton;
+class TextField;
+} // namespace platform
+
+// The document-setup form of the built-in domain: page count, page format
+// and orientation, facing pages with a right first page and the four
+// bleeds, for one document or (without one) the new-document defaults. The
+// values and their rules are a VRNKPLDocumentSetup; this controller shows
+// them in its view and, hosted in a VRNAbstractDialogWindowController,
+// applies them on OK: to the document as one undo step, or to the defaults.
+// Nothing changes before OK. Main thread.
+class VRNKPLDocumentSetupViewController : public platform::ViewController, public VRNDialogEditing
+{
+    PLATFORM_OBJECT(VRNKPLDocumentSetupViewController, platform::ViewController)
+
+public:
+    VRNKPLDocumentSetupViewController();
+
+    // Fills the form from the document (null: the new-document defaults)
+    // and remembers which of the two OK applies to.
+    void reloadDataForDocument(const std::shared_ptr<VRNDocument> &document);
+    std::shared_ptr<VRNDocument> document() const { return m_document.lock(); }
+
+    // Ends field editing, then applies; a refused value or a failed command
+    // is presented and keeps the dialog open (false).
+    bool commitEditing() override;
+
+    const VRNKPLDocumentSetup &setup() const { return m_setup; }
+
+    void pageFormatPopUpChanged(platform::Object *sender);
+    void pageFormatDirectionChanged(platform::Object *sender);
+    void pageSizeFieldChanged(platform::Object *sender);
+    void pageFlagsChanged(platform::Object *sender);
+    void valueFieldChanged(platform::Object *sender);
+
+    std::shared_ptr<VRNNumberField> pageCountField() const { return m_pageCount; }
+    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_formatPopUp; }
+    std::shared_ptr<VRNNumberField> widthField() const { return m_width; }
+    std::shared_ptr<VRNNumberField> heightField() const { return m_height; }
+    std::shared_ptr<platform::Button> portraitButton() const { return m_portrait; }
+    std::shared_ptr<platform::Button> landscapeButton() const { return m_landscape; }
+    std::shared_ptr<platform::Button> doublePagesButton() const { return m_doublePages; }
+    std::shared_ptr<platform::Button> firstPageRightButton() const { return m_firstPageRight; }
+    std::shared_ptr<platform::TextField> leftBleedLabel() const { return m_leftLabel; }
+    std::shared_ptr<platform::TextField> rightBleedLabel() const { return m_rightLabel; }
+
+protected:
+    void loadView() override;
+
+private:
+    void fillFields();
+    void readFields();
+    void updatePageFormat();
+    void updateLabels();
+    void presentSetupError(const platform::Error &error);
+
+    VRNKPLDocumentSetup m_setup;
+    std::weak_ptr<VRNDocument> m_document;
+    std::shared_ptr<platform::Menu> m_formatMenu;
+    std::shared_ptr<VRNNumberField> m_pageCount;
+    std::shared_ptr<platform::PopUpButton> m_formatPopUp;
+    std::shared_ptr<VRNNumberField> m_width;
+    std::shared_ptr<VRNNumberField> m_height;
+    std::shared_ptr<platform::Button> m_portrait;
+    std::shared_ptr<platform::Button> m_landscape;
+    std::shared_ptr<platform::Button> m_doublePages;
+    std::shared_ptr<platform::Button> m_firstPageRight;
+    std::shared_ptr<VRNNumberField> m_topBleed;
+    std::shared_ptr<VRNNumberField> m_bottomBleed;
+    std::shared_ptr<VRNNumberField> m_leftBleed;
+    std::shared_ptr<VRNNumberField> m_rightBleed;
+    std::shared_ptr<platform::TextField> m_leftLabel;
+    std::shared_ptr<platform::TextField> m_rightLabel;
+};

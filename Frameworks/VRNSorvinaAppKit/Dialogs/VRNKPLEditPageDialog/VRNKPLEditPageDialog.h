@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPages.h"
+
+#include "Documents/ViewController.h"
+
+#include <memory>
+
+class VRNDocument;
+class VRNNumberField;
+
+namespace platform {
+class Button;
+class Menu;
+class PopUpButton;
+class TextField;
+} // namespace platform
+
+// The edit-pages form: size with format and orientation, margins, columns
+// and master spread of chosen pages, starting from the first page's values.
+// Every control changes the pages at once through a VRNKPLEditPages; OK
+// keeps the changes as one undo step, Cancel undoes them all. Shown
+// modally in a VRNAbstractDialogWindowController. Main thread.
+class VRNKPLEditPageDialog : public platform::ViewController, public VRNDialogEditing
+{
+    PLATFORM_OBJECT(VRNKPLEditPageDialog, platform::ViewController)
+
+public:
+    // Null when there are no pages to edit.
+    static std::shared_ptr<VRNKPLEditPageDialog>
+    createForPages(const std::shared_ptr<VRNDocument> &document,
+                   const QList<KPLPageRepresentationPtr> &pages);
+    // Runs the form modally: false with the error when the changes could not
+    // be kept or undone.
+    static bool editPages(const std::shared_ptr<VRNDocument> &document,
+                          const QList<KPLPageRepresentationPtr> &pages, platform::Error *error);
+
+    bool commitEditing() override;
+    void discardEditing() override;
+    const platform::Error &finishError() const { return m_finishError; }
+
+    void formatPopUpChanged(platform::Object *sender);
+    void directionChanged(platform::Object *sender);
+    void sizeFieldChanged(platform::Object *sender);
+    void borderFieldChanged(platform::Object *sender);
+    void columnsChanged(platform::Object *sender);
+    void masterPopUpChanged(platform::Object *sender);
+
+    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_formatPopUp; }
+    std::shared_ptr<VRNNumberField> widthField() const { return m_width; }
+    std::shared_ptr<VRNNumberField> heightField() const { return m_height; }
+    std::shared_ptr<platform::Button> landscapeButton() const { return m_landscape; }
+    std::shared_ptr<VRNNumberField> topField() const { return m_top; }
+    std::shared_ptr<VRNNumberField> columnsField() const { return m_columns; }
+    std::shared_ptr<platform::PopUpButton> masterPopUp() const { return m_masterPopUp; }
+
+protected:
+    void loadView() override;
+
+private:
+    void fillFields();
+    void showSize(const platform::Size &size);
+    void applySize(const platform::Size &size);
+    void report(const platform::Error &error);
+
+    std::weak_ptr<VRNDocument> m_document;
+    VRNKPLEditPages m_form;
+    platform::Error m_finishError;
+    std::shared_ptr<platform::Menu> m_formatMenu;
+    std::shared_ptr<platform::PopUpButton> m_formatPopUp;
+    std::shared_ptr<VRNNumberField> m_width;
+    std::shared_ptr<VRNNumberField> m_height;
+    std::shared_ptr<platform::Button> m_portrait;
+    std::shared_ptr<platform::Button> m_landscape;
+    std::shared_ptr<VRNNumberField> m_top;
+    std::shared_ptr<VRNNumberField> m_bottom;
+    std::shared_ptr<VRNNumberField> m_left;
+    std::shared_ptr<VRNNumberField> m_right;
+    std::shared_ptr<platform::TextField> m_leftLabel;
+    std::shared_ptr<platform::TextField> m_rightLabel;
+    std::shared_ptr<VRNNumberField> m_columns;
+    std::shared_ptr<VRNNumberField> m_gutter;
+    std::shared_ptr<platform::PopUpButton> m_masterPopUp;
+};

@@ -1,0 +1,154 @@
+#include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRangeDialog.h"
+
+#include "VRNSorvinaAppKit.h"
+
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+
+#include "Interface/Alert.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+#include "Text/TextView.h"
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(VRNKPLRemovePageRangeDialog, [](Class &c) {
+    c.addAction(QStringLiteral("rangeFieldChanged:"),
+                &VRNKPLRemovePageRangeDialog::rangeFieldChanged);
+})
+
+namespace {
+
+const QString RemoveRangeTable = QStringLiteral("VRNKPLRemovePageRangeDialogAdditional");
+constexpr double RemoveRangeWidth = 360;
+constexpr double RemoveRangeHeight = 120;
+
+QString removeRangeText(const QString &key)
+{
+    return VRNSorvinaAppKit::localizedString(key, RemoveRangeTable);
+}
+
+Rect removeRangeFrame(double x, double y, double width, double height)
+{
+    return Rect(x, RemoveRangeHeight - y - height, width, height);
+}
+
+std::shared_ptr<TextField> addRemoveRangeLabel(View &view, const QString &title, const Rect &frame)
+{
+    auto label = create<TextField>(frame);
+    label->setStringValue(title);
+    label->setEditable(false);
+    label->setSelectable(false);
+    label->setBezeled(false);
+    label->setDrawsBackground(false);
+    view.addSubview(label);
+    return label;
+}
+
+} // namespace
+
+std::shared_ptr<VRNKPLRemovePageRangeDialog>
+VRNKPLRemovePageRangeDialog::createForDocument(const std::shared_ptr<VRNDocument> &document,
+                                               quint64 proposedPageIndex)
+{
+    auto dialog = create<VRNKPLRemovePageRangeDialog>();
+    dialog->setTitle(removeRangeText(QStringLiteral("Title")));
+    dialog->m_document = document;
+    dialog->m_range.prepare(*document, proposedPageIndex);
+    dialog->view();
+    dialog->showRange();
+    return dialog;
+}
+
+long VRNKPLRemovePageRangeDialog::showRemovePageRangeDialog(
+    const std::shared_ptr<VRNDocument> &document, quint64 proposedPageIndex)
+{
+    const auto window = create<VRNAbstractDialogWindowController>();
+    window->setAccessoryViewController(createForDocument(document, proposedPageIndex));
+    return window->runModal();
+}
+
+void VRNKPLRemovePageRangeDialog::loadView()
+{
+    auto content = create<View>(Rect(0, 0, RemoveRangeWidth, RemoveRangeHeight));
+    setView(content);
+    const auto self = shared_from_this();
+    auto field = [&](const Rect &frame) {
+        auto made = create<VRNNumberField>(frame);
+        made->numberFormatter()->setMinimumFractionDigits(0);
+        made->numberFormatter()->setMaximumFractionDigits(0);
+        made->setMinimum(1);
+        made->setMaximum(9999);
+        made->setTarget(self);
+        made->setAction(QStringLiteral("rangeFieldChanged:"));
+        made->setDelegate(this);
+        content->addSubview(made);
+        return made;
+    };
+    addRemoveRangeLabel(*content, removeRangeText(QStringLiteral("LabelFrom")),
+                        removeRangeFrame(16, 14, 90, 22));
+    m_from = field(removeRangeFrame(110, 12, 70, 24));
+    addRemoveRangeLabel(*content, removeRangeText(QStringLiteral("LabelTo")),
+                        removeRangeFrame(190, 14, 70, 22));
+    m_to = field(removeRangeFrame(264, 12, 70, 24));
+    m_minLabel = addRemoveRangeLabel(*content, removeRangeText(QStringLiteral("LabelMin")),
+                                     removeRangeFrame(16, 46, 330, 20));
+    m_maxLabel = addRemoveRangeLabel(*content, {}, removeRangeFrame(16, 68, 330, 20));
+    m_errorLabel = addRemoveRangeLabel(*content, {}, removeRangeFrame(16, 92, 330, 20));
+}
+
+void VRNKPLRemovePageRangeDialog::showRange()
+{
+    m_maxLabel->setStringValue(
+        removeRangeText(QStringLiteral("LabelMax")).arg(m_range.maximumPages));
+    m_from->setIntegerValue(long(m_range.startPageIndex + 1));
+    m_to->setIntegerValue(long(m_range.endPageIndex + 1));
+}
+
+bool VRNKPLRemovePageRangeDialog::controlTextShouldEndEditing(Control &control, TextView &editor)
+{
+    auto *field = dynamic_cast<VRNNumberField *>(&control);
+    if (!field || !field->validateEditing())
+        return true; // the formatter keeps refused text in editing itself
+    const long number = field->integerValue();
+    quint64 index = quint64(std::max(1L, number) - 1);
+    Error error;
+    const bool accepted = field == m_from.get() ? m_range.validateStartPageIndex(index, &error)
+                                                : m_range.validateEndPageIndex(index, &error);
+    if (!accepted) {
+        m_errorLabel->setStringValue(error.localizedDescription());
+        beep();
+        return false;
+    }
+    m_errorLabel->setStringValue({});
+    // An end pulled back shows as the page it became.
+    if (quint64(number) != index + 1)
+        editor.setString(QString::number(index + 1));
+    return true;
+}
+
+void VRNKPLRemovePageRangeDialog::rangeFieldChanged(Object *)
+{
+    showRange();
+}
+
+bool VRNKPLRemovePageRangeDialog::commitEditing()
+{
+    const auto shown = view()->window();
+    if (shown && !shown->makeFirstResponder(nullptr))
+        return false;
+    const auto document = m_document.lock();
+    Error error;
+    if (!document)
+        return true;
+    if (!m_range.apply(*document, &error)) {
+        if (error.domain() == VRNKPLRemovePageRange::errorDomain()) {
+            m_errorLabel->setStringValue(error.localizedDescription());
+            beep();
+            return false;
+        }
+        document->presentError(error);
+    }
+    return true;
+}
