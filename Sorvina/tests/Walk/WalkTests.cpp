@@ -487,6 +487,8 @@ TEST(Walk, TheFirstDocumentWindowStandsBesideThePanels)
     const QString shot = testsupport::screenshotPath("walk-first-document.png");
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         shot=$2
+        # A first launch: no settings of an earlier run (window frames).
+        export XDG_CONFIG_HOME=$3
         start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
         launch "$1"
         wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
@@ -508,7 +510,8 @@ TEST(Walk, TheFirstDocumentWindowStandsBesideThePanels)
         wait_for 30 ended || kill $pid
         echo "DONE"
     )SH");
-    const auto run = programscript::runOnXServer(script, {shot}, 300000);
+    const QString config = testsupport::temporaryFolder() + "/first-launch-config";
+    const auto run = programscript::runOnXServer(script, {shot, config}, 300000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     ASSERT_TRUE(run->out.contains("DONE")) << run->report;
