@@ -189,6 +189,17 @@ void Application::replyToApplicationShouldTerminate(bool shouldTerminate)
     NotificationCenter::defaultCenter()->post(ApplicationWillTerminateNotification,
                                               shared_from_this());
     saveRestorableState();
+    // Each window's frame is kept as the user left it: closing the windows
+    // one after another changes those that remain (a panel fits what is left
+    // to show), and those changes are not the user's.
+    for (const auto &window : windows()) {
+        const QString name = window->frameAutosaveName();
+        if (name.isEmpty())
+            continue;
+        if (window->isVisible())
+            window->saveFrameUsingName(name);
+        window->setFrameAutosaveName(QString());
+    }
     for (const auto &window : std::vector<std::shared_ptr<Window>>(m_windows))
         window->close();
     QCoreApplication::exit(0);

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -35,6 +36,24 @@ Rect WindowFrameView::contentRect() const
 {
     const Rect b = bounds();
     return Rect(b.minX(), b.minY(), b.width(), std::max(0.0, b.height() - titleBarRect().height()));
+}
+
+double WindowFrameView::widthShowingTitle(const QString &title)
+{
+    const std::optional<Font> font =
+        Font::matchingFamily(QStringLiteral("sans-serif"), TitleFontSize);
+    if (title.isEmpty() || !font)
+        return 2 * TitleMargin;
+    auto storage = create<TextStorage>(
+        title, AttributeDictionary{{FontAttributeName, QVariant::fromValue(*font)}});
+    auto layoutManager = create<LayoutManager>();
+    layoutManager->setBackgroundLayoutEnabled(false);
+    storage->addLayoutManager(layoutManager);
+    auto container = create<TextContainer>(Size(1e7, 1e7));
+    container->setLineFragmentPadding(0);
+    layoutManager->addTextContainer(container);
+    return 2 * TitleMargin +
+           std::ceil(layoutManager->lineFragmentUsedRectForGlyphAtIndex(0).width());
 }
 
 void WindowFrameView::drawRect(const Rect &dirtyRect, GraphicsContext &context)

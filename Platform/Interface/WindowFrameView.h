@@ -26,6 +26,10 @@ class WindowFrameView : public View
     Rect titleBarRect() const;
     Rect contentRect() const;
 
+    // The narrowest frame whose title bar shows the title whole, between
+    // the margins kept for the bar's buttons.
+    static double widthShowingTitle(const QString &title);
+
     void drawRect(const Rect &dirtyRect, GraphicsContext &context) override;
     void resizeSubviewsWithOldSize(const Size &oldSize) override;
     bool acceptsFirstMouse(const Event *event) override;

@@ -3,6 +3,8 @@
 
 #include <QColor>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -410,11 +412,7 @@ TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
 // The tool box and the inspector dragged by their title bars to new places
 // come back there when the program is launched again, with the windows of
 // the last run restored and without them.
-// Disabled: the tool box comes back where it was left, but the inspector's
-// saved frame is written with a height of 83 after the move (its panes are
-// emptied before the program ends) and it comes back 36 pixels further
-// right at every launch.
-TEST(Walk, DISABLED_PanelsComeBackWhereTheUserLeftThem)
+TEST(Walk, PanelsComeBackWhereTheUserLeftThem)
 {
     if (!haveTools() || !testsupport::haveProgram("xwininfo"))
         GTEST_SKIP() << "needs xdotool, openbox and xwininfo";
@@ -476,4 +474,73 @@ TEST(Walk, DISABLED_PanelsComeBackWhereTheUserLeftThem)
         EXPECT_EQ(place("RELAUNCHED-" + name), moved) << panel << run->report;
         EXPECT_EQ(place("FRESH-" + name), moved) << panel << run->report;
     }
+}
+
+// At the first launch the tool box shows its whole title, and the first
+// document window stands beside the tool box and the inspector: none covers
+// another (the document's left ruler stays in sight), and the document's
+// title bar is on the screen. The picture of the screen shows them.
+TEST(Walk, TheFirstDocumentWindowStandsBesideThePanels)
+{
+    if (!haveTools() || !testsupport::haveProgram("xwininfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and xwininfo";
+    const QString shot = testsupport::screenshotPath("walk-first-document.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        shot=$2
+        # A first launch: no settings of an earlier run (window frames).
+        export XDG_CONFIG_HOME=$3
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+        xdotool key --clearmodifiers Return
+        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        sleep 2
+        for name in Tools Inspector Untitled; do
+            geometry $(named $name)
+            echo "AT $name $X $Y $WIDTH $HEIGHT"
+        done
+        geometry $(xwininfo -root | awk '/Window id/ { print $4 }')
+        echo "AT screen $X $Y $WIDTH $HEIGHT"
+        import -window root "$shot" 2>/dev/null
+        focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 5; }
+        xdotool key --clearmodifiers ctrl+q
+        wait_for 30 ended || kill $pid
+        echo "DONE"
+    )SH");
+    const QString config = testsupport::temporaryFolder() + "/first-launch-config";
+    const auto run = programscript::runOnXServer(script, {shot, config}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("DONE")) << run->report;
+    const auto rect = [&](const QString &name) {
+        for (const QString &line : run->out.split('\n'))
+            if (line.startsWith("AT " + name + ' ')) {
+                const QStringList v = line.split(' ');
+                if (v.size() == 6)
+                    return QRect(v[2].toInt(), v[3].toInt(), v[4].toInt(), v[5].toInt());
+            }
+        return QRect();
+    };
+    const QRect tools = rect("Tools"), inspector = rect("Inspector"), document = rect("Untitled");
+    ASSERT_FALSE(tools.isEmpty()) << run->report;
+    ASSERT_FALSE(inspector.isEmpty()) << run->report;
+    ASSERT_FALSE(document.isEmpty()) << run->report;
+    // The title "Tools" between the margins the title bar keeps for its two
+    // buttons (20 points on each side), in its 11-point face.
+    QFont titleFont(QStringLiteral("sans-serif"));
+    titleFont.setPixelSize(11);
+    EXPECT_GE(tools.width(), 40 + QFontMetrics(titleFont).horizontalAdvance("Tools"))
+        << run->report;
+    EXPECT_FALSE(tools.intersects(document)) << run->report;
+    EXPECT_FALSE(inspector.intersects(document)) << run->report;
+    EXPECT_FALSE(tools.intersects(inspector)) << run->report;
+    // The document window's title bar above it is on the screen, and the
+    // window within the screen.
+    const QRect screen = rect("screen");
+    ASSERT_FALSE(screen.isEmpty()) << run->report;
+    EXPECT_GE(document.top(), 10) << run->report;
+    EXPECT_TRUE(screen.contains(document)) << run->report;
 }

@@ -504,9 +504,17 @@ void VRNInspectorPanelController::updatePanelSizeForInspectorController(
     const Rect frame = window->frame();
     const Size content = window->contentSize();
     const double chrome = frame.height() - content.height;
-    const double width = inspector.view()->frame().width();
-    const double height = inspector.preferredSize().height +
-                          (content.height - m_tabView->frame().height()) + tabBarHeight() + chrome;
+    // The size the panel ends with: within the limits it takes below, so
+    // that they do not widen it again to the right of the edge kept here
+    // (the panel would creep right at every fit).
+    const Size minimum = minimumContentSizeForInspectorController(inspector);
+    const Size maximum = maximumContentSizeForInspectorController(inspector);
+    const double width = std::clamp(inspector.view()->frame().width(), minimum.width,
+                                    std::max(minimum.width, maximum.width));
+    const double height =
+        std::clamp(inspector.preferredSize().height +
+                       (content.height - m_tabView->frame().height()) + tabBarHeight() + chrome,
+                   minimum.height + chrome, std::max(minimum.height, maximum.height) + chrome);
     Rect fitted(frame.minX(), frame.minY(), width, height);
     QScreen *screen =
         window->widget()->screen() ? window->widget()->screen() : QGuiApplication::primaryScreen();

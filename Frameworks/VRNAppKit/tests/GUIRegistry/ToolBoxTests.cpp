@@ -8,6 +8,7 @@
 #include "Interface/Application.h"
 #include "Interface/Event.h"
 #include "Interface/Window.h"
+#include "Interface/WindowFrameView.h"
 #include "Runtime/Exception.h"
 #include "TestSupport.h"
 
@@ -272,13 +273,20 @@ TEST(ToolBoxPanel, ShowsTheToolsAndMakesTheClickedOneCurrent)
         testsupport::spinEventLoop(20);
     };
 
-    // One column, stored in the defaults.
+    // Wide enough to show its title whole.
+    const double titleWidth = WindowFrameView::widthShowingTitle(window->title());
+    EXPECT_GT(titleWidth, 40);
+    EXPECT_GE(window->frame().width(), titleWidth);
+
+    // One column, stored in the defaults: no wider, and still showing the
+    // title.
     const Rect before = window->frame();
     clickAt(*change);
     EXPECT_EQ(UserDefaults::standardUserDefaults()->integerForKey(VRNToolBoxNumberOfColumnsKey), 1);
     EXPECT_EQ(view->collectionViewLayout()->layoutAttributesForItemAtIndexPath({0, 1})->frame(),
               Rect(1, 24, 22, 22));
-    EXPECT_LT(window->frame().width(), before.width());
+    EXPECT_LE(window->frame().width(), before.width());
+    EXPECT_GE(window->frame().width(), titleWidth);
     testsupport::spinEventLoop(30);
     const QString oneColumn = testsupport::screenshotPath(QStringLiteral("toolbox-one-column.png"));
     window->widget()->grab().save(oneColumn);

@@ -47,6 +47,8 @@ PLATFORM_DEFINE_CLASS(VRNNewDocumentAssistant, [](Class &c) {
     c.addAction(QStringLiteral("loadTemplate:"), &Self::loadTemplate);
     c.addAction(QStringLiteral("createBlankDocument:"), &Self::createBlankDocument);
     c.addAction(QStringLiteral("cancel:"), &Self::cancel);
+    // Escape, wherever the keyboard is in the window.
+    c.addAction(QStringLiteral("cancelOperation:"), &Self::cancel);
     c.addAction(QStringLiteral("selectedDomainChanged:"), &Self::selectedDomainChanged);
     c.addAction(QStringLiteral("createFolder:"), &Self::createFolder);
     c.addAction(QStringLiteral("renameFolder:"), &Self::renameFolder);

@@ -122,9 +122,7 @@ void VRNSorvinaDocumentView::toggleOverprintVisibility(Object *)
 
 void VRNSorvinaDocumentView::toggleHelplineGridVisibility(Object *)
 {
-    const auto view = documentView();
-    if (const auto model = view ? view->viewModel() : nullptr)
-        model->setDisplayDocumentGrid(!model->displayDocumentGrid());
+    toggleDocumentAttribute(KPLDisplayGridAttributeName);
 }
 
 void VRNSorvinaDocumentView::toggleHelplineGridSnapping(Object *)

@@ -349,6 +349,47 @@ TEST(DocumentPane, ZoomCommandsAreEnabledWithinTheMagnificationLimits)
     }
 }
 
+// Every switch of the View menu is a view setting, not an edit of the
+// document: it flips its setting, leaves nothing to undo and does not mark
+// the document edited; switched twice, the setting is as it was.
+TEST(DocumentPane, ViewSwitchesAreNoDocumentEdits)
+{
+    const auto shown = showDocumentPane(1);
+    ASSERT_TRUE(shown);
+    const auto model = shown->document->model();
+    const auto undo = shown->document->undoManager();
+    struct Switch
+    {
+        const char *action;
+        const QString &attribute;
+    };
+    const Switch switches[] = {
+        {"toggleHelplineGridVisibility:", KPLDisplayGridAttributeName},
+        {"toggleHelplineGridSnapping:", KPLSnapToGridAttributeName},
+        {"toggleHelplineVisibility:", KPLDisplayHelplinesAttributeName},
+        {"toggleHelplineSnapping:", KPLSnapToHelplinesAttributeName},
+        {"toggleHelplineProtecting:", KPLProtectHelplinesAttributeName},
+        {"toggleFrameHelplineVisibility:", KPLDisplayFrameHelplinesAttributeName},
+        {"toggleSmartGuides:", KPLShowSmartGuidesAttributeName},
+        {"toggleOverprintVisibility:", KPLDisplayOverprintAttributeName},
+    };
+    for (const Switch &each : switches) {
+        SCOPED_TRACE(each.action);
+        undo->removeAllActions();
+        shown->document->updateChangeCount(DocumentChangeType::Cleared);
+        const bool initially = model->attribute(each.attribute).toBool();
+        const auto responder = shown->window->firstResponder();
+        ASSERT_TRUE(responder->tryToPerform(QString::fromLatin1(each.action), nullptr));
+        EXPECT_EQ(model->attribute(each.attribute).toBool(), !initially);
+        EXPECT_FALSE(undo->canUndo());
+        EXPECT_FALSE(shown->document->isDocumentEdited());
+        ASSERT_TRUE(responder->tryToPerform(QString::fromLatin1(each.action), nullptr));
+        EXPECT_EQ(model->attribute(each.attribute).toBool(), initially);
+        EXPECT_FALSE(undo->canUndo());
+        EXPECT_FALSE(shown->document->isDocumentEdited());
+    }
+}
+
 // Show/hide commands name what they will do, and switching page guides is a
 // view setting: twice restores it and leaves nothing to undo.
 TEST(DocumentPane, TogglesRetitleTheirItemsAndAddNoUndoStep)

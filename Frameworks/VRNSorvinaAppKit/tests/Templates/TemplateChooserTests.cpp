@@ -209,6 +209,35 @@ TEST(TemplateChooser, ListsFlatCategoriesAndTheTemplatesOfTheSelectedDomain)
     EXPECT_FALSE(chooser->window()->isVisible());
 }
 
+// Escape cancels the chooser as its Cancel button does.
+TEST(TemplateChooser, EscapeCancels)
+{
+    ChooserRun run;
+    const auto chooser = VRNNewDocumentAssistant::sharedAssistant();
+    chooser->setInitialGroupIdentifier({});
+    chooser->setInitialEditingFileURL({});
+    bool buttonNeeded = false;
+    QTimer::singleShot(0, [&] {
+        const auto window = chooser->window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window->widget()));
+        window->widget()->activateWindow();
+        testsupport::spinEventLoop(20);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window->widget(), Qt::Key_Escape);
+    });
+    // Should Escape do nothing, the button ends the run.
+    QTimer::singleShot(5000, [&] {
+        if (chooser->window()->isVisible()) {
+            buttonNeeded = true;
+            clickButton(*chooser->cancelButton());
+        }
+    });
+    EXPECT_EQ(chooser->runModal(), VRNNewDocumentAssistant::CancelResponse);
+    EXPECT_FALSE(buttonNeeded);
+    EXPECT_FALSE(chooser->window()->isVisible());
+    testsupport::spinEventLoop(20);
+}
+
 TEST(TemplateChooser, EditsCategoriesAndTemplatesOnDisk)
 {
     ChooserRun run;

@@ -10,6 +10,7 @@
 #include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/Window.h"
+#include "Interface/WindowFrameView.h"
 #include "VRNAppKit.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace platform;
 
@@ -390,11 +392,15 @@ void VRNToolBoxPanel::fitPanelSize()
     if (!window || !view)
         return;
     const Size content = view->documentView() ? view->documentView()->frame().size : Size();
-    // Wide enough for the close button and the column switch in the title
-    // bar.
-    const Size size(std::max(content.width + 10, 40.0), content.height + 10);
+    // Wide enough for the close button, the column switch and the whole
+    // title in the title bar.
+    const Size size(
+        std::max({content.width + 10, 40.0, WindowFrameView::widthShowingTitle(window->title())}),
+        content.height + 10);
     vrnappkit::resizeForContentSize(*window, size);
-    view->setFrame(Rect(6, 5, content.width, content.height));
+    // The buttons in the middle of a panel that its title makes wider.
+    view->setFrame(Rect(std::max(6.0, std::floor((size.width - content.width) / 2)), 5,
+                        content.width, content.height));
 }
 
 void VRNToolBoxPanel::titleBarButtonAction(Object *)
