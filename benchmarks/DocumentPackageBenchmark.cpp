@@ -32,6 +32,7 @@
 #include "VRNSorvinaCore.h"
 #include "Views/VRNDocThumbnailView/VRNDocThumbnailView.h"
 
+#include "Foundation/ReplacedPackageRemovals.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
 
@@ -325,7 +326,8 @@ void BM_SaveAfterOneWordWithPictures(benchmark::State &state)
 BENCHMARK(BM_SaveAfterOneWordWithPictures)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 // Saving in place a document whose package holds 100,000 small files it
-// carries over (100 folders of 1,000): under 2 s a save.
+// carries over (100 folders of 1,000): under 2 s a save. Each save removes
+// the package it replaced after it returns, while the next one is written.
 void BM_SavePackageOfHundredThousandFiles(benchmark::State &state)
 {
     QTemporaryDir folder;
@@ -356,6 +358,8 @@ void BM_SavePackageOfHundredThousandFiles(benchmark::State &state)
             return;
         }
     }
+    // The last save's old package goes before the folder does.
+    platform::waitUntilReplacedPackagesAreRemoved();
 }
 BENCHMARK(BM_SavePackageOfHundredThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 

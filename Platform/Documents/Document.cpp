@@ -6,6 +6,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/ReplacedPackageRemovals.h"
 #include "Foundation/Threading.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Interface/Alert.h"
@@ -696,6 +697,8 @@ void Document::close()
     m_windowControllers.clear();
     if (m_operationQueue)
         m_operationQueue->waitUntilAllOperationsAreFinished();
+    // Nothing that a save of it replaced is left beside it once it is closed.
+    platform::waitUntilReplacedPackagesAreRemoved();
     removeAutosavedContents();
     if (auto controller = documentController())
         controller->removeDocument(keep);

@@ -1,6 +1,7 @@
 #include "FileWrapper.h"
 
 #include "RegularFile.h"
+#include "ReplacedPackageRemovals.h"
 
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
@@ -22,9 +23,12 @@
 #include <fcntl.h>
 #include <limits>
 #include <linux/fs.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -245,6 +249,70 @@ void removeTree(const QString &path)
 {
     removeEntry(AT_FDCWD, QFile::encodeName(path).constData(), path, 0);
 }
+
+// The old packages that saves swapped out, removed on threads of their own:
+// a package of many files takes an unlink for each, which the user need not
+// wait for. Each save waits for the removals that earlier saves started
+// before it swaps its own package in (so at most one is ever pending per
+// save in progress); closing a document and the end of the process wait for
+// all. A process killed meanwhile leaves the old package under its hidden
+// name, which the next save of the document removes (removeStaleSaves).
+class ReplacedPackageRemovals
+{
+public:
+    static ReplacedPackageRemovals &shared()
+    {
+        static ReplacedPackageRemovals removals;
+        return removals;
+    }
+    ReplacedPackageRemovals() = default;
+    ReplacedPackageRemovals(const ReplacedPackageRemovals &) = delete;
+    ReplacedPackageRemovals &operator=(const ReplacedPackageRemovals &) = delete;
+    ~ReplacedPackageRemovals() { joinAll(take()); }
+
+    // Removes the package at path on a thread of its own (here when no
+    // thread can be started).
+    void start(const QString &path)
+    {
+        try {
+            std::thread removal([path] { removeTree(path); });
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_running.push_back(std::move(removal));
+        } catch (const std::system_error &) {
+            removeTree(path);
+        }
+    }
+    // The removals started so far, for the caller to join.
+    std::vector<std::thread> take()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_running, {});
+    }
+    static void joinAll(std::vector<std::thread> removals)
+    {
+        for (std::thread &removal : removals)
+            removal.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::thread> m_running;
+};
+
+// The removals started before a save began, joined before the save reports
+// back (or earlier, through join()).
+class EarlierRemovals
+{
+public:
+    EarlierRemovals() : m_removals(ReplacedPackageRemovals::shared().take()) {}
+    EarlierRemovals(const EarlierRemovals &) = delete;
+    EarlierRemovals &operator=(const EarlierRemovals &) = delete;
+    ~EarlierRemovals() { join(); }
+    void join() { ReplacedPackageRemovals::joinAll(std::exchange(m_removals, {})); }
+
+private:
+    std::vector<std::thread> m_removals;
+};
 
 } // namespace
 
@@ -643,6 +711,8 @@ bool FileWrapper::writeToPath(const QString &path, Error *error)
 {
     const QFileInfo target(path);
     const QString targetPath = target.absoluteFilePath();
+    // Written while what earlier saves replaced is still being removed.
+    EarlierRemovals earlier;
     removeStaleSaves(targetPath);
     const QString fresh = target.absolutePath() + QLatin1Char('/') +
                           savingPrefix(target.fileName()) +
@@ -675,6 +745,7 @@ bool FileWrapper::writeToPath(const QString &path, Error *error)
         removeTree(fresh);
         return false;
     }
+    earlier.join();
     QString aside;
     if (target.exists() || target.isSymLink()) {
         if (!swapInto(fresh, targetPath, &aside)) {
@@ -694,9 +765,21 @@ bool FileWrapper::writeToPath(const QString &path, Error *error)
     syncFolder(target.absolutePath());
     // Contents still to be read came from the old place: keep the new one.
     didWrite(targetPath);
-    if (!aside.isEmpty())
-        removeTree(aside);
+    if (!aside.isEmpty()) {
+        // A replaced file goes at once; a replaced package, file by file,
+        // after the save has reported back.
+        struct stat status;
+        if (::lstat(QFile::encodeName(aside).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            ReplacedPackageRemovals::shared().start(aside);
+        else
+            removeTree(aside);
+    }
     return true;
+}
+
+void waitUntilReplacedPackagesAreRemoved()
+{
+    ReplacedPackageRemovals::joinAll(ReplacedPackageRemovals::shared().take());
 }
 
 void FileWrapper::removeStaleSaves(const QString &path)

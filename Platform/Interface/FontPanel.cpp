@@ -119,8 +119,8 @@ void selectRowWithData(QListWidget *list, const QString &value)
 
 FontPanel::~FontPanel()
 {
-    // The shared panel goes after the application object, which has taken
-    // its windows along by then.
+    // The shared panel goes after the application object; its windows went
+    // as Qt shut down (sharedFontPanel).
     if (QCoreApplication::instance() && m_widgets) {
         delete m_widgets->panel.data();
         delete m_widgets->typography.data();
@@ -129,7 +129,21 @@ FontPanel::~FontPanel()
 
 std::shared_ptr<FontPanel> FontPanel::sharedFontPanel()
 {
-    static const std::shared_ptr<FontPanel> shared = create<FontPanel>();
+    static const std::shared_ptr<FontPanel> shared = [] {
+        auto panel = create<FontPanel>();
+        // The shared panel outlives the application object, and Qt leaves
+        // windows still there when it shuts down to their owners: its
+        // windows go as Qt shuts down, while they can still be destroyed.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] {
+                const auto &widgets = sharedFontPanel()->m_widgets;
+                if (widgets) {
+                    delete widgets->panel.data();
+                    delete widgets->typography.data();
+                }
+            });
+        return panel;
+    }();
     return shared;
 }
 

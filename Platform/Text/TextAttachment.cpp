@@ -3,6 +3,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/GraphicsContext.h"
+#include "Graphics/ImageRep.h"
 
 #include <QHash>
 
@@ -111,9 +112,18 @@ Size TextAttachmentCell::naturalImageSize() const
     if (!m_imageRead) {
         m_imageRead = true;
         if (m_attachment && m_attachment->fileWrapper() &&
-            m_attachment->fileWrapper()->isRegularFile())
-            m_image = Image::fromData(m_attachment->fileWrapper()->regularFileContents());
+            m_attachment->fileWrapper()->isRegularFile()) {
+            const QByteArray data = m_attachment->fileWrapper()->regularFileContents();
+            // A PDF file may start with up to a kilobyte of anything before
+            // its header.
+            if (data.left(1024).contains("%PDF-"))
+                m_pdfPage = PDFImageRep::fromData(data, 0);
+            else
+                m_image = Image::fromData(data);
+        }
     }
+    if (m_pdfPage)
+        return m_pdfPage->bounds().size;
     if (m_image.isNull())
         return {};
     return {m_image.width() * 72.0 / m_image.horizontalResolution(),
@@ -122,7 +132,11 @@ Size TextAttachmentCell::naturalImageSize() const
 
 void TextAttachmentCell::drawWithFrame(GraphicsContext &context, const Rect &frame, qint64)
 {
-    if (cellSize().width > 0)
+    if (cellSize().width <= 0)
+        return;
+    if (m_pdfPage)
+        m_pdfPage->drawInRect(context, frame);
+    else
         context.drawImage(frame, m_image);
 }
 

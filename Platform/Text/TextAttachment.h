@@ -16,12 +16,14 @@
 namespace platform {
 
 class GraphicsContext;
+class PDFImageRep;
 class TextAttachment;
 
 // What stands in the line for an attachment character: its size and where it
 // sits on the baseline, and its drawing. The default cell shows the
-// attachment's file as an image when the file is one, at its size in points;
-// other files take no room. Subclasses draw what they like.
+// attachment's file as an image when the file is one (a bitmap, or a PDF
+// document, whose first page shows as a viewer shows it), at its size in
+// points; other files take no room. Subclasses draw what they like.
 //
 // Archiving: an attachment archives its cell by the name the cell's class is
 // registered under (registerCellClass) and the cell's archivedState(); a
@@ -83,6 +85,8 @@ private:
     bool m_hasImageSize = false;
     mutable bool m_imageRead = false;
     mutable Image m_image;
+    // The first page of a PDF file, when the file is one.
+    mutable std::shared_ptr<PDFImageRep> m_pdfPage;
 };
 
 // The value of AttachmentAttributeName on an attachment character (U+FFFC):

@@ -1,5 +1,6 @@
 #include "Foundation/FileWrapper.h"
 #include "Foundation/RegularFile.h"
+#include "Foundation/ReplacedPackageRemovals.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
@@ -152,6 +153,7 @@ TEST(FileWrapper, PackageIsWrittenReadBackAndReplacedWhole)
     EXPECT_EQ(fileContents(package + "/Contents/Resources/metadata.plist"), "meta");
     EXPECT_EQ(readResources->childNamed("Images")->childNamed("photo.png")->regularFileContents(),
               QByteArray(100000, 'i'));
+    platform::waitUntilReplacedPackagesAreRemoved();
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"Book.sorvina"});
     EXPECT_TRUE(read->matchesContentsOfPath(package));
@@ -290,6 +292,7 @@ TEST(FileWrapper, ASaveWritesOnlyWhatChangedAndLinksTheRest)
     EXPECT_FALSE(QFileInfo::exists(otherPath));
     EXPECT_EQ(other->regularFileSize(), 5);
     EXPECT_TRUE(read->matchesContentsOfPath(package));
+    platform::waitUntilReplacedPackagesAreRemoved();
     EXPECT_EQ(folderEntries(folder), QStringList{"Book.sorvina"});
 
     // Elsewhere: copies (or clones), never links to the first document.
@@ -420,6 +423,7 @@ TEST(FileWrapper, StaleSavesOfTheDocumentAreRemovedAtTheNextSave)
     QStringList expected{"Kept.sorvina", held,     starting,
                          otherDocument,  notASave, asideWithoutDocument};
     expected.sort();
+    platform::waitUntilReplacedPackagesAreRemoved();
     EXPECT_EQ(folderEntries(folder), expected);
     // Saving another document leaves the only copy of a document moved aside.
     FileWrapper::removeStaleSaves(folder + "/Gone.sorvina");
@@ -431,6 +435,85 @@ TEST(FileWrapper, StaleSavesOfTheDocumentAreRemovedAtTheNextSave)
     EXPECT_FALSE(QFileInfo::exists(folder + "/" + held));
     EXPECT_TRUE(QFileInfo::exists(folder + "/" + starting)) << "a save that has just begun";
     EXPECT_EQ(fileContents(package + "/Images/photo.png"), "third");
+}
+
+namespace {
+
+// A package of many small files (removing the one it replaces takes a while).
+FileWrapperPtr manyFilesPackage(int count)
+{
+    auto files = FileWrapper::directory();
+    for (int i = 0; i < count; ++i)
+        files->addRegularFile(QByteArray::number(i), QStringLiteral("%1.txt").arg(i));
+    return FileWrapper::directory(
+        {{"Files", files}, {"PkgInfo", FileWrapper::regularFile("BNDL")}});
+}
+
+// The hidden entries of saves of the document named name in folder.
+QStringList savesBeside(const QString &folder, const QString &name)
+{
+    return QDir(folder).entryList({"." + name + ".saving-*"},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+constexpr int ManyPackageFiles = 3000;
+
+} // namespace
+
+// The package a save replaces is removed after the save has returned: every
+// removal that earlier saves started has ended when the next save returns,
+// when the caller waits for them, and when the program ends. The new package
+// never loses a file to it.
+TEST(FileWrapper, TheReplacedPackageIsGoneByTheNextSaveAndWhenWaitedFor)
+{
+    const QString folder = testsupport::temporaryFolder();
+    const QString package = folder + "/Many.sorvina";
+    ASSERT_TRUE(manyFilesPackage(ManyPackageFiles)->writeToPath(package));
+    platform::Error error;
+    const FileWrapperPtr read = FileWrapper::readFromPath(package, &error);
+    ASSERT_TRUE(read) << error.localizedFailureReason().toStdString();
+    read->childNamed("PkgInfo")->setRegularFileContents("second");
+    ASSERT_TRUE(read->writeToPath(package, &error)) << error.localizedFailureReason().toStdString();
+    const QStringList pending = savesBeside(folder, "Many.sorvina");
+    EXPECT_LE(pending.size(), 1) << pending.join(", ").toStdString();
+    read->childNamed("PkgInfo")->setRegularFileContents("third");
+    ASSERT_TRUE(read->writeToPath(package, &error)) << error.localizedFailureReason().toStdString();
+    for (const QString &name : pending)
+        EXPECT_FALSE(savesBeside(folder, "Many.sorvina").contains(name))
+            << "left by the save before: " << name.toStdString();
+
+    platform::waitUntilReplacedPackagesAreRemoved();
+    EXPECT_EQ(folderEntries(folder), QStringList{"Many.sorvina"});
+    EXPECT_EQ(QDir(package + "/Files").count(), uint(ManyPackageFiles + 2));
+    EXPECT_EQ(fileContents(package + "/Files/0.txt"), "0");
+    EXPECT_EQ(fileContents(package + "/PkgInfo"), "third");
+    struct stat status;
+    ASSERT_EQ(::stat(QFile::encodeName(package + "/Files/17.txt").constData(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 1u) << "the replaced package's link is still there";
+
+    // A program that saves in place and ends leaves nothing beside it.
+    QString output;
+    EXPECT_EQ(runFileWrapperChild("DISABLED_SaveInPlaceAndEnd", folder, {}, &output), 0)
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_EQ(folderEntries(folder), QStringList{"Many.sorvina"});
+    EXPECT_EQ(fileContents(package + "/PkgInfo"), "fourth");
+    EXPECT_EQ(QDir(package + "/Files").count(), uint(ManyPackageFiles + 2));
+}
+
+// Half of the test above: saves the package in place and returns, which
+// ends the program.
+TEST(FileWrapperChild, DISABLED_SaveInPlaceAndEnd)
+{
+    const QString folder = qEnvironmentVariable("FILE_WRAPPER_CHILD_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a file wrapper test";
+    platform::Error error;
+    const FileWrapperPtr read = FileWrapper::readFromPath(folder + "/Many.sorvina", &error);
+    ASSERT_TRUE(read) << error.localizedFailureReason().toStdString();
+    read->childNamed("PkgInfo")->setRegularFileContents("fourth");
+    ASSERT_TRUE(read->writeToPath(folder + "/Many.sorvina", &error))
+        << error.localizedFailureReason().toStdString();
 }
 
 // Half of the full-disk test: runs inside a private mount namespace, where

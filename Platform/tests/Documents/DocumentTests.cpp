@@ -4,6 +4,7 @@
 #include "Foundation/FileWrapper.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/ReplacedPackageRemovals.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
@@ -521,6 +522,7 @@ TEST_F(DocumentTest, ASaveKilledHalfwayLeavesThePreviousPackageIntact)
     ASSERT_TRUE(
         reopened->saveToURL(reopened->fileURL(), NotesType, SaveOperationType::Save, &error));
     EXPECT_EQ(linesOnDisk(path), QStringList({"first", "second", "third"}));
+    platform::waitUntilReplacedPackagesAreRemoved();
     EXPECT_TRUE(QDir(folder)
                     .entryList({".Killed.notes.saving-*"}, QDir::AllEntries | QDir::Hidden)
                     .isEmpty());
@@ -632,9 +634,17 @@ TEST_F(DocumentTest, ClosingWaitsForTheDocumentsOperations)
         QThread::msleep(100);
         finished = true;
     });
+    // Saved in place: the package replaced is gone once the document is closed.
+    document->appendLine("third");
+    Error error;
+    ASSERT_TRUE(
+        document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error));
     document->close();
     EXPECT_TRUE(finished);
     EXPECT_FALSE(controller->documentForURL(document->fileURL()));
+    EXPECT_EQ(QDir(folder).entryList({".Saved.notes.saving-*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+    EXPECT_EQ(linesOnDisk(folder + "/Saved.notes"), QStringList({"first", "second", "third"}));
 }
 
 TEST_F(DocumentTest, SavingOverAFileChangedElsewhereAsksFirst)

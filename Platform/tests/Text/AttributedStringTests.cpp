@@ -1,5 +1,6 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Graphics/CairoContext.h"
 #include "Graphics/Color.h"
 #include "Runtime/Exception.h"
 #include "Text/Font.h"
@@ -8,6 +9,11 @@
 #include "Text/ParagraphStyle.h"
 #include "Text/TextAttachment.h"
 #include "Text/TextShadow.h"
+
+#include "TestPictures.h"
+#include "TestSupport.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +276,51 @@ TEST(AttributedString, AttachmentCellsArchiveByRegisteredClass)
          {roundTrip(Size(-1, 12), "FramedCell"), roundTrip(Size(30, 12), "UnknownCel")}) {
         ASSERT_TRUE(back);
         EXPECT_EQ(typeid(*back->attachmentCell()), typeid(TextAttachmentCell));
+    }
+}
+
+// The default cell shows a bitmap at its size in points and a PDF file's
+// first page at the page's size; any other file takes no room.
+TEST(AttributedString, TheDefaultAttachmentCellShowsBitmapsAndPDFPages)
+{
+    const QByteArray content = "1 0 0 rg 0 0 200 100 re f\n";
+    const QByteArray redPage = testsupport::pdfWithObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+            "endstream",
+    });
+    struct Case
+    {
+        const char *what;
+        QByteArray data;
+        Size size;
+        QRgb centre; // drawn at the cell's size; 0: nothing drawn
+    };
+    const QList<Case> cases = {
+        {"PNG", testsupport::pngOfColor(40, 30, Qt::blue), Size(40, 30), qRgb(0, 0, 255)},
+        {"PDF", redPage, Size(200, 100), qRgb(255, 0, 0)},
+        {"PDF after other bytes", "junk before the header\n" + redPage, Size(200, 100),
+         qRgb(255, 0, 0)},
+        {"damaged PDF", redPage.left(40), Size(), 0},
+        {"text", "plain words", Size(), 0},
+    };
+    for (const Case &c : cases) {
+        auto attachment = create<TextAttachment>(FileWrapper::regularFile(c.data, "file"));
+        TextAttachmentCell *cell = attachment->attachmentCell();
+        // (A PNG's resolution is stored in whole dots per metre.)
+        for (const Size &size : {cell->cellSize(), cell->naturalImageSize()}) {
+            EXPECT_NEAR(size.width, c.size.width, 0.05) << c.what;
+            EXPECT_NEAR(size.height, c.size.height, 0.05) << c.what;
+        }
+        if (c.size.width <= 0)
+            continue;
+        const int w = int(c.size.width), h = int(c.size.height);
+        auto context = CairoContext::forBitmap(w, h);
+        cell->drawWithFrame(*context, Rect(0, 0, w, h), 0);
+        const QImage drawn = context->image();
+        EXPECT_EQ(drawn.pixel(w / 2, h / 2), c.centre) << c.what;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "Foundation/FileWrapper.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/TypeIdentifier.h"
+#include "Graphics/ImageRep.h"
 #include "Interface/Alert.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/View.h"
@@ -401,10 +402,23 @@ bool VRNTextContainerView::readImage(Pasteboard &pasteboard, const QString &type
     const QByteArray data = pasteboard.dataForType(type);
     if (data.isEmpty() || data.size() > MaximumPastedBytes)
         return false;
-    // The data must be an image this program can show.
+    // The data must be an image this program can show: a bitmap, or a PDF
+    // document whose first page the attachment shows. What cannot be read
+    // is refused with the reason.
     platform::Error imageError;
-    if (platform::Image::fromData(data, &imageError).isNull())
+    const bool readable = type == platform::TypePDF
+                              ? platform::PDFImageRep::fromData(data, 0, &imageError) != nullptr
+                              : !platform::Image::fromData(data, &imageError).isNull();
+    if (!readable) {
+        presentPasteError(platform::Error(
+            platform::PlatformErrorDomain, platform::FileReadCorruptFileError,
+            {{platform::LocalizedDescriptionKey,
+              type == platform::TypePDF
+                  ? QStringLiteral("The pasted PDF document could not be read.")
+                  : QStringLiteral("The pasted picture could not be read.")},
+             {platform::LocalizedFailureReasonKey, imageError.localizedDescription()}}));
         return false;
+    }
     auto wrapper = platform::FileWrapper::regularFile(
         data, pastedImageFileName(pasteboard.changeCount(), extensionForImageType(type)));
     std::shared_ptr<platform::TextAttachment> attachment;

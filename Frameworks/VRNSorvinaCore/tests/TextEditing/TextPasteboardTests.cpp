@@ -12,6 +12,7 @@
 
 #include "AppKit/VRNFindPanel/VRNFindPanel.h"
 #include "AppKit/VRNTextFinder/VRNTextFinder.h"
+#include "Commands/ApplicationCommands.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/PropertyList.h"
@@ -35,6 +36,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -268,6 +270,78 @@ TEST(TextPasteboard, PastedImagesAreNamedByTheChangeCountAndOpenTheSizeDialog)
     ASSERT_TRUE(attachment);
     EXPECT_TRUE(attachment->fileWrapper()->preferredFilename().startsWith(u'_'));
     EXPECT_TRUE(attachment->fileWrapper()->preferredFilename().endsWith(QStringLiteral(".png")));
+}
+
+// Pasted PDF data becomes an attachment that shows the document's first
+// page at its size, with the size dialog as for a picture; data that cannot
+// be read is refused with a reason the user sees.
+TEST(TextPasteboard, PastedPDFDataBecomesAnAttachmentAndUnreadableDataIsRefusedAloud)
+{
+    const QByteArray content = "0 0 1 rg 0 0 200 100 re f\n";
+    const QByteArray page = testsupport::pdfWithObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+            "endstream",
+    });
+    TextScene scene(1);
+    scene.setText(QStringLiteral("pdf:"));
+    VRNTextContainerView &textView = pasteboardEditAt(scene, Range(4, 0));
+    const auto general = Pasteboard::generalPasteboard();
+    general->clearContents();
+    ASSERT_TRUE(general->setData(page, platform::TypePDF));
+    bool sawDialog = false;
+    QTimer::singleShot(250, [&] {
+        const auto dialog = runningImageDialog();
+        if (!dialog)
+            return;
+        sawDialog = dialog->characterIndex() == 4;
+        dialog->cancelButton()->performClick(nullptr);
+    });
+    ASSERT_TRUE(textView.readSelectionFromPasteboard(*general, platform::TypePDF));
+    EXPECT_TRUE(sawDialog);
+    ASSERT_EQ(scene.storage()->length(), 5);
+    const auto attachment = platform::objectFromVariant<platform::TextAttachment>(
+        scene.storage()->attribute(platform::AttachmentAttributeName, 4));
+    ASSERT_TRUE(attachment);
+    EXPECT_TRUE(attachment->fileWrapper()->preferredFilename().endsWith(QStringLiteral(".pdf")));
+    EXPECT_EQ(attachment->fileWrapper()->regularFileContents(), page);
+    EXPECT_EQ(attachment->attachmentCell()->cellSize(), platform::Size(200, 100));
+
+    QList<platform::Error> presented;
+    const auto previousHooks = VRNAppKit::commandEntryHooks();
+    auto hooks = previousHooks;
+    hooks.presentError = [&](const platform::Error &error) { presented.append(error); };
+    VRNAppKit::setCommandEntryHooks(hooks);
+    const auto restoreHooks =
+        qScopeGuard([&previousHooks] { VRNAppKit::setCommandEntryHooks(previousHooks); });
+    struct Case
+    {
+        const char *what;
+        QString type;
+        QByteArray data;
+        QString description;
+    };
+    const QList<Case> cases = {
+        {"a truncated PDF", platform::TypePDF, page.left(page.size() / 3),
+         QStringLiteral("The pasted PDF document could not be read.")},
+        {"a PDF that is none", platform::TypePDF, QByteArray(300, 'x'),
+         QStringLiteral("The pasted PDF document could not be read.")},
+        {"a PNG that is none", platform::TypePNG, QByteArray("\x89PNG\r\n\x1a\n broken"),
+         QStringLiteral("The pasted picture could not be read.")},
+    };
+    const auto local = Pasteboard::pasteboardWithName(QStringLiteral("unreadable-pictures"));
+    for (const Case &c : cases) {
+        presented.clear();
+        local->clearContents();
+        local->setData(c.data, c.type);
+        EXPECT_FALSE(textView.readSelectionFromPasteboard(*local, c.type)) << c.what;
+        EXPECT_EQ(scene.storage()->length(), 5) << c.what;
+        ASSERT_EQ(presented.size(), 1) << c.what;
+        EXPECT_EQ(presented[0].localizedDescription(), c.description) << c.what;
+        EXPECT_FALSE(presented[0].localizedFailureReason().isEmpty()) << c.what;
+    }
 }
 
 TEST(TextPasteboard, FindAndReplaceWorkOverTheWholeChain)
