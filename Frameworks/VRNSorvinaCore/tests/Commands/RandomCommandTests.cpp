@@ -268,7 +268,8 @@ private:
                    });
         case 7:
             return path && run<VRNRemoveVectorPathElementCmd>([&](auto &c, auto *e) {
-                       c.setMode(pick(2));
+                       c.setMode(pick(2) ? VRNRemoveVectorPathElementCmd::Mode::RemoveElements
+                                         : VRNRemoveVectorPathElementCmd::Mode::DeletePoints);
                        return c.prepareWithElementIndexes(
                            platform::IndexSet(pick(path->elementCount() + 1)), path, e);
                    });
