@@ -309,6 +309,9 @@ TEST(MediaProxy, ChangesOfTheSourceFileAreHeard)
 TEST(MediaProxy, AWatchStartedOnAWorkerIsHeardAndWarnsNothing)
 {
     const testsupport::LogCapture log(testsupport::LogCapture::Sources::LogAndQtMessages);
+    qWarning("capture probe");
+    ASSERT_TRUE(log.qtMessages().contains(QStringLiteral("capture probe")))
+        << "Qt's messages are collected";
     const QString path = writeFileIn(testsupport::temporaryFolder(), QStringLiteral("worker.png"),
                                      testsupport::pngOfColor(4, 4, Qt::red));
     std::shared_ptr<VRNMediaProxy> proxy;
