@@ -63,7 +63,7 @@ struct CommandedDocument
             const platform::Rect bounds = page->transformedBounds();
             auto frame = platform::create<KPLShapeRepresentation>();
             frame->initWithBounds({-50, -30, 100, 60}, nullptr, document->model());
-            frame->translateTo({bounds.midX(), bounds.midY()}, KPLTransformModeCarry);
+            frame->translateTo({bounds.midX(), bounds.midY()}, KPLTransformMode::Carry);
             layer->addSubRepresentation(frame);
             frames.append(frame);
             spreads.append(spread);
@@ -100,17 +100,17 @@ struct CommandedDocument
         case 0:
             return (void)run<VRNMoveRelativeCmd>([&](VRNMoveRelativeCmd &c) {
                 return c.prepareWithItems({frame}, {double(pick(21) - 10), double(pick(21) - 10)},
-                                          KPLTransformModeCarry, nullptr);
+                                          KPLTransformMode::Carry, nullptr);
             });
         case 1:
             return (void)run<VRNRotateItemCmd>([&](VRNRotateItemCmd &c) {
-                c.setTransformMode(KPLTransformModeCarry);
+                c.setTransformMode(KPLTransformMode::Carry);
                 return c.prepareWithItem(frame, double(pick(30) + 1), frame->currentPosition(),
                                          nullptr);
             });
         case 2:
             return (void)run<VRNFlipItemCmd>([&](VRNFlipItemCmd &c) {
-                c.setTransformMode(KPLTransformModeCarry);
+                c.setTransformMode(KPLTransformMode::Carry);
                 return c.prepareWithItem(frame, true, false, frame->currentPosition(), nullptr);
             });
         case 3:
@@ -245,7 +245,7 @@ void BM_LiveRotateHundredFrames(benchmark::State &state)
     CommandedDocument &commanded = commandedDocument();
     const QList<KPLShapeRepresentationPtr> selection = commanded.frames.mid(0, 100);
     const auto rotate = VRNAppKit::createCommand<VRNRotateItemCmd>();
-    rotate->setTransformMode(KPLTransformModeCarry);
+    rotate->setTransformMode(KPLTransformMode::Carry);
     for (const KPLShapeRepresentationPtr &frame : selection)
         rotate->setValuesForItem(frame, 1, frame->currentPosition());
     for (auto _ : state) {

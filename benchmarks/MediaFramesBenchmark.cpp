@@ -84,7 +84,8 @@ const QString &packageWithPictures()
                                                                 QUrl::fromLocalFile(path), {}, {});
             auto frame = platform::create<KPLShapeRepresentation>();
             frame->initWithBounds({-25, -17, 50, 34}, nullptr, nullptr);
-            frame->translateTo({30 + 55.0 * (i % 10), 30 + 40.0 * (i / 10)}, KPLTransformModeCarry);
+            frame->translateTo({30 + 55.0 * (i % 10), 30 + 40.0 * (i / 10)},
+                               KPLTransformMode::Carry);
             layer->addSubRepresentation(frame);
             frame->setContentRepresentation(
                 KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));

@@ -37,7 +37,7 @@ class BenchFrame : public KPLRepresentation, public KPLRasterizerShape
     PLATFORM_OBJECT(BenchFrame, KPLRepresentation)
 public:
     platform::Rect bounds() const override { return path.bounds(); }
-    void setBounds(const platform::Rect &, unsigned) override {}
+    void setBounds(const platform::Rect &, KPLTransformMode) override {}
     platform::Rect boundsOversize() const override { return path.bounds(); }
     bool rasterizerShapeIsValid() const override { return true; }
     platform::BezierPath rasterizerTransformedPath() const override { return path; }

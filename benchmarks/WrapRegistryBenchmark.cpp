@@ -123,7 +123,7 @@ void BM_MoveFrameWithoutNeighbour(benchmark::State &state)
     CountingTextHandler::layouts = 0;
     double step = 5;
     for (auto _ : state) {
-        picture->translateRelativeBy({0, step}, KPLTransformModeCarry);
+        picture->translateRelativeBy({0, step}, KPLTransformMode::Carry);
         registry->updateContentFlow();
         step = -step;
     }
@@ -143,7 +143,7 @@ void BM_ResizeTextFrame(benchmark::State &state)
     for (auto _ : state) {
         platform::Rect bounds = text->pathBounds();
         bounds.size.width += grow;
-        text->setPathBounds(bounds, KPLTransformModeCarry);
+        text->setPathBounds(bounds, KPLTransformMode::Carry);
         registry->updateContentFlow();
         grow = -grow;
     }

@@ -3,6 +3,7 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
@@ -124,17 +125,12 @@ TEST(OperationQueue, AnOperationBelongsToOneQueueOnce)
 
 TEST(OperationQueue, ThrowingWorkIsLoggedAndTheOperationFinishes)
 {
-    QStringList logged;
-    std::mutex mutex;
-    LogHandler previous = setLogHandler([&](const QString &message) {
-        std::lock_guard lock(mutex);
-        logged << message;
-    });
+    testsupport::LogCapture logCapture;
     OperationQueue queue;
     OperationPtr operation =
         queue.addOperation([] { raise(GenericException, QStringLiteral("broken")); });
     operation->waitUntilFinished();
-    setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     EXPECT_TRUE(operation->isFinished());
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains("broken"));

@@ -3,6 +3,7 @@
 #include "Runtime/Error.h"
 #include "Runtime/Log.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <QDateTime>
@@ -120,9 +121,8 @@ TEST_F(DefaultsFixture, ChangesAreAnnouncedAndBadValuesRefused)
     defaults->setInteger(1, "a"); // no change
     defaults->removeObjectForKey("a");
     defaults->removeObjectForKey("a"); // nothing to remove
-    LogHandler previous = setLogHandler([](const QString &) {});
+    const testsupport::LogCapture quiet;
     defaults->setObject(QVariant::fromValue(QPointF(1, 2)), "bad");
-    setLogHandler(previous);
     NotificationCenter::defaultCenter()->removeObserver(token);
     EXPECT_EQ(notified, 2);
     EXPECT_FALSE(defaults->objectForKey("bad").isValid());
@@ -135,9 +135,8 @@ TEST_F(DefaultsFixture, AnUnreadableFileCountsAsEmptyAndIsReplacedOnWrite)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("<?xml version=\"1.0\"?><plist><dict><key>a</key>");
     file.close();
-    LogHandler previous = setLogHandler([](const QString &) {});
+    const testsupport::LogCapture quiet;
     auto defaults = create<UserDefaults>("org.vrn.test.broken");
-    setLogHandler(previous);
     EXPECT_TRUE(defaults->persistentDomain().isEmpty());
     defaults->setString("ok", "a");
     ASSERT_TRUE(defaults->synchronize());

@@ -7,6 +7,7 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -18,20 +19,7 @@ using namespace platform;
 
 namespace {
 
-// Collects what is logged while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_previous = setLogHandler([this](const QString &message) { lines.append(message); });
-    }
-    ~LogCapture() { setLogHandler(m_previous); }
-    QStringList lines;
-
-private:
-    LogHandler m_previous;
-};
+using testsupport::LogCapture;
 
 // A view whose drawing breaks a precondition after it has begun to draw.
 class ThrowingDrawView : public View
@@ -86,7 +74,7 @@ TEST(CallbackBoundary, ExceptionsFromDrawingTimersAndQueuedCallsEndOnlyThatCallb
     testsupport::spinEventLoop(20);
 
     EXPECT_GE(GuardedApplication::endedCallbackCount() - before, 3);
-    const QString all = log.lines.join(QLatin1Char('\n'));
+    const QString all = log.lines().join(QLatin1Char('\n'));
     EXPECT_TRUE(all.contains(QStringLiteral("drawing found its model gone"))) << qPrintable(all);
     EXPECT_TRUE(all.contains(QStringLiteral("timer slot threw"))) << qPrintable(all);
     EXPECT_TRUE(all.contains(QStringLiteral("queued call threw"))) << qPrintable(all);

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "Runtime/Object.h"
@@ -82,12 +83,11 @@ TEST(ClassRegistry, PropertiesAndActionsAreInherited)
 
 TEST(ClassRegistry, UndefinedKeysAreLenientAndLogOneLine)
 {
-    QStringList lines;
-    auto previous = platform::setLogHandler([&](const QString &line) { lines << line; });
+    testsupport::LogCapture logCapture;
     auto shape = platform::create<Shape>();
     EXPECT_FALSE(shape->valueForKey("colour").isValid());
     shape->setValueForKey(3, "colour");
-    platform::setLogHandler(previous);
+    const QStringList lines = logCapture.lines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.first(), "KVO/Undefined Key: colour class:Shape");
 }

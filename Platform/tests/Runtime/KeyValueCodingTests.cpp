@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "ObservedObjects.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@ using platform::ObjectPtr;
 using platform::toVariant;
 
 namespace {
+
+using testsupport::LogCapture;
 
 QVariant objectValue(const std::shared_ptr<Node> &node)
 {
@@ -59,7 +62,7 @@ TEST_P(KeyValuePaths, ResolveThroughObjectsMapsListsAndOperators)
     const QVariant result = root->valueForKeyPath(c.path);
     EXPECT_EQ(result, c.expected) << c.path << " gave " << result.toString().toStdString() << " / "
                                   << result.typeName();
-    EXPECT_TRUE(capture.lines.isEmpty()) << capture.lines.join('\n').toStdString();
+    EXPECT_TRUE(capture.lines().isEmpty()) << capture.lines().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,21 +100,21 @@ TEST(KeyValueCoding, UndefinedKeysLogOneLineAndDoNothing)
     LogCapture capture;
     auto node = create<Node>();
     EXPECT_FALSE(node->valueForKey("nothing").isValid());
-    ASSERT_EQ(capture.lines.size(), 1);
-    EXPECT_EQ(capture.lines[0], "KVO/Undefined Key: nothing class:Node");
+    ASSERT_EQ(capture.lines().size(), 1);
+    EXPECT_EQ(capture.lines()[0], "KVO/Undefined Key: nothing class:Node");
 
     node->setValueForKey(3, "nothing");
-    ASSERT_EQ(capture.lines.size(), 2);
-    EXPECT_EQ(capture.lines[1], "KVO/Undefined Key: nothing class:Node");
+    ASSERT_EQ(capture.lines().size(), 2);
+    EXPECT_EQ(capture.lines()[1], "KVO/Undefined Key: nothing class:Node");
 
     // A path stops at the first undefined key with the one line.
     EXPECT_FALSE(node->valueForKeyPath("ghost.name").isValid());
-    EXPECT_EQ(capture.lines.size(), 3);
+    EXPECT_EQ(capture.lines().size(), 3);
     // An unknown operator, and a key asked of a plain value.
     EXPECT_FALSE(node->valueForKeyPath("items.@median").isValid());
     node->setName("n");
     EXPECT_FALSE(node->valueForKeyPath("name.length").isValid());
-    EXPECT_EQ(capture.lines.size(), 5);
+    EXPECT_EQ(capture.lines().size(), 5);
 }
 
 TEST(KeyValueCoding, UndefinedKeyHookReachesAttributes)
@@ -124,7 +127,7 @@ TEST(KeyValueCoding, UndefinedKeyHookReachesAttributes)
     root->setChild(node);
     root->setValueForKeyPath("blue", "child.x-colour");
     EXPECT_EQ(root->valueForKeyPath("child.x-colour"), QVariant("blue"));
-    EXPECT_TRUE(capture.lines.isEmpty());
+    EXPECT_TRUE(capture.lines().isEmpty());
 }
 
 TEST(KeyValueCoding, SettingThroughMapsWritesTheChangedMapBack)

@@ -1,5 +1,6 @@
 #include "ObservedObjects.h"
 
+#include "LogCapture.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@ using platform::KeyValueChangeKind;
 using platform::Range;
 
 namespace {
+
+using testsupport::LogCapture;
 
 constexpr platform::KeyValueObservingOptions NewOldPrior = platform::KeyValueObservingOptionNew |
                                                            platform::KeyValueObservingOptionOld |
@@ -356,8 +359,8 @@ TEST(KeyValueObserving, AnObservedObjectMayGoAwayWithObserversAttached)
         root->addObserver(&recorder, "child.name");
         root->setChildSilently(nullptr); // the faulty setter leaves a stale registration
     }
-    ASSERT_EQ(capture.lines.size(), 1);
-    EXPECT_TRUE(capture.lines[0].contains("Node")) << capture.lines[0].toStdString();
+    ASSERT_EQ(capture.lines().size(), 1);
+    EXPECT_TRUE(capture.lines()[0].contains("Node")) << capture.lines()[0].toStdString();
 
     // The path observation lives on and re-attaches when told of a new child.
     auto fresh = named("fresh");
@@ -369,12 +372,12 @@ TEST(KeyValueObserving, AnObservedObjectMayGoAwayWithObserversAttached)
 
     // The observer itself going away while registered takes its
     // registrations with it.
-    capture.lines.clear();
+    capture.clear();
     {
         Recorder forgetful;
         root->addObserver(&forgetful, "child.name");
     }
-    EXPECT_EQ(capture.lines.size(), 1);
+    EXPECT_EQ(capture.lines().size(), 1);
     EXPECT_FALSE(root->hasObservers());
     fresh->setName("nobody listens");
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Runtime/IndexSet.h"
-#include "Runtime/Log.h"
 #include "Runtime/Object.h"
 
 #include <QStringList>
@@ -134,19 +133,4 @@ public:
     }
     QList<Notice> notices;
     std::function<void(const Notice &)> onNotice;
-};
-
-// Collects log lines for the life of the object.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_previous = platform::setLogHandler([this](const QString &line) { lines.append(line); });
-    }
-    ~LogCapture() { platform::setLogHandler(m_previous); }
-    QStringList lines;
-
-private:
-    platform::LogHandler m_previous;
 };

@@ -14,6 +14,7 @@
 #include "Interface/TextField.h"
 #include "Interface/Toolbar.h"
 #include "Interface/Window.h"
+#include "LogCapture.h"
 #include "Runtime/Class.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
@@ -34,17 +35,7 @@ using namespace platform;
 
 namespace {
 
-// Collects log lines while it lives.
-struct LogCapture
-{
-    QStringList lines;
-    LogHandler previous;
-    LogCapture()
-    {
-        previous = setLogHandler([this](const QString &line) { lines << line; });
-    }
-    ~LogCapture() { setLogHandler(previous); }
-};
+using testsupport::LogCapture;
 
 std::shared_ptr<Window> shownWindow(double width, double height)
 {
@@ -172,15 +163,16 @@ TEST(Bindings, OneWayTransformersAndIncompleteBindings)
         // would be a wrong value: the model keeps its own, with the warning.
         bindings.propagateValue(5.0, QStringLiteral("value"));
         EXPECT_DOUBLE_EQ(model->points(), 72.0);
-        ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_EQ(log.lines[0], QStringLiteral("WARNING: binding \"value\" has value transformer, "
-                                               "but it doesn't allow reverse transformations in "
-                                               "propagateValue:forBinding:"));
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_EQ(log.lines()[0],
+                  QStringLiteral("WARNING: binding \"value\" has value transformer, "
+                                 "but it doesn't allow reverse transformations in "
+                                 "propagateValue:forBinding:"));
     }
     {
         LogCapture log;
         bindings.propagateValue(6.0, QStringLiteral("unbound"));
-        EXPECT_TRUE(log.lines.isEmpty());
+        EXPECT_TRUE(log.lines().isEmpty());
         EXPECT_DOUBLE_EQ(model->points(), 72.0);
     }
     EXPECT_THROW(bindings.propagateValue(1.0, QString()), AssertionFailure);
@@ -191,8 +183,8 @@ TEST(Bindings, OneWayTransformersAndIncompleteBindings)
     gone.reset();
     LogCapture log;
     bindings.propagateValue(1.0, QStringLiteral("other"));
-    ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("ERROR: NSObservedObjectKey was nil")));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("ERROR: NSObservedObjectKey was nil")));
     ValueTransformer::setValueTransformer(nullptr, QStringLiteral("KitTestOneWay"));
 }
 

@@ -6,6 +6,7 @@
 #include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/Window.h"
+#include "LogCapture.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "TestSupport.h"
@@ -217,11 +218,10 @@ TEST(ProcessingWindow, MisuseIsRefused)
         Exception);
     EXPECT_THROW(controller->showProcessingWindowWithProgress(nullptr, nullptr), Exception);
 
-    QStringList logged;
-    auto previous = setLogHandler([&](const QString &line) { logged << line; });
+    testsupport::LogCapture logCapture;
     auto progress = create<QORProgress>(10);
     std::thread([&] { controller->showProcessingWindowWithProgress(progress, nullptr); }).join();
-    setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(
         logged[0].contains("It is not allowed to invoke this method from a concurrent thread."));

@@ -24,6 +24,7 @@
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Window.h"
+#include "LogCapture.h"
 #include "Runtime/Log.h"
 #include "TestSupport.h"
 
@@ -391,10 +392,9 @@ TEST(ThemedSegments, StylesAndText)
 {
     auto control = create<QORTSegmentedControl>(Rect(0, 0, 200, 24));
     auto cell = control->themedCell();
-    QStringList logged;
-    auto previous = setLogHandler([&](const QString &line) { logged << line; });
+    testsupport::LogCapture logCapture;
     cell->setSegmentStyle(2);
-    setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     EXPECT_EQ(cell->segmentStyle(), unsigned(QORTSegmentedCell::Rounded));
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].startsWith("Warning: unsupported segment style for:QORTSegmentedCell"));

@@ -7,6 +7,7 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
@@ -174,12 +175,10 @@ TEST(PerformBlock, OnAQueue)
 
 TEST(ObjectExtensions, UndefinedKeysAreLoggedAndGiveNothing)
 {
-    QStringList logged;
-    platform::LogHandler previous =
-        platform::setLogHandler([&](const QString &message) { logged << message; });
+    testsupport::LogCapture logCapture;
     ObjectPtr object = platform::create<platform::Object>();
     const QVariant value = object->valueForKey("noSuchKey");
-    platform::setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     EXPECT_FALSE(value.isValid());
     EXPECT_EQ(logged, QStringList({"KVO/Undefined Key: noSuchKey class:Object"}));
 }

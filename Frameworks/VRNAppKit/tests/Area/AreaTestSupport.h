@@ -3,7 +3,6 @@
 #include "AppKit/Area/VRNBezierArea.h"
 #include "AppKit/Area/VRNPathIteratorProtocol.h"
 #include "Geometry/BezierPath.h"
-#include "Runtime/Log.h"
 
 #include <QStringList>
 
@@ -75,20 +74,5 @@ inline platform::BezierPath circle(double cx, double cy, double r)
 {
     return platform::BezierPath::withOvalInRect(platform::Rect(cx - r, cy - r, 2 * r, 2 * r));
 }
-
-// Collects log lines while alive.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_previous = platform::setLogHandler([this](const QString &line) { lines << line; });
-    }
-    ~LogCapture() { platform::setLogHandler(m_previous); }
-    QStringList lines;
-
-private:
-    platform::LogHandler m_previous;
-};
 
 } // namespace areatest

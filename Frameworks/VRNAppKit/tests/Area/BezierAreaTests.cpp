@@ -3,6 +3,7 @@
 #include "AppKit/Area/VRNBezierPathIterator.h"
 #include "AppKit/Area/VRNOrder1Curve.h"
 #include "AreaTestSupport.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,10 @@
 #include <numbers>
 
 using areatest::circle;
-using areatest::LogCapture;
 using areatest::square;
 using platform::BezierPath;
 using platform::Point;
+using testsupport::LogCapture;
 
 using areatest::areaOf;
 
@@ -383,10 +384,10 @@ TEST(BezierArea, BadInputAndInternalErrorsNeverEscape)
     VRNBezierArea broken;
     broken.setCurves({VRNOrder1Curve::order1CurveWithPoint({0, 0}, {NAN, 10}, 1),
                       VRNOrder1Curve::order1CurveWithPoint({5, 0}, {5, 10}, -1)});
-    const int linesBefore = log.lines.size();
+    const int linesBefore = log.lines().size();
     EXPECT_FALSE(area.add(broken));
     EXPECT_FALSE(area.intersect(broken));
     EXPECT_EQ(area.curves(), before);
     EXPECT_FALSE(area.equalToArea(&broken));
-    EXPECT_GT(log.lines.size(), linesBefore);
+    EXPECT_GT(log.lines().size(), linesBefore);
 }

@@ -1,6 +1,7 @@
 #include "AppKit/Area/VRNBezierPathIterator.h"
 #include "AppKitExtensions/BezierPathClipper.h"
 #include "AreaTestSupport.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -115,13 +116,13 @@ TEST(BezierPathClipper, CoordinatesRoundToTenthsHalvesAwayFromZero)
 
 TEST(BezierPathClipper, OutOfRangeInputGivesAnEmptyPath)
 {
-    areatest::LogCapture log;
+    testsupport::LogCapture log;
     BezierPath bad = square(0, 0, 10);
     bad.lineTo({1e300, 5});
     EXPECT_TRUE(VRNAppKit::bezierPathByUnionWithPath(bad, square(0, 0, 5)).isEmpty());
     EXPECT_TRUE(
         VRNAppKit::bezierPathWithOffset(square(0, 0, 10), NAN, LineJoinStyle::Miter, 10).isEmpty());
-    EXPECT_FALSE(log.lines.isEmpty());
+    EXPECT_FALSE(log.lines().isEmpty());
 }
 
 struct OffsetCase

@@ -5,6 +5,7 @@
 #include "Commands/VRNCommandSequence/VRNCompoundCommandSequence.h"
 
 #include "Foundation/OperationQueue.h"
+#include "LogCapture.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -49,17 +50,7 @@ protected:
     QStringList steps;
 };
 
-// Collects log lines for the length of a test.
-struct LogCapture
-{
-    QStringList lines;
-    platform::LogHandler previous;
-    LogCapture()
-    {
-        previous = platform::setLogHandler([this](const QString &line) { lines.append(line); });
-    }
-    ~LogCapture() { platform::setLogHandler(previous); }
-};
+using testsupport::LogCapture;
 
 } // namespace
 
@@ -171,8 +162,8 @@ TEST_F(Commands, NameTargetAndDirectChanges)
     LogCapture log;
     command->finishedDirectChanges();
     command->finishedDirectChanges();
-    EXPECT_EQ(log.lines, QStringList({"Warning: VRNCommand -finishedDirectChanges called too "
-                                      "many times."}));
+    EXPECT_EQ(log.lines(), QStringList({"Warning: VRNCommand -finishedDirectChanges called too "
+                                        "many times."}));
     EXPECT_TRUE(command->hasFinishedDirectChanges());
 }
 
@@ -421,7 +412,7 @@ TEST_F(Commands, SequenceStepsThatFailSayWhatFailed)
     command->failUndo = true;
     command->failSilently = true;
     document->undoManager()->undo();
-    EXPECT_EQ(log.lines,
+    EXPECT_EQ(log.lines(),
               QStringList({QStringLiteral("Could not undo \u201cSet Value\u201d (SetValueCmd).")}));
 }
 
@@ -620,8 +611,8 @@ TEST_F(Commands, CommandsWithoutAManagerFail)
     platform::Error error = testError(QStringLiteral("untouched"));
     EXPECT_FALSE(VRNCommandProcessor::sharedProcessor()->processCommand(command, &error));
     EXPECT_EQ(error.localizedDescription(), QStringLiteral("untouched"));
-    ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("Warning: No target for command:")));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("Warning: No target for command:")));
     EXPECT_FALSE(VRNAppKit::executeCommandWithLiveUpdate(command, &error));
     // The entry refuses such a command outright.
     EXPECT_THROW(VRNAppKit::processCommand(command, &error), platform::AssertionFailure);

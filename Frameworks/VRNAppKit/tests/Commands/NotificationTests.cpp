@@ -1,4 +1,5 @@
 #include "CommandTestDoubles.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotification.h"
@@ -199,10 +200,9 @@ TEST_F(ModelChange, BuildingCopyingAndRefusedFactories)
                                                                   item, &none, command),
                  platform::AssertionFailure);
 
-    QStringList lines;
-    auto previous = platform::setLogHandler([&](const QString &line) { lines.append(line); });
+    testsupport::LogCapture logCapture;
     EXPECT_EQ(VRNModelChangeNotification::notificationWithName(QStringLiteral("N"), item), nullptr);
-    platform::setLogHandler(previous);
+    const QStringList lines = logCapture.lines();
     EXPECT_EQ(lines.size(), 1);
 
     auto plain = VRNNotification::notificationWithName(QStringLiteral("P"), item,

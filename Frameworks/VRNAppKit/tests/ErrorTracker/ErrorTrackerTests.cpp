@@ -3,6 +3,7 @@
 #include "Interface/Alert.h"
 #include "Runtime/Log.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <QEventLoop>
@@ -19,19 +20,14 @@ class ReportCapture
 public:
     ReportCapture()
     {
-        m_previousLog = platform::setLogHandler([this](const QString &line) { entries << line; });
         m_previousBeep = platform::setBeepHandler([this] { ++beeps; });
     }
-    ~ReportCapture()
-    {
-        platform::setLogHandler(m_previousLog);
-        platform::setBeepHandler(m_previousBeep);
-    }
-    QStringList entries;
+    ~ReportCapture() { platform::setBeepHandler(m_previousBeep); }
+    QStringList entries() const { return m_log.lines(); }
     int beeps = 0;
 
 private:
-    platform::LogHandler m_previousLog;
+    testsupport::LogCapture m_log;
     platform::BeepHandler m_previousBeep;
 };
 
@@ -53,23 +49,24 @@ TEST_F(ErrorTrackerTest, ErrorsOfOneTurnAreReportedAsOneBatch)
     ASSERT_EQ(VRNErrorTracker::currentTracker(), tracker);
     for (int i = 0; i < 3; ++i)
         VRN_REPORT_ERROR(tracker, &tracker->objectClass(), QStringLiteral("broken %1").arg(i));
-    EXPECT_TRUE(capture.entries.isEmpty()) << "reported before the turn ended";
+    EXPECT_TRUE(capture.entries().isEmpty()) << "reported before the turn ended";
     testsupport::spinEventLoop();
 
-    ASSERT_EQ(capture.entries.size(), 4);
-    EXPECT_EQ(capture.entries[0], "\n--------------------------\nNumber of errors tacked:3\n"
-                                  "--------------------------\n");
-    EXPECT_TRUE(capture.entries[1].startsWith("\nError:\n  in file:"));
-    EXPECT_TRUE(capture.entries[1].contains("ErrorTrackerTests.cpp class:VRNErrorTracker \n"));
-    EXPECT_TRUE(capture.entries[3].endsWith("description:broken 2\n--------------------------\n"));
+    ASSERT_EQ(capture.entries().size(), 4);
+    EXPECT_EQ(capture.entries()[0], "\n--------------------------\nNumber of errors tacked:3\n"
+                                    "--------------------------\n");
+    EXPECT_TRUE(capture.entries()[1].startsWith("\nError:\n  in file:"));
+    EXPECT_TRUE(capture.entries()[1].contains("ErrorTrackerTests.cpp class:VRNErrorTracker \n"));
+    EXPECT_TRUE(
+        capture.entries()[3].endsWith("description:broken 2\n--------------------------\n"));
     EXPECT_EQ(capture.beeps, 1);
     EXPECT_TRUE(tracker->errors().isEmpty());
 
     // The next error starts a new batch with its own header.
     VRN_REPORT_ERROR(nullptr, nullptr, QStringLiteral("again"));
     testsupport::spinEventLoop();
-    ASSERT_EQ(capture.entries.size(), 6);
-    EXPECT_TRUE(capture.entries[4].contains("Number of errors tacked:1\n"));
+    ASSERT_EQ(capture.entries().size(), 6);
+    EXPECT_TRUE(capture.entries()[4].contains("Number of errors tacked:1\n"));
     EXPECT_EQ(capture.beeps, 2);
 }
 
@@ -124,6 +121,6 @@ TEST(ErrorTrackerThreads, ThreadWithoutTrackerLeavesNoTrace)
     delete thread;
     testsupport::spinEventLoop();
     EXPECT_FALSE(hadTracker);
-    EXPECT_TRUE(capture.entries.isEmpty());
+    EXPECT_TRUE(capture.entries().isEmpty());
     EXPECT_EQ(capture.beeps, 0);
 }

@@ -235,13 +235,13 @@ TEST(ToolBoxPanel, ShowsTheToolsAndMakesTheClickedOneCurrent)
     QTest::mouseClick(buttonOf(0, 1)->widget(), Qt::LeftButton, {}, QPoint(10, 10));
     testsupport::spinEventLoop(20);
     EXPECT_EQ(identifiersOf(manager->editModeStack()), (QStringList{"select", "frame"}));
-    EXPECT_EQ(buttonOf(0, 1)->state(), 1);
-    EXPECT_EQ(buttonOf(0, 2)->state(), 0);
+    EXPECT_EQ(buttonOf(0, 1)->state(), platform::ControlStateValue::On);
+    EXPECT_EQ(buttonOf(0, 2)->state(), platform::ControlStateValue::Off);
     // A change of the stack by other means is followed.
     manager->popEditModeFromStack();
     manager->pushEditModeToStack(zoom, nullptr);
-    EXPECT_EQ(buttonOf(2, 0)->state(), 1);
-    EXPECT_EQ(buttonOf(0, 1)->state(), 0);
+    EXPECT_EQ(buttonOf(2, 0)->state(), platform::ControlStateValue::On);
+    EXPECT_EQ(buttonOf(0, 1)->state(), platform::ControlStateValue::Off);
 
     const QString shot = testsupport::screenshotPath(QStringLiteral("toolbox-two-columns.png"));
     window->widget()->grab().save(shot);

@@ -6,6 +6,7 @@
 
 #include "Graphics/CairoContext.h"
 #include "Interface/Cursor.h"
+#include "LogCapture.h"
 #include "Runtime/Log.h"
 
 #include <gtest/gtest.h>
@@ -252,11 +253,10 @@ TEST(GrabpointDrawing, HiddenAndNotDrawnHandlesDrawNothingInAnyStyle)
             h->changeFlag(bit, false);
         }
     }
-    QStringList lines;
-    auto previous = platform::setLogHandler([&](const QString &line) { lines << line; });
+    testsupport::LogCapture logCapture;
     auto h = handle(kind(9), {0, 0});
     EXPECT_EQ(paintedPixels(draw(*h, 1, 0, false)), 0);
-    platform::setLogHandler(previous);
+    const QStringList lines = logCapture.lines();
     EXPECT_TRUE(lines.contains("unknown grabpoint style"));
 }
 
@@ -355,11 +355,10 @@ TEST(GrabpointRepresentation, SelectionFlagsAndNotifications)
     EXPECT_EQ(recorder->calls, QStringList({"position 1 2,3"}));
     EXPECT_EQ(h->flags() & 0x20, 0u);
 
-    QStringList lines;
-    auto previous = platform::setLogHandler([&](const QString &line) { lines << line; });
+    testsupport::LogCapture logCapture;
     auto fixed = handle(kind(0, 0), {0, 0});
     fixed->setSelected(true);
-    platform::setLogHandler(previous);
+    const QStringList lines = logCapture.lines();
     EXPECT_FALSE(fixed->isSelected());
     EXPECT_TRUE(lines.contains("trying to change selected state of non selectable grabpoint"));
 }

@@ -17,6 +17,7 @@
 #include "Interface/Button.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
+#include "LogCapture.h"
 #include "Runtime/Log.h"
 #include "TestSupport.h"
 
@@ -666,11 +667,10 @@ TEST(CrashReporter, AnUnreadableReportIsLoggedAndDeleted)
 {
     auto reporter = create<VRNCrashReporter>();
     testsupport::writeFile(reporter->pendingReportPath(), "garbage");
-    QStringList logged;
-    auto previous = setLogHandler([&](const QString &line) { logged << line; });
+    testsupport::LogCapture logCapture;
     AlertRecorder alerts;
     reporter->checkForCrash();
-    setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     EXPECT_TRUE(alerts.shown.isEmpty());
     EXPECT_TRUE(logged.contains(QStringLiteral("Could not parse crash report")));
     EXPECT_FALSE(reporter->hasPendingReport());

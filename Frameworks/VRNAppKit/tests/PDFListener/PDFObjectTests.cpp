@@ -5,6 +5,7 @@
 #include "VRNPDFCreationListener/VRNPDFCreationListenerDelegate.h"
 
 #include "Graphics/Image.h"
+#include "LogCapture.h"
 #include "PDF/PDFByteSink.h"
 #include "PDF/PDFFlateSink.h"
 #include "Runtime/Exception.h"
@@ -51,10 +52,9 @@ ObjectPtr parse(const QByteArray &bytes)
 // Log lines written while `action` runs.
 QStringList logOf(const std::function<void()> &action)
 {
-    QStringList lines;
-    auto previous = platform::setLogHandler([&](const QString &line) { lines << line; });
+    testsupport::LogCapture logCapture;
     action();
-    platform::setLogHandler(previous);
+    const QStringList lines = logCapture.lines();
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #include "../Geometry/GeometryTestSupport.h"
 #include "AppKitExtensions/BezierPathConstruction.h"
+#include "LogCapture.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -169,11 +170,10 @@ TEST(Construction, AppendingWithoutTheFirstMove)
     expectElements(open, {M(0, 0), L(5, 5), L(2, 2), M(3, 3), L(4, 4)});
 
     // A close-path onto an empty path is refused with a log line.
-    QStringList lines;
-    auto previous = platform::setLogHandler([&](const QString &line) { lines << line; });
+    testsupport::LogCapture logCapture;
     BezierPath empty;
     appendBezierPathRemovingInitialMoveToPoint(empty, makePath({M(0, 0), Z()}));
-    platform::setLogHandler(previous);
+    const QStringList lines = logCapture.lines();
     EXPECT_TRUE(empty.isEmpty());
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Cannot close an empty path.")));

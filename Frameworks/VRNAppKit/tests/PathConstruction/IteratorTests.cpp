@@ -1,5 +1,6 @@
 #include "../Geometry/GeometryTestSupport.h"
 #include "AppKitExtensions/BezierPathIterators.h"
+#include "LogCapture.h"
 #include "Runtime/Log.h"
 
 #include <QStringList>
@@ -90,8 +91,7 @@ private:
 
 TEST(Iterators, BadSegmentsAreDropped)
 {
-    QStringList lines;
-    auto previous = platform::setLogHandler([&](const QString &line) { lines << line; });
+    testsupport::LogCapture logCapture;
     ScriptedIterator iterator({{VRNPathSegmentClose, {}},
                                {7, {9, 9}},
                                {VRNPathSegmentMoveTo, {1, 1}},
@@ -99,7 +99,7 @@ TEST(Iterators, BadSegmentsAreDropped)
                                {VRNPathSegmentLineTo, {2, 2}},
                                {VRNPathSegmentClose, {}}});
     const BezierPath path = bezierPathWithPathIterator(iterator);
-    platform::setLogHandler(previous);
+    const QStringList lines = logCapture.lines();
     expectElements(path, {M(1, 1), L(2, 2), Z()});
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(

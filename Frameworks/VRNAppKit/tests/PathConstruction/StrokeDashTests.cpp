@@ -1,4 +1,5 @@
 #include "AppKit/VRNStrokeDash/VRNStrokeDash.h"
+#include "LogCapture.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -226,8 +227,7 @@ TEST(StrokeDash, Registry)
 
 TEST(StrokeDash, EquallySpacedDash)
 {
-    QStringList lines;
-    auto previous = platform::setLogHandler([&](const QString &line) { lines << line; });
+    testsupport::LogCapture logCapture;
     struct Case
     {
         Size size;
@@ -245,7 +245,7 @@ TEST(StrokeDash, EquallySpacedDash)
     const auto huge = VRNStrokeDash::equallySpacedDashToFitSize(Size(1e30, -1e300), 2);
     EXPECT_EQ(huge->lengthAtIndex(0), huge->lengthAtIndex(1));
     EXPECT_GT(huge->lengthAtIndex(0), 0);
-    platform::setLogHandler(previous);
+    const QStringList lines = logCapture.lines();
     ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(
         lines[0].contains(QStringLiteral("hcf = 6.000000, rem = 4.500000, halfLen = 4.500000")))

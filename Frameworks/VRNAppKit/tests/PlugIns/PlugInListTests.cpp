@@ -12,6 +12,7 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -80,8 +81,7 @@ TEST(PlugInScenario, DefaultLaunch)
     SCENARIO_ONLY();
     VRNErrorTracker::addTrackerToThread(QThread::currentThread());
     AlertRecorder alerts;
-    QStringList logged;
-    auto previousLog = platform::setLogHandler([&](const QString &line) { logged << line; });
+    testsupport::LogCapture logCapture;
 
     auto list = VRNPlugInList::sharedPlugInList();
 
@@ -113,7 +113,7 @@ TEST(PlugInScenario, DefaultLaunch)
 
     // The rejected bundles were recorded with the error tracker.
     testsupport::spinEventLoop();
-    platform::setLogHandler(previousLog);
+    const QStringList logged = logCapture.lines();
     const QString log = logged.join('\n');
     EXPECT_TRUE(log.contains("Number of errors tacked:2\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("Could not read localized info dictionary of bundle."));

@@ -7,6 +7,7 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -63,17 +64,7 @@ TEST(FrameworkTest, DefaultValuesComeFromTheResourceAndCoverTheResettableKeys)
         EXPECT_EQ(defaults.value(it.key()), it.value()) << qPrintable(it.key());
 }
 
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        previous = platform::setLogHandler([this](const QString &l) { lines << l; });
-    }
-    ~LogCapture() { platform::setLogHandler(previous); }
-    QStringList lines;
-    platform::LogHandler previous;
-};
+using testsupport::LogCapture;
 
 TEST(FrameworkTest, PublicImagesRegisterWhatIsThereAndWarnAboutTheRest)
 {
@@ -98,16 +89,16 @@ TEST(FrameworkTest, PublicImagesRegisterWhatIsThereAndWarnAboutTheRest)
     EXPECT_EQ(VRNAppKit::registerNamedImagesFromBundle(bundle), 1);
     EXPECT_EQ(VRNAppKit::pathForImageNamed("edit"), bundle->pathForResource("edit.pdf", QString()));
     EXPECT_EQ(VRNAppKit::pathForImageNamed("FollowLink"), "/elsewhere/FollowLink.pdf");
-    ASSERT_EQ(capture.lines.size(), VRNAppKit::publicImageNames().size() - 2);
-    EXPECT_EQ(capture.lines.first(),
+    ASSERT_EQ(capture.lines().size(), VRNAppKit::publicImageNames().size() - 2);
+    EXPECT_EQ(capture.lines().first(),
               "Warning: Could not load image:VRNGrayActionMenuImage.pdf from " +
                   bundle->bundlePath());
 
     // The framework ships every image as artwork: nothing is reported, each
     // is found by its full file name and draws, at 1x and 2x.
-    capture.lines.clear();
+    capture.clear();
     VRNAppKit::loadNamedImages();
-    EXPECT_TRUE(capture.lines.isEmpty()) << qPrintable(capture.lines.join('\n'));
+    EXPECT_TRUE(capture.lines().isEmpty()) << qPrintable(capture.lines().join('\n'));
     for (const QString &fileName : VRNAppKit::publicImageNames()) {
         const QString path = VRNAppKit::pathForImageNamed(fileName);
         ASSERT_FALSE(path.isEmpty()) << qPrintable(fileName);
@@ -127,9 +118,9 @@ TEST(FrameworkTest, PublicImagesRegisterWhatIsThereAndWarnAboutTheRest)
             EXPECT_TRUE(painted) << qPrintable(fileName);
         }
     }
-    capture.lines.clear();
+    capture.clear();
     VRNAppKit::loadNamedImages();
-    EXPECT_TRUE(capture.lines.isEmpty());
+    EXPECT_TRUE(capture.lines().isEmpty());
 }
 
 } // namespace

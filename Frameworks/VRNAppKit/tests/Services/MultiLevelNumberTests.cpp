@@ -3,6 +3,7 @@
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 #include "Foundation/VRNMultiLevelNumber/VRNMultiLevelNumber.h"
 #include "Interface/Alert.h"
+#include "LogCapture.h"
 #include "Runtime/Log.h"
 
 #include <QThread>
@@ -145,10 +146,9 @@ TEST(MultiLevelNumberTest, InvalidLevelsAreReportedAndChangeNothing)
     EXPECT_EQ(tracker->errors()[0]->errorDescription(), "invalid level");
     EXPECT_EQ(tracker->errors()[3]->errorDescription(), "invalid increase level");
     // Empty the batch quietly so no report is left for later tests.
-    const auto previousLog = platform::setLogHandler([](const QString &) {});
+    const testsupport::LogCapture quiet;
     const auto previousBeep = platform::setBeepHandler([] {});
     tracker->reportErrors(nullptr);
-    platform::setLogHandler(previousLog);
     platform::setBeepHandler(previousBeep);
 }
 

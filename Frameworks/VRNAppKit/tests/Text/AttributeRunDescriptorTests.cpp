@@ -4,6 +4,7 @@
 #include "AppKit/Fonts/VRNFontDescriptor.h"
 #include "Foundation/VRNAttributeRunDescriptor/VRNAttributeRunDescriptor.h"
 
+#include "LogCapture.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "Text/MutableAttributedString.h"
@@ -141,24 +142,22 @@ TEST(AttributeRunDescriptor, StrokesAndShadows)
 
 TEST(AttributeRunDescriptor, FontSizeAndFace)
 {
-    QStringList logged;
-    auto previous = setLogHandler([&](const QString &line) { logged << line; });
+    testsupport::LogCapture log;
     auto without = descriptorWith({});
     without->setFontPointSize(20);
     EXPECT_TRUE(without->reports.isEmpty());
-    ASSERT_EQ(logged.size(), 1);
-    EXPECT_EQ(logged[0],
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(log.lines()[0],
               "Error: cannot change font. Run descriptor does not contain a font attribute!");
 
     auto d = descriptorWith({{FontAttributeName, QVariant::fromValue(sans(12))}});
     d->setFontPointSize(-3);
-    EXPECT_EQ(logged.size(), 2);
+    EXPECT_EQ(log.lines().size(), 2);
     EXPECT_EQ(d->fontPointSize(), 12);
     d->setFontPointSize(20);
     EXPECT_EQ(d->fontPointSize(), 20);
     EXPECT_EQ(d->font().postScriptName(), "DejaVuSans");
     EXPECT_EQ(d->reports.join(' ').toStdString(), (FontAttributeName + "/Size").toStdString());
-    setLogHandler(previous);
 
     // A face chosen by descriptor keeps the run's size.
     auto bold = create<VRNFontDescriptor>();

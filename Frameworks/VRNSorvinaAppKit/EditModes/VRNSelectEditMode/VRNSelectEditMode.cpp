@@ -34,7 +34,7 @@ namespace {
 
 constexpr quint64 kSelectShiftFlag = 0x20000;
 constexpr quint64 kSelectToggles = 0x20;
-constexpr quint64 kOpenForContent = 3;
+constexpr KPXEditState kOpenForContent = KPXEditState::OpenPath;
 constexpr quint64 kKeepsSubviewsEditable = 8;
 
 // The drag's undo step is named after the dragged handle.

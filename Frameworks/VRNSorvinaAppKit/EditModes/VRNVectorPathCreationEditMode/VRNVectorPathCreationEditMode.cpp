@@ -50,7 +50,7 @@ constexpr quint64 kMoveWithEndPoint = 0x1000;
 constexpr quint64 kEndPoint = 2;
 constexpr quint64 kPathPointGrabpoint = 130;
 constexpr quint64 kLayerEditable = 8;
-constexpr quint64 kOpenPathEditState = 3;
+constexpr KPXEditState kOpenPathEditState = KPXEditState::OpenPath;
 
 } // namespace
 

@@ -382,7 +382,8 @@ void VRNSorvinaDocumentView::tileImposedObjects()
         const Rect bounds = sheet->boundsWithWorkArea();
         // The paper is centred on x = 0, the top of the work area at y.
         const Rect paper = sheet->pathBounds();
-        sheet->translateRelativeBy(Point(-paper.midX(), y - bounds.minY()), 1);
+        sheet->translateRelativeBy(Point(-paper.midX(), y - bounds.minY()),
+                                   KPLTransformMode::Carry);
         const Rect placed = sheet->transformedBoundsWithWorkArea();
         united = first ? placed : united.united(placed);
         first = false;

@@ -14,12 +14,13 @@ namespace {
 using Shapes = QList<std::shared_ptr<KPLShapeRepresentation>>;
 using Representations = QList<std::shared_ptr<KPLRepresentation>>;
 
-// The representation's transform followed by another, set alone (mode 1).
+// The representation's transform followed by another, set alone (carrying
+// the sub-representations).
 void appendToTransform(KPLRepresentation &representation, const platform::AffineTransform &after)
 {
     platform::AffineTransform transform = representation.transform();
     transform.append(after);
-    representation.setTransform(transform, KPLTransformModeCarry);
+    representation.setTransform(transform, KPLTransformMode::Carry);
 }
 
 } // namespace
@@ -56,7 +57,7 @@ std::shared_ptr<KPLShapeRepresentation> KPLContent::groupShapeRepresentations(
     auto prefix = VRNTransformPrefix::prefix();
     prefix->translateTo(center);
     for (const auto &shape : shapes)
-        shape->translateRelativeBy({-center.x, -center.y}, KPLTransformModeCarry);
+        shape->translateRelativeBy({-center.x, -center.y}, KPLTransformMode::Carry);
 
     QVariantList data;
     for (const auto &shape : shapes)

@@ -99,7 +99,7 @@ void KPLContent::addSubRepresentationsFromArray(const RepresentationList &array,
 {
     if (offset.x != 0 || offset.y != 0) {
         for (const auto &representation : array)
-            representation->translateRelativeBy(offset, KPLTransformModeCarry);
+            representation->translateRelativeBy(offset, KPLTransformMode::Carry);
     }
     insertSubRepresentationsFromArray(array, subRepresentationCount(),
                                       &KPLRepresentation::staticClass());

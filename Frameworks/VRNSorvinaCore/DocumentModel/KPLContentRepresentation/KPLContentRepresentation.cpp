@@ -388,7 +388,7 @@ platform::Rect KPLContentRepresentation::bounds() const
     return c->bounds();
 }
 
-void KPLContentRepresentation::setBounds(const platform::Rect &bounds, unsigned)
+void KPLContentRepresentation::setBounds(const platform::Rect &bounds, KPLTransformMode)
 {
     const auto c = content();
     if (!c)

@@ -109,7 +109,7 @@ class KPLContentRepresentation : public KPLRepresentation
 
     // ---- Geometry (the handler's)
     platform::Rect bounds() const override;
-    void setBounds(const platform::Rect &bounds, unsigned resizeMode) override;
+    void setBounds(const platform::Rect &bounds, KPLTransformMode resizeMode) override;
     platform::Rect boundsOversize() const override;
     // Whether the content is shown at its original proportions (compared in
     // single precision, truncated).

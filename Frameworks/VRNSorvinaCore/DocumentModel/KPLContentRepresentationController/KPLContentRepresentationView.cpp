@@ -69,7 +69,8 @@ bool KPLContentRepresentationView::veilDue(const KPXAbstractView &shapeView) con
         return true;
     // A frame dragged without its content shows the content outside it pale.
     const auto operation = VRNGrabpointOperation::currentOperation();
-    if (!operation || editState() != 0 || operation->type() != 3 || operation->operationMode() != 1)
+    if (!operation || editState() != KPXEditState::Closed || operation->type() != 3 ||
+        operation->operationMode() != VRNGrabpointOperationMode::ContentsStay)
         return false;
     for (const platform::ObjectPtr &user : operation->affectedUsers()) {
         if (user.get() == &shapeView)

@@ -112,18 +112,20 @@ KPLCoreTableFrameTypeHandler::insetOfTableRepresentation(const KPLRepresentation
 }
 
 void KPLCoreTableFrameTypeHandler::setInset(const platform::Rect &inset, KPLRepresentation &table,
-                                            unsigned resizeMode)
+                                            KPLTransformMode resizeMode)
 {
     const platform::Rect before = table.pathBounds();
     table.setAttribute(KPLCoreTableInsetAttribute, platform::stringFromRect(inset));
     const platform::Rect after = table.pathBounds();
     KPLEditingScope scope(table);
     table.addEditFlag(KPLRepresentationEditPathBounds, KPLRepresentation::staticClass());
-    setBoundsOfTable(centredRect(resizeMode != 0 ? after.size : before.size), table);
+    setBoundsOfTable(centredRect(resizeMode != KPLTransformMode::Keep ? after.size : before.size),
+                     table);
 }
 
 void KPLCoreTableFrameTypeHandler::setNumberOfRows(qint64 rows, qint64 columns,
-                                                   KPLRepresentation &table, unsigned resizeMode)
+                                                   KPLRepresentation &table,
+                                                   KPLTransformMode resizeMode)
 {
     if (rows <= 0 || columns <= 0)
         return;
@@ -174,17 +176,17 @@ void KPLCoreTableFrameTypeHandler::insertRowRepresentation(const KPLTableRowRepr
 
 void KPLCoreTableFrameTypeHandler::insertRowToTableRepresentation(KPLRepresentation &table,
                                                                   qint64 rowIndex, double rowHeight,
-                                                                  unsigned resizeMode)
+                                                                  KPLTransformMode resizeMode)
 {
     const qint64 columns = std::max<qint64>(1, countOfColumnsOfTableRepresentation(table));
     const QList<KPLTableRowRepresentationPtr> rows = rowRepresentations(table);
-    if (resizeMode == 0) {
+    if (resizeMode == KPLTransformMode::Keep) {
         const double height = table.pathBounds().size.height;
         const double factor = height + rowHeight != 0 ? height / (height + rowHeight) : 1.0;
         for (const KPLTableRowRepresentationPtr &row : rows) {
             const platform::Rect b = row->pathBounds();
             row->setPathBounds({b.minX(), b.minY(), b.size.width, b.size.height * factor},
-                               KPLTransformModeKeep);
+                               KPLTransformMode::Keep);
         }
         rowHeight *= factor;
     }
@@ -256,7 +258,7 @@ void KPLCoreTableFrameTypeHandler::tileRowsOfTableRepresentation(KPLRepresentati
     const double x = (inset.minX() - inset.size.width) / 2;
     for (const KPLTableRowRepresentationPtr &row : rows) {
         const double height = row->pathBounds().size.height;
-        row->translateTo({x, y + height / 2}, KPLTransformModeCarry);
+        row->translateTo({x, y + height / 2}, KPLTransformMode::Carry);
         y += height;
     }
 }
@@ -264,7 +266,7 @@ void KPLCoreTableFrameTypeHandler::tileRowsOfTableRepresentation(KPLRepresentati
 // ---- Columns
 
 void KPLCoreTableFrameTypeHandler::forEachRowKeepingBounds(
-    KPLRepresentation &table, unsigned resizeMode,
+    KPLRepresentation &table, KPLTransformMode resizeMode,
     const std::function<void(const KPLTableRowRepresentationPtr &)> &change,
     const std::function<void(const KPLTableRowRepresentationPtr &)> &laidOut)
 {
@@ -272,9 +274,9 @@ void KPLCoreTableFrameTypeHandler::forEachRowKeepingBounds(
         const platform::Rect rowBounds = row->pathBounds();
         change(row);
         row->tile();
-        // Mode 0 keeps the row's size: the cells share the old width.
-        if (resizeMode == 0)
-            row->setPathBounds(rowBounds, KPLTransformModeKeep);
+        // Keep holds the row's size: the cells share the old width.
+        if (resizeMode == KPLTransformMode::Keep)
+            row->setPathBounds(rowBounds, KPLTransformMode::Keep);
         if (laidOut)
             laidOut(row);
     }
@@ -283,7 +285,7 @@ void KPLCoreTableFrameTypeHandler::forEachRowKeepingBounds(
 void KPLCoreTableFrameTypeHandler::insertColumnToTableRepresentation(KPLRepresentation &table,
                                                                      qint64 columnIndex,
                                                                      double columnWidth,
-                                                                     unsigned resizeMode)
+                                                                     KPLTransformMode resizeMode)
 {
     KPLTableCellRepresentationPtr cell;
     forEachRowKeepingBounds(
@@ -303,7 +305,7 @@ void KPLCoreTableFrameTypeHandler::insertColumnToTableRepresentation(KPLRepresen
 QList<KPLTableCellRepresentationPtr>
 KPLCoreTableFrameTypeHandler::removeColumnFromTableRepresentation(KPLRepresentation &table,
                                                                   qint64 columnIndex,
-                                                                  unsigned resizeMode)
+                                                                  KPLTransformMode resizeMode)
 {
     QList<KPLTableCellRepresentationPtr> removed;
     KPLTableCellRepresentationPtr cell;
@@ -336,12 +338,12 @@ KPLCoreTableFrameTypeHandler::columnWidthOfTableRepresentation(const KPLRepresen
 void KPLCoreTableFrameTypeHandler::setColumnWithOfTableRepresentation(KPLRepresentation &table,
                                                                       qint64 columnIndex,
                                                                       double width,
-                                                                      unsigned resizeMode)
+                                                                      KPLTransformMode resizeMode)
 {
     forEachRowKeepingBounds(table, resizeMode, [&](const KPLTableRowRepresentationPtr &row) {
         if (const KPLTableCellRepresentationPtr cell = row->cellAtIndex(columnIndex)) {
             const platform::Rect b = cell->pathBounds();
-            cell->setBounds({b.minX(), b.minY(), width, b.size.height}, KPLTransformModeKeep);
+            cell->setBounds({b.minX(), b.minY(), width, b.size.height}, KPLTransformMode::Keep);
         }
     });
 }
@@ -601,12 +603,12 @@ void KPLCoreTableFrameTypeHandler::setBoundsOfTable(const platform::Rect &bounds
         const KPLTableRowRepresentationPtr &row = rows.at(i);
         const platform::Rect &b = rowBounds.at(i);
         row->beginEditingWithoutNeedingDisplay(withoutDisplay);
-        row->setPathBounds(b, KPLTransformModeKeep);
+        row->setPathBounds(b, KPLTransformMode::Keep);
         // The row's own bounds after its cells were spread.
         const platform::Rect placed = row->pathBounds();
         row->translateTo(
             {placed.size.width / 2 + left - bounds.size.width / 2, y + placed.size.height / 2},
-            KPLTransformModeCarry);
+            KPLTransformMode::Carry);
         row->endEditing();
         y += placed.size.height;
     }
@@ -616,7 +618,7 @@ void KPLCoreTableFrameTypeHandler::initTableContentRepresentation(
     KPLContentRepresentation &table, const std::shared_ptr<KPLContent> &content,
     const platform::Rect &bounds, qint64 rows, qint64 columns)
 {
-    setInset({}, table, 1);
+    setInset({}, table, KPLTransformMode::Carry);
     if (rows > 0) {
         const double rowHeight = bounds.size.height / double(rows);
         for (qint64 i = 0; i < rows; ++i)

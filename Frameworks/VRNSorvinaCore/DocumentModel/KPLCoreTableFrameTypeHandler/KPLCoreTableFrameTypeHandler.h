@@ -45,12 +45,13 @@ class KPLCoreTableFrameTypeHandler : public KPLContentTypeHandler
 
     // ---- Inset and size
     platform::Rect insetOfTableRepresentation(const KPLRepresentation &table) const;
-    // Stores the inset and gives the table the size it had (resize mode 0)
-    // or the size the inset gives it (any other mode).
-    void setInset(const platform::Rect &inset, KPLRepresentation &table, unsigned resizeMode);
+    // Stores the inset and gives the table the size it had (Keep) or the
+    // size the inset gives it (Carry).
+    void setInset(const platform::Rect &inset, KPLRepresentation &table,
+                  KPLTransformMode resizeMode);
     // Nothing happens when either number is 0.
     void setNumberOfRows(qint64 rows, qint64 columns, KPLRepresentation &table,
-                         unsigned resizeMode);
+                         KPLTransformMode resizeMode);
 
     // ---- Rows
     static KPLTableRowRepresentationPtr createRowWithBounds(const platform::Rect &bounds,
@@ -58,10 +59,10 @@ class KPLCoreTableFrameTypeHandler : public KPLContentTypeHandler
     void addRowRepresentation(const KPLTableRowRepresentationPtr &row, KPLRepresentation &table);
     void insertRowRepresentation(const KPLTableRowRepresentationPtr &row, qint64 index,
                                  KPLRepresentation &table);
-    // With resize mode 0 the table keeps its height: the rows (and the new
+    // With resize mode Keep the table keeps its height: the rows (and the new
     // one) are scaled to make room. Does not tile.
     void insertRowToTableRepresentation(KPLRepresentation &table, qint64 rowIndex, double rowHeight,
-                                        unsigned resizeMode);
+                                        KPLTransformMode resizeMode);
     void removeRowFromTableRepresentation(KPLRepresentation &table, qint64 rowIndex);
     qint64 countOfRowsOfTableRepresentation(const KPLRepresentation &table) const;
     QList<KPLTableRowRepresentationPtr> rowRepresentations(const KPLRepresentation &table) const;
@@ -74,15 +75,15 @@ class KPLCoreTableFrameTypeHandler : public KPLContentTypeHandler
 
     // ---- Columns
     void insertColumnToTableRepresentation(KPLRepresentation &table, qint64 columnIndex,
-                                           double columnWidth, unsigned resizeMode);
+                                           double columnWidth, KPLTransformMode resizeMode);
     // The removed cells, one per row that had one, in row order.
     QList<KPLTableCellRepresentationPtr>
     removeColumnFromTableRepresentation(KPLRepresentation &table, qint64 columnIndex,
-                                        unsigned resizeMode);
+                                        KPLTransformMode resizeMode);
     double columnWidthOfTableRepresentation(const KPLRepresentation &table,
                                             qint64 columnIndex) const;
     void setColumnWithOfTableRepresentation(KPLRepresentation &table, qint64 columnIndex,
-                                            double width, unsigned resizeMode);
+                                            double width, KPLTransformMode resizeMode);
     qint64 countOfColumnsOfTableRepresentation(const KPLRepresentation &table) const;
 
     // ---- Cells
@@ -189,10 +190,10 @@ class KPLCoreTableFrameTypeHandler : public KPLContentTypeHandler
                                                 qint64 columns);
 
 private:
-    // For each row: the change, the row tiled, (resize mode 0) its former
+    // For each row: the change, the row tiled, (resize mode Keep) its former
     // bounds given back, then laidOut when given.
     void forEachRowKeepingBounds(
-        KPLRepresentation &table, unsigned resizeMode,
+        KPLRepresentation &table, KPLTransformMode resizeMode,
         const std::function<void(const KPLTableRowRepresentationPtr &)> &change,
         const std::function<void(const KPLTableRowRepresentationPtr &)> &laidOut = {});
 };

@@ -405,7 +405,7 @@ QList<KPXAbstractViewPtr> KPLDocView::subviewsInFocus() const
     return {};
 }
 
-void KPLDocView::setEditStateOfSelectedFrameViewsTo(quint64 editState)
+void KPLDocView::setEditStateOfSelectedFrameViewsTo(KPXEditState editState)
 {
     for (const KPXAbstractViewPtr &view : subviewsInFocus())
         if (auto sheet = std::dynamic_pointer_cast<KPLSheetView>(view))

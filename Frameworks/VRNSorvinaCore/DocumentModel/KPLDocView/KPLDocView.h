@@ -49,7 +49,7 @@ class KPLDocView : public KPXAbstractView, public KPLDocumentViewRoot
                         const std::shared_ptr<KPLDocController> &viewModel);
     void init() override;
 
-    quint64 defaultEditState() const override { return 1; }
+    KPXEditState defaultEditState() const override { return KPXEditState::Open; }
 
     // ---- Host and model
     VRNKPLDocViewProtocol *host() const;
@@ -103,7 +103,7 @@ class KPLDocView : public KPXAbstractView, public KPLDocumentViewRoot
     // The first sheet holding a view controlled by the object, or none.
     QList<KPLSheetViewPtr> sheetViewsWithSubviewsOfControlledObject(const platform::Object *object);
     QList<KPXAbstractViewPtr> subviewsInFocus() const override;
-    void setEditStateOfSelectedFrameViewsTo(quint64 editState);
+    void setEditStateOfSelectedFrameViewsTo(KPXEditState editState);
 
     // ---- Selection
     std::shared_ptr<KPLDocViewSelectionDescriptor> selectionDescriptor() const

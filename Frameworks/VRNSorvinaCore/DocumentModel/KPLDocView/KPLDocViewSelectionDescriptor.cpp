@@ -95,7 +95,7 @@ QList<KPXAbstractViewPtr> KPLDocViewSelectionDescriptor::selectedFrameViewsPassi
 }
 
 QList<KPXAbstractViewPtr>
-KPLDocViewSelectionDescriptor::selectedFrameViewsWithEditState(quint64 editState) const
+KPLDocViewSelectionDescriptor::selectedFrameViewsWithEditState(KPXEditState editState) const
 {
     return selectedFrameViewsPassingTest(
         [editState](const KPXAbstractViewPtr &view) { return view->editState() == editState; });
@@ -126,7 +126,8 @@ KPLDocViewSelectionDescriptor::selectedFrameViewsThatAllowToBeOpenedForContentEd
     return selectedFrameViewsPassingTest([](const KPXAbstractViewPtr &view) {
         const auto *controller =
             dynamic_cast<const KPLRepresentationController *>(view->controller());
-        return view->editState() == 0 && controller && controller->allowOpenForContentEditing();
+        return view->editState() == KPXEditState::Closed && controller &&
+               controller->allowOpenForContentEditing();
     });
 }
 

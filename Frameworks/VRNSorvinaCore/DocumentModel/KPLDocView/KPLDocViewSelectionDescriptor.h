@@ -56,7 +56,7 @@ class KPLDocViewSelectionDescriptor : public platform::Object
     QList<KPXAbstractViewPtr> selectedFrameViews() const;
     QList<KPXAbstractViewPtr> selectedFrameViewsPassingTest(
         const std::function<bool(const KPXAbstractViewPtr &)> &test) const;
-    QList<KPXAbstractViewPtr> selectedFrameViewsWithEditState(quint64 editState) const;
+    QList<KPXAbstractViewPtr> selectedFrameViewsWithEditState(KPXEditState editState) const;
     QList<KPXAbstractViewPtr> selectedFrameViewsWithEditStateOptions(quint64 options) const;
     // Those whose superview is the first selected frame view's.
     QList<KPXAbstractViewPtr> selectedFrameViewsWithIdenticalSuperview() const;

@@ -113,7 +113,7 @@ QList<KPXAbstractViewPtr> KPLSheetView::pageContainerLayerViewsInFocus() const
     return result;
 }
 
-void KPLSheetView::setEditStateOfSelectedFrameViewsTo(quint64 editState)
+void KPLSheetView::setEditStateOfSelectedFrameViewsTo(KPXEditState editState)
 {
     for (const KPXAbstractViewPtr &layer : pageContainerLayerViewsInFocus())
         for (const KPXAbstractViewPtr &frame :

@@ -44,7 +44,7 @@ class KPLSheetView : public KPXAbstractView, public VRNSnapTo, public VRNSnapToS
                                                              const VRNTransformPrefixPtr &prefix);
     void init() override;
 
-    quint64 defaultEditState() const override { return 1; }
+    KPXEditState defaultEditState() const override { return KPXEditState::Open; }
 
     // ---- Structure
     // The subviews that are spread (page container) views, in order.
@@ -53,7 +53,7 @@ class KPLSheetView : public KPXAbstractView, public VRNSnapTo, public VRNSnapToS
     QList<KPXAbstractViewPtr> pageContainerLayerViewsInFocus() const;
     // The selected or edited frame views of the layers in focus get the
     // edit state.
-    void setEditStateOfSelectedFrameViewsTo(quint64 editState);
+    void setEditStateOfSelectedFrameViewsTo(KPXEditState editState);
     bool isCoverSheetView() const;
     QList<KPXAbstractViewPtr> selectedItemsWithSearchFlags(quint64 searchFlags) const
     {

@@ -235,7 +235,7 @@ VRNImagePtr KPLFrameGrabpointController::flowGrabImageForGrabpointIdentifier(
 
 void KPLFrameGrabpointController::addGrabpointsToView(KPXAbstractView &view)
 {
-    if (view.checkViewFlag(kViewProtected) || view.editState() != 0)
+    if (view.checkViewFlag(kViewProtected) || view.editState() != KPXEditState::Closed)
         return;
     addFrameGrabpointsToView(view);
 }

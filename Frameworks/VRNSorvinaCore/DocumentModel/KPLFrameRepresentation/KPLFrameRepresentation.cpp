@@ -212,9 +212,9 @@ KPLFrameRepresentationPtr KPLFrameRepresentation::frameRepresentationWithTemplat
         if (const auto content = KPLContent::contentOfContentType(templateContent->contentType()))
             copy->setContentRepresentation(
                 KPLContentRepresentation::contentRepresentationOfContent(content));
-    copy->setPathBounds(bounds, KPLTransformModeCarry);
+    copy->setPathBounds(bounds, KPLTransformMode::Carry);
     if (prefix)
-        copy->setTransformPrefix(prefix, KPLTransformModeCarry);
+        copy->setTransformPrefix(prefix, KPLTransformMode::Carry);
     return copy;
 }
 

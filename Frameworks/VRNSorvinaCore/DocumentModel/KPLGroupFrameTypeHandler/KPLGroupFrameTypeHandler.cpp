@@ -128,7 +128,7 @@ void KPLGroupFrameTypeHandler::setBoundsOfContent(const platform::Rect &bounds, 
         bounds.height() <= 0)
         return;
     representation->scaleBy(bounds.width() / current.width(), bounds.height() / current.height(),
-                            {0, 0}, KPLTransformModeCarry);
+                            {0, 0}, KPLTransformMode::Carry);
 }
 
 bool KPLGroupFrameTypeHandler::isContentValid(KPLContent *content)
@@ -300,7 +300,7 @@ bool KPLGroupFrameTypeHandler::shouldOpenShapeRepresentationViewForContentEditin
 {
     if (auto *frameView = platform::cachedCast<KPLShapeRepresentationView>(view))
         if (const auto contentView = frameView->contentRepresentationView())
-            contentView->setEditState(1);
+            contentView->setEditState(KPXEditState::Open);
     return true;
 }
 

@@ -157,7 +157,7 @@ void KPLHelplineShapeRepresentation::reshapeToRect(const platform::Rect &rect)
     if (!outline || !outline->isValid())
         return;
     KPLEditingScope edit(*this);
-    setTransformPrefix(guidePlacementForRect(rect), KPLTransformModeCarry);
+    setTransformPrefix(guidePlacementForRect(rect), KPLTransformMode::Carry);
     setShape(outline);
 }
 

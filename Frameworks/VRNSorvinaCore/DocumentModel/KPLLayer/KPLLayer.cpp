@@ -1,6 +1,7 @@
 #include "KPLLayer.h"
 
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLRepresentation/KPLBlendModeNumbers.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
@@ -18,7 +19,14 @@ void setUpKPLLayerClass(platform::Class &c)
     c.addProperty(QStringLiteral("name"), &KPLLayer::name, &KPLLayer::setName);
     c.addProperty(QStringLiteral("colorLabel"), &KPLLayer::colorLabel, &KPLLayer::setColorLabel);
     c.addProperty(QStringLiteral("color"), &KPLLayer::color);
-    c.addProperty(QStringLiteral("blendMode"), &KPLLayer::blendMode, &KPLLayer::setBlendMode);
+    platform::PropertyAccessor blendMode;
+    blendMode.get = [](const platform::Object &object) {
+        return QVariant(qint64(static_cast<const KPLLayer &>(object).blendMode()));
+    };
+    blendMode.set = [](platform::Object &object, const QVariant &value) {
+        static_cast<KPLLayer &>(object).setBlendMode(KPLBlendModeFromNumber(value.toLongLong()));
+    };
+    c.addProperty(QStringLiteral("blendMode"), std::move(blendMode));
     c.addProperty(QStringLiteral("layerFlags"), &KPLLayer::layerFlags, &KPLLayer::setLayerFlags);
     c.addProperty(QStringLiteral("editable"), &KPLLayer::isEditable, &KPLLayer::setEditable);
     c.addProperty(QStringLiteral("visible"), &KPLLayer::isVisible, &KPLLayer::setVisible);
@@ -91,11 +99,11 @@ void KPLLayer::setName(QString name)
         [&](KPLLayerChangeReceiver &receiver) { receiver.kplLayerNameChanged(this, old, m_name); });
 }
 
-void KPLLayer::setBlendMode(qint64 mode)
+void KPLLayer::setBlendMode(platform::BlendMode mode)
 {
     if (mode == m_blendMode)
         return;
-    const qint64 old = m_blendMode;
+    const platform::BlendMode old = m_blendMode;
     setValueNotifying(m_blendMode, mode, QStringLiteral("blendMode"));
     announce([&](KPLLayerChangeReceiver &receiver) {
         receiver.kplLayerBlendModeChanged(this, old, mode);
@@ -136,7 +144,7 @@ void KPLLayer::encodeWithCoder(platform::KeyedArchiver &coder) const
     coder.encodeInt64(qint64(m_colorLabel), ColorKey);
     if (!m_name.isNull())
         coder.encodeString(m_name, NameKey);
-    coder.encodeInt64(m_blendMode, BlendModeKey);
+    coder.encodeInt64(qint64(m_blendMode), BlendModeKey);
 }
 
 bool KPLLayer::initWithCoder(platform::KeyedUnarchiver &coder)
@@ -148,7 +156,7 @@ bool KPLLayer::initWithCoder(platform::KeyedUnarchiver &coder)
     const qint64 label = coder.decodeInt64(ColorKey);
     m_colorLabel = label > 0 ? quint64(label) : 0;
     m_name = coder.containsValueForKey(NameKey) ? coder.decodeString(NameKey) : QString();
-    m_blendMode = coder.decodeInt64(BlendModeKey);
+    m_blendMode = KPLBlendModeFromNumber(coder.decodeInt64(BlendModeKey));
     return !coder.hasFailed();
 }
 
@@ -161,7 +169,7 @@ platform::ObjectPtr KPLLayer::copyWithZone(void *zone, QORReferenceTable &refTab
         copied->m_layerFlags = m_layerFlags;
         copied->m_colorLabel = m_colorLabel;
         copied->m_name = m_name;
-        copied->m_blendMode = 0;
+        copied->m_blendMode = platform::BlendMode::Normal;
     }
     return result;
 }

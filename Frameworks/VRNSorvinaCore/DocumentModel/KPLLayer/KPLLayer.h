@@ -5,6 +5,9 @@
 #include "Graphics/Color.h"
 
 class KPLLayerManager;
+namespace platform {
+enum class BlendMode;
+}
 
 // Layer flag bits.
 enum KPLLayerFlag : quint64 {
@@ -30,7 +33,10 @@ public:
     virtual void kplLayerNameChanged(KPLObject *, const QString & /*from*/, const QString & /*to*/)
     {
     }
-    virtual void kplLayerBlendModeChanged(KPLObject *, qint64 /*from*/, qint64 /*to*/) {}
+    virtual void kplLayerBlendModeChanged(KPLObject *, platform::BlendMode /*from*/,
+                                          platform::BlendMode /*to*/)
+    {
+    }
 };
 
 // One document layer: its name, colour label, blend mode and four switches
@@ -66,8 +72,9 @@ class KPLLayer : public KPLList
     void setColorLabel(quint64 label);
     QString name() const { return m_name; }
     void setName(QString name);
-    qint64 blendMode() const { return m_blendMode; }
-    void setBlendMode(qint64 mode);
+    // By key ("blendMode") the mode is its stored number.
+    platform::BlendMode blendMode() const { return m_blendMode; }
+    void setBlendMode(platform::BlendMode mode);
 
     // The label colour, or the layer manager's colour for no label.
     platform::Color color() const;
@@ -88,7 +95,7 @@ private:
     quint64 m_layerFlags = KPLLayerEditable | KPLLayerVisible;
     quint64 m_colorLabel = 0;
     QString m_name;
-    qint64 m_blendMode = 0;
+    platform::BlendMode m_blendMode{};
 };
 
 using KPLLayerPtr = std::shared_ptr<KPLLayer>;

@@ -127,9 +127,9 @@ bool KPLMasterFrameRepresentation::adaptToPage(
     KPLEditingScope bracket(*this);
     // The content is carried along, then given the shift the factory gives.
     if (!samePrefix(transformPrefix(), prefix))
-        setTransformPrefix(prefix, KPLTransformModeCarry);
+        setTransformPrefix(prefix, KPLTransformMode::Carry);
     if (!samePrefix(content->transformPrefix(), shift))
-        content->setTransformPrefix(shift, KPLTransformModeCarry);
+        content->setTransformPrefix(shift, KPLTransformMode::Carry);
     if (vectorShape->bezierPath() != outline)
         vectorShape->setBezierPath(outline);
     return true;

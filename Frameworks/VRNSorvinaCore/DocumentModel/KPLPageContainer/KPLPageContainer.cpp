@@ -720,7 +720,7 @@ void KPLPageContainer::setLayerBoundsTo(const platform::Rect &r)
     const auto setBounds = [&r](KPLPageContainerLayerRepresentation &representation) {
         const auto layer = representation.pageContainerLayer();
         if (!layer || layer->bounds() != r)
-            representation.setBounds(r, 0);
+            representation.setBounds(r, KPLTransformMode::Keep);
     };
     if (const auto pages = pageLayerRepresentation())
         setBounds(*pages);
@@ -808,13 +808,13 @@ void KPLPageContainer::shiftPageRepresentation(const KPLPageRepresentationPtr &p
     const platform::Point origin = page->transformPoint({0, 0});
     const platform::Point delta{point.x - origin.x, point.y - origin.y};
     if (delta.x != 0 || delta.y != 0) {
-        page->translateRelativeBy(delta, KPLTransformModeCarry);
+        page->translateRelativeBy(delta, KPLTransformMode::Carry);
         forEachContainerLayerRepresentation(
             [&](const KPLPageContainerLayerRepresentation &representation) {
                 if (const auto container = representation.pageContainerLayer())
                     for (const KPLRepresentationPtr &item :
                          container->subRepresentationsOfClass(nullptr, before, 0, 1))
-                        item->translateRelativeBy(delta, KPLTransformModeCarry);
+                        item->translateRelativeBy(delta, KPLTransformMode::Carry);
             });
     }
     if (updateMasters)
@@ -843,7 +843,7 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
     pages->addSubRepresentation(page);
     sourcePages->removeSubRepresentationIdenticalTo(page.get());
     if (moves)
-        page->translateRelativeBy(delta, KPLTransformModeCarry);
+        page->translateRelativeBy(delta, KPLTransformMode::Carry);
     // The items standing on the page go with it, layer by layer, behind the
     // items of this spread.
     const auto from = source.containerLayerRepresentations();
@@ -866,7 +866,7 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
             if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))
                 source.frameRepresentationRemoved(shape.get());
             if (moves)
-                item->translateRelativeBy(delta, KPLTransformModeCarry);
+                item->translateRelativeBy(delta, KPLTransformMode::Carry);
         }
         // Just above the master elements, which stay at the very back: they
         // are then still where their renewal finds and keeps them.

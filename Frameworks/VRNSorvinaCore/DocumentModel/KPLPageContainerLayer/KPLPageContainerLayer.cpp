@@ -378,7 +378,8 @@ void KPLPageContainerLayer::kplLayerColorLabelChanged(KPLObject *layer, quint64 
         [&](KPLLayerChangeReceiver &r) { r.kplLayerColorLabelChanged(layer, from, to); });
 }
 
-void KPLPageContainerLayer::kplLayerBlendModeChanged(KPLObject *layer, qint64 from, qint64 to)
+void KPLPageContainerLayer::kplLayerBlendModeChanged(KPLObject *layer, platform::BlendMode from,
+                                                     platform::BlendMode to)
 {
     relay<KPLLayerChangeReceiver>(
         [&](KPLLayerChangeReceiver &r) { r.kplLayerBlendModeChanged(layer, from, to); });

@@ -119,7 +119,8 @@ class KPLPageContainerLayer : public KPLContent,
     void kplPageRepresentationColumnsShapeChanged(KPLObject *page) override;
     void kplLayerFlagChanged(KPLObject *layer, quint64 mask, bool oldState, bool newState) override;
     void kplLayerColorLabelChanged(KPLObject *layer, quint64 from, quint64 to) override;
-    void kplLayerBlendModeChanged(KPLObject *layer, qint64 from, qint64 to) override;
+    void kplLayerBlendModeChanged(KPLObject *layer, platform::BlendMode from,
+                                  platform::BlendMode to) override;
 
     // Sends a message to the owners, controller owners and delegates that
     // implement the interface R.

@@ -43,12 +43,14 @@ void KPLPageContainerLayerController::kplLayerFlagChanged(KPLObject *, quint64 m
     if (!shown || !l)
         return;
     if (mask & KPLLayerEditable)
-        shown->setEditState(l->isEditable() && !l->isProtected() ? 1 : 0);
+        shown->setEditState(l->isEditable() && !l->isProtected() ? KPXEditState::Open
+                                                                 : KPXEditState::Closed);
     if (mask & KPLLayerProtected) {
         if (const auto r = representation())
             representationFlagsSetTo(r->representationFlags());
         if (isSelectable())
-            shown->setEditState(newState ? 0 : (l->isEditable() ? 1 : 0));
+            shown->setEditState(newState || !l->isEditable() ? KPXEditState::Closed
+                                                             : KPXEditState::Open);
     }
     shown->setNeedsDisplay();
 }

@@ -6,6 +6,7 @@
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Foundation/KeyedUnarchiver.h"
+#include "Graphics/GraphicsContext.h"
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
@@ -31,7 +32,7 @@ KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(
     representation->initWithContent(container, prefix, nullptr);
     // The mode a spread layer reads back from an archive: a new spread and
     // the same spread reopened archive alike.
-    representation->setBlendMode(0);
+    representation->setBlendMode(platform::BlendMode::Normal);
     return representation;
 }
 
@@ -86,13 +87,13 @@ std::shared_ptr<KPLLayer> KPLPageContainerLayerRepresentation::layer() const
     return container ? container->layer() : nullptr;
 }
 
-qint64 KPLPageContainerLayerRepresentation::layerBlendMode() const
+platform::BlendMode KPLPageContainerLayerRepresentation::layerBlendMode() const
 {
     const auto documentLayer = layer();
-    return documentLayer ? documentLayer->blendMode() : 0;
+    return documentLayer ? documentLayer->blendMode() : platform::BlendMode::Normal;
 }
 
-void KPLPageContainerLayerRepresentation::setLayerBlendMode(qint64 mode)
+void KPLPageContainerLayerRepresentation::setLayerBlendMode(platform::BlendMode mode)
 {
     if (const auto documentLayer = layer())
         documentLayer->setBlendMode(mode);
@@ -104,8 +105,8 @@ bool KPLPageContainerLayerRepresentation::initWithCoder(platform::KeyedUnarchive
                     QStringLiteral("[coder allowsKeyedCoding] == YES"));
     if (!Super::initWithCoder(coder))
         return false;
-    if (blendMode() < 0)
-        setBlendMode(0);
+    if (!blendMode())
+        setBlendMode(platform::BlendMode::Normal);
     return true;
 }
 

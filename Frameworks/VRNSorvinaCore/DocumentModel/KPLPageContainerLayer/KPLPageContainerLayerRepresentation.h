@@ -36,8 +36,8 @@ class KPLPageContainerLayerRepresentation : public KPLContentRepresentation,
     void setData(const platform::ObjectPtr &data) override;
     std::shared_ptr<KPLLayer> layer() const;
     // The document layer's (0 without layer; nothing written then).
-    qint64 layerBlendMode() const;
-    void setLayerBlendMode(qint64 mode);
+    platform::BlendMode layerBlendMode() const;
+    void setLayerBlendMode(platform::BlendMode mode);
 
     // A stored negative blend mode reads as 0.
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
@@ -63,7 +63,7 @@ class KPLPageContainerLayerRepresentation : public KPLContentRepresentation,
     {
         informOwnersAboutChange();
     }
-    void kplLayerBlendModeChanged(KPLObject *, qint64, qint64) override
+    void kplLayerBlendModeChanged(KPLObject *, platform::BlendMode, platform::BlendMode) override
     {
         informOwnersAboutChange();
     }

@@ -40,26 +40,25 @@ KPLPageContainerLayerController *KPLPageContainerLayerView::layerController() co
 void KPLPageContainerLayerView::setController(const std::shared_ptr<KPLController> &controller)
 {
     Super::setController(controller);
-    setEditState(1);
+    setEditState(KPXEditState::Open);
 }
 
-qint64 KPLPageContainerLayerView::blendMode() const
+platform::BlendMode KPLPageContainerLayerView::blendMode() const
 {
     const auto *c = layerController();
     const auto r = c ? c->layerRepresentation() : nullptr;
-    return r ? r->layerBlendMode() : 0;
+    return r ? r->layerBlendMode() : platform::BlendMode::Normal;
 }
 
 void KPLPageContainerLayerView::displayWillBegin(quint64 flags, int phase)
 {
     Super::displayWillBegin(flags, phase);
     m_inTransparencyLayer = false;
-    if (const qint64 mode = blendMode(); mode != 0) {
+    if (const platform::BlendMode mode = blendMode(); mode != platform::BlendMode::Normal) {
         if (platform::GraphicsContext *gc = platform::GraphicsContext::current()) {
             // The layer's items composite among themselves as usual; the
             // group is then blended with what lies below.
-            if (mode > 0)
-                gc->setBlendMode(platform::BlendMode(mode));
+            gc->setBlendMode(mode);
             gc->beginTransparencyLayer();
             m_inTransparencyLayer = true;
         }

@@ -3,6 +3,9 @@
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
 
 class KPLPageContainerLayerController;
+namespace platform {
+enum class BlendMode;
+}
 
 // The view of one layer container of a spread. It draws nothing itself; its
 // subviews draw the layer's items. A layer with a blend mode other than
@@ -15,7 +18,7 @@ class KPLPageContainerLayerView : public KPLContentRepresentationView
     KPLPageContainerLayerView() = default;
 
     KPLPageContainerLayerController *layerController() const;
-    // The controller, then edit state 1.
+    // The controller, then the open edit state.
     void setController(const std::shared_ptr<KPLController> &controller) override;
 
     void drawRect(const platform::Rect &, quint64, int) override {}
@@ -38,6 +41,6 @@ class KPLPageContainerLayerView : public KPLContentRepresentationView
     static void setFrameViewClass(const platform::Class *cls);
 
 private:
-    qint64 blendMode() const;
+    platform::BlendMode blendMode() const;
     bool m_inTransparencyLayer = false;
 };

@@ -232,7 +232,7 @@ void KPLPageContainerGrabpointController::grabpointTranslate(Handle &handle, dou
     if (isGuideHandle(handle)) {
         const auto guide = guideOfHandle(handle);
         guide->setPathBoundsPoint(
-            8, position, 1,
+            8, position, KPLTransformMode::Carry,
             resizeFlagsForModifierFlags(operation ? operation->modifierFlags() : 0));
         guide->processEditingLiveUpdate();
         return;
@@ -265,7 +265,7 @@ void KPLPageContainerGrabpointController::finishGrabpointOperationForGrabpoint(O
     if (document && document->undoManager() && oldPrefix)
         KPLRepresentationControllerUndoables::setTransformPrefix(
             *document->undoManager(), document.get(), guide, guide->transformPrefix(), oldPrefix,
-            0);
+            KPLTransformMode::Keep);
     if ((operation.type() & 3) && operation.grabpoints().size() == 1)
         operation.deselectGrabpointWhenOperationFinished(
             std::static_pointer_cast<VRNGrabpointRepresentation>(handle.self()), true);
@@ -335,8 +335,9 @@ bool KPLPageContainerGrabpointController::grabpointDuplicate(Handle &handle,
     if (!copy)
         return true;
     const bool horizontal = handle.identifier() == KPLHorizontalHelplineGrabpointIdentifier;
-    copy->translateRelativeBy(
-        horizontal ? platform::Point(0, offset.height) : platform::Point(offset.width, 0), 1);
+    copy->translateRelativeBy(horizontal ? platform::Point(0, offset.height)
+                                         : platform::Point(offset.width, 0),
+                              KPLTransformMode::Carry);
     const platform::ObjectPtr target = baseDocumentOfView(*view);
     return VRNAppKit::createAndProcessCommandOfClass(
         VRNAddSubRepresentationCmd::staticClass(),

@@ -191,7 +191,7 @@ void KPLPageContainerView::setController(const std::shared_ptr<KPLController> &c
 {
     registerSpreadGrabpointController();
     Super::setController(controller);
-    setEditState(1);
+    setEditState(KPXEditState::Open);
 }
 
 QList<KPXAbstractViewPtr> KPLPageContainerView::subviewsInFocus() const
@@ -210,7 +210,7 @@ void KPLPageContainerView::setWorkArea(const platform::Rect &workArea)
         layer->setWorkArea(workArea);
 }
 
-void KPLPageContainerView::setEditState(quint64 state, quint64 options)
+void KPLPageContainerView::setEditState(KPXEditState state, quint64 options)
 {
     Super::setEditState(state, options);
     if (!(options & 8))
@@ -222,7 +222,7 @@ void KPLPageContainerView::setEditState(quint64 state, quint64 options)
     for (const auto &layer : layers->editableLayers())
         if (const auto view =
                 documentLayerViewForLayerIndex(quint64(layers->indexOfLayer(layer.get()))))
-            view->setEditState(1);
+            view->setEditState(KPXEditState::Open);
 }
 
 void KPLPageContainerView::invalidateOversizes()

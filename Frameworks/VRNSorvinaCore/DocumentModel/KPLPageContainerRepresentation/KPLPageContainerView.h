@@ -70,15 +70,15 @@ class KPLPageContainerView : public KPLContentRepresentationView, public VRNSnap
     bool isCoverPageContainerView() const;
 
     // ---- View tree
-    // The controller, then edit state 1.
+    // The controller, then the open edit state.
     void setController(const std::shared_ptr<KPLController> &controller) override;
     // The views of unprotected document layers.
     QList<KPXAbstractViewPtr> subviewsInFocus() const override;
     QList<KPXAbstractViewPtr> hitableSubviews() const override { return subviewsInFocus(); }
     void setWorkArea(const platform::Rect &workArea) override;
     using KPXAbstractView::setEditState;
-    // With option 8 the editable layers' views enter edit state 1.
-    void setEditState(quint64 state, quint64 options) override;
+    // With option 8 the editable layers' views open.
+    void setEditState(KPXEditState state, quint64 options) override;
     // Drops the grid cache; the superview's oversizes go too.
     void invalidateOversizes() override;
     // The spread representation under "PageContainerRepresentation".

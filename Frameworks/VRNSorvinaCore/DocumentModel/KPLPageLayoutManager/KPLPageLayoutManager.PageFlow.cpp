@@ -889,7 +889,7 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
             entry.content->KPLContent::setBounds(entry.bounds);
     for (const auto &entry : state.m_placements)
         if (!entry.representation->transformPrefix()->isEqual(*entry.prefix))
-            entry.representation->setTransformPrefix(entry.prefix, KPLTransformModeCarry);
+            entry.representation->setTransformPrefix(entry.prefix, KPLTransformMode::Carry);
     pageNumbersOwedFrom(0);
     ensureGlobalPageIndices();
 }

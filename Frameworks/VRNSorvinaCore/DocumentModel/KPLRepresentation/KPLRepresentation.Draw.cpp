@@ -54,8 +54,8 @@ void KPLRepresentation::displayWillBegin(quint64, int, KPXAbstractView *)
     platform::GraphicsContext *gc = platform::GraphicsContext::current();
     if (!gc)
         return;
-    if (m_blendMode >= 0)
-        gc->setBlendMode(platform::BlendMode(m_blendMode));
+    if (m_blendMode)
+        gc->setBlendMode(*m_blendMode);
     if (m_alpha != 1.0) {
         const std::shared_ptr<VRNContext> context = VRNContext::currentContext();
         const QVariant inherited =

@@ -112,29 +112,29 @@ void KPLRepresentation::addPageContainerStopClass(const platform::Class &cls)
 // whether any of them follows its owner: a carrying move takes them along
 // either way, and need not read them at all.
 static bool keepsSubRepresentationsDependingOnIt(const KPLRepresentation &representation,
-                                                 unsigned mode)
+                                                 KPLTransformMode mode)
 {
-    return mode == KPLTransformModeKeep &&
+    return mode == KPLTransformMode::Keep &&
            representation.hasSubRepresentationsWithParentDependentGeometry();
 }
 
-unsigned KPLRepresentation::effectiveMode(unsigned mode) const
+KPLTransformMode KPLRepresentation::effectiveMode(KPLTransformMode mode) const
 {
-    return mode == KPLTransformModeKeep && hasSubRepresentationsWithParentDependentGeometry()
-               ? KPLTransformModeCarry
+    return mode == KPLTransformMode::Keep && hasSubRepresentationsWithParentDependentGeometry()
+               ? KPLTransformMode::Carry
                : mode;
 }
 
 // ---- Geometry
 
-void KPLRepresentation::setPathBounds(const platform::Rect &newBounds, unsigned resizeMode)
+void KPLRepresentation::setPathBounds(const platform::Rect &newBounds, KPLTransformMode resizeMode)
 {
     const platform::Rect old = bounds();
     if (newBounds == old)
         return;
-    const unsigned mode = effectiveMode(resizeMode);
+    const KPLTransformMode mode = effectiveMode(resizeMode);
     addEditFlag(KPLRepresentationEditPathBounds, KPLRepresentation::staticClass());
-    if (mode == KPLTransformModeCarry)
+    if (mode == KPLTransformMode::Carry)
         addEditFlag(KPLRepresentationEditCarriedSubRepresentations,
                     KPLRepresentation::staticClass());
     setBounds(newBounds, mode);
@@ -144,7 +144,7 @@ void KPLRepresentation::setPathBounds(const platform::Rect &newBounds, unsigned 
 
 void KPLRepresentation::geometryChangedToBounds(const platform::Rect &newBounds,
                                                 const platform::Rect &oldBounds,
-                                                unsigned resizeMode)
+                                                KPLTransformMode resizeMode)
 {
     if (newBounds != oldBounds)
         updateSubRepresentationsGeometry(newBounds, oldBounds, resizeMode);
@@ -152,24 +152,24 @@ void KPLRepresentation::geometryChangedToBounds(const platform::Rect &newBounds,
 
 void KPLRepresentation::updateSubRepresentationsGeometry(const platform::Rect &newBounds,
                                                          const platform::Rect &oldBounds,
-                                                         unsigned resizeMode)
+                                                         KPLTransformMode resizeMode)
 {
-    if (resizeMode != KPLTransformModeKeep && resizeMode != KPLTransformModeCarry)
+    if (resizeMode != KPLTransformMode::Keep && resizeMode != KPLTransformMode::Carry)
         return;
     for (const KPLRepresentationPtr &sub : subRepresentations()) {
         if (sub->hasParentDependentGeometry()) {
             sub->beginEditingWithoutNeedingDisplay(true);
-            sub->setPathBounds(newBounds, KPLTransformModeKeep);
+            sub->setPathBounds(newBounds, KPLTransformMode::Keep);
             const platform::Point origin = sub->transformPoint(sub->bounds().origin);
             if (origin != newBounds.origin)
-                sub->translateRelativeBy(newBounds.origin - origin, KPLTransformModeCarry);
+                sub->translateRelativeBy(newBounds.origin - origin, KPLTransformMode::Carry);
             sub->endEditing();
-        } else if (resizeMode == KPLTransformModeCarry) {
+        } else if (resizeMode == KPLTransformMode::Carry) {
             sub->beginEditingWithoutNeedingDisplay(true);
             const platform::AffineTransform scaling =
                 platform::AffineTransform::scaling(factor(oldBounds.width(), newBounds.width()),
                                                    factor(oldBounds.height(), newBounds.height()));
-            sub->setTransform(then(sub->transform(), scaling), KPLTransformModeCarry);
+            sub->setTransform(then(sub->transform(), scaling), KPLTransformMode::Carry);
             sub->endEditing();
         }
     }
@@ -184,10 +184,9 @@ double KPLRepresentation::pathProportionFactor() const
 }
 
 void KPLRepresentation::setPathBoundsPoint(unsigned point, const platform::Point &position,
-                                           unsigned resizeMode, unsigned resizeFlags)
+                                           KPLTransformMode resizeMode, unsigned resizeFlags)
 {
-    const unsigned m =
-        resizeMode == KPLTransformModeCarry ? KPLTransformModeCarry : KPLTransformModeKeep;
+    const KPLTransformMode m = resizeMode;
     if (point == 8) {
         translateTo(position, m);
         return;
@@ -282,7 +281,7 @@ platform::Rect scaledAboutOrigin(const platform::Rect &b, double sx, double sy)
 } // namespace
 
 void KPLRepresentation::changePathBoundsSizeBy(double sx, double sy, const platform::Point &center,
-                                               unsigned resizeMode, unsigned resizeFlags)
+                                               KPLTransformMode resizeMode, unsigned resizeFlags)
 {
     const platform::Rect b = bounds();
     platform::Rect scaled = scaledAboutOrigin(b, sx, sy);
@@ -298,14 +297,13 @@ void KPLRepresentation::changePathBoundsSizeBy(double sx, double sy, const platf
     const double gy = factor(h, scaled.height());
     const platform::Point moved =
         transformPoint(center) - transformPoint(platform::Point(gx * center.x, gy * center.y));
-    translateRelativeBy(moved, resizeMode == KPLTransformModeCarry ? KPLTransformModeCarry
-                                                                   : KPLTransformModeKeep);
+    translateRelativeBy(moved, resizeMode);
     setPathBounds(scaled, resizeMode);
 }
 
 void KPLRepresentation::changePathBoundsSizeTo(const platform::Size &size,
-                                               const platform::Point &center, unsigned resizeMode,
-                                               unsigned resizeFlags)
+                                               const platform::Point &center,
+                                               KPLTransformMode resizeMode, unsigned resizeFlags)
 {
     const platform::Rect b = bounds();
     const double w = b.width();
@@ -322,23 +320,22 @@ void KPLRepresentation::changePathBoundsSizeTo(const platform::Size &size,
     const double gy = factor(h, grown.height());
     const platform::Point moved =
         transformPoint(center) - transformPoint(platform::Point(gx * center.x, gy * center.y));
-    translateRelativeBy(moved, resizeMode == KPLTransformModeCarry ? KPLTransformModeCarry
-                                                                   : KPLTransformModeKeep);
+    translateRelativeBy(moved, resizeMode);
     setPathBounds(grown, resizeMode);
 }
 
-void KPLRepresentation::setPathBoundsKeepingPoint(unsigned point, unsigned resizeMode,
+void KPLRepresentation::setPathBoundsKeepingPoint(unsigned point, KPLTransformMode resizeMode,
                                                   const platform::Rect &newBounds)
 {
     if (newBounds.isEmpty())
         return;
     const platform::Point oldPoint = QORGetPointOfRect(point, bounds());
-    const unsigned mode = effectiveMode(resizeMode);
+    const KPLTransformMode mode = effectiveMode(resizeMode);
     setPathBounds(newBounds, mode);
     const platform::Point newPoint = QORGetPointOfRect(point, bounds());
     translateRelativeBy(inverseTransformPoint(oldPoint) - inverseTransformPoint(newPoint),
-                        mode == KPLTransformModeCarry ? KPLTransformModeCarry
-                                                      : KPLTransformModeKeep);
+                        mode == KPLTransformMode::Carry ? KPLTransformMode::Carry
+                                                        : KPLTransformMode::Keep);
     updateSubRepresentationsGeometry(bounds(), bounds(), mode);
 }
 
@@ -391,7 +388,7 @@ void KPLRepresentation::setTransformPrefix(const VRNTransformPrefixPtr &prefix)
 }
 
 void KPLRepresentation::setTransformPrefix(const VRNTransformPrefixPtr &prefix,
-                                           unsigned transformMode)
+                                           KPLTransformMode transformMode)
 {
     if (prefix && prefix->isEqual(*m_transformPrefix))
         return;
@@ -399,13 +396,13 @@ void KPLRepresentation::setTransformPrefix(const VRNTransformPrefixPtr &prefix,
     const platform::AffineTransform old = transform();
     m_transformPrefix = prefix ? prefix->copy() : VRNTransformPrefix::prefix();
     invalidateToPageContainerTransform();
-    if (transformMode == KPLTransformModeKeep)
+    if (transformMode == KPLTransformMode::Keep)
         transformSubRepresentationsForOldTransform(old);
     processUnlessEditing();
 }
 
 void KPLRepresentation::setTransform(const platform::AffineTransform &newTransform,
-                                     unsigned transformMode)
+                                     KPLTransformMode transformMode)
 {
     if (newTransform == transform())
         return;
@@ -414,47 +411,48 @@ void KPLRepresentation::setTransform(const platform::AffineTransform &newTransfo
 }
 
 void KPLRepresentation::applyTransformOperation(
-    quint64 editFlag, unsigned transformMode,
+    quint64 editFlag, KPLTransformMode transformMode,
     const std::function<void(VRNTransformPrefix &)> &operation)
 {
     const platform::AffineTransform old = transform();
     const bool dependent = keepsSubRepresentationsDependingOnIt(*this, transformMode);
     addEditFlag(editFlag, KPLRepresentation::staticClass());
-    if (transformMode == KPLTransformModeCarry ||
-        (transformMode == KPLTransformModeKeep && dependent))
+    if (transformMode == KPLTransformMode::Carry ||
+        (transformMode == KPLTransformMode::Keep && dependent))
         addEditFlag(KPLRepresentationEditCarriedSubRepresentations,
                     KPLRepresentation::staticClass());
     operation(*m_transformPrefix);
     invalidateToPageContainerTransform();
-    if (transformMode == KPLTransformModeKeep && !dependent)
+    if (transformMode == KPLTransformMode::Keep && !dependent)
         transformSubRepresentationsForOldTransform(old);
     processUnlessEditing();
 }
 
-void KPLRepresentation::translateRelativeBy(const platform::Point &delta, unsigned transformMode)
+void KPLRepresentation::translateRelativeBy(const platform::Point &delta,
+                                            KPLTransformMode transformMode)
 {
     if (delta.x == 0 && delta.y == 0)
         return;
     const bool dependent = keepsSubRepresentationsDependingOnIt(*this, transformMode);
     addEditFlag(KPLRepresentationEditTranslation, KPLRepresentation::staticClass());
-    if (transformMode == KPLTransformModeCarry ||
-        (transformMode == KPLTransformModeKeep && dependent))
+    if (transformMode == KPLTransformMode::Carry ||
+        (transformMode == KPLTransformMode::Keep && dependent))
         addEditFlag(KPLRepresentationEditCarriedSubRepresentations,
                     KPLRepresentation::staticClass());
     m_transformPrefix->translateRelativeBy(delta);
     invalidateToPageContainerTransform();
-    if (transformMode == KPLTransformModeKeep && !dependent) {
+    if (transformMode == KPLTransformMode::Keep && !dependent) {
         // The owner-space move, seen from inside: the sub-representations
         // move back by it.
         const platform::Size inside = inverseTransformSize(platform::Size(delta.x, delta.y));
         for (const KPLRepresentationPtr &sub : subRepresentations())
             sub->translateRelativeBy(platform::Point(-inside.width, -inside.height),
-                                     KPLTransformModeCarry);
+                                     KPLTransformMode::Carry);
     }
     processUnlessEditing();
 }
 
-void KPLRepresentation::translateTo(const platform::Point &position, unsigned transformMode)
+void KPLRepresentation::translateTo(const platform::Point &position, KPLTransformMode transformMode)
 {
     const platform::Point current = currentPosition();
     if (current == position)
@@ -463,77 +461,85 @@ void KPLRepresentation::translateTo(const platform::Point &position, unsigned tr
     const platform::Size inside =
         inverseTransformSize(platform::Size(current.x - position.x, current.y - position.y));
     addEditFlag(KPLRepresentationEditTranslation, KPLRepresentation::staticClass());
-    if (transformMode == KPLTransformModeCarry ||
-        (transformMode == KPLTransformModeKeep && dependent))
+    if (transformMode == KPLTransformMode::Carry ||
+        (transformMode == KPLTransformMode::Keep && dependent))
         addEditFlag(KPLRepresentationEditCarriedSubRepresentations,
                     KPLRepresentation::staticClass());
     m_transformPrefix->translateTo(position);
     invalidateToPageContainerTransform();
-    if (transformMode == KPLTransformModeKeep && !dependent) {
+    if (transformMode == KPLTransformMode::Keep && !dependent) {
         for (const KPLRepresentationPtr &sub : subRepresentations())
             sub->translateRelativeBy(platform::Point(inside.width, inside.height),
-                                     KPLTransformModeCarry);
+                                     KPLTransformMode::Carry);
     }
     processUnlessEditing();
 }
 
-void KPLRepresentation::rotateByAngle(double angle, const platform::Point &center, unsigned mode)
+void KPLRepresentation::rotateByAngle(double angle, const platform::Point &center,
+                                      KPLTransformMode mode)
 {
     applyTransformOperation(KPLRepresentationEditRotation, mode,
                             [&](VRNTransformPrefix &p) { p.rotateByAngle(angle, center); });
 }
 
-void KPLRepresentation::rotateToAngle(double angle, const platform::Point &center, unsigned mode)
+void KPLRepresentation::rotateToAngle(double angle, const platform::Point &center,
+                                      KPLTransformMode mode)
 {
     applyTransformOperation(KPLRepresentationEditRotation, mode,
                             [&](VRNTransformPrefix &p) { p.rotateToAngle(angle, center); });
 }
 
-void KPLRepresentation::scaleBy(double sx, double sy, const platform::Point &center, unsigned mode)
+void KPLRepresentation::scaleBy(double sx, double sy, const platform::Point &center,
+                                KPLTransformMode mode)
 {
     applyTransformOperation(KPLRepresentationEditScale, mode,
                             [&](VRNTransformPrefix &p) { p.scaleXBy(sx, sy, center); });
 }
 
-void KPLRepresentation::scaleTo(double sx, double sy, const platform::Point &center, unsigned mode)
+void KPLRepresentation::scaleTo(double sx, double sy, const platform::Point &center,
+                                KPLTransformMode mode)
 {
     applyTransformOperation(KPLRepresentationEditScale, mode,
                             [&](VRNTransformPrefix &p) { p.scaleXTo(sx, sy, center); });
 }
 
-void KPLRepresentation::skewByXAngle(double angle, const platform::Point &center, unsigned mode)
+void KPLRepresentation::skewByXAngle(double angle, const platform::Point &center,
+                                     KPLTransformMode mode)
 {
     applyTransformOperation(KPLRepresentationEditSkew, mode,
                             [&](VRNTransformPrefix &p) { p.skewByXAngle(angle, center); });
 }
 
-void KPLRepresentation::skewByYAngle(double angle, const platform::Point &center, unsigned mode)
+void KPLRepresentation::skewByYAngle(double angle, const platform::Point &center,
+                                     KPLTransformMode mode)
 {
     applyTransformOperation(KPLRepresentationEditSkew, mode,
                             [&](VRNTransformPrefix &p) { p.skewByYAngle(angle, center); });
 }
 
-void KPLRepresentation::skewToXAngle(double angle, const platform::Point &center, unsigned mode)
+void KPLRepresentation::skewToXAngle(double angle, const platform::Point &center,
+                                     KPLTransformMode mode)
 {
     applyTransformOperation(KPLRepresentationEditSkew, mode,
                             [&](VRNTransformPrefix &p) { p.skewToXAngle(angle, center); });
 }
 
-void KPLRepresentation::skewToYAngle(double angle, const platform::Point &center, unsigned mode)
+void KPLRepresentation::skewToYAngle(double angle, const platform::Point &center,
+                                     KPLTransformMode mode)
 {
     applyTransformOperation(KPLRepresentationEditSkew, mode,
                             [&](VRNTransformPrefix &p) { p.skewToYAngle(angle, center); });
 }
 
 void KPLRepresentation::flip(bool horizontal, bool vertical, const platform::Point &center,
-                             unsigned mode)
+                             KPLTransformMode mode)
 {
     applyTransformOperation(KPLRepresentationEditFlip, mode, [&](VRNTransformPrefix &p) {
         p.flipHorizontal(horizontal, vertical, center);
     });
 }
 
-void KPLRepresentation::reset(unsigned)
+void KPLRepresentation::reset(KPLTransformMode)
 {
     addEditFlag(KPLRepresentationEditTransform, KPLRepresentation::staticClass());
     m_transformPrefix = VRNTransformPrefix::prefix();
@@ -541,7 +547,7 @@ void KPLRepresentation::reset(unsigned)
     processUnlessEditing();
 }
 
-void KPLRepresentation::invert(unsigned)
+void KPLRepresentation::invert(KPLTransformMode)
 {
     addEditFlag(KPLRepresentationEditTransform, KPLRepresentation::staticClass());
     m_transformPrefix->invert();
@@ -558,7 +564,7 @@ void KPLRepresentation::transformSubRepresentationsWithAffineTransform(
 
 void KPLRepresentation::transformUsingAffineTransform(const platform::AffineTransform &affine)
 {
-    setTransform(then(transform(), affine), KPLTransformModeCarry);
+    setTransform(then(transform(), affine), KPLTransformMode::Carry);
 }
 
 void KPLRepresentation::transformSubRepresentationsForOldTransform(
@@ -568,7 +574,7 @@ void KPLRepresentation::transformSubRepresentationsForOldTransform(
     // one, then back through the new one.
     const platform::AffineTransform back = then(oldTransform, inverseTransform());
     for (const KPLRepresentationPtr &sub : subRepresentations())
-        sub->setTransform(then(sub->transform(), back), KPLTransformModeCarry);
+        sub->setTransform(then(sub->transform(), back), KPLTransformMode::Carry);
 }
 
 // ---- Page-container transform

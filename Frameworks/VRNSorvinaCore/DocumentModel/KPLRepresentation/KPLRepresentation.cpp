@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLData/KPLData.h"
 #include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
+#include "DocumentModel/KPLRepresentation/KPLBlendModeNumbers.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
@@ -25,8 +26,16 @@ PLATFORM_DEFINE_CLASS(KPLRepresentation, [](platform::Class &c) {
     c.setVersion(3);
     c.addProperty(QStringLiteral("representationFlags"), &KPLRepresentation::representationFlags,
                   &KPLRepresentation::setRepresentationFlags);
-    c.addProperty(QStringLiteral("blendMode"), &KPLRepresentation::blendMode,
-                  &KPLRepresentation::setBlendMode);
+    platform::PropertyAccessor blendMode;
+    blendMode.get = [](const platform::Object &object) {
+        return QVariant(
+            KPLNumberOfBlendMode(static_cast<const KPLRepresentation &>(object).blendMode()));
+    };
+    blendMode.set = [](platform::Object &object, const QVariant &value) {
+        static_cast<KPLRepresentation &>(object).setBlendMode(
+            KPLOptionalBlendModeFromNumber(value.toLongLong()));
+    };
+    c.addProperty(QStringLiteral("blendMode"), std::move(blendMode));
     c.addProperty(QStringLiteral("alpha"), &KPLRepresentation::alpha, &KPLRepresentation::setAlpha);
     c.addProperty(QStringLiteral("selectable"), &KPLRepresentation::isSelectable,
                   &KPLRepresentation::setSelectable);
@@ -96,7 +105,7 @@ void KPLRepresentation::initWithTransformPrefix(const VRNTransformPrefixPtr &pre
 {
     m_flags = KPLRepresentationOutlineIsClippingPath;
     m_transformPrefix = prefix ? prefix->copy() : VRNTransformPrefix::prefix();
-    m_blendMode = -1;
+    m_blendMode.reset();
     m_alpha = 1.0;
 }
 
@@ -140,7 +149,7 @@ void KPLRepresentation::changeRepresentationFlag(quint64 mask, bool state)
     processUnlessEditing();
 }
 
-void KPLRepresentation::setBlendMode(qint64 mode)
+void KPLRepresentation::setBlendMode(std::optional<platform::BlendMode> mode)
 {
     if (mode == m_blendMode)
         return;
@@ -462,7 +471,7 @@ platform::Rect KPLRepresentation::bounds() const
     return {};
 }
 
-void KPLRepresentation::setBounds(const platform::Rect &, unsigned)
+void KPLRepresentation::setBounds(const platform::Rect &, KPLTransformMode)
 {
     PLATFORM_ASSERT(false,
                     QStringLiteral("Must implement a complete subclass of KPLRepresentation!"));
@@ -482,7 +491,7 @@ void KPLRepresentation::encodeWithCoder(platform::KeyedArchiver &coder) const
     Super::encodeWithCoder(coder);
     coder.encodeObject(m_transformPrefix, QStringLiteral("transform"));
     coder.encodeInt64(qint64(m_flags), QStringLiteral("Flags"));
-    coder.encodeInt64(m_blendMode, QStringLiteral("_blendMode"));
+    coder.encodeInt64(KPLNumberOfBlendMode(m_blendMode), QStringLiteral("_blendMode"));
     coder.encodeDouble(m_alpha, QStringLiteral("_alpha"));
 }
 
@@ -493,7 +502,8 @@ bool KPLRepresentation::initWithCoder(platform::KeyedUnarchiver &coder)
     auto prefix = coder.decodeObjectOfClass<VRNTransformPrefix>(QStringLiteral("transform"));
     m_transformPrefix = prefix ? prefix : VRNTransformPrefix::prefix();
     m_flags = quint64(coder.decodeInt64(QStringLiteral("Flags")));
-    m_blendMode = coder.decodeInt64(QStringLiteral("_blendMode"), -1);
+    m_blendMode =
+        KPLOptionalBlendModeFromNumber(coder.decodeInt64(QStringLiteral("_blendMode"), -1));
     m_alpha = coder.decodeDouble(QStringLiteral("_alpha"), 1.0);
     m_caches.clear();
     m_toPageContainerTransform.reset();
@@ -506,7 +516,7 @@ platform::ObjectPtr KPLRepresentation::copyWithZone(void *zone, QORReferenceTabl
     platform::ObjectPtr result = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
     if (result.get() != this) {
         auto *copied = static_cast<KPLRepresentation *>(result.get());
-        copied->setTransformPrefix(m_transformPrefix->copy(), KPLTransformModeCarry);
+        copied->setTransformPrefix(m_transformPrefix->copy(), KPLTransformMode::Carry);
         copied->m_flags = m_flags;
         copied->m_blendMode = m_blendMode;
         copied->m_alpha = m_alpha;
@@ -572,9 +582,9 @@ void KPLRepresentation::abortEditing()
     if (editCounter() == 0)
         return;
     const quint64 f = editFlagsForClass(KPLRepresentation::staticClass());
-    const unsigned mode = (f & KPLRepresentationEditCarriedSubRepresentations)
-                              ? KPLTransformModeCarry
-                              : KPLTransformModeKeep;
+    const KPLTransformMode mode = (f & KPLRepresentationEditCarriedSubRepresentations)
+                                      ? KPLTransformMode::Carry
+                                      : KPLTransformMode::Keep;
     const EditingState old = m_editing ? *m_editing : EditingState();
     const quint64 oldFlags = old.oldRepFlags;
     const platform::Rect oldBounds = old.oldPathBounds;

@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLGenericStyle/KPLGenericStyleUsageProtocol.h"
 #include "DocumentModel/KPLObject/KPLObjectEnumerator.h"
+#include "DocumentModel/KPLRepresentation/KPLTransformMode.h"
 #include "DocumentModel/KPLSimpleRepresentation/KPLSimpleRepresentation.h"
 
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
@@ -15,6 +16,9 @@
 
 class KPLRepresentation;
 class KPXAbstractView;
+namespace platform {
+enum class BlendMode;
+}
 using KPLRepresentationPtr = std::shared_ptr<KPLRepresentation>;
 
 // Bits of a representation's flags.
@@ -45,10 +49,6 @@ enum KPLRepresentationEditFlag : quint64 {
     KPLRepresentationEditCarriedSubRepresentations = 1ull << 29,
 };
 
-// Transform and resize modes: 0 keeps the sub-representations where they are
-// in the owner's space (their transforms compensate), 1 carries them along.
-inline constexpr unsigned KPLTransformModeKeep = 0;
-inline constexpr unsigned KPLTransformModeCarry = 1;
 // Resize flags.
 inline constexpr unsigned KPLResizeProportional = 1;
 inline constexpr unsigned KPLResizeSymmetric = 2;
@@ -142,8 +142,10 @@ class KPLRepresentation : public KPLSimpleRepresentation, public KPLGenericStyle
         changeRepresentationFlag(KPLRepresentationNonprinting, state);
     }
 
-    qint64 blendMode() const { return m_blendMode; }
-    void setBlendMode(qint64 mode);
+    // None leaves the context's blend mode as it is. By key ("blendMode") the
+    // mode is its stored number.
+    std::optional<platform::BlendMode> blendMode() const { return m_blendMode; }
+    void setBlendMode(std::optional<platform::BlendMode> mode);
     double alpha() const { return m_alpha; }
     void setAlpha(double alpha);
 
@@ -202,56 +204,58 @@ class KPLRepresentation : public KPLSimpleRepresentation, public KPLGenericStyle
 
     // ---- Primitives of the subclasses (the base fails an assertion)
     virtual platform::Rect bounds() const;
-    virtual void setBounds(const platform::Rect &bounds, unsigned resizeMode);
+    virtual void setBounds(const platform::Rect &bounds, KPLTransformMode resizeMode);
     virtual platform::Rect boundsOversize() const;
 
     // ---- Geometry (in local space unless said otherwise)
     platform::Rect pathBounds() const { return bounds(); }
-    virtual void setPathBounds(const platform::Rect &bounds, unsigned resizeMode);
+    virtual void setPathBounds(const platform::Rect &bounds, KPLTransformMode resizeMode);
     void geometryChangedToBounds(const platform::Rect &bounds, const platform::Rect &oldBounds,
-                                 unsigned resizeMode);
+                                 KPLTransformMode resizeMode);
     virtual void updateSubRepresentationsGeometry(const platform::Rect &bounds,
                                                   const platform::Rect &oldBounds,
-                                                  unsigned resizeMode);
+                                                  KPLTransformMode resizeMode);
     // Width divided by height of the bounds; 1 for bounds without height.
     double pathProportionFactor() const;
     // Drags reference point `point` (0-8) to a position in the owner's space.
-    void setPathBoundsPoint(unsigned point, const platform::Point &position, unsigned resizeMode,
-                            unsigned resizeFlags);
+    void setPathBoundsPoint(unsigned point, const platform::Point &position,
+                            KPLTransformMode resizeMode, unsigned resizeFlags);
     void changePathBoundsSizeBy(double sx, double sy, const platform::Point &center,
-                                unsigned resizeMode, unsigned resizeFlags);
+                                KPLTransformMode resizeMode, unsigned resizeFlags);
     virtual void changePathBoundsSizeTo(const platform::Size &size, const platform::Point &center,
-                                        unsigned resizeMode, unsigned resizeFlags);
-    void setPathBoundsKeepingPoint(unsigned point, unsigned resizeMode,
+                                        KPLTransformMode resizeMode, unsigned resizeFlags);
+    void setPathBoundsKeepingPoint(unsigned point, KPLTransformMode resizeMode,
                                    const platform::Rect &bounds);
 
     // ---- Transform
     VRNTransformPrefixPtr transformPrefix() const { return m_transformPrefix; }
     // The plain setter: no edit, no announcement.
     void setTransformPrefix(const VRNTransformPrefixPtr &prefix);
-    void setTransformPrefix(const VRNTransformPrefixPtr &prefix, unsigned transformMode);
+    void setTransformPrefix(const VRNTransformPrefixPtr &prefix, KPLTransformMode transformMode);
     // The key-value setter of "transformPrefix": an edit that carries the
     // sub-representations along.
     void setTransformPrefixCarrying(const VRNTransformPrefixPtr &prefix)
     {
-        setTransformPrefix(prefix, KPLTransformModeCarry);
+        setTransformPrefix(prefix, KPLTransformMode::Carry);
     }
-    void setTransform(const platform::AffineTransform &transform, unsigned transformMode);
+    void setTransform(const platform::AffineTransform &transform, KPLTransformMode transformMode);
     platform::Point currentPosition() const { return m_transformPrefix->translation(); }
-    void translateRelativeBy(const platform::Point &delta, unsigned transformMode);
-    void translateTo(const platform::Point &position, unsigned transformMode);
-    void rotateByAngle(double angle, const platform::Point &center, unsigned transformMode);
-    void rotateToAngle(double angle, const platform::Point &center, unsigned transformMode);
-    void scaleBy(double sx, double sy, const platform::Point &center, unsigned transformMode);
-    void scaleTo(double sx, double sy, const platform::Point &center, unsigned transformMode);
-    void skewByXAngle(double angle, const platform::Point &center, unsigned transformMode);
-    void skewByYAngle(double angle, const platform::Point &center, unsigned transformMode);
-    void skewToXAngle(double angle, const platform::Point &center, unsigned transformMode);
-    void skewToYAngle(double angle, const platform::Point &center, unsigned transformMode);
+    void translateRelativeBy(const platform::Point &delta, KPLTransformMode transformMode);
+    void translateTo(const platform::Point &position, KPLTransformMode transformMode);
+    void rotateByAngle(double angle, const platform::Point &center, KPLTransformMode transformMode);
+    void rotateToAngle(double angle, const platform::Point &center, KPLTransformMode transformMode);
+    void scaleBy(double sx, double sy, const platform::Point &center,
+                 KPLTransformMode transformMode);
+    void scaleTo(double sx, double sy, const platform::Point &center,
+                 KPLTransformMode transformMode);
+    void skewByXAngle(double angle, const platform::Point &center, KPLTransformMode transformMode);
+    void skewByYAngle(double angle, const platform::Point &center, KPLTransformMode transformMode);
+    void skewToXAngle(double angle, const platform::Point &center, KPLTransformMode transformMode);
+    void skewToYAngle(double angle, const platform::Point &center, KPLTransformMode transformMode);
     void flip(bool horizontal, bool vertical, const platform::Point &center,
-              unsigned transformMode);
-    void reset(unsigned transformMode);
-    void invert(unsigned transformMode);
+              KPLTransformMode transformMode);
+    void reset(KPLTransformMode transformMode);
+    void invert(KPLTransformMode transformMode);
     platform::AffineTransform transform() const;
     platform::AffineTransform inverseTransform() const;
     platform::Point transformPoint(const platform::Point &point) const;
@@ -260,7 +264,7 @@ class KPLRepresentation : public KPLSimpleRepresentation, public KPLGenericStyle
     platform::Rect transformRect(const platform::Rect &rect) const;
     double rotationAngle() const { return m_transformPrefix->rotationAngle(); }
     platform::Rect transformedBounds() const;
-    // Every sub-representation gets the transform followed (mode 1).
+    // Every sub-representation gets the transform followed (Carry).
     void transformSubRepresentationsWithAffineTransform(const platform::AffineTransform &transform);
     // Each sub-representation keeps its place in the owner's space after this
     // representation's transform changed from `oldTransform`.
@@ -446,14 +450,14 @@ public:
 
 private:
     // The common course of a transform operation: flag, apply, compensate.
-    void applyTransformOperation(quint64 editFlag, unsigned transformMode,
+    void applyTransformOperation(quint64 editFlag, KPLTransformMode transformMode,
                                  const std::function<void(VRNTransformPrefix &)> &operation);
-    unsigned effectiveMode(unsigned mode) const;
+    KPLTransformMode effectiveMode(KPLTransformMode mode) const;
     void processUnlessEditing();
 
     quint64 m_flags = KPLRepresentationOutlineIsClippingPath;
     VRNTransformPrefixPtr m_transformPrefix;
-    qint64 m_blendMode = -1;
+    std::optional<platform::BlendMode> m_blendMode;
     double m_alpha = 1.0;
     std::optional<platform::AffineTransform> m_toPageContainerTransform;
     // Whether a representation listed below this one may keep its own

@@ -241,7 +241,7 @@ Point docToUser(const VRNGrabpointRepresentation &handle, const Point &point)
 }
 
 void registerPrefixChange(KPLRepresentation &representation, const VRNTransformPrefixPtr &oldPrefix,
-                          unsigned mode)
+                          KPLTransformMode mode)
 {
     const platform::DocumentPtr document = baseDocumentOf(representation);
     if (!document || !document->undoManager() || !oldPrefix)
@@ -263,7 +263,7 @@ void nameDragStep(const KPLRepresentation &representation, const QString &name)
 }
 
 void registerBoundsAndPrefixChange(KPLRepresentation &representation, const Rect &oldBounds,
-                                   const VRNTransformPrefixPtr &oldPrefix, unsigned mode)
+                                   const VRNTransformPrefixPtr &oldPrefix, KPLTransformMode mode)
 {
     const platform::DocumentPtr document = baseDocumentOf(representation);
     if (!document || !document->undoManager())
@@ -450,10 +450,12 @@ Point KPLRepresentationGrabpointController::positioningOffsetForRotationGrab(
     }
 }
 
-unsigned KPLRepresentationGrabpointController::transformModeForOperation(const Operation *operation)
+KPLTransformMode
+KPLRepresentationGrabpointController::transformModeForOperation(const Operation *operation)
 {
-    return operation && operation->operationMode() == 1 ? KPLTransformModeKeep
-                                                        : KPLTransformModeCarry;
+    return operation && operation->operationMode() == VRNGrabpointOperationMode::ContentsStay
+               ? KPLTransformMode::Keep
+               : KPLTransformMode::Carry;
 }
 
 KPLRepresentationGrabpointController::OutOfBoundsPresenter
@@ -524,7 +526,7 @@ void KPLRepresentationGrabpointController::addFrameGrabpointsToView(KPXAbstractV
             view.addForegroundGrabpoint(zone);
         }
     }
-    if ((edited || (selected && view.editState() == 0)) &&
+    if ((edited || (selected && view.editState() == KPXEditState::Closed)) &&
         representationView->allowOpenForContentEditing()) {
         const VRNGrabpointPtr kind = m_kinds.value(KPLRepresentationOpenObjectGrab);
         const Point at(b.minX() - kind->defaultSize().width * zoom.width, b.minY());
@@ -618,9 +620,9 @@ void KPLRepresentationGrabpointController::grabpointFlagChangedTo(Handle &handle
         if (set && !user->shouldOpenForContentEditing())
             handle.setSelected(false);
         else if (set && !(user->editStateOptions() & EditStateOpened))
-            user->setEditState(3);
+            user->setEditState(KPXEditState::OpenPath);
         else if (!set)
-            user->setEditState(0);
+            user->setEditState(KPXEditState::Closed);
         break;
     case KPLRepresentationMoverGrab:
         user->setSelected(set);
@@ -715,7 +717,9 @@ void KPLRepresentationGrabpointController::grabpointOperationModifierFlagsChange
             operation.changeOperationTo(DragBits);
             const bool contentFollows = platform::UserDefaults::standardUserDefaults()->boolForKey(
                 VRNSVGeometryTransformContent);
-            operation.setOperationMode(contentFollows != command ? 0 : 1);
+            operation.setOperationMode(contentFollows != command
+                                           ? VRNGrabpointOperationMode::ContentsFollow
+                                           : VRNGrabpointOperationMode::ContentsStay);
         }
     }
     updateViewOpacityForOperation(operation);
@@ -742,14 +746,15 @@ void KPLRepresentationGrabpointController::grabpointOperationTypeChanged(
 }
 
 void KPLRepresentationGrabpointController::grabpointOperationModeChanged(
-    Operation &operation, quint64, quint64, const QList<platform::ObjectPtr> &)
+    Operation &operation, VRNGrabpointOperationMode, VRNGrabpointOperationMode,
+    const QList<platform::ObjectPtr> &)
 {
     updateViewOpacityForOperation(operation);
 }
 
 void KPLRepresentationGrabpointController::updateViewOpacityForOperation(Operation &operation)
 {
-    const bool keepContents = operation.operationMode() == 1;
+    const bool keepContents = operation.operationMode() == VRNGrabpointOperationMode::ContentsStay;
     for (const VRNGrabpointRepresentationPtr &handle : operation.grabpoints()) {
         if (handle->delegate().get() != this)
             continue;
@@ -785,7 +790,7 @@ void KPLRepresentationGrabpointController::grabpointTranslate(Handle &handle, do
         return;
     const Point docTarget = handle.transformedPosition() + Point(dx, dy);
     const Point target = user->transformPoint(docToUser(handle, docTarget));
-    const unsigned mode = transformModeForOperation(operation);
+    const KPLTransformMode mode = transformModeForOperation(operation);
     const unsigned flags = resizeFlagsForModifierFlags(operation ? operation->modifierFlags() : 0,
                                                        representation->representationFlags() &
                                                            KPLRepresentationProportional);
@@ -830,7 +835,7 @@ void KPLRepresentationGrabpointController::grabpointScaleBy(Handle &handle, cons
 
 void KPLRepresentationGrabpointController::transformMover(
     Handle &handle, const Point &center, Operation *operation,
-    const std::function<void(KPLRepresentation &, const Point &, unsigned)> &change)
+    const std::function<void(KPLRepresentation &, const Point &, KPLTransformMode)> &change)
 {
     if (handle.identifier() != KPLRepresentationMoverGrab)
         return;
@@ -842,18 +847,20 @@ void KPLRepresentationGrabpointController::grabpointShearX(Handle &handle, doubl
                                                            const Point &center,
                                                            Operation *operation)
 {
-    transformMover(
-        handle, center, operation,
-        [&](KPLRepresentation &r, const Point &c, unsigned m) { r.skewByXAngle(angle, c, m); });
+    transformMover(handle, center, operation,
+                   [&](KPLRepresentation &r, const Point &c, KPLTransformMode m) {
+                       r.skewByXAngle(angle, c, m);
+                   });
 }
 
 void KPLRepresentationGrabpointController::grabpointShearY(Handle &handle, double angle,
                                                            const Point &center,
                                                            Operation *operation)
 {
-    transformMover(
-        handle, center, operation,
-        [&](KPLRepresentation &r, const Point &c, unsigned m) { r.skewByYAngle(angle, c, m); });
+    transformMover(handle, center, operation,
+                   [&](KPLRepresentation &r, const Point &c, KPLTransformMode m) {
+                       r.skewByYAngle(angle, c, m);
+                   });
 }
 
 void KPLRepresentationGrabpointController::grabpointFlipHorizontal(Handle &handle, bool flip,
@@ -861,9 +868,10 @@ void KPLRepresentationGrabpointController::grabpointFlipHorizontal(Handle &handl
                                                                    Operation *operation)
 {
     if (flip)
-        transformMover(
-            handle, center, operation,
-            [](KPLRepresentation &r, const Point &c, unsigned m) { r.flip(true, false, c, m); });
+        transformMover(handle, center, operation,
+                       [](KPLRepresentation &r, const Point &c, KPLTransformMode m) {
+                           r.flip(true, false, c, m);
+                       });
 }
 
 void KPLRepresentationGrabpointController::grabpointFlipVertical(Handle &handle, bool flip,
@@ -871,9 +879,10 @@ void KPLRepresentationGrabpointController::grabpointFlipVertical(Handle &handle,
                                                                  Operation *operation)
 {
     if (flip)
-        transformMover(
-            handle, center, operation,
-            [](KPLRepresentation &r, const Point &c, unsigned m) { r.flip(false, true, c, m); });
+        transformMover(handle, center, operation,
+                       [](KPLRepresentation &r, const Point &c, KPLTransformMode m) {
+                           r.flip(false, true, c, m);
+                       });
 }
 
 void KPLRepresentationGrabpointController::grabpointChangeSizeBy(Handle &handle, const Size &values,
@@ -886,7 +895,7 @@ void KPLRepresentationGrabpointController::grabpointChangeSizeBy(Handle &handle,
     const KPLRepresentationPtr r = representationOf(handle);
     if (!r)
         return;
-    const unsigned mode = transformModeForOperation(operation);
+    const KPLTransformMode mode = transformModeForOperation(operation);
     const unsigned flags =
         resizeFlagsForModifierFlags(operation ? operation->modifierFlags() : 0,
                                     r->representationFlags() & KPLRepresentationProportional);
@@ -986,8 +995,8 @@ void KPLRepresentationGrabpointController::finishGrabpointOperationForGrabpoint(
     const KPLRepresentationPtr r = representationOf(handle);
     if (!user || !r)
         return;
-    const unsigned mode = transformModeForOperation(&operation);
-    if (operation.operationMode() == 1) {
+    const KPLTransformMode mode = transformModeForOperation(&operation);
+    if (operation.operationMode() == VRNGrabpointOperationMode::ContentsStay) {
         user->setNeedsDisplay();
         user->changeViewFlag(KPXViewSubviewsExtendEditOversize, false);
     }
@@ -1068,7 +1077,7 @@ bool KPLRepresentationGrabpointController::dropRepresentation(Operation &operati
     if (!r)
         return false;
     removeGhost(operation, handle);
-    const unsigned mode = transformModeForOperation(&operation);
+    const KPLTransformMode mode = transformModeForOperation(&operation);
     const KPXAbstractViewPtr superview = user->superview();
     const auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(r);
     const auto holder = platform::cachedPointerCast<KPLContentRepresentation>(
@@ -1191,7 +1200,7 @@ void KPLRepresentationGrabpointController::abortGrabpointOperationForGrabpoint(O
     const auto user = userOf(handle);
     if (!user)
         return;
-    if (operation.operationMode() == 1) {
+    if (operation.operationMode() == VRNGrabpointOperationMode::ContentsStay) {
         user->setNeedsDisplay();
         user->changeViewFlag(KPXViewSubviewsExtendEditOversize, false);
     }
@@ -1251,7 +1260,7 @@ void KPLRepresentationGrabpointController::handleStructureChangeForOperation(
         transform.append(targetLayer->fromDocTransform());
         r->setTransformPrefix(
             VRNTransformPrefix::prefixWithTransform(VRNAffineTransform(transform)),
-            KPLTransformModeCarry);
+            KPLTransformMode::Carry);
         r->processEditingLiveUpdate();
         withoutViewFollowing(targetLayer.get(), [&] { targetContent->addSubRepresentation(r); });
     }
@@ -1496,7 +1505,7 @@ void KPLRepresentationGrabpointController::grabpointCreateAlias(Handle &handle, 
     if (!createAlias(
             handle,
             [&](KPLRepresentation &alias) {
-                alias.translateRelativeBy({offset.width, offset.height}, KPLTransformModeCarry);
+                alias.translateRelativeBy({offset.width, offset.height}, KPLTransformMode::Carry);
             },
             &error))
         presentOnUser(handle, error);
@@ -1509,7 +1518,7 @@ void KPLRepresentationGrabpointController::grabpointCreateAliasRotate(Handle &ha
     if (!createAlias(
             handle,
             [&](KPLRepresentation &alias) {
-                alias.rotateByAngle(angle, center, KPLTransformModeCarry);
+                alias.rotateByAngle(angle, center, KPLTransformMode::Carry);
             },
             &error))
         presentOnUser(handle, error);
@@ -1521,7 +1530,7 @@ bool KPLRepresentationGrabpointController::grabpointDuplicate(Handle &handle, co
     return duplicate(
         handle,
         [&](KPLRepresentation &copy) {
-            copy.translateRelativeBy({offset.width, offset.height}, KPLTransformModeCarry);
+            copy.translateRelativeBy({offset.width, offset.height}, KPLTransformMode::Carry);
         },
         error);
 }
@@ -1532,7 +1541,9 @@ bool KPLRepresentationGrabpointController::grabpointDuplicateRotate(Handle &hand
 {
     return duplicate(
         handle,
-        [&](KPLRepresentation &copy) { copy.rotateByAngle(angle, center, KPLTransformModeCarry); },
+        [&](KPLRepresentation &copy) {
+            copy.rotateByAngle(angle, center, KPLTransformMode::Carry);
+        },
         error);
 }
 
@@ -1638,7 +1649,7 @@ bool KPLRepresentationGrabpointController::grabpointWriteToPasteboardObject(
         if (!copy)
             return false;
         const platform::AffineTransform toSpread = r->toPageContainerTransform();
-        copy->translateTo(toSpread.transformPoint({0, 0}), KPLTransformModeCarry);
+        copy->translateTo(toSpread.transformPoint({0, 0}), KPLTransformMode::Carry);
         board->unionWithRect(boundingBoxUnder(toSpread, user->pathBounds()));
         board->addObject(copy);
         return true;

@@ -79,7 +79,8 @@ class KPLRepresentationGrabpointController : public platform::Object,
     std::shared_ptr<platform::Cursor> draggingCursorForGrabpointOperation(Operation &op) override;
     void grabpointOperationTypeChanged(Operation &operation, quint64 from, quint64 to,
                                        const QList<platform::ObjectPtr> &users) override;
-    void grabpointOperationModeChanged(Operation &operation, quint64 from, quint64 to,
+    void grabpointOperationModeChanged(Operation &operation, VRNGrabpointOperationMode from,
+                                       VRNGrabpointOperationMode to,
                                        const QList<platform::ObjectPtr> &users) override;
     void grabpointTranslate(Handle &handle, double dx, double dy, Operation *operation) override;
     void grabpointRotate(Handle &handle, double angle, const platform::Point &center,
@@ -148,8 +149,9 @@ class KPLRepresentationGrabpointController : public platform::Object,
     // The outward offset of a rotation zone tagged with a corner number.
     static platform::Point positioningOffsetForRotationGrab(const VRNGrabpoint &kind, qint64 tag,
                                                             const platform::Size &zoomFactors);
-    // Transform mode 1 (contents follow) for operation mode 0, else 0.
-    static unsigned transformModeForOperation(const Operation *operation);
+    // Carry (contents follow) unless the operation keeps the contents where
+    // they stand.
+    static KPLTransformMode transformModeForOperation(const Operation *operation);
 
     // How the refusal of a drop outside the layer is shown: by default a
     // modal warning alert. Gives the previous presenter.
@@ -161,9 +163,9 @@ private:
     bool handleDeleteForGrab(Handle &handle, platform::Error *error);
     // A geometric change of the mover's representation about a document
     // point (given in the representation's own coordinates).
-    void transformMover(
-        Handle &handle, const platform::Point &center, Operation *operation,
-        const std::function<void(KPLRepresentation &, const platform::Point &, unsigned)> &change);
+    void transformMover(Handle &handle, const platform::Point &center, Operation *operation,
+                        const std::function<void(KPLRepresentation &, const platform::Point &,
+                                                 KPLTransformMode)> &change);
     // A user carried to another container goes back to the one it had when
     // the drag began.
     void returnUserToOldSuperview(Operation &operation, const platform::ObjectPtr &user,

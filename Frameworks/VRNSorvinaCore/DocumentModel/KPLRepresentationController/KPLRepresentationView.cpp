@@ -59,7 +59,7 @@ void KPLRepresentationView::addClip()
 
 void KPLRepresentationView::drawRect(const platform::Rect &rect, quint64 flags, int phase)
 {
-    bool outline = phase == 0 && editState() != 0;
+    bool outline = phase == 0 && editState() != KPXEditState::Closed;
     if (const auto operation = VRNGrabpointOperation::currentOperation(); operation && phase == 1) {
         for (const platform::ObjectPtr &user : operation->affectedUsers())
             if (user.get() == this)

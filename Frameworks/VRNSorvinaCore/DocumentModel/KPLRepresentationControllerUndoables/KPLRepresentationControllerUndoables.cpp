@@ -32,7 +32,7 @@ platform::UndoManager::Action withManager(platform::UndoManager &undoManager, Op
 void setTransformPrefix(platform::UndoManager &undoManager, const void *document,
                         const KPLRepresentationPtr &representation,
                         const VRNTransformPrefixPtr &prefix, const VRNTransformPrefixPtr &oldPrefix,
-                        unsigned transformMode)
+                        KPLTransformMode transformMode)
 {
     if (!representation || (prefix && oldPrefix && prefix->isEqual(*oldPrefix)) ||
         (!prefix && !oldPrefix))
@@ -74,7 +74,7 @@ void setRepresentationFlags(platform::UndoManager &undoManager, const void *docu
 
 void setPathBounds(platform::UndoManager &undoManager, const void *document,
                    const KPLRepresentationPtr &representation, const platform::Rect &bounds,
-                   const platform::Rect &oldBounds, unsigned resizeMode)
+                   const platform::Rect &oldBounds, KPLTransformMode resizeMode)
 {
     if (!representation || bounds == oldBounds)
         return;

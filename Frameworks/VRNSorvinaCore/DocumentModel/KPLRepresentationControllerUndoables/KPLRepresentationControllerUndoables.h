@@ -16,7 +16,7 @@ namespace KPLRepresentationControllerUndoables {
 void setTransformPrefix(platform::UndoManager &undoManager, const void *document,
                         const KPLRepresentationPtr &representation,
                         const VRNTransformPrefixPtr &prefix, const VRNTransformPrefixPtr &oldPrefix,
-                        unsigned transformMode);
+                        KPLTransformMode transformMode);
 void changeRepresentationFlag(platform::UndoManager &undoManager, const void *document,
                               const KPLRepresentationPtr &representation, quint64 flag, bool state,
                               bool oldState);
@@ -25,6 +25,6 @@ void setRepresentationFlags(platform::UndoManager &undoManager, const void *docu
                             quint64 oldFlags);
 void setPathBounds(platform::UndoManager &undoManager, const void *document,
                    const KPLRepresentationPtr &representation, const platform::Rect &bounds,
-                   const platform::Rect &oldBounds, unsigned resizeMode);
+                   const platform::Rect &oldBounds, KPLTransformMode resizeMode);
 
 } // namespace KPLRepresentationControllerUndoables

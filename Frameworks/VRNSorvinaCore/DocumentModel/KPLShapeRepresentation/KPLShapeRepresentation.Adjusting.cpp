@@ -143,16 +143,16 @@ void KPLShapeRepresentation::adjustWithAdjustRule(unsigned adjustRule)
         handler && content && handler->isOriginalContentSizeAvailable(content.get());
     switch (adjustRule) {
     case KPLAdjustFrameToContent:
-        translateRelativeBy(contentBounds.center(), KPLTransformModeKeep);
-        representation->translateTo(platform::Point(0, 0), KPLTransformModeKeep);
-        setPathBounds(representation->transformedBounds(), 0);
+        translateRelativeBy(contentBounds.center(), KPLTransformMode::Keep);
+        representation->translateTo(platform::Point(0, 0), KPLTransformMode::Keep);
+        setPathBounds(representation->transformedBounds(), KPLTransformMode::Keep);
         break;
     case KPLAdjustContentStretchedToFrame:
         if (!contentEmpty)
             representation->setTransformPrefix(
                 scalingPrefix(frame.width() / contentBounds.width(),
                               frame.height() / contentBounds.height()),
-                KPLTransformModeKeep);
+                KPLTransformMode::Keep);
         break;
     case KPLAdjustOriginalSizeThenFrame:
         if (originalSize) {
@@ -167,7 +167,7 @@ void KPLShapeRepresentation::adjustWithAdjustRule(unsigned adjustRule)
             representation->setTransformPrefix(
                 scalingPrefix(original.width / contentBounds.width(),
                               original.height / contentBounds.height()),
-                KPLTransformModeKeep);
+                KPLTransformMode::Keep);
         }
         break;
     case KPLAdjustContentProportionally:
@@ -178,7 +178,7 @@ void KPLShapeRepresentation::adjustWithAdjustRule(unsigned adjustRule)
             const double sy = frame.height() / contentBounds.height();
             const double s =
                 adjustRule == KPLAdjustContentFitsInFrame ? std::min(sx, sy) : std::max(sx, sy);
-            representation->setTransformPrefix(scalingPrefix(s, s), KPLTransformModeKeep);
+            representation->setTransformPrefix(scalingPrefix(s, s), KPLTransformMode::Keep);
         }
         break;
     case KPLAdjustFitThenFrameToContent:

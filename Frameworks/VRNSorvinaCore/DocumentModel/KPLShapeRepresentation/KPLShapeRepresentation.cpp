@@ -424,13 +424,13 @@ platform::Rect KPLShapeRepresentation::bounds() const
     return outline ? outline->bounds() : platform::Rect();
 }
 
-void KPLShapeRepresentation::setBounds(const platform::Rect &rect, unsigned)
+void KPLShapeRepresentation::setBounds(const platform::Rect &rect, KPLTransformMode)
 {
     if (const auto outline = shape())
         outline->setBounds(rect);
 }
 
-void KPLShapeRepresentation::setPathBounds(const platform::Rect &rect, unsigned resizeMode)
+void KPLShapeRepresentation::setPathBounds(const platform::Rect &rect, KPLTransformMode resizeMode)
 {
     KPLContentTypeHandler *handler = contentTypeHandler();
     Super::setPathBounds(handler ? handler->setBoundsOfShapeRepresentation(this, rect) : rect,
@@ -439,7 +439,8 @@ void KPLShapeRepresentation::setPathBounds(const platform::Rect &rect, unsigned 
 
 void KPLShapeRepresentation::changePathBoundsSizeTo(const platform::Size &size,
                                                     const platform::Point &center,
-                                                    unsigned resizeMode, unsigned resizeFlags)
+                                                    KPLTransformMode resizeMode,
+                                                    unsigned resizeFlags)
 {
     platform::Size corrected = size;
     if (contentRepresentation()) {
@@ -692,7 +693,7 @@ void KPLShapeRepresentation::kplVectorPathEdited(KPLVectorPath *path)
     const quint64 pathFlags = path->vectorPathEditFlags();
     willChangeValueForKey(QStringLiteral("isRectangular"));
     if (pathFlags)
-        geometryChangedToBounds(path->bounds(), path->oldBounds(), 0);
+        geometryChangedToBounds(path->bounds(), path->oldBounds(), KPLTransformMode::Keep);
     addEditFlag(pathFlags & KPLVectorPathEditPath ? KPLShapeRepresentationEditOutlinePath
                                                   : KPLShapeRepresentationEditOutline,
                 KPLShapeRepresentation::staticClass());

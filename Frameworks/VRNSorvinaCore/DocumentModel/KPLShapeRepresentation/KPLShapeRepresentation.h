@@ -166,12 +166,12 @@ class KPLShapeRepresentation : public KPLRepresentation,
 
     // ---- Geometry
     platform::Rect bounds() const override;
-    void setBounds(const platform::Rect &bounds, unsigned resizeMode) override;
+    void setBounds(const platform::Rect &bounds, KPLTransformMode resizeMode) override;
     // The content type handler corrects the proposal first.
-    void setPathBounds(const platform::Rect &bounds, unsigned resizeMode) override;
+    void setPathBounds(const platform::Rect &bounds, KPLTransformMode resizeMode) override;
     // With a content representation no side becomes 0 (it becomes 1).
     void changePathBoundsSizeTo(const platform::Size &size, const platform::Point &center,
-                                unsigned resizeMode, unsigned resizeFlags) override;
+                                KPLTransformMode resizeMode, unsigned resizeFlags) override;
     platform::Rect boundsOversize() const override;
 
     // ---- Drawing: phase 0 fills, phase 1 strokes (each with its overprint)

@@ -235,7 +235,7 @@ int KPLShapeRepresentationGrabpointController::moveOptionsForModifierFlags(quint
 
 void KPLShapeRepresentationGrabpointController::addGrabpointsToView(KPXAbstractView &view)
 {
-    if (view.editState() == 0)
+    if (view.editState() == KPXEditState::Closed)
         return;
     const quint64 options = view.editStateOptions();
     if (options & 2)
@@ -535,7 +535,7 @@ void KPLShapeRepresentationGrabpointController::applyNewPosition(const Point &po
         if (!masterIsMine || master->identifier() != id)
             return;
         const auto resize = itemCommand(m_resizeItemCmd, handle);
-        resize->setResizeMode(0);
+        resize->setResizeMode(KPLTransformMode::Keep);
         resize->setResizeFlags(KPLRepresentationGrabpointController::resizeFlagsForModifierFlags(
             operation ? operation->modifierFlags() : 0, false));
         resize->setValuesForItem(r, boundsPointOfShapeHandle(id), inOwner);
@@ -543,7 +543,7 @@ void KPLShapeRepresentationGrabpointController::applyNewPosition(const Point &po
         if (masterIsMine && master->identifier() != id)
             return;
         const auto move = itemCommand(m_moveAbsoluteCmd, handle);
-        move->setTransformMode(0);
+        move->setTransformMode(KPLTransformMode::Keep);
         move->setValuesForItem(r, inOwner);
     } else if (isPathHandle(id)) {
         platform::Error error;
@@ -670,7 +670,7 @@ void KPLShapeRepresentationGrabpointController::grabpointChangeSizeBy(Handle &ha
     product.append(aboutPoint(AffineTransform::scaling(factors.width, factors.height), center));
     product.append(toDoc.inverted());
     product.append(r->transform());
-    r->setTransform(product, KPLTransformModeCarry);
+    r->setTransform(product, KPLTransformMode::Carry);
 }
 
 void KPLShapeRepresentationGrabpointController::grabpointChangeSizeTo(Handle &handle,
@@ -735,7 +735,7 @@ void KPLShapeRepresentationGrabpointController::finishGrabpointOperation(
                     auto remove = std::static_pointer_cast<VRNRemoveVectorPathElementCmd>(command);
                     if (const platform::ObjectPtr document = r->baseDocumentOfModel())
                         remove->setTarget(document);
-                    remove->setMode(0);
+                    remove->setMode(VRNRemoveVectorPathElementCmd::Mode::DeletePoints);
                     return remove->prepareWithElementIndexes(indexes, shape, e);
                 },
                 &error);
@@ -806,7 +806,7 @@ bool KPLShapeRepresentationGrabpointController::removeVectorGrabpoint(Handle &ha
                 auto remove = std::static_pointer_cast<VRNRemoveVectorPathElementCmd>(command);
                 if (document)
                     remove->setTarget(document);
-                remove->setMode(0);
+                remove->setMode(VRNRemoveVectorPathElementCmd::Mode::DeletePoints);
                 return remove->prepareWithElementIndexes(platform::IndexSet(objectHandle->index()),
                                                          path, e);
             },

@@ -41,7 +41,8 @@ void KPLShapeRepresentationView::addClip()
         return;
     if (const auto operation = VRNGrabpointOperation::currentOperation()) {
         // The frame moved without its content shows all of it while dragged.
-        if (editState() == 0 && operation->type() == 3 && operation->operationMode() == 1) {
+        if (editState() == KPXEditState::Closed && operation->type() == 3 &&
+            operation->operationMode() == VRNGrabpointOperationMode::ContentsStay) {
             for (const platform::ObjectPtr &user : operation->affectedUsers()) {
                 if (user.get() == this)
                     return;

@@ -79,12 +79,12 @@ void setGeometry(platform::UndoManager &undoManager, const void *document,
     // place, which the content's own values given then replace. (The other
     // order would leave the content shifted, and undo would not restore it.)
     KPLEditingScope bracket(*shape);
-    shape->setTransformPrefix(shapePrefix ? shapePrefix->copy() : nullptr, KPLTransformModeKeep);
-    shape->setPathBounds(shapeBounds, 0);
+    shape->setTransformPrefix(shapePrefix ? shapePrefix->copy() : nullptr, KPLTransformMode::Keep);
+    shape->setPathBounds(shapeBounds, KPLTransformMode::Keep);
     if (content) {
         content->setTransformPrefix(contentPrefix ? contentPrefix->copy() : nullptr,
-                                    KPLTransformModeKeep);
-        content->setPathBounds(contentBounds, 0);
+                                    KPLTransformMode::Keep);
+        content->setPathBounds(contentBounds, KPLTransformMode::Keep);
     }
 }
 

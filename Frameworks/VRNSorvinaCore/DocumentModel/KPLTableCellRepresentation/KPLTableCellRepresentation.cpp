@@ -46,7 +46,7 @@ QString KPLTableCellRepresentation::controllerClassName() const
     return QStringLiteral("KPLTableCellController");
 }
 
-void KPLTableCellRepresentation::setBounds(const platform::Rect &bounds, unsigned)
+void KPLTableCellRepresentation::setBounds(const platform::Rect &bounds, KPLTransformMode)
 {
     m_bounds = bounds;
 }
@@ -64,7 +64,7 @@ void KPLTableCellRepresentation::setCellSize(const platform::Size &size)
     if (size == cellSize())
         return;
     setPathBounds({-size.width / 2, -size.height / 2, size.width, size.height},
-                  KPLTransformModeKeep);
+                  KPLTransformMode::Keep);
 }
 
 void KPLTableCellRepresentation::changeCellFlag(quint64 mask, bool state)
@@ -93,7 +93,7 @@ void KPLTableCellRepresentation::setCellContent(const KPLRepresentationPtr &cont
     addSubRepresentation(content);
     const platform::Point centre =
         content->transformPoint(QORGetPointOfRect(8, content->pathBounds()));
-    content->translateRelativeBy(-centre, KPLTransformModeCarry);
+    content->translateRelativeBy(-centre, KPLTransformMode::Carry);
     content->setHasParentDependentGeometry(true);
 }
 

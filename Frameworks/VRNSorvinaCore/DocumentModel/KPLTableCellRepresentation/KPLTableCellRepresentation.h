@@ -35,7 +35,7 @@ class KPLTableCellRepresentation : public KPLContentRepresentation
 
     // The stored bounds; the resize mode is not used.
     platform::Rect bounds() const override { return m_bounds; }
-    void setBounds(const platform::Rect &bounds, unsigned resizeMode) override;
+    void setBounds(const platform::Rect &bounds, KPLTransformMode resizeMode) override;
     // The bounds with the content's transformed oversize.
     platform::Rect boundsOversize() const override;
 

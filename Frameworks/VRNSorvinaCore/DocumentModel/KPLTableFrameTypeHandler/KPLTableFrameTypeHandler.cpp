@@ -407,7 +407,8 @@ void KPLTableFrameTypeHandler::insertNumberOfColumns(quint64, double columnWidth
             continue;
         const auto members = pipe->pipedContentRepresentations();
         for (const auto &representation : members)
-            insertColumnToTableRepresentation(*representation, columnIndex, columnWidth, 1);
+            insertColumnToTableRepresentation(*representation, columnIndex, columnWidth,
+                                              KPLTransformMode::Carry);
         if (!members.isEmpty())
             invalidateTableContentRepresentationsOfPipe(*pipe, *members.first());
     }

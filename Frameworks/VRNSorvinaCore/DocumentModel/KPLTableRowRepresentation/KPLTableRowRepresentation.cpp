@@ -29,7 +29,7 @@ KPLTableRowRepresentation::tableRowRepresentationWithBounds(const platform::Rect
         auto cell = KPLTableCellRepresentation::tableCellRepresentationWithBounds(
             {-width / 2, -height / 2, width, height});
         cell->translateTo({bounds.minX() + double(i) * width + width / 2, 0},
-                          KPLTransformModeCarry);
+                          KPLTransformMode::Carry);
         row->addSubRepresentation(cell);
     }
     return row;
@@ -82,7 +82,7 @@ void KPLTableRowRepresentation::tile()
     double x = -total / 2;
     for (const KPLTableCellRepresentationPtr &cell : all) {
         const double width = cell->pathBounds().size.width;
-        cell->translateTo({x + width / 2, 0}, KPLTransformModeCarry);
+        cell->translateTo({x + width / 2, 0}, KPLTransformMode::Carry);
         x += width;
     }
 }
@@ -112,7 +112,7 @@ double KPLTableRowRepresentation::totalWidthOfFixWidthCells() const
     return total;
 }
 
-void KPLTableRowRepresentation::setBounds(const platform::Rect &newBounds, unsigned)
+void KPLTableRowRepresentation::setBounds(const platform::Rect &newBounds, KPLTransformMode)
 {
     const QList<KPLTableCellRepresentationPtr> all = cells();
     if (all.isEmpty())
@@ -148,9 +148,9 @@ void KPLTableRowRepresentation::setBounds(const platform::Rect &newBounds, unsig
     for (qsizetype i = 0; i < all.size(); ++i) {
         const KPLTableCellRepresentationPtr &cell = all.at(i);
         cell->beginEditingWithoutNeedingDisplay(withoutDisplay);
-        cell->setPathBounds(newCellBounds.at(i), KPLTransformModeKeep);
+        cell->setPathBounds(newCellBounds.at(i), KPLTransformMode::Keep);
         const double width = newCellBounds.at(i).size.width;
-        cell->translateTo({x + width / 2, 0}, KPLTransformModeCarry);
+        cell->translateTo({x + width / 2, 0}, KPLTransformMode::Carry);
         cell->endEditing();
         x += width;
     }

@@ -38,7 +38,7 @@ class KPLTableRowRepresentation : public KPLContentRepresentation
     // Spreads the new size over the cells (fixed-width cells keep their
     // width) and places them from the rectangle's x. The resize mode is not
     // used.
-    void setBounds(const platform::Rect &bounds, unsigned resizeMode) override;
+    void setBounds(const platform::Rect &bounds, KPLTransformMode resizeMode) override;
     platform::Rect boundsOversize() const override;
     double totalWidthOfFixWidthCells() const;
 };

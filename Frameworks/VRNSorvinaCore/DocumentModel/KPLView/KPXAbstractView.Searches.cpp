@@ -169,7 +169,7 @@ void KPXAbstractView::selectOneSubview(const KPXAbstractViewPtr &view)
 namespace {
 
 // Sets the edit state of each view whose state differs and redisplays it.
-void setEditStateOfViews(const QList<KPXAbstractViewPtr> &views, quint64 state)
+void setEditStateOfViews(const QList<KPXAbstractViewPtr> &views, KPXEditState state)
 {
     for (const KPXAbstractViewPtr &view : views) {
         if (view->editState() == state)
@@ -181,12 +181,12 @@ void setEditStateOfViews(const QList<KPXAbstractViewPtr> &views, quint64 state)
 
 } // namespace
 
-void KPXAbstractView::setEditStateOfSelectedSubviewsTo(quint64 state)
+void KPXAbstractView::setEditStateOfSelectedSubviewsTo(KPXEditState state)
 {
     setEditStateOfViews(selectedSubviewsWithSearchFlags(0), state);
 }
 
-void KPXAbstractView::setEditStateOfAllSubviewsTo(quint64 state)
+void KPXAbstractView::setEditStateOfAllSubviewsTo(KPXEditState state)
 {
     setEditStateOfViews(subviewsWithSearchFlags(0), state);
 }
@@ -221,7 +221,7 @@ platform::Rect KPXAbstractView::searchArea(quint64 searchFlags)
 {
     if (searchFlags & KPXSearchWorkArea)
         return boundsWithWorkArea();
-    if (isSelected() || m_editState != 0 || isOpen())
+    if (isSelected() || m_editState != KPXEditState::Closed || isOpen())
         return editOversize();
     for (auto it = m_foregroundGrabpoints.crbegin(); it != m_foregroundGrabpoints.crend(); ++it)
         if ((*it)->style() == 1)
@@ -261,7 +261,7 @@ void KPXAbstractView::searchSubviews(const platform::Class *cls, quint64 flags,
                                           KPXSearchClosedSelectable)) &&
                                 sub->isSelectable();
         if ((flags & KPXSearchSelectedOnly) && selectable && !sub->isSelected() &&
-            sub->editState() == 0)
+            sub->editState() == KPXEditState::Closed)
             continue;
         if ((flags & KPXSearchSkipProtected) && sub->checkViewFlag(KPXViewProtected))
             continue;
@@ -438,7 +438,8 @@ void KPXAbstractView::hitViews(const platform::Class *cls, const platform::Point
     }
     if (!(searchFlags & KPXSearchDescend) || !allowSearchInSubviewsWithSearchFlags(searchFlags))
         return;
-    if ((searchFlags & KPXSearchClosedSelectable) && isSelectable() && m_editState == 0)
+    if ((searchFlags & KPXSearchClosedSelectable) && isSelectable() &&
+        m_editState == KPXEditState::Closed)
         return;
     for (const KPXAbstractViewPtr &sub : hitableSubviews())
         sub->hitViews(cls, docPoint, hits, positions, searchFlags, met);

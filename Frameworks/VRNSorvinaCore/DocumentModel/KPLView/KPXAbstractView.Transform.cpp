@@ -27,69 +27,71 @@ void KPXAbstractView::applyTransformOperation(
     processUnlessEditing();
 }
 
-void KPXAbstractView::translateRelativeBy(const platform::Point &delta, unsigned)
+void KPXAbstractView::translateRelativeBy(const platform::Point &delta, KPLTransformMode)
 {
     translateRelativeBy(delta);
 }
 
-void KPXAbstractView::translateTo(const platform::Point &position, unsigned)
+void KPXAbstractView::translateTo(const platform::Point &position, KPLTransformMode)
 {
     applyTransformOperation([&](VRNTransformPrefix &prefix) { prefix.translateTo(position); });
 }
 
-void KPXAbstractView::rotateByAngle(double angle, const platform::Point &center, unsigned)
+void KPXAbstractView::rotateByAngle(double angle, const platform::Point &center, KPLTransformMode)
 {
     rotateByAngle(angle, center);
 }
 
-void KPXAbstractView::rotateToAngle(double angle, const platform::Point &center, unsigned)
+void KPXAbstractView::rotateToAngle(double angle, const platform::Point &center, KPLTransformMode)
 {
     applyTransformOperation(
         [&](VRNTransformPrefix &prefix) { prefix.rotateToAngle(angle, center); });
 }
 
-void KPXAbstractView::scaleXBy(double sx, double sy, const platform::Point &center, unsigned)
+void KPXAbstractView::scaleXBy(double sx, double sy, const platform::Point &center,
+                               KPLTransformMode)
 {
     applyTransformOperation([&](VRNTransformPrefix &prefix) { prefix.scaleXBy(sx, sy, center); });
 }
 
-void KPXAbstractView::scaleXTo(double sx, double sy, const platform::Point &center, unsigned)
+void KPXAbstractView::scaleXTo(double sx, double sy, const platform::Point &center,
+                               KPLTransformMode)
 {
     applyTransformOperation([&](VRNTransformPrefix &prefix) { prefix.scaleXTo(sx, sy, center); });
 }
 
-void KPXAbstractView::skewByXAngle(double angle, const platform::Point &center, unsigned)
+void KPXAbstractView::skewByXAngle(double angle, const platform::Point &center, KPLTransformMode)
 {
     applyTransformOperation(
         [&](VRNTransformPrefix &prefix) { prefix.skewByXAngle(angle, center); });
 }
 
-void KPXAbstractView::skewToXAngle(double angle, const platform::Point &center, unsigned)
+void KPXAbstractView::skewToXAngle(double angle, const platform::Point &center, KPLTransformMode)
 {
     applyTransformOperation(
         [&](VRNTransformPrefix &prefix) { prefix.skewToXAngle(angle, center); });
 }
 
-void KPXAbstractView::skewByYAngle(double angle, const platform::Point &center, unsigned)
+void KPXAbstractView::skewByYAngle(double angle, const platform::Point &center, KPLTransformMode)
 {
     applyTransformOperation(
         [&](VRNTransformPrefix &prefix) { prefix.skewByYAngle(angle, center); });
 }
 
-void KPXAbstractView::skewToYAngle(double angle, const platform::Point &center, unsigned)
+void KPXAbstractView::skewToYAngle(double angle, const platform::Point &center, KPLTransformMode)
 {
     applyTransformOperation(
         [&](VRNTransformPrefix &prefix) { prefix.skewToYAngle(angle, center); });
 }
 
 void KPXAbstractView::flipHorizontal(bool horizontal, bool vertical, const platform::Point &center,
-                                     unsigned)
+                                     KPLTransformMode)
 {
     applyTransformOperation(
         [&](VRNTransformPrefix &prefix) { prefix.flipHorizontal(horizontal, vertical, center); });
 }
 
-void KPXAbstractView::setTransform(const platform::AffineTransform &transform, unsigned)
+void KPXAbstractView::setTransform(const platform::AffineTransform &transform, KPLTransformMode)
 {
     if (transform == this->transform())
         return;
@@ -97,14 +99,14 @@ void KPXAbstractView::setTransform(const platform::AffineTransform &transform, u
         VRNTransformPrefix::prefixWithTransform(*VRNAffineTransform::transformWith(transform)));
 }
 
-void KPXAbstractView::reset(unsigned)
+void KPXAbstractView::reset(KPLTransformMode)
 {
     addEditFlag(EditTransform, staticClass());
     m_transformPrefix = VRNTransformPrefix::prefix();
     processUnlessEditing();
 }
 
-void KPXAbstractView::invert(unsigned)
+void KPXAbstractView::invert(KPLTransformMode)
 {
     applyTransformOperation([](VRNTransformPrefix &prefix) { prefix.invert(); });
 }
@@ -159,27 +161,29 @@ void KPXAbstractView::setHasParentDependentGeometry(bool)
         "Warning: -setHasParentDependentGeometry: is currently not supported by KPXAbstractView."));
 }
 
-void KPXAbstractView::setPathBoundsPoint(unsigned, const platform::Point &, unsigned, unsigned)
+void KPXAbstractView::setPathBoundsPoint(unsigned, const platform::Point &, KPLTransformMode,
+                                         unsigned)
 {
     platform::log(QStringLiteral("Warning: -setPathBoundsPoint:toPosition:resizeMode:resizeFlags: "
                                  "is currently not supported by KPXAbstractView."));
 }
 
-void KPXAbstractView::changePathBoundsSizeBy(double, double, const platform::Point &, unsigned,
-                                             unsigned)
+void KPXAbstractView::changePathBoundsSizeBy(double, double, const platform::Point &,
+                                             KPLTransformMode, unsigned)
 {
     platform::log(QStringLiteral("Warning: -changePathBoundsSizeBy:center:resizeMode: is "
                                  "currently not supported by KPXAbstractView."));
 }
 
 void KPXAbstractView::changePathBoundsSizeTo(const platform::Size &, const platform::Point &,
-                                             unsigned, unsigned)
+                                             KPLTransformMode, unsigned)
 {
     platform::log(QStringLiteral("Warning: -changePathBoundsSizeTo:center:resizeMode: is "
                                  "currently not supported by KPXAbstractView."));
 }
 
-void KPXAbstractView::setPathBounds(const platform::Rect &, const platform::Point &, unsigned)
+void KPXAbstractView::setPathBounds(const platform::Rect &, const platform::Point &,
+                                    KPLTransformMode)
 {
     platform::log(QStringLiteral("Warning: -setPathBounds:centerPoint:resizeMode: is currently "
                                  "not supported by KPXAbstractView."));

@@ -725,8 +725,8 @@ void KPXAbstractView::processEditing()
     if (f & EditViewFlags) {
         const quint64 d = m_viewFlags ^ m_oldViewFlags;
         selectionChanged = d & KPXViewSelected;
-        if (selectionChanged && !isSelected() && m_editState != 0)
-            m_editState = 0;
+        if (selectionChanged && !isSelected() && m_editState != KPXEditState::Closed)
+            m_editState = KPXEditState::Closed;
         visibilityChanged = d & (KPXViewHidden | KPXViewSubviewsExtendEditOversize);
     }
     const bool geometry = f & (EditTransform | EditPathBounds);
@@ -781,27 +781,26 @@ void KPXAbstractView::processEditing()
 
 // ---- Edit states
 
-quint64 KPXAbstractView::defaultEditStateOptionsForEditState(quint64 state)
+quint64 KPXAbstractView::defaultEditStateOptionsForEditState(KPXEditState state)
 {
     switch (state) {
-    case 0:
+    case KPXEditState::Closed:
         return 4;
-    case 1:
+    case KPXEditState::Open:
         return 8;
-    case 2:
+    case KPXEditState::Path:
         return 6;
-    case 3:
+    case KPXEditState::OpenPath:
         return 14;
-    case 4:
+    case KPXEditState::Mask:
         return 5;
-    case 5:
+    case KPXEditState::OpenMask:
         return 13;
-    default:
-        return 0;
     }
+    return 0;
 }
 
-void KPXAbstractView::setEditState(quint64 state, quint64 options)
+void KPXAbstractView::setEditState(KPXEditState state, quint64 options)
 {
     if (state == m_editState && options == m_editStateOptions)
         return;
@@ -811,7 +810,7 @@ void KPXAbstractView::setEditState(quint64 state, quint64 options)
                 .arg(description()));
         return;
     }
-    if (state != 0 && isSelectable() && !isSelected())
+    if (state != KPXEditState::Closed && isSelectable() && !isSelected())
         setSelected(true);
     addEditFlag(EditEditState, staticClass());
     m_editState = state;
@@ -820,7 +819,7 @@ void KPXAbstractView::setEditState(quint64 state, quint64 options)
         for (const KPXAbstractViewPtr &sub : subviews()) {
             if (!sub->isSelectable())
                 continue;
-            sub->setEditState(0);
+            sub->setEditState(KPXEditState::Closed);
             sub->setSelected(false);
         }
     }

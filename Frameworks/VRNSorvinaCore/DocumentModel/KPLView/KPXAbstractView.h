@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentModel/KPLObject/KPLObjectEnumerator.h"
+#include "DocumentModel/KPLRepresentation/KPLTransformMode.h"
 #include "DocumentModel/KPLResponder/KPLResponder.h"
 
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
@@ -97,6 +98,18 @@ inline constexpr quint64 KPXSearchAllSubviews = 0x400;
 // one tree draws on screen and into a PDF alike: nonprinting views are left
 // out when the context does not draw to the screen, hidden views always.
 //
+
+// How far a view is open for editing: closed, open for its contents, open on
+// its path or its mask (each also closed or open for the contents).
+enum class KPXEditState : quint8 {
+    Closed = 0,
+    Open = 1,
+    Path = 2,
+    OpenPath = 3,
+    Mask = 4,
+    OpenMask = 5,
+};
+
 // A view is the user of its grab points (handles): they map through its
 // to-document transform.
 class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
@@ -216,23 +229,32 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     // a bracket is open. Views accept the transform mode and do not use it.
     static constexpr quint32 supportedTransformations() { return 0xFFFFFFFF; }
     platform::Point currentPosition() const { return m_transformPrefix->translation(); }
-    void translateRelativeBy(const platform::Point &delta, unsigned transformMode);
-    void translateTo(const platform::Point &position, unsigned transformMode = 0);
-    void rotateByAngle(double angle, const platform::Point &center, unsigned transformMode);
-    void rotateToAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
-    void scaleXBy(double sx, double sy, const platform::Point &center, unsigned transformMode = 0);
-    void scaleXTo(double sx, double sy, const platform::Point &center, unsigned transformMode = 0);
-    void skewByXAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
-    void skewToXAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
-    void skewByYAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
-    void skewToYAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
+    void translateRelativeBy(const platform::Point &delta, KPLTransformMode transformMode);
+    void translateTo(const platform::Point &position,
+                     KPLTransformMode transformMode = KPLTransformMode::Keep);
+    void rotateByAngle(double angle, const platform::Point &center, KPLTransformMode transformMode);
+    void rotateToAngle(double angle, const platform::Point &center,
+                       KPLTransformMode transformMode = KPLTransformMode::Keep);
+    void scaleXBy(double sx, double sy, const platform::Point &center,
+                  KPLTransformMode transformMode = KPLTransformMode::Keep);
+    void scaleXTo(double sx, double sy, const platform::Point &center,
+                  KPLTransformMode transformMode = KPLTransformMode::Keep);
+    void skewByXAngle(double angle, const platform::Point &center,
+                      KPLTransformMode transformMode = KPLTransformMode::Keep);
+    void skewToXAngle(double angle, const platform::Point &center,
+                      KPLTransformMode transformMode = KPLTransformMode::Keep);
+    void skewByYAngle(double angle, const platform::Point &center,
+                      KPLTransformMode transformMode = KPLTransformMode::Keep);
+    void skewToYAngle(double angle, const platform::Point &center,
+                      KPLTransformMode transformMode = KPLTransformMode::Keep);
     void flipHorizontal(bool horizontal, bool vertical, const platform::Point &center,
-                        unsigned transformMode = 0);
+                        KPLTransformMode transformMode = KPLTransformMode::Keep);
     // A prefix made from the transform, when it differs from the current one.
-    void setTransform(const platform::AffineTransform &transform, unsigned transformMode = 0);
+    void setTransform(const platform::AffineTransform &transform,
+                      KPLTransformMode transformMode = KPLTransformMode::Keep);
     // The identity prefix.
-    void reset(unsigned transformMode = 0);
-    void invert(unsigned transformMode = 0);
+    void reset(KPLTransformMode transformMode = KPLTransformMode::Keep);
+    void invert(KPLTransformMode transformMode = KPLTransformMode::Keep);
     platform::Point transformPoint(const platform::Point &point) const;
     platform::Size transformSize(const platform::Size &size) const;
     platform::Rect transformRect(const platform::Rect &rect) const;
@@ -256,14 +278,14 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     double pathProportionFactor() const;
     bool hasParentDependentGeometry() const { return false; }
     void setHasParentDependentGeometry(bool);
-    void setPathBoundsPoint(unsigned point, const platform::Point &position, unsigned resizeMode,
-                            unsigned resizeFlags);
+    void setPathBoundsPoint(unsigned point, const platform::Point &position,
+                            KPLTransformMode resizeMode, unsigned resizeFlags);
     void changePathBoundsSizeBy(double sx, double sy, const platform::Point &center,
-                                unsigned resizeMode, unsigned resizeFlags);
+                                KPLTransformMode resizeMode, unsigned resizeFlags);
     void changePathBoundsSizeTo(const platform::Size &size, const platform::Point &center,
-                                unsigned resizeMode, unsigned resizeFlags);
+                                KPLTransformMode resizeMode, unsigned resizeFlags);
     void setPathBounds(const platform::Rect &bounds, const platform::Point &center,
-                       unsigned resizeMode);
+                       KPLTransformMode resizeMode);
 
     quint64 viewFlags() const { return m_viewFlags; }
     void setViewFlags(quint64 flags);
@@ -289,21 +311,20 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     // Open views (edit state options with 8) keep their subviews separate.
     quint64 editStateOptions() const { return m_editStateOptions; }
     void setEditStateOptions(quint64 options) { m_editStateOptions = options; }
-    quint64 editState() const { return m_editState; }
-    virtual quint64 defaultEditState() const { return 0; }
-    // 0 closed: 4; 1 open: 8; 2 path: 6; 3 open path: 14; 4 mask: 5;
-    // 5 open mask: 13; others 0.
-    static quint64 defaultEditStateOptionsForEditState(quint64 state);
-    void setEditState(quint64 state)
+    KPXEditState editState() const { return m_editState; }
+    virtual KPXEditState defaultEditState() const { return KPXEditState::Closed; }
+    // Closed: 4; open: 8; path: 6; open path: 14; mask: 5; open mask: 13.
+    static quint64 defaultEditStateOptionsForEditState(KPXEditState state);
+    void setEditState(KPXEditState state)
     {
         setEditState(state, defaultEditStateOptionsForEditState(state));
     }
-    virtual void setEditState(quint64 state, quint64 options);
+    virtual void setEditState(KPXEditState state, quint64 options);
     bool isOpen() const { return m_editStateOptions & 8; }
     // Plain store, no edit.
     void setEditStateOptions(quint64 options, bool) { m_editStateOptions = options; }
-    // Selected and in edit state 0.
-    bool isSelectedAndClosed() const { return isSelected() && m_editState == 0; }
+    // Selected and closed.
+    bool isSelectedAndClosed() const { return isSelected() && m_editState == KPXEditState::Closed; }
     bool isHiddenOrHasHiddenAncestor() const;
 
     // ---- Work area: four margins around the path bounds (left = x,
@@ -413,8 +434,8 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     }
     // Deselects the other selected subviews and selects this one.
     void selectOneSubview(const KPXAbstractViewPtr &view);
-    void setEditStateOfSelectedSubviewsTo(quint64 state);
-    void setEditStateOfAllSubviewsTo(quint64 state);
+    void setEditStateOfSelectedSubviewsTo(KPXEditState state);
+    void setEditStateOfAllSubviewsTo(KPXEditState state);
     void selectionDidChange();
     void contentDidChange();
     void currentTransformDidChange();
@@ -599,7 +620,7 @@ private:
     VRNTransformPrefixPtr m_transformPrefix;
     quint64 m_viewFlags = 0;
     double m_alpha = 1.0;
-    quint64 m_editState = 0;
+    KPXEditState m_editState = KPXEditState::Closed;
     quint64 m_editStateOptions = 4;
     QList<VRNGrabpointRepresentationPtr> m_foregroundGrabpoints;
     QList<VRNGrabpointRepresentationPtr> m_backgroundGrabpoints;

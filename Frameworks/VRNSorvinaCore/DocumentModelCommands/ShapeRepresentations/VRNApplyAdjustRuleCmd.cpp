@@ -118,13 +118,13 @@ bool VRNApplyAdjustRuleCmd::undo(platform::Error *)
         const KPLShapeRepresentationPtr &frame = frames.at(i);
         const Record &record = m_records.at(i);
         frame->beginEditing();
-        frame->setTransformPrefix(record.frame.transformPrefix->copy(), KPLTransformModeKeep);
-        frame->setPathBounds(record.frame.pathBounds, KPLTransformModeKeep);
+        frame->setTransformPrefix(record.frame.transformPrefix->copy(), KPLTransformMode::Keep);
+        frame->setPathBounds(record.frame.pathBounds, KPLTransformMode::Keep);
         if (const auto content = frame->contentRepresentation();
             content && content == record.contentRepresentation) {
             content->setTransformPrefix(record.content.transformPrefix->copy(),
-                                        KPLTransformModeCarry);
-            content->setPathBounds(record.content.pathBounds, KPLTransformModeCarry);
+                                        KPLTransformMode::Carry);
+            content->setPathBounds(record.content.pathBounds, KPLTransformMode::Carry);
         }
         frame->endEditing();
     }

@@ -53,7 +53,7 @@ bool VRNSetShapeCmd::undo(platform::Error *)
     for (qsizetype i = 0; i < frames.size() && i < m_oldShapes.size(); ++i) {
         const KPLShapeRepresentationPtr &frame = frames.at(i);
         frame->beginEditing();
-        frame->setTransformPrefix(m_oldTransformPrefixes.at(i)->copy(), KPLTransformModeCarry);
+        frame->setTransformPrefix(m_oldTransformPrefixes.at(i)->copy(), KPLTransformMode::Carry);
         frame->setShape(m_oldShapes.at(i));
         frame->endEditing();
     }
@@ -75,11 +75,12 @@ bool VRNSetShapeCmd::redo(platform::Error *)
         frame->beginEditing();
         if (first) {
             const platform::Rect bounds = frame->transformedBounds();
-            frame->translateTo({bounds.midX(), bounds.midY()}, KPLTransformModeCarry);
+            frame->translateTo({bounds.midX(), bounds.midY()}, KPLTransformMode::Carry);
             m_newShapes.append(std::static_pointer_cast<KPLVectorShape>(m_newShape->copy()));
             m_newTransformPrefixes.append(frame->transformPrefix()->copy());
         } else {
-            frame->setTransformPrefix(m_newTransformPrefixes.at(i)->copy(), KPLTransformModeCarry);
+            frame->setTransformPrefix(m_newTransformPrefixes.at(i)->copy(),
+                                      KPLTransformMode::Carry);
         }
         frame->setShape(m_newShapes.at(i));
         frame->endEditing();

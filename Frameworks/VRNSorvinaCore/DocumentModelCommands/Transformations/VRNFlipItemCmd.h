@@ -7,7 +7,7 @@ class VRNFlipItemCmd : public VRNTransformItemCmd
 {
     PLATFORM_OBJECT(VRNFlipItemCmd, VRNTransformItemCmd)
 
-    VRNFlipItemCmd() { m_transformMode = KPLTransformModeKeep; }
+    VRNFlipItemCmd() { m_transformMode = KPLTransformMode::Keep; }
 
     static QString defaultName();
     QString classDefaultName() const override { return defaultName(); }

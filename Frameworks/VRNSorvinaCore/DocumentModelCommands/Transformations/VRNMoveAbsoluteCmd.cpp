@@ -14,7 +14,7 @@ QString VRNMoveAbsoluteCmd::defaultName()
     return name.text();
 }
 
-bool VRNMoveAbsoluteCmd::prepareWithTransformMode(unsigned transformMode, platform::Error *)
+bool VRNMoveAbsoluteCmd::prepareWithTransformMode(KPLTransformMode transformMode, platform::Error *)
 {
     m_transformMode = transformMode;
     return true;
@@ -22,7 +22,7 @@ bool VRNMoveAbsoluteCmd::prepareWithTransformMode(unsigned transformMode, platfo
 
 bool VRNMoveAbsoluteCmd::prepareWithItems(const QList<platform::ObjectPtr> &items,
                                           const QList<platform::Point> &positions,
-                                          unsigned transformMode, platform::Error *error)
+                                          KPLTransformMode transformMode, platform::Error *error)
 {
     if (positions.size() < items.size())
         return VRNRefuseCommandArgument(

@@ -7,17 +7,17 @@ class VRNMoveAbsoluteCmd : public VRNTransformItemCmd
 {
     PLATFORM_OBJECT(VRNMoveAbsoluteCmd, VRNTransformItemCmd)
 
-    VRNMoveAbsoluteCmd() { m_transformMode = KPLTransformModeCarry; }
+    VRNMoveAbsoluteCmd() { m_transformMode = KPLTransformMode::Carry; }
 
     static QString defaultName();
     QString classDefaultName() const override { return defaultName(); }
 
-    bool prepareWithTransformMode(unsigned transformMode, platform::Error *error);
+    bool prepareWithTransformMode(KPLTransformMode transformMode, platform::Error *error);
     // One position per item, matched by index; items that are no
     // representations are skipped (their positions unused). False with an
     // error naming "positions" when there are fewer positions than items.
     bool prepareWithItems(const QList<platform::ObjectPtr> &items,
-                          const QList<platform::Point> &positions, unsigned transformMode,
+                          const QList<platform::Point> &positions, KPLTransformMode transformMode,
                           platform::Error *error);
     void setValuesForItem(const platform::ObjectPtr &item, const platform::Point &position);
 

@@ -15,8 +15,8 @@ QString VRNMoveRelativeCmd::defaultName()
 }
 
 bool VRNMoveRelativeCmd::prepareWithItems(const QList<platform::ObjectPtr> &items,
-                                          const platform::Point &offset, unsigned transformMode,
-                                          platform::Error *)
+                                          const platform::Point &offset,
+                                          KPLTransformMode transformMode, platform::Error *)
 {
     setItems({});
     for (const platform::ObjectPtr &item : items)

@@ -7,14 +7,14 @@ class VRNMoveRelativeCmd : public VRNTransformItemCmd
 {
     PLATFORM_OBJECT(VRNMoveRelativeCmd, VRNTransformItemCmd)
 
-    VRNMoveRelativeCmd() { m_transformMode = KPLTransformModeCarry; }
+    VRNMoveRelativeCmd() { m_transformMode = KPLTransformMode::Carry; }
 
     static QString defaultName();
     QString classDefaultName() const override { return defaultName(); }
 
     // The items are the representations of the array, in order.
     bool prepareWithItems(const QList<platform::ObjectPtr> &items, const platform::Point &offset,
-                          unsigned transformMode, platform::Error *error);
+                          KPLTransformMode transformMode, platform::Error *error);
     platform::Point relativeMoveOffset() const { return m_offset; }
     void setRelativeMoveOffset(const platform::Point &offset) { m_offset = offset; }
 

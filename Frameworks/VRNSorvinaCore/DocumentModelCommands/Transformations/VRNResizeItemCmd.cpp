@@ -109,8 +109,7 @@ void VRNResizeItemCmd::apply(KPLRepresentation &item, VRNTransformedItemRecord &
 void VRNResizeItemCmd::restore(KPLRepresentation &item, const VRNTransformedItemRecord &record)
 {
     item.beginEditing();
-    if (m_resizeMode == KPLTransformModeKeep || m_resizeMode == KPLTransformModeCarry)
-        item.setTransformPrefix(record.oldTransformPrefix->copy(), m_resizeMode);
+    item.setTransformPrefix(record.oldTransformPrefix->copy(), m_resizeMode);
     item.setPathBounds(record.oldBounds, m_resizeMode);
     if (auto *shape = platform::cachedCast<KPLShapeRepresentation>(&item);
         shape && record.oldOutline)

@@ -31,8 +31,8 @@ class VRNResizeItemCmd : public VRNTransformItemCmd
     bool setValuesForItem(const platform::ObjectPtr &item, qint64 pointIndex,
                           const platform::Point &position, platform::Error *error = nullptr);
 
-    unsigned resizeMode() const { return m_resizeMode; }
-    void setResizeMode(unsigned mode) { m_resizeMode = mode; }
+    KPLTransformMode resizeMode() const { return m_resizeMode; }
+    void setResizeMode(KPLTransformMode mode) { m_resizeMode = mode; }
     unsigned resizeFlags() const { return m_resizeFlags; }
     void setResizeFlags(unsigned flags) { m_resizeFlags = flags; }
 
@@ -44,6 +44,6 @@ protected:
     QString affectedKeyPath() const override { return QStringLiteral("pathBounds"); }
 
 private:
-    unsigned m_resizeMode = KPLTransformModeCarry;
+    KPLTransformMode m_resizeMode = KPLTransformMode::Carry;
     unsigned m_resizeFlags = 0;
 };

@@ -7,7 +7,7 @@ class VRNRotateItemCmd : public VRNTransformItemCmd
 {
     PLATFORM_OBJECT(VRNRotateItemCmd, VRNTransformItemCmd)
 
-    VRNRotateItemCmd() { m_transformMode = KPLTransformModeKeep; }
+    VRNRotateItemCmd() { m_transformMode = KPLTransformMode::Keep; }
 
     static QString defaultName();
     QString classDefaultName() const override { return defaultName(); }

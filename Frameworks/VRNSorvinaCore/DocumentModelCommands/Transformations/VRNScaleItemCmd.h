@@ -8,7 +8,7 @@ class VRNScaleItemCmd : public VRNTransformItemCmd
 {
     PLATFORM_OBJECT(VRNScaleItemCmd, VRNTransformItemCmd)
 
-    VRNScaleItemCmd() { m_transformMode = KPLTransformModeKeep; }
+    VRNScaleItemCmd() { m_transformMode = KPLTransformMode::Keep; }
 
     static QString defaultName();
     QString classDefaultName() const override { return defaultName(); }

@@ -7,7 +7,7 @@ class VRNSkewItemCmd : public VRNTransformItemCmd
 {
     PLATFORM_OBJECT(VRNSkewItemCmd, VRNTransformItemCmd)
 
-    VRNSkewItemCmd() { m_transformMode = KPLTransformModeKeep; }
+    VRNSkewItemCmd() { m_transformMode = KPLTransformMode::Keep; }
 
     static QString defaultName();
     QString classDefaultName() const override { return defaultName(); }

@@ -26,7 +26,7 @@ void restoreSubPrefixes(const KPLRepresentation &item, const SubPrefixes &prefix
     const QList<KPLRepresentationPtr> current = item.subRepresentations();
     for (const auto &[sub, prefix] : prefixes)
         if (current.contains(sub))
-            sub->setTransformPrefix(prefix->copy(), KPLTransformModeCarry);
+            sub->setTransformPrefix(prefix->copy(), KPLTransformMode::Carry);
 }
 
 } // namespace

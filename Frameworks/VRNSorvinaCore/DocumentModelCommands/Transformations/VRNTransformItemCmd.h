@@ -73,8 +73,8 @@ class VRNTransformItemCmd : public VRNModelCommand
 
     VRNTransformItemCmd() = default;
 
-    unsigned transformMode() const { return m_transformMode; }
-    void setTransformMode(unsigned mode) { m_transformMode = mode; }
+    KPLTransformMode transformMode() const { return m_transformMode; }
+    void setTransformMode(KPLTransformMode mode) { m_transformMode = mode; }
     // The record of an item, or null.
     const VRNTransformedItemRecord *recordForItem(const KPLObject *item) const;
 
@@ -101,7 +101,7 @@ protected:
     virtual bool isUnchanged(const KPLRepresentation &item,
                              const VRNTransformedItemRecord &record) const;
 
-    unsigned m_transformMode = KPLTransformModeKeep;
+    KPLTransformMode m_transformMode = KPLTransformMode::Keep;
 
 private:
     void applyToItems(bool keepPrefix);

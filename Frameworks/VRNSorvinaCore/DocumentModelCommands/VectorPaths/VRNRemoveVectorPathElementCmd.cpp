@@ -79,9 +79,6 @@ bool VRNRemoveVectorPathElementCmd::doCommand(platform::Error *error)
 {
     if (!verifyArguments(error))
         return false;
-    if (m_mode != DeletePoints && m_mode != RemoveElements)
-        return VRNRefuseCommandArgument(error, className(), QStringLiteral("mode"),
-                                        QStringLiteral("%1 is no removal mode").arg(m_mode));
     // A path changed since it was recorded would have its elements removed
     // at indexes that now name others.
     for (const Record &record : m_records)
@@ -92,7 +89,7 @@ bool VRNRemoveVectorPathElementCmd::doCommand(platform::Error *error)
     doNotify();
     for (Record &record : m_records) {
         platform::BezierPath result = record.oldPath;
-        if (m_mode == RemoveElements) {
+        if (m_mode == Mode::RemoveElements) {
             result =
                 VRNAppKit::bezierPathByRemovingElementsAtIndexes(result, record.elementIndexes);
         } else {

@@ -9,7 +9,7 @@
 #include <QHash>
 #include <optional>
 
-// Removes elements (mode 1) or deletes on-path points (mode 0) of one or
+// Removes elements or deletes on-path points (the mode) of one or
 // more vector paths. An index of a move-to stands for the segment that
 // leaves it (the index after it; dropped past the end). One record per path
 // keeps its corrected indexes and copies of the path before and after do,
@@ -20,7 +20,7 @@ class VRNRemoveVectorPathElementCmd : public VRNModelCommand
 
     VRNRemoveVectorPathElementCmd() = default;
 
-    enum Mode : quint64 { DeletePoints = 0, RemoveElements = 1 };
+    enum class Mode : quint8 { DeletePoints = 0, RemoveElements = 1 };
 
     static QString defaultName();
     QString classDefaultName() const override { return defaultName(); }
@@ -37,8 +37,8 @@ class VRNRemoveVectorPathElementCmd : public VRNModelCommand
         return removeElementsAtIndexes(platform::IndexSet(index), path, error);
     }
 
-    quint64 mode() const { return m_mode; }
-    void setMode(quint64 mode) { m_mode = mode; }
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode) { m_mode = mode; }
     // The corrected indexes recorded for the path (empty when none).
     platform::IndexSet elementIndexesOfPath(const KPLVectorPath *path) const;
     // The part codes of the on-path points of the recorded elements.
@@ -58,5 +58,5 @@ private:
         std::optional<platform::BezierPath> newPath;
     };
     QList<Record> m_records; // in the order the paths were first recorded
-    quint64 m_mode = RemoveElements;
+    Mode m_mode = Mode::RemoveElements;
 };

@@ -1011,7 +1011,7 @@ bool VRNGenericEditMode::setupPasteboardObject(
     object.setTransformationToSuperObject(transform);
     for (const auto &copied : objects)
         if (auto frame = std::dynamic_pointer_cast<KPLFrameRepresentation>(copied))
-            frame->translateRelativeBy(Point(-center.x, -center.y), KPLTransformModeCarry);
+            frame->translateRelativeBy(Point(-center.x, -center.y), KPLTransformMode::Carry);
     return true;
 }
 

@@ -90,7 +90,7 @@ void setEffectiveDPI(KPLContentRepresentation *representation, const QSizeF &req
     auto prefix = representation->transformPrefix()->copy();
     prefix->scaleXBy(current.width / requested.width(), current.height / requested.height(),
                      {0, 0});
-    representation->setTransformPrefix(prefix, KPLTransformModeCarry);
+    representation->setTransformPrefix(prefix, KPLTransformMode::Carry);
 }
 
 struct FilterKey

@@ -427,7 +427,7 @@ void KPLImageFrameTypeHandler::didSetContentUsingCommand(VRNCommand *command)
                 if (!scale->prepareWithItem(representation, dpi.width / threshold,
                                             dpi.height / threshold, {0, 0}, e))
                     return false;
-                scale->setTransformMode(KPLTransformModeCarry);
+                scale->setTransformMode(KPLTransformMode::Carry);
                 return true;
             },
             &error);
@@ -437,7 +437,7 @@ void KPLImageFrameTypeHandler::didSetContentUsingCommand(VRNCommand *command)
                                auto move = std::static_pointer_cast<VRNMoveAbsoluteCmd>(created);
                                move->setTarget(target);
                                return move->prepareWithItems({representation}, {{0, 0}},
-                                                             KPLTransformModeKeep, e);
+                                                             KPLTransformMode::Keep, e);
                            },
                            &error);
         if (!done) {

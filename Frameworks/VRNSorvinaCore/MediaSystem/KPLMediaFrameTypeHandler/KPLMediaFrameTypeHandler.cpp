@@ -196,7 +196,7 @@ void KPLMediaFrameTypeHandler::setBoundsOfContent(const platform::Rect &bounds, 
         bounds.height() <= 0)
         return;
     representation->scaleBy(bounds.width() / current.width(), bounds.height() / current.height(),
-                            {0, 0}, KPLTransformModeCarry);
+                            {0, 0}, KPLTransformMode::Carry);
 }
 
 void KPLMediaFrameTypeHandler::initContentRepresentation(KPLContentRepresentation *representation,
@@ -224,7 +224,8 @@ void KPLMediaFrameTypeHandler::initContentRepresentation(KPLContentRepresentatio
         const platform::Size size =
             proxy->preferredSizeWithProposedSize(representation->pathBounds().size);
         if (size.width > 0 && size.height > 0)
-            representation->setPathBoundsKeepingPoint(8, 0, {0, 0, size.width, size.height});
+            representation->setPathBoundsKeepingPoint(8, KPLTransformMode::Keep,
+                                                      {0, 0, size.width, size.height});
     }
 }
 

@@ -150,7 +150,7 @@ Rect KPLTextContainerRepresentation::bounds() const
     return m_bounds;
 }
 
-void KPLTextContainerRepresentation::setBounds(const Rect &bounds, unsigned)
+void KPLTextContainerRepresentation::setBounds(const Rect &bounds, KPLTransformMode)
 {
     const Rect sized(0, 0, bounds.width(), bounds.height());
     if (sized == m_bounds)

@@ -77,8 +77,8 @@ class KPLTextContainerRepresentation : public KPLContentRepresentation,
 
     // ---- Geometry: only the size is kept
     platform::Rect bounds() const override;
-    void setBounds(const platform::Rect &bounds, unsigned resizeMode) override;
-    void setBounds(const platform::Rect &bounds) { setBounds(bounds, 0); }
+    void setBounds(const platform::Rect &bounds, KPLTransformMode resizeMode) override;
+    void setBounds(const platform::Rect &bounds) { setBounds(bounds, KPLTransformMode::Keep); }
     // The base oversize widened by the default line fragment padding on
     // both sides.
     platform::Rect boundsOversize() const override;

@@ -234,7 +234,7 @@ void KPLTextFrameTypeHandler::setBarWidth(double width, KPLContentRepresentation
     tileRowsOfTableRepresentation(table, true);
     // The text columns absorb the change unless their width is fixed.
     if (!fixed)
-        table.setPathBounds(savedBounds, 0);
+        table.setPathBounds(savedBounds, KPLTransformMode::Keep);
 }
 
 quint64
@@ -252,7 +252,9 @@ void KPLTextFrameTypeHandler::setInsetOfContentRepresentation(const Rect &inset,
                                                               KPLRepresentation &table)
 {
     setInset(inset, table,
-             (flagsOfTextContentRepresentation(table) & KPLTextFrameFixedColumnWidth) ? 1 : 0);
+             (flagsOfTextContentRepresentation(table) & KPLTextFrameFixedColumnWidth)
+                 ? KPLTransformMode::Carry
+                 : KPLTransformMode::Keep);
 }
 
 quint64 KPLTextFrameTypeHandler::textColumnNumberOfContentRepresentation(
@@ -448,7 +450,8 @@ void KPLTextFrameTypeHandler::setTextCellSizes(KPLContentRepresentation &table, 
     while (walker.next(&row, &column)) {
         const auto cell = cellOfTableRepresentation(table, column, row);
         if (cell && cell->cellType() == KPLTextFrameTextCell)
-            cell->setPathBounds({-size.width / 2, -size.height / 2, size.width, size.height}, 0);
+            cell->setPathBounds({-size.width / 2, -size.height / 2, size.width, size.height},
+                                KPLTransformMode::Keep);
     }
     tileRowsOfTableRepresentation(table, true);
 }
@@ -506,10 +509,12 @@ void KPLTextFrameTypeHandler::appendTextColumns(qint64 count, KPLContentRepresen
             }
     };
     for (qint64 i = 0; i < count; ++i) {
-        insertColumnToTableRepresentation(table, qint64(r.maxX()), barWidth, 1);
+        insertColumnToTableRepresentation(table, qint64(r.maxX()), barWidth,
+                                          KPLTransformMode::Carry);
         r.size.width += 1;
         markColumn(qint64(r.maxX()) - 1, KPLTextFrameBarCell);
-        insertColumnToTableRepresentation(table, qint64(r.maxX()), textCellWidth, 1);
+        insertColumnToTableRepresentation(table, qint64(r.maxX()), textCellWidth,
+                                          KPLTransformMode::Carry);
         r.size.width += 1;
         markColumn(qint64(r.maxX()) - 1, KPLTextFrameTextCell);
     }
@@ -522,8 +527,10 @@ void KPLTextFrameTypeHandler::appendTextColumns(qint64 count, KPLContentRepresen
 
 void KPLTextFrameTypeHandler::removeTextColumns(qint64 count, KPLContentRepresentation &table)
 {
-    const unsigned mode =
-        (flagsOfTextContentRepresentation(table) & KPLTextFrameFixedColumnWidth) ? 1 : 0;
+    const KPLTransformMode mode =
+        (flagsOfTextContentRepresentation(table) & KPLTextFrameFixedColumnWidth)
+            ? KPLTransformMode::Carry
+            : KPLTransformMode::Keep;
     Rect r = textCellRectOfContentRepresentation(table);
     for (qint64 i = 0; i < 2 * count && r.size.width > 1; ++i) {
         const qint64 column = qint64(r.maxX()) - 1;
@@ -558,7 +565,8 @@ void KPLTextFrameTypeHandler::adjustTextColumnCountForNewTableSize(KPLContentRep
             keep.size.height = 1;
         const Rect r = textCellRectOfContentRepresentation(table);
         for (qint64 column = qint64(r.maxX()) - 1; column >= qint64(keep.maxX()); --column)
-            for (const auto &cell : removeColumnFromTableRepresentation(table, column, 1))
+            for (const auto &cell :
+                 removeColumnFromTableRepresentation(table, column, KPLTransformMode::Carry))
                 if (const auto container = textContainerRepresentationOfCell(cell))
                     container->setAssociatedContentPipe(nullptr);
         setTextCellRect(keep, table);
@@ -646,7 +654,7 @@ void KPLTextFrameTypeHandler::processEditingForContentRepresentation(
     shape->beginEditing();
     if (shape->editFlagsForClass(KPLRepresentation::staticClass()) == 0)
         shape->addEditFlag(KPLRepresentationEditPathBounds, KPLRepresentation::staticClass());
-    shape->setPathBoundsKeepingPoint(4, 1, tableBounds);
+    shape->setPathBoundsKeepingPoint(4, KPLTransformMode::Carry, tableBounds);
     shape->endEditing();
     frameSyncInProgress = false;
 }
@@ -662,10 +670,10 @@ void KPLTextFrameTypeHandler::processEditingOfSuperRepresentation(KPLRepresentat
     const Rect shapeBounds = shape->pathBounds();
     if (table->pathBounds().size != shapeBounds.size && !shapeBounds.isEmpty())
         shape->updateSubRepresentationsGeometry(shapeBounds, table->pathBounds(),
-                                                KPLTransformModeCarry);
+                                                KPLTransformMode::Carry);
     const Rect tableBounds = table->pathBounds();
     if (tableBounds != shape->pathBounds() && !tableBounds.isEmpty())
-        shape->setPathBoundsKeepingPoint(4, 1, tableBounds);
+        shape->setPathBoundsKeepingPoint(4, KPLTransformMode::Carry, tableBounds);
     frameSyncInProgress = false;
 }
 

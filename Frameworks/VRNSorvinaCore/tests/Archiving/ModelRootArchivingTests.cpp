@@ -69,7 +69,7 @@ VRNDocumentPtr richDocument(TestDomainScope &scope)
         auto guide = KPLHelplineShapeRepresentation::helplineShapeWithShape(
             KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-100, 0, 200, 0})),
             KPLHelplineUserType, KPLHelplineHorizontalLineFlag, nullptr, model);
-        guide->translateRelativeBy({0, 40.0 * n}, 1);
+        guide->translateRelativeBy({0, 40.0 * n}, KPLTransformMode::Carry);
         representation->pageContainer()->addHelplineShapeRepresentation(guide);
     }
     model->setIgnoredWords({QStringLiteral("Sorvina"), QStringLiteral("kerning")});

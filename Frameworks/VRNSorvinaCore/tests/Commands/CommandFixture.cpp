@@ -60,7 +60,7 @@ KPLShapeRepresentationPtr CommandFixture::square(double x, double y, double side
 {
     auto shape = platform::create<KPLShapeRepresentation>();
     shape->initWithBounds({-side / 2, -side / 2, side, side}, nullptr, nullptr);
-    shape->translateTo({x, y}, KPLTransformModeCarry);
+    shape->translateTo({x, y}, KPLTransformMode::Carry);
     shape->setName(QStringLiteral("%1,%2").arg(x).arg(y));
     return shape;
 }

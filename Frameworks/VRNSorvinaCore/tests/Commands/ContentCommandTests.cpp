@@ -227,7 +227,7 @@ TEST(ContentCommands, AdjustRulesUndoToTheExactGeometryAndNameThemselves)
         CommandFixture fixture;
         const KPLShapeRepresentationPtr frame = fixture.frames.at(3);
         place(frame, coretests::imageContent(QImage(30, 90, QImage::Format_RGB32)));
-        frame->contentRepresentation()->translateRelativeBy({7, -3}, KPLTransformModeCarry);
+        frame->contentRepresentation()->translateRelativeBy({7, -3}, KPLTransformMode::Carry);
         const QByteArray before = fixture.archive();
         std::shared_ptr<VRNApplyAdjustRuleCmd> command;
         ASSERT_TRUE(

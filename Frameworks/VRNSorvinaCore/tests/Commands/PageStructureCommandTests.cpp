@@ -65,7 +65,7 @@ KPLHelplineShapeRepresentationPtr userGuide(const KPLObjectPtr &model, double y)
     auto guide = KPLHelplineShapeRepresentation::helplineShapeWithShape(
         KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 100, 0})),
         KPLHelplineUserType, KPLHelplineHorizontalLineFlag, nullptr, model);
-    guide->translateRelativeBy({0, y}, KPLTransformModeCarry);
+    guide->translateRelativeBy({0, y}, KPLTransformMode::Carry);
     return guide;
 }
 

@@ -207,7 +207,7 @@ TEST(PathCommands, RemovalCorrectsMoveIndexesAndDeletesPointsInAnyOrder)
         const auto other = pathWith(zigzag());
         ASSERT_TRUE(fixture.process<VRNRemoveVectorPathElementCmd>(
             [&](VRNRemoveVectorPathElementCmd &c, platform::Error *e) {
-                c.setMode(VRNRemoveVectorPathElementCmd::DeletePoints);
+                c.setMode(VRNRemoveVectorPathElementCmd::Mode::DeletePoints);
                 for (const qint64 index : order)
                     if (!c.removeElementAtIndex(index, other, e))
                         return false;

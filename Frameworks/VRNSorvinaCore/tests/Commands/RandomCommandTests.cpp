@@ -226,7 +226,7 @@ private:
             if (!item)
                 return false;
             auto rotate = VRNAppKit::createCommand<VRNRotateItemCmd>();
-            rotate->setTransformMode(KPLTransformModeCarry);
+            rotate->setTransformMode(KPLTransformMode::Carry);
             rotate->prepareWithItem(item, between(-20, 20), {0, 0}, nullptr);
             for (int i = pick(3); i > 0; --i)
                 VRNAppKit::executeCommandWithLiveUpdate(rotate, nullptr);
@@ -238,16 +238,16 @@ private:
         case 1:
             return item && run<VRNMoveRelativeCmd>([&](auto &c, auto *e) {
                        return c.prepareWithItems({item}, {between(-30, 30), between(-30, 30)},
-                                                 KPLTransformModeCarry, e);
+                                                 KPLTransformMode::Carry, e);
                    });
         case 2:
             return item && run<VRNFlipItemCmd>([&](auto &c, auto *e) {
-                       c.setTransformMode(KPLTransformModeCarry);
+                       c.setTransformMode(KPLTransformMode::Carry);
                        return c.prepareWithItem(item, pick(2), pick(2), {0, 0}, e);
                    });
         case 3:
             return item && run<VRNScaleItemCmd>([&](auto &c, auto *e) {
-                       c.setTransformMode(KPLTransformModeCarry);
+                       c.setTransformMode(KPLTransformMode::Carry);
                        return c.prepareWithItem(item, between(0.5, 2), between(0.5, 2), {0, 0}, e);
                    });
         case 4:
@@ -268,7 +268,8 @@ private:
                    });
         case 7:
             return path && run<VRNRemoveVectorPathElementCmd>([&](auto &c, auto *e) {
-                       c.setMode(pick(2));
+                       c.setMode(pick(2) ? VRNRemoveVectorPathElementCmd::Mode::RemoveElements
+                                         : VRNRemoveVectorPathElementCmd::Mode::DeletePoints);
                        return c.prepareWithElementIndexes(
                            platform::IndexSet(pick(path->elementCount() + 1)), path, e);
                    });

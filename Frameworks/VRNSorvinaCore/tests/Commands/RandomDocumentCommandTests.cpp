@@ -256,7 +256,7 @@ private:
         auto frame = platform::create<KPLShapeRepresentation>();
         frame->initWithBounds({-20, -20, 40, 40}, nullptr, nullptr);
         frame->translateTo({bounds.midX() + pick(100) - 50, bounds.midY() + pick(100) - 50},
-                           KPLTransformModeCarry);
+                           KPLTransformMode::Carry);
         frame->setName(QStringLiteral("frame %1").arg(m_names++));
         frame->setContentRepresentation(
             KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
@@ -281,7 +281,7 @@ private:
         auto line = KPLHelplineShapeRepresentation::helplineShapeWithShape(
             KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 100, 0})),
             KPLHelplineUserType, KPLHelplineHorizontalLineFlag, nullptr, m_model);
-        line->translateRelativeBy({0, 10.0 + pick(500)}, KPLTransformModeCarry);
+        line->translateRelativeBy({0, 10.0 + pick(500)}, KPLTransformMode::Carry);
         return line;
     }
     QList<KPLPageRepresentationPtr> somePages()
@@ -420,7 +420,7 @@ private:
         case 13: { // a frame moved
             const auto frame = anyFrame();
             return frame && process<VRNMoveRelativeCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithItems({frame}, offset(), KPLTransformModeCarry, e);
+                       return c.prepareWithItems({frame}, offset(), KPLTransformMode::Carry, e);
                    });
         }
         case 14: { // a guide added or removed

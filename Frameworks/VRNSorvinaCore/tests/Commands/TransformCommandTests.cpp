@@ -67,7 +67,7 @@ TEST(TransformCommands, AnEqualTransformRecordsNothing)
         [&](platform::Error *error) {
             return fixture.process<VRNMoveRelativeCmd>(
                 [&](VRNMoveRelativeCmd &c, platform::Error *e) {
-                    return c.prepareWithItems({frame}, {0, 0}, KPLTransformModeCarry, e);
+                    return c.prepareWithItems({frame}, {0, 0}, KPLTransformMode::Carry, e);
                 },
                 error);
         },
@@ -75,7 +75,7 @@ TEST(TransformCommands, AnEqualTransformRecordsNothing)
             return fixture.process<VRNMoveAbsoluteCmd>(
                 [&](VRNMoveAbsoluteCmd &c, platform::Error *e) {
                     return c.prepareWithItems({frame}, {frame->currentPosition()},
-                                              KPLTransformModeCarry, e);
+                                              KPLTransformMode::Carry, e);
                 },
                 error);
         }};

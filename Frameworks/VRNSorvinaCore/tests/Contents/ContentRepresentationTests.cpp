@@ -169,7 +169,7 @@ TEST(ContentRepresentations, ProportionalityTruncatesInSinglePrecision)
         bool proportional;
     };
     for (const Case &c : {Case{100, true}, Case{100.9, true}, Case{101, false}}) {
-        representation->setBounds({0, 0, 200, c.height}, 0);
+        representation->setBounds({0, 0, 200, c.height}, KPLTransformMode::Keep);
         EXPECT_EQ(representation->pathBounds(), platform::Rect(0, 0, 200, c.height));
         EXPECT_EQ(representation->isProportional(), c.proportional) << c.height;
     }

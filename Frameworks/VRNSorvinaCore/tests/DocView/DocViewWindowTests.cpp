@@ -396,13 +396,13 @@ TEST(DocumentView, HitTestingAndSelection)
 
     // An open selected view is not answered for closed views only, even
     // after a search that found it.
-    stacked[2]->setEditState(1);
+    stacked[2]->setEditState(KPXEditState::Open);
     descend->updateForPoint(point, KPLSearchFlagsSelection);
     EXPECT_EQ(descend->topSelectedViewOfClass(&KPXAbstractView::staticClass(), nullptr, false),
               stacked[2]);
     EXPECT_EQ(descend->topSelectedViewOfClass(&KPXAbstractView::staticClass(), nullptr, true),
               nullptr);
-    stacked[2]->setEditState(0);
+    stacked[2]->setEditState(KPXEditState::Closed);
 }
 
 TEST(DocumentView, FramesUnderThePointAndOpenFrames)
@@ -438,7 +438,7 @@ TEST(DocumentView, FramesUnderThePointAndOpenFrames)
     outer->addSubview(inner);
     outer->setSelected(true);
     inner->setSelected(true);
-    outer->setEditState(1);
+    outer->setEditState(KPXEditState::Open);
     view->setCurrentSheetIndex(0);
     view->selectionDescriptor()->update();
     const QList<KPXAbstractViewPtr> frames = view->selectionDescriptor()->selectedFrameViews();
@@ -446,7 +446,7 @@ TEST(DocumentView, FramesUnderThePointAndOpenFrames)
     EXPECT_FALSE(frames.contains(outer));
     EXPECT_TRUE(view->selectionDescriptor()->inspectableViews().contains(inner));
     // Closed again, the group is the selection and its inside is not listed.
-    outer->setEditState(0);
+    outer->setEditState(KPXEditState::Closed);
     view->selectionDescriptor()->update();
     EXPECT_TRUE(view->selectionDescriptor()->selectedFrameViews().contains(outer));
     EXPECT_FALSE(view->selectionDescriptor()->selectedFrameViews().contains(inner));

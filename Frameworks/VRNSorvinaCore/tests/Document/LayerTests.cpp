@@ -5,6 +5,7 @@
 
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 
+#include "Graphics/GraphicsContext.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,10 @@ public:
     {
         heard << QStringLiteral("name %1 %2").arg(from, to);
     }
-    void kplLayerBlendModeChanged(KPLObject *, qint64 from, qint64 to) override
+    void kplLayerBlendModeChanged(KPLObject *, platform::BlendMode from,
+                                  platform::BlendMode to) override
     {
-        heard << QStringLiteral("blend %1 %2").arg(from).arg(to);
+        heard << QStringLiteral("blend %1 %2").arg(int(from)).arg(int(to));
     }
 };
 
@@ -65,7 +67,7 @@ TEST(Layers, ANewLayerAndANewManager)
     EXPECT_FALSE(layer->isProtected());
     EXPECT_FALSE(layer->nonprinting());
     EXPECT_EQ(layer->colorLabel(), 0u);
-    EXPECT_EQ(layer->blendMode(), 0);
+    EXPECT_EQ(layer->blendMode(), platform::BlendMode::Normal);
     EXPECT_EQ(layer->color(), KPLLayerManager::nonLabeledColor());
     layer->setColorLabel(3);
     EXPECT_EQ(layer->color(), VRNColorLabelColors::getLabelColorForLabelType(3));
@@ -93,7 +95,7 @@ TEST(Layers, ChangesAreAnnouncedOnlyWhenSomethingChanged)
     layer->setName(QStringLiteral("Text"));
     layer->setColorLabel(0);
     layer->setColorLabel(2);
-    layer->setBlendMode(4);
+    layer->setBlendMode(platform::BlendMode::Darken);
     EXPECT_EQ(listener->heard,
               (QStringList{QStringLiteral("flag 2 1 0"), QStringLiteral("flag 4 0 1"),
                            QStringLiteral("name Layer Text"), QStringLiteral("label 0 2"),
@@ -157,7 +159,7 @@ TEST(Layers, ArchivedLayersComeBackEditableAndCopiesTakeNoBlendMode)
     const KPLLayerPtr layer = manager->layerAtIndex(1);
     layer->setLayerFlags(KPLLayerVisible | KPLLayerNonPrinting);
     layer->setColorLabel(5);
-    layer->setBlendMode(3);
+    layer->setBlendMode(platform::BlendMode::Overlay);
     platform::Error error;
     auto decoded = std::dynamic_pointer_cast<KPLLayerManager>(
         VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(
@@ -169,7 +171,7 @@ TEST(Layers, ArchivedLayersComeBackEditableAndCopiesTakeNoBlendMode)
     EXPECT_EQ(read->layerFlags(),
               quint64(KPLLayerEditable | KPLLayerVisible | KPLLayerNonPrinting));
     EXPECT_EQ(read->colorLabel(), 5u);
-    EXPECT_EQ(read->blendMode(), 3);
+    EXPECT_EQ(read->blendMode(), platform::BlendMode::Overlay);
 
     auto copy = std::dynamic_pointer_cast<KPLLayer>(layer->copy());
     ASSERT_NE(copy, nullptr);
@@ -177,5 +179,5 @@ TEST(Layers, ArchivedLayersComeBackEditableAndCopiesTakeNoBlendMode)
     EXPECT_EQ(copy->layerFlags(), layer->layerFlags());
     EXPECT_EQ(copy->colorLabel(), 5u);
     EXPECT_EQ(copy->name(), layer->name());
-    EXPECT_EQ(copy->blendMode(), 0);
+    EXPECT_EQ(copy->blendMode(), platform::BlendMode::Normal);
 }

@@ -176,9 +176,9 @@ TEST(Frames, MovingRebuildsNoPathButResizingDoes)
     const auto frame = scene.wrapFrame({0, 0, 100, 50});
     const auto before = frame->contentFlowPath();
     ASSERT_TRUE(before);
-    frame->translateRelativeBy({30, 20}, KPLTransformModeCarry);
+    frame->translateRelativeBy({30, 20}, KPLTransformMode::Carry);
     EXPECT_EQ(frame->contentFlowPath(), before);
-    frame->setPathBounds({-60, -25, 120, 50}, KPLTransformModeCarry);
+    frame->setPathBounds({-60, -25, 120, 50}, KPLTransformMode::Carry);
     ASSERT_TRUE(frame->contentFlowPath());
     EXPECT_NE(frame->contentFlowPath(), before);
     EXPECT_TRUE(sameRect(flowPathBounds(*frame), {-60, -25, 120, 50}));

@@ -219,9 +219,10 @@ TEST(TableFrames, InsertedColumnsReachEveryFrameAndMarkLayoutHoles)
 TEST(TableFrames, CellsUnderThePointerAndTheGridDrawn)
 {
     TableChain chain(1);
-    chain.handler->setNumberOfRows(2, 1, *chain.member(0), 1);
+    chain.handler->setNumberOfRows(2, 1, *chain.member(0), KPLTransformMode::Carry);
     chain.setSize(2, 1);
-    chain.handler->insertColumnToTableRepresentation(*chain.member(0), 1, 50, 1);
+    chain.handler->insertColumnToTableRepresentation(*chain.member(0), 1, 50,
+                                                     KPLTransformMode::Carry);
     const auto view = chain.viewOf(0);
     ASSERT_TRUE(view);
     ASSERT_TRUE(chain.handler->cellViewAtRowIndex(1, 1, *view));

@@ -30,19 +30,19 @@ TEST(WrapRegistry, MovingATextFrameThroughEmptySpaceLaysNothingOutButResizingDoe
     scene.wrapFrame({-400, 0, 50, 50});
     settle(scene);
 
-    text->translateRelativeBy({40, 10}, KPLTransformModeCarry);
+    text->translateRelativeBy({40, 10}, KPLTransformMode::Carry);
     EXPECT_FALSE(scene.registry()->isFlowableContentFrameRepresentationInvalid(text.get()));
     FrameScene::turn();
     EXPECT_EQ(scene.layoutsOf(text.get()), 0);
 
-    text->setPathBounds({-60, -50, 120, 100}, KPLTransformModeCarry);
+    text->setPathBounds({-60, -50, 120, 100}, KPLTransformMode::Carry);
     EXPECT_TRUE(scene.registry()->isFlowableContentFrameRepresentationInvalid(text.get()));
     FrameScene::turn();
     EXPECT_EQ(scene.layoutsOf(text.get()), 1);
     EXPECT_FALSE(scene.registry()->isFlowableContentFrameRepresentationInvalid(text.get()));
 
     // Moving onto a frame it flows around lays it out, with that frame.
-    text->translateRelativeBy({-400, 0}, KPLTransformModeCarry);
+    text->translateRelativeBy({-400, 0}, KPLTransformMode::Carry);
     FrameScene::turn();
     ASSERT_EQ(scene.layoutsOf(text.get()), 2);
     EXPECT_EQ(scene.stringHandler()->flowUpdates.last().flowAround.size(), 1);
@@ -58,11 +58,11 @@ TEST(WrapRegistry, AFrameMovedOverTextMarksItOnceAndLaysItOutOnce)
 
     // Several steps of one drag before the run loop turns.
     for (int step = 0; step < 5; ++step)
-        picture->translateRelativeBy({60, 0}, KPLTransformModeCarry);
+        picture->translateRelativeBy({60, 0}, KPLTransformMode::Carry);
     EXPECT_TRUE(scene.registry()->isFlowableContentFrameRepresentationInvalid(text.get()));
     // Its own change (direct) and the picture's (indirect) in one turn: one
     // layout.
-    text->setPathBounds({-110, -100, 220, 200}, KPLTransformModeCarry);
+    text->setPathBounds({-110, -100, 220, 200}, KPLTransformMode::Carry);
     FrameScene::turn();
     EXPECT_EQ(scene.layoutsOf(text.get()), 1);
     EXPECT_EQ(scene.layoutsOf(other.get()), 0);
@@ -101,7 +101,7 @@ TEST(WrapRegistry, NothingIsLaidOutWhileTheRunLoopTracks)
     settle(scene);
     {
         platform::RunLoop::ModeScope tracking(platform::EventTrackingRunLoopMode);
-        picture->translateRelativeBy({-300, 0}, KPLTransformModeCarry);
+        picture->translateRelativeBy({-300, 0}, KPLTransformMode::Carry);
         FrameScene::turn();
         EXPECT_EQ(scene.layoutsOf(text.get()), 0);
         EXPECT_TRUE(scene.registry()->needsContentFlowUpdate());

@@ -367,7 +367,10 @@ TEST(GrabpointDrags, ModifierKeysChooseCopyAliasAndWhetherContentsFollow)
     for (const Case &c : cases) {
         press(c.flags);
         EXPECT_EQ(operation->type(), c.type) << c.flags;
-        EXPECT_EQ(operation->operationMode(), c.contentsStay ? 1u : 0u) << c.flags;
+        EXPECT_EQ(operation->operationMode(), c.contentsStay
+                                                  ? VRNGrabpointOperationMode::ContentsStay
+                                                  : VRNGrabpointOperationMode::ContentsFollow)
+            << c.flags;
         EXPECT_EQ(view->checkViewFlag(KPXViewSubviewsExtendEditOversize), c.contentsStay);
         EXPECT_EQ(ghostOf()->isHidden(), c.contentsStay) << c.flags;
         if (!c.contentsStay) {

@@ -106,14 +106,14 @@ TEST(RepresentationHandles, HandlesFollowTheShapeStateAndProtection)
     ASSERT_TRUE(
         std::static_pointer_cast<KPLRepresentationView>(view)->shouldOpenForContentEditing());
     opener->setSelected(true);
-    EXPECT_EQ(view->editState(), 3u);
+    EXPECT_EQ(view->editState(), KPXEditState::OpenPath);
     view->recreateGrabpoints();
     EXPECT_TRUE(identifiersOf(view).contains(102));
     EXPECT_FALSE(identifiersOf(view).contains(100));
     EXPECT_FALSE(identifiersOf(view).contains(203));
     EXPECT_TRUE(GrabpointScene::handleOf(view, 102)->isSelected());
     GrabpointScene::handleOf(view, 102)->setSelected(false);
-    EXPECT_EQ(view->editState(), 0u);
+    EXPECT_EQ(view->editState(), KPXEditState::Closed);
     view->recreateGrabpoints();
 
     // Selecting and deselecting the mover selects and deselects the view.

@@ -52,7 +52,7 @@ void openWithSelectedPoint(const GrabpointScene &scene, const QList<KPXAbstractV
 {
     scene.select(views);
     for (const KPXAbstractViewPtr &view : views) {
-        view->setEditState(3); // open for path editing
+        view->setEditState(KPXEditState::OpenPath); // open for path editing
         view->recreateGrabpoints();
         pointHandle(view, element)->setSelected(true);
     }
@@ -76,7 +76,7 @@ TEST(ShapeHandles, PathMaskAndBoxHandlesFollowTheEditState)
 
     // A rectangle: a point handle on its move and each line, none on the
     // close.
-    view->setEditState(2);
+    view->setEditState(KPXEditState::Path);
     view->recreateGrabpoints();
     EXPECT_EQ(shapeHandleIds(view), (QList<quint64>{130, 130, 130, 130}));
     EXPECT_EQ(pointHandle(view, 1)->position(), Point(100, -75));
@@ -94,13 +94,13 @@ TEST(ShapeHandles, PathMaskAndBoxHandlesFollowTheEditState)
 
     // The mask: eight handles on the path bounds; without height only the
     // left and right middle ones.
-    view->setEditState(4);
+    view->setEditState(KPXEditState::Mask);
     view->recreateGrabpoints();
     EXPECT_EQ(shapeHandleIds(view), (QList<quint64>{265, 266, 267, 268, 269, 270, 271, 272}));
     const KPLFrameRepresentationPtr line = scene->addFrame(0, {300, 700}, {120, 0});
     const KPXAbstractViewPtr lineView = scene->viewOf(line);
     scene->select({lineView});
-    lineView->setEditState(4);
+    lineView->setEditState(KPXEditState::Mask);
     lineView->recreateGrabpoints();
     EXPECT_EQ(shapeHandleIds(lineView), (QList<quint64>{269, 270}));
 
@@ -109,7 +109,7 @@ TEST(ShapeHandles, PathMaskAndBoxHandlesFollowTheEditState)
     managed->shape()->setCreatorClassName(QStringLiteral("NoSuchShapeCreator"));
     const KPXAbstractViewPtr managedView = scene->viewOf(managed);
     scene->select({managedView});
-    managedView->setEditState(2);
+    managedView->setEditState(KPXEditState::Path);
     managedView->recreateGrabpoints();
     EXPECT_EQ(shapeHandleIds(managedView),
               (QList<quint64>{256, 257, 258, 259, 260, 261, 262, 263, 264}));

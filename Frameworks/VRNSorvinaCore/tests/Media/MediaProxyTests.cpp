@@ -4,6 +4,7 @@
 #include "MediaFixtures.h"
 
 #include "DocumentTestSupport.h"
+#include "LogCapture.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
 
@@ -307,12 +308,10 @@ TEST(MediaProxy, ChangesOfTheSourceFileAreHeard)
 // Qt warns of no notifier made on a thread it cannot serve.
 TEST(MediaProxy, AWatchStartedOnAWorkerIsHeardAndWarnsNothing)
 {
-    static QStringList warnings;
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            if (text.contains(QLatin1String("thread"), Qt::CaseInsensitive))
-                warnings << text;
-        });
+    const testsupport::LogCapture log(testsupport::LogCapture::Sources::LogAndQtMessages);
+    qWarning("capture probe");
+    ASSERT_TRUE(log.qtMessages().contains(QStringLiteral("capture probe")))
+        << "Qt's messages are collected";
     const QString path = writeFileIn(testsupport::temporaryFolder(), QStringLiteral("worker.png"),
                                      testsupport::pngOfColor(4, 4, Qt::red));
     std::shared_ptr<VRNMediaProxy> proxy;
@@ -329,7 +328,8 @@ TEST(MediaProxy, AWatchStartedOnAWorkerIsHeardAndWarnsNothing)
     file.close();
     EXPECT_TRUE(testsupport::spinUntil([&] { return proxy->mediaWarnings() != 0; }))
         << "the file's change is heard by the watch";
-    qInstallMessageHandler(previous);
+    const QStringList warnings =
+        log.qtMessages().filter(QLatin1String("thread"), Qt::CaseInsensitive);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 

@@ -22,7 +22,7 @@ KPLFrameRepresentationPtr emptyFrameAt(double x, double y, double side)
         KPLVectorShape::shapeWithBezierPath(
             platform::BezierPath::withRect({-side / 2, -side / 2, side, side})),
         nullptr, nullptr);
-    frame->translateTo({x, y}, KPLTransformModeCarry);
+    frame->translateTo({x, y}, KPLTransformMode::Carry);
     return frame;
 }
 
@@ -74,7 +74,7 @@ TEST(GroupFrames, AnAreaOperationOutlinesTheGroupByItsEmptyMembers)
     EXPECT_FALSE(handler.allowShapeEditingOfShapeRepresentationView(nullptr));
 
     // Moving a member moves the outline with it.
-    g.members[1]->translateRelativeBy({40, 0}, KPLTransformModeCarry);
+    g.members[1]->translateRelativeBy({40, 0}, KPLTransformMode::Carry);
     EXPECT_EQ(g.outline(), platform::Rect(30, 30, 100, 40));
     // The group's bounds follow its members too.
     EXPECT_EQ(g.representation->bounds(), platform::Rect(30, 30, 100, 40));
@@ -85,7 +85,7 @@ TEST(GroupFrames, AnAreaOperationOutlinesTheGroupByItsEmptyMembers)
     for (const auto &member : g.members)
         EXPECT_TRUE(member->outlineVisiblyState());
     EXPECT_EQ(g.outline(), platform::Rect(30, 30, 100, 40));
-    g.members[1]->translateRelativeBy({40, 0}, KPLTransformModeCarry);
+    g.members[1]->translateRelativeBy({40, 0}, KPLTransformMode::Carry);
     EXPECT_EQ(g.outline(), platform::Rect(30, 30, 100, 40));
     EXPECT_NE(before, g.outline());
 }

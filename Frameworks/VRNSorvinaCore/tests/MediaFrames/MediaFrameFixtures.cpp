@@ -141,7 +141,7 @@ KPLShapeRepresentationPtr MediaScene::place(const KPLContentPtr &content, double
     }
     auto frame = platform::create<KPLShapeRepresentation>();
     frame->initWithBounds({-width / 2, -height / 2, width, height}, nullptr, nullptr);
-    frame->translateTo({x, y}, KPLTransformModeCarry);
+    frame->translateTo({x, y}, KPLTransformMode::Carry);
     layer->addSubRepresentation(frame);
     if (content)
         frame->setContentRepresentation(

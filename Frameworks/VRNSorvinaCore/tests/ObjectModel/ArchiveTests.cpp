@@ -7,6 +7,7 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -213,12 +214,10 @@ TEST(DocumentArchive, AClassThatIsNotAllowedFailsTheArchiveAndMakesNothing)
     const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(page, document);
     const int made = TestViewNode::made;
 
-    QStringList logged;
-    const platform::LogHandler previous =
-        platform::setLogHandler([&](const QString &line) { logged << line; });
+    testsupport::LogCapture logCapture;
     platform::Error error;
     const auto decoded = VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error);
-    platform::setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     EXPECT_EQ(decoded, nullptr);
     EXPECT_FALSE(error.isNull());
     EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("TestViewNode")) ||
@@ -273,11 +272,9 @@ TEST(DocumentArchive, PlainEntryPointsAreRefused)
     auto frame = platform::create<TestFrame>();
     const QByteArray data = VRNKeyedArchiver::archivedDefaultDataWithRootObject(frame);
     EXPECT_TRUE(VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(data));
-    QStringList logged;
-    const platform::LogHandler previous =
-        platform::setLogHandler([&](const QString &line) { logged << line; });
+    testsupport::LogCapture logCapture;
     EXPECT_THROW(VRNKeyedUnarchiver::unarchiveObjectWithData(data), platform::Exception);
-    platform::setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     EXPECT_EQ(logged,
               QStringList{QStringLiteral("VRNKeyedArchiver does not support "
                                          "+unarchiveObjectWithData:. Use "
@@ -404,9 +401,7 @@ TEST(DocumentArchive, ADecoderThatThrowsFailsTheArchiveWithAnError)
     const QByteArray data =
         VRNKeyedArchiver::archivedDefaultDataWithRootObject(platform::create<ThrowingFrame>());
 
-    QStringList logged;
-    const platform::LogHandler previous =
-        platform::setLogHandler([&](const QString &line) { logged << line; });
+    testsupport::LogCapture logCapture;
     platform::Error defaultError;
     platform::ObjectPtr decoded;
     EXPECT_NO_THROW(decoded =
@@ -420,7 +415,7 @@ TEST(DocumentArchive, ADecoderThatThrowsFailsTheArchiveWithAnError)
     EXPECT_NO_THROW(decoded = VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error));
     EXPECT_EQ(decoded, nullptr);
     EXPECT_FALSE(error.isNull());
-    platform::setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     EXPECT_EQ(logged.size(), 2);
 }
 

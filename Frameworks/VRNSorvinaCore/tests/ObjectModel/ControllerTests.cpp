@@ -95,20 +95,22 @@ TEST(Controller, UndoableOperationsSwapValuesAndKeepTheirName)
 
     // Equal values register nothing.
     undo.beginUndoGrouping();
-    Ops::setPathBounds(undo, document, shown.shape, {0, 0, 100, 50}, {0, 0, 100, 50}, 0);
+    Ops::setPathBounds(undo, document, shown.shape, {0, 0, 100, 50}, {0, 0, 100, 50},
+                       KPLTransformMode::Keep);
     Ops::setRepresentationFlags(undo, document, shown.shape, 1024, 1024);
     Ops::changeRepresentationFlag(undo, document, shown.shape, 16, false, false);
     undo.endUndoGrouping();
     EXPECT_FALSE(undo.canUndo());
 
     undo.beginUndoGrouping();
-    Ops::setPathBounds(undo, document, shown.shape, {0, 0, 200, 80}, {0, 0, 100, 50}, 0);
+    Ops::setPathBounds(undo, document, shown.shape, {0, 0, 200, 80}, {0, 0, 100, 50},
+                       KPLTransformMode::Keep);
     Ops::changeRepresentationFlag(undo, document, shown.shape, KPLRepresentationNonprinting, true,
                                   false);
     auto moved = VRNTransformPrefix::prefix();
     moved->translateTo({5, 6});
     Ops::setTransformPrefix(undo, document, shown.shape, moved, shown.shape->transformPrefix(),
-                            KPLTransformModeCarry);
+                            KPLTransformMode::Carry);
     undo.setActionName(QStringLiteral("Reshape"));
     undo.endUndoGrouping();
     EXPECT_EQ(shown.shape->pathBounds(), platform::Rect(0, 0, 200, 80));
@@ -205,7 +207,7 @@ PLATFORM_DEFINE_CLASS(ShadowedShape, [](platform::Class &) {})
 TEST(Controller, StyleChangesRedrawTheOldAndNewExtentOtherDataTheView)
 {
     auto shown = platform::create<ShadowedShape>();
-    shown->setBounds({0, 0, 100, 50}, 0);
+    shown->setBounds({0, 0, 100, 50}, KPLTransformMode::Keep);
     auto shadow = KPLObject::createForDocument<KPLShadow>(nullptr);
     ASSERT_NE(shadow->shadowFillStyle(), nullptr);
     shadow->setShadowOffsetX(0);

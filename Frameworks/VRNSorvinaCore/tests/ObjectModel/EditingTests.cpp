@@ -5,6 +5,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Runtime/Log.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -114,12 +115,10 @@ TEST(EditTransactions, NestedBracketsProcessOnceFramedByTheProcessingKey)
 TEST(EditTransactions, SurplusClosesChangeNothing)
 {
     auto frame = platform::create<CountingFrame>();
-    QStringList logged;
-    const platform::LogHandler previous =
-        platform::setLogHandler([&](const QString &line) { logged << line; });
+    testsupport::LogCapture logCapture;
     frame->endEditing();
     frame->abortEditing();
-    platform::setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].startsWith(QStringLiteral("KPLObject: end editing called too many "
                                                     "times. Object:<CountingFrame")));
@@ -227,11 +226,9 @@ TEST(ChangeAnnouncement, WithoutProviderTheChangeIsOnlyLogged)
 {
     auto frame = platform::create<TestFrame>();
     auto command = platform::create<SetAttributeCmd>();
-    QStringList logged;
-    const platform::LogHandler previous =
-        platform::setLogHandler([&](const QString &line) { logged << line; });
+    testsupport::LogCapture logCapture;
     frame->change(command, {QStringLiteral("value")});
-    platform::setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     EXPECT_EQ(logged, QStringList{QStringLiteral("Warning: KPLObject Cannot send model change "
                                                  "note. No notification center provider found.")});
 }

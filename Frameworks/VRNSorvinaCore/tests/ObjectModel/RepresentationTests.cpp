@@ -5,6 +5,8 @@
 #include "Categories/GeometryExtensions.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Foundation/PropertyList.h"
+#include "Graphics/GraphicsContext.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +38,7 @@ TEST(Representation, StartsWithItsDefaultsAndKeepsFlagEditsOnce)
 {
     auto made = shape({0, 0, 10, 10});
     EXPECT_EQ(made->representationFlags(), 1024u);
-    EXPECT_EQ(made->blendMode(), -1);
+    EXPECT_EQ(made->blendMode(), std::nullopt);
     EXPECT_EQ(made->alpha(), 1.0);
     EXPECT_TRUE(made->transformPrefix()->transform()->isIdentity());
 
@@ -44,8 +46,8 @@ TEST(Representation, StartsWithItsDefaultsAndKeepsFlagEditsOnce)
     made->beginEditing();
     made->setOutlineIsClippingPathState(true); // already set: nothing recorded
     EXPECT_EQ(made->editFlagsForClass(KPLRepresentation::staticClass()), 0u);
-    made->translateRelativeBy({1, 2}, KPLTransformModeKeep);
-    made->setTransformPrefix(VRNTransformPrefix::prefix(), KPLTransformModeKeep);
+    made->translateRelativeBy({1, 2}, KPLTransformMode::Keep);
+    made->setTransformPrefix(VRNTransformPrefix::prefix(), KPLTransformMode::Keep);
     EXPECT_EQ(made->editFlagsForClass(KPLRepresentation::staticClass()), 1u);
     EXPECT_EQ(made->oldTransformPrefix()->translation(), platform::Point(0, 0));
     made->endEditing();
@@ -58,14 +60,14 @@ TEST(Representation, StartsWithItsDefaultsAndKeepsFlagEditsOnce)
 TEST(RepresentationGeometry, DraggingAnEdgeOfARotatedShapeKeepsTheOppositeEdgeInPlace)
 {
     auto made = shape({0, 0, 100, 50});
-    made->rotateByAngle(30, {50, 25}, KPLTransformModeKeep);
-    made->translateRelativeBy({40, 70}, KPLTransformModeKeep);
+    made->rotateByAngle(30, {50, 25}, KPLTransformMode::Keep);
+    made->translateRelativeBy({40, 70}, KPLTransformMode::Keep);
     const platform::Rect before = made->pathBounds();
     const platform::Point opposite = made->transformPoint(QORGetPointOfRect(2, before));
     // Point 0 (middle of the minimum-y edge) dragged outward by 10.
     const platform::Point dragged =
         made->transformPoint(QORGetPointOfRect(0, before) - platform::Point(0, 10));
-    made->setPathBoundsPoint(0, dragged, KPLTransformModeKeep, 0);
+    made->setPathBoundsPoint(0, dragged, KPLTransformMode::Keep, 0);
     EXPECT_NEAR(made->pathBounds().height(), 60, 1e-9);
     EXPECT_NEAR(made->pathBounds().width(), 100, 1e-9);
     expectNear(made->transformPoint(QORGetPointOfRect(2, made->pathBounds())), opposite, "point 2");
@@ -74,7 +76,7 @@ TEST(RepresentationGeometry, DraggingAnEdgeOfARotatedShapeKeepsTheOppositeEdgeIn
     // With the proportional flag the width grows by the same amount, and the
     // size change keeps the proportions that the width gives.
     auto proportional = shape({0, 0, 100, 50});
-    proportional->setPathBoundsPoint(0, {50, -10}, KPLTransformModeKeep, KPLResizeProportional);
+    proportional->setPathBoundsPoint(0, {50, -10}, KPLTransformMode::Keep, KPLResizeProportional);
     EXPECT_NEAR(proportional->pathBounds().width(), 110, 1e-9);
     EXPECT_NEAR(proportional->pathBounds().height(), 55, 1e-9);
 }
@@ -82,9 +84,9 @@ TEST(RepresentationGeometry, DraggingAnEdgeOfARotatedShapeKeepsTheOppositeEdgeIn
 TEST(RepresentationGeometry, AProportionalCornerDragKeepsTheRatio)
 {
     auto made = shape({0, 0, 100, 50});
-    made->rotateByAngle(-20, {0, 0}, KPLTransformModeKeep);
+    made->rotateByAngle(-20, {0, 0}, KPLTransformMode::Keep);
     const platform::Point anchor = made->transformPoint({0, 0}); // opposite of corner 6
-    made->setPathBoundsPoint(6, made->transformPoint({150, 60}), KPLTransformModeKeep,
+    made->setPathBoundsPoint(6, made->transformPoint({150, 60}), KPLTransformMode::Keep,
                              KPLResizeProportional);
     const platform::Rect b = made->pathBounds();
     EXPECT_NEAR(b.width() / b.height(), 2.0, 1e-9);
@@ -104,7 +106,7 @@ TEST(RepresentationGeometry, DraggingPastTheOppositeEdgeMirrors)
 {
     auto made = shape({0, 0, 100, 50});
     const platform::Point pivot = made->transformPoint({50, 0});
-    made->setPathBoundsPoint(2, {50, -30}, KPLTransformModeKeep, 0);
+    made->setPathBoundsPoint(2, {50, -30}, KPLTransformMode::Keep, 0);
     EXPECT_TRUE(made->transformPrefix()->isFlippedHorizontally() ||
                 made->transformPrefix()->isFlippedVertically());
     EXPECT_NEAR(made->pathBounds().height(), 30, 1e-9);
@@ -117,10 +119,10 @@ TEST(RepresentationGeometry, DraggingPastTheOppositeEdgeMirrors)
 TEST(RepresentationGeometry, SizeChangesAboutTheMiddleAndTheCentrePointMoves)
 {
     auto made = shape({0, 0, 10, 10});
-    made->changePathBoundsSizeTo({20, 20}, {5, 5}, KPLTransformModeKeep, 0);
+    made->changePathBoundsSizeTo({20, 20}, {5, 5}, KPLTransformMode::Keep, 0);
     EXPECT_EQ(made->pathBounds(), platform::Rect(-5, -5, 20, 20));
 
-    made->setPathBoundsPoint(8, {300, 400}, KPLTransformModeKeep, 0);
+    made->setPathBoundsPoint(8, {300, 400}, KPLTransformMode::Keep, 0);
     EXPECT_EQ(made->currentPosition(), platform::Point(300, 400));
 }
 
@@ -129,22 +131,22 @@ TEST(RepresentationGeometry, AModeZeroGroupRotationLeavesItsMembersOnThePage)
     auto page = platform::create<TestPage>();
     auto group = shape({0, 0, 200, 100});
     page->addObject(group);
-    group->translateRelativeBy({30, 40}, KPLTransformModeCarry);
+    group->translateRelativeBy({30, 40}, KPLTransformMode::Carry);
     QList<std::shared_ptr<TestShape>> members{shape({10, 10, 50, 20}), shape({100, 30, 40, 60})};
-    members[1]->rotateByAngle(12, {120, 60}, KPLTransformModeKeep);
+    members[1]->rotateByAngle(12, {120, 60}, KPLTransformMode::Keep);
     QList<QList<platform::Point>> before;
     for (const auto &member : members) {
         group->addObject(member);
         before.append(pageCorners(*member));
     }
-    group->rotateByAngle(37, {100, 50}, KPLTransformModeKeep);
+    group->rotateByAngle(37, {100, 50}, KPLTransformMode::Keep);
     for (int i = 0; i < members.size(); ++i) {
         const QList<platform::Point> after = pageCorners(*members[i]);
         for (int c = 0; c < 4; ++c)
             expectNear(after[c], before[i][c], "member corner");
     }
     // Carried along (mode 1), they turn with the group.
-    group->rotateByAngle(10, {100, 50}, KPLTransformModeCarry);
+    group->rotateByAngle(10, {100, 50}, KPLTransformMode::Carry);
     EXPECT_GT(std::abs(pageCorners(*members[0])[0].x - before[0][0].x), 1e-3);
 }
 
@@ -171,7 +173,7 @@ TEST(RepresentationGeometry, AKeptPageTransformFollowsEveryOwnerThatMovesOrChang
                  {outer, {2, 1}, true},  {inner, {-4, 2}, false}, {outer, {1, 1}, false},
                  {inner, {6, -6}, true}, {leaf, {1, 2}, true}};
     for (const auto &move : moves) {
-        move.moved->translateRelativeBy(move.delta, KPLTransformModeCarry);
+        move.moved->translateRelativeBy(move.delta, KPLTransformMode::Carry);
         expected = {expected.x + move.delta.x, expected.y + move.delta.y};
         if (move.look)
             expectNear(onPage(), expected, "after a move");
@@ -181,7 +183,7 @@ TEST(RepresentationGeometry, AKeptPageTransformFollowsEveryOwnerThatMovesOrChang
     // Taken to another owner, it follows that one from then on.
     auto other = shape({0, 0, 300, 300});
     page->addObject(other);
-    other->translateRelativeBy({100, 50}, KPLTransformModeCarry);
+    other->translateRelativeBy({100, 50}, KPLTransformMode::Carry);
     other->addObject(inner);
     outer->removeObjectIdenticalTo(inner.get());
     const auto throughOwners = [&] {
@@ -189,9 +191,9 @@ TEST(RepresentationGeometry, AKeptPageTransformFollowsEveryOwnerThatMovesOrChang
         return other->transform().transformPoint(inner->transform().transformPoint(inInner));
     };
     expectNear(onPage(), throughOwners(), "under its new owner");
-    other->translateRelativeBy({-20, 30}, KPLTransformModeCarry);
+    other->translateRelativeBy({-20, 30}, KPLTransformMode::Carry);
     expectNear(onPage(), throughOwners(), "after its new owner moved");
-    outer->translateRelativeBy({40, 40}, KPLTransformModeCarry);
+    outer->translateRelativeBy({40, 40}, KPLTransformMode::Carry);
     expectNear(onPage(), throughOwners(), "after its old owner moved");
 }
 
@@ -206,8 +208,8 @@ TEST(RepresentationEditing, AbortRestoresWhatTheEditChanged)
     EXPECT_EQ(made->editCounter(), 0u);
 
     made->beginEditing();
-    made->rotateByAngle(20, {50, 25}, KPLTransformModeKeep);
-    made->setPathBounds({0, 0, 120, 60}, KPLTransformModeKeep);
+    made->rotateByAngle(20, {50, 25}, KPLTransformMode::Keep);
+    made->setPathBounds({0, 0, 120, 60}, KPLTransformMode::Keep);
     made->setSelectable(true);
     made->abortEditing();
     EXPECT_EQ(made->editCounter(), 0u);
@@ -232,20 +234,20 @@ TEST(RepresentationEditing, ABracketThatTranslatesFirstKeepsThePrefixFromBeforeI
     for (const Case &c : {Case{"translated only", false, false}, Case{"then rotated", true, false},
                           Case{"then given another prefix", false, true}}) {
         auto made = shape({0, 0, 100, 50});
-        made->scaleBy(2, 1, {0, 0}, KPLTransformModeCarry);
-        made->rotateByAngle(15, {50, 25}, KPLTransformModeCarry);
-        made->translateRelativeBy({7, -3}, KPLTransformModeCarry);
+        made->scaleBy(2, 1, {0, 0}, KPLTransformMode::Carry);
+        made->rotateByAngle(15, {50, 25}, KPLTransformMode::Carry);
+        made->translateRelativeBy({7, -3}, KPLTransformMode::Carry);
         const VRNTransformPrefixPtr before = made->transformPrefix()->copy();
 
         made->beginEditing();
-        made->translateRelativeBy({40, 10}, KPLTransformModeCarry);
-        made->translateTo({-5, 12}, KPLTransformModeCarry);
+        made->translateRelativeBy({40, 10}, KPLTransformMode::Carry);
+        made->translateTo({-5, 12}, KPLTransformMode::Carry);
         if (c.rotateAfter)
-            made->rotateByAngle(30, {50, 25}, KPLTransformModeCarry);
+            made->rotateByAngle(30, {50, 25}, KPLTransformMode::Carry);
         if (c.replaceAfter) {
             auto other = VRNTransformPrefix::prefix();
             other->skewByXAngle(10, {0, 0});
-            made->setTransformPrefix(other, KPLTransformModeCarry);
+            made->setTransformPrefix(other, KPLTransformMode::Carry);
         }
         EXPECT_FALSE(made->transformPrefix()->isEqual(*before)) << c.name;
         EXPECT_TRUE(made->oldTransformPrefix()->isEqual(*before)) << c.name;
@@ -264,7 +266,7 @@ TEST(RepresentationEditing, SearchesBySubRepresentationClassInARectangle)
     page->addObject(group);
     group->addObject(inside);
     group->addObject(outside);
-    group->translateTo({200, 200}, KPLTransformModeCarry);
+    group->translateTo({200, 200}, KPLTransformMode::Carry);
     EXPECT_EQ(page->subRepresentationsOfClass(nullptr).size(), 1);
     const auto deep = page->subRepresentationsOfClass(nullptr, {}, 1);
     EXPECT_EQ(deep.size(), 3);
@@ -279,9 +281,9 @@ TEST(RepresentationCoding, RoundTripAndDefaultsForMissingKeys)
 {
     auto made = shape({0, 0, 30, 20});
     made->setName(QStringLiteral("Frame 1"));
-    made->rotateByAngle(15, {0, 0}, KPLTransformModeKeep);
+    made->rotateByAngle(15, {0, 0}, KPLTransformMode::Keep);
     made->setAlpha(0.4);
-    made->setBlendMode(3);
+    made->setBlendMode(platform::BlendMode::Overlay);
     made->setNonprinting(true);
     platform::Error error;
     const auto decoded =
@@ -291,7 +293,7 @@ TEST(RepresentationCoding, RoundTripAndDefaultsForMissingKeys)
     ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
     EXPECT_EQ(decoded->name(), QStringLiteral("Frame 1"));
     EXPECT_EQ(decoded->alpha(), 0.4);
-    EXPECT_EQ(decoded->blendMode(), 3);
+    EXPECT_EQ(decoded->blendMode(), platform::BlendMode::Overlay);
     EXPECT_TRUE(decoded->nonprinting());
     EXPECT_NEAR(decoded->rotationAngle(), 15, 1e-9);
 
@@ -306,7 +308,64 @@ TEST(RepresentationCoding, RoundTripAndDefaultsForMissingKeys)
             archiver.encodedData(), {&KPLObject::staticClass(), &VRNTransformPrefix::staticClass()},
             &error));
     ASSERT_TRUE(widened) << error.localizedDescription().toStdString();
-    EXPECT_EQ(widened->blendMode(), -1);
+    EXPECT_EQ(widened->blendMode(), std::nullopt);
     EXPECT_EQ(widened->alpha(), 1.0);
     EXPECT_TRUE(widened->transformPrefix()->transform()->isIdentity());
+}
+
+// The blend mode is stored as its number (-1 for none). A stored number no
+// version wrote blends normally, as it always drew; by key the mode is its
+// number as well.
+TEST(RepresentationCoding, StoredBlendModeNumbersReadAsModes)
+{
+    struct Case
+    {
+        qint64 stored;
+        std::optional<platform::BlendMode> read;
+    };
+    const Case cases[] = {
+        {-1, std::nullopt},
+        {-9, std::nullopt},
+        {0, platform::BlendMode::Normal},
+        {15, platform::BlendMode::Luminosity},
+        {16, platform::BlendMode::Normal},
+        {1ll << 40, platform::BlendMode::Normal},
+    };
+    const QString key = QStringLiteral("_blendMode");
+    for (const Case &c : cases) {
+        auto made = shape({0, 0, 30, 20});
+        made->setBlendMode(platform::BlendMode::Multiply);
+        QVariantMap archive =
+            platform::PropertyList::read(platform::KeyedArchiver::archivedData(made)).toMap();
+        QVariantList objects = archive.value(QStringLiteral("$objects")).toList();
+        int replaced = 0;
+        for (QVariant &object : objects) {
+            QVariantMap entry = object.toMap();
+            if (!entry.contains(key))
+                continue;
+            entry.insert(key, c.stored);
+            object = entry;
+            ++replaced;
+        }
+        ASSERT_EQ(replaced, 1);
+        archive.insert(QStringLiteral("$objects"), objects);
+        platform::Error error;
+        const auto decoded = std::dynamic_pointer_cast<KPLRepresentation>(
+            platform::KeyedUnarchiver::unarchivedObject(
+                platform::PropertyList::write(archive, platform::PropertyListFormat::Binary),
+                {&KPLObject::staticClass(), &VRNTransformPrefix::staticClass()}, &error));
+        ASSERT_TRUE(decoded) << c.stored << ": " << error.localizedDescription().toStdString();
+        EXPECT_EQ(decoded->blendMode(), c.read) << c.stored;
+        EXPECT_EQ(decoded->valueForKey(QStringLiteral("blendMode")).toLongLong(),
+                  c.read ? qint64(*c.read) : -1)
+            << c.stored;
+    }
+
+    auto made = shape({0, 0, 30, 20});
+    made->setValueForKey(2, QStringLiteral("blendMode"));
+    EXPECT_EQ(made->blendMode(), platform::BlendMode::Screen);
+    made->setValueForKey(-1, QStringLiteral("blendMode"));
+    EXPECT_EQ(made->blendMode(), std::nullopt);
+    made->setValueForKey(77, QStringLiteral("blendMode"));
+    EXPECT_EQ(made->blendMode(), platform::BlendMode::Normal);
 }

@@ -47,8 +47,8 @@ Nested nested()
     made.group->addSubRepresentation(made.member);
     made.page->addSubRepresentation(made.group);
     made.page->addSubRepresentation(made.loose);
-    made.group->translateTo({100, 100}, KPLTransformModeCarry);
-    made.loose->translateTo({500, 500}, KPLTransformModeCarry);
+    made.group->translateTo({100, 100}, KPLTransformMode::Carry);
+    made.loose->translateTo({500, 500}, KPLTransformMode::Carry);
     return made;
 }
 
@@ -228,8 +228,8 @@ TEST(SubRepresentations, AbortRestoresFlagsBoundsAndRotation)
     auto made = shape({0, 0, 100, 50});
     made->beginEditing();
     made->setNonprinting(true);
-    made->setPathBounds({0, 0, 120, 60}, KPLTransformModeKeep);
-    made->rotateByAngle(30, {0, 0}, KPLTransformModeKeep);
+    made->setPathBounds({0, 0, 120, 60}, KPLTransformMode::Keep);
+    made->rotateByAngle(30, {0, 0}, KPLTransformMode::Keep);
     made->abortEditing();
     EXPECT_FALSE(made->nonprinting());
     EXPECT_EQ(made->pathBounds(), platform::Rect(0, 0, 100, 50));

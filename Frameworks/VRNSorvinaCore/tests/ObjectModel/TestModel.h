@@ -189,7 +189,7 @@ class TestShape : public KPLRepresentation
     platform::Rect m_bounds;
     static inline int drawn = 0;
     platform::Rect bounds() const override { return m_bounds; }
-    void setBounds(const platform::Rect &bounds, unsigned) override { m_bounds = bounds; }
+    void setBounds(const platform::Rect &bounds, KPLTransformMode) override { m_bounds = bounds; }
     platform::Rect boundsOversize() const override { return m_bounds; }
     void drawContentsRect(const platform::Rect &, quint64, int phase, KPXAbstractView *) override
     {

@@ -206,7 +206,7 @@ TEST(Triad, ViewsFollowTheirRepresentationsOneRedisplayPerBracket)
     auto member = shape({10, 10, 50, 20});
     page->addObject(group);
     group->addObject(member);
-    group->translateTo({100, 200}, KPLTransformModeCarry);
+    group->translateTo({100, 200}, KPLTransformMode::Carry);
     const auto root = page->createViewTreeForDocumentView(documentView);
     ASSERT_TRUE(root);
     ASSERT_EQ(root->subviews().size(), 1);
@@ -219,8 +219,8 @@ TEST(Triad, ViewsFollowTheirRepresentationsOneRedisplayPerBracket)
     // One model edit: one request to redraw.
     documentView->requests.clear();
     group->beginEditing();
-    group->translateRelativeBy({15, 0}, KPLTransformModeCarry);
-    group->setPathBounds({0, 0, 220, 100}, KPLTransformModeCarry);
+    group->translateRelativeBy({15, 0}, KPLTransformMode::Carry);
+    group->setPathBounds({0, 0, 220, 100}, KPLTransformMode::Carry);
     group->setNonprinting(true);
     EXPECT_TRUE(documentView->requests.isEmpty());
     group->endEditing();
@@ -353,28 +353,28 @@ TEST(ViewTree, EditStatesSelectOpenAndRecreateHandles)
     EXPECT_EQ(frame->editStateOptions(), 4u);
 
     // Opening selects the view and makes its handles.
-    frame->setEditState(3);
+    frame->setEditState(KPXEditState::OpenPath);
     EXPECT_TRUE(frame->isSelected());
     EXPECT_TRUE(frame->isOpen());
     EXPECT_EQ(frame->foregroundGrabpoints().size(), 4);
     EXPECT_GE(tree.documentView->selectionChanges, 1);
 
     // Inside an open view a subview keeps its own state; closing resets it.
-    inner->setEditState(3);
-    EXPECT_EQ(inner->editState(), 3u);
-    frame->setEditState(0);
-    EXPECT_EQ(inner->editState(), 0u);
+    inner->setEditState(KPXEditState::OpenPath);
+    EXPECT_EQ(inner->editState(), KPXEditState::OpenPath);
+    frame->setEditState(KPXEditState::Closed);
+    EXPECT_EQ(inner->editState(), KPXEditState::Closed);
     EXPECT_FALSE(inner->isSelected());
 
     // Deselecting a view in a non-zero edit state closes it.
-    frame->setEditState(3);
+    frame->setEditState(KPXEditState::OpenPath);
     frame->setSelected(false);
-    EXPECT_EQ(frame->editState(), 0u);
+    EXPECT_EQ(frame->editState(), KPXEditState::Closed);
 
     // Handles of another kind need a selectable view.
     auto plain = view({0, 0, 5, 5});
-    plain->setEditState(2);
-    EXPECT_EQ(plain->editState(), 0u);
+    plain->setEditState(KPXEditState::Path);
+    EXPECT_EQ(plain->editState(), KPXEditState::Closed);
 
     frame->hideGrabpoints();
     EXPECT_FALSE(frame->shouldDisplayGrabpoints());
@@ -532,14 +532,14 @@ TEST(ViewTree, SearchesByPositionSelectionAndTest)
     }
     tree.root->addSubview(container);
     picked->setSelected(true);
-    editing->setEditState(2);
+    editing->setEditState(KPXEditState::Path);
     idle->setSelected(false);
     EXPECT_EQ(tree.root->subviewsWithSearchFlags(KPXSearchDescend | KPXSearchSelectedOnly),
               QList<KPXAbstractViewPtr>({picked, editing}));
     EXPECT_EQ(container->selectedSubviews(), QList<KPXAbstractViewPtr>({picked, editing}));
     container->selectOneSubview(picked);
     EXPECT_FALSE(editing->isSelected());
-    EXPECT_EQ(editing->editState(), 0u);
+    EXPECT_EQ(editing->editState(), KPXEditState::Closed);
     EXPECT_TRUE(picked->isSelected());
 
     // A test that stops ends the scan of its own list only.
@@ -564,7 +564,7 @@ TEST(ViewTree, HitsStopAtClosedFramesAndEnterOpenOnes)
     frame->addSubview(content);
     tree.root->addSubview(frame);
     EXPECT_EQ(tree.root->hitTest({50, 50}), frame);
-    frame->setEditState(3);
+    frame->setEditState(KPXEditState::OpenPath);
     EXPECT_EQ(tree.root->hitTest({50, 50}), content);
     EXPECT_EQ(frame->superviewsOfKind(nullptr, KPXSearchDescend),
               QList<KPXAbstractViewPtr>({tree.root}));
@@ -1000,8 +1000,8 @@ TEST(ViewTree, TransformOperationsEditTheViewAndRedisplayOncePerBracket)
     EXPECT_EQ(shown->transform(), platform::AffineTransform::translation(-40, -10));
 
     // Reshaping beyond the rectangle is not a view's business.
-    shown->changePathBoundsSizeTo({1, 1}, {0, 0}, 0, 0);
-    shown->setPathBoundsPoint(2, {300, 300}, 0, 0);
+    shown->changePathBoundsSizeTo({1, 1}, {0, 0}, KPLTransformMode::Keep, 0);
+    shown->setPathBoundsPoint(2, {300, 300}, KPLTransformMode::Keep, 0);
     EXPECT_EQ(shown->pathBounds(), platform::Rect(0, 0, 100, 50));
 }
 

@@ -309,7 +309,8 @@ TEST(PageGuides, AGuideAtNaNDoesNotReadBack)
     auto guide = KPLHelplineShapeRepresentation::helplineShapeWithShape(
         KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 10, 0})),
         KPLHelplineUserType, KPLHelplineHorizontalLineFlag, nullptr, document->model());
-    guide->translateRelativeBy({std::numeric_limits<double>::quiet_NaN(), 5}, 1);
+    guide->translateRelativeBy({std::numeric_limits<double>::quiet_NaN(), 5},
+                               KPLTransformMode::Carry);
     const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(guide, document);
     platform::Error error;
     auto read = std::dynamic_pointer_cast<KPLHelplineShapeRepresentation>(

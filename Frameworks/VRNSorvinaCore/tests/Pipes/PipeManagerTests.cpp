@@ -62,7 +62,7 @@ struct PipedDocument
         const platform::Rect bounds = page(pageIndex)->transformedBounds();
         auto frame = platform::create<KPLShapeRepresentation>();
         frame->initWithBounds({-20, -20, 40, 40}, nullptr, nullptr);
-        frame->translateTo({bounds.midX(), bounds.midY() + dy}, KPLTransformModeCarry);
+        frame->translateTo({bounds.midX(), bounds.midY() + dy}, KPLTransformMode::Carry);
         frame->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
             stringContent(text), frame.get()));
         return frame;

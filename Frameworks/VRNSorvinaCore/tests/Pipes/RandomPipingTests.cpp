@@ -224,7 +224,7 @@ private:
         auto frame = platform::create<KPLShapeRepresentation>();
         frame->initWithBounds({-20, -20, 40, 40}, nullptr, nullptr);
         frame->translateTo({bounds.midX() + pick(100) - 50, bounds.midY() + pick(100) - 50},
-                           KPLTransformModeCarry);
+                           KPLTransformMode::Carry);
         frame->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
             KPLContent::contentOfContentType(m_stringType, text, platform::TypePlainText, {}),
             frame.get()));

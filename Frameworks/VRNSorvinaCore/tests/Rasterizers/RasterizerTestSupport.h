@@ -78,7 +78,7 @@ class TestShape : public KPLRepresentation, public KPLRasterizerShape
     PLATFORM_OBJECT(TestShape, KPLRepresentation)
     TestShape() = default;
     platform::Rect bounds() const override { return path.bounds(); }
-    void setBounds(const platform::Rect &, unsigned) override {}
+    void setBounds(const platform::Rect &, KPLTransformMode) override {}
     platform::Rect boundsOversize() const override { return path.bounds(); }
     bool rasterizerShapeIsValid() const override { return !path.isEmpty(); }
     platform::BezierPath rasterizerTransformedPath() const override { return path; }

@@ -8,6 +8,7 @@
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Foundation/PropertyList.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
@@ -167,12 +168,12 @@ TEST(PathTextRasterizer, TextRunsAlongThePathAndReportsFitting)
     EXPECT_LT(last, 120);
     EXPECT_TRUE(t->allTextWasFitted());
 
-    t->setLayoutMode(1); // from the path's end back to its start
+    t->setLayoutMode(KPLPathTextLayoutMode::Reversed); // from the path's end back to its start
     const auto [rfirst, rlast] = inkColumns();
     EXPECT_GT(rlast, 180);
     EXPECT_GT(rfirst, 80);
 
-    t->setLayoutMode(0);
+    t->setLayoutMode(KPLPathTextLayoutMode::AlongPath);
     t->setTextString(QString(200, QLatin1Char('W')));
     inkColumns();
     EXPECT_FALSE(t->allTextWasFitted());
@@ -185,6 +186,59 @@ TEST(PathTextRasterizer, TextRunsAlongThePathAndReportsFitting)
     EXPECT_LT(grown.minY(), -10);
     t->setTextStyle(nullptr);
     EXPECT_EQ(t->textForPath(path, nullptr)->string(), QStringLiteral("no text style!"));
+}
+
+// The way a path text runs is stored as its number; a number no version
+// wrote reads as along the path, and every mode survives a round trip.
+TEST(PathTextRasterizer, StoredLayoutModesReadBackAndUnknownOnesRunAlongThePath)
+{
+    struct Case
+    {
+        qint64 stored;
+        KPLPathTextLayoutMode read;
+    };
+    const Case cases[] = {
+        {0, KPLPathTextLayoutMode::AlongPath},   {1, KPLPathTextLayoutMode::Reversed},
+        {2, KPLPathTextLayoutMode::AlongPath},   {-1, KPLPathTextLayoutMode::AlongPath},
+        {257, KPLPathTextLayoutMode::AlongPath}, {1ll << 32 | 1, KPLPathTextLayoutMode::AlongPath},
+    };
+    const QString key = QStringLiteral("KPLPathTextRasterizer.layoutMode");
+    for (const Case &c : cases) {
+        auto t = KPLObject::createForDocument<KPLPathTextRasterizer>(nullptr);
+        t->setLayoutMode(KPLPathTextLayoutMode::Reversed);
+        // The archive as written, with the mode's number replaced.
+        QVariantMap archive =
+            platform::PropertyList::read(platform::KeyedArchiver::archivedData(t)).toMap();
+        QVariantList objects = archive.value(QStringLiteral("$objects")).toList();
+        int replaced = 0;
+        for (QVariant &object : objects) {
+            QVariantMap entry = object.toMap();
+            if (!entry.contains(key))
+                continue;
+            entry.insert(key, c.stored);
+            object = entry;
+            ++replaced;
+        }
+        ASSERT_EQ(replaced, 1);
+        archive.insert(QStringLiteral("$objects"), objects);
+        const QByteArray data =
+            platform::PropertyList::write(archive, platform::PropertyListFormat::Binary);
+
+        platform::Error error;
+        auto decoded = std::dynamic_pointer_cast<KPLPathTextRasterizer>(
+            platform::KeyedUnarchiver::unarchivedObject(data, {&KPLObject::staticClass()}, &error));
+        ASSERT_TRUE(decoded) << c.stored << ": " << error.localizedDescription().toStdString();
+        EXPECT_EQ(decoded->layoutMode(), c.read) << c.stored;
+        EXPECT_EQ(decoded->valueForKey(QStringLiteral("layoutMode")).toLongLong(), qint64(c.read))
+            << c.stored;
+    }
+
+    // Key-value access takes and gives the number.
+    auto t = KPLObject::createForDocument<KPLPathTextRasterizer>(nullptr);
+    t->setValueForKey(1, QStringLiteral("layoutMode"));
+    EXPECT_EQ(t->layoutMode(), KPLPathTextLayoutMode::Reversed);
+    t->setValueForKey(9, QStringLiteral("layoutMode"));
+    EXPECT_EQ(t->layoutMode(), KPLPathTextLayoutMode::AlongPath);
 }
 
 // A document's own text style sets the text of a dimension line and of text

@@ -27,7 +27,7 @@ KPLShapeRepresentationPtr squareAt(double x, double y, double side)
 {
     auto shape = platform::create<KPLShapeRepresentation>();
     shape->initWithBounds({-side / 2, -side / 2, side, side}, nullptr, nullptr);
-    shape->translateTo({x, y}, KPLTransformModeCarry);
+    shape->translateTo({x, y}, KPLTransformMode::Carry);
     shape->setName(QStringLiteral("%1,%2").arg(x).arg(y));
     return shape;
 }
@@ -130,7 +130,7 @@ TEST(Grouping, UngroupAndRegroupRestoreOrderAndTransforms)
         board.content->groupShapeRepresentations({board.shapes[1], board.shapes[3]}, groupType(),
                                                  KPLShapeRepresentation::staticClass(), 0, nullptr);
     ASSERT_TRUE(group);
-    group->rotateByAngle(30, {0, 0}, KPLTransformModeKeep);
+    group->rotateByAngle(30, {0, 0}, KPLTransformMode::Keep);
     const QStringList grouped = board.order();
     const auto inner = group->contentRepresentation()->content()->subRepresentations();
     const platform::AffineTransform innerTransform = inner[0]->transform();

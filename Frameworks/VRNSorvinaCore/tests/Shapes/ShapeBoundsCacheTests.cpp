@@ -61,7 +61,7 @@ TEST(ShapeBoundsCache, FollowsThePathAndItsTransform)
     EXPECT_EQ(shape->boundsOversize(), grown({0, 0, 100, 100}, 5)); // asked again: kept
 
     // Through the representation.
-    shape->setPathBounds({0, 0, 200, 100}, KPLTransformModeKeep);
+    shape->setPathBounds({0, 0, 200, 100}, KPLTransformMode::Keep);
     EXPECT_EQ(shape->boundsOversize(), grown({0, 0, 200, 100}, 5));
 
     // On the outline itself, behind the representation's back.
@@ -86,7 +86,7 @@ TEST(ShapeBoundsCache, FollowsThePathAndItsTransform)
     // An edit given up brings the old path back, and its extent with it.
     const platform::Rect before = shape->boundsOversize();
     shape->beginEditing();
-    shape->setPathBounds({0, 0, 300, 300}, KPLTransformModeKeep);
+    shape->setPathBounds({0, 0, 300, 300}, KPLTransformMode::Keep);
     EXPECT_EQ(shape->boundsOversize(), measuredAfresh(*shape));
     EXPECT_GT(shape->boundsOversize().width(), 300);
     shape->abortEditing();
@@ -166,11 +166,11 @@ TEST(ShapeBoundsCache, FollowsTheShadowAndTheContent)
 
     // A content that reaches out of an outline that does not clip it.
     auto content = KPLContentRepresentation::contentRepresentationOfContent(stringContent("x"));
-    content->setPathBounds({0, 0, 300, 20}, KPLTransformModeKeep);
+    content->setPathBounds({0, 0, 300, 20}, KPLTransformMode::Keep);
     shape->setContentRepresentation(content);
     shape->changeRepresentationFlag(KPLRepresentationOutlineIsClippingPath, false);
     EXPECT_GE(shape->boundsOversize().maxX(), 300);
-    content->setPathBounds({0, 0, 400, 20}, KPLTransformModeKeep);
+    content->setPathBounds({0, 0, 400, 20}, KPLTransformMode::Keep);
     EXPECT_GE(shape->boundsOversize().maxX(), 400);
     shape->changeRepresentationFlag(KPLRepresentationOutlineIsClippingPath, true);
     EXPECT_EQ(shape->boundsOversize(), stroked);

@@ -64,7 +64,7 @@ KPLShapeRepresentationPtr framedSquare(double cx, double cy)
     shape->setLineStyle(line);
     shape->setOutlineVisiblyState(true);
     shape->setInteriorVisiblyState(true);
-    shape->translateTo({cx - 150, cy - 100}, KPLTransformModeCarry);
+    shape->translateTo({cx - 150, cy - 100}, KPLTransformMode::Carry);
     return shape;
 }
 
@@ -84,7 +84,7 @@ struct Scene
             imageContent(QImage::fromData(solidPNG(40, 40, Qt::green))));
         // 40 pixels at the PNG's resolution, centred in the square.
         const platform::Rect bounds = image->pathBounds();
-        image->translateTo({-bounds.width() / 2, -bounds.height() / 2}, KPLTransformModeCarry);
+        image->translateTo({-bounds.width() / 2, -bounds.height() / 2}, KPLTransformMode::Carry);
         framed->setContentRepresentation(image);
         overprinted->setInteriorVisiblyState(false);
         overprinted->setOutlineVisiblyState(false);
@@ -188,7 +188,7 @@ TEST(ShapeDrawing, AnOpenFrameVeilsItsContentOutsideTheOutline)
     auto big = KPLContentRepresentation::contentRepresentationOfContent(
         imageContent(QImage::fromData(solidPNG(200, 200, Qt::green))));
     const platform::Rect bounds = big->pathBounds();
-    big->translateTo({-bounds.width() / 2, -bounds.height() / 2}, KPLTransformModeCarry);
+    big->translateTo({-bounds.width() / 2, -bounds.height() / 2}, KPLTransformMode::Carry);
     scene.framed->setContentRepresentation(big);
     auto frameView = scene.root->subviews().first();
     frameView->removeFromSuperview();

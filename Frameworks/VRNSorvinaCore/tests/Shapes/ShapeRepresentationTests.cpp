@@ -25,7 +25,7 @@ KPLShapeRepresentationPtr square(const platform::Rect &bounds, const platform::P
 {
     auto shape = platform::create<KPLShapeRepresentation>();
     shape->initWithBounds(bounds, nullptr, nullptr);
-    shape->translateTo(at, KPLTransformModeCarry);
+    shape->translateTo(at, KPLTransformMode::Carry);
     return shape;
 }
 
@@ -106,7 +106,7 @@ TEST(ShapeRepresentations, FramesWithContentNeverCollapse)
 {
     auto shape = square({0, 0, 100, 50});
     shape->setContentRepresentation(textRepresentation(QStringLiteral("content")));
-    shape->changePathBoundsSizeTo({0, 0}, {0, 0}, 0, 0);
+    shape->changePathBoundsSizeTo({0, 0}, {0, 0}, KPLTransformMode::Keep, 0);
     EXPECT_EQ(shape->pathBounds().size, platform::Size(1, 1));
 
     // Decoded with a zero size, it comes back 1 by 1.

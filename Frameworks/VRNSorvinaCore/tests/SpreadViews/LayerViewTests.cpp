@@ -31,7 +31,7 @@ KPLFrameRepresentationPtr filledSquare(const std::shared_ptr<KPLDoc> &model, pla
     shape->setFillStyle(fill);
     shape->setInteriorVisiblyState(true);
     shape->setOutlineVisiblyState(false);
-    shape->translateTo(centre, KPLTransformModeCarry);
+    shape->translateTo(centre, KPLTransformMode::Carry);
     return shape;
 }
 
@@ -55,7 +55,7 @@ TEST(SpreadLayerViews, ABlendedLayerDrawsAsOneGroupAndAProtectedOneIsNotHit)
     const auto green = filledSquare(scene.model, {40, 0}, 100, platform::Color::deviceRGB(0, 1, 0));
     container->addSubRepresentation(red);
     container->addSubRepresentation(green);
-    layer->setBlendMode(qint64(platform::BlendMode::Multiply));
+    layer->setBlendMode(platform::BlendMode::Multiply);
     scene.view = std::dynamic_pointer_cast<KPLPageContainerView>(
         scene.spreadRepresentation->createViewTreeForDocumentView(scene.host, {}));
     const auto at = [&](const QImage &image, platform::Point p) {

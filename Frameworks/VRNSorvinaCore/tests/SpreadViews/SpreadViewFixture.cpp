@@ -156,7 +156,7 @@ KPLHelplineShapeRepresentationPtr SpreadScene::addGuide(bool horizontal, double 
         horizontal ? KPLHelplineHorizontalLineFlag : KPLHelplineVerticalLineFlag, nullptr, model);
     guide->translateRelativeBy(horizontal ? platform::Point(b.minX() + b.width() / 2, at)
                                           : platform::Point(at, b.minY() + b.height() / 2),
-                               1);
+                               KPLTransformMode::Carry);
     spread->addHelplineShapeRepresentation(guide);
     return guide;
 }

@@ -199,8 +199,8 @@ TEST(SpreadViewWindow, OnlyMovesOfGuidesEndAsUndoSteps)
             undo->undo();
         EXPECT_DOUBLE_EQ(w.horizontal->transformPoint({0, 0}).y, y) << c.type;
         // The guide takes edits again: its bracket was closed.
-        w.horizontal->translateRelativeBy({0, 1}, 1);
+        w.horizontal->translateRelativeBy({0, 1}, KPLTransformMode::Carry);
         EXPECT_DOUBLE_EQ(w.horizontal->transformPoint({0, 0}).y, y + 1) << c.type;
-        w.horizontal->translateRelativeBy({0, -1}, 1);
+        w.horizontal->translateRelativeBy({0, -1}, KPLTransformMode::Carry);
     }
 }

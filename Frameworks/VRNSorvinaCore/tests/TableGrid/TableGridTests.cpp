@@ -34,7 +34,7 @@ public:
                                                                     : stored;
     }
     Rect boundsOversize() const override { return bounds(); }
-    void setBounds(const Rect &bounds, unsigned) override
+    void setBounds(const Rect &bounds, KPLTransformMode) override
     {
         stored = bounds;
         handler->setBoundsOfTable(bounds, *this);
@@ -121,28 +121,28 @@ TEST(TableGrid, NewTablesSplitTheirBoundsIntoRowsAndEqualCells)
 TEST(TableGrid, GrowingAndShrinkingRowsAndColumns)
 {
     Grid grid({-50, -15, 100, 30}, 1, 0);
-    grid.handler->setNumberOfRows(0, 4, *grid.table, 1);
-    grid.handler->setNumberOfRows(4, 0, *grid.table, 1);
+    grid.handler->setNumberOfRows(0, 4, *grid.table, KPLTransformMode::Carry);
+    grid.handler->setNumberOfRows(4, 0, *grid.table, KPLTransformMode::Carry);
     EXPECT_EQ(grid.handler->countOfColumnsOfTableRepresentation(*grid.table), 0);
 
     // A single row without cells gets two cells 42 wide.
-    grid.handler->setNumberOfRows(1, 2, *grid.table, 1);
+    grid.handler->setNumberOfRows(1, 2, *grid.table, KPLTransformMode::Carry);
     EXPECT_EQ(grid.handler->countOfColumnsOfTableRepresentation(*grid.table), 2);
     EXPECT_EQ(grid.handler->columnWidthOfTableRepresentation(*grid.table, 0), 42);
     EXPECT_EQ(grid.handler->columnWidthOfTableRepresentation(*grid.table, 1), 42);
 
     // New rows take the height of the last one.
     Grid tall({-50, -15, 100, 30}, 1, 1);
-    tall.handler->setNumberOfRows(3, 2, *tall.table, 1);
+    tall.handler->setNumberOfRows(3, 2, *tall.table, KPLTransformMode::Carry);
     EXPECT_EQ(tall.rowHeights(), (QList<double>{30, 30, 30}));
     EXPECT_EQ(tall.handler->countOfColumnsOfTableRepresentation(*tall.table), 2);
-    tall.handler->setNumberOfRows(1, 1, *tall.table, 1);
+    tall.handler->setNumberOfRows(1, 1, *tall.table, KPLTransformMode::Carry);
     EXPECT_EQ(tall.handler->countOfRowsOfTableRepresentation(*tall.table), 1);
     EXPECT_EQ(tall.handler->countOfColumnsOfTableRepresentation(*tall.table), 1);
 
     // Columns are added before any row exists: every new row gets one cell.
     Grid empty({-20, -20, 40, 40}, 0, 0);
-    empty.handler->setNumberOfRows(3, 2, *empty.table, 1);
+    empty.handler->setNumberOfRows(3, 2, *empty.table, KPLTransformMode::Carry);
     EXPECT_EQ(empty.handler->countOfRowsOfTableRepresentation(*empty.table), 3);
     for (const KPLTableRowRepresentationPtr &row : empty.handler->rowRepresentations(*empty.table))
         EXPECT_EQ(row->countOfCells(), 1);
@@ -151,19 +151,19 @@ TEST(TableGrid, GrowingAndShrinkingRowsAndColumns)
 TEST(TableGrid, InsertingRowsKeepsOrGrowsTheHeight)
 {
     Grid grid({-50, -50, 100, 100}, 2, 2);
-    grid.handler->insertRowToTableRepresentation(*grid.table, 2, 50, 0);
+    grid.handler->insertRowToTableRepresentation(*grid.table, 2, 50, KPLTransformMode::Keep);
     expectNear(grid.rowHeights(), {100.0 / 3, 100.0 / 3, 100.0 / 3});
     grid.handler->tileRowsOfTableRepresentation(*grid.table, false);
     EXPECT_NEAR(grid.table->pathBounds().size.height, 100, 1e-9);
 
     Grid growing({-50, -50, 100, 100}, 2, 2);
-    growing.handler->insertRowToTableRepresentation(*growing.table, 0, 50, 1);
+    growing.handler->insertRowToTableRepresentation(*growing.table, 0, 50, KPLTransformMode::Carry);
     EXPECT_EQ(growing.rowHeights(), (QList<double>{50, 50, 50}));
 
     // The first row of an empty table fills the area inside the insets.
     Grid empty({-40, -30, 80, 60}, 0, 0);
-    empty.handler->setInset({5, 5, 5, 5}, *empty.table, 0);
-    empty.handler->insertRowToTableRepresentation(*empty.table, 0, 999, 1);
+    empty.handler->setInset({5, 5, 5, 5}, *empty.table, KPLTransformMode::Keep);
+    empty.handler->insertRowToTableRepresentation(*empty.table, 0, 999, KPLTransformMode::Carry);
     const KPLTableRowRepresentationPtr row =
         empty.handler->rowRepresentationAtIndex(0, *empty.table);
     ASSERT_TRUE(row);
@@ -173,7 +173,7 @@ TEST(TableGrid, InsertingRowsKeepsOrGrowsTheHeight)
 TEST(TableGrid, InsetsEnlargeTheBoundsAndCentreTheRows)
 {
     Grid grid({-50, -25, 100, 50}, 2, 1);
-    grid.handler->setInset({10, 5, 20, 15}, *grid.table, 1);
+    grid.handler->setInset({10, 5, 20, 15}, *grid.table, KPLTransformMode::Carry);
     EXPECT_EQ(grid.handler->insetOfTableRepresentation(*grid.table), (Rect{10, 5, 20, 15}));
     EXPECT_EQ(grid.handler->boundsOfTable(*grid.table), (Rect{-65, -35, 130, 70}));
     grid.handler->tileRowsOfTableRepresentation(*grid.table, true);
@@ -192,16 +192,17 @@ TEST(TableGrid, InsetsEnlargeTheBoundsAndCentreTheRows)
 TEST(TableGrid, ColumnsInsertRemoveAndResize)
 {
     Grid grid({-60, -20, 120, 40}, 2, 3);
-    grid.handler->insertColumnToTableRepresentation(*grid.table, 1, 30, 0);
+    grid.handler->insertColumnToTableRepresentation(*grid.table, 1, 30, KPLTransformMode::Keep);
     EXPECT_EQ(grid.handler->countOfColumnsOfTableRepresentation(*grid.table), 4);
     // Mode 0 keeps the row 120 wide: the new cell's share shrinks with the others.
     const KPLTableRowRepresentationPtr row = grid.handler->rowRepresentationAtIndex(0, *grid.table);
     EXPECT_NEAR(row->pathBounds().size.width, 120, 1e-9);
-    const auto removed = grid.handler->removeColumnFromTableRepresentation(*grid.table, 1, 1);
+    const auto removed =
+        grid.handler->removeColumnFromTableRepresentation(*grid.table, 1, KPLTransformMode::Carry);
     EXPECT_EQ(removed.size(), 2);
     EXPECT_EQ(grid.handler->countOfColumnsOfTableRepresentation(*grid.table), 3);
 
-    grid.handler->setColumnWithOfTableRepresentation(*grid.table, 0, 10, 1);
+    grid.handler->setColumnWithOfTableRepresentation(*grid.table, 0, 10, KPLTransformMode::Carry);
     EXPECT_EQ(grid.handler->columnWidthOfTableRepresentation(*grid.table, 0), 10);
     grid.handler->setCellSizeOfTableRepresentation(*grid.table, 2, 1, {7, 9});
     EXPECT_EQ(grid.handler->cellSizeOfTableRepresentation(*grid.table, 2, 1),
@@ -277,7 +278,7 @@ TEST(TableGrid, ContentsOfTheTypeBecomeOneCellTablesOverTheirFrame)
     EXPECT_TRUE(table->hasParentDependentGeometry());
 
     // New bounds of the table go to the grid.
-    table->setPathBounds({-60, -30, 120, 60}, KPLTransformModeKeep);
+    table->setPathBounds({-60, -30, 120, 60}, KPLTransformMode::Keep);
     EXPECT_EQ(handler->cellSizeOfTableRepresentation(*table, 0, 0), (platform::Size{120, 60}));
 
     // The base handler's contents are never valid: no bounds.

@@ -79,7 +79,7 @@ TEST(TableRow, ResizingKeepsFixedWidthCells)
     const auto row = rowOfWidths({40, 20, 40}, 10);
     row->cellAtIndex(1)->changeCellFlag(KPLTableCellFixedWidth, true);
     EXPECT_EQ(row->totalWidthOfFixWidthCells(), 20);
-    row->setPathBounds({-20, -10, 160, 20}, KPLTransformModeKeep);
+    row->setPathBounds({-20, -10, 160, 20}, KPLTransformMode::Keep);
     EXPECT_EQ(widths(*row), (QList<double>{70, 20, 70}));
     // Placed from the new rectangle's x.
     EXPECT_EQ(centresX(*row), (QList<double>{15, 60, 105}));
@@ -92,7 +92,7 @@ TEST(TableRow, ARowOfFixedWidthCellsOnlyKeepsItsWidths)
     const auto row = rowOfWidths({15, 25}, 10);
     for (const KPLTableCellRepresentationPtr &cell : row->cells())
         cell->setCellFlags(KPLTableCellFixedWidth);
-    row->setPathBounds({0, 0, 200, 30}, KPLTransformModeKeep);
+    row->setPathBounds({0, 0, 200, 30}, KPLTransformMode::Keep);
     EXPECT_EQ(widths(*row), (QList<double>{15, 25}));
     for (const KPLTableCellRepresentationPtr &cell : row->cells()) {
         const Rect b = cell->pathBounds();

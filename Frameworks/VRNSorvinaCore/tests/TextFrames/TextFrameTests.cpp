@@ -45,6 +45,7 @@
 #include "Text/RTFWriter.h"
 #include "Text/TextAttributes.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <QThread>
@@ -247,8 +248,7 @@ TEST(TextFrames, ANewTextFrameHasOneColumnAndTheDefaults)
 // typing into them logs nothing, and each key answers its value.
 TEST(TextFrames, EveryObservableKeyOfContentAndColumnsAnswersWithoutALogLine)
 {
-    QStringList logged;
-    const auto previous = platform::setLogHandler([&](const QString &line) { logged << line; });
+    testsupport::LogCapture logCapture;
     TextFrameScene scene;
     const auto first = scene.frame(0, Rect(40, 40, 240, 100), true);
     const auto second = scene.frame(0, Rect(40, 300, 240, 100), true);
@@ -265,7 +265,7 @@ TEST(TextFrames, EveryObservableKeyOfContentAndColumnsAnswersWithoutALogLine)
         for (const QString &keyPath : observable->observableKeyPaths())
             object->valueForKeyPath(keyPath);
     }
-    platform::setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
     const auto pipe = first->contentRepresentation()->contentPipe();
     EXPECT_EQ(platform::objectFromVariant(
@@ -321,10 +321,10 @@ TEST(TextFrames, NarrowingAFixedWidthFrameDropsColumnsButKeepsOne)
     textHandler().setTextColumnNumber(*table, 3);
     EXPECT_NEAR(frame->pathBounds().width(), 3 * 200 + 2 * 12, 1e-6);
     // Narrower than two columns: the frame snaps to one column.
-    frame->setPathBoundsKeepingPoint(4, 1, Rect(-150, -100, 300, 200));
+    frame->setPathBoundsKeepingPoint(4, KPLTransformMode::Carry, Rect(-150, -100, 300, 200));
     EXPECT_EQ(textHandler().textColumnNumberOfContentRepresentation(*table), 1u);
     EXPECT_NEAR(frame->pathBounds().width(), 200, 1e-6);
-    frame->setPathBoundsKeepingPoint(4, 1, Rect(-5, -100, 10, 200));
+    frame->setPathBoundsKeepingPoint(4, KPLTransformMode::Carry, Rect(-5, -100, 10, 200));
     EXPECT_EQ(textHandler().textColumnNumberOfContentRepresentation(*table), 1u);
     EXPECT_EQ(columnsOf(frame).size(), 1);
 }
@@ -830,7 +830,7 @@ TEST(TextFrames, MovingAWrapFrameAwayGivesTheColumnItsWidthBack)
     };
     EXPECT_LT(widestInBand(), 100);
     coretests::TestDomainScope::step(scene.document, [&](Error *) {
-        picture->translateRelativeBy({0, 400}, 1);
+        picture->translateRelativeBy({0, 400}, KPLTransformMode::Carry);
         return true;
     });
     scene.updateFlow();

@@ -114,7 +114,7 @@ TEST(TextLayoutWrapRegistry, TextOfAFrameFlowsAroundTheFramesOfItsSpread)
     EXPECT_GE(split, 5);
 
     // Moved away, the picture leaves the text alone.
-    picture->translateRelativeBy({400, 0}, KPLTransformModeCarry);
+    picture->translateRelativeBy({400, 0}, KPLTransformMode::Carry);
     source->updateFromTextFrame(text);
     EXPECT_EQ(source->flowAroundShapeDescriptors().size(), 1);
 }

@@ -15,6 +15,7 @@
 
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "Foundation/UndoManager.h"
+#include "LogCapture.h"
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
 #include "Runtime/IndexSet.h"
@@ -27,16 +28,7 @@ using namespace coretests;
 
 namespace {
 
-struct LogCapture
-{
-    QStringList lines;
-    platform::LogHandler previous;
-    LogCapture()
-    {
-        previous = platform::setLogHandler([this](const QString &line) { lines.append(line); });
-    }
-    ~LogCapture() { platform::setLogHandler(previous); }
-};
+using testsupport::LogCapture;
 
 // A document with named character styles in its manager (distinct sizes,
 // so the manager keeps them apart).
@@ -144,9 +136,9 @@ TEST(ViewModelBase, ClassesAreFoundByNameInTheRegistryOnly)
 
     LogCapture log;
     EXPECT_EQ(VRNViewModel::viewModelClassForModelClass(Swatch::staticClass()), nullptr);
-    ASSERT_EQ(log.lines.size(), 1);
-    EXPECT_EQ(log.lines.first(), QStringLiteral("VRNViewModel: Cannot create view model class "
-                                                "VRNSwatchViewModel for model class Swatch"));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(log.lines().first(), QStringLiteral("VRNViewModel: Cannot create view model class "
+                                                  "VRNSwatchViewModel for model class Swatch"));
 }
 
 TEST(ViewModelBase, ActivityHooksComeInOrderAndOnlyOnChange)
@@ -269,8 +261,8 @@ TEST(StyleViewModel, AFailedWriteReachesTheCallerAndChangesNothing)
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.isNull());
     EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("noSuchStyleKey")));
-    EXPECT_EQ(log.lines.filter(QStringLiteral("Could not set property noSuchStyleKey of ")).size(),
-              1);
+    EXPECT_EQ(
+        log.lines().filter(QStringLiteral("Could not set property noSuchStyleKey of ")).size(), 1);
     EXPECT_FALSE(scene.document->undoManager()->canUndo());
     // A good write through the same path reports success.
     ASSERT_TRUE(scene.step([&] {
@@ -298,7 +290,7 @@ TEST(StyleViewModel, WithoutAStyleNothingReadsAndNothingIsWritten)
     EXPECT_TRUE(empty->name().isEmpty());
     EXPECT_FALSE(empty->isProtected());
     EXPECT_FALSE(empty->belongsToDocument());
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_FALSE(scene.document->undoManager()->canUndo());
 
     // Equality follows the style; without one only identity counts.

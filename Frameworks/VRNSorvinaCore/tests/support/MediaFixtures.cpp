@@ -89,7 +89,7 @@ KPLShapeRepresentationPtr frameAt(double x, double y, double side, const KPLCont
 {
     auto frame = platform::create<KPLShapeRepresentation>();
     frame->initWithBounds({-side / 2, -side / 2, side, side}, nullptr, nullptr);
-    frame->translateTo({x, y}, KPLTransformModeCarry);
+    frame->translateTo({x, y}, KPLTransformMode::Carry);
     if (content) {
         auto representation = platform::create<KPLContentRepresentation>();
         representation->setContent(content);

@@ -221,7 +221,9 @@ bool DDVDocView::beginGeometryEdit(GeometryEdit &edit, quint64 type,
     m_grabpointOperation = operation;
     if (!operation)
         return false;
-    operation->setOperationMode(geometryTransformContent() ? 0 : 1);
+    operation->setOperationMode(geometryTransformContent()
+                                    ? VRNGrabpointOperationMode::ContentsFollow
+                                    : VRNGrabpointOperationMode::ContentsStay);
     Error error;
     if (!operation->prepareForGrabpointOperationWithModifierFlags(0, &error)) {
         m_grabpointOperation.reset();

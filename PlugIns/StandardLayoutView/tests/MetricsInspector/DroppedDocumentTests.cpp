@@ -9,6 +9,7 @@
 
 #include "Interface/GuardedApplication.h"
 #include "Interface/Window.h"
+#include "LogCapture.h"
 #include "Runtime/Error.h"
 #include "Runtime/Log.h"
 #include "TestSupport.h"
@@ -39,9 +40,7 @@ TEST(DroppedDocument, ItsOpenWindowClosesCleanlyWhileTheInspectorFollowsIt)
     panel->updateInspectorPanel();
     testsupport::spinEventLoop(50);
 
-    QStringList logged;
-    const LogHandler previous =
-        setLogHandler([&logged](const QString &message) { logged.append(message); });
+    testsupport::LogCapture logCapture;
     const int ended = GuardedApplication::endedCallbackCount();
 
     // The test drops every owner it has; the application keeps the open
@@ -60,7 +59,7 @@ TEST(DroppedDocument, ItsOpenWindowClosesCleanlyWhileTheInspectorFollowsIt)
     }
     testsupport::spinEventLoop(300);
 
-    setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     EXPECT_EQ(GuardedApplication::endedCallbackCount(), ended) << qPrintable(logged.join('\n'));
     EXPECT_TRUE(logged.isEmpty()) << qPrintable(logged.join('\n'));
     panel->window()->close();

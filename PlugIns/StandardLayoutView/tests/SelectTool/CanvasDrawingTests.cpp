@@ -64,7 +64,7 @@ KPLRepresentationPtr redFrame(ToolWindow &window, const Rect &onPage, const Poin
     frame->setFillStyle(fill);
     frame->setInteriorVisiblyState(true);
     frame->setOutlineVisiblyState(false);
-    frame->translateRelativeBy(offset, KPLTransformModeCarry);
+    frame->translateRelativeBy(offset, KPLTransformMode::Carry);
     testsupport::spinEventLoop(100);
     return frame;
 }

@@ -13,6 +13,7 @@
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 
 #include "Foundation/UndoManager.h"
+#include "LogCapture.h"
 #include "Runtime/Log.h"
 #include "TestSupport.h"
 
@@ -34,10 +35,6 @@ class AlertWatch
 public:
     AlertWatch()
     {
-        m_previousLog = platform::setLogHandler([this](const QString &message) {
-            m_logged << message;
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-        });
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 auto *dialog = qobject_cast<QDialog *>(widget);
@@ -53,15 +50,13 @@ public:
         });
         m_timer.start(40);
     }
-    ~AlertWatch() { platform::setLogHandler(m_previousLog); }
     const QStringList &alerts() const { return m_alerts; }
-    const QStringList &logged() const { return m_logged; }
+    QStringList logged() const { return m_log.lines(); }
 
 private:
     QTimer m_timer;
     QStringList m_alerts;
-    QStringList m_logged;
-    platform::LogHandler m_previousLog;
+    testsupport::LogCapture m_log;
 };
 
 // The pipe-to ("+") handle of the frame's view, where the document shows it.

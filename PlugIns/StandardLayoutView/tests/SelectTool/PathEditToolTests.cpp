@@ -57,7 +57,7 @@ PathFrame addZigzag(ToolWindow &window, const BezierPath *outline = nullptr)
                    : nullptr;
     made.shape = representation ? representation->shape() : nullptr;
     // Open for shape editing, as a double click with the select tool does.
-    made.view->setEditState(2);
+    made.view->setEditState(KPXEditState::Path);
     made.view->recreateGrabpoints();
     testsupport::spinEventLoop(50);
     return made;

@@ -323,7 +323,7 @@ TEST(SelectTool, DoubleClickOnATextFrameStartsTyping)
     if (recorder) {
         EXPECT_EQ(recorder->calls, callsThen);
     }
-    EXPECT_NE(graphicsView->editState(), 0u) << "opened for content editing";
+    EXPECT_NE(graphicsView->editState(), KPXEditState::Closed) << "opened for content editing";
     window->screenshot(QStringLiteral("select-tool-double-click.png"));
     if (recorder)
         manager->removeEditMode(recorder);
@@ -353,14 +353,14 @@ TEST(LayoutViewTools, TheToolBoxAndKeyEquivalentsSwitchTools)
     ASSERT_TRUE(selectButton && pathButton);
     EXPECT_TRUE(selectButton->isEnabled());
     EXPECT_TRUE(pathButton->isEnabled());
-    EXPECT_EQ(selectButton->state(), 1);
+    EXPECT_EQ(selectButton->state(), platform::ControlStateValue::On);
 
     QTest::mouseClick(pathButton->widget(), Qt::LeftButton, {}, QPoint(10, 10));
     testsupport::spinEventLoop(50);
     auto active = manager->activeEditMode();
     ASSERT_TRUE(active);
     EXPECT_EQ(active->identifier(), AcceptedTools[1]);
-    EXPECT_EQ(pathButton->state(), 1);
+    EXPECT_EQ(pathButton->state(), platform::ControlStateValue::On);
     const QString shot = testsupport::screenshotPath(QStringLiteral("select-tool-toolbox.png"));
     panelWindow->widget()->grab().save(shot);
     std::printf("screenshot: %s\n", qPrintable(shot));

@@ -58,6 +58,7 @@
 #include "Interface/Window.h"
 #include "LiveLink/LiveLink.h"
 #include "LiveLinkTestSupport.h"
+#include "LogCapture.h"
 #include "Runtime/Log.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
@@ -471,8 +472,7 @@ TEST(TextTool, DrawingAFrameAndTypingLogsNothing)
 {
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
-    QStringList logged;
-    const auto previous = platform::setLogHandler([&](const QString &line) { logged << line; });
+    testsupport::LogCapture logCapture;
     const Rect page = pane->pageRect();
     const Point from(page.minX() + 40, page.minY() + 60);
     const Point to(page.minX() + 280, page.minY() + 180);
@@ -483,7 +483,7 @@ TEST(TextTool, DrawingAFrameAndTypingLogsNothing)
     testsupport::spinEventLoop(100);
     QTest::keyClick(pane->handle(), Qt::Key_Escape);
     testsupport::spinEventLoop(100);
-    platform::setLogHandler(previous);
+    const QStringList logged = logCapture.lines();
     ASSERT_TRUE(editedView(*pane) == nullptr);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }

@@ -22,6 +22,7 @@
 #include "Text/TextContainer.h"
 #include "Text/TextStorage.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <hyphen.h>
@@ -145,17 +146,7 @@ QList<qint64> positions(VRNHyphenatorPlugInProtocol *hyphenator, const QString &
     return hyphenator->hyphenate(word, locale, 2, 2, 4).indexes();
 }
 
-// Collects log lines while it lives.
-struct LogRecorder
-{
-    LogRecorder()
-    {
-        previous = platform::setLogHandler([this](const QString &line) { lines << line; });
-    }
-    ~LogRecorder() { platform::setLogHandler(previous); }
-    QStringList lines;
-    platform::LogHandler previous;
-};
+using testsupport::LogCapture;
 
 // libhyphen's own answer for a word on one pattern file.
 class LibhyphenTruth
@@ -312,7 +303,7 @@ QStringList germanWords()
 TEST(HyphenatorScenario, SystemDictionaries)
 {
     SCENARIO_ONLY();
-    LogRecorder log;
+    LogCapture log;
     VRNHyphenatorPlugInProtocol *hyphenator = loadHyphenator();
     ASSERT_NE(hyphenator, nullptr);
 
@@ -329,7 +320,7 @@ TEST(HyphenatorScenario, SystemDictionaries)
     // The distribution's links under a bare language name add nothing, quietly.
     EXPECT_FALSE(available.contains("de"));
     EXPECT_FALSE(available.contains("en"));
-    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 
     int withBreaks = 0;
     LibhyphenTruth english(systemFolder + "/hyph_en_US.dic");
@@ -355,7 +346,7 @@ TEST(HyphenatorScenario, SystemDictionaries)
     EXPECT_FALSE(positions(hyphenator, "Übersetzung").isEmpty());
     // A character the dictionary's set lacks: nothing, and nothing logged.
     EXPECT_TRUE(positions(hyphenator, "Preis€wert").isEmpty());
-    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 
     // Choosing the dictionary: the identifier itself, else its language's
     // standard region; a language without one, or none, chooses nothing.
@@ -386,10 +377,10 @@ TEST(HyphenatorScenario, SystemDictionaries)
         hyphenator->setCurrentLocaleIdentifier(i % 2 ? "ja" : "ja_JP");
         EXPECT_TRUE(positions(hyphenator, "hyphenation", "ja-JP").isEmpty());
     }
-    ASSERT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
-    EXPECT_TRUE(log.lines.front().startsWith("Warning:")) << log.lines.front().toStdString();
-    EXPECT_TRUE(log.lines.front().contains("\"ja\"")) << log.lines.front().toStdString();
-    log.lines.clear();
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines().front().startsWith("Warning:")) << log.lines().front().toStdString();
+    EXPECT_TRUE(log.lines().front().contains("\"ja\"")) << log.lines().front().toStdString();
+    log.clear();
 
     // A locale given with the word chooses it for the words that follow.
     EXPECT_EQ(positions(hyphenator, "hyphenation", "en"), english_);
@@ -498,7 +489,7 @@ TEST(Hyphenator, SystemDictionariesAgreeWithLibhyphen)
 TEST(HyphenatorScenario, OwnDictionaries)
 {
     SCENARIO_ONLY();
-    LogRecorder log;
+    LogCapture log;
     VRNHyphenatorPlugInProtocol *hyphenator = loadHyphenator();
     ASSERT_NE(hyphenator, nullptr);
     hyphenator->setCurrentLocaleIdentifier(QString());
@@ -512,16 +503,16 @@ TEST(HyphenatorScenario, OwnDictionaries)
     // Exactly the misnamed file and the unknown character set are reported;
     // the link under a bare language name is passed over; the rest loaded.
     const QString system = qEnvironmentVariable("SORVINA_HYPHENATION_PATH");
-    EXPECT_EQ(log.lines.size(), 2) << log.lines.join('\n').toStdString();
-    EXPECT_TRUE(log.lines.join('\n').contains(
+    EXPECT_EQ(log.lines().size(), 2) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines().join('\n').contains(
         QStringLiteral("File %1/hyph_de.dic should be named hyph_xx_XX.dic ").arg(system)))
-        << log.lines.join('\n').toStdString();
-    EXPECT_TRUE(log.lines.contains(
+        << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines().contains(
         QStringLiteral("Unsupported hyphenation dictionary encoding in file:%1/hyph_xx_XX.dic "
                        "encoding:NOSUCHCHARSET")
             .arg(system)))
-        << log.lines.join('\n').toStdString();
-    log.lines.clear();
+        << log.lines().join('\n').toStdString();
+    log.clear();
 
     struct Case
     {
@@ -567,9 +558,9 @@ TEST(HyphenatorScenario, OwnDictionaries)
             << c.locale << " " << c.word;
     }
     // Only that a language has no dictionary is said.
-    ASSERT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
-    EXPECT_TRUE(log.lines.front().contains("\"ja\"")) << log.lines.front().toStdString();
-    log.lines.clear();
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines().front().contains("\"ja\"")) << log.lines().front().toStdString();
+    log.clear();
 
     const QString userFolder = qEnvironmentVariable("XDG_DATA_HOME") + "/Sorvina/Hyphenator";
     EXPECT_EQ(readList(userFolder + "/hyph_de_DE.edict"),
@@ -579,7 +570,8 @@ TEST(HyphenatorScenario, OwnDictionaries)
 
     // Without a screen the information panel is not shown, and nothing waits.
     plugInClassSide()->info();
-    EXPECT_TRUE(log.lines.join('\n').contains("no screen")) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines().join('\n').contains("no screen"))
+        << log.lines().join('\n').toStdString();
 }
 
 TEST(Hyphenator, OwnDictionariesAndExceptionLists)

@@ -118,7 +118,7 @@ void VRNToolButton::setSelectedTool(const VRNEditModePtr &tool)
         }
 }
 
-void VRNToolButton::setState(long state)
+void VRNToolButton::setState(platform::ControlStateValue state)
 {
     m_state = state;
     setNeedsDisplay(true);
@@ -217,8 +217,9 @@ void VRNToolButton::selectMenuItem(Object *sender)
 void VRNToolButton::drawRect(const Rect &, GraphicsContext &context)
 {
     const Rect b = bounds();
-    context.setFillColor(m_state == 1 ? paletteColor(QPalette::Highlight)
-                                      : paletteColor(QPalette::Button));
+    context.setFillColor(m_state == platform::ControlStateValue::On
+                             ? paletteColor(QPalette::Highlight)
+                             : paletteColor(QPalette::Button));
     context.fillRect(b);
     if (m_highlighted) {
         context.setFillColor(Color::deviceGray(0, 0.25));

@@ -36,9 +36,9 @@ class VRNToolButton : public platform::View
     VRNEditModePtr selectedTool() const;
     void setSelectedTool(const VRNEditModePtr &tool);
 
-    // 0 off, 1 on.
-    long state() const { return m_state; }
-    void setState(long state);
+    // On while its tool is the current one.
+    platform::ControlStateValue state() const { return m_state; }
+    void setState(platform::ControlStateValue state);
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     bool isHighlighted() const { return m_highlighted; }
@@ -65,7 +65,7 @@ private:
     VRNEditModePtr m_tool;
     platform::MenuPtr m_menu;
     platform::MenuItemPtr m_selectedItem;
-    long m_state = 0;
+    platform::ControlStateValue m_state = platform::ControlStateValue::Off;
     bool m_enabled = true;
     bool m_highlighted = false;
     std::weak_ptr<platform::Object> m_target;

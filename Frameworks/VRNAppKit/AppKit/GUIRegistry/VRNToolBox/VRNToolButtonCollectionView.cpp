@@ -273,7 +273,7 @@ VRNLayoutAttributesPtr VRNToolButtonCollectionView::layoutAttributesForSection(q
 void VRNToolButtonCollectionView::selectItemAtIndexPath(const VRNIndexPath &path, bool)
 {
     if (auto button = buttonForItemAtIndexPath(path)) {
-        button->setState(1);
+        button->setState(platform::ControlStateValue::On);
         m_selection.append(path);
     }
 }
@@ -281,7 +281,7 @@ void VRNToolButtonCollectionView::selectItemAtIndexPath(const VRNIndexPath &path
 void VRNToolButtonCollectionView::deselectItemAtIndexPath(const VRNIndexPath &path, bool)
 {
     if (auto button = buttonForItemAtIndexPath(path))
-        button->setState(0);
+        button->setState(platform::ControlStateValue::Off);
     m_selection.removeAll(path);
 }
 

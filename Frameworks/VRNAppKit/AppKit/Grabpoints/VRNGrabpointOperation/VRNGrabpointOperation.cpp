@@ -51,7 +51,7 @@ void VRNGrabpointOperation::initWithType(
     m_operationDictionary.clear();
     m_context = context;
     m_modifierFlags = 0;
-    m_operationMode = 0;
+    m_operationMode = VRNGrabpointOperationMode::ContentsFollow;
     m_grabsToBeDeselected.clear();
     setMasterGrab(masterGrab);
     setGrabpoints(candidates);
@@ -180,11 +180,11 @@ void VRNGrabpointOperation::changeOperationTo(quint64 type)
         d->typeOfGrabpointOperationChanged(*this);
 }
 
-void VRNGrabpointOperation::setOperationMode(quint64 mode)
+void VRNGrabpointOperation::setOperationMode(VRNGrabpointOperationMode mode)
 {
     if (mode == m_operationMode)
         return;
-    const quint64 old = m_operationMode;
+    const VRNGrabpointOperationMode old = m_operationMode;
     m_operationMode = mode;
     forEachDelegate([&](VRNGrabpointDelegate &d, const QList<platform::ObjectPtr> &users) {
         d.grabpointOperationModeChanged(*this, old, mode, users);

@@ -92,8 +92,8 @@ class VRNGrabpointOperation : public platform::Object
     quint64 type() const { return m_type; }
     void setType(quint64 type) { m_type = type; }
     void changeOperationTo(quint64 type);
-    quint64 operationMode() const { return m_operationMode; }
-    void setOperationMode(quint64 mode);
+    VRNGrabpointOperationMode operationMode() const { return m_operationMode; }
+    void setOperationMode(VRNGrabpointOperationMode mode);
     bool ignoreFixedGrabs() const { return m_ignoreFixedGrabs; }
     void setIgnoreFixedGrabs(bool ignore) { m_ignoreFixedGrabs = ignore; }
     quint64 modifierFlags() const { return m_modifierFlags; }
@@ -179,7 +179,7 @@ private:
     VRNGrabpointRepresentationPtr m_masterGrab;
     QList<VRNGrabpointRepresentationPtr> m_grabpoints;
     bool m_hasGrabpoints = false;
-    quint64 m_operationMode = 0;
+    VRNGrabpointOperationMode m_operationMode = VRNGrabpointOperationMode::ContentsFollow;
     platform::Point m_originalPositionOfMasterGrab;
     quint64 m_masterGrabIndex = VRNNotFound;
     bool m_ignoreFixedGrabs = false;

@@ -13,6 +13,10 @@
 #include <memory>
 #include <optional>
 
+// Whether a frame's contents follow the frame when an operation moves,
+// turns or sizes it, or stay where they stand on the page.
+enum class VRNGrabpointOperationMode : quint8 { ContentsFollow = 0, ContentsStay = 1 };
+
 class QMenu;
 class VRNAffineTransform;
 class VRNGrabpointOperation;
@@ -147,7 +151,8 @@ public:
                                                const QList<platform::ObjectPtr> &)
     {
     }
-    virtual void grabpointOperationModeChanged(Operation &, quint64, quint64,
+    virtual void grabpointOperationModeChanged(Operation &, VRNGrabpointOperationMode /*from*/,
+                                               VRNGrabpointOperationMode /*to*/,
                                                const QList<platform::ObjectPtr> &)
     {
     }

@@ -19,12 +19,30 @@
 
 PLATFORM_DEFINE_CLASS(KPLAbstractAdornmentRasterizer, [](platform::Class &c) { c.setVersion(1); })
 
+namespace {
+
+KPLPathTextLayoutMode pathTextLayoutModeFromNumber(qint64 number)
+{
+    return number == qint64(KPLPathTextLayoutMode::Reversed) ? KPLPathTextLayoutMode::Reversed
+                                                             : KPLPathTextLayoutMode::AlongPath;
+}
+
+} // namespace
+
 PLATFORM_DEFINE_CLASS(KPLPathTextRasterizer, [](platform::Class &c) {
     using R = KPLPathTextRasterizer;
     c.addProperty(QStringLiteral("textString"), &R::textString, &R::setTextString);
     c.addProperty(QStringLiteral("placeOption"), &R::placeOption, &R::setPlaceOption);
     c.addProperty(QStringLiteral("alignment"), &R::alignment, &R::setAlignment);
-    c.addProperty(QStringLiteral("layoutMode"), &R::layoutMode, &R::setLayoutMode);
+    // Key-value access keeps the stored number.
+    platform::PropertyAccessor layoutMode;
+    layoutMode.get = [](const platform::Object &object) {
+        return QVariant(qint64(static_cast<const R &>(object).layoutMode()));
+    };
+    layoutMode.set = [](platform::Object &object, const QVariant &value) {
+        static_cast<R &>(object).setLayoutMode(pathTextLayoutModeFromNumber(value.toLongLong()));
+    };
+    c.addProperty(QStringLiteral("layoutMode"), std::move(layoutMode));
     c.addProperty(QStringLiteral("baselineOffset"), &R::baselineOffset, &R::setBaselineOffset);
     c.addProperty(QStringLiteral("textStyle"), &R::textStyle, &R::setTextStyle);
 })
@@ -84,7 +102,7 @@ void KPLPathTextRasterizer::initForDocument(const KPLObjectPtr &document)
     m_layoutCache.clear();
     m_placeOption = 0;
     m_alignment = 2;
-    m_layoutMode = 0;
+    m_layoutMode = KPLPathTextLayoutMode::AlongPath;
     m_baselineOffset = 0;
 }
 
@@ -109,7 +127,7 @@ void KPLPathTextRasterizer::setAlignment(unsigned alignment)
     announce(QStringLiteral("alignment"), [&] { m_alignment = alignment; });
     invalidateCache();
 }
-void KPLPathTextRasterizer::setLayoutMode(unsigned mode)
+void KPLPathTextRasterizer::setLayoutMode(KPLPathTextLayoutMode mode)
 {
     announce(QStringLiteral("layoutMode"), [&] { m_layoutMode = mode; });
     invalidateCache();
@@ -171,8 +189,9 @@ void KPLPathTextRasterizer::renderPath(const platform::BezierPath &original,
 {
     if (!enabled())
         return;
-    const platform::BezierPath path =
-        m_layoutMode == 1 ? original.bezierPathByReversingPath() : original;
+    const platform::BezierPath path = m_layoutMode == KPLPathTextLayoutMode::Reversed
+                                          ? original.bezierPathByReversingPath()
+                                          : original;
     auto text = textForPath(path, &context);
     if (!text || text->length() == 0)
         return;
@@ -210,7 +229,7 @@ void KPLPathTextRasterizer::encodeWithCoder(platform::KeyedArchiver &coder) cons
     Super::encodeWithCoder(coder);
     coder.encodeInt64(m_placeOption, QStringLiteral("KPLPathTextRasterizer.placeOption"));
     coder.encodeInt64(m_alignment, QStringLiteral("KPLPathTextRasterizer.alignment"));
-    coder.encodeInt64(m_layoutMode, QStringLiteral("KPLPathTextRasterizer.layoutMode"));
+    coder.encodeInt64(qint64(m_layoutMode), QStringLiteral("KPLPathTextRasterizer.layoutMode"));
     if (!m_text.isNull())
         coder.encodeString(m_text, QStringLiteral("KPLPathTextRasterizer.textString"));
     coder.encodeDouble(m_baselineOffset, QStringLiteral("KPLPathTextRasterizer.baselineOffset"));
@@ -224,7 +243,8 @@ bool KPLPathTextRasterizer::initWithCoder(platform::KeyedUnarchiver &coder)
     m_placeOption =
         unsigned(coder.decodeInt64(QStringLiteral("KPLPathTextRasterizer.placeOption")));
     m_alignment = unsigned(coder.decodeInt64(QStringLiteral("KPLPathTextRasterizer.alignment")));
-    m_layoutMode = unsigned(coder.decodeInt64(QStringLiteral("KPLPathTextRasterizer.layoutMode")));
+    m_layoutMode = pathTextLayoutModeFromNumber(
+        coder.decodeInt64(QStringLiteral("KPLPathTextRasterizer.layoutMode")));
     const QVariant text = coder.decodeValue(QStringLiteral("KPLPathTextRasterizer.textString"));
     m_text = text.userType() == QMetaType::QString ? text.toString() : QString();
     m_baselineOffset = coder.decodeDouble(QStringLiteral("KPLPathTextRasterizer.baselineOffset"));

@@ -22,6 +22,11 @@ class KPLAbstractAdornmentRasterizer : public KPLRasterizer
     double allowanceIgnoringMiterLimit(bool) const { return 0; }
 };
 
+// Which way a path text runs: from the path's start to its end, or from its
+// end back to its start. Stored as its number; a document's unknown number
+// reads as along the path.
+enum class KPLPathTextLayoutMode : quint8 { AlongPath = 0, Reversed = 1 };
+
 // A text set along the path in a text style, placed on the baseline, centred
 // on the x-height or hanging by the cap height, optionally along the reversed
 // path.
@@ -50,8 +55,8 @@ class KPLPathTextRasterizer : public KPLAbstractAdornmentRasterizer
     void setPlaceOption(unsigned option);
     unsigned alignment() const { return m_alignment; }
     void setAlignment(unsigned alignment);
-    unsigned layoutMode() const { return m_layoutMode; }
-    void setLayoutMode(unsigned mode);
+    KPLPathTextLayoutMode layoutMode() const { return m_layoutMode; }
+    void setLayoutMode(KPLPathTextLayoutMode mode);
     double baselineOffset() const { return m_baselineOffset; }
     void setBaselineOffset(double offset);
 
@@ -84,7 +89,7 @@ private:
     QString m_text;
     unsigned m_placeOption = 0;
     unsigned m_alignment = 2;
-    unsigned m_layoutMode = 0;
+    KPLPathTextLayoutMode m_layoutMode = KPLPathTextLayoutMode::AlongPath;
     double m_baselineOffset = 0;
     bool m_allTextFitted = false;
     QVariantMap m_layoutCache;
