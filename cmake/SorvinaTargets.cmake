@@ -63,52 +63,28 @@ function(sorvina_unity_skip dir)
   set_source_files_properties(${files} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# Precompiled headers, SORVINA_PRECOMPILED_HEADERS (off by default): the
-# standard library, Qt, Cairo and Platform's base headers that nearly every
-# source reads, parsed once per library (once for all test programs, once for
-# all benchmarks) instead of once per unit. Measured with GCC 12 on the unity
-# build, they do not pay: a unit of 16 sources spends a fifth of its time
-# parsing, and loading a precompiled header of 120-230 MB costs about as much
-# system time as the parsing it saves, while the small units (the moc units of
-# every target) take seconds instead of a tenth of one. No source relies on
-# them, so both settings build.
-# Qt's test header stays out: it reads QT_TESTCASE_BUILDDIR and the QT_*_LIB
-# macros, which differ between the test programs sharing one header.
-set(SORVINA_PCH_SYSTEM_HEADERS
-  <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <deque> <functional> <limits>
-  <map> <memory> <mutex> <optional> <set> <string> <string_view> <unordered_map>
-  <unordered_set> <utility> <variant> <vector>
-  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QImage>
-  <QList> <QMap> <QObject> <QPainter> <QPointer> <QSet> <QString> <QStringList> <QTimer>
-  <QVariant> <QVariantMap> <QWidget>
-  <cairo.h>)
-set(SORVINA_PCH_PLATFORM_HEADERS
-  ${CMAKE_SOURCE_DIR}/Platform/Runtime/Exception.h
-  ${CMAKE_SOURCE_DIR}/Platform/Runtime/Log.h
-  ${CMAKE_SOURCE_DIR}/Platform/Runtime/CachedCast.h
-  ${CMAKE_SOURCE_DIR}/Platform/Runtime/Object.h
-  ${CMAKE_SOURCE_DIR}/Platform/Foundation/KeyedArchiver.h
-  ${CMAKE_SOURCE_DIR}/Platform/Foundation/KeyedUnarchiver.h
-  ${CMAKE_SOURCE_DIR}/Platform/Geometry/Rect.h
-  ${CMAKE_SOURCE_DIR}/Platform/Interface/Application.h
-  ${CMAKE_SOURCE_DIR}/Platform/Interface/View.h
-  ${CMAKE_SOURCE_DIR}/Platform/Interface/Window.h
-  ${CMAKE_SOURCE_DIR}/Platform/Graphics/GraphicsContext.h)
-option(SORVINA_PRECOMPILED_HEADERS "Precompile the headers every library and test reads" OFF)
+# Precompiled header, SORVINA_PRECOMPILED_HEADERS: every test program and
+# test support library reuses one header of GoogleTest, Qt's core classes and
+# the standard library (SorvinaTestHeaders, tests/support), compiled once, in
+# place of parsing them once per program. Measured with GCC 12, a test unit
+# saves two to three seconds of its ten to fifteen. Loading the header costs
+# about a second of system time, so the libraries' optimized units (which
+# spend a fifth of their time parsing) gain nothing from one, nor do the
+# small moc units, which skip it. No source relies on it: with the option off
+# the tree builds the same, which shows an include that a test forgot.
+option(SORVINA_PRECOMPILED_HEADERS "Precompile the headers every test program reads" ON)
 
-# TARGET's own precompiled header: the headers above and those given.
-function(sorvina_precompile target)
+# TARGET (test code, compiled with sorvina_test_code_options) takes the test
+# programs' precompiled header; its moc unit, which reads none of it, does not.
+function(sorvina_test_headers target)
   if(SORVINA_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} PRIVATE
-      ${SORVINA_PCH_SYSTEM_HEADERS} ${SORVINA_PCH_PLATFORM_HEADERS} ${ARGN})
-  endif()
-endfunction()
-
-# TARGET takes the precompiled header of FROM, which must be compiled with the
-# same options and the same macros wherever the headers read them.
-function(sorvina_precompile_reuse target from)
-  if(SORVINA_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} REUSE_FROM ${from})
+    target_precompile_headers(${target} REUSE_FROM SorvinaTestHeaders)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_source_files_properties(
+        ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endif()
 endfunction()
 
@@ -117,7 +93,6 @@ function(sorvina_add_library name dir)
   sorvina_sources_or_stub(srcs ${name} ${dir})
   add_library(${name} SHARED ${srcs})
   sorvina_unity_build(${name})
-  sorvina_precompile(${name})
   target_include_directories(${name} PUBLIC ${dir})
   # Classes registered by this library belong to the bundle of this name.
   target_compile_definitions(${name} PRIVATE SORVINA_BUNDLE_NAME="${name}")
@@ -181,7 +156,7 @@ function(sorvina_add_tests prefix dir)
     add_library(${prefix}Support OBJECT ${support_srcs})
     sorvina_test_code_options(${prefix}Support)
     sorvina_unity_build(${prefix}Support)
-    sorvina_precompile_reuse(${prefix}Support SorvinaTestHeaders)
+    sorvina_test_headers(${prefix}Support)
     target_include_directories(${prefix}Support PUBLIC ${dir}/tests/support)
     target_link_libraries(${prefix}Support PUBLIC ${libs} SorvinaTestSupport Qt6::Test)
     target_compile_definitions(${prefix}Support PRIVATE
@@ -231,7 +206,7 @@ function(sorvina_add_test_program name srcs libs on_x)
   set(c_locale ${ARGV4})
   add_executable(${name} ${srcs})
   sorvina_test_code_options(${name})
-  sorvina_precompile_reuse(${name} SorvinaTestHeaders)
+  sorvina_test_headers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Every test program may drive real widgets with Qt's test events.
   target_link_libraries(${name} PRIVATE ${libs} SorvinaTestSupport Qt6::Test)
