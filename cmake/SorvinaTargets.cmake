@@ -67,11 +67,12 @@ endfunction()
 # test support library reuses one header of GoogleTest, Qt's core classes and
 # the standard library (SorvinaTestHeaders, tests/support), compiled once, in
 # place of parsing them once per program. Measured with GCC 12, a test unit
-# saves two to three seconds of its ten to fifteen. Loading the header costs
-# about a second of system time, so the libraries' optimized units (which
-# spend a fifth of their time parsing) gain nothing from one, nor do the
-# small moc units, which skip it. No source relies on it: with the option off
-# the tree builds the same, which shows an include that a test forgot.
+# of eleven to twelve seconds saves three of parsing and spends two of system
+# time loading the header; the libraries' optimized units (which spend a fifth
+# of their time parsing) lose by one, headers of Qt's widgets and Platform
+# make it a loss, and the small moc units skip it. No source relies on it:
+# with the option off the tree builds the same, which shows an include that a
+# test forgot.
 option(SORVINA_PRECOMPILED_HEADERS "Precompile the headers every test program reads" ON)
 
 # TARGET (test code, compiled with sorvina_test_code_options) takes the test
