@@ -63,6 +63,32 @@ function(sorvina_unity_skip dir)
   set_source_files_properties(${files} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# Precompiled header, SORVINA_PRECOMPILED_HEADERS: every test program and
+# test support library reuses one header of GoogleTest, Qt's core classes and
+# the standard library (SorvinaTestHeaders, tests/support), compiled once, in
+# place of parsing them once per program. Measured with GCC 12, a test unit
+# of eleven to twelve seconds saves three of parsing and spends two of system
+# time loading the header; the libraries' optimized units (which spend a fifth
+# of their time parsing) lose by one, headers of Qt's widgets and Platform
+# make it a loss, and the small moc units skip it. No source relies on it:
+# with the option off the tree builds the same, which shows an include that a
+# test forgot.
+option(SORVINA_PRECOMPILED_HEADERS "Precompile the headers every test program reads" ON)
+
+# TARGET (test code, compiled with sorvina_test_code_options) takes the test
+# programs' precompiled header; its moc unit, which reads none of it, does not.
+function(sorvina_test_headers target)
+  if(SORVINA_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM SorvinaTestHeaders)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_source_files_properties(
+        ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endif()
+endfunction()
+
 # A shared library made of every source under its folder.
 function(sorvina_add_library name dir)
   sorvina_sources_or_stub(srcs ${name} ${dir})
@@ -130,6 +156,8 @@ function(sorvina_add_tests prefix dir)
   if(support_srcs)
     add_library(${prefix}Support OBJECT ${support_srcs})
     sorvina_test_code_options(${prefix}Support)
+    sorvina_unity_build(${prefix}Support)
+    sorvina_test_headers(${prefix}Support)
     target_include_directories(${prefix}Support PUBLIC ${dir}/tests/support)
     target_link_libraries(${prefix}Support PUBLIC ${libs} SorvinaTestSupport Qt6::Test)
     target_compile_definitions(${prefix}Support PRIVATE
@@ -179,6 +207,7 @@ function(sorvina_add_test_program name srcs libs on_x)
   set(c_locale ${ARGV4})
   add_executable(${name} ${srcs})
   sorvina_test_code_options(${name})
+  sorvina_test_headers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Every test program may drive real widgets with Qt's test events.
   target_link_libraries(${name} PRIVATE ${libs} SorvinaTestSupport Qt6::Test)
