@@ -9,6 +9,7 @@
 
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -24,6 +25,8 @@
 #include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
 #include "MediaSystem/KPLMediaFrameTypeHandler/KPLMediaFrameTypeHandler.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
 
@@ -434,6 +437,69 @@ TEST(DocumentPackage, TemplatesTakeFreeNamesInTheUsersTemplatesFolder)
                                                    QStringLiteral("A.sorvinatemplate"), &error)
                     .isEmpty());
     EXPECT_FALSE(error.isNull());
+}
+
+namespace {
+
+// A text frame on the document's first page holding the text; with a
+// frame to follow, it joins that frame's chain (and so its storage).
+std::shared_ptr<KPLContentRepresentation>
+addSearchTextFrame(const std::shared_ptr<MyDocument> &document, const QString &text,
+                   const std::shared_ptr<KPLContentRepresentation> &follows = nullptr)
+{
+    const auto pages =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+    const auto layer = pages->pageContainerRepresentations()
+                           .first()
+                           ->pageContainer()
+                           ->containerLayerRepresentationsOfDocumentLayers()
+                           .first();
+    auto frame = platform::create<KPLShapeRepresentation>();
+    frame->initWithBounds({0, 0, 200, 50}, nullptr, nullptr);
+    layer->addSubRepresentation(frame);
+    auto content =
+        KPLContent::contentOfContentType(document->model()->contentTypeForKey(KPLTextContentType));
+    auto representation =
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get());
+    frame->setContentRepresentation(representation);
+    if (follows) {
+        follows->contentPipe()->insertContentRepresentation(representation, 1);
+        return representation;
+    }
+    const auto storage =
+        KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(content.get());
+    storage->replaceCharactersInRange(platform::Range(0, storage->length()),
+                                      platform::AttributedString(text, {}));
+    return representation;
+}
+
+} // namespace
+
+TEST(DocumentPackage, TheSearchMetadataHoldsTheTextOfEveryStorageOnce)
+{
+    const auto document = newDocument(1);
+    ASSERT_NE(document, nullptr);
+    const auto first = addSearchTextFrame(document, QStringLiteral("a"));
+    addSearchTextFrame(document, QStringLiteral("b"));
+    // A frame the first one's text flows on into adds no second copy.
+    addSearchTextFrame(document, QString(), first);
+    const QString path = savedPackage(document, QStringLiteral("Searchable.sorvina"));
+    EXPECT_EQ(testsupport::plistlibEval(path + "/Contents/Resources/metadata.plist",
+                                        "repr(plist['kMDItemTextContent'])"),
+              QStringLiteral("'a b '"));
+
+    // The text is taken anew at each save.
+    const auto storage =
+        KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(first->content().get());
+    storage->replaceCharactersInRange(platform::Range(0, storage->length()),
+                                      platform::AttributedString(QStringLiteral("Hello"), {}));
+    platform::Error error;
+    ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                    platform::SaveOperationType::Save, &error))
+        << error.localizedDescription().toStdString();
+    EXPECT_EQ(testsupport::plistlibEval(path + "/Contents/Resources/metadata.plist",
+                                        "repr(plist['kMDItemTextContent'])"),
+              QStringLiteral("'Hello b '"));
 }
 
 // The child of the next test: saves one document over and over, each time
