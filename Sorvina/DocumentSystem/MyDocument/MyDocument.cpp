@@ -6,7 +6,14 @@
 #include "VRNSorvinaAppKit.h"
 #include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
 
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+
 #include "Foundation/FileWrapper.h"
+#include "Foundation/OperationQueue.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -83,6 +90,11 @@ bool MyDocument::writeToURL(const QUrl &url, const QString &typeName,
         package->setPreferredFilename(QFileInfo(url.toLocalFile()).fileName());
     if (!VRNSorvinaAppDocument::writeToURL(url, typeName, operation, originalURL, error))
         return false;
+    const std::weak_ptr<MyDocument> weak = std::static_pointer_cast<MyDocument>(shared_from_this());
+    platform::OperationQueue::mainQueue().addOperation([weak] {
+        if (const auto document = weak.lock())
+            document->updateTextFields();
+    });
     if (operation == platform::SaveOperationType::SaveTo ||
         operation == platform::SaveOperationType::AutosaveElsewhere)
         return reloadDocumentPackage(error);
@@ -105,6 +117,24 @@ bool MyDocument::reloadDocumentPackage(platform::Error *error)
     }
     setDocumentFileWrapper(package);
     return true;
+}
+
+void MyDocument::updateTextFields()
+{
+    const auto model = this->model();
+    const auto generator = VRNDateTextGenerator::sharedHandler();
+    if (!model || !generator)
+        return;
+    // The fields are the storage's: one layout manager of each walks them.
+    for (const auto &storage : KPLTextFrameTypeHandler::textStoragesOfDocument(*model))
+        for (const auto &manager : storage->layoutManagers())
+            if (const auto layoutManager = std::dynamic_pointer_cast<VRNLayoutManager>(manager)) {
+                for (const qint64 subType : {qint64(VRNDateTextGenerator::CurrentDate),
+                                             qint64(VRNDateTextGenerator::SaveDate)})
+                    layoutManager->invalidateTextFieldsOfTextReplacementGenerator(generator.get(),
+                                                                                  subType, false);
+                break;
+            }
 }
 
 QStringList MyDocument::writableTypesForSaveOperation(platform::SaveOperationType) const

@@ -61,4 +61,7 @@ private:
     // After a save elsewhere (a copy, an autosave) the package in memory is
     // read again from the document's own file.
     bool reloadDocumentPackage(platform::Error *error);
+    // Date fields showing today or the file's save date take the new dates
+    // after a write (not undoably).
+    void updateTextFields();
 };

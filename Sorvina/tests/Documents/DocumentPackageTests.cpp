@@ -7,6 +7,7 @@
 #include "SorvinaApplication/SorvinaApplication.h"
 #include "TestSupport.h"
 
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
@@ -14,18 +15,24 @@
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLLayer/KPLLayer.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
 #include "MediaSystem/KPLMediaFrameTypeHandler/KPLMediaFrameTypeHandler.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
@@ -36,6 +43,7 @@
 #include "Foundation/RegularFile.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
+#include "Geometry/BezierPath.h"
 #include "Interface/Application.h"
 
 #include <QCoreApplication>
@@ -454,14 +462,17 @@ addSearchTextFrame(const std::shared_ptr<MyDocument> &document, const QString &t
                            ->pageContainer()
                            ->containerLayerRepresentationsOfDocumentLayers()
                            .first();
-    auto frame = platform::create<KPLShapeRepresentation>();
-    frame->initWithBounds({0, 0, 200, 50}, nullptr, nullptr);
-    layer->addSubRepresentation(frame);
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateRelativeBy({150, 100});
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-100, -25, 200, 50})),
+        prefix, document->model());
     auto content =
         KPLContent::contentOfContentType(document->model()->contentTypeForKey(KPLTextContentType));
     auto representation =
         KPLContentRepresentation::contentRepresentationOfContent(content, frame.get());
     frame->setContentRepresentation(representation);
+    layer->addSubRepresentation(frame);
     if (follows) {
         follows->contentPipe()->insertContentRepresentation(representation, 1);
         return representation;
@@ -500,6 +511,51 @@ TEST(DocumentPackage, TheSearchMetadataHoldsTheTextOfEveryStorageOnce)
     EXPECT_EQ(testsupport::plistlibEval(path + "/Contents/Resources/metadata.plist",
                                         "repr(plist['kMDItemTextContent'])"),
               QStringLiteral("'Hello b '"));
+}
+
+// A field showing the file's save date shows the date of the latest save
+// once the save is done, without the document becoming edited.
+TEST(DocumentPackage, ASaveDateFieldShowsTheNewDateAfterASave)
+{
+    const auto document = newDocument(1);
+    ASSERT_NE(document, nullptr);
+    const auto frame = addSearchTextFrame(document, QStringLiteral("Saved "));
+    const auto storage =
+        KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(frame->content().get());
+    const auto manager =
+        KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(*frame->contentPipe());
+    const QString path = savedPackage(document, QStringLiteral("Dated.sorvina"));
+    // The file as an older save left it; a field made now shows that date.
+    const QDateTime older(QDate(2023, 11, 20), QTime(14, 0));
+    const timespec times[2] = {{0, UTIME_OMIT}, {older.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    const qint64 index = storage->length();
+    const auto field = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+        QStringLiteral("VRNDateTextGenerator"), VRNDateTextGenerator::SaveDate, storage.get(),
+        index, document->model(), storage->attributesAtIndex(0, nullptr), nullptr);
+    ASSERT_TRUE(field);
+    storage->insertAttributedString(*field, index);
+    storage->fixReferencesInRange(platform::Range(index, field->length()));
+    const auto fieldDate = [&] {
+        const auto attachment = VRNSorvinaCore::handledAttachmentAtIndex(*storage, index);
+        return attachment
+                   ? attachment->attributeDictionary().value(QStringLiteral("_date")).toDateTime()
+                   : QDateTime();
+    };
+    ASSERT_EQ(fieldDate(), older);
+    const QString shownBefore = storage->string();
+
+    platform::Error error;
+    ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                    platform::SaveOperationType::Save, &error))
+        << error.localizedDescription().toStdString();
+    const QDateTime saved = QFileInfo(path).lastModified();
+    ASSERT_GT(saved, older);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return fieldDate() == saved; }))
+        << fieldDate().toString(Qt::ISODateWithMs).toStdString();
+    EXPECT_NE(storage->string(), shownBefore);
+    EXPECT_FALSE(document->isDocumentEdited());
+    (void)manager;
 }
 
 // The child of the next test: saves one document over and over, each time
