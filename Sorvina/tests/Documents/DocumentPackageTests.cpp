@@ -39,6 +39,7 @@
 
 #include "AppKitExtensions/ErrorExtensions.h"
 #include "Foundation/FileWrapper.h"
+#include "Foundation/OperationQueue.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/RegularFile.h"
 #include "Foundation/TypeIdentifier.h"
@@ -556,6 +557,47 @@ TEST(DocumentPackage, ASaveDateFieldShowsTheNewDateAfterASave)
     EXPECT_NE(storage->string(), shownBefore);
     EXPECT_FALSE(document->isDocumentEdited());
     (void)manager;
+}
+
+// An autosave writes a copy of the edited document into the autosave
+// folder in the background; the document's file and its package in memory
+// stay as last saved, and saving removes the copy.
+TEST(DocumentPackage, AnAutosaveWritesACopyBesideAndLeavesTheFileAsSaved)
+{
+    const auto document = newDocument(1);
+    ASSERT_NE(document, nullptr);
+    const auto frame = addSearchTextFrame(document, QStringLiteral("saved"));
+    const QString path = savedPackage(document, QStringLiteral("Autosaved.sorvina"));
+    const auto storage =
+        KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(frame->content().get());
+    storage->replaceCharactersInRange(platform::Range(0, storage->length()),
+                                      platform::AttributedString(QStringLiteral("edited"), {}));
+    document->updateChangeCount(platform::DocumentChangeType::Done);
+    platform::Error error;
+    ASSERT_TRUE(document->autosaveDocument(&error)) << error.localizedDescription().toStdString();
+    const QString copy = document->autosavedContentsFileURL().toLocalFile();
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), QDir(platform::Document::autosaveFolder()).path());
+    EXPECT_TRUE(document->documentFileWrapper()->matchesContentsOfPath(path));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return QFile::exists(copy + "/Contents/Resources/content.qdk"); }, 20000));
+    document->operationQueue().waitUntilAllOperationsAreFinished();
+    const auto textOf = [](const QString &package) {
+        return testsupport::plistlibEval(package + "/Contents/Resources/metadata.plist",
+                                         "repr(plist['kMDItemTextContent'])");
+    };
+    EXPECT_EQ(textOf(copy), QStringLiteral("'edited '"));
+    EXPECT_EQ(textOf(path), QStringLiteral("'saved '"));
+    const auto restored = openPackage(copy, &error);
+    ASSERT_NE(restored, nullptr) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                    platform::SaveOperationType::Save, &error))
+        << error.localizedDescription().toStdString();
+    testsupport::spinEventLoop(100);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(textOf(path), QStringLiteral("'edited '"));
 }
 
 // The child of the next test: saves one document over and over, each time
