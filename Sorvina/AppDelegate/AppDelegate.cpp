@@ -58,6 +58,14 @@
 
 using namespace platform;
 
+namespace {
+
+// Seconds after an edit at which a document writes its autosaved copy; a
+// crash loses at most the edits of that interval. Unset keeps the default.
+const QString AutosavingDelayKey = QStringLiteral("SorvinaAutosavingDelay");
+
+} // namespace
+
 PLATFORM_DEFINE_CLASS(AppDelegate, [](Class &cls) {
     cls.addAction(QStringLiteral("showAboutPanel:"), &AppDelegate::showAboutPanel);
     cls.addAction(QStringLiteral("showCreditsWindow:"), &AppDelegate::showCreditsWindow);
@@ -220,6 +228,22 @@ void AppDelegate::applicationWillFinishLaunching()
         });
     runLaunchStep(QStringLiteral("the inspector panels"),
                   [] { VRNInspectorRegistry::sharedRegistry()->setupInspectorPanels(); });
+    runLaunchStep(QStringLiteral("autosave"), [] {
+        const QVariant delay =
+            UserDefaults::standardUserDefaults()->objectForKey(AutosavingDelayKey);
+        if (delay.isValid() && delay.toDouble() > 0)
+            Document::setAutosavingDelay(delay.toDouble());
+    });
+    // What an earlier run left unsaved when it ended without closing its
+    // documents (a crash, a kill) is offered before the windows of that run
+    // come back, so a restored window shows the restored state.
+    runLaunchStep(QStringLiteral("the autosaved documents"), [] {
+        for (const DocumentPtr &document :
+             DocumentController::sharedDocumentController()->restoreAutosavedDocuments()) {
+            document->makeWindowControllers();
+            document->showWindows();
+        }
+    });
     // A document window in use again: a welcome window closed earlier no
     // longer ends the program when that document's window closes.
     m_keyWindowObserver = NotificationCenter::defaultCenter()->addObserver(

@@ -6,10 +6,18 @@
 #include "VRNSorvinaAppKit.h"
 #include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
 
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+
 #include "Foundation/FileWrapper.h"
+#include "Foundation/OperationQueue.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 PLATFORM_DEFINE_CLASS(MyDocument, [](platform::Class &c) {
@@ -85,11 +93,106 @@ bool MyDocument::writeToURL(const QUrl &url, const QString &typeName,
         *error = {};
     if (const platform::FileWrapperPtr package = documentFileWrapper())
         package->setPreferredFilename(QFileInfo(url.toLocalFile()).fileName());
+    if (operation == platform::SaveOperationType::AutosaveElsewhere && url.isLocalFile())
+        return autosaveInBackground(url, typeName, error);
     if (!VRNSorvinaAppDocument::writeToURL(url, typeName, operation, originalURL, error))
         return false;
+    const std::weak_ptr<MyDocument> weak = std::static_pointer_cast<MyDocument>(shared_from_this());
+    platform::OperationQueue::mainQueue().addOperation([weak] {
+        if (const auto document = weak.lock())
+            document->updateTextFields();
+    });
     if (operation == platform::SaveOperationType::SaveTo ||
         operation == platform::SaveOperationType::AutosaveElsewhere)
         return reloadDocumentPackage(error);
+    return true;
+}
+
+namespace {
+
+// A tree of its own with what the package holds: what still lies unchanged
+// in the document's file (ownPath) is read from there when written, the
+// rest is copied from memory. Nothing of it is shared with the package.
+platform::FileWrapperPtr detachedPackageCopy(const platform::FileWrapperPtr &wrapper,
+                                             const QString &name, const QString &ownPath)
+{
+    switch (wrapper->kind()) {
+    case platform::FileWrapper::Kind::SymbolicLink:
+        return platform::FileWrapper::symbolicLink(wrapper->symbolicLinkDestination(), name);
+    case platform::FileWrapper::Kind::RegularFile: {
+        if (!ownPath.isEmpty() && wrapper->matchesContentsOfPath(ownPath))
+            if (auto onDisk = platform::FileWrapper::readFromPath(ownPath);
+                onDisk && onDisk->isRegularFile()) {
+                onDisk->setPreferredFilename(name);
+                return onDisk;
+            }
+        platform::Error readError;
+        const QByteArray contents = wrapper->regularFileContents(&readError);
+        if (!readError.isNull())
+            return nullptr;
+        return platform::FileWrapper::regularFile(contents, name);
+    }
+    case platform::FileWrapper::Kind::Directory:
+        break;
+    }
+    auto directory = platform::FileWrapper::directory({}, name);
+    const auto &children = wrapper->fileWrappers();
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        const auto child = detachedPackageCopy(
+            it.value(), it.key(),
+            ownPath.isEmpty() ? QString() : ownPath + QLatin1Char('/') + it.key());
+        if (!child)
+            return nullptr;
+        directory->addFileWrapper(child);
+    }
+    return directory;
+}
+
+} // namespace
+
+bool MyDocument::autosaveInBackground(const QUrl &url, const QString &typeName,
+                                      platform::Error *error)
+{
+    // The package is built here, where the model lives; a copy that shares
+    // nothing with the document is written on the document's queue, so
+    // typing goes on while it is written.
+    const platform::FileWrapperPtr package = fileWrapperOfType(typeName, error);
+    if (!package)
+        return false;
+    const QString path = url.toLocalFile();
+    const QString ownPath = fileURL().isLocalFile() ? fileURL().toLocalFile() : QString();
+    const platform::FileWrapperPtr copy =
+        detachedPackageCopy(package, QFileInfo(path).fileName(), ownPath);
+    if (!copy) {
+        platform::setError(error,
+                           platform::Error::withDescription(
+                               platform::PlatformErrorDomain, platform::FileWriteUnknownError,
+                               QStringLiteral("The document could not be autosaved: a "
+                                              "file of its package cannot be read.")));
+        return false;
+    }
+    // The package in memory stands for the document's own file again.
+    if (!reloadDocumentPackage(error))
+        return false;
+    const std::weak_ptr<MyDocument> weak = std::static_pointer_cast<MyDocument>(shared_from_this());
+    operationQueue().addOperation([copy, path, weak] {
+        platform::Error writeError;
+        const bool written = copy->writeToPath(path, &writeError);
+        platform::OperationQueue::mainQueue().addOperation([weak, path, written, writeError] {
+            const auto document = weak.lock();
+            if (!written)
+                platform::log(QStringLiteral("Autosaving %1 failed: %2")
+                                  .arg(document ? document->displayName() : path,
+                                       writeError.localizedDescription()));
+            // A save, a revert or closing took the autosaved copy away
+            // while it was written: what was written belongs to no one.
+            if (!document || document->autosavedContentsFileURL() != QUrl::fromLocalFile(path)) {
+                const QFileInfo info(path);
+                if (info.isDir() && !info.isSymLink())
+                    QDir(path).removeRecursively();
+            }
+        });
+    });
     return true;
 }
 
@@ -109,6 +212,24 @@ bool MyDocument::reloadDocumentPackage(platform::Error *error)
     }
     setDocumentFileWrapper(package);
     return true;
+}
+
+void MyDocument::updateTextFields()
+{
+    const auto model = this->model();
+    const auto generator = VRNDateTextGenerator::sharedHandler();
+    if (!model || !generator)
+        return;
+    // The fields are the storage's: one layout manager of each walks them.
+    for (const auto &storage : KPLTextFrameTypeHandler::textStoragesOfDocument(*model))
+        for (const auto &manager : storage->layoutManagers())
+            if (const auto layoutManager = std::dynamic_pointer_cast<VRNLayoutManager>(manager)) {
+                for (const qint64 subType : {qint64(VRNDateTextGenerator::CurrentDate),
+                                             qint64(VRNDateTextGenerator::SaveDate)})
+                    layoutManager->invalidateTextFieldsOfTextReplacementGenerator(generator.get(),
+                                                                                  subType, false);
+                break;
+            }
 }
 
 QStringList MyDocument::writableTypesForSaveOperation(platform::SaveOperationType) const

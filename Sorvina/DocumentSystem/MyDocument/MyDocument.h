@@ -76,4 +76,10 @@ private:
     // After a save elsewhere (a copy, an autosave) the package in memory is
     // read again from the document's own file.
     bool reloadDocumentPackage(platform::Error *error);
+    // An autosave: the package is built now and written on the document's
+    // queue.
+    bool autosaveInBackground(const QUrl &url, const QString &typeName, platform::Error *error);
+    // Date fields showing today or the file's save date take the new dates
+    // after a write (not undoably).
+    void updateTextFields();
 };

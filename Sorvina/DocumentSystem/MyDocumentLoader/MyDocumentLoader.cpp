@@ -14,6 +14,8 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "Foundation/Bundle.h"
@@ -373,9 +375,12 @@ platform::FileWrapperPtr MyDocumentLoader::metadataFileWrapper(platform::Error *
         return nullptr; // the archive fails the save
     QVariantMap metadata = model->documentMetadataAttributes();
     metadata.insert(KPLMetadataModificationDateKey, QDateTime::currentDateTime());
-    // The text of the document's text storages comes with the text system;
-    // a document without text has none.
-    metadata.insert(QStringLiteral("kMDItemTextContent"), QString());
+    // For the search services: the text of every text storage, each once
+    // however many frames it flows through, each followed by a space.
+    QString textContent;
+    for (const auto &storage : KPLTextFrameTypeHandler::textStoragesOfDocument(*model))
+        textContent += storage->string() + QLatin1Char(' ');
+    metadata.insert(QStringLiteral("kMDItemTextContent"), textContent);
     metadata.insert(VRNDocumentMetadataDomainIdentifierKey, model->documentDomainIdentifier());
     model->setDocumentMetadataAttributes(metadata);
     platform::Error writeError;

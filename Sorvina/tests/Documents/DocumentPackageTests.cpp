@@ -7,32 +7,44 @@
 #include "SorvinaApplication/SorvinaApplication.h"
 #include "TestSupport.h"
 
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLLayer/KPLLayer.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
 #include "MediaSystem/KPLMediaFrameTypeHandler/KPLMediaFrameTypeHandler.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKitExtensions/ErrorExtensions.h"
 #include "Foundation/FileWrapper.h"
+#include "Foundation/OperationQueue.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/RegularFile.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
+#include "Geometry/BezierPath.h"
 #include "Interface/Application.h"
 
 #include <QCoreApplication>
@@ -434,6 +446,158 @@ TEST(DocumentPackage, TemplatesTakeFreeNamesInTheUsersTemplatesFolder)
                                                    QStringLiteral("A.sorvinatemplate"), &error)
                     .isEmpty());
     EXPECT_FALSE(error.isNull());
+}
+
+namespace {
+
+// A text frame on the document's first page holding the text; with a
+// frame to follow, it joins that frame's chain (and so its storage).
+std::shared_ptr<KPLContentRepresentation>
+addSearchTextFrame(const std::shared_ptr<MyDocument> &document, const QString &text,
+                   const std::shared_ptr<KPLContentRepresentation> &follows = nullptr)
+{
+    const auto pages =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+    const auto layer = pages->pageContainerRepresentations()
+                           .first()
+                           ->pageContainer()
+                           ->containerLayerRepresentationsOfDocumentLayers()
+                           .first();
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateRelativeBy({150, 100});
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-100, -25, 200, 50})),
+        prefix, document->model());
+    auto content =
+        KPLContent::contentOfContentType(document->model()->contentTypeForKey(KPLTextContentType));
+    auto representation =
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get());
+    frame->setContentRepresentation(representation);
+    layer->addSubRepresentation(frame);
+    if (follows) {
+        follows->contentPipe()->insertContentRepresentation(representation, 1);
+        return representation;
+    }
+    const auto storage =
+        KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(content.get());
+    storage->replaceCharactersInRange(platform::Range(0, storage->length()),
+                                      platform::AttributedString(text, {}));
+    return representation;
+}
+
+} // namespace
+
+TEST(DocumentPackage, TheSearchMetadataHoldsTheTextOfEveryStorageOnce)
+{
+    const auto document = newDocument(1);
+    ASSERT_NE(document, nullptr);
+    const auto first = addSearchTextFrame(document, QStringLiteral("a"));
+    addSearchTextFrame(document, QStringLiteral("b"));
+    // A frame the first one's text flows on into adds no second copy.
+    addSearchTextFrame(document, QString(), first);
+    const QString path = savedPackage(document, QStringLiteral("Searchable.sorvina"));
+    EXPECT_EQ(testsupport::plistlibEval(path + "/Contents/Resources/metadata.plist",
+                                        "repr(plist['kMDItemTextContent'])"),
+              QStringLiteral("'a b '"));
+
+    // The text is taken anew at each save.
+    const auto storage =
+        KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(first->content().get());
+    storage->replaceCharactersInRange(platform::Range(0, storage->length()),
+                                      platform::AttributedString(QStringLiteral("Hello"), {}));
+    platform::Error error;
+    ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                    platform::SaveOperationType::Save, &error))
+        << error.localizedDescription().toStdString();
+    EXPECT_EQ(testsupport::plistlibEval(path + "/Contents/Resources/metadata.plist",
+                                        "repr(plist['kMDItemTextContent'])"),
+              QStringLiteral("'Hello b '"));
+}
+
+// A field showing the file's save date shows the date of the latest save
+// once the save is done, without the document becoming edited.
+TEST(DocumentPackage, ASaveDateFieldShowsTheNewDateAfterASave)
+{
+    const auto document = newDocument(1);
+    ASSERT_NE(document, nullptr);
+    const auto frame = addSearchTextFrame(document, QStringLiteral("Saved "));
+    const auto storage =
+        KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(frame->content().get());
+    const auto manager =
+        KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(*frame->contentPipe());
+    const QString path = savedPackage(document, QStringLiteral("Dated.sorvina"));
+    // The file as an older save left it; a field made now shows that date.
+    const QDateTime older(QDate(2023, 11, 20), QTime(14, 0));
+    const timespec times[2] = {{0, UTIME_OMIT}, {older.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    const qint64 index = storage->length();
+    const auto field = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+        QStringLiteral("VRNDateTextGenerator"), VRNDateTextGenerator::SaveDate, storage.get(),
+        index, document->model(), storage->attributesAtIndex(0, nullptr), nullptr);
+    ASSERT_TRUE(field);
+    storage->insertAttributedString(*field, index);
+    storage->fixReferencesInRange(platform::Range(index, field->length()));
+    const auto fieldDate = [&] {
+        const auto attachment = VRNSorvinaCore::handledAttachmentAtIndex(*storage, index);
+        return attachment
+                   ? attachment->attributeDictionary().value(QStringLiteral("_date")).toDateTime()
+                   : QDateTime();
+    };
+    ASSERT_EQ(fieldDate(), older);
+    const QString shownBefore = storage->string();
+
+    platform::Error error;
+    ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                    platform::SaveOperationType::Save, &error))
+        << error.localizedDescription().toStdString();
+    const QDateTime saved = QFileInfo(path).lastModified();
+    ASSERT_GT(saved, older);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return fieldDate() == saved; }))
+        << fieldDate().toString(Qt::ISODateWithMs).toStdString();
+    EXPECT_NE(storage->string(), shownBefore);
+    EXPECT_FALSE(document->isDocumentEdited());
+    (void)manager;
+}
+
+// An autosave writes a copy of the edited document into the autosave
+// folder in the background; the document's file and its package in memory
+// stay as last saved, and saving removes the copy.
+TEST(DocumentPackage, AnAutosaveWritesACopyBesideAndLeavesTheFileAsSaved)
+{
+    const auto document = newDocument(1);
+    ASSERT_NE(document, nullptr);
+    const auto frame = addSearchTextFrame(document, QStringLiteral("saved"));
+    const QString path = savedPackage(document, QStringLiteral("Autosaved.sorvina"));
+    const auto storage =
+        KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(frame->content().get());
+    storage->replaceCharactersInRange(platform::Range(0, storage->length()),
+                                      platform::AttributedString(QStringLiteral("edited"), {}));
+    document->updateChangeCount(platform::DocumentChangeType::Done);
+    platform::Error error;
+    ASSERT_TRUE(document->autosaveDocument(&error)) << error.localizedDescription().toStdString();
+    const QString copy = document->autosavedContentsFileURL().toLocalFile();
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), QDir(platform::Document::autosaveFolder()).path());
+    EXPECT_TRUE(document->documentFileWrapper()->matchesContentsOfPath(path));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return QFile::exists(copy + "/Contents/Resources/content.qdk"); }, 20000));
+    document->operationQueue().waitUntilAllOperationsAreFinished();
+    const auto textOf = [](const QString &package) {
+        return testsupport::plistlibEval(package + "/Contents/Resources/metadata.plist",
+                                         "repr(plist['kMDItemTextContent'])");
+    };
+    EXPECT_EQ(textOf(copy), QStringLiteral("'edited '"));
+    EXPECT_EQ(textOf(path), QStringLiteral("'saved '"));
+    const auto restored = openPackage(copy, &error);
+    ASSERT_NE(restored, nullptr) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                    platform::SaveOperationType::Save, &error))
+        << error.localizedDescription().toStdString();
+    testsupport::spinEventLoop(100);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(textOf(path), QStringLiteral("'edited '"));
 }
 
 // The child of the next test: saves one document over and over, each time

@@ -444,3 +444,93 @@ TEST(Launch, QuittingWithUnsavedChangesAsksFirst)
     for (const char *step : {"ASKED", "CANCEL-KEPT-RUNNING", "DISCARDED-AND-ENDED"})
         EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
 }
+
+// A crash loses at most the autosave interval: text typed into a saved
+// document is autosaved a moment later without touching the document's
+// file; the program is killed, and the next launch offers the autosaved
+// state, which opens in the document's window and saves into its file.
+TEST(Launch, AfterAKillTheNextLaunchOpensTheAutosavedState)
+{
+    if (!testsupport::haveProgram("xdotool"))
+        GTEST_SKIP() << "needs xdotool";
+    const QString document = testsupport::temporaryFolder() + "/Kept.sorvina";
+    const QString screenshot = testsupport::screenshotPath("launch-autosave-restored.png");
+    const QString script = Prelude + QStringLiteral(R"SH(
+        autosaves="${XDG_STATE_HOME:-$HOME/.local/state}/Sorvina/Autosave"
+        # Autosave two seconds after an edit.
+        config="${XDG_CONFIG_HOME:-$HOME/.config}/Sorvina"
+        mkdir -p "$config"
+        python3 - "$config/org.vrn.sorvina.plist" <<'PY'
+import os, plistlib, sys
+path = sys.argv[1]
+values = {}
+if os.path.exists(path):
+    with open(path, 'rb') as f:
+        values = plistlib.load(f)
+values['SorvinaAutosavingDelay'] = 2
+with open(path, 'wb') as f:
+    plistlib.dump(values, f)
+PY
+        start_with_new_document "$1"
+        focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        save_as
+        wait_for 20 named Kept >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        w=$(named Kept)
+        focus $w || { echo "NO-FOCUS-DOCUMENT"; exit 6; }
+        sleep 1
+        eval $(xdotool getwindowgeometry --shell $w)
+        cx=$(( X + WIDTH / 2 )); cy=$(( Y + HEIGHT / 2 ))
+        xdotool key t; sleep 0.5
+        drag $((cx - 150)) $((cy - 100)) $((cx + 100)) $((cy + 20))
+        xdotool type --delay 20 "Words kept by autosave"
+        recorded() { ls "$autosaves"/*.plist >/dev/null 2>&1; }
+        wait_for 30 recorded || { echo "NOT-AUTOSAVED"; exit 7; }
+        # The copy is written with its record; a moment for it to settle.
+        sleep 1
+        echo "AUTOSAVED"
+        kill -9 $pid
+        wait_for 20 ended || { echo "NOT-KILLED"; exit 8; }
+        grep -q "Words kept by autosave" "$doc/Contents/Resources/content.qdk" && { echo "FILE-CHANGED"; exit 8; }
+        echo "KILLED"
+        launch "$1"
+        question() {
+            for q in $(ids); do
+                case "$(xdotool getwindowname $q 2>/dev/null)" in
+                    Kept* | Tools | Inspector*) ;;
+                    *) echo $q; return 0 ;;
+                esac
+            done
+            return 1
+        }
+        wait_for 60 question >/dev/null || { echo "NOT-OFFERED"; exit 9; }
+        focus $(question) || { echo "NO-FOCUS-QUESTION"; exit 9; }
+        # Restore is the default button.
+        xdotool key --clearmodifiers Return
+        wait_for 60 named Kept >/dev/null || { echo "NOT-RESTORED"; exit 10; }
+        w=$(named Kept)
+        sleep 2
+        xdotool windowraise $w; sleep 1
+        settled_shot $w "$shot"
+        echo "RESTORED"
+        focus $w || { echo "NO-FOCUS-RESTORED"; exit 11; }
+        xdotool key --clearmodifiers ctrl+s
+        saved() { grep -q "Words kept by autosave" "$doc/Contents/Resources/content.qdk"; }
+        wait_for 30 saved || { echo "NOT-SAVED"; exit 11; }
+        echo "SAVED"
+        quit Kept || { echo "STILL-RUNNING"; exit 12; }
+        ls "$autosaves" 2>/dev/null | grep -q . && { echo "COPY-LEFT"; exit 12; }
+        trap - EXIT
+        echo "DONE"
+    )SH");
+    const auto run = runOnXServer(script, {document, screenshot}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    EXPECT_EQ(run->code, 0) << run->report;
+    for (const char *step : {"AUTOSAVED", "KILLED", "RESTORED", "SAVED", "DONE"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    // The saved file holds the restored text, for the search services too.
+    EXPECT_EQ(testsupport::plistlibEval(document + "/Contents/Resources/metadata.plist",
+                                        "repr(plist['kMDItemTextContent'])"),
+              QStringLiteral("'Words kept by autosave '"))
+        << run->report;
+}
