@@ -36,9 +36,11 @@ namespace VRNSorvinaCore {
 
 namespace {
 
-// Standard page format 4 of the page-format table: A4, in points.
-constexpr double A4Width = 595;
-constexpr double A4Height = 842;
+// Standard page format 4 of the page-format table: A4, 210 x 297 mm in
+// points (not rounded to whole points, which would show as 209.903 x
+// 297.039 mm).
+constexpr double A4Width = 210.0 * 72.0 / 25.4;
+constexpr double A4Height = 297.0 * 72.0 / 25.4;
 
 double storedAsFloat(double value)
 {

@@ -291,6 +291,10 @@ void Window::setFrame(const Rect &frame, bool)
 
 namespace {
 
+// Set on a window's host while its frame is one saved by name: the outer
+// frame as the user left it, the menu bar of a document window included.
+const char *const savedFrameProperty = "sorvinaSavedFrame";
+
 int chromeHeight(const QMainWindow *host)
 {
     int extra = 0;
@@ -342,6 +346,8 @@ void Window::layoutFrameView()
 
 void Window::setContentSize(const Size &size)
 {
+    // The size asked for now is the content's, not a saved frame's.
+    m_host->setProperty(savedFrameProperty, QVariant());
     const int w = std::max(1, int(std::lround(size.width)));
     const int h = std::max(1, int(std::lround(size.height)));
     if (m_frameView) {
@@ -549,14 +555,26 @@ void Window::orderFront(Object *)
     if (auto main = Application::instance() ? Application::instance()->mainMenu() : nullptr) {
         // Document windows carry the main menu in their menu bar.
         if (canBecomeMainWindow() && !m_host->menuWidget() && main->qMenu()) {
-            // The menu bar is added above the content, which keeps its size.
+            // The menu bar is added above the content, which keeps its size;
+            // a frame saved by name was saved with the menu bar in it and
+            // stays as it was saved, the content giving up the bar's height.
+            const bool savedFrame = m_host->property(savedFrameProperty).toBool();
+            const QRect frame = m_host->geometry();
             const Size content = contentSize();
             auto *bar = new QMenuBar(m_host);
             for (const MenuItemPtr &item : main->itemArray())
                 if (item->submenu())
                     bar->addMenu(item->submenu()->qMenu());
             m_host->setMenuBar(bar);
-            setContentSize(content);
+            if (savedFrame) {
+                setContentSize(contentRectForFrameRect(
+                                   Rect(frame.x(), frame.y(), frame.width(), frame.height()))
+                                   .size);
+                m_host->setGeometry(frame);
+                layoutFrameView();
+            } else {
+                setContentSize(content);
+            }
         }
     }
     std::shared_ptr<TextField> initialField;
@@ -887,6 +905,7 @@ bool Window::setFrameUsingName(const QString &name)
     if (values[2] <= 0 || values[3] <= 0)
         return false;
     m_host->setGeometry(values[0], values[1], values[2], values[3]);
+    m_host->setProperty(savedFrameProperty, true);
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "AppKitExtensions/ErrorExtensions.h"
 #include "VRNSorvinaCore.h"
 
 #include "Documents/DocumentController.h"
@@ -249,7 +250,17 @@ void AppDelegate::visitURLForKey(const QString &key)
     if (text == key || !url.isValid() ||
         (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
         return;
-    urlOpener(url);
+    if (urlOpener(url))
+        return;
+    // The user asked for the page: a machine that cannot show it says so.
+    log(QStringLiteral("No application to open web pages (%1).").arg(url.toString()));
+    SorvinaApplication::presentError(
+        Error(VRNAppKit::VRNAppKitErrorDomain, 0,
+              {{LocalizedDescriptionKey, QStringLiteral("The web page could not be opened.")},
+               {LocalizedRecoverySuggestionKey,
+                QStringLiteral("There is no application on this computer to open web pages. "
+                               "Install a web browser, or set one as the desktop's application "
+                               "for web pages, and try again.")}}));
 }
 
 void AppDelegate::visitSorvinaOnline(Object *)

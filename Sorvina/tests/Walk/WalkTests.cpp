@@ -544,3 +544,68 @@ TEST(Walk, TheFirstDocumentWindowStandsBesideThePanels)
     EXPECT_GE(document.top(), 10) << run->report;
     EXPECT_TRUE(screen.contains(document)) << run->report;
 }
+
+// A document window that the user sized and moved comes back in exactly that
+// frame, menu bar included, at every later launch: it neither falls back to
+// a default size nor grows by the menu bar's height each time.
+TEST(Walk, ADocumentWindowComesBackInItsSavedFrame)
+{
+    if (!haveTools() || !testsupport::haveProgram("xwininfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and xwininfo";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        # Settings of this test alone: the frame saved by its first run.
+        export XDG_CONFIG_HOME=$2
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        # Launches the program and makes a new document from the welcome
+        # window; its window is $w.
+        open_untitled() {
+            launch "$1"
+            wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+            welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+            xdotool key --clearmodifiers Return
+            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+            sleep 1
+            w=$(named Untitled)
+        }
+        leave() {
+            focus $w || { echo "NO-FOCUS-UNTITLED"; exit 5; }
+            xdotool key --clearmodifiers ctrl+q
+            wait_for 30 ended || { echo "STILL-RUNNING"; exit 5; }
+        }
+        open_untitled "$1"
+        xdotool windowsize --sync $w 760 520 >/dev/null 2>&1
+        xdotool windowmove --sync $w 400 150 >/dev/null 2>&1
+        sleep 1
+        geometry $w
+        echo "AT set $X $Y $WIDTH $HEIGHT"
+        leave
+        for run in 1 2 3; do
+            open_untitled "$1"
+            geometry $w
+            echo "AT run$run $X $Y $WIDTH $HEIGHT"
+            leave
+        done
+        echo "DONE"
+    )SH");
+    const QString config = testsupport::temporaryFolder() + "/saved-frame-config";
+    const auto run = programscript::runOnXServer(script, {config}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("DONE")) << run->report;
+    const auto rect = [&](const QString &name) {
+        for (const QString &line : run->out.split('\n'))
+            if (line.startsWith("AT " + name + ' ')) {
+                const QStringList v = line.split(' ');
+                if (v.size() == 6)
+                    return QRect(v[2].toInt(), v[3].toInt(), v[4].toInt(), v[5].toInt());
+            }
+        return QRect();
+    };
+    const QRect set = rect("set");
+    // The window took the size given it (not the default one).
+    ASSERT_EQ(set.size(), QSize(760, 520)) << run->report;
+    for (const char *each : {"run1", "run2", "run3"})
+        EXPECT_EQ(rect(QString::fromLatin1(each)), set) << each << run->report;
+}

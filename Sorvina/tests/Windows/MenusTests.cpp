@@ -14,6 +14,7 @@
 #include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/QORAppKitExtensions/WorkspaceExtensions.h"
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
@@ -27,15 +28,19 @@
 #include "Interface/Window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace platform;
 
@@ -270,6 +275,65 @@ TEST(ApplicationMenus, HelpOpensTheShippedHelpPages)
     EXPECT_TRUE(opened[1].toLocalFile().endsWith("/SorvinaHelp/appendix_keyboard.htm"));
     for (const QUrl &url : opened)
         EXPECT_TRUE(QFileInfo(url.toLocalFile()).isFile()) << url.toString().toStdString();
+}
+
+// On a machine where no application opens web pages (no launcher on the
+// path, no browser named), Help and the web pages of the Help menu tell
+// the user so in an alert instead of doing nothing; the program goes on.
+TEST(ApplicationMenus, HelpWithNoApplicationToOpenItSaysWhy)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const QString nowhere = testsupport::temporaryFolder() + QStringLiteral("/no-programs");
+    QDir().mkpath(nowhere);
+    const char *variables[] = {"PATH", "BROWSER", "DEFAULT_BROWSER"};
+    QList<std::optional<QByteArray>> previous;
+    for (const char *name : variables) {
+        previous << (qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qunsetenv(name);
+    }
+    qputenv("PATH", nowhere.toUtf8());
+    // The program's own way to open web pages, not the tests' stand-in.
+    const auto previousOpener = shelltest::delegate()->urlOpener;
+    shelltest::delegate()->urlOpener = &qor::openURL;
+    app->updateMenus();
+    const struct
+    {
+        const char *action;
+        const char *says;
+    } cases[] = {
+        {"showHelp:", "no application on this computer to open help pages"},
+        {"showHelpKeyboardShortcuts:", "no application on this computer to open help pages"},
+        {"visitSorvinaOnline:", "no application on this computer to open web pages"},
+    };
+    for (const auto &[action, says] : cases) {
+        QStringList alerts;
+        QObject context;
+        std::function<void()> watch = [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                alerts << box->text() + QLatin1Char(' ') + box->informativeText();
+                box->reject();
+            }
+            QTimer::singleShot(50, &context, watch);
+        };
+        QTimer::singleShot(50, &context, watch);
+        const auto item = menuItemWithAction(action);
+        ASSERT_TRUE(item) << action;
+        EXPECT_TRUE(item->isEnabled()) << action;
+        EXPECT_TRUE(app->sendAction(action, nullptr, item.get())) << action;
+        testsupport::spinEventLoop(200);
+        ASSERT_EQ(alerts.size(), 1) << action;
+        EXPECT_TRUE(alerts[0].contains(QString::fromLatin1(says)))
+            << action << ": " << alerts[0].toStdString();
+    }
+    shelltest::delegate()->urlOpener = previousOpener;
+    for (qsizetype i = 0; i < previous.size(); ++i) {
+        if (previous[i])
+            qputenv(variables[i], *previous[i]);
+        else
+            qunsetenv(variables[i]);
+    }
 }
 
 // Window > New Editor Window adds a window of the chosen editor to the

@@ -1,5 +1,8 @@
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 
+#include "AppKitExtensions/ErrorExtensions.h"
+#include "Commands/ApplicationCommands.h"
+
 #include "Foundation/Bundle.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Control.h"
@@ -436,7 +439,9 @@ int gotoHelpAnchor(const QString &anchor, const QString &page, const QString &bo
     QUrl url = QUrl::fromLocalFile(file);
     if (!anchor.isEmpty())
         url.setFragment(anchor);
-    return helpOpener() && helpOpener()(url) ? HelpOK : HelpFileNotFound;
+    // The page is there: a failure now is the opener's (no application on
+    // the machine takes the page).
+    return helpOpener() && helpOpener()(url) ? HelpOK : HelpNoApplication;
 }
 
 QString helpErrorLine(int status, const QString &method, const QString &data)
@@ -446,20 +451,46 @@ QString helpErrorLine(int status, const QString &method, const QString &data)
         reason = QStringLiteral("Invalid parameter.");
     else if (status == HelpFileNotFound)
         reason = QStringLiteral("File not found.");
+    else if (status == HelpNoApplication)
+        reason = QStringLiteral("No application to open help pages.");
     else
         reason = QStringLiteral("Unknown error %1.").arg(status);
     return QStringLiteral("%1: %2 (\"%3\")").arg(method, reason, data);
 }
 
-void openHelpAnchor(const QString &anchor, const QString &page, const QString &book)
+Error helpError(int status, const QString &page)
+{
+    QString why;
+    if (status == HelpNoApplication)
+        why = QStringLiteral("There is no application on this computer to open help pages. "
+                             "Install a web browser, or set one as the desktop's application "
+                             "for web pages, and try again.");
+    else if (status == HelpInvalidParameter)
+        why =
+            QStringLiteral("The help page \"%1\" is not among the program's help pages.").arg(page);
+    else
+        why = QStringLiteral("The help page \"%1\" is missing from the program's help pages. "
+                             "Installing the program again restores them.")
+                  .arg(page.isEmpty() ? QStringLiteral("index.html") : page);
+    return Error(VRNAppKit::VRNAppKitErrorDomain, status,
+                 {{LocalizedDescriptionKey, QStringLiteral("The help could not be opened.")},
+                  {LocalizedRecoverySuggestionKey, why}});
+}
+
+int openHelpAnchor(const QString &anchor, const QString &page, const QString &book)
 {
     // An anchor without a page is looked for in the main help book.
     const int status = !anchor.isEmpty() && page.isEmpty()
                            ? gotoHelpAnchor(anchor, QString(), QString())
                            : gotoHelpAnchor(anchor, page, book);
-    if (status != HelpOK)
-        log(helpErrorLine(status, QStringLiteral("openHelpAnchor:onPage:inBook:"),
-                          QStringLiteral("%1:%2:%3").arg(book, page, anchor)));
+    if (status == HelpOK)
+        return status;
+    log(helpErrorLine(status, QStringLiteral("openHelpAnchor:onPage:inBook:"),
+                      QStringLiteral("%1:%2:%3").arg(book, page, anchor)));
+    // The user asked for help: it never fails in silence.
+    if (const auto &present = VRNAppKit::commandEntryHooks().presentError)
+        present(helpError(status, page));
+    return status;
 }
 
 } // namespace vrnappkit

@@ -9,6 +9,7 @@
 #include "Interface/View.h"
 #include "Interface/Window.h"
 #include "Runtime/Class.h"
+#include "Runtime/Error.h"
 
 #include <QString>
 #include <QUrl>
@@ -135,16 +136,25 @@ platform::Rect transformRect(const platform::AffineTransform &t, const platform:
 QString description(const platform::AffineTransform &t);
 
 // --- help
-// Status codes of opening help.
-enum HelpStatus : int { HelpOK = 0, HelpFileNotFound = -43, HelpInvalidParameter = -50 };
+// Status codes of opening help: the page is missing, its name leaves the help
+// folder, or no application on the machine opens it.
+enum HelpStatus : int {
+    HelpOK = 0,
+    HelpNoApplication = -1,
+    HelpFileNotFound = -43,
+    HelpInvalidParameter = -50
+};
 // Opens a page (and anchor) of a help book: the book's folder among the main
 // bundle's resources, the page a file in it (its index without one). Without
 // a book the main bundle's "CFBundleHelpBookName" names it. An anchor without
 // a page opens in the main book. A failure is logged ("<method>: File not
-// found. ("book:page:anchor")").
-void openHelpAnchor(const QString &anchor, const QString &page, const QString &book);
+// found. ("book:page:anchor")") and shown to the user through the command
+// entry's error presenter (helpError). Answers the status.
+int openHelpAnchor(const QString &anchor, const QString &page, const QString &book);
 int gotoHelpAnchor(const QString &anchor, const QString &page, const QString &book);
 QString helpErrorLine(int status, const QString &method, const QString &data);
+// What the user is told when the page could not be opened (a failing status).
+platform::Error helpError(int status, const QString &page);
 // How help pages open (the desktop's browser); tests replace it.
 using HelpOpener = std::function<bool(const QUrl &)>;
 HelpOpener setHelpOpener(HelpOpener opener);

@@ -12,6 +12,7 @@
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 
 #include "Interface/Application.h"
 #include "Interface/Button.h"
@@ -126,6 +127,26 @@ TEST(NewDocumentParameters, FormatAndOrientationFollowTheDefaults)
         EXPECT_EQ(popUp.indexOfSelectedItem(), int(popUp.itemArray().size()) - 1);
         EXPECT_FALSE(parameters->isDirectionEnabled());
     }
+}
+
+// The framework's default page, A4, shows its nominal size in the assistant,
+// not the 209.903 x 297.039 mm of a size rounded to whole points.
+TEST(NewDocumentParameters, TheDefaultA4ShowsItsNominalSize)
+{
+    const QVariantMap registered =
+        VRNSorvinaCore::defaultValues().value(VRNSVDocumentDefaults).toMap();
+    setPageSizeDefaults(registered.value(KPLDefaultDocPageSizeWidth).toDouble(),
+                        registered.value(KPLDefaultDocPageSizeHeight).toDouble());
+    const auto center = VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
+    const VRNUnitType unit = center->measurementUnitTypeForAppUnitType(VRNAppPageUnit);
+    center->setMeasurementUnitType(VRNUnitMillimeterType, VRNAppPageUnit);
+    const auto parameters = preparedParameters();
+    EXPECT_EQ(parameters->widthField()->stringValue(), QStringLiteral("210mm"));
+    EXPECT_EQ(parameters->heightField()->stringValue(), QStringLiteral("297mm"));
+    PopUpButton &popUp = *parameters->formatPopUp();
+    EXPECT_EQ(popUp.indexOfSelectedItem(), indexOfFormatNamed(popUp, {595, 842}));
+    EXPECT_EQ(parameters->selectedDirection(), 0);
+    center->setMeasurementUnitType(unit, VRNAppPageUnit);
 }
 
 TEST(NewDocumentParameters, FacingPagesRelabelTheMarginsAndEnableTheRightFirstPage)

@@ -20,12 +20,20 @@
 namespace appkittests {
 
 // The first controller made becomes the shared one; it registers the core's
-// defaults and the document type.
+// defaults and the document type. Its pages are of whole points (A4 rounded,
+// 595 x 842), so that the places and sizes the tests check are exact; the
+// defaults' own A4 is tested where it is set.
 inline std::shared_ptr<VRNSorvinaDocumentController> documentController()
 {
     static const auto controller = [] {
-        platform::UserDefaults::standardUserDefaults()->registerDefaults(
-            VRNSorvinaCore::defaultValues());
+        QVariantMap defaults = VRNSorvinaCore::defaultValues();
+        QVariantMap documentDefaults = defaults.value(VRNSVDocumentDefaults).toMap();
+        for (const QString &key : {KPLDefaultDocPageSizeWidth, KPLDefaultCoverPageSizeWidth})
+            documentDefaults.insert(key, 595.0);
+        for (const QString &key : {KPLDefaultDocPageSizeHeight, KPLDefaultCoverPageSizeHeight})
+            documentDefaults.insert(key, 842.0);
+        defaults.insert(VRNSVDocumentDefaults, documentDefaults);
+        platform::UserDefaults::standardUserDefaults()->registerDefaults(defaults);
         auto made = platform::create<VRNSorvinaDocumentController>();
         platform::DocumentType type;
         type.name = QStringLiteral("Sorvina Document");

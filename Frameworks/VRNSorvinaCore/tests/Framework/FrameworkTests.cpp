@@ -16,11 +16,12 @@ TEST(CoreFramework, DocumentDefaultsAlwaysNameA4ForPageAndCover)
 {
     const QVariantMap defaults = VRNSorvinaCore::defaultValues();
     const QVariantMap document = defaults.value(VRNSVDocumentDefaults).toMap();
-    // The resource names another size; the framework sets A4.
-    EXPECT_EQ(document.value(KPLDefaultDocPageSizeWidth).toDouble(), 595);
-    EXPECT_EQ(document.value(KPLDefaultDocPageSizeHeight).toDouble(), 842);
-    EXPECT_EQ(document.value(KPLDefaultCoverPageSizeWidth).toDouble(), 595);
-    EXPECT_EQ(document.value(KPLDefaultCoverPageSizeHeight).toDouble(), 842);
+    // The resource names another size; the framework sets A4, 210 x 297 mm
+    // exactly (whole points would be 209.903 x 297.039 mm).
+    for (const QString &key : {KPLDefaultDocPageSizeWidth, KPLDefaultCoverPageSizeWidth})
+        EXPECT_NEAR(document.value(key).toDouble() * 25.4 / 72, 210, 1e-9) << qPrintable(key);
+    for (const QString &key : {KPLDefaultDocPageSizeHeight, KPLDefaultCoverPageSizeHeight})
+        EXPECT_NEAR(document.value(key).toDouble() * 25.4 / 72, 297, 1e-9) << qPrintable(key);
     for (const QString &key : VRNSorvinaCore::resetableUserDefaultsKeys())
         EXPECT_TRUE(defaults.contains(key)) << qPrintable(key);
     EXPECT_EQ(VRNSorvinaCore::publicImageNames().size(), 10);

@@ -50,6 +50,13 @@ QVariantMap defaultDocumentSettings(quint64 pageCount)
 {
     QVariantMap settings = VRNSorvinaCore::defaultValues().value(VRNSVDocumentDefaults).toMap();
     settings.insert(KPLDefaultDocPageNumber, pageCount);
+    // Pages of whole points (A4 rounded, 595 x 842), so that the places and
+    // sizes the tests check are exact; the defaults' own A4 is tested where
+    // it is set.
+    for (const QString &key : {KPLDefaultDocPageSizeWidth, KPLDefaultCoverPageSizeWidth})
+        settings.insert(key, 595.0);
+    for (const QString &key : {KPLDefaultDocPageSizeHeight, KPLDefaultCoverPageSizeHeight})
+        settings.insert(key, 842.0);
     return settings;
 }
 
