@@ -74,6 +74,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <zlib.h>
 
 namespace {
@@ -180,7 +181,10 @@ TEST(DocumentPackage, ANewDocumentIsSavedAsThePackageAndReadBackAsItWas)
     const QImage thumbnail(path + "/Contents/QuickLook/Thumbnail.jpg");
     const QImage preview(path + "/Contents/QuickLook/Preview.jpg");
     ASSERT_FALSE(thumbnail.isNull());
-    EXPECT_EQ(preview.size(), thumbnail.size() * 2);
+    // Each image covers the whole sheet, rounded up to whole pixels at its
+    // own resolution, so an A4 sheet (595.28 points wide) gives 596 and 1191.
+    EXPECT_LE(std::abs(preview.width() - thumbnail.width() * 2), 1);
+    EXPECT_LE(std::abs(preview.height() - thumbnail.height() * 2), 1);
     // Independent readers: the property lists and the archive.
     EXPECT_EQ(
         testsupport::plistlibEval(path + "/Contents/Info.plist",

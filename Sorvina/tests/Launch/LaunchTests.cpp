@@ -344,8 +344,17 @@ TEST(Launch, TheWelcomeWindowsChoicesNeverEndTheProgram)
         stays 2 || { echo "ENDED-AFTER-OPEN-PANEL"; exit 4; }
         wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-OPEN-PANEL"; exit 4; }
         echo "OPEN-PANEL-CANCELLED"
+        before_help=$(ids)
         welcome_option 3 || { echo "NO-FOCUS-HELP"; exit 5; }
         stays 3 || { echo "ENDED-AFTER-HELP"; exit 5; }
+        # Where nothing can show help pages, an alert says so: answer it.
+        help_alert=$(comm -13 <(echo "$before_help") <(ids) | head -n 1)
+        if [ -n "$help_alert" ]; then
+            focus $help_alert || { echo "NO-FOCUS-HELP-ALERT"; exit 5; }
+            xdotool key --clearmodifiers Return
+            alert_gone() { ! ids | grep -qx "$help_alert"; }
+            wait_for 20 alert_gone || { echo "HELP-ALERT-STAYS"; exit 5; }
+        fi
         wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-HELP"; exit 5; }
         echo "HELP-KEPT-RUNNING"
         welcome_option 0 || { echo "NO-FOCUS-NEW"; exit 6; }
