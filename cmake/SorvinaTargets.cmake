@@ -37,14 +37,19 @@ function(sorvina_sources_or_stub out name dir)
 endfunction()
 
 # Unity (jumbo) builds, SORVINA_UNITY_BUILD: the target's sources compile as
-# units of up to SORVINA_UNITY_BATCH_SIZE files, so the Qt, Cairo and
+# units of up to SORVINA_UNITY_BATCH_SIZE files (a shared library's of up to
+# SORVINA_LIBRARY_UNITY_BATCH_SIZE: BATCH names which), so the Qt, Cairo and
 # GoogleTest headers are parsed once per unit instead of once per file.
 function(sorvina_unity_build target)
   if(NOT SORVINA_UNITY_BUILD)
     return()
   endif()
+  set(batch ${SORVINA_UNITY_BATCH_SIZE})
+  if(ARGC GREATER 1)
+    set(batch ${ARGV1})
+  endif()
   set_target_properties(${target} PROPERTIES
-    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SORVINA_UNITY_BATCH_SIZE})
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   # Inside a unit GCC takes each source for a header and warns about types in
   # anonymous namespaces used by the file's own classes, which are right in a
   # source file.
@@ -93,7 +98,7 @@ endfunction()
 function(sorvina_add_library name dir)
   sorvina_sources_or_stub(srcs ${name} ${dir})
   add_library(${name} SHARED ${srcs})
-  sorvina_unity_build(${name})
+  sorvina_unity_build(${name} ${SORVINA_LIBRARY_UNITY_BATCH_SIZE})
   target_include_directories(${name} PUBLIC ${dir})
   # Classes registered by this library belong to the bundle of this name.
   target_compile_definitions(${name} PRIVATE SORVINA_BUNDLE_NAME="${name}")

@@ -14,7 +14,7 @@ QString key(const char *name)
     return QStringLiteral("org.vrn.Sorvina.") + QLatin1String(name);
 }
 
-const QString TypeKey = QStringLiteral("tokenType");
+const QString TokenTypeKey = QStringLiteral("tokenType");
 
 } // namespace
 
@@ -60,13 +60,13 @@ QString VRNPrintInfoLineToken::displayName() const
 
 void VRNPrintInfoLineToken::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
-    coder.encodeInt64(qint64(m_type), TypeKey);
+    coder.encodeInt64(qint64(m_type), TokenTypeKey);
 }
 
 bool VRNPrintInfoLineToken::initWithCoder(platform::KeyedUnarchiver &coder)
 {
     // Types the line does not know are kept; they print nothing.
-    const qint64 type = coder.decodeInt64(TypeKey);
+    const qint64 type = coder.decodeInt64(TokenTypeKey);
     if (type < 0) {
         coder.failWithReason(QStringLiteral("Info line token type %1 is negative.").arg(type));
         return false;
