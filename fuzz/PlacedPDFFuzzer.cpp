@@ -2,6 +2,7 @@
 // reader, which either refuses it with an error or gives pages that have an
 // area, each of which can be read on its own.
 #include "Graphics/ImageRep.h"
+#include "Graphics/PDFImageRep.h"
 #include "Runtime/Error.h"
 
 #include <QByteArray>

@@ -1,6 +1,8 @@
 #include "Graphics/ImageRep.h"
 
+#include "Graphics/BitmapImageRep.h"
 #include "Graphics/GraphicsContext.h"
+#include "Graphics/PDFImageRep.h"
 #include "Graphics/PlacedPDFPage.h"
 #include "PDF/PDFImportedDocument.h"
 

@@ -1,6 +1,8 @@
 #include "Graphics/RepresentedImage.h"
 
+#include "Graphics/BitmapImageRep.h"
 #include "Graphics/GraphicsContext.h"
+#include "Graphics/PDFImageRep.h"
 #include "Runtime/Log.h"
 
 #include <QFile>

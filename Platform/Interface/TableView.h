@@ -2,7 +2,11 @@
 
 #include "Graphics/Color.h"
 #include "Interface/Control.h"
+#include "Interface/TableCellView.h"
 #include "Interface/TableColumn.h"
+#include "Interface/TableRowView.h"
+#include "Interface/TableViewDataSource.h"
+#include "Interface/TableViewDelegate.h"
 #include "Runtime/IndexSet.h"
 
 #include <QImage>
@@ -27,144 +31,6 @@ class ImageView;
 class TableRowView;
 class DraggingInfo;
 class Pasteboard;
-
-// Where a table gets its rows. Not owned by the table.
-class TableViewDataSource
-{
-public:
-    virtual ~TableViewDataSource() = default;
-    virtual int numberOfRowsInTableView(TableView &tableView) = 0;
-    virtual QVariant objectValueForTableColumn(TableView &tableView, TableColumn *column,
-                                               int row) = 0;
-    // The image a cell shows beside (in a collection view: above) its value;
-    // a null image shows none.
-    virtual QImage imageForTableColumn(TableView &, TableColumn *, int) { return {}; }
-    // An edited cell's new value.
-    virtual void setObjectValue(TableView &, const QVariant &, TableColumn *, int) {}
-
-    // Dragging rows (optional). A mouse drag from a row starts when the data
-    // source writes the dragged rows (the selection, or the pressed row when
-    // it is not selected) to the drag pasteboard and answers true.
-    virtual bool writeRowsWithIndexes(TableView &, const IndexSet &, Pasteboard &) { return false; }
-    // A drag over the table: the drop would fall above `row` (the number of
-    // rows below the last one). `source` is the table the rows were dragged
-    // from, null for a drag from anywhere else. Answers the drag operation
-    // (View.h); DragOperationNone refuses the drop.
-    virtual unsigned validateDrop(TableView &, const DraggingInfo &, TableView * /*source*/,
-                                  int /*row*/)
-    {
-        return 0;
-    }
-    // The drop itself: true when it was taken.
-    virtual bool acceptDrop(TableView &, const DraggingInfo &, TableView * /*source*/, int /*row*/)
-    {
-        return false;
-    }
-};
-
-// What a table tells and asks its delegate. Not owned by the table.
-class TableViewDelegate
-{
-public:
-    virtual ~TableViewDelegate() = default;
-    virtual bool shouldSelectRow(TableView &, int) { return true; }
-    virtual void selectionDidChange(TableView &) {}
-    // View-based tables: a delegate that answers a cell view for a column
-    // and row makes the table show a row view per visible row holding the
-    // cell views. The row view may be the delegate's own (a subclass); null
-    // gives the plain one.
-    virtual std::shared_ptr<View> viewForTableColumn(TableView &, TableColumn *, int)
-    {
-        return nullptr;
-    }
-    virtual std::shared_ptr<TableRowView> rowViewForRow(TableView &, int) { return nullptr; }
-    // Told after a row view and its cell views were made for a row, and
-    // before one is given up.
-    virtual void didAddRowView(TableView &, TableRowView &, int) {}
-    virtual void didRemoveRowView(TableView &, TableRowView &, int) {}
-};
-
-// How a cell's content should look against what lies behind it: dark when
-// its row is selected and emphasized (light text on the accent colour).
-enum class BackgroundStyle { Light = 0, Dark = 1 };
-
-// The view of one row of a view-based table: it draws the row's background
-// and, when the row is selected, the selection (in the accent colour while
-// emphasized, that is while the table has the keyboard in the key window;
-// grey otherwise), and holds the row's cell views as its subviews, one per
-// column, left to right. A click on the row (or on a cell view that does not
-// take it) selects the row in its table.
-class TableRowView : public View
-{
-    PLATFORM_OBJECT(TableRowView, View)
-
-    TableRowView() = default;
-    explicit TableRowView(const Rect &frame) : View(frame) {}
-
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
-    bool isEmphasized() const { return m_emphasized; }
-    void setEmphasized(bool emphasized);
-    // Dark while selected and emphasized.
-    BackgroundStyle interiorBackgroundStyle() const;
-    // The row this view shows (-1 when it shows none).
-    int row() const { return m_row; }
-    std::shared_ptr<TableView> tableView() const { return m_table.lock(); }
-    // The cell view of a column (null when there is none).
-    ViewPtr viewAtColumn(int column) const;
-    int numberOfColumns() const { return int(m_cells.size()); }
-
-    bool isFlipped() const override { return true; }
-    bool isOpaque() const override { return true; }
-    void drawRect(const Rect &dirtyRect, GraphicsContext &context) override;
-    // The parts of the drawing, for subclasses.
-    virtual void drawBackgroundInRect(const Rect &dirtyRect, GraphicsContext &context);
-    virtual void drawSelectionInRect(const Rect &dirtyRect, GraphicsContext &context);
-
-    void mouseDown(const Event &event) override;
-    void scrollWheel(const Event &event) override;
-
-private:
-    friend class TableView;
-    void updateCellStyles();
-    std::weak_ptr<TableView> m_table;
-    std::vector<ViewPtr> m_cells;
-    int m_row = -1;
-    bool m_selected = false;
-    bool m_emphasized = false;
-};
-
-// The view of one cell of a view-based table: its object value (the data
-// source's value for the cell), and outlets to the text field and the image
-// view that show it (not owned: they are its subviews). A cell view made by
-// the table for a delegate that has none shows its value in a label.
-class TableCellView : public View
-{
-    PLATFORM_OBJECT(TableCellView, View)
-
-    TableCellView() = default;
-    explicit TableCellView(const Rect &frame) : View(frame) {}
-
-    QVariant objectValue() const { return m_objectValue; }
-    // Also shows the value's text in the text field when there is one.
-    virtual void setObjectValue(const QVariant &value);
-    std::shared_ptr<TextField> textField() const { return m_textField.lock(); }
-    void setTextField(const std::shared_ptr<TextField> &field) { m_textField = field; }
-    std::shared_ptr<ImageView> imageView() const { return m_imageView.lock(); }
-    void setImageView(const std::shared_ptr<ImageView> &view) { m_imageView = view; }
-    BackgroundStyle backgroundStyle() const { return m_backgroundStyle; }
-    // Set by the row view; the text field's text turns white on a dark one.
-    virtual void setBackgroundStyle(BackgroundStyle style);
-    // The desktop's text colour on such a background.
-    static Color textColorForBackgroundStyle(BackgroundStyle style);
-    bool isFlipped() const override { return true; }
-
-private:
-    QVariant m_objectValue;
-    std::weak_ptr<TextField> m_textField;
-    std::weak_ptr<ImageView> m_imageView;
-    BackgroundStyle m_backgroundStyle = BackgroundStyle::Light;
-};
 
 // A table of rows and columns on QTableView, fed by a data source. Single
 // clicks send the action, double clicks the double action; both go through

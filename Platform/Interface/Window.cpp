@@ -7,6 +7,7 @@
 #include "Interface/Application.h"
 #include "Interface/Hosts.h"
 #include "Interface/Menu.h"
+#include "Interface/Panel.h"
 #include "Interface/TextField.h"
 #include "Interface/Toolbar.h"
 #include "Interface/View.h"

@@ -3,6 +3,7 @@
 #include "Geometry/Rect.h"
 #include "Interface/Event.h"
 #include "Interface/Responder.h"
+#include "Interface/WindowDelegate.h"
 
 #include <QPointer>
 #include <QString>
@@ -43,26 +44,6 @@ enum ModalResponse : long {
     ModalResponseContinue = -1002,
     ModalResponseOK = 1,
     ModalResponseCancel = 0,
-};
-
-// What a window tells its delegate and asks of it. Every method has a default;
-// a delegate overrides what it cares about. The delegate also stands in the
-// action chain right after its window (when it is an Object with actions).
-class WindowDelegate
-{
-public:
-    virtual ~WindowDelegate() = default;
-    virtual bool windowShouldClose(Window &) { return true; }
-    virtual void windowWillClose(Window &) {}
-    virtual void windowDidBecomeKey(Window &) {}
-    virtual void windowDidResignKey(Window &) {}
-    virtual void windowDidBecomeMain(Window &) {}
-    virtual void windowDidResignMain(Window &) {}
-    virtual void windowDidResize(Window &) {}
-    virtual void windowDidMove(Window &) {}
-    // The undo manager of the window's contents; null lets the window look
-    // further (its controller's document, then an undo manager of its own).
-    virtual std::shared_ptr<UndoManager> windowWillReturnUndoManager(Window &) { return nullptr; }
 };
 
 // Names of the window notifications (posted on the default centre, object the
@@ -337,22 +318,6 @@ private:
     std::weak_ptr<Window> m_sheetParent;
     mutable std::shared_ptr<UndoManager> m_ownUndoManager;
     std::shared_ptr<TextView> m_fieldEditor;
-};
-
-// A window for palettes and inspectors: never main; floating panels stay
-// above the document windows (Qt::Tool). With UtilityWindowMask (and
-// TitledWindowMask) it is undecorated by the window manager and draws a small
-// title bar of its own (frameView()): the title centred, dragging it moves
-// the panel. Such a panel has no close button of the window manager: its
-// owner puts one in the title bar.
-class Panel : public Window
-{
-    PLATFORM_OBJECT(Panel, Window)
-
-    Panel();
-    Panel(const Rect &contentRect, unsigned styleMask);
-    bool canBecomeMainWindow() const override { return false; }
-    bool canBecomeKeyWindow() const override;
 };
 
 } // namespace platform

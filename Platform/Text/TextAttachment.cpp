@@ -4,6 +4,7 @@
 #include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/GraphicsContext.h"
 #include "Graphics/ImageRep.h"
+#include "Graphics/PDFImageRep.h"
 
 #include <QHash>
 

@@ -6,6 +6,7 @@
 #include "Geometry/Rect.h"
 #include "Geometry/Size.h"
 #include "Graphics/Image.h"
+#include "Graphics/PDFImageRep.h"
 #include "Runtime/Object.h"
 
 #include <QVariantMap>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Interface/Panel.h"
 #include "Interface/Window.h"
 
 // Decides about the about box's key and mouse-down events before they are

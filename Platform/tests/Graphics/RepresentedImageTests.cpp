@@ -1,4 +1,6 @@
+#include "Graphics/BitmapImageRep.h"
 #include "Graphics/CairoContext.h"
+#include "Graphics/PDFImageRep.h"
 #include "Graphics/RepresentedImage.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"

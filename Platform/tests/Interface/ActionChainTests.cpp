@@ -1,3 +1,4 @@
+#include "Interface/Panel.h"
 #include "InterfaceTestSupport.h"
 #include "TestSupport.h"
 

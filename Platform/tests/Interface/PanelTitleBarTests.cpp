@@ -1,5 +1,6 @@
 #include "InterfaceTestSupport.h"
 
+#include "Interface/Panel.h"
 #include "Interface/View.h"
 #include "Interface/WindowFrameView.h"
 #include "TestSupport.h"

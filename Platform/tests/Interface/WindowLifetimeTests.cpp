@@ -1,6 +1,7 @@
 #include "InterfaceTestSupport.h"
 
 #include "Interface/Menu.h"
+#include "Interface/Panel.h"
 #include "Interface/PopUpButtonCell.h"
 #include "Interface/View.h"
 #include "TestSupport.h"

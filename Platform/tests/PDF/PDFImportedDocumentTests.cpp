@@ -1,4 +1,5 @@
 #include "Graphics/ImageRep.h"
+#include "Graphics/PDFImageRep.h"
 #include "PDF/PDFImportedDocument.h"
 
 #include "TestSupport.h"

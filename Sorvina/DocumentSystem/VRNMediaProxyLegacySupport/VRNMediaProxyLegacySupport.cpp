@@ -4,6 +4,8 @@
 
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "DocumentSystem/VRNDocument/VRNSorvinaDocument.h"
+#include "Graphics/BitmapImageRep.h"
+#include "Graphics/PDFImageRep.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 
 #include "AppKitExtensions/ErrorExtensions.h"

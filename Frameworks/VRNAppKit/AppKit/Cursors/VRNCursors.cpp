@@ -7,6 +7,7 @@
 #include "Geometry/BezierPath.h"
 #include "Graphics/CairoContext.h"
 #include "Graphics/ImageRep.h"
+#include "Graphics/PDFImageRep.h"
 #include "Interface/Cursor.h"
 #include "Interface/Event.h"
 #include "Interface/View.h"

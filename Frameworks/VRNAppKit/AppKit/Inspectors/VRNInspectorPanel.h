@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Interface/Panel.h"
 #include "Interface/Window.h"
 
 // The floating window of an inspector panel: Escape does nothing in it.

@@ -5,6 +5,7 @@
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "AppKit/VRNAppKitExtensions/ToolPanelCloseButton.h"
+#include "Interface/Panel.h"
 #include "Interface/ScrollView.h"
 #include "Interface/TabView.h"
 #include "Runtime/Exception.h"

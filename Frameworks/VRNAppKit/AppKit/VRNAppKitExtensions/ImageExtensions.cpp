@@ -4,6 +4,7 @@
 #include "Graphics/CairoContext.h"
 #include "Graphics/ColorSpace.h"
 #include "Graphics/GraphicsContext.h"
+#include "Graphics/PDFImageRep.h"
 #include "Runtime/Exception.h"
 
 #include <QImage>

@@ -7,6 +7,7 @@
 #include "Geometry/Rect.h"
 #include "Graphics/Color.h"
 #include "Graphics/Image.h"
+#include "Graphics/PDFImageRep.h"
 #include "Graphics/RepresentedImage.h"
 
 #include <QList>

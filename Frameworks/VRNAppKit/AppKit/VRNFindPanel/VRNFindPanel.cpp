@@ -2,6 +2,7 @@
 
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/Panel.h"
 #include "Interface/TextField.h"
 
 #include <QCoreApplication>

@@ -4,10 +4,13 @@
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "AppKit/VRNAppKitExtensions/ToolPanelCloseButton.h"
 
+#include "Graphics/BitmapImageRep.h"
 #include "Graphics/CairoContext.h"
+#include "Graphics/PDFImageRep.h"
 #include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/Menu.h"
+#include "Interface/Panel.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/PopUpButtonCell.h"
 #include "PDF/PDFContext.h"

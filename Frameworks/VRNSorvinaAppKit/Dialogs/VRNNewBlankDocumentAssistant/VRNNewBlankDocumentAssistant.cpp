@@ -2,6 +2,7 @@
 
 #include "Dialogs/VRNKPLNewDocumentParameterViewController/VRNKPLNewDocumentParameterViewController.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
+#include "Interface/Panel.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"

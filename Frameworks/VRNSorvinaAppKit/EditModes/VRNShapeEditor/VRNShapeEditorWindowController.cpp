@@ -1,5 +1,6 @@
 #include "VRNShapeEditorWindowController.h"
 
+#include "Interface/Panel.h"
 #include "VRNShapeEditorController.h"
 #include "VRNShapeEditorViewController.h"
 

@@ -3,7 +3,9 @@
 #include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLList/KPLList.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageEnumerator.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManagerDelegate.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageStructureState.h"
 
 #include <limits>
 
@@ -27,67 +29,6 @@ enum : quint64 {
 
 extern const QString KPLPageLayoutManagerPageNumberingStyleLinkName;
 extern const QString KPLPageLayoutManagerDidChangeNotificationName;
-
-// Walks the pages of a sequence in order, spread by spread. The sequence
-// must outlive it and keep its spreads while it is used.
-class KPLPageEnumerator
-{
-public:
-    explicit KPLPageEnumerator(const KPLPageLayoutManager &manager);
-    // Null after the last page.
-    KPLPageRepresentationPtr nextObject();
-    KPLPageContainerRepresentationPtr currentPageContainerRepresentation() const;
-    qint64 currentPageContainerRepresentationIndex() const { return m_spreadIndex; }
-
-private:
-    KPLObjectList m_spreads;
-    qint64 m_spreadIndex = 0;
-    QList<KPLPageRepresentationPtr> m_pages;
-    qsizetype m_pageIndex = -1;
-};
-
-// The page structure of a sequence at one moment, for the undo of page
-// commands: the spreads in order, what every spread, spread layer and
-// text-wrap registry lists, the bounds of the spreads and their layers, and
-// the placement (transform prefix) of every spread layer and every item
-// standing on one, master elements included. It holds the very objects, so
-// that bringing it back brings back the same spreads with everything they
-// held, which later undo steps refer to.
-class KPLPageStructureState
-{
-public:
-    bool isEmpty() const { return m_lists.isEmpty(); }
-
-private:
-    friend class KPLPageLayoutManager;
-    struct List
-    {
-        KPLObjectPtr owner;
-        KPLObjectList objects;
-    };
-    struct Bounds
-    {
-        std::shared_ptr<KPLContent> content;
-        platform::Rect bounds;
-    };
-    struct Placement
-    {
-        KPLRepresentationPtr representation;
-        VRNTransformPrefixPtr prefix;
-    };
-    // A text-wrap registry: frames join and leave it through its own calls,
-    // which watch them while they are registered.
-    struct Registry
-    {
-        std::shared_ptr<KPLObject> registry;
-        KPLObjectList flowAround;
-        KPLObjectList flowable;
-    };
-    QList<List> m_lists; // the sequence's own list first
-    QList<Registry> m_registries;
-    QList<Bounds> m_bounds;
-    QList<Placement> m_placements;
-};
 
 // One page sequence of a document (the layout pages, the master pages or
 // the cover): the ordered list of its spreads, each a spread representation

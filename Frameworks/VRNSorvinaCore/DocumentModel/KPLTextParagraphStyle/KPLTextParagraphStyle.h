@@ -2,6 +2,8 @@
 
 #include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyleManager.h"
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyleRepresentation.h"
 
 #include "Text/ParagraphStyle.h"
 
@@ -127,29 +129,3 @@ private:
     std::optional<platform::ParagraphStyle> m_oldParagraphStyle;
 };
 using KPLTextParagraphStylePtr = std::shared_ptr<KPLTextParagraphStyle>;
-
-class KPLTextParagraphStyleRepresentation : public KPLGenericStyleRepresentation
-{
-    PLATFORM_OBJECT(KPLTextParagraphStyleRepresentation, KPLGenericStyleRepresentation)
-
-    KPLTextParagraphStyleRepresentation() = default;
-
-    static std::shared_ptr<KPLTextParagraphStyleRepresentation>
-    representationWithStyle(const KPLGenericStylePtr &style, KPLStyleRepresentationUser *user);
-};
-
-class KPLTextParagraphStyleManager : public KPLGenericStyleManager
-{
-    PLATFORM_OBJECT(KPLTextParagraphStyleManager, KPLGenericStyleManager)
-
-    KPLTextParagraphStyleManager() = default;
-
-    void initForDocument(const KPLObjectPtr &document) override;
-    QString managedStyleClassName() const override
-    {
-        return QStringLiteral("KPLTextParagraphStyle");
-    }
-    QString managedStyleTypeName() const override;
-    bool allowsDoublettes() const override { return true; }
-    QORCopySpec copySpec(QORCopySpec spec) override { return (spec == 3 || spec == 5) ? 4 : spec; }
-};

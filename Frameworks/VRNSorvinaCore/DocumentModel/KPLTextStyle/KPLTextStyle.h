@@ -3,6 +3,8 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
+#include "DocumentModel/KPLTextStyle/KPLTextStyleManager.h"
+#include "DocumentModel/KPLTextStyle/KPLTextStyleRepresentation.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerSources.h"
 #include "DocumentModel/VRNNaturalNumberFormatter/VRNNaturalNumberFormatter.h"
 
@@ -201,26 +203,3 @@ private:
     QMap<QString, VRNNaturalNumberFormatterPtr> m_numberFormatters;
 };
 using KPLTextStylePtr = std::shared_ptr<KPLTextStyle>;
-
-class KPLTextStyleRepresentation : public KPLGenericStyleRepresentation
-{
-    PLATFORM_OBJECT(KPLTextStyleRepresentation, KPLGenericStyleRepresentation)
-
-    KPLTextStyleRepresentation() = default;
-
-    static std::shared_ptr<KPLTextStyleRepresentation>
-    representationWithStyle(const KPLGenericStylePtr &style, KPLStyleRepresentationUser *user);
-};
-
-class KPLTextStyleManager : public KPLGenericStyleManager
-{
-    PLATFORM_OBJECT(KPLTextStyleManager, KPLGenericStyleManager)
-
-    KPLTextStyleManager() = default;
-
-    void initForDocument(const KPLObjectPtr &document) override;
-    QString managedStyleClassName() const override { return QStringLiteral("KPLTextStyle"); }
-    QString managedStyleTypeName() const override;
-    bool allowsDoublettes() const override { return true; }
-    QORCopySpec copySpec(QORCopySpec spec) override { return (spec == 3 || spec == 5) ? 4 : spec; }
-};

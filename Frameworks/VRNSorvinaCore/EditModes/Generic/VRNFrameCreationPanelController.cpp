@@ -1,5 +1,6 @@
 #include "VRNFrameCreationPanelController.h"
 
+#include "Interface/Panel.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/Controls/VRNNumberField.h"

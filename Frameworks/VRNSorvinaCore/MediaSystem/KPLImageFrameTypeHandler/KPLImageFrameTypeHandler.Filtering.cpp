@@ -6,6 +6,7 @@
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "Graphics/BitmapImageRep.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 
 #include "AppKit/Colors/VRNColorProfile/VRNColorProfile.h"

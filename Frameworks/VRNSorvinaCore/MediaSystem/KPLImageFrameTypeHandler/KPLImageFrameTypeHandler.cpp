@@ -1,5 +1,6 @@
 #include "KPLImageFrameTypeHandler.h"
 
+#include "Graphics/BitmapImageRep.h"
 #include "KPLImageResolutionWarning.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"

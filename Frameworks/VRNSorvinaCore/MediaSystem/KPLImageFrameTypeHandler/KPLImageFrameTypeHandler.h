@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Graphics/BitmapImageRep.h"
 #include "MediaSystem/KPLMediaFrameTypeHandler/KPLMediaFrameTypeHandler.h"
 
 #include "Graphics/Image.h"

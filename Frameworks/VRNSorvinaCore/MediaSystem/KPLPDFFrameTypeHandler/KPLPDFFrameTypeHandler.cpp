@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationController.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "Graphics/PDFImageRep.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 #include "VRNSorvinaCore.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentModel/KPLContentPipe/KPLPipeableContentTypeProtocol.h"
+#include "Graphics/PDFImageRep.h"
 #include "MediaSystem/KPLMediaFrameTypeHandler/KPLMediaFrameTypeHandler.h"
 
 #include "Graphics/ImageRep.h"

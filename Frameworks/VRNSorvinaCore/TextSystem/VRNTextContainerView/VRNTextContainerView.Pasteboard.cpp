@@ -1,5 +1,6 @@
 #include "VRNTextContainerView.h"
 
+#include "Graphics/PDFImageRep.h"
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNATSTypesetter/VRNATSTypesetter.h"
 #include "TextSystem/VRNImageAttachmentDialog/VRNImageAttachmentDialog.h"

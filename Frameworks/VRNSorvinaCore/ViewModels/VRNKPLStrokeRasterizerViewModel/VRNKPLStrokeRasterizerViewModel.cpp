@@ -8,6 +8,9 @@
 #include "DocumentModel/Rasterisation/Rasterizers/KPLDimensionStrokeRasterizer.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLRoughStrokeRasterizer.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLStrokeRasterizer.h"
+#include "ViewModels/VRNKPLStrokeRasterizerViewModel/VRNKPLDimensionStrokeRasterizerViewModel.h"
+#include "ViewModels/VRNKPLStrokeRasterizerViewModel/VRNKPLRoughStrokeRasterizerViewModel.h"
+#include "ViewModels/VRNKPLStrokeRasterizerViewModel/VRNKPLZigZagStrokeRasterizerViewModel.h"
 
 namespace {
 

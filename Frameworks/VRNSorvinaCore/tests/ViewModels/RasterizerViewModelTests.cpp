@@ -30,11 +30,14 @@
 #include "ViewModels/VRNKPLRasterizerGroupViewModel/VRNKPLRasterizerGroupViewModel.h"
 #include "ViewModels/VRNKPLShadowFillStyleViewModel/VRNKPLShadowFillStyleViewModel.h"
 #include "ViewModels/VRNKPLShadowStyleViewModel/VRNKPLShadowStyleViewModel.h"
+#include "ViewModels/VRNKPLStrokeRasterizerViewModel/VRNKPLDimensionStrokeRasterizerViewModel.h"
+#include "ViewModels/VRNKPLStrokeRasterizerViewModel/VRNKPLRoughStrokeRasterizerViewModel.h"
 #include "ViewModels/VRNKPLStrokeRasterizerViewModel/VRNKPLStrokeRasterizerViewModel.h"
 
 #include "Foundation/UndoManager.h"
 #include "Runtime/Log.h"
 #include "TestSupport.h"
+#include "ViewModels/VRNKPLStrokeRasterizerViewModel/VRNKPLZigZagStrokeRasterizerViewModel.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Control.h"
+#include "Interface/Panel.h"
 #include "Interface/Window.h"
 #include "Interface/WindowFrameView.h"
 #include "VRNAppKit.h"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+
+class KPLPageLayoutManager;
+
+// The page structure of a sequence at one moment, for the undo of page
+// commands: the spreads in order, what every spread, spread layer and
+// text-wrap registry lists, the bounds of the spreads and their layers, and
+// the placement (transform prefix) of every spread layer and every item
+// standing on one, master elements included. It holds the very objects, so
+// that bringing it back brings back the same spreads with everything they
+// held, which later undo steps refer to.
+class KPLPageStructureState
+{
+public:
+    bool isEmpty() const { return m_lists.isEmpty(); }
+
+private:
+    friend class KPLPageLayoutManager;
+    struct List
+    {
+        KPLObjectPtr owner;
+        KPLObjectList objects;
+    };
+    struct Bounds
+    {
+        std::shared_ptr<KPLContent> content;
+        platform::Rect bounds;
+    };
+    struct Placement
+    {
+        KPLRepresentationPtr representation;
+        VRNTransformPrefixPtr prefix;
+    };
+    // A text-wrap registry: frames join and leave it through its own calls,
+    // which watch them while they are registered.
+    struct Registry
+    {
+        std::shared_ptr<KPLObject> registry;
+        KPLObjectList flowAround;
+        KPLObjectList flowable;
+    };
+    QList<List> m_lists; // the sequence's own list first
+    QList<Registry> m_registries;
+    QList<Bounds> m_bounds;
+    QList<Placement> m_placements;
+};
