@@ -25,4 +25,3 @@ private:
     std::optional<QList<std::shared_ptr<VRNGUIMenuEntryElement>>> m_subElements;
     unsigned long long m_type = 0;
 };
-
