@@ -10,6 +10,7 @@
 #include "ViewModels/VRNKPLFrameStyleViewModel/VRNKPLFrameStyleViewModel.h"
 
 #include "AppKit/Inspectors/VRNInspectedObjectsController.h"
+#include "Commands/ApplicationCommands.h"
 
 #include "Runtime/Error.h"
 
@@ -116,8 +117,19 @@ bool writeValue(const QList<ObjectPtr> &objects, const QString &keyPath, const Q
         if (auto *controller = dynamic_cast<KPLFrameController *>(holder.get()))
             if (const auto frame = controller->frameRepresentation())
                 frames.append(frame);
-    if (!frames.isEmpty() && frames.size() == holders.size())
-        return VRNSetPropertyCmd::processSetPropertyCmdWithValue(value, key, frames, error);
+    if (!frames.isEmpty() && frames.size() == holders.size()) {
+        if (KPLFrameController::frameKeys().contains(key))
+            return VRNSetPropertyCmd::processSetPropertyCmdWithValue(value, key, frames, error);
+        // Content settings: each controller runs its own command; together
+        // they are one step.
+        return VRNAppKit::processCommandSequenceWithBlock(
+            [&](const VRNCommandSequencePtr &, Error *) {
+                for (const ObjectPtr &holder : holders)
+                    holder->setValueForKey(value, key);
+                return true;
+            },
+            error);
+    }
     if (auto *setter = dynamic_cast<QORReportingValueSetter *>(holders.first().get()))
         return setter->setValueForKeyOfObjects(holders, value, key, error);
     // Model objects (the frames themselves): one command for all.

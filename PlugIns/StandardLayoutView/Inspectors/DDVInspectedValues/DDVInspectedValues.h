@@ -48,8 +48,9 @@ QList<platform::ObjectPtr> objectsAtKeyPath(const QList<platform::ObjectPtr> &ob
 
 // Writes the value at the key path of every object as one undo step: the
 // holders of the last key are view models (one set-property command for
-// all of them), frame controllers (one command on their frames) or model
-// objects (one command on them).
+// all of them), frame controllers (one command on their frames for the
+// frame's own keys, a sequence of the controllers' commands for the content
+// settings) or model objects (one command on them).
 // False with the error when the write failed; true when there was nothing
 // to write to.
 bool writeValue(const QList<platform::ObjectPtr> &objects, const QString &keyPath,

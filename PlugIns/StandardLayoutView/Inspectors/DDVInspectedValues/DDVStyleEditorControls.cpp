@@ -13,6 +13,8 @@
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
 
+#include <QLineEdit>
+
 using namespace platform;
 
 namespace ddveditor {
@@ -43,10 +45,16 @@ void showNumber(VRNNumberField &field, const QVariant &value)
         const QString text = ddvInspectorString(QStringLiteral("DDVInspectorMultipleValues"));
         field.setPlaceholderString(text.isEmpty() ? QStringLiteral("Multiple") : text);
         field.setObjectValue(QVariant());
+        // No number: the placeholder shows (the formatter would write 0).
+        if (auto *edit = qobject_cast<QLineEdit *>(field.controlWidget()))
+            edit->clear();
         return;
     }
     field.setPlaceholderString(QString());
     field.setObjectValue(value.isValid() ? QVariant(value.toDouble()) : QVariant());
+    if (!value.isValid())
+        if (auto *edit = qobject_cast<QLineEdit *>(field.controlWidget()))
+            edit->clear();
 }
 
 void fillColorPopup(PopUpButton &popup, const std::shared_ptr<Document> &document)

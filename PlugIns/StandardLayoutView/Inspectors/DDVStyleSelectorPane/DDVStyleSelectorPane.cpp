@@ -17,6 +17,7 @@
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
 #include "Runtime/Error.h"
+#include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
 using namespace platform;

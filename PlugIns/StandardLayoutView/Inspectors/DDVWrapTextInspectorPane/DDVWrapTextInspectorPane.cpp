@@ -3,6 +3,7 @@
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "Inspectors/DDVInspectedValues/DDVInspectedValues.h"
 #include "Inspectors/DDVInspectedValues/DDVKeyPathWatcher.h"
+#include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
@@ -169,19 +170,12 @@ void DDVWrapTextInspectorPane::showValues()
         ddvinspected::sharedValue(objects, QStringLiteral("invertedContentFlow"));
     m_invert->setState(ddvinspected::isMultiple(inverted) ? -1 : inverted.toBool() ? 1 : 0);
 
-    const QString multiple = ddvInspectorString(QStringLiteral("DDVInspectorMultipleValues"));
     for (int side = 0; side < 4; ++side) {
         const QVariant value =
             ddvinspected::sharedValue(objects, QString::fromLatin1(WrapDistanceKeys[side]));
         VRNNumberField &field = *m_distances[side];
         field.setEnabled(any && segment != 0);
-        if (ddvinspected::isMultiple(value)) {
-            field.setPlaceholderString(multiple.isEmpty() ? QStringLiteral("Multiple") : multiple);
-            field.setObjectValue(QVariant());
-        } else {
-            field.setPlaceholderString(QString());
-            field.setObjectValue(value.isValid() ? QVariant(value.toDouble()) : QVariant());
-        }
+        ddveditor::showNumber(field, value);
     }
 }
 

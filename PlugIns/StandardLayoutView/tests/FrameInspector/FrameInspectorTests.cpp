@@ -340,6 +340,7 @@ TEST(FrameInspector, OutlineShowsTheEditorForOneStrokeAndMultipleForDifferentOne
     ASSERT_TRUE(editor);
     EXPECT_EQ(outline->inspectedStyles().size(), 2);
     EXPECT_FALSE(editor->widthField()->objectValue().isValid());
+    EXPECT_TRUE(qobject_cast<QLineEdit *>(editor->widthField()->controlWidget())->text().isEmpty());
     EXPECT_FALSE(editor->widthField()->placeholderString().isEmpty());
     saveScreenshot(*shown, "frame-inspector-outline-multiple-widths");
     steps = shown->undo()->undoCount();
