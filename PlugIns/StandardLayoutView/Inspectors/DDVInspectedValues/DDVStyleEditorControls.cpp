@@ -41,6 +41,9 @@ std::shared_ptr<VRNNumberField> numberField(const Rect &frame)
 
 void showNumber(VRNNumberField &field, const QVariant &value)
 {
+    // A value shown anew replaces what an open editor still shows.
+    if (field.currentEditor())
+        field.abortEditing();
     if (ddvinspected::isMultiple(value)) {
         const QString text = ddvInspectorString(QStringLiteral("DDVInspectorMultipleValues"));
         field.setPlaceholderString(text.isEmpty() ? QStringLiteral("Multiple") : text);

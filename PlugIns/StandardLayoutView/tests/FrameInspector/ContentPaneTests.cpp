@@ -142,6 +142,9 @@ std::unique_ptr<ContentPaneWindow> openContentPane()
     if (!inspector)
         return nullptr;
     shown->panel->selectInspectorController(inspector);
+    // Tall enough to show the content pane below the others.
+    const Rect frame = shown->panel->window()->frame();
+    shown->panel->window()->setFrame(Rect(960, 0, frame.width(), 1000));
     shown->panel->showWindow(nullptr);
     (void)QTest::qWaitForWindowExposed(shown->panel->window()->widget());
     shown->shown->window->makeKeyAndOrderFront(nullptr);
