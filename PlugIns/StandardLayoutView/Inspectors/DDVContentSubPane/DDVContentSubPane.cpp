@@ -42,8 +42,8 @@ void DDVContentSubPane::buildView(const QList<Row> &rows, double extraHeight)
     auto view = create<View>(Rect(0, 0, VRNInspectorPaneController::PaneWidth, height));
     double top = 6;
     for (const Row &row : rows) {
-        view->addSubview(ddveditor::label(Rect(8, height - top - 20, 130, 18), row.labelKey,
-                                          row.fallback));
+        view->addSubview(
+            ddveditor::label(Rect(8, height - top - 20, 130, 18), row.labelKey, row.fallback));
         std::shared_ptr<Control> control;
         if (row.choices.isEmpty()) {
             control = ddveditor::numberField(Rect(140, height - top - 22, 110, 22));

@@ -22,8 +22,8 @@
 #include "Interface/TextField.h"
 #include "Runtime/Error.h"
 
-#include <QCursor>
 #include <QAction>
+#include <QCursor>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
@@ -140,8 +140,12 @@ QList<MenuItemPtr> DDVFrameInspectorPane::actionContextMenuItems() const
         {"DDVCTMOpenPath", "openVectorPath:"},
         {"DDVCTMClosePath", "closeVectorPath:"},
         {"DDVCTMReversePath", "reverseVectorPath:"}};
-    static const char *const fallbacks[] = {"Edit Shape Parameters…", "Convert to Editable Path",
-                                            "",  "Connect Path", "Open Path", "Close Path",
+    static const char *const fallbacks[] = {"Edit Shape Parameters…",
+                                            "Convert to Editable Path",
+                                            "",
+                                            "Connect Path",
+                                            "Open Path",
+                                            "Close Path",
                                             "Reverse Path"};
     QList<MenuItemPtr> items;
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -162,8 +166,8 @@ QList<MenuItemPtr> DDVFrameInspectorPane::shapeMenuItemsOfType(quint64 listType)
     const auto entries = KPLVectorShapeServer::sharedVectorShapeServer()->entriesOfType(listType);
     for (qsizetype index = 0; index < entries.size(); ++index) {
         const auto &entry = entries[index];
-        auto item = create<MenuItem>(entry->name(),
-                                     QStringLiteral("frameShapeOrLineObjectChanged:"));
+        auto item =
+            create<MenuItem>(entry->name(), QStringLiteral("frameShapeOrLineObjectChanged:"));
         item->setTag(long(index));
         item->setRepresentedObject(qulonglong(listType));
         item->setTarget(self());
@@ -185,7 +189,7 @@ void DDVFrameInspectorPane::rebuildShapeSelectors()
         return;
     m_shapeEntryCount = count;
     const std::pair<std::shared_ptr<PopUpButton>, quint64> selectors[] = {{m_lineSelector, 0},
-                                                                        {m_shapeSelector, 1}};
+                                                                          {m_shapeSelector, 1}};
     for (const auto &[selector, type] : selectors) {
         selector->removeAllItems();
         // The title item shows what the selector is for.
@@ -230,8 +234,8 @@ void DDVFrameInspectorPane::showValues()
     for (const auto &frame : inspectedFrames(inspectedObjects()))
         frames.append(frame);
     const QVariant mode = ddvinspected::sharedValue(frames, QStringLiteral("blendMode"));
-    const long tag = mode.isValid() && !ddvinspected::isMultiple(mode) ? long(mode.toLongLong())
-                                                                       : -1;
+    const long tag =
+        mode.isValid() && !ddvinspected::isMultiple(mode) ? long(mode.toLongLong()) : -1;
     const int index = m_blendMode->indexOfItemWithTag(tag);
     m_blendMode->selectItemAtIndex(ddvinspected::isMultiple(mode) ? -1 : index);
     const bool any = !frames.isEmpty();
@@ -251,9 +255,8 @@ void DDVFrameInspectorPane::changeBlendMode(Object *sender)
     if (frames.isEmpty())
         return;
     Error error;
-    if (!VRNSetPropertyCmd::processSetPropertyCmdWithValue(qint64(item->tag()),
-                                                           QStringLiteral("blendMode"), frames,
-                                                           &error))
+    if (!VRNSetPropertyCmd::processSetPropertyCmdWithValue(
+            qint64(item->tag()), QStringLiteral("blendMode"), frames, &error))
         DocumentController::sharedDocumentController()->presentError(error);
     showValues();
 }

@@ -10,7 +10,10 @@ class DDVGroupContentInspectorViewController : public DDVContentSubPane
 
     DDVGroupContentInspectorViewController() = default;
 
-    QString identifier() const override { return QStringLiteral("DDVGroupContentInspectorViewController"); }
+    QString identifier() const override
+    {
+        return QStringLiteral("DDVGroupContentInspectorViewController");
+    }
     bool supportsMultipleSelection() const override { return true; }
     QString inspectedTypeHandlerClassName() const override
     {

@@ -10,7 +10,10 @@ class DDVImageContentInspectorViewController : public DDVContentSubPane
 
     DDVImageContentInspectorViewController() = default;
 
-    QString identifier() const override { return QStringLiteral("DDVImageContentInspectorViewController"); }
+    QString identifier() const override
+    {
+        return QStringLiteral("DDVImageContentInspectorViewController");
+    }
     bool supportsMultipleSelection() const override { return true; }
     QString inspectedTypeHandlerClassName() const override
     {

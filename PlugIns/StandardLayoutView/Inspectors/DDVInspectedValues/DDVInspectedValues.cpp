@@ -108,7 +108,8 @@ bool writeValue(const QList<ObjectPtr> &objects, const QString &keyPath, const Q
 {
     const qsizetype dot = keyPath.lastIndexOf(QLatin1Char('.'));
     const QString key = dot < 0 ? keyPath : keyPath.mid(dot + 1);
-    const QList<ObjectPtr> holders = objectsAtKeyPath(objects, dot < 0 ? QString() : keyPath.left(dot));
+    const QList<ObjectPtr> holders =
+        objectsAtKeyPath(objects, dot < 0 ? QString() : keyPath.left(dot));
     if (holders.isEmpty())
         return true;
     // Frame controllers write their frames' keys: all frames in one command.

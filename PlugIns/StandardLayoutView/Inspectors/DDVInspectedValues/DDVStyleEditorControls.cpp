@@ -69,8 +69,8 @@ void fillColorPopup(PopUpButton &popup, const std::shared_ptr<Document> &documen
     const auto viewModel =
         VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<VRNKPLColorManagerViewModel>(
             colors);
-    const QVariant selected = popup.selectedItem() ? popup.selectedItem()->representedObject()
-                                                   : QVariant();
+    const QVariant selected =
+        popup.selectedItem() ? popup.selectedItem()->representedObject() : QVariant();
     popup.removeAllItems();
     const MenuPtr menu =
         viewModel->colorMenuWithColorsOfListType(VRNColorListAllColors, false, Size(12, 12));

@@ -29,7 +29,8 @@ void showNumber(VRNNumberField &field, const QVariant &value);
 
 // The colours of the document's colour manager (the application's without a
 // document) as items whose represented objects are colour view models.
-void fillColorPopup(platform::PopUpButton &popup, const std::shared_ptr<platform::Document> &document);
+void fillColorPopup(platform::PopUpButton &popup,
+                    const std::shared_ptr<platform::Document> &document);
 // Selects the item of the colour (none for another colour or several).
 void showColor(platform::PopUpButton &popup, const QVariant &color);
 // The colour of the selected item.

@@ -9,7 +9,10 @@ class DDVPDFContentInspectorViewController : public DDVContentSubPane
 
     DDVPDFContentInspectorViewController() = default;
 
-    QString identifier() const override { return QStringLiteral("DDVPDFContentInspectorViewController"); }
+    QString identifier() const override
+    {
+        return QStringLiteral("DDVPDFContentInspectorViewController");
+    }
     bool supportsMultipleSelection() const override { return false; }
     QString inspectedTypeHandlerClassName() const override
     {

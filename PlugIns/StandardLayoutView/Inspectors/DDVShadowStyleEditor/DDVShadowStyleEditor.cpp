@@ -79,8 +79,8 @@ void DDVShadowStyleEditor::showValues()
     if (!m_fields[0])
         return;
     for (int index = 0; index < 3; ++index)
-        ddveditor::showNumber(*m_fields[index],
-                              ddvinspected::sharedValue(inspectedObjects(), shadowValuePath(index)));
+        ddveditor::showNumber(*m_fields[index], ddvinspected::sharedValue(inspectedObjects(),
+                                                                          shadowValuePath(index)));
 }
 
 void DDVShadowStyleEditor::changeShadowValue(Object *sender)

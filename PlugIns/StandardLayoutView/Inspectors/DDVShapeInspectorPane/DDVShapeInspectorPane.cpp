@@ -123,8 +123,8 @@ void DDVShapeInspectorPane::loadView()
     const auto at = [](double x, double top, double w, double h) {
         return Rect(x, Height - top - h, w, h);
     };
-    m_visible = create<Button>(at(8, 4, 200, 20), shapeString("DDVShapeInspectorFillVisible", "Fill"),
-                               ButtonType::Switch);
+    m_visible = create<Button>(
+        at(8, 4, 200, 20), shapeString("DDVShapeInspectorFillVisible", "Fill"), ButtonType::Switch);
     m_visible->setTarget(self());
     m_visible->setAction(QStringLiteral("changeFillVisible:"));
     view->addSubview(m_visible);
@@ -231,7 +231,8 @@ void DDVShapeInspectorPane::changeFillVisible(Object *sender)
         return;
     Error error;
     if (!ddvinspected::writeValue(
-            inspectedObjects(), ddvinspected::visibilityKeyPath(m_inspectsFrameStyle, InteriorVisibleKey),
+            inspectedObjects(),
+            ddvinspected::visibilityKeyPath(m_inspectsFrameStyle, InteriorVisibleKey),
             button->state() == 1, &error))
         DocumentController::sharedDocumentController()->presentError(error);
     showValues();

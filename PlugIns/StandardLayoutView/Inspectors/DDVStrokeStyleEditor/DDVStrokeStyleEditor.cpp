@@ -101,7 +101,8 @@ void DDVStrokeStyleEditor::changeLineWidth(Object *sender)
     if (!field || !field->objectValue().isValid())
         return;
     Error error;
-    if (!ddvinspected::writeValue(inspectedObjects(), StrokeWidthPath, field->doubleValue(), &error))
+    if (!ddvinspected::writeValue(inspectedObjects(), StrokeWidthPath, field->doubleValue(),
+                                  &error))
         DocumentController::sharedDocumentController()->presentError(error);
     showValues();
 }

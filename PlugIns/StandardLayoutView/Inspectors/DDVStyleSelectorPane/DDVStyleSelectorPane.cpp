@@ -266,9 +266,10 @@ void DDVStyleSelectorPane::changeVisible(Object *sender)
     if (!button)
         return;
     Error error;
-    if (!ddvinspected::writeValue(inspectedObjects(),
-                                  ddvinspected::visibilityKeyPath(m_inspectsFrameStyle, visibilityKey()),
-                                  button->state() == 1, &error))
+    if (!ddvinspected::writeValue(
+            inspectedObjects(),
+            ddvinspected::visibilityKeyPath(m_inspectsFrameStyle, visibilityKey()),
+            button->state() == 1, &error))
         DocumentController::sharedDocumentController()->presentError(error);
     updateStyleUI();
 }

@@ -50,8 +50,7 @@ class DDVStyleSelectorPane : public VRNInspectorPaneController
         return m_editors;
     }
     void addStyleViewController(const std::shared_ptr<VRNAbstractSubPaneViewController> &editor);
-    void
-    removeStyleViewController(const std::shared_ptr<VRNAbstractSubPaneViewController> &editor);
+    void removeStyleViewController(const std::shared_ptr<VRNAbstractSubPaneViewController> &editor);
     std::shared_ptr<VRNAbstractSubPaneViewController>
     styleViewControllerWithIdentifier(const QString &identifier) const;
     // The editor of the styles one creator class makes (registered too).

@@ -10,7 +10,10 @@ class DDVTextContentInspectorViewController : public DDVContentSubPane
 
     DDVTextContentInspectorViewController() = default;
 
-    QString identifier() const override { return QStringLiteral("DDVTextContentInspectorViewController"); }
+    QString identifier() const override
+    {
+        return QStringLiteral("DDVTextContentInspectorViewController");
+    }
     bool supportsMultipleSelection() const override { return true; }
     QString inspectedTypeHandlerClassName() const override
     {

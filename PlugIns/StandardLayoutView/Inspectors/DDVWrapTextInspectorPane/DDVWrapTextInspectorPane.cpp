@@ -34,9 +34,8 @@ const char *const WrapDistanceKeys[] = {"topContentFlowDistance", "bottomContent
 
 QString wrapString(const char *key, const char *fallback)
 {
-    const QString text = ddvLocalizedString(QString::fromLatin1(key),
-                                            QStringLiteral("DDVWrapTextInspectorAdditional"),
-                                            QString());
+    const QString text = ddvLocalizedString(
+        QString::fromLatin1(key), QStringLiteral("DDVWrapTextInspectorAdditional"), QString());
     return text.isEmpty() ? QString::fromLatin1(fallback) : text;
 }
 

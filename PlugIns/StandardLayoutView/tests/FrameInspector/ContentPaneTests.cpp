@@ -248,8 +248,11 @@ TEST(FrameContentPane, TextColumnsOfSeveralFramesAreOneUndoStep)
         const auto views = KPXAbstractView::viewsOfControlledRepresentation(
             *frame, shown->shown->view()->documentView().get());
         return views.isEmpty() ? -1
-                               : views.first()->controller()->self()->valueForKey(
-                                     QStringLiteral("textColumnNumber")).toInt();
+                               : views.first()
+                                     ->controller()
+                                     ->self()
+                                     ->valueForKey(QStringLiteral("textColumnNumber"))
+                                     .toInt();
     };
     EXPECT_EQ(columnsOf(text), 3);
     EXPECT_EQ(columnsOf(text2), 3);

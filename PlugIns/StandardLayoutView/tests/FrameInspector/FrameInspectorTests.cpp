@@ -26,8 +26,8 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLRasterizerGroupStyle/KPLRasterizerGroupStyle.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
-#include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
 #include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
@@ -38,6 +38,7 @@
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 
+#include "FieldTyping.h"
 #include "Foundation/UndoManager.h"
 #include "Geometry/BezierPath.h"
 #include "Interface/Button.h"
@@ -45,7 +46,6 @@
 #include "Interface/SegmentedControl.h"
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
-#include "FieldTyping.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -316,7 +316,8 @@ TEST(FrameInspector, OutlineShowsTheEditorForOneStrokeAndMultipleForDifferentOne
     shown->select({first, second});
     const auto outline = shown->pane<DDVOutlineInspectorPane>(2, "DDVOutlineInspectorPane");
     ASSERT_TRUE(outline);
-    auto editor = asPlugInClass<DDVStrokeStyleEditor>(outline->activeStyleViewController(), "DDVStrokeStyleEditor");
+    auto editor = asPlugInClass<DDVStrokeStyleEditor>(outline->activeStyleViewController(),
+                                                      "DDVStrokeStyleEditor");
     ASSERT_TRUE(editor) << "one shared line style shows its editor";
     EXPECT_EQ(outline->inspectedStyles().size(), 1);
 
@@ -336,7 +337,8 @@ TEST(FrameInspector, OutlineShowsTheEditorForOneStrokeAndMultipleForDifferentOne
     shown->select({second});
     typeInto(*editor->widthField(), "9");
     shown->select({first, second});
-    editor = asPlugInClass<DDVStrokeStyleEditor>(outline->activeStyleViewController(), "DDVStrokeStyleEditor");
+    editor = asPlugInClass<DDVStrokeStyleEditor>(outline->activeStyleViewController(),
+                                                 "DDVStrokeStyleEditor");
     ASSERT_TRUE(editor);
     EXPECT_EQ(outline->inspectedStyles().size(), 2);
     EXPECT_FALSE(editor->widthField()->objectValue().isValid());
@@ -351,8 +353,8 @@ TEST(FrameInspector, OutlineShowsTheEditorForOneStrokeAndMultipleForDifferentOne
     EXPECT_NEAR(strokeWidth(second), 2, 1e-9);
 
     // Strokes of different kinds (another creator): the multiple placeholder.
-    auto *stroke = dynamic_cast<KPLRasterizerGroupStyle *>(
-        second->lineStyle()->lineStrokeStyle().get());
+    auto *stroke =
+        dynamic_cast<KPLRasterizerGroupStyle *>(second->lineStyle()->lineStrokeStyle().get());
     ASSERT_TRUE(stroke);
     stroke->setCreatorClassName(QStringLiteral("SomeOtherStrokeProvider"));
     shown->select({first});
@@ -372,8 +374,8 @@ TEST(FrameInspector, ShadowBlurTypedInThePaneIsOneUndoStep)
     shown->select({frame});
     const auto shadow = shown->pane<DDVStyleSelectorPane>(3, "DDVShadowInspectorPane");
     ASSERT_TRUE(shadow);
-    const auto editor =
-        asPlugInClass<DDVShadowStyleEditor>(shadow->activeStyleViewController(), "DDVShadowStyleEditor");
+    const auto editor = asPlugInClass<DDVShadowStyleEditor>(shadow->activeStyleViewController(),
+                                                            "DDVShadowStyleEditor");
     ASSERT_TRUE(editor) << (shadow->activeStyleViewController()
                                 ? shadow->activeStyleViewController()->identifier().toStdString()
                                 : std::string("none"));
@@ -381,9 +383,9 @@ TEST(FrameInspector, ShadowBlurTypedInThePaneIsOneUndoStep)
     typeInto(*editor->field(0), "7");
     shown->refresh();
     EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
-    const QString blur = QStringLiteral(
-        "shadowStyleViewModel.shadowFillStyleViewModel.rasterizerGroupViewModel."
-        "selectedRasterizerViewModel.blurRadius");
+    const QString blur =
+        QStringLiteral("shadowStyleViewModel.shadowFillStyleViewModel.rasterizerGroupViewModel."
+                       "selectedRasterizerViewModel.blurRadius");
     EXPECT_NEAR(valueOf(frame, blur, *shown).toDouble(), 7, 1e-9);
     saveScreenshot(*shown, "frame-inspector-shadow");
     shown->undo()->undo();
