@@ -76,12 +76,14 @@ KPLFrameRepresentationPtr addSwitchFrame(const layoutviewtests::LayoutWindow &sh
     return frame;
 }
 
+// Made once and kept to the end of the process: its windows must not be
+// taken down after the application object has gone.
 InspectorScene *inspectorScene()
 {
-    static std::unique_ptr<InspectorScene> scene;
+    static InspectorScene *scene = nullptr;
     static bool tried = false;
     if (tried)
-        return scene.get();
+        return scene;
     tried = true;
     auto made = std::make_unique<InspectorScene>();
     made->shown = layoutviewtests::openDocument(InspectorSwitchPages);
@@ -112,8 +114,8 @@ InspectorScene *inspectorScene()
     (void)QTest::qWaitForWindowExposed(made->panel->window()->widget());
     made->shown->window->makeKeyAndOrderFront(nullptr);
     QTest::qWait(200);
-    scene = std::move(made);
-    return scene.get();
+    scene = made.release();
+    return scene;
 }
 
 // Selects the frame alone, as a click into its spread does.

@@ -214,10 +214,20 @@ void DDVStyleSelectorPane::updateStyleUI()
         setActive(m_multiSelection, {});
         return;
     }
+    // The view model of a style stays while the style is shown, so that its
+    // child view models are not made again on every selection change.
     QList<ObjectPtr> viewModels;
-    for (const ObjectPtr &style : edited)
-        if (const ObjectPtr viewModel = viewModelForEditedStyle(style))
+    QHash<const Object *, ObjectPtr> kept;
+    for (const ObjectPtr &style : edited) {
+        ObjectPtr viewModel = m_editedViewModels.value(style.get());
+        if (!viewModel)
+            viewModel = viewModelForEditedStyle(style);
+        if (viewModel) {
             viewModels.append(viewModel);
+            kept.insert(style.get(), viewModel);
+        }
+    }
+    m_editedViewModels = kept;
     setActive(editor, viewModels);
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppKit/Inspectors/VRNInspectorPane.h"
 
+#include <QHash>
 #include <QMap>
 #include <QVariantMap>
 
@@ -111,6 +112,8 @@ private:
     std::shared_ptr<KPLDoc> m_documentModel;
     bool m_inspectsFrameStyle = false;
     QList<platform::ObjectPtr> m_styles;
+    // The view models handed to the editor, by the style they show.
+    QHash<const platform::Object *, platform::ObjectPtr> m_editedViewModels;
     QMap<QString, std::shared_ptr<VRNAbstractSubPaneViewController>> m_editors;
     QMap<QString, QString> m_editorOfCreator;
     std::shared_ptr<VRNAbstractSubPaneViewController> m_noSelection;
