@@ -5,6 +5,7 @@
 
 #include "LayoutViewWindow.h"
 
+#include "Inspectors/DDVFrameInspectorPane/DDVFrameInspectorPane.h"
 #include "Inspectors/DDVOutlineInspectorPane/DDVOutlineInspectorPane.h"
 #include "Inspectors/DDVShadowStyleEditor/DDVShadowStyleEditor.h"
 #include "Inspectors/DDVShapeInspectorPane/DDVShapeInspectorPane.h"
@@ -303,6 +304,41 @@ TEST(FrameInspector, FillColourChosenInThePaneIsOneUndoStepForAllFramesAndRedraw
     shown->refresh();
     EXPECT_EQ(first->fillStyle()->color(), oldColor);
     EXPECT_EQ(second->fillStyle()->color(), oldColor);
+}
+
+TEST(FrameInspector, BlendModeChosenForTwoFramesIsOneUndoStep)
+{
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    const auto first = shown->addFrame(Rect(200, 200, 100, 50));
+    const auto second = shown->addFrame(Rect(330, 200, 100, 50));
+    shown->select({first, second});
+    const auto pane = shown->pane<DDVFrameInspectorPane>(0, "DDVFrameInspectorPane");
+    ASSERT_TRUE(pane);
+    const auto popup = pane->blendModePopup();
+    // Multiply (mode 2), reached with the arrow keys.
+    const int target = popup->indexOfItemWithTag(2);
+    ASSERT_GE(target, 0);
+    auto *combo = qobject_cast<QComboBox *>(popup->controlWidget());
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    const int steps = shown->undo()->undoCount();
+    for (int i = 0; i < 40 && combo->currentIndex() != target; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    shown->refresh();
+    EXPECT_EQ(first->valueForKey("blendMode").toLongLong(), 2);
+    EXPECT_EQ(second->valueForKey("blendMode").toLongLong(), 2);
+    // Every item passed on the way was chosen in turn; each choice is one
+    // step for both frames.
+    EXPECT_GT(shown->undo()->undoCount(), steps);
+    const int afterChoice = shown->undo()->undoCount();
+    shown->undo()->undo();
+    shown->refresh();
+    EXPECT_EQ(shown->undo()->undoCount(), afterChoice - 1);
+    EXPECT_EQ(first->valueForKey("blendMode"), second->valueForKey("blendMode"))
+        << "one undo step takes both frames back together";
+    EXPECT_NE(first->valueForKey("blendMode").toLongLong(), 2);
 }
 
 TEST(FrameInspector, OutlineShowsTheEditorForOneStrokeAndMultipleForDifferentOnes)
