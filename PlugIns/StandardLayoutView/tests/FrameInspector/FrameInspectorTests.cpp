@@ -260,14 +260,14 @@ TEST(FrameInspector, FillColourChosenInThePaneIsOneUndoStepForAllFramesAndRedraw
     const auto popup = fill->fillColorPopup();
     ASSERT_TRUE(popup && popup->numberOfItems() > 2);
 
-    // A colour other than the frames' own.
+    // Black, which shows on the white page.
     const auto oldColor = first->fillStyle()->color();
     int choice = -1;
     for (int i = 0; i < popup->numberOfItems() && choice < 0; ++i) {
         const auto viewModel = std::dynamic_pointer_cast<VRNKPLColorViewModel>(
             objectFromVariant(popup->itemAtIndex(i)->representedObject()));
         if (viewModel && viewModel->color() && viewModel->color() != oldColor &&
-            !viewModel->isTransparent() && !viewModel->isGradationColor())
+            viewModel->isStandardColor() && popup->itemAtIndex(i)->title() == "Black")
             choice = i;
     }
     ASSERT_GE(choice, 0);
