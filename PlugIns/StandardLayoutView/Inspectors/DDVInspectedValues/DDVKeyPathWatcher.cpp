@@ -1,5 +1,8 @@
 #include "DDVKeyPathWatcher.h"
 
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/UndoManager.h"
+
 #include <QTimer>
 
 DDVKeyPathWatcher::DDVKeyPathWatcher(std::function<void()> changed)
@@ -18,6 +21,27 @@ DDVKeyPathWatcher::~DDVKeyPathWatcher()
     stop();
 }
 
+void DDVKeyPathWatcher::listenToUndo(bool listen)
+{
+    if (listen == m_listening)
+        return;
+    m_listening = listen;
+    const auto &center = platform::NotificationCenter::defaultCenter();
+    if (!listen) {
+        center->removeObserver(this);
+        return;
+    }
+    for (const QString &name : {platform::UndoManagerDidUndoChangeNotification,
+                                platform::UndoManagerDidRedoChangeNotification})
+        center->addObserver(
+            name, nullptr,
+            [this](const platform::NotificationPtr &) {
+                if (!m_timer->isActive())
+                    m_timer->start();
+            },
+            this);
+}
+
 void DDVKeyPathWatcher::watch(const QList<platform::ObjectPtr> &objects,
                               const QStringList &keyPaths)
 {
@@ -30,6 +54,7 @@ void DDVKeyPathWatcher::watch(const QList<platform::ObjectPtr> &objects,
         for (const QString &keyPath : keyPaths)
             object->addObserver(this, keyPath, 0, this);
     }
+    listenToUndo(!m_objects.isEmpty());
 }
 
 void DDVKeyPathWatcher::stop()
@@ -38,6 +63,7 @@ void DDVKeyPathWatcher::stop()
         for (const QString &keyPath : m_keyPaths)
             object->removeObserver(this, keyPath, this);
     m_keyPaths.clear();
+    listenToUndo(false);
 }
 
 void DDVKeyPathWatcher::observeValueForKeyPath(const QString &, platform::Object *,

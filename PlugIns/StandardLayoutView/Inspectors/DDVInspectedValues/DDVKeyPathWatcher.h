@@ -13,7 +13,8 @@ class QTimer;
 
 // Watches key paths of a list of objects (through the child view models
 // that arrive a run-loop turn late) and calls back once, on the next turn,
-// however many of them changed meanwhile.
+// however many of them changed meanwhile. An undo or redo calls back too:
+// some model values change through commands without a change notice.
 class DDVKeyPathWatcher : public platform::KeyValueObserver
 {
 public:
@@ -35,4 +36,7 @@ private:
     QList<platform::ObjectPtr> m_objects;
     QStringList m_keyPaths;
     std::unique_ptr<QTimer> m_timer;
+    // Undo and redo of any undo manager, while something is watched.
+    void listenToUndo(bool listen);
+    bool m_listening = false;
 };

@@ -227,6 +227,34 @@ TEST(FrameContentPane, ShowsTheSubPaneOfTheContentOrThePlaceholders)
     }
 }
 
+TEST(FrameContentPane, PDFOpacityFieldFollowsTheModelThroughUndo)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto pdf = shown->contentFromFile(KPLPDFContentType, pdfFile());
+    ASSERT_TRUE(pdf);
+    const auto frame = shown->addFrame(Rect(60, 60, 200, 100), pdf);
+    shown->select({frame});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVPDFContentInspectorViewController");
+    // The second field of the PDF sub-pane is the opacity.
+    std::vector<std::shared_ptr<VRNNumberField>> fields;
+    for (const auto &sub : shown->content->activeContentViewController()->view()->subviews())
+        if (auto field = std::dynamic_pointer_cast<VRNNumberField>(sub))
+            fields.push_back(field);
+    ASSERT_EQ(fields.size(), 2u);
+    const auto opacity = fields[1];
+    const double before = opacity->doubleValue();
+    const auto undo = shown->shown->document->undoManager();
+    const int steps = undo->undoCount();
+    testsupport::typeIntoTextField(*opacity, "0.5", 60);
+    EXPECT_NEAR(pdf->valueForKey(QStringLiteral("PDFOpacity")).toDouble(), 0.5, 1e-9);
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    undo->undo();
+    testsupport::spinEventLoop(60);
+    EXPECT_NEAR(pdf->valueForKey(QStringLiteral("PDFOpacity")).toDouble(), before, 1e-9);
+    EXPECT_NEAR(opacity->doubleValue(), before, 1e-9) << "the field hears the undone change";
+}
+
 TEST(FrameContentPane, TextColumnsOfSeveralFramesAreOneUndoStep)
 {
     const auto shown = openContentPane();
