@@ -46,7 +46,9 @@ void DDVContentSubPane::buildView(const QList<Row> &rows, double extraHeight)
             ddveditor::label(Rect(8, height - top - 20, 130, 18), row.labelKey, row.fallback));
         std::shared_ptr<Control> control;
         if (row.choices.isEmpty()) {
-            control = ddveditor::numberField(Rect(140, height - top - 22, 110, 22));
+            const Rect frame(140, height - top - 22, 110, 22);
+            control =
+                row.length ? ddveditor::numberField(frame) : ddveditor::plainNumberField(frame);
         } else {
             auto popup = create<PopUpButton>(Rect(140, height - top - 24, 116, 24));
             for (qsizetype i = 0; i < row.choices.size(); ++i) {

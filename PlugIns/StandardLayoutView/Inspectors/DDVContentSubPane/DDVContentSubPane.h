@@ -50,6 +50,8 @@ protected:
         const char *key;
         // Empty for a number field; else the pop-up's titles (tag = index).
         QStringList choices;
+        // A length in the user's unit (else a plain number).
+        bool length = false;
     };
     void buildView(const QList<Row> &rows, double extraHeight = 0);
 

@@ -9,6 +9,7 @@
 #include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
@@ -36,6 +37,13 @@ std::shared_ptr<VRNNumberField> numberField(const Rect &frame)
     auto field = create<VRNNumberField>(frame);
     field->setFieldStyle(1);
     field->setNormalizeToPointUnitType(true);
+    return field;
+}
+
+std::shared_ptr<VRNNumberField> plainNumberField(const Rect &frame)
+{
+    auto field = create<VRNNumberField>(frame);
+    field->setUnitType(VRNUnitNumberType);
     return field;
 }
 

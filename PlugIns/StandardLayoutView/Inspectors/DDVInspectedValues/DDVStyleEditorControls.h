@@ -23,6 +23,8 @@ std::shared_ptr<platform::TextField> label(const platform::Rect &frame, const ch
                                            const char *fallback);
 // A number field in the user's unit, values in points.
 std::shared_ptr<VRNNumberField> numberField(const platform::Rect &frame);
+// A number field for a plain number (a count, a fraction), without unit.
+std::shared_ptr<VRNNumberField> plainNumberField(const platform::Rect &frame);
 // Shows a shared value: the number, "Multiple" as placeholder for the
 // multiple-values marker, empty without a value.
 void showNumber(VRNNumberField &field, const QVariant &value);

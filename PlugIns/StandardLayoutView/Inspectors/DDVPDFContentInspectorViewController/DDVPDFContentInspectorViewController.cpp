@@ -4,6 +4,6 @@ PLATFORM_DEFINE_CLASS(DDVPDFContentInspectorViewController, [](platform::Class &
 
 void DDVPDFContentInspectorViewController::loadView()
 {
-    buildView({{"DDVPDFContentPage", "First page", "PDFStartPageIndex", {}},
+    buildView({{"DDVPDFContentPage", "Page index", "PDFStartPageIndex", {}},
                {"DDVPDFContentOpacity", "Opacity", "PDFOpacity", {}}});
 }
