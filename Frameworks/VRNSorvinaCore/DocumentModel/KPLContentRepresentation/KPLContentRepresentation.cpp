@@ -27,6 +27,9 @@
 PLATFORM_DEFINE_CLASS(KPLContentRepresentation, [](platform::Class &c) {
     c.setVersion(1);
     c.addKeyPathsAffecting(QStringLiteral("content"), {QStringLiteral("contentPipe")});
+    // Read by the content settings that inspectors observe through
+    // "contentRepresentation.content.<key>".
+    c.addProperty(QStringLiteral("content"), &KPLContentRepresentation::content);
     // The pipe keys that observers of the observable key paths read.
     c.addProperty(QStringLiteral("contentPipe"), &KPLContentRepresentation::contentPipe);
     c.addProperty(QStringLiteral("nextInPipe"), &KPLContentRepresentation::nextInPipe);

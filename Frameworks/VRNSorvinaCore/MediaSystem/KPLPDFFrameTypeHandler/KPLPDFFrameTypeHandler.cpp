@@ -611,6 +611,40 @@ bool KPLPDFFrameTypeHandler::cutPDFData(const QByteArray &data, qint64 pageIndex
     }
 }
 
+QByteArray KPLPDFFrameTypeHandler::PDFDataWithoutPages(const QByteArray &data, qint64 first,
+                                                       qint64 last, platform::Error *error)
+{
+    if (last < first)
+        std::swap(first, last);
+    try {
+        QPDF source;
+        readPDF(source, data, "source");
+        QPDFPageDocumentHelper sourcePages(source);
+        const std::vector<QPDFPageObjectHelper> pages = sourcePages.getAllPages();
+        const qint64 count = qint64(pages.size());
+        if (first < 0 || last >= count) {
+            platform::setError(error, pdfError(QStringLiteral("The PDF file has no pages %1 to %2.")
+                                                   .arg(first + 1)
+                                                   .arg(last + 1)));
+            return {};
+        }
+        if (first == 0 && last == count - 1) {
+            platform::setError(error, pdfError(QStringLiteral("A PDF file keeps at least one "
+                                                              "page: not every page can be "
+                                                              "removed.")));
+            return {};
+        }
+        for (qint64 i = last; i >= first; --i)
+            sourcePages.removePage(pages[size_t(i)]);
+        return writtenPDF(source);
+    } catch (const std::exception &exception) {
+        platform::setError(error, pdfError(QStringLiteral("Pages cannot be removed from the PDF "
+                                                          "file: %1")
+                                               .arg(QString::fromLocal8Bit(exception.what()))));
+        return {};
+    }
+}
+
 // ---- Piping
 
 KPLContentFlowState

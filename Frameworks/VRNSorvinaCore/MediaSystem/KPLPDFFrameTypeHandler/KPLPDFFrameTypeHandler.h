@@ -94,6 +94,11 @@ class KPLPDFFrameTypeHandler : public KPLMediaFrameTypeHandler,
     // The pages before the index and those from it on.
     static bool cutPDFData(const QByteArray &data, qint64 pageIndex, QByteArray *head,
                            QByteArray *tail, platform::Error *error = nullptr);
+    // The document without the pages first..last (indexes from 0, in either
+    // order). A range past the last page, or one holding every page (a PDF
+    // keeps at least one page), fails with the error.
+    static QByteArray PDFDataWithoutPages(const QByteArray &data, qint64 first, qint64 last,
+                                          platform::Error *error = nullptr);
 
     // ---- Piping
     KPLContentFlowState

@@ -23,6 +23,7 @@
 #include "Documents/DocumentController.h"
 #include "Interface/Button.h"
 #include "Interface/ComboBox.h"
+#include "Interface/TextField.h"
 #include "Runtime/Error.h"
 
 #include <QCursor>

@@ -1,0 +1,115 @@
+#include "DDVStyleEditorControls.h"
+
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "Inspectors/DDVInspectedValues/DDVInspectedValues.h"
+
+#include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "ViewModels/VRNKPLColorManagerViewModel/VRNKPLColorManagerViewModel.h"
+#include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+
+#include "Interface/PopUpButton.h"
+#include "Interface/TextField.h"
+
+#include <QLineEdit>
+
+using namespace platform;
+
+namespace ddveditor {
+
+std::shared_ptr<TextField> label(const Rect &frame, const char *key, const char *fallback)
+{
+    const QString text = ddvInspectorString(QString::fromLatin1(key));
+    auto field = create<TextField>(frame);
+    field->setStringValue(text.isEmpty() ? QString::fromLatin1(fallback) : text);
+    field->setEditable(false);
+    field->setSelectable(false);
+    field->setBezeled(false);
+    field->setDrawsBackground(false);
+    return field;
+}
+
+std::shared_ptr<VRNNumberField> numberField(const Rect &frame)
+{
+    auto field = create<VRNNumberField>(frame);
+    field->setFieldStyle(1);
+    field->setNormalizeToPointUnitType(true);
+    return field;
+}
+
+std::shared_ptr<VRNNumberField> plainNumberField(const Rect &frame)
+{
+    auto field = create<VRNNumberField>(frame);
+    field->setUnitType(VRNUnitNumberType);
+    return field;
+}
+
+void showNumber(VRNNumberField &field, const QVariant &value)
+{
+    // A value shown anew replaces what an open editor still shows.
+    if (field.currentEditor())
+        field.abortEditing();
+    if (ddvinspected::isMultiple(value)) {
+        const QString text = ddvInspectorString(QStringLiteral("DDVInspectorMultipleValues"));
+        field.setPlaceholderString(text.isEmpty() ? QStringLiteral("Multiple") : text);
+        field.setObjectValue(QVariant());
+        // No number: the placeholder shows (the formatter would write 0).
+        if (auto *edit = qobject_cast<QLineEdit *>(field.controlWidget()))
+            edit->clear();
+        return;
+    }
+    field.setPlaceholderString(QString());
+    field.setObjectValue(value.isValid() ? QVariant(value.toDouble()) : QVariant());
+    if (!value.isValid())
+        if (auto *edit = qobject_cast<QLineEdit *>(field.controlWidget()))
+            edit->clear();
+}
+
+void fillColorPopup(PopUpButton &popup, const std::shared_ptr<Document> &document)
+{
+    const auto model = ddvinspected::documentModelOf(document);
+    std::shared_ptr<KPLGenericStyleManager> colors = model ? model->colorManager() : nullptr;
+    if (!colors)
+        colors = KPLDefaultStyleManager<KPLColorManager>();
+    const auto viewModel =
+        VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<VRNKPLColorManagerViewModel>(
+            colors);
+    const QVariant selected =
+        popup.selectedItem() ? popup.selectedItem()->representedObject() : QVariant();
+    popup.removeAllItems();
+    const MenuPtr menu =
+        viewModel->colorMenuWithColorsOfListType(VRNColorListAllColors, false, Size(12, 12));
+    for (const MenuItemPtr &item : menu->itemArray())
+        popup.addItem(item);
+    popup.selectItemAtIndex(-1);
+    (void)selected;
+}
+
+void showColor(PopUpButton &popup, const QVariant &color)
+{
+    const ObjectPtr shared = objectFromVariant(color);
+    int index = -1;
+    for (int i = 0; shared && i < popup.numberOfItems(); ++i) {
+        const auto viewModel = std::dynamic_pointer_cast<VRNKPLColorViewModel>(
+            objectFromVariant(popup.itemAtIndex(i)->representedObject()));
+        if (viewModel && viewModel->color() == shared) {
+            index = i;
+            break;
+        }
+    }
+    popup.selectItemAtIndex(index);
+}
+
+ObjectPtr chosenColor(const PopUpButton &popup)
+{
+    const MenuItemPtr item = popup.selectedItem();
+    const auto viewModel = item ? std::dynamic_pointer_cast<VRNKPLColorViewModel>(
+                                      objectFromVariant(item->representedObject()))
+                                : nullptr;
+    return viewModel ? ObjectPtr(viewModel->color()) : nullptr;
+}
+
+} // namespace ddveditor

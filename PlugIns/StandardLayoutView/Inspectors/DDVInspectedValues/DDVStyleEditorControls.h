@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Geometry/Rect.h"
+#include "Runtime/Object.h"
+
+#include <QVariant>
+
+#include <memory>
+
+class VRNNumberField;
+
+namespace platform {
+class Document;
+class PopUpButton;
+class TextField;
+} // namespace platform
+
+// Controls the frame inspector's panes and editors make alike.
+namespace ddveditor {
+
+// A label of the inspector string table's key (the fallback without one).
+std::shared_ptr<platform::TextField> label(const platform::Rect &frame, const char *key,
+                                           const char *fallback);
+// A number field in the user's unit, values in points.
+std::shared_ptr<VRNNumberField> numberField(const platform::Rect &frame);
+// A number field for a plain number (a count, a fraction), without unit.
+std::shared_ptr<VRNNumberField> plainNumberField(const platform::Rect &frame);
+// Shows a shared value: the number, "Multiple" as placeholder for the
+// multiple-values marker, empty without a value.
+void showNumber(VRNNumberField &field, const QVariant &value);
+
+// The colours of the document's colour manager (the application's without a
+// document) as items whose represented objects are colour view models.
+void fillColorPopup(platform::PopUpButton &popup,
+                    const std::shared_ptr<platform::Document> &document);
+// Selects the item of the colour (none for another colour or several).
+void showColor(platform::PopUpButton &popup, const QVariant &color);
+// The colour of the selected item.
+platform::ObjectPtr chosenColor(const platform::PopUpButton &popup);
+
+} // namespace ddveditor

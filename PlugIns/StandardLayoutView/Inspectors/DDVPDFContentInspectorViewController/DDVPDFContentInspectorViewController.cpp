@@ -1,0 +1,203 @@
+#include "DDVPDFContentInspectorViewController.h"
+
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+
+#include "Dialogs/VRNEditPDFDialog/VRNEditPDFDialog.h"
+#include "Dialogs/VRNTraceDialogs/VRNTraceDialogs.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLDocController/KPLDocController.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
+#include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
+
+#include "Commands/ApplicationCommands.h"
+
+#include "Documents/DocumentController.h"
+#include "Documents/WindowController.h"
+#include "Foundation/OperationQueue.h"
+#include "Foundation/TypeIdentifier.h"
+#include "Runtime/Range.h"
+#include "Interface/Menu.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/Window.h"
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(DDVPDFContentInspectorViewController, [](platform::Class &c) {
+    c.addAction(QStringLiteral("editPDF:"), &DDVPDFContentInspectorViewController::editPDF);
+    c.addAction(QStringLiteral("tracePDF:"), &DDVPDFContentInspectorViewController::tracePDF);
+    c.addAction(QStringLiteral("performActionItem:"),
+                &DDVPDFContentInspectorViewController::performActionItem);
+})
+
+namespace {
+
+// The frame of the last selected frame controller, and its PDF content.
+struct DDVPDFFrameContent
+{
+    std::shared_ptr<KPLShapeRepresentation> frame;
+    std::shared_ptr<KPLContent> content;
+    KPLPDFFrameTypeHandler *handler = nullptr;
+    std::shared_ptr<KPLContentPipe> pipe;
+};
+
+DDVPDFFrameContent pdfFrameContentOf(const QList<ObjectPtr> &objects)
+{
+    DDVPDFFrameContent found;
+    const auto *controller =
+        objects.isEmpty() ? nullptr
+                          : dynamic_cast<const KPLRepresentationController *>(objects.last().get());
+    found.frame = controller
+                      ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+                      : nullptr;
+    if (!found.frame)
+        return found;
+    KPLContentTypeHandler *handler = nullptr;
+    bool pipeable = false;
+    found.frame->getContentInfo(&found.content, &handler, &pipeable, &found.pipe);
+    found.handler = dynamic_cast<KPLPDFFrameTypeHandler *>(handler);
+    return found;
+}
+
+QString pdfPaneText(const QString &key, const QString &fallback)
+{
+    const QString text = ddvInspectorString(key);
+    return text.isEmpty() ? fallback : text;
+}
+
+} // namespace
+
+void DDVPDFContentInspectorViewController::loadView()
+{
+    buildView({{"DDVPDFContentPage", "Page index", "PDFStartPageIndex", {}},
+               {"DDVPDFContentOpacity", "Opacity", "PDFOpacity", {}}},
+              32);
+    m_actionButton = create<PopUpButton>(Rect(140, 8, 116, 24));
+    m_actionButton->addItemWithTitle(pdfPaneText(QStringLiteral("DDVPDFActions"), QStringLiteral("Actions")));
+    m_actionButton->itemAtIndex(0)->setTag(ActionTitleTag);
+    m_actionButton->addItemWithTitle(pdfPaneText(QStringLiteral("DDVPDFEditPDF"), QStringLiteral("Edit PDF…")));
+    m_actionButton->itemAtIndex(1)->setTag(EditPDFTag);
+    m_actionButton->addItemWithTitle(
+        pdfPaneText(QStringLiteral("DDVPDFCreateOpacityBasedOutline"), QStringLiteral("Trace Outline…")));
+    m_actionButton->itemAtIndex(2)->setTag(TracePDFTag);
+    m_actionButton->selectItemAtIndex(0);
+    m_actionButton->setTarget(self());
+    m_actionButton->setAction(QStringLiteral("performActionItem:"));
+    view()->addSubview(m_actionButton);
+}
+
+void DDVPDFContentInspectorViewController::showValues()
+{
+    DDVContentSubPane::showValues();
+    if (!m_actionButton)
+        return;
+    const bool editable = canEditPDF();
+    m_actionButton->itemAtIndex(1)->setEnabled(editable);
+    m_actionButton->itemAtIndex(2)->setEnabled(editable);
+    m_actionButton->setEnabled(editable);
+}
+
+bool DDVPDFContentInspectorViewController::canEditPDF() const
+{
+    if (inspectedObjects().size() != 1)
+        return false;
+    const DDVPDFFrameContent found = pdfFrameContentOf(inspectedObjects());
+    return found.content && found.handler && found.content->isValid() &&
+           !found.content->isEmpty();
+}
+
+void DDVPDFContentInspectorViewController::performActionItem(Object *)
+{
+    const auto item = m_actionButton->selectedItem();
+    const long tag = item ? item->tag() : ActionTitleTag;
+    m_actionButton->selectItemAtIndex(0);
+    if (tag == EditPDFTag)
+        editPDF(m_actionButton.get());
+    else if (tag == TracePDFTag)
+        tracePDF(m_actionButton.get());
+}
+
+void DDVPDFContentInspectorViewController::tracePDF(Object *)
+{
+    if (!canEditPDF())
+        return;
+    VRNTraceDialogs::showDialogCreateAlphaChannelBasedOutlineForShapeRepresentation(
+        pdfFrameContentOf(inspectedObjects()).frame);
+}
+
+void DDVPDFContentInspectorViewController::editPDF(Object *)
+{
+    if (!canEditPDF())
+        return;
+    const DDVPDFFrameContent found = pdfFrameContentOf(inspectedObjects());
+    const QByteArray data = found.handler->PDFDataOfContent(found.content.get());
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    if (data.isEmpty() || !document || document->windowControllers().empty())
+        return;
+    const WindowPtr window = document->windowControllers().front()->window();
+    qint64 start = found.pipe ? found.handler->PDFStartPageIndexOfContentPipe(found.pipe.get()) : 0;
+    if (start == Range::NotFound || start < 0 ||
+        start >= found.handler->PDFPageCountOfContent(found.content.get()))
+        start = 0;
+    const auto dialog = VRNEditPDFDialog::editorDialog();
+    const auto self = std::static_pointer_cast<DDVPDFContentInspectorViewController>(
+        shared_from_this());
+    const auto frame = found.frame;
+    const auto viewModel = document->documentViewModel();
+    Error error;
+    if (!dialog->beginSheetWithPDFData(
+            data, quint64(start), window,
+            [self, frame, viewModel, document](long response, const QByteArray &pdf) {
+                if (response == 1)
+                    self->replaceContentWithPDF(frame, pdf, viewModel);
+            },
+            &error))
+        DocumentController::sharedDocumentController()->presentError(error);
+}
+
+void DDVPDFContentInspectorViewController::replaceContentWithPDF(
+    const std::shared_ptr<KPLShapeRepresentation> &frame, const QByteArray &pdf,
+    const std::shared_ptr<KPLDocController> &documentViewModel)
+{
+    if (!frame || !documentViewModel || pdf.isEmpty())
+        return;
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    auto operation =
+        KPLContentImportOperation::withData(pdf, TypePDF, QUrl(), documentViewModel->document());
+    if (!operation)
+        return;
+    operation->setImportOptions({{kKPLImportOptionAdjustRule, 0u}});
+    const auto self =
+        std::static_pointer_cast<DDVPDFContentInspectorViewController>(shared_from_this());
+    operation->setCompletionBlockWithSuccess(
+        [self, frame](KPLContentImportOperation &done, const std::shared_ptr<KPLContent> &content) {
+            const unsigned rule = done.importOptions().value(kKPLImportOptionAdjustRule).toUInt();
+            Error error;
+            const bool changed = VRNAppKit::createAndProcessCommandOfClass(
+                VRNSetContentCmd::staticClass(),
+                [&](const VRNCommandPtr &command, Error *failure) {
+                    auto set = std::static_pointer_cast<VRNSetContentCmd>(command);
+                    set->setName(ddvLocalizedString(QStringLiteral("PDFDocumentChanged"),
+                                                    QStringLiteral("UndoAction"),
+                                                    QStringLiteral("Edit PDF")));
+                    set->setAdjustRule(rule);
+                    return set->prepareWithContent(content, frame, failure);
+                },
+                &error);
+            if (!changed)
+                DocumentController::sharedDocumentController()->presentError(error);
+            self->showValues();
+        },
+        [](KPLContentImportOperation &, const Error &error) {
+            DocumentController::sharedDocumentController()->presentError(error);
+        });
+    if (document)
+        document->operationQueue().addOperation(operation);
+    else
+        OperationQueue::mainQueue().addOperation(operation);
+}

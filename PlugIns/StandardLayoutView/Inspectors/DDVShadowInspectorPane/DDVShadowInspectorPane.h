@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Inspectors/DDVStyleSelectorPane/DDVStyleSelectorPane.h"
+
+extern const QString DDVShadowInspectorPaneIdentifier; // "DDVShadowInspectorPane"
+
+// The shadow of the selected frames: the fill style of their shadow
+// styles, chosen from the shadow style server's lists and edited below.
+class DDVShadowInspectorPane : public DDVStyleSelectorPane
+{
+    PLATFORM_OBJECT(DDVShadowInspectorPane, DDVStyleSelectorPane)
+
+    DDVShadowInspectorPane() = default;
+    void init() override;
+    QString paneIdentifier() const override;
+
+protected:
+    QString styleKey() const override { return QStringLiteral("shadowStyle"); }
+    QString editedStyleKey() const override { return QStringLiteral("shadowFillStyle"); }
+    QString defaultCreatorClassName() const override
+    {
+        return QStringLiteral("VRNDefaultShadowStyleProvider");
+    }
+    QString visibilityKey() const override { return QStringLiteral("shadowVisiblyState"); }
+    QString visibilityTitle() const override;
+    platform::ObjectPtr viewModelForEditedStyle(const platform::ObjectPtr &style) const override;
+    QList<QList<Entry>> serverEntries() const override;
+    platform::ObjectPtr createStyleForEntry(const platform::ObjectPtr &entry) const override;
+    QString warningPrefix() const override { return QStringLiteral("DDVShadowInspectorPane"); }
+};

@@ -1,0 +1,605 @@
+// The content pane of the frame inspector in a real inspector panel: the
+// sub-pane that fits the selected frames' contents (text, image, PDF), the
+// multiple-selection placeholder for mixed kinds or several PDF frames, and
+// a text setting of several frames changed in one undo step; the PDF page
+// editor opened from the PDF sub-pane, whose removals are one undo step.
+
+#include "LayoutViewWindow.h"
+
+#include "Inspectors/DDVFrameContentInspectorPane/DDVFrameContentInspectorPane.h"
+
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNEditPDFDialog/VRNPDFEditorWindowController.h"
+#include "Dialogs/VRNEditPDFDialog/VRNRemovePDFPagesDialog.h"
+#include "Dialogs/VRNTraceDialogs/VRNTraceDialogContentView.h"
+#include "Dialogs/VRNTraceDialogs/VRNTraceDialogs.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+
+#include "FieldTyping.h"
+#include "Foundation/UndoManager.h"
+#include "Geometry/BezierPath.h"
+#include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
+#include "Interface/Alert.h"
+#include "Interface/Application.h"
+#include "Interface/Slider.h"
+#include "Interface/Button.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+#include "PDF/PDFContext.h"
+#include "PDF/PDFDataConsumer.h"
+#include "Runtime/Error.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+using namespace platform;
+
+namespace {
+
+struct ContentPaneWindow
+{
+    std::unique_ptr<layoutviewtests::LayoutWindow> shown;
+    VRNInspectorPanelControllerPtr panel;
+    std::shared_ptr<DDVFrameContentInspectorPane> content;
+
+    ~ContentPaneWindow()
+    {
+        if (panel)
+            panel->window()->close();
+    }
+
+    std::shared_ptr<KPLDoc> model() const { return shown->document->model(); }
+
+    // A content of the type read from the file by its handler.
+    KPLContentPtr contentFromFile(const QString &type, const QString &path) const
+    {
+        auto content = KPLContent::contentOfContentType(model()->contentTypeForKey(type));
+        bool done = false;
+        content->contentTypeHandler()->contentReadDataAtURL(
+            content.get(), QUrl::fromLocalFile(path), {},
+            [&](bool success, const Error &) { done = success; });
+        return done ? content : nullptr;
+    }
+
+    // A frame on the first page, showing the content when one is given, or
+    // a new text when asked.
+    KPLFrameRepresentationPtr addFrame(const Rect &rect, const KPLContentPtr &content,
+                                       bool text = false) const
+    {
+        const auto layout =
+            std::static_pointer_cast<KPLPageLayoutManager>(model()->layoutPageManager());
+        const auto layer = layout->pageContainerRepresentations()
+                               .first()
+                               ->pageContainer()
+                               ->containerLayerRepresentationForLayerIndex(0);
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateTo(Point(rect.midX(), rect.midY()));
+        const auto shape = KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(
+            Rect(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height())));
+        auto frame =
+            KPLFrameRepresentation::unstyledFrameRepresentationOfShape(shape, prefix, model());
+        frame->setSelectable(true);
+        layer->pageContainerLayer()->addSubRepresentation(frame);
+        const KPLContentPtr shown =
+            text ? KPLContent::contentOfContentType(model()->contentTypeForKey(KPLTextContentType))
+                 : content;
+        if (shown)
+            frame->setContentRepresentation(
+                KPLContentRepresentation::contentRepresentationOfContent(shown, frame.get()));
+        testsupport::spinEventLoop(20);
+        return frame;
+    }
+
+    void select(const QList<KPLFrameRepresentationPtr> &frames) const
+    {
+        const auto view = shown->view();
+        const auto root = view->documentView();
+        const auto selected = view->selectionDescriptor()->selectedViews();
+        for (const auto &shownView : selected)
+            shownView->setSelected(false);
+        for (const auto &frame : frames)
+            for (const auto &shownView :
+                 KPXAbstractView::viewsOfControlledRepresentation(*frame, root.get())) {
+                for (auto outer = shownView->superview(); outer && outer->isSelectable();
+                     outer = outer->superview())
+                    outer->setEditState(KPXEditState::Open);
+                shownView->setSelected(true);
+            }
+        view->selectionDescriptor()->update();
+        VRNInspectorRegistry::sharedRegistry()->updateInspectionSetImmediatelyAndUnconditionally();
+        panel->updateInspectorPanel();
+        testsupport::spinEventLoop(60);
+    }
+
+    QString activeIdentifier() const
+    {
+        const auto active = content->activeContentViewController();
+        return active ? active->identifier() : QString();
+    }
+};
+
+std::unique_ptr<ContentPaneWindow> openContentPane()
+{
+    auto shown = std::make_unique<ContentPaneWindow>();
+    shown->shown = layoutviewtests::openDocument(1);
+    if (!shown->shown || !shown->shown->imposed(1))
+        return nullptr;
+    Error error;
+    shown->panel = VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(&error);
+    if (!shown->panel)
+        return nullptr;
+    const auto inspector = shown->panel->inspectorControllerForIdentifier("FrameInspector");
+    if (!inspector)
+        return nullptr;
+    shown->panel->selectInspectorController(inspector);
+    // Tall enough to show the content pane below the others.
+    const Rect frame = shown->panel->window()->frame();
+    shown->panel->window()->setFrame(Rect(960, 0, frame.width(), 1000));
+    shown->panel->showWindow(nullptr);
+    (void)QTest::qWaitForWindowExposed(shown->panel->window()->widget());
+    shown->shown->window->makeKeyAndOrderFront(nullptr);
+    const auto pane = inspector->paneControllers().value(4);
+    const Class *cls = Class::named(QStringLiteral("DDVFrameContentInspectorPane"));
+    if (!pane || !cls || !pane->isKindOf(*cls))
+        return nullptr;
+    shown->content = std::static_pointer_cast<DDVFrameContentInspectorPane>(pane);
+    return shown;
+}
+
+QString pngFile()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return testsupport::saveTemporary(bytes, QStringLiteral("content-pane.png"));
+}
+
+QString pdfFile()
+{
+    QByteArray data;
+    {
+        PDFContext pdf(PDFDataConsumer::forData(&data));
+        for (int page = 0; page < 2; ++page) {
+            pdf.beginPage(Rect(0, 0, 200, 100));
+            pdf.setFillColor(Color::deviceRGB(0, 0, 1));
+            pdf.fillRect(Rect(0, 0, 200, 100));
+            pdf.endPage();
+        }
+        pdf.close();
+    }
+    return testsupport::saveTemporary(data, QStringLiteral("content-pane.pdf"));
+}
+
+// A 400 x 200 PNG whose left half is opaque and right half transparent.
+QString halfTransparentPNG()
+{
+    QImage image(400, 200, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(0, 0, 200, 200, Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return testsupport::saveTemporary(bytes, QStringLiteral("half-transparent.png"));
+}
+
+// The action pop-up of the shown sub-pane (the last pop-up of its view).
+std::shared_ptr<PopUpButton> subPaneActionButton(const ContentPaneWindow &shown)
+{
+    std::shared_ptr<PopUpButton> found;
+    for (const auto &sub : shown.content->activeContentViewController()->view()->subviews())
+        if (auto popup = std::dynamic_pointer_cast<PopUpButton>(sub))
+            found = popup;
+    return found;
+}
+
+// A PDF of pages reading "Page 1", "Page 2", … drawn by Cairo.
+QByteArray numberedPagesPDF(int pages)
+{
+    QByteArray data;
+    cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(
+        [](void *closure, const unsigned char *bytes, unsigned int length) {
+            static_cast<QByteArray *>(closure)->append(reinterpret_cast<const char *>(bytes),
+                                                       qsizetype(length));
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &data, 300, 200);
+    cairo_t *cairo = cairo_create(surface);
+    for (int page = 1; page <= pages; ++page) {
+        cairo_select_font_face(cairo, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                               CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cairo, 36);
+        cairo_move_to(cairo, 40, 110);
+        cairo_show_text(cairo, QStringLiteral("Page %1").arg(page).toUtf8().constData());
+        cairo_show_page(cairo);
+    }
+    cairo_destroy(cairo);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    return data;
+}
+
+// The text of one page of a PDF file as poppler's pdftotext reads it.
+QString pdfPageText(const QString &path, int page)
+{
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"),
+              {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+               QString::number(page), path, QStringLiteral("-")});
+    run.waitForFinished(30000);
+    return QString::fromUtf8(run.readAllStandardOutput()).simplified();
+}
+
+// The PDF editor shown as a sheet on the document window, or null.
+std::shared_ptr<VRNPDFEditorWindowController> shownPDFEditor(const ContentPaneWindow &shown)
+{
+    const auto sheet = shown.shown->window->attachedSheet();
+    return sheet ? std::dynamic_pointer_cast<VRNPDFEditorWindowController>(
+                       sheet->windowController())
+                 : nullptr;
+}
+
+} // namespace
+
+TEST(FrameContentPane, ShowsTheSubPaneOfTheContentOrThePlaceholders)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto png = shown->contentFromFile(KPLImageContentType, pngFile());
+    const auto pdfPath = pdfFile();
+    const auto pdfA = shown->contentFromFile(KPLPDFContentType, pdfPath);
+    const auto pdfB = shown->contentFromFile(KPLPDFContentType, pdfPath);
+    ASSERT_TRUE(png && pdfA && pdfB);
+    const auto empty = shown->addFrame(Rect(60, 60, 80, 40), nullptr);
+    const auto text = shown->addFrame(Rect(160, 60, 80, 40), nullptr, true);
+    const auto text2 = shown->addFrame(Rect(260, 60, 80, 40), nullptr, true);
+    const auto image = shown->addFrame(Rect(60, 160, 80, 40), png);
+    const auto firstPDF = shown->addFrame(Rect(160, 160, 80, 40), pdfA);
+    const auto secondPDF = shown->addFrame(Rect(260, 160, 80, 40), pdfB);
+
+    const struct
+    {
+        QList<KPLFrameRepresentationPtr> frames;
+        const char *shows;
+    } cases[] = {
+        {{empty}, "VRNInspectorNoSelectionViewController"},
+        {{text, text2}, "DDVTextContentInspectorViewController"},
+        {{image}, "DDVImageContentInspectorViewController"},
+        {{firstPDF}, "DDVPDFContentInspectorViewController"},
+        {{firstPDF, secondPDF}, "VRNInspectorMultiSelectionViewController"},
+        {{text, image}, "VRNInspectorMultiSelectionViewController"},
+        {{}, "VRNInspectorNoSelectionViewController"},
+    };
+    for (const auto &row : cases) {
+        shown->select(row.frames);
+        EXPECT_EQ(shown->activeIdentifier(), QString::fromLatin1(row.shows))
+            << row.frames.size() << " frames, expected " << row.shows;
+        if (row.frames.size() == 2 && row.frames.first() == firstPDF)
+            shown->panel->window()->widget()->grab().save(
+                testsupport::screenshotPath(QStringLiteral("content-pane-two-pdf.png")));
+        if (row.frames.size() == 1 && row.frames.first() == firstPDF)
+            shown->panel->window()->widget()->grab().save(
+                testsupport::screenshotPath(QStringLiteral("content-pane-pdf.png")));
+    }
+}
+
+TEST(FrameContentPane, PDFOpacityFieldFollowsTheModelThroughUndo)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto pdf = shown->contentFromFile(KPLPDFContentType, pdfFile());
+    ASSERT_TRUE(pdf);
+    const auto frame = shown->addFrame(Rect(60, 60, 200, 100), pdf);
+    shown->select({frame});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVPDFContentInspectorViewController");
+    // The second field of the PDF sub-pane is the opacity.
+    std::vector<std::shared_ptr<VRNNumberField>> fields;
+    for (const auto &sub : shown->content->activeContentViewController()->view()->subviews())
+        if (auto field = std::dynamic_pointer_cast<VRNNumberField>(sub))
+            fields.push_back(field);
+    ASSERT_EQ(fields.size(), 2u);
+    const auto opacity = fields[1];
+    const double before = opacity->doubleValue();
+    const auto undo = shown->shown->document->undoManager();
+    const int steps = undo->undoCount();
+    testsupport::typeIntoTextField(*opacity, "0.5", 60);
+    EXPECT_NEAR(pdf->valueForKey(QStringLiteral("PDFOpacity")).toDouble(), 0.5, 1e-9);
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    undo->undo();
+    testsupport::spinEventLoop(60);
+    EXPECT_NEAR(pdf->valueForKey(QStringLiteral("PDFOpacity")).toDouble(), before, 1e-9);
+    EXPECT_NEAR(opacity->doubleValue(), before, 1e-9) << "the field hears the undone change";
+}
+
+TEST(FrameContentPane, TextColumnsOfSeveralFramesAreOneUndoStep)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto text = shown->addFrame(Rect(60, 60, 200, 100), nullptr, true);
+    const auto text2 = shown->addFrame(Rect(60, 260, 200, 100), nullptr, true);
+    shown->select({text, text2});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVTextContentInspectorViewController");
+    // The first field of the text sub-pane is the number of columns.
+    std::shared_ptr<VRNNumberField> columns;
+    for (const auto &sub : shown->content->activeContentViewController()->view()->subviews())
+        if (!columns)
+            columns = std::dynamic_pointer_cast<VRNNumberField>(sub);
+    ASSERT_TRUE(columns);
+    const auto undo = shown->shown->document->undoManager();
+    const int steps = undo->undoCount();
+    testsupport::typeIntoTextField(*columns, "3", 60);
+    const auto columnsOf = [&](const KPLFrameRepresentationPtr &frame) {
+        const auto views = KPXAbstractView::viewsOfControlledRepresentation(
+            *frame, shown->shown->view()->documentView().get());
+        return views.isEmpty() ? -1
+                               : views.first()
+                                     ->controller()
+                                     ->self()
+                                     ->valueForKey(QStringLiteral("textColumnNumber"))
+                                     .toInt();
+    };
+    EXPECT_EQ(columnsOf(text), 3);
+    EXPECT_EQ(columnsOf(text2), 3);
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    shown->panel->window()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("content-pane-text.png")));
+    undo->undo();
+    testsupport::spinEventLoop(40);
+    EXPECT_EQ(columnsOf(text), 1);
+    EXPECT_EQ(columnsOf(text2), 1);
+}
+
+TEST(PDFContentSubPane, EditorRemovesPagesTwoToFourInOneUndoStep)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto pdf = shown->contentFromFile(
+        KPLPDFContentType,
+        testsupport::saveTemporary(numberedPagesPDF(6), QStringLiteral("six-pages.pdf")));
+    ASSERT_TRUE(pdf);
+    const auto frame = shown->addFrame(Rect(60, 60, 300, 200), pdf);
+    shown->select({frame});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVPDFContentInspectorViewController");
+    const auto pane = shown->content->activeContentViewController();
+    const auto undo = shown->shown->document->undoManager();
+    const int steps = undo->undoCount();
+
+    // OK without a change hands nothing back: no step, the same content.
+    ASSERT_TRUE(pane->performAction(QStringLiteral("editPDF:"), nullptr));
+    testsupport::spinEventLoop(60);
+    auto editor = shownPDFEditor(*shown);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->numberOfPages(), 6u);
+    editor->okButton()->performClick(nullptr);
+    testsupport::spinEventLoop(200);
+    EXPECT_FALSE(shown->shown->window->attachedSheet());
+    EXPECT_EQ(undo->undoCount(), steps);
+    EXPECT_EQ(frame->contentRepresentation()->content(), pdf);
+
+    // Pages 4 to 2, typed backwards into the range sheet.
+    ASSERT_TRUE(pane->performAction(QStringLiteral("editPDF:"), nullptr));
+    testsupport::spinEventLoop(60);
+    editor = shownPDFEditor(*shown);
+    ASSERT_TRUE(editor);
+    editor->goToNextPageButton()->performClick(nullptr);
+    testsupport::spinEventLoop(40);
+    EXPECT_EQ(editor->pageTextField()->integerValue(), 2);
+    editor->actionButton()->selectItemAtIndex(1);
+    editor->actionButton()->sendAction(editor->actionButton()->action(),
+                                       editor->actionButton()->target().get());
+    testsupport::spinEventLoop(60);
+    const auto rangeSheet = editor->window()->attachedSheet();
+    ASSERT_TRUE(rangeSheet);
+    const auto range = editor->removePagesDialog();
+    EXPECT_EQ(range->fromPageField()->integerValue(), 2) << "the range starts at the page shown";
+    range->fromPageField()->setIntegerValue(4);
+    range->toPageField()->setIntegerValue(2);
+    rangeSheet->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("pdf-editor-remove-pages.png")));
+    editor->removePagesWindow()->okButton()->performClick(nullptr);
+    testsupport::spinEventLoop(100);
+    EXPECT_FALSE(editor->window()->attachedSheet());
+    EXPECT_EQ(editor->numberOfPages(), 3u);
+    EXPECT_EQ(editor->pageRangeTextField()->stringValue(), QStringLiteral("of 3 pages"));
+    EXPECT_EQ(editor->pageTextField()->integerValue(), 2) << "page 5 follows the removed pages";
+    editor->window()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("pdf-editor.png")));
+
+    // Every page left is one range too many: the sheet stays with its reason.
+    editor->removePagesAction(nullptr);
+    testsupport::spinEventLoop(60);
+    ASSERT_TRUE(editor->window()->attachedSheet());
+    range->fromPageField()->setIntegerValue(1);
+    range->toPageField()->setIntegerValue(3);
+    editor->removePagesWindow()->okButton()->performClick(nullptr);
+    testsupport::spinEventLoop(60);
+    EXPECT_TRUE(editor->window()->attachedSheet());
+    EXPECT_FALSE(range->errorLabel()->stringValue().isEmpty());
+    editor->removePagesWindow()->cancelButton()->performClick(nullptr);
+    testsupport::spinEventLoop(60);
+    EXPECT_EQ(editor->numberOfPages(), 3u);
+
+    editor->okButton()->performClick(nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (frame->contentRepresentation()->content() == pdf && waited.elapsed() < 20000)
+        testsupport::spinEventLoop(50);
+    const auto edited = frame->contentRepresentation()->content();
+    ASSERT_NE(edited, pdf);
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    auto *handler = dynamic_cast<KPLPDFFrameTypeHandler *>(edited->contentTypeHandler());
+    ASSERT_TRUE(handler);
+    const QString written = testsupport::saveTemporary(handler->PDFDataOfContent(edited.get()),
+                                                       QStringLiteral("edited.pdf"));
+    const char *expected[] = {"Page 1", "Page 5", "Page 6"};
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_EQ(pdfPageText(written, page), QString::fromLatin1(expected[page - 1]));
+    EXPECT_TRUE(pdfPageText(written, 4).isEmpty()) << "three pages, no more";
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), written});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+    shown->shown->window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("pdf-editor-placed.png")));
+
+    undo->undo();
+    testsupport::spinEventLoop(60);
+    EXPECT_EQ(frame->contentRepresentation()->content(), pdf) << "one undo gives the six pages back";
+}
+
+TEST(PDFContentSubPane, EditorKeepsTheLastPageOfAPDF)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    // The editor on its own, run as a sheet on the document window.
+    const struct
+    {
+        int pages;
+        quint64 first, last;
+        bool removes;
+    } cases[] = {
+        {1, 0, 0, false}, {3, 0, 2, false}, {3, 2, 0, false}, {3, 1, 2, true}, {3, 3, 3, false},
+    };
+    for (const auto &row : cases) {
+        const auto editor = create<VRNPDFEditorWindowController>();
+        const QByteArray data = numberedPagesPDF(row.pages);
+        ASSERT_TRUE(editor->updateWithPDFData(data, 99));
+        EXPECT_EQ(editor->currentPageIndex(), quint64(row.pages - 1)) << "past the end: last page";
+        EXPECT_EQ(editor->removeButton()->isEnabled(), row.pages > 1);
+        Error error;
+        EXPECT_EQ(editor->removePages(row.first, row.last, &error), row.removes)
+            << row.pages << " pages, " << row.first << ".." << row.last;
+        if (!row.removes) {
+            EXPECT_EQ(editor->resultingPDFData(), data) << "a refused removal changes nothing";
+            EXPECT_FALSE(error.localizedDescription().isEmpty());
+        }
+    }
+    // The remove-this-page button of a one-page PDF does nothing, even when
+    // the alert would be answered with its first button.
+    // "Keep" in the alert keeps the page, "Remove" removes it.
+    const struct
+    {
+        int pages;
+        int answer;
+        quint64 left;
+    } answers[] = {{1, FirstButtonReturn, 1}, {3, FirstButtonReturn + 1, 3}, {3, FirstButtonReturn, 2}};
+    for (const auto &row : answers) {
+        const auto editor = create<VRNPDFEditorWindowController>();
+        ASSERT_TRUE(editor->updateWithPDFData(numberedPagesPDF(row.pages), 0));
+        const int answer = row.answer;
+        const auto previous = Alert::setModalHandler([answer](const Alert &) { return answer; });
+        editor->removeCurrentPageAction(nullptr);
+        testsupport::spinEventLoop(40);
+        Alert::setModalHandler(previous);
+        EXPECT_EQ(editor->numberOfPages(), row.left) << row.pages << " pages, answer " << answer;
+    }
+}
+
+TEST(ImageContentSubPane, TraceDialogPreviewsAndSetsTheOutlineInOneStep)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto opaque = shown->contentFromFile(KPLImageContentType, pngFile());
+    const auto halfClear = shown->contentFromFile(KPLImageContentType, halfTransparentPNG());
+    ASSERT_TRUE(opaque && halfClear);
+    const auto withoutAlpha = shown->addFrame(Rect(60, 300, 80, 40), opaque);
+    const auto frame = shown->addFrame(Rect(60, 60, 400, 200), halfClear);
+    shown->select({withoutAlpha});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVImageContentInspectorViewController");
+    auto actions = subPaneActionButton(*shown);
+    ASSERT_TRUE(actions);
+    EXPECT_FALSE(actions->itemAtIndex(1)->isEnabled()) << "a picture without alpha";
+    shown->select({withoutAlpha, frame});
+    EXPECT_FALSE(subPaneActionButton(*shown)->itemAtIndex(1)->isEnabled()) << "two frames";
+    shown->select({frame});
+    actions = subPaneActionButton(*shown);
+    ASSERT_TRUE(actions->itemAtIndex(1)->isEnabled());
+
+    const auto undo = shown->shown->document->undoManager();
+    const int steps = undo->undoCount();
+    const Rect before = frame->pathBounds();
+    shown->shown->window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("trace-outline-before.png")));
+    for (const bool confirm : {false, true}) {
+        bool checked = false;
+        QTimer::singleShot(300, [&] {
+            const auto modal = Application::sharedApplication()->modalWindow();
+            const auto dialog =
+                modal ? std::dynamic_pointer_cast<VRNTraceDialogs>(modal->windowController())
+                      : nullptr;
+            if (!dialog)
+                return;
+            checked = true;
+            EXPECT_EQ(dialog->previewImage().size(), QSize(300, 150));
+            EXPECT_EQ(dialog->contentView()->imageRect(), Rect(0, 75, 300, 150))
+                << "centred vertically";
+            EXPECT_EQ(dialog->thresholdSlider()->doubleValue(), 0);
+            const Rect traced = dialog->contentView()->tracedPath().bounds();
+            EXPECT_EQ(traced.origin, Point(0, 0));
+            EXPECT_NEAR(traced.width(), 150, 1) << "the opaque half of the preview";
+            EXPECT_EQ(traced.height(), 150);
+            dialog->thresholdSlider()->setDoubleValue(40);
+            dialog->thresholdSlider()->sendAction(dialog->thresholdSlider()->action(),
+                                                  dialog.get());
+            EXPECT_DOUBLE_EQ(dialog->thresholdTextField()->doubleValue(), 0.4);
+            testsupport::typeIntoTextField(*dialog->thresholdTextField(), "0.25", 60);
+            EXPECT_DOUBLE_EQ(dialog->thresholdSlider()->doubleValue(), 25);
+            modal->widget()->grab().save(
+                testsupport::screenshotPath(QStringLiteral("trace-dialog.png")));
+            (confirm ? dialog->okButton() : dialog->cancelButton())->performClick(nullptr);
+        });
+        actions->selectItemAtIndex(1);
+        actions->sendAction(actions->action(), actions->target().get());
+        testsupport::spinEventLoop(60);
+        ASSERT_TRUE(checked) << "the dialog ran";
+        EXPECT_EQ(undo->undoCount(), steps + (confirm ? 1 : 0)) << "confirmed " << confirm;
+    }
+    // The outline covers the opaque half of the picture as it is placed.
+    const auto content = frame->contentRepresentation();
+    const Rect placed = content->pathBounds();
+    const AffineTransform put = content->transformPrefix()->transform()->transformStruct();
+    const Size expected(std::hypot(put.m11, put.m12) * placed.width() / 2,
+                        std::hypot(put.m21, put.m22) * placed.height());
+    EXPECT_NEAR(frame->pathBounds().width(), expected.width, 1);
+    EXPECT_NEAR(frame->pathBounds().height(), expected.height, 1);
+    shown->shown->window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("trace-outline-set.png")));
+    undo->undo();
+    testsupport::spinEventLoop(60);
+    EXPECT_NEAR(frame->pathBounds().width(), before.width(), 1e-6) << "one undo";
+    EXPECT_NEAR(frame->pathBounds().height(), before.height(), 1e-6);
+}

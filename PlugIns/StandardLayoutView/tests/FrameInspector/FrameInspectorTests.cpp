@@ -1,0 +1,484 @@
+// The frame and wrap inspectors of the layout view plug-in in a real
+// inspector panel beside a document window: fill, outline, shadow and wrap
+// of the selected frames are changed with the panes' controls, each change
+// is one undo step for all selected frames, and the page redraws.
+
+#include "LayoutViewWindow.h"
+
+#include "Inspectors/DDVFrameInspectorPane/DDVFrameInspectorPane.h"
+#include "Inspectors/DDVOutlineInspectorPane/DDVOutlineInspectorPane.h"
+#include "Inspectors/DDVShadowStyleEditor/DDVShadowStyleEditor.h"
+#include "Inspectors/DDVShapeInspectorPane/DDVShapeInspectorPane.h"
+#include "Inspectors/DDVStrokeStyleEditor/DDVStrokeStyleEditor.h"
+#include "Inspectors/DDVWrapTextInspectorPane/DDVWrapTextInspectorPane.h"
+
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLDocView/KPLSheetView.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLRasterizerGroupStyle/KPLRasterizerGroupStyle.h"
+#include "DocumentModel/KPLShadow/KPLShadow.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
+#include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
+
+#include "FieldTyping.h"
+#include "Foundation/UndoManager.h"
+#include "Geometry/BezierPath.h"
+#include "Interface/Button.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/SegmentedControl.h"
+#include "Interface/Window.h"
+#include "Runtime/Error.h"
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// The plug-in's classes live in its module, which the test loads at run
+// time: objects are told apart by their class in the runtime.
+template <typename T> std::shared_ptr<T> asPlugInClass(const ObjectPtr &object, const char *name)
+{
+    const Class *cls = Class::named(QString::fromLatin1(name));
+    return object && cls && object->isKindOf(*cls) ? std::static_pointer_cast<T>(object) : nullptr;
+}
+
+struct InspectorWindow
+{
+    std::unique_ptr<layoutviewtests::LayoutWindow> shown;
+    std::shared_ptr<VRNSorvinaDocumentView> view;
+    VRNInspectorPanelControllerPtr panel;
+    VRNInspectorControllerPtr inspector;
+
+    ~InspectorWindow()
+    {
+        if (panel)
+            panel->window()->close();
+    }
+
+    std::shared_ptr<UndoManager> undo() const { return shown->document->undoManager(); }
+
+    // A frame of the document's graphics frame style (fill, outline,
+    // shadow) over that rectangle of the first page.
+    KPLFrameRepresentationPtr addFrame(const Rect &rect) const
+    {
+        const auto document = shown->document;
+        const auto layout =
+            std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+        const auto layer = layout->pageContainerRepresentations()
+                               .first()
+                               ->pageContainer()
+                               ->containerLayerRepresentationForLayerIndex(0);
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateTo(Point(rect.midX(), rect.midY()));
+        auto frame = KPLFrameRepresentation::graphicsFrameRepresentationOfShape(
+            KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(
+                Rect(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height()))),
+            prefix, document->model());
+        frame->setSelectable(true);
+        layer->pageContainerLayer()->addSubRepresentation(frame);
+        testsupport::spinEventLoop(20);
+        return frame;
+    }
+
+    void select(const QList<KPLFrameRepresentationPtr> &frames) const
+    {
+        const auto root = view->documentView();
+        root->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsSelection);
+        if (const auto sheet = root->currentSheet())
+            sheet->setSelectStateOfAllSubviews(KPLSearchFlagsSelection, false);
+        for (const auto &frame : frames)
+            for (const auto &shownView :
+                 KPXAbstractView::viewsOfControlledRepresentation(*frame, root.get())) {
+                // The spread and its layer open as a click into them opens
+                // them, so that the frame counts as selected.
+                for (auto outer = shownView->superview(); outer && outer->isSelectable();
+                     outer = outer->superview())
+                    outer->setEditState(KPXEditState::Open);
+                shownView->setSelected(true);
+            }
+        view->selectionDescriptor()->update();
+        refresh();
+    }
+
+    void refresh() const
+    {
+        VRNInspectorRegistry::sharedRegistry()->updateInspectionSetImmediatelyAndUnconditionally();
+        panel->updateInspectorPanel();
+        // Child view models arrive a run-loop turn late; the panes follow.
+        testsupport::spinEventLoop(60);
+    }
+
+    template <typename T> std::shared_ptr<T> pane(int index, const char *name) const
+    {
+        return asPlugInClass<T>(inspector->paneControllers().value(index), name);
+    }
+
+    // The document window's pixels around a point of the frame's page.
+    QImage documentPixels() const { return shown->window->widget()->grab().toImage(); }
+};
+
+std::unique_ptr<InspectorWindow> openInspector(const char *identifier)
+{
+    auto shown = std::make_unique<InspectorWindow>();
+    shown->shown = layoutviewtests::openDocument(1);
+    if (!shown->shown || !shown->shown->imposed(1))
+        return nullptr;
+    shown->view = shown->shown->view();
+    VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()->setMeasurementUnitType(
+        VRNUnitPointType, VRNAppPageUnit);
+    Error error;
+    shown->panel = VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(&error);
+    if (!shown->panel)
+        return nullptr;
+    shown->inspector =
+        shown->panel->inspectorControllerForIdentifier(QString::fromLatin1(identifier));
+    if (!shown->inspector)
+        return nullptr;
+    shown->panel->selectInspectorController(shown->inspector);
+    const Rect frame = shown->panel->window()->frame();
+    shown->panel->window()->setFrame(Rect(960, 100, frame.width(), frame.height()));
+    shown->panel->showWindow(nullptr);
+    (void)QTest::qWaitForWindowExposed(shown->panel->window()->widget());
+    shown->shown->window->makeKeyAndOrderFront(nullptr);
+    shown->refresh();
+    return shown;
+}
+
+void saveScreenshot(const InspectorWindow &shown, const char *name)
+{
+    shown.panel->window()->widget()->grab().save(
+        testsupport::screenshotPath(QString::fromLatin1(name) + QStringLiteral(".png")));
+}
+
+// Types into a field as the user does (click, select all, text, Return),
+// then lets the panes follow.
+void typeInto(TextField &field, const QString &text)
+{
+    testsupport::typeIntoTextField(field, text, 60);
+}
+
+// Chooses an item of a pop-up with the keyboard: focus, then arrow keys.
+void chooseWithKeys(PopUpButton &popup, int index)
+{
+    auto *combo = qobject_cast<QComboBox *>(popup.controlWidget());
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    testsupport::spinEventLoop(60);
+}
+
+QVariant valueOf(const KPLFrameRepresentationPtr &frame, const QString &keyPath,
+                 const InspectorWindow &shown)
+{
+    // Child view models are made a turn after they are first asked for:
+    // each level of the path takes a turn.
+    const auto root0 = shown.view->documentView();
+    for (int turn = 0; turn < 8; ++turn) {
+        for (const auto &v : KPXAbstractView::viewsOfControlledRepresentation(*frame, root0.get()))
+            if (v->controller()->self()->valueForKeyPath(keyPath).isValid())
+                turn = 8;
+        testsupport::spinEventLoop(10);
+    }
+    const auto root = shown.view->documentView();
+    const auto views = KPXAbstractView::viewsOfControlledRepresentation(*frame, root.get());
+    if (views.isEmpty())
+        return {};
+    const ObjectPtr controller = views.first()->controller()->self();
+    return controller->valueForKeyPath(keyPath);
+}
+
+// The width of the frame's stroke, read from the model.
+double strokeWidth(const KPLFrameRepresentationPtr &frame)
+{
+    const auto stroke =
+        std::dynamic_pointer_cast<KPLRasterizerGroupStyle>(frame->lineStyle()->lineStrokeStyle());
+    const auto group = stroke ? stroke->rasterizerGroup() : nullptr;
+    const auto first = group ? group->firstRasterizer() : nullptr;
+    return first ? first->valueForKey(QStringLiteral("lineWidth")).toDouble() : -1;
+}
+
+} // namespace
+
+TEST(FrameInspector, HoldsItsPanesInOrderAndTheWrapInspectorItsPane)
+{
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    QStringList identifiers;
+    for (const auto &pane : shown->inspector->paneControllers())
+        identifiers << pane->paneIdentifier();
+    EXPECT_EQ(identifiers, (QStringList{"DDVFrameInspectorPane", "DDVShapeInspectorPane",
+                                        "DDVOutlineInspectorPane", "DDVShadowInspectorPane",
+                                        "DDVFrameContentInspectorPane"}));
+    const auto wrap = shown->panel->inspectorControllerForIdentifier("WrapInspector");
+    ASSERT_TRUE(wrap);
+    ASSERT_EQ(wrap->paneControllers().size(), 1);
+    EXPECT_EQ(wrap->paneControllers().first()->paneIdentifier(), "DDVWrapTextInspectorPane");
+    EXPECT_FALSE(shown->inspector->icon().isNull());
+    EXPECT_FALSE(wrap->icon().isNull());
+}
+
+TEST(FrameInspector, FillColourChosenInThePaneIsOneUndoStepForAllFramesAndRedraws)
+{
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    const auto first = shown->addFrame(Rect(200, 200, 100, 50));
+    const auto second = shown->addFrame(Rect(330, 200, 100, 50));
+    shown->select({first, second});
+    const auto fill = shown->pane<DDVShapeInspectorPane>(1, "DDVShapeInspectorPane");
+    ASSERT_TRUE(fill);
+    EXPECT_FALSE(fill->inspectsFrameStyle());
+    const auto popup = fill->fillColorPopup();
+    ASSERT_TRUE(popup && popup->numberOfItems() > 2);
+
+    // Black, which shows on the white page.
+    const auto oldColor = first->fillStyle()->color();
+    int choice = -1;
+    for (int i = 0; i < popup->numberOfItems() && choice < 0; ++i) {
+        const auto viewModel = std::dynamic_pointer_cast<VRNKPLColorViewModel>(
+            objectFromVariant(popup->itemAtIndex(i)->representedObject()));
+        if (viewModel && viewModel->color() && viewModel->color() != oldColor &&
+            viewModel->isStandardColor() && popup->itemAtIndex(i)->title() == "Black")
+            choice = i;
+    }
+    ASSERT_GE(choice, 0);
+    const auto chosen = std::dynamic_pointer_cast<VRNKPLColorViewModel>(
+                            objectFromVariant(popup->itemAtIndex(choice)->representedObject()))
+                            ->color();
+    const QImage before = shown->documentPixels();
+    int steps = shown->undo()->undoCount();
+    chooseWithKeys(*popup, choice);
+    shown->refresh();
+    EXPECT_EQ(first->fillStyle()->color(), chosen);
+    EXPECT_EQ(second->fillStyle()->color(), chosen);
+    EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+    EXPECT_EQ(popup->indexOfSelectedItem(), choice);
+
+    // The fill switched on with its checkbox: one step, the page redraws
+    // with the colour.
+    steps = shown->undo()->undoCount();
+    const auto visible = fill->fillVisibleButton();
+    QTest::mouseClick(visible->controlWidget(), Qt::LeftButton, {},
+                      visible->controlWidget()->rect().center());
+    shown->refresh();
+    EXPECT_TRUE(first->interiorVisiblyState());
+    EXPECT_TRUE(second->interiorVisiblyState());
+    EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+    shown->shown->window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("frame-inspector-fill-page.png")));
+    EXPECT_NE(shown->documentPixels(), before) << "the page is redrawn";
+    saveScreenshot(*shown, "frame-inspector-fill");
+    shown->undo()->undo();
+    shown->refresh();
+
+    shown->undo()->undo();
+    shown->refresh();
+    EXPECT_EQ(first->fillStyle()->color(), oldColor);
+    EXPECT_EQ(second->fillStyle()->color(), oldColor);
+}
+
+TEST(FrameInspector, BlendModeChosenForTwoFramesIsOneUndoStep)
+{
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    const auto first = shown->addFrame(Rect(200, 200, 100, 50));
+    const auto second = shown->addFrame(Rect(330, 200, 100, 50));
+    shown->select({first, second});
+    const auto pane = shown->pane<DDVFrameInspectorPane>(0, "DDVFrameInspectorPane");
+    ASSERT_TRUE(pane);
+    const auto popup = pane->blendModePopup();
+    // Multiply (mode 2), reached with the arrow keys.
+    const int target = popup->indexOfItemWithTag(2);
+    ASSERT_GE(target, 0);
+    auto *combo = qobject_cast<QComboBox *>(popup->controlWidget());
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    const int steps = shown->undo()->undoCount();
+    for (int i = 0; i < 40 && combo->currentIndex() != target; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    shown->refresh();
+    EXPECT_EQ(first->valueForKey("blendMode").toLongLong(), 2);
+    EXPECT_EQ(second->valueForKey("blendMode").toLongLong(), 2);
+    // Every item passed on the way was chosen in turn; each choice is one
+    // step for both frames.
+    EXPECT_GT(shown->undo()->undoCount(), steps);
+    const int afterChoice = shown->undo()->undoCount();
+    shown->undo()->undo();
+    shown->refresh();
+    EXPECT_EQ(shown->undo()->undoCount(), afterChoice - 1);
+    EXPECT_EQ(first->valueForKey("blendMode"), second->valueForKey("blendMode"))
+        << "one undo step takes both frames back together";
+    EXPECT_NE(first->valueForKey("blendMode").toLongLong(), 2);
+}
+
+TEST(FrameInspector, OutlineShowsTheEditorForOneStrokeAndMultipleForDifferentOnes)
+{
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    const auto first = shown->addFrame(Rect(200, 200, 100, 50));
+    const auto second = shown->addFrame(Rect(330, 200, 100, 50));
+    // Both frames share one line style.
+    second->setLineStyle(first->lineStyle());
+    shown->select({first, second});
+    const auto outline = shown->pane<DDVOutlineInspectorPane>(2, "DDVOutlineInspectorPane");
+    ASSERT_TRUE(outline);
+    auto editor = asPlugInClass<DDVStrokeStyleEditor>(outline->activeStyleViewController(),
+                                                      "DDVStrokeStyleEditor");
+    ASSERT_TRUE(editor) << "one shared line style shows its editor";
+    EXPECT_EQ(outline->inspectedStyles().size(), 1);
+
+    // The width typed into the editor: one undo step.
+    int steps = shown->undo()->undoCount();
+    typeInto(*editor->widthField(), "4");
+    shown->refresh();
+    EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+    EXPECT_NEAR(strokeWidth(first), 4, 1e-9);
+    EXPECT_NEAR(strokeWidth(second), 4, 1e-9);
+
+    // Separate line styles of different widths: both edited, "multiple" shown.
+    const auto ownStyle = std::static_pointer_cast<KPLLineStyle>(
+        KPLObject::arrayOfCopiedObjects({first->lineStyle()}, 3).first());
+    ASSERT_NE(ownStyle->lineStrokeStyle(), first->lineStyle()->lineStrokeStyle());
+    second->setLineStyle(ownStyle);
+    shown->select({second});
+    typeInto(*editor->widthField(), "9");
+    shown->select({first, second});
+    editor = asPlugInClass<DDVStrokeStyleEditor>(outline->activeStyleViewController(),
+                                                 "DDVStrokeStyleEditor");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(outline->inspectedStyles().size(), 2);
+    EXPECT_FALSE(editor->widthField()->objectValue().isValid());
+    EXPECT_TRUE(qobject_cast<QLineEdit *>(editor->widthField()->controlWidget())->text().isEmpty());
+    EXPECT_FALSE(editor->widthField()->placeholderString().isEmpty());
+    saveScreenshot(*shown, "frame-inspector-outline-multiple-widths");
+    steps = shown->undo()->undoCount();
+    typeInto(*editor->widthField(), "2");
+    shown->refresh();
+    EXPECT_EQ(shown->undo()->undoCount(), steps + 1) << "both line styles in one step";
+    EXPECT_NEAR(strokeWidth(first), 2, 1e-9);
+    EXPECT_NEAR(strokeWidth(second), 2, 1e-9);
+
+    // Strokes of different kinds (another creator): the multiple placeholder.
+    auto *stroke =
+        dynamic_cast<KPLRasterizerGroupStyle *>(second->lineStyle()->lineStrokeStyle().get());
+    ASSERT_TRUE(stroke);
+    stroke->setCreatorClassName(QStringLiteral("SomeOtherStrokeProvider"));
+    shown->select({first});
+    shown->select({first, second});
+    const auto active = outline->activeStyleViewController();
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->identifier(), "VRNInspectorMultiSelectionViewController");
+    saveScreenshot(*shown, "frame-inspector-outline-multiple-strokes");
+}
+
+TEST(FrameInspector, ShadowBlurTypedInThePaneIsOneUndoStep)
+{
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    const auto frame = shown->addFrame(Rect(200, 200, 100, 50));
+    frame->setShadowStyle(KPLObject::createForDocument<KPLShadow>(shown->shown->document->model()));
+    shown->select({frame});
+    const auto shadow = shown->pane<DDVStyleSelectorPane>(3, "DDVShadowInspectorPane");
+    ASSERT_TRUE(shadow);
+    const auto editor = asPlugInClass<DDVShadowStyleEditor>(shadow->activeStyleViewController(),
+                                                            "DDVShadowStyleEditor");
+    ASSERT_TRUE(editor) << (shadow->activeStyleViewController()
+                                ? shadow->activeStyleViewController()->identifier().toStdString()
+                                : std::string("none"));
+    const int steps = shown->undo()->undoCount();
+    typeInto(*editor->field(0), "7");
+    shown->refresh();
+    EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+    const QString blur =
+        QStringLiteral("shadowStyleViewModel.shadowFillStyleViewModel.rasterizerGroupViewModel."
+                       "selectedRasterizerViewModel.blurRadius");
+    EXPECT_NEAR(valueOf(frame, blur, *shown).toDouble(), 7, 1e-9);
+    saveScreenshot(*shown, "frame-inspector-shadow");
+    shown->undo()->undo();
+    shown->refresh();
+    EXPECT_NE(valueOf(frame, blur, *shown).toDouble(), 7);
+}
+
+TEST(WrapInspector, ModeAndDistancesAreOneUndoStepAndNoSelectionEditsTheFrameStyle)
+{
+    const auto shown = openInspector("WrapInspector");
+    ASSERT_TRUE(shown);
+    const auto first = shown->addFrame(Rect(200, 200, 100, 50));
+    const auto second = shown->addFrame(Rect(330, 200, 100, 50));
+    shown->select({first, second});
+    const auto wrap = shown->pane<DDVWrapTextInspectorPane>(0, "DDVWrapTextInspectorPane");
+    ASSERT_TRUE(wrap);
+    EXPECT_FALSE(wrap->inspectsFrameStyle());
+
+    // The contour segment, clicked.
+    auto *row = wrap->wrapModeControl()->controlWidget();
+    const auto buttons = row->findChild<QButtonGroup *>()->buttons();
+    ASSERT_EQ(buttons.size(), 3);
+    int steps = shown->undo()->undoCount();
+    QTest::mouseClick(buttons[2], Qt::LeftButton, {}, buttons[2]->rect().center());
+    shown->refresh();
+    EXPECT_EQ(first->valueForKey("contentFlowMode").toLongLong(), 2);
+    EXPECT_EQ(second->valueForKey("contentFlowMode").toLongLong(), 2);
+    EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+
+    steps = shown->undo()->undoCount();
+    typeInto(*wrap->distanceField(2), "12");
+    EXPECT_NEAR(first->valueForKey("leftContentFlowDistance").toDouble(), 12, 1e-9);
+    EXPECT_NEAR(second->valueForKey("leftContentFlowDistance").toDouble(), 12, 1e-9);
+    EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+    saveScreenshot(*shown, "wrap-inspector-frames");
+
+    // Different distances read as multiple.
+    shown->undo()->undo();
+    shown->select({first});
+    typeInto(*wrap->distanceField(2), "5");
+    shown->select({first, second});
+    EXPECT_FALSE(wrap->distanceField(2)->objectValue().isValid());
+    EXPECT_FALSE(wrap->distanceField(2)->placeholderString().isEmpty());
+
+    // Nothing selected: the current frame style, unchanged by the switch.
+    shown->select({});
+    EXPECT_TRUE(wrap->inspectsFrameStyle());
+    ASSERT_EQ(wrap->inspectedObjects().size(), 1);
+    const ObjectPtr style = wrap->inspectedObjects().first();
+    const QVariant styleLeft = style->valueForKey("leftContentFlowDistance");
+    EXPECT_NEAR(wrap->distanceField(2)->doubleValue(), styleLeft.toDouble(), 1e-9);
+    const auto styleButtons = row->findChild<QButtonGroup *>()->buttons();
+    QTest::mouseClick(styleButtons[1], Qt::LeftButton, {}, styleButtons[1]->rect().center());
+    shown->refresh();
+    EXPECT_EQ(style->valueForKey("contentFlowMode").toLongLong(), 1);
+    typeInto(*wrap->distanceField(3), "21");
+    EXPECT_NEAR(style->valueForKey("rightContentFlowDistance").toDouble(), 21, 1e-9);
+    EXPECT_NE(first->valueForKey("rightContentFlowDistance").toDouble(), 21);
+    saveScreenshot(*shown, "wrap-inspector-frame-style");
+}
