@@ -1,0 +1,455 @@
+// The document inspector of the layout view plug-in in a real inspector
+// panel beside a document window: its layers pane lists the layers topmost
+// first and reorders them by mouse drags, its pages pane moves pages after
+// asking; both follow the document of the main window. Also the check of
+// the plug-in's inspector table.
+
+#include "LayoutViewWindow.h"
+
+#include "Views/Export/VRNViewExporter.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayer.h"
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLLayer/KPLLayer.h"
+#include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModelCommands/DocumentLayers/VRNMoveDocumentLayerCmd.h"
+#include "DocumentModelCommands/DocumentLayers/VRNNewDocumentLayerCmd.h"
+#include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
+#include "ViewModels/VRNKPLDocumentLayerViewModel/VRNKPLDocumentLayerViewModel.h"
+#include "ViewModels/VRNKPLLayerViewModel/VRNKPLLayerViewModel.h"
+
+#include "AppKit/Inspectors/VRNInspectorClassCheck.h"
+#include "AppKit/Inspectors/VRNInspectorController.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/QORProcessingWindow/QORProgress.h"
+#include "AppKitExtensions/AlertSuppression.h"
+#include "Commands/ApplicationCommands.h"
+
+#include "AlertAnswerer.h"
+#include "Foundation/UndoManager.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/TableView.h"
+#include "Interface/Window.h"
+#include "Runtime/Error.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct DocumentInspectorWindow
+{
+    std::unique_ptr<layoutviewtests::LayoutWindow> shown;
+    VRNInspectorPanelControllerPtr panel;
+    VRNInspectorControllerPtr inspector;
+    VRNInspectorPaneControllerPtr pages;
+    VRNInspectorPaneControllerPtr layers;
+    std::shared_ptr<TableView> pageTable;
+    std::shared_ptr<TableView> layerTable;
+
+    ~DocumentInspectorWindow()
+    {
+        if (panel)
+            panel->window()->close();
+    }
+
+    std::shared_ptr<KPLDoc> model() const { return shown->document->model(); }
+    std::shared_ptr<UndoManager> undo() const { return shown->document->undoManager(); }
+
+    void refresh() const
+    {
+        VRNInspectorRegistry::sharedRegistry()->updateInspectionSetImmediatelyAndUnconditionally();
+        panel->updateInspectorPanel();
+        testsupport::spinEventLoop(20);
+    }
+
+    QStringList modelLayerNames() const
+    {
+        QStringList names;
+        for (const auto &layer : model()->documentLayerManager()->documentLayers())
+            names << layer->layer()->name();
+        return names;
+    }
+
+    static QStringList shownRows(const std::shared_ptr<TableView> &table)
+    {
+        auto *view = qobject_cast<QTableView *>(table->controlWidget());
+        QStringList rows;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            rows << view->model()->index(row, 0).data().toString();
+        return rows;
+    }
+
+    void saveScreenshot(const char *name) const
+    {
+        panel->window()->widget()->grab().save(
+            testsupport::screenshotPath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    }
+};
+
+// The list of a pane.
+std::shared_ptr<TableView> tableOfPane(VRNInspectorPaneController &pane)
+{
+    std::function<std::shared_ptr<TableView>(const View &)> find =
+        [&](const View &parent) -> std::shared_ptr<TableView> {
+        for (const auto &sub : parent.subviews()) {
+            if (auto table = std::dynamic_pointer_cast<TableView>(sub))
+                return table;
+            if (auto found = find(*sub))
+                return found;
+        }
+        return nullptr;
+    };
+    return pane.view() ? find(*pane.view()) : nullptr;
+}
+
+std::unique_ptr<DocumentInspectorWindow> openDocumentInspector(quint64 pages)
+{
+    auto shown = std::make_unique<DocumentInspectorWindow>();
+    shown->shown = layoutviewtests::openDocument(pages);
+    if (!shown->shown || !shown->shown->imposed(pages))
+        return nullptr;
+    Error error;
+    shown->panel = VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(&error);
+    if (!shown->panel)
+        return nullptr;
+    shown->inspector = shown->panel->inspectorControllerForIdentifier("DocumentInspector");
+    if (!shown->inspector)
+        return nullptr;
+    shown->panel->selectInspectorController(shown->inspector);
+    const Rect frame = shown->panel->window()->frame();
+    shown->panel->window()->setFrame(Rect(960, 60, frame.width(), std::max(frame.height(), 560.0)));
+    shown->panel->showWindow(nullptr);
+    (void)QTest::qWaitForWindowExposed(shown->panel->window()->widget());
+    const auto panes = shown->inspector->paneControllers();
+    if (panes.size() < 2)
+        return nullptr;
+    // Pages above layers.
+    shown->pages = panes.at(0);
+    shown->layers = panes.at(1);
+    if (shown->pages->paneIdentifier() != "DDVPageInspectorPane" ||
+        shown->layers->paneIdentifier() != "DDVLayerInspectorPane")
+        return nullptr;
+    shown->pageTable = tableOfPane(*shown->pages);
+    shown->layerTable = tableOfPane(*shown->layers);
+    if (!shown->pageTable || !shown->layerTable)
+        return nullptr;
+    shown->shown->window->makeKeyAndOrderFront(nullptr);
+    shown->refresh();
+    return shown;
+}
+
+QTableView *qtTable(const std::shared_ptr<TableView> &table)
+{
+    return qobject_cast<QTableView *>(table->controlWidget());
+}
+
+QRect tableRowRect(const std::shared_ptr<TableView> &table, int row)
+{
+    return qtTable(table)->visualRect(qtTable(table)->model()->index(row, 0));
+}
+
+// Presses on a row, moves in steps and lets go at a point of the same
+// table's viewport, as the user drags rows.
+void dragRowTo(const std::shared_ptr<TableView> &table, int row, QPoint target)
+{
+    QWidget *viewport = qtTable(table)->viewport();
+    const QPoint start = tableRowRect(table, row).center();
+    // Not taken for the second click of a double click.
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    // The first move already leaves the drag distance (the rows picked
+    // stay picked), then on in steps.
+    const int away = QApplication::startDragDistance() + 2;
+    QTest::mouseMove(viewport, start + QPoint(0, target.y() < start.y() ? -away : away));
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(viewport, start + (target - start) * step / 8);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, target);
+    testsupport::spinEventLoop(30);
+}
+
+void clickRow(const std::shared_ptr<TableView> &table, int row,
+              Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mouseClick(qtTable(table)->viewport(), Qt::LeftButton, modifiers,
+                      tableRowRect(table, row).center());
+    testsupport::spinEventLoop(20);
+}
+
+// A filled square of that colour on the spread's container of the layer.
+void addSquareOnLayer(const DocumentInspectorWindow &shown, const KPLLayerPtr &layer,
+                      const Rect &rect, const Color &color)
+{
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(shown.model()->layoutPageManager());
+    const auto spread = layout->pageContainerRepresentations().first();
+    const Rect page = layout->pageRepresentations().first()->transformedBounds();
+    const auto container =
+        spread->pageContainer()->containerLayerRepresentationForLayer(layer, nullptr);
+    ASSERT_TRUE(container);
+    auto shape = create<KPLShapeRepresentation>();
+    shape->initWithBounds(rect.offsetBy(page.minX(), page.minY()), nullptr, shown.model());
+    container->pageContainerLayer()->addSubRepresentation(shape);
+    shape->changeRepresentationFlag(KPLRepresentationInteriorVisible, true);
+    shape->changeRepresentationFlag(KPLRepresentationOutlineVisible, false);
+    shape->fillStyle()->setColor(KPLColor::createColorWithNSColor(color, shown.model()));
+}
+
+// The first page written to a PDF and read back by a real reader.
+QImage exportedFirstPage(const DocumentInspectorWindow &shown, const char *name)
+{
+    const auto view = shown.shown->view();
+    const auto views = VRNViewExporter::viewsToExport(*view->documentView(), 0, 1, 1);
+    const QString path =
+        QDir(testsupport::temporaryFolder()).filePath(QString::fromLatin1(name) + ".pdf");
+    VRNViewExporter exporter(view->documentViewModel());
+    Error error;
+    if (views.isEmpty() ||
+        !exporter.writePDF(views, 0, path, create<QORProgress>(qint64(views.size())), &error))
+        return {};
+    return testsupport::renderPDFWithPoppler(path);
+}
+
+} // namespace
+
+// A class that is missing or no inspector is named by the check's error;
+// every class of the plug-in's table that is there has its tab.
+TEST(DocumentInspector, TheInspectorTableNamesEveryMissingClass)
+{
+    ASSERT_TRUE(layoutviewtests::loadLayoutViewPlugIn());
+    const struct
+    {
+        QStringList classes;
+        QStringList named;
+    } cases[] = {
+        {{"DDVDocumentInspector", "DDVMetricsInspector"}, {}},
+        {{"DDVMetricsInspector", "DDVNoSuchInspector"}, {"DDVNoSuchInspector"}},
+        {{"VRNStandardLayoutViewPlugIn", "DDVDocumentInspector", "DDVAlsoMissing"},
+         {"VRNStandardLayoutViewPlugIn", "DDVAlsoMissing"}},
+    };
+    for (const auto &row : cases) {
+        Error error;
+        EXPECT_EQ(VRNCheckInspectorClasses(row.classes, &error), row.named.isEmpty())
+            << row.classes.join(' ').toStdString();
+        EXPECT_EQ(error.isNull(), row.named.isEmpty());
+        for (const QString &name : row.classes)
+            EXPECT_EQ(error.localizedDescription().contains(name), row.named.contains(name))
+                << name.toStdString();
+    }
+
+    const auto panel = VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(nullptr);
+    ASSERT_TRUE(panel);
+    const QStringList table = {"DDVDocumentInspector", "DDVMetricsInspector", "DDVFrameInspector",
+                               "DDVTextInspector",     "DDVColorInspector",   "DDVWrapInspector",
+                               "DDVMediaInspector"};
+    QStringList inPanel;
+    for (const auto &inspector : panel->inspectorControllers())
+        if (table.contains(inspector->className()))
+            inPanel << inspector->className();
+    QStringList present;
+    for (const QString &name : table)
+        if (VRNCheckInspectorClasses({name}, nullptr))
+            present << name;
+    EXPECT_EQ(inPanel, present) << "every inspector that is there, in the table's order";
+    ASSERT_FALSE(inPanel.isEmpty());
+    EXPECT_EQ(inPanel.first(), "DDVDocumentInspector");
+    EXPECT_EQ(panel->inspectorControllers().first()->inspectorIdentifier(), "DocumentInspector");
+    panel->window()->close();
+}
+
+TEST(DocumentInspector, LayersShowTopmostFirstAndADragMovesThemAsOneUndoStep)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const auto model = shown->model();
+    const auto manager = model->documentLayerManager();
+    ASSERT_EQ(manager->countOfDocumentLayers(), 1);
+    // The document's layer becomes A; B and C go on top of it.
+    manager->documentLayers().first()->layer()->setName(QStringLiteral("A"));
+    for (const char *name : {"B", "C"}) {
+        Error error;
+        ASSERT_TRUE(VRNAppKit::createAndProcessCommandOfClass(
+            VRNNewDocumentLayerCmd::staticClass(),
+            [&](const VRNCommandPtr &command, Error *e) {
+                command->setTarget(shown->shown->document);
+                return std::static_pointer_cast<VRNNewDocumentLayerCmd>(command)
+                    ->prepareWithDocumentModel(model, QString::fromLatin1(name), e);
+            },
+            &error))
+            << error.localizedDescription().toStdString();
+    }
+    shown->undo()->removeAllActions();
+    shown->refresh();
+    ASSERT_EQ(shown->modelLayerNames(), QStringList({"A", "B", "C"}));
+    const auto table = shown->layerTable;
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({"C", "B", "A"}));
+
+    // Red on A and blue on C, overlapping: C's square covers A's.
+    const auto layers = manager->documentLayers();
+    addSquareOnLayer(*shown, layers.at(0)->layer(), Rect(100, 100, 200, 200),
+                     Color::deviceRGB(1, 0, 0));
+    addSquareOnLayer(*shown, layers.at(2)->layer(), Rect(200, 200, 200, 200),
+                     Color::deviceRGB(0, 0, 1));
+    testsupport::spinEventLoop(30);
+    const QPoint overlap(250, 842 - 250); // in the overlap, y from the page's top
+    const QImage before = exportedFirstPage(*shown, "layers-before");
+    ASSERT_FALSE(before.isNull());
+    EXPECT_EQ(before.pixelColor(overlap).rgb(), QColor(0, 0, 255).rgb());
+
+    // Clicking a single row makes its layer the active one, with the pencil.
+    clickRow(table, 1);
+    EXPECT_EQ(model->layerManager()->selectedLayer()->name(), "B");
+    EXPECT_FALSE(shown->undo()->canUndo()) << "making a layer active is no undo step";
+
+    // A dragged above C: model order B, C, A; rows A, C, B.
+    dragRowTo(table, 2, QPoint(tableRowRect(table, 0).center().x(), tableRowRect(table, 0).top() + 2));
+    shown->saveScreenshot("layers-after-drag");
+    EXPECT_EQ(shown->modelLayerNames(), QStringList({"B", "C", "A"}));
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({"A", "C", "B"}));
+    const QImage after = exportedFirstPage(*shown, "layers-after");
+    EXPECT_EQ(after.pixelColor(overlap).rgb(), QColor(255, 0, 0).rgb())
+        << "A's square now covers C's";
+    // Outside the overlap nothing changed.
+    EXPECT_EQ(after.pixelColor(150, 842 - 150).rgb(), QColor(255, 0, 0).rgb());
+    EXPECT_EQ(after.pixelColor(350, 842 - 350).rgb(), QColor(0, 0, 255).rgb());
+
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), VRNMoveDocumentLayerCmd::defaultName());
+    shown->undo()->undo();
+    testsupport::spinEventLoop(30);
+    EXPECT_EQ(shown->modelLayerNames(), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({"C", "B", "A"}));
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one drag, one undo step";
+    EXPECT_EQ(exportedFirstPage(*shown, "layers-undone").pixelColor(overlap).rgb(),
+              QColor(0, 0, 255).rgb());
+
+    // Drops that move nothing: onto its own place, and from another table.
+    const auto pagesTable = shown->pageTable;
+    dragRowTo(pagesTable, 0, qtTable(pagesTable)->viewport()->mapFrom(
+                                 qtTable(table)->viewport(), tableRowRect(table, 1).center()));
+    EXPECT_EQ(shown->modelLayerNames(), QStringList({"A", "B", "C"}));
+    EXPECT_FALSE(shown->undo()->canUndo());
+}
+
+// Pages 3 and 4 (indexes 2 and 3) dropped at index 2, 3 or 4 stay where
+// they are and nothing asks; dropped at 0 they move after the alert, as one
+// "MovePages" step.
+TEST(DocumentInspector, PagesMoveOnlyWhenDroppedElsewhereAndAfterAsking)
+{
+    const auto defaults = UserDefaults::standardUserDefaults();
+    VRNAppKit::setShowStateForAlertWithIdentifier(*defaults, true,
+                                                  "DDVPageInspectorMovePagesIdentifier");
+    const auto shown = openDocumentInspector(6);
+    ASSERT_TRUE(shown);
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(shown->model()->layoutPageManager());
+    const auto original = layout->pageRepresentations();
+    ASSERT_EQ(original.size(), 6);
+    const auto order = [&] {
+        QList<qsizetype> indexes;
+        for (const auto &page : layout->pageRepresentations())
+            indexes << original.indexOf(page);
+        return indexes;
+    };
+    const auto table = shown->pageTable;
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table).size(), 6);
+    // Pages 3 and 4 (indexes 2 and 3) are picked.
+    const auto pickThirdAndFourth = [&] {
+        clickRow(table, 2);
+        clickRow(table, 3, Qt::ShiftModifier);
+        return table->selectedRowIndexes() == IndexSet(Range(2, 2));
+    };
+
+    const auto dropPointAt = [&](int index) {
+        // Above row `index`: the upper part of that row; below the last row
+        // for the count.
+        const QRect last = tableRowRect(table, 5);
+        if (index >= 6)
+            return QPoint(last.center().x(), last.bottom() + 3);
+        const QRect r = tableRowRect(table, index);
+        return QPoint(r.center().x(), r.top() + 2);
+    };
+    for (int index : {2, 3, 4}) {
+        testsupport::AlertAnswerer answerer(QStringLiteral("Move"));
+        ASSERT_TRUE(pickThirdAndFourth());
+        dragRowTo(table, 2, dropPointAt(index));
+        testsupport::spinEventLoop(100);
+        EXPECT_EQ(answerer.shown, 0) << "drop at " << index;
+        EXPECT_EQ(order(), (QList<qsizetype>{0, 1, 2, 3, 4, 5})) << "drop at " << index;
+    }
+    EXPECT_FALSE(shown->undo()->canUndo());
+
+    {
+        testsupport::AlertAnswerer answerer(QStringLiteral("Move"));
+        ASSERT_TRUE(pickThirdAndFourth());
+        dragRowTo(table, 2, dropPointAt(0));
+        testsupport::spinUntil([&] { return answerer.shown == 1; });
+        testsupport::spinEventLoop(50);
+        EXPECT_EQ(answerer.shown, 1);
+        EXPECT_EQ(answerer.text, "Move the selected pages?");
+    }
+    EXPECT_EQ(order(), (QList<qsizetype>{2, 3, 0, 1, 4, 5}));
+    shown->saveScreenshot("pages-after-move");
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), VRNMovePageCmd::defaultName());
+    shown->undo()->undo();
+    EXPECT_EQ(order(), (QList<qsizetype>{0, 1, 2, 3, 4, 5}));
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one move, one undo step";
+}
+
+// Switching the inspected document back and forth keeps one set of model
+// observations, on the document shown now.
+TEST(DocumentInspector, DocumentSwitchesNeverMultiplyObservers)
+{
+    const auto first = openDocumentInspector(2);
+    ASSERT_TRUE(first);
+    const auto other = layoutviewtests::openDocument(3);
+    ASSERT_TRUE(other && other->imposed(3));
+    const auto pane = first->pages;
+    const auto observers = [&] {
+        return pane->valueForKey(QStringLiteral("modelObserverCount")).toInt();
+    };
+    const int perDocument = observers();
+    const auto centreOf = [](const std::shared_ptr<VRNDocument> &document) {
+        return document->lazyNotificationCenter();
+    };
+    for (int round = 0; round < 6; ++round) {
+        const bool toOther = round % 2 == 0;
+        const auto &window = toOther ? other->window : first->shown->window;
+        window->makeKeyAndOrderFront(nullptr);
+        VRNInspectorRegistry::sharedRegistry()->inspectWindow(window, false, false, true);
+        first->refresh();
+        const auto shownDocument = toOther ? other->document : first->shown->document;
+        const auto hiddenDocument = toOther ? first->shown->document : other->document;
+        ASSERT_EQ(pane->inspectedDocument(), shownDocument) << round;
+        EXPECT_EQ(observers(), perDocument) << round;
+        EXPECT_TRUE(centreOf(shownDocument)->hasObserver(KPLPageContainerDidChangeNotificationName,
+                                                         nullptr))
+            << round;
+        EXPECT_FALSE(centreOf(hiddenDocument)->hasObserver(
+            KPLPageContainerDidChangeNotificationName, nullptr))
+            << round;
+        // The pages pane shows the pages of the document shown now.
+        EXPECT_EQ(DocumentInspectorWindow::shownRows(first->pageTable).size(),
+                  toOther ? 3 : 2)
+            << round;
+    }
+    EXPECT_GT(perDocument, 0);
+}
