@@ -216,15 +216,20 @@ void addSquareOnLayer(const DocumentInspectorWindow &shown, const KPLLayerPtr &l
 QImage exportedFirstPage(const DocumentInspectorWindow &shown, const char *name)
 {
     const auto view = shown.shown->view();
-    const auto views = VRNViewExporter::viewsToExport(*view->documentView(), 0, 1, 1);
+    const auto views = VRNViewExporter::viewsToExport(*view->documentView(), 0, 0, 0);
     const QString path =
         QDir(testsupport::temporaryFolder()).filePath(QString::fromLatin1(name) + ".pdf");
     VRNViewExporter exporter(view->documentViewModel());
     Error error;
+    EXPECT_FALSE(views.isEmpty());
     if (views.isEmpty() ||
-        !exporter.writePDF(views, 0, path, create<QORProgress>(qint64(views.size())), &error))
+        !exporter.writePDF(views, 0, path, create<QORProgress>(qint64(views.size())), &error)) {
+        ADD_FAILURE() << error.localizedDescription().toStdString();
         return {};
-    return testsupport::renderPDFWithPoppler(path);
+    }
+    const QImage page = testsupport::renderPDFWithPoppler(path);
+    page.save(testsupport::screenshotPath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    return page;
 }
 
 } // namespace
@@ -308,7 +313,7 @@ TEST(DocumentInspector, LayersShowTopmostFirstAndADragMovesThemAsOneUndoStep)
     addSquareOnLayer(*shown, layers.at(2)->layer(), Rect(200, 200, 200, 200),
                      Color::deviceRGB(0, 0, 1));
     testsupport::spinEventLoop(30);
-    const QPoint overlap(250, 842 - 250); // in the overlap, y from the page's top
+    const QPoint overlap(250, 250); // in the overlap (points, y down the page)
     const QImage before = exportedFirstPage(*shown, "layers-before");
     ASSERT_FALSE(before.isNull());
     EXPECT_EQ(before.pixelColor(overlap).rgb(), QColor(0, 0, 255).rgb());
@@ -327,8 +332,8 @@ TEST(DocumentInspector, LayersShowTopmostFirstAndADragMovesThemAsOneUndoStep)
     EXPECT_EQ(after.pixelColor(overlap).rgb(), QColor(255, 0, 0).rgb())
         << "A's square now covers C's";
     // Outside the overlap nothing changed.
-    EXPECT_EQ(after.pixelColor(150, 842 - 150).rgb(), QColor(255, 0, 0).rgb());
-    EXPECT_EQ(after.pixelColor(350, 842 - 350).rgb(), QColor(0, 0, 255).rgb());
+    EXPECT_EQ(after.pixelColor(150, 150).rgb(), QColor(255, 0, 0).rgb());
+    EXPECT_EQ(after.pixelColor(350, 350).rgb(), QColor(0, 0, 255).rgb());
 
     ASSERT_TRUE(shown->undo()->canUndo());
     EXPECT_EQ(shown->undo()->undoActionName(), VRNMoveDocumentLayerCmd::defaultName());
@@ -342,8 +347,9 @@ TEST(DocumentInspector, LayersShowTopmostFirstAndADragMovesThemAsOneUndoStep)
 
     // Drops that move nothing: onto its own place, and from another table.
     const auto pagesTable = shown->pageTable;
-    dragRowTo(pagesTable, 0, qtTable(pagesTable)->viewport()->mapFrom(
-                                 qtTable(table)->viewport(), tableRowRect(table, 1).center()));
+    dragRowTo(pagesTable, 0,
+              qtTable(pagesTable)->viewport()->mapFromGlobal(
+                  qtTable(table)->viewport()->mapToGlobal(tableRowRect(table, 1).center())));
     EXPECT_EQ(shown->modelLayerNames(), QStringList({"A", "B", "C"}));
     EXPECT_FALSE(shown->undo()->canUndo());
 }
