@@ -2,6 +2,7 @@
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayer.h"
 #include "ViewModels/VRNKPLDocumentLayerViewModel/VRNKPLDocumentLayerViewModel.h"
 #include "ViewModels/VRNKPLLayerViewModel/VRNKPLLayerViewModel.h"
 
@@ -14,6 +15,8 @@
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
+
+#include <QTimer>
 
 using namespace platform;
 
@@ -42,10 +45,18 @@ QString layerDialogKitString(const QString &key)
     return kit ? kit->localizedStringForKey(key, key) : key;
 }
 
+// The layer's view model; made here when the row has not handed it out yet.
 std::shared_ptr<VRNKPLLayerViewModel>
 layerOfDialogRow(const std::shared_ptr<VRNKPLDocumentLayerViewModel> &row)
 {
-    return row ? row->layerViewModel() : nullptr;
+    if (!row)
+        return nullptr;
+    if (auto layer = row->layerViewModel())
+        return layer;
+    const auto documentLayer = row->documentLayer();
+    return documentLayer && documentLayer->layer()
+               ? VRNKPLLayerViewModel::viewModelForLayer(documentLayer->layer())
+               : nullptr;
 }
 
 } // namespace
@@ -85,7 +96,9 @@ std::shared_ptr<Window> DDVEditDocumentLayerDialogController::window()
     label(at(16, 52, 90, 20), "DDVEditDocumentLayerDialogBlendMode", "Blend mode:");
     m_blendModeMenu = create<PopUpButton>(at(110, 50, 230, 26));
     // No "don't change" entry: a layer always has a mode.
-    for (const auto &item : VRNBlendModeMenu::blendModeMenuAddDontChangeModeEntry(false)->itemArray())
+    const MenuPtr modes = VRNBlendModeMenu::blendModeMenuAddDontChangeModeEntry(false);
+    const std::vector<MenuItemPtr> items = modes->itemArray();
+    for (const auto &item : items)
         m_blendModeMenu->addItem(item);
     m_blendModeMenu->setTarget(self());
     m_blendModeMenu->setAction(QStringLiteral("takeBlendMode:"));
@@ -125,6 +138,13 @@ long DDVEditDocumentLayerDialogController::editDocumentLayerViewModels(
     m_documentModel = documentModel;
     const auto dialog = window();
     showValues();
+    // The dialog opens with the name selected for typing over.
+    dialog->setInitialFirstResponder(m_nameField);
+    const std::weak_ptr<TextField> field = m_nameField;
+    QTimer::singleShot(0, [field] {
+        if (const auto name = field.lock(); name && name->isEnabled())
+            name->selectText(nullptr);
+    });
     const long response = Application::sharedApplication()->runModalForWindow(dialog);
     m_viewModels.clear();
     m_documentModel.reset();

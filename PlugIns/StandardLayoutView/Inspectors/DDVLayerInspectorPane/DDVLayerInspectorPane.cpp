@@ -23,7 +23,6 @@
 #include "VRNAppKit.h"
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
 
-#include "Foundation/NotificationCenter.h"
 #include "Foundation/PropertyList.h"
 #include "Geometry/BezierPath.h"
 #include "Graphics/Color.h"
@@ -122,6 +121,8 @@ DDVLayerInspectorPane::DDVLayerInspectorPane() = default;
 DDVLayerInspectorPane::~DDVLayerInspectorPane()
 {
     stopObservingRows();
+    if (m_observedCenter)
+        m_observedCenter->removeObserver(m_activeLayerObserver);
     if (m_managerViewModel)
         m_managerViewModel->removeObserver(this, LayerListKey);
     if (m_table) {
@@ -184,10 +185,14 @@ void DDVLayerInspectorPane::inspectDocument(const std::shared_ptr<Document> &doc
 void DDVLayerInspectorPane::followModel(const std::shared_ptr<KPLDoc> &model)
 {
     if (model == m_model) {
-        reloadRows();
+        refreshRows();
         return;
     }
     stopObservingRows();
+    if (m_observedCenter)
+        m_observedCenter->removeObserver(m_activeLayerObserver);
+    m_activeLayerObserver.reset();
+    m_observedCenter.reset();
     if (m_managerViewModel)
         m_managerViewModel->removeObserver(this, LayerListKey);
     m_managerViewModel.reset();
@@ -197,6 +202,19 @@ void DDVLayerInspectorPane::followModel(const std::shared_ptr<KPLDoc> &model)
         m_managerViewModel =
             VRNKPLDocumentLayerManagerViewModel::viewModelForDocumentLayerManager(manager);
         m_managerViewModel->addObserver(this, LayerListKey);
+    }
+    // The active layer changes with a model change of the document.
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    m_observedCenter = document && model ? document->lazyNotificationCenter() : nullptr;
+    if (m_observedCenter) {
+        const std::weak_ptr<Object> weakPane = self();
+        m_activeLayerObserver = m_observedCenter->addObserver(
+            model->defaultModelChangeNotificationName(), model,
+            [weakPane](const NotificationPtr &) {
+                if (auto pane = std::static_pointer_cast<DDVLayerInspectorPane>(weakPane.lock()))
+                    pane->refreshRows();
+            },
+            this);
     }
     observeRows();
     reloadRows();
@@ -235,6 +253,21 @@ void DDVLayerInspectorPane::stopObservingRows()
     m_observedRows.clear();
 }
 
+void DDVLayerInspectorPane::refreshRows()
+{
+    if (!m_table)
+        return;
+    const int rows = int(arrangedViewModels().size());
+    if (rows != m_table->numberOfRows()) {
+        reloadRows();
+        return;
+    }
+    // The same rows: their texts and markers again, the selection and the
+    // mouse tracking stay.
+    for (int row = 0; row < rows; ++row)
+        m_table->reloadDataForRow(row);
+}
+
 void DDVLayerInspectorPane::reloadRows()
 {
     if (!m_table)
@@ -269,8 +302,7 @@ void DDVLayerInspectorPane::observeValueForKeyPath(const QString &keyPath, Objec
     }
     if (keyPath == LayerRowKeyName || keyPath == LayerRowKeyProtected ||
         keyPath == LayerRowKeyLabelColor) {
-        if (m_table)
-            m_table->reloadData();
+        refreshRows();
         return;
     }
     VRNInspectorPaneController::observeValueForKeyPath(keyPath, object, change, context);
@@ -301,8 +333,7 @@ void DDVLayerInspectorPane::setIndexesOfSelectedLayers(const IndexSet &rows)
             return setActive->prepareWithDocumentLayer(documentLayer, model, error);
         },
         nullptr);
-    if (m_table)
-        m_table->reloadData();
+    refreshRows();
 }
 
 IndexSet DDVLayerInspectorPane::indexesToProcess() const
@@ -366,8 +397,7 @@ bool DDVLayerInspectorPane::showEditDocumentLayerDialogWithDocumentLayerViewMode
     const long response = m_dialog->editDocumentLayerViewModels(viewModels, m_model);
     const bool ended = response == 1 ? VRNAppKit::endCommandSequence(sequence, error)
                                      : VRNAppKit::abortCommandSequence(sequence, error);
-    if (m_table)
-        m_table->reloadData();
+    refreshRows();
     return ended;
 }
 

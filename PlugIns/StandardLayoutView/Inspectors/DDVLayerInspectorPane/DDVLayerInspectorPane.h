@@ -2,6 +2,7 @@
 
 #include "AppKit/Inspectors/VRNInspectorPane.h"
 
+#include "Foundation/NotificationCenter.h"
 #include "Interface/TableView.h"
 #include "Runtime/IndexSet.h"
 
@@ -107,6 +108,9 @@ private:
     void stopObservingRows();
     // Shows the rows again, the active layer's row selected.
     void reloadRows();
+    // Shows the rows' texts and markers again (all rows when their number
+    // changed).
+    void refreshRows();
     void presentError(const platform::Error &error) const;
     void editRows(const QList<std::shared_ptr<VRNKPLDocumentLayerViewModel>> &rows);
 
@@ -118,5 +122,7 @@ private:
     QImage m_activeImage;
     QImage m_activeProtectedImage;
     bool m_reloading = false;
+    std::shared_ptr<platform::NotificationCenter> m_observedCenter;
+    platform::NotificationCenter::ObserverToken m_activeLayerObserver;
     std::shared_ptr<DDVEditDocumentLayerDialogController> m_dialog;
 };

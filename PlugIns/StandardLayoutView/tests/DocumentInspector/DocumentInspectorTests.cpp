@@ -45,6 +45,9 @@
 
 #include <QApplication>
 #include <QDir>
+
+#include <functional>
+#include <QTimer>
 #include <QTableView>
 #include <QTest>
 
@@ -458,4 +461,86 @@ TEST(DocumentInspector, DocumentSwitchesNeverMultiplyObservers)
             << round;
     }
     EXPECT_GT(perDocument, 0);
+}
+
+namespace {
+
+// Works the layer dialog once it is up: types the name (Return takes it at
+// once, as a change of the layer), then presses the button.
+void answerLayerDialog(const QString &name, const QString &button, bool *seen,
+                       const std::function<void()> &beforeButton)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, name, button, seen, beforeButton] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        *seen = true;
+        // The name is selected for typing when the dialog opens.
+        testsupport::spinEventLoop(50);
+        if (QWidget *field = QApplication::focusWidget()) {
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, name);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        beforeButton();
+        for (QAbstractButton *push : dialog->findChildren<QAbstractButton *>())
+            if (push->text() == button) {
+                QTest::mouseClick(push, Qt::LeftButton);
+                return;
+            }
+    });
+    poll->start(20);
+}
+
+// A double click as the user makes it: two clicks in quick succession.
+void doubleClickAt(QWidget *viewport, const QPoint &point)
+{
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
+}
+
+} // namespace
+
+// A double click opens the layer dialog; Cancel undoes what it changed and
+// leaves no undo step, OK leaves one.
+TEST(DocumentInspector, TheLayerDialogIsOneStepAndCancelLeavesNone)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const auto layer = shown->model()->documentLayerManager()->documentLayers().first()->layer();
+    const QString before = layer->name();
+    shown->undo()->removeAllActions();
+    const auto table = shown->layerTable;
+    const QPoint row = tableRowRect(table, 0).center();
+
+    bool seen = false;
+    QString whileOpen;
+    const auto recordName = [&] { whileOpen = layer->name(); };
+    answerLayerDialog(QStringLiteral("Renamed"), QStringLiteral("Cancel"), &seen, recordName);
+    doubleClickAt(qtTable(table)->viewport(), row);
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(seen) << "the dialog showed";
+    EXPECT_EQ(whileOpen, "Renamed") << "Return renamed the layer at once";
+    EXPECT_EQ(layer->name(), before);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "a cancelled dialog leaves no undo step";
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({before}));
+
+    seen = false;
+    answerLayerDialog(QStringLiteral("Renamed"), QStringLiteral("OK"), &seen, recordName);
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    doubleClickAt(qtTable(table)->viewport(), row);
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(layer->name(), "Renamed");
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({"Renamed"}));
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), "Layer Changed");
+    shown->undo()->undo();
+    EXPECT_EQ(layer->name(), before);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one dialog, one undo step";
 }
