@@ -84,7 +84,6 @@ struct InspectorRow
 
 } // namespace
 
-
 QIcon VRNStandardLayoutViewPlugIn::documentInspectorImage()
 {
     return DDVDrawnIconEngine::icon(QSizeF(13, 13), [](GraphicsContext &context) {

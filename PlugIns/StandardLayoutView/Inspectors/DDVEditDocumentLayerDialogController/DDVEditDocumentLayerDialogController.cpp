@@ -125,7 +125,8 @@ void DDVEditDocumentLayerDialogController::showValues()
     // Several layers show the first one's values.
     m_nameField->setStringValue(first->valueForKey(QStringLiteral("name")).toString());
     m_nameField->setEnabled(m_viewModels.size() == 1);
-    m_blendModeMenu->selectItemWithTag(first->valueForKey(QStringLiteral("blendMode")).toLongLong());
+    m_blendModeMenu->selectItemWithTag(
+        first->valueForKey(QStringLiteral("blendMode")).toLongLong());
 }
 
 long DDVEditDocumentLayerDialogController::editDocumentLayerViewModels(

@@ -20,8 +20,8 @@
 
 #include "AppKitExtensions/AlertSuppression.h"
 #include "Commands/ApplicationCommands.h"
-#include "VRNAppKit.h"
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
+#include "VRNAppKit.h"
 
 #include "Foundation/PropertyList.h"
 #include "Geometry/BezierPath.h"
@@ -148,7 +148,8 @@ void DDVLayerInspectorPane::loadView()
 {
     auto view = create<View>(Rect(0, 0, PaneWidth, LayerPaneHeight));
     constexpr double ButtonRow = 28;
-    m_table = create<TableView>(Rect(8, ButtonRow, PaneWidth - 16, LayerPaneHeight - ButtonRow - 4));
+    m_table =
+        create<TableView>(Rect(8, ButtonRow, PaneWidth - 16, LayerPaneHeight - ButtonRow - 4));
     auto column = create<TableColumn>(QStringLiteral("name"));
     column->setTitle(layerPaneString("DDVLayerInspectorNameColumn", "Layer"));
     m_table->addTableColumn(column);
@@ -494,7 +495,8 @@ void DDVLayerInspectorPane::newLayer(Object *)
             VRNAppKit::createAndProcessCommandOfClass(
                 VRNSetActiveDocumentLayerCmd::staticClass(),
                 [&](const VRNCommandPtr &command, Error *pe) {
-                    auto setActive = std::static_pointer_cast<VRNSetActiveDocumentLayerCmd>(command);
+                    auto setActive =
+                        std::static_pointer_cast<VRNSetActiveDocumentLayerCmd>(command);
                     if (document)
                         setActive->setTarget(document);
                     return setActive->prepareWithDocumentLayer(layer, model, pe);
@@ -540,8 +542,8 @@ void DDVLayerInspectorPane::removeLayer(Object *)
                                          "The layers %1 and everything on them will be removed.");
     VRNBeginModalAlert(
         layerPaneString("DDVLayerInspectorRemoveAlertTitle", "Remove the layers?"),
-        layerPaneKitString(QStringLiteral("YES")), layerPaneKitString(QStringLiteral("NO")), QString(),
-        QString(), 0,
+        layerPaneKitString(QStringLiteral("YES")), layerPaneKitString(QStringLiteral("NO")),
+        QString(), QString(), 0,
         [pane, model, document, layers](const VRNAlertPtr &, int answer) {
             if (answer != 1000)
                 return;
@@ -558,9 +560,9 @@ void DDVLayerInspectorPane::removeLayer(Object *)
                 pane->presentError(error);
             pane->reloadRows();
         },
-        text.contains(QStringLiteral("%1")) ? text.arg(names.join(QStringLiteral(", ")))
-                                            : text + QLatin1Char(' ') +
-                                                  names.join(QStringLiteral(", ")));
+        text.contains(QStringLiteral("%1"))
+            ? text.arg(names.join(QStringLiteral(", ")))
+            : text + QLatin1Char(' ') + names.join(QStringLiteral(", ")));
 }
 
 bool DDVLayerInspectorPane::validateUserInterfaceItem(const UserInterfaceItem &item)
@@ -602,9 +604,9 @@ QImage DDVLayerInspectorPane::imageForTableColumn(TableView &, TableColumn *, in
     if (!layer || layer != layers->selectedLayer())
         return marker;
     const auto viewModel = layerViewModelOfRow(rows.at(row));
-    const bool isProtected =
-        viewModel ? viewModel->valueForKey(QStringLiteral("protected")).toBool()
-                  : layer->valueForKey(QStringLiteral("protected")).toBool();
+    const bool isProtected = viewModel
+                                 ? viewModel->valueForKey(QStringLiteral("protected")).toBool()
+                                 : layer->valueForKey(QStringLiteral("protected")).toBool();
     return isProtected ? m_activeProtectedImage : m_activeImage;
 }
 
@@ -646,7 +648,8 @@ bool DDVLayerInspectorPane::acceptDrop(TableView &table, const DraggingInfo &inf
 {
     if (source != &table || row < 0)
         return false;
-    const QVariant read = PropertyList::read(info.dataForType(DDVLayerInspectorPaneLayerPboardType));
+    const QVariant read =
+        PropertyList::read(info.dataForType(DDVLayerInspectorPaneLayerPboardType));
     IndexSet rows;
     for (const QVariant &index : read.toList())
         rows.add(index.toLongLong());

@@ -14,8 +14,8 @@ class KPLDocumentLayer;
 class VRNKPLDocumentLayerManagerViewModel;
 class VRNKPLDocumentLayerViewModel;
 
-extern const QString DDVLayerInspectorPaneIdentifier;       // "DDVLayerInspectorPane"
-extern const QString DDVLayerInspectorPaneLayerPboardType;  // "DDVLayerInspectorPaneLayerPboardType"
+extern const QString DDVLayerInspectorPaneIdentifier;      // "DDVLayerInspectorPane"
+extern const QString DDVLayerInspectorPaneLayerPboardType; // "DDVLayerInspectorPaneLayerPboardType"
 
 // The layers pane of the document inspector: the document's layers, topmost
 // first (the reverse of the model's order), each with a marker for the

@@ -103,8 +103,10 @@ void DDVMediaInspectorPane::loadView()
 {
     auto view = create<View>(Rect(0, 0, PaneWidth, MediaPaneHeight));
     constexpr double ButtonRow = 30;
-    m_outline = create<OutlineView>(Rect(8, ButtonRow, PaneWidth - 16, MediaPaneHeight - ButtonRow - 4));
+    m_outline =
+        create<OutlineView>(Rect(8, ButtonRow, PaneWidth - 16, MediaPaneHeight - ButtonRow - 4));
     auto name = create<TableColumn>(QStringLiteral("name"));
+    name->setWidth(170);
     name->setTitle(mediaPaneString("DDVMediaInspectorNameColumn", "Inspector", "File"));
     m_outline->addTableColumn(name);
     auto page = create<TableColumn>(QStringLiteral("page"));
@@ -115,12 +117,12 @@ void DDVMediaInspectorPane::loadView()
     view->addSubview(m_outline);
     double x = 8;
     const auto addButton = [&](const char *key, const char *fallback, const QString &action) {
-        auto button = create<Button>(Rect(x, 2, 60, 24),
-                                     mediaPaneString(key, "Inspector", fallback));
+        auto button =
+            create<Button>(Rect(x, 2, 58, 24), mediaPaneString(key, "Inspector", fallback));
         button->setTarget(self());
         button->setAction(action);
         view->addSubview(button);
-        x += 62;
+        x += 60;
     };
     addButton("DDVMediaInspectorReveal", "Show", QStringLiteral("revealInFinder:"));
     addButton("DDVMediaInspectorOpen", "Open", QStringLiteral("openWithFinder:"));
@@ -172,16 +174,16 @@ void DDVMediaInspectorPane::inspectDocument(const std::shared_ptr<Document> &doc
     updateSelection();
 }
 
-QList<ObjectPtr>
-DDVMediaInspectorPane::filteredObjectsToInspect(const QList<ObjectPtr> &objects)
+QList<ObjectPtr> DDVMediaInspectorPane::filteredObjectsToInspect(const QList<ObjectPtr> &objects)
 {
     QList<ObjectPtr> representations;
     for (const ObjectPtr &object : objects) {
         const auto *view = dynamic_cast<KPLFrameView *>(object.get());
         auto *controller = view ? dynamic_cast<KPLFrameController *>(view->controller()) : nullptr;
-        const auto frame = controller ? std::dynamic_pointer_cast<KPLFrameRepresentation>(
-                                            controller->representation())
-                                      : nullptr;
+        const auto frame =
+            controller
+                ? std::dynamic_pointer_cast<KPLFrameRepresentation>(controller->representation())
+                : nullptr;
         if (const auto content = frame ? frame->contentRepresentation() : nullptr)
             representations.append(content);
     }
@@ -201,12 +203,12 @@ void DDVMediaInspectorPane::reloadMedia()
     const auto selected = selectedEntities();
     m_selecting = true;
     m_outline->reloadData();
-    // Every medium shows its frames.
-    const auto manager = mediaManager();
-    if (manager)
-        for (const auto &entity : manager->mediaEntities())
-            if (!entity->childNodes().isEmpty())
-                m_outline->expandItem(entity);
+    // Every medium shows its frames (the rows as the outline shows them).
+    for (int row = 0; row < m_outline->numberOfRows(); ++row) {
+        const auto entity = mediaEntityOf(m_outline->itemAtRow(row));
+        if (entity && !entity->childNodes().isEmpty() && !m_outline->isItemExpanded(entity))
+            m_outline->expandItem(entity);
+    }
     IndexSet rows;
     for (const auto &entity : selected) {
         const int row = m_outline->rowForItem(entity);

@@ -52,8 +52,9 @@ class DDVMediaInspectorPane : public VRNInspectorPaneController,
     void reconnectMediaLink(platform::Object *sender);
     // Links the rows to the file: a file row's medium gets the file, a frame
     // row's frame gets the file's content (imported off the main thread).
-    void reconnectDocumentMediaEntities(
-        const QList<std::shared_ptr<VRNDocumentMediaEntity>> &entities, const QUrl &fileURL);
+    void
+    reconnectDocumentMediaEntities(const QList<std::shared_ptr<VRNDocumentMediaEntity>> &entities,
+                                   const QUrl &fileURL);
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) const;
 
     int numberOfChildrenOfItem(platform::OutlineView &outline,

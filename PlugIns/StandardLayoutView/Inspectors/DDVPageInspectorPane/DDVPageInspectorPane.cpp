@@ -159,9 +159,8 @@ void DDVPageInspectorPane::movePages(const QList<std::shared_ptr<KPLPageRepresen
                                      const Range &selectedRange, qint64 index)
 {
     // Dropped inside the pages or right after them: they would not move.
-    if (pages.isEmpty() ||
-        (index >= qint64(selectedRange.location) &&
-         index <= qint64(selectedRange.location + selectedRange.length)))
+    if (pages.isEmpty() || (index >= qint64(selectedRange.location) &&
+                            index <= qint64(selectedRange.location + selectedRange.length)))
         return;
     const auto manager = layoutPageManager();
     if (!manager)
@@ -223,8 +222,8 @@ unsigned DDVPageInspectorPane::validateDrop(TableView &table, const DraggingInfo
     return source == &table ? DragOperationMove : DragOperationNone;
 }
 
-bool DDVPageInspectorPane::acceptDrop(TableView &table, const DraggingInfo &info,
-                                      TableView *source, int row)
+bool DDVPageInspectorPane::acceptDrop(TableView &table, const DraggingInfo &info, TableView *source,
+                                      int row)
 {
     const auto manager = layoutPageManager();
     if (source != &table || row < 0 || !manager)

@@ -10,7 +10,7 @@ class KPLDoc;
 class KPLPageLayoutManager;
 class KPLPageRepresentation;
 
-extern const QString DDVPageInspectorPaneIdentifier;     // "DDVPageInspectorPane"
+extern const QString DDVPageInspectorPaneIdentifier;      // "DDVPageInspectorPane"
 extern const QString DDVPageInspectorMovePagesIdentifier; // "DDVPageInspectorMovePagesIdentifier"
 
 // The pages pane of the document inspector: the layout pages of the
@@ -22,8 +22,7 @@ extern const QString DDVPageInspectorMovePagesIdentifier; // "DDVPageInspectorMo
 // While a document is inspected the pane listens to the model changes of
 // its pages, spreads and page sequence on that document's lazy notification
 // centre; the listening moves with every switch to another document.
-class DDVPageInspectorPane : public VRNInspectorPaneController,
-                             public platform::TableViewDataSource
+class DDVPageInspectorPane : public VRNInspectorPaneController, public platform::TableViewDataSource
 {
     PLATFORM_OBJECT(DDVPageInspectorPane, VRNInspectorPaneController)
 

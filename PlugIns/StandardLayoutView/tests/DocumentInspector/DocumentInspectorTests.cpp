@@ -10,10 +10,13 @@
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayer.h"
 #include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLLayer/KPLLayer.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
@@ -22,9 +25,15 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModelCommands/DocumentLayers/VRNMoveDocumentLayerCmd.h"
 #include "DocumentModelCommands/DocumentLayers/VRNNewDocumentLayerCmd.h"
 #include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
+#include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
+#include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
+#include "MediaSystem/VRNDocumentMediaEntity/VRNDocumentMediaEntity.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 #include "ViewModels/VRNKPLDocumentLayerViewModel/VRNKPLDocumentLayerViewModel.h"
 #include "ViewModels/VRNKPLLayerViewModel/VRNKPLLayerViewModel.h"
 
@@ -32,24 +41,32 @@
 #include "AppKit/Inspectors/VRNInspectorController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/QORProcessingWindow/QORProgress.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "AppKitExtensions/AlertSuppression.h"
 #include "Commands/ApplicationCommands.h"
 
 #include "AlertAnswerer.h"
+#include "Foundation/OperationQueue.h"
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
+#include "Geometry/BezierPath.h"
+#include "Interface/Button.h"
+#include "Interface/OutlineView.h"
 #include "Interface/TableView.h"
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
 #include "TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 
-#include <functional>
-#include <QTimer>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -262,7 +279,8 @@ TEST(DocumentInspector, TheInspectorTableNamesEveryMissingClass)
                 << name.toStdString();
     }
 
-    const auto panel = VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(nullptr);
+    const auto panel =
+        VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(nullptr);
     ASSERT_TRUE(panel);
     const QStringList table = {"DDVDocumentInspector", "DDVMetricsInspector", "DDVFrameInspector",
                                "DDVTextInspector",     "DDVColorInspector",   "DDVWrapInspector",
@@ -327,7 +345,8 @@ TEST(DocumentInspector, LayersShowTopmostFirstAndADragMovesThemAsOneUndoStep)
     EXPECT_FALSE(shown->undo()->canUndo()) << "making a layer active is no undo step";
 
     // A dragged above C: model order B, C, A; rows A, C, B.
-    dragRowTo(table, 2, QPoint(tableRowRect(table, 0).center().x(), tableRowRect(table, 0).top() + 2));
+    dragRowTo(table, 2,
+              QPoint(tableRowRect(table, 0).center().x(), tableRowRect(table, 0).top() + 2));
     shown->saveScreenshot("layers-after-drag");
     EXPECT_EQ(shown->modelLayerNames(), QStringList({"B", "C", "A"}));
     EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({"A", "C", "B"}));
@@ -351,8 +370,10 @@ TEST(DocumentInspector, LayersShowTopmostFirstAndADragMovesThemAsOneUndoStep)
     // Drops that move nothing: onto its own place, and from another table.
     const auto pagesTable = shown->pageTable;
     dragRowTo(pagesTable, 0,
-              qtTable(pagesTable)->viewport()->mapFromGlobal(
-                  qtTable(table)->viewport()->mapToGlobal(tableRowRect(table, 1).center())));
+              qtTable(pagesTable)
+                  ->viewport()
+                  ->mapFromGlobal(
+                      qtTable(table)->viewport()->mapToGlobal(tableRowRect(table, 1).center())));
     EXPECT_EQ(shown->modelLayerNames(), QStringList({"A", "B", "C"}));
     EXPECT_FALSE(shown->undo()->canUndo());
 }
@@ -449,15 +470,14 @@ TEST(DocumentInspector, DocumentSwitchesNeverMultiplyObservers)
         const auto hiddenDocument = toOther ? first->shown->document : other->document;
         ASSERT_EQ(pane->inspectedDocument(), shownDocument) << round;
         EXPECT_EQ(observers(), perDocument) << round;
-        EXPECT_TRUE(centreOf(shownDocument)->hasObserver(KPLPageContainerDidChangeNotificationName,
-                                                         nullptr))
+        EXPECT_TRUE(centreOf(shownDocument)
+                        ->hasObserver(KPLPageContainerDidChangeNotificationName, nullptr))
             << round;
-        EXPECT_FALSE(centreOf(hiddenDocument)->hasObserver(
-            KPLPageContainerDidChangeNotificationName, nullptr))
+        EXPECT_FALSE(centreOf(hiddenDocument)
+                         ->hasObserver(KPLPageContainerDidChangeNotificationName, nullptr))
             << round;
         // The pages pane shows the pages of the document shown now.
-        EXPECT_EQ(DocumentInspectorWindow::shownRows(first->pageTable).size(),
-                  toOther ? 3 : 2)
+        EXPECT_EQ(DocumentInspectorWindow::shownRows(first->pageTable).size(), toOther ? 3 : 2)
             << round;
     }
     EXPECT_GT(perDocument, 0);
@@ -543,4 +563,161 @@ TEST(DocumentInspector, TheLayerDialogIsOneStepAndCancelLeavesNone)
     shown->undo()->undo();
     EXPECT_EQ(layer->name(), before);
     EXPECT_FALSE(shown->undo()->canUndo()) << "one dialog, one undo step";
+}
+
+namespace {
+
+std::shared_ptr<OutlineView> outlineOfPane(VRNInspectorPaneController &pane)
+{
+    std::function<std::shared_ptr<OutlineView>(const View &)> find =
+        [&](const View &parent) -> std::shared_ptr<OutlineView> {
+        for (const auto &sub : parent.subviews()) {
+            if (auto outline = std::dynamic_pointer_cast<OutlineView>(sub))
+                return outline;
+            if (auto found = find(*sub))
+                return found;
+        }
+        return nullptr;
+    };
+    return pane.view() ? find(*pane.view()) : nullptr;
+}
+
+std::shared_ptr<Button> buttonOfPane(VRNInspectorPaneController &pane, const QString &action)
+{
+    for (const auto &sub : pane.view()->subviews())
+        if (auto button = std::dynamic_pointer_cast<Button>(sub))
+            if (button->action() == action)
+                return button;
+    return nullptr;
+}
+
+// An empty frame on the first page, at a place in page coordinates.
+KPLFrameRepresentationPtr addEmptyFrame(const DocumentInspectorWindow &shown, const Rect &rect)
+{
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(shown.model()->layoutPageManager());
+    const Rect page = layout->pageRepresentations().first()->transformedBounds();
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateTo(Point(page.minX() + rect.midX(), page.minY() + rect.midY()));
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(
+            Rect(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height()))),
+        prefix, shown.model());
+    frame->setSelectable(true);
+    layout->pageContainerRepresentations()
+        .first()
+        ->pageContainer()
+        ->containerLayerRepresentationForLayerIndex(0)
+        ->pageContainerLayer()
+        ->addSubRepresentation(frame);
+    return frame;
+}
+
+// The picture file imported (as the import does it, off the main thread)
+// and placed into the frames with one set-content command each.
+bool placePicture(const DocumentInspectorWindow &shown, const QString &path,
+                  const QList<KPLFrameRepresentationPtr> &frames)
+{
+    const auto operation =
+        KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(path), shown.model());
+    std::shared_ptr<KPLContent> imported;
+    bool failed = false;
+    operation->setCompletionBlockWithSuccess(
+        [&](KPLContentImportOperation &, const std::shared_ptr<KPLContent> &content) {
+            imported = content;
+        },
+        [&](KPLContentImportOperation &, const Error &) { failed = true; });
+    OperationQueue::mainQueue().addOperation(operation);
+    if (!testsupport::spinUntil([&] { return imported || failed; }) || !imported)
+        return false;
+    for (const auto &frame : frames) {
+        auto command = VRNAppKit::createCommand<VRNSetContentCmd>();
+        command->setTarget(shown.shown->document);
+        Error error;
+        if (!command->prepareWithContent(imported, frame, &error) ||
+            !VRNAppKit::processCommand(command, &error))
+            return false;
+    }
+    return true;
+}
+
+KPLContentPtr contentOfFrame(const KPLFrameRepresentationPtr &frame)
+{
+    const auto representation = frame->contentRepresentation();
+    return representation ? representation->content() : nullptr;
+}
+
+} // namespace
+
+// The media list shows a picture placed in two frames as its file row with
+// a row per frame; relinking the file row links the medium to the other
+// file and changes nothing else: no frame gets another content, no undo
+// step is made.
+TEST(DocumentInspector, MediaListsPlacedFilesAndRelinkingAFileRowChangesOnlyItsFile)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("swatch.png"));
+    const QString second = folder.filePath(QStringLiteral("other.png"));
+    for (const auto &[path, color] :
+         {std::pair{first, QColor(200, 40, 40)}, std::pair{second, QColor(40, 40, 200)}}) {
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(color);
+        ASSERT_TRUE(picture.save(path));
+    }
+    const auto left = addEmptyFrame(*shown, Rect(60, 60, 120, 80));
+    const auto right = addEmptyFrame(*shown, Rect(260, 60, 120, 80));
+    ASSERT_TRUE(placePicture(*shown, first, {left, right}));
+    const auto leftContent = contentOfFrame(left);
+    const auto rightContent = contentOfFrame(right);
+    ASSERT_TRUE(leftContent && rightContent);
+
+    const auto media = shown->panel->inspectorControllerForIdentifier("MediaInspector");
+    ASSERT_TRUE(media);
+    shown->panel->selectInspectorController(media);
+    shown->refresh();
+    ASSERT_EQ(media->paneControllers().size(), 1);
+    const auto pane = media->paneControllers().first();
+    const auto outline = outlineOfPane(*pane);
+    ASSERT_TRUE(outline);
+    testsupport::spinUntil([&] { return outline->numberOfRows() == 3; });
+    auto *tree = qobject_cast<QAbstractItemView *>(outline->controlWidget());
+    ASSERT_TRUE(tree);
+    const QModelIndex fileRow = tree->model()->index(0, 0);
+    ASSERT_EQ(outline->numberOfRows(), 3)
+        << "the file and its two frames: " << fileRow.data().toString().toStdString() << " "
+        << tree->model()->rowCount(fileRow) << " " << tree->model()->rowCount();
+    EXPECT_EQ(fileRow.data().toString(), "swatch.png (2)");
+    EXPECT_EQ(tree->model()->rowCount(fileRow), 2);
+    shown->saveScreenshot("media-two-frames");
+
+    // The file row picked with the mouse and linked to the other file.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(fileRow).center());
+    testsupport::spinEventLoop(20);
+    ASSERT_EQ(outline->selectedRowIndexes(), IndexSet(0));
+    shown->undo()->removeAllActions();
+    const auto relink = buttonOfPane(*pane, QStringLiteral("reconnectMediaLink:"));
+    ASSERT_TRUE(relink);
+    bool panelSeen = false;
+    QTimer::singleShot(300, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        panelSeen = true;
+        testsupport::answerFileDialog(dialog, second);
+    });
+    QTest::mouseClick(relink->controlWidget(), Qt::LeftButton);
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(panelSeen) << "the open panel showed";
+    const auto manager = shown->shown->document->mediaManager();
+    ASSERT_EQ(manager->mediaEntities().size(), 1);
+    const auto proxy = manager->mediaEntities().first()->representedObject();
+    EXPECT_EQ(proxy->fileURL(), QUrl::fromLocalFile(second))
+        << proxy->fileURL().toString().toStdString();
+    EXPECT_EQ(contentOfFrame(left), leftContent);
+    EXPECT_EQ(contentOfFrame(right), rightContent);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "relinking a file row issues no command";
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), "other.png (2)");
+    shown->saveScreenshot("media-relinked");
 }
