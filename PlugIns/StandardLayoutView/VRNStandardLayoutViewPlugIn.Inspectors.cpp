@@ -2,6 +2,7 @@
 
 #include "Inspectors/DDVDrawnIconEngine/DDVDrawnIconEngine.h"
 
+#include "AppKit/Inspectors/VRNInspectorClassCheck.h"
 #include "AppKit/Inspectors/VRNInspectorController.h"
 
 #include "Foundation/Bundle.h"
@@ -9,7 +10,11 @@
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
 
+#include "Runtime/Error.h"
+
 #include <QFile>
+
+#include <iterator>
 
 using namespace platform;
 
@@ -207,24 +212,58 @@ QIcon VRNStandardLayoutViewPlugIn::textFlowInspectorImage()
     });
 }
 
-bool VRNStandardLayoutViewPlugIn::addInspectorControllersToInspectorPanel(
-    VRNInspectorPanelController &panel, Error *)
+namespace {
+
+// The plug-in's inspectors in their order.
+const InspectorRow *inspectorRows(size_t *count)
 {
-    // The plug-in's inspectors in their order. An inspector whose class is
-    // not in the runtime (not part of this build) is passed over.
     static const InspectorRow rows[] = {
-        {&DDVDocumentInspectorIdentifier, "DDVDocumentInspector", &documentInspectorImage},
-        {&DDVMetricsInspectorIdentifier, "DDVMetricsInspector", &metricsInspectorImage},
-        {&DDVFrameInspectorIdentifier, "DDVFrameInspector", &shadowInspectorImage},
-        {&DDVTextInspectorIdentifier, "DDVTextInspector", &textInspectorImage},
-        {&DDVColorInspectorIdentifier, "DDVColorInspector", &colorInspectorImage},
-        {&DDVWrapInspectorIdentifier, "DDVWrapInspector", &textFlowInspectorImage},
+        {&DDVDocumentInspectorIdentifier, "DDVDocumentInspector",
+         &VRNStandardLayoutViewPlugIn::documentInspectorImage},
+        {&DDVMetricsInspectorIdentifier, "DDVMetricsInspector",
+         &VRNStandardLayoutViewPlugIn::metricsInspectorImage},
+        {&DDVFrameInspectorIdentifier, "DDVFrameInspector",
+         &VRNStandardLayoutViewPlugIn::shadowInspectorImage},
+        {&DDVTextInspectorIdentifier, "DDVTextInspector",
+         &VRNStandardLayoutViewPlugIn::textInspectorImage},
+        {&DDVColorInspectorIdentifier, "DDVColorInspector",
+         &VRNStandardLayoutViewPlugIn::colorInspectorImage},
+        {&DDVWrapInspectorIdentifier, "DDVWrapInspector",
+         &VRNStandardLayoutViewPlugIn::textFlowInspectorImage},
         {&DDVMediaInspectorIdentifier, "DDVMediaInspector", &mediaInspectorImage},
     };
-    for (const InspectorRow &row : rows) {
+    *count = std::size(rows);
+    return rows;
+}
+
+} // namespace
+
+QStringList VRNStandardLayoutViewPlugIn::inspectorClassNames()
+{
+    size_t count = 0;
+    const InspectorRow *rows = inspectorRows(&count);
+    QStringList names;
+    for (size_t i = 0; i < count; ++i)
+        names.append(QString::fromLatin1(rows[i].className));
+    return names;
+}
+
+bool VRNStandardLayoutViewPlugIn::addInspectorControllersToInspectorPanel(
+    VRNInspectorPanelController &panel, Error *error)
+{
+    size_t count = 0;
+    const InspectorRow *rows = inspectorRows(&count);
+    QStringList missing;
+    for (size_t i = 0; i < count; ++i) {
+        const InspectorRow &row = rows[i];
         const Class *cls = Class::named(QString::fromLatin1(row.className));
-        if (!cls)
+        if (!cls) {
+            // Never passed over in silence: the answer is NO and the error
+            // names the class, but the inspectors after it still get their
+            // tabs.
+            missing.append(QString::fromLatin1(row.className));
             continue;
+        }
         // Each panel gets inspectors and icons of its own.
         auto inspector = std::dynamic_pointer_cast<VRNInspectorController>(cls->createInstance());
         if (!inspector)
@@ -233,5 +272,5 @@ bool VRNStandardLayoutViewPlugIn::addInspectorControllersToInspectorPanel(
         inspector->setIcon(row.icon());
         panel.addInspectorController(inspector);
     }
-    return true;
+    return missing.isEmpty() || VRNCheckInspectorClasses(missing, error);
 }

@@ -7,6 +7,11 @@
 #include "DocumentEditors/MasterPageEditor/DDVMasterPageEditorViewController.h"
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "AppKit/Inspectors/VRNInspectorClassCheck.h"
+
+#include "Runtime/Error.h"
+
+#include <QDebug>
 
 PLATFORM_DEFINE_CLASS(VRNStandardLayoutViewPlugIn, [](platform::Class &c) {
     c.setVersion(1);
@@ -50,6 +55,11 @@ void VRNStandardLayoutViewPlugIn::applicationDidFinishLoadingPlugIns()
     VRNEditorViewControllerRegistry::setDefaultViewControllerClass(
         &DDVLayoutPageEditorViewController::staticClass());
     DDVDocView::initializeEditModes();
+    // A class of the inspector table missing from the build is an error
+    // of the plug-in's loading, named in the log.
+    platform::Error tableError;
+    if (!VRNCheckInspectorClasses(inspectorClassNames(), &tableError))
+        qCritical().noquote() << tableError.localizedDescription();
     // Every new inspector panel gets the plug-in's inspectors (once).
     const std::shared_ptr<VRNInspectorProviderProtocol> provider(self(), this);
     VRNInspectorRegistry::sharedRegistry()->unregisterInspectorProvider(provider);

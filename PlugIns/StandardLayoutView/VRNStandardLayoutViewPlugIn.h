@@ -4,6 +4,11 @@
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInProtocol.h"
 
 #include <QIcon>
+#include <QStringList>
+
+namespace platform {
+class Error;
+}
 
 // The identifiers of the inspectors the plug-in adds to every inspector
 // panel, in their order.
@@ -35,8 +40,13 @@ class VRNStandardLayoutViewPlugIn : public VRNAbstractPlugIn, public VRNInspecto
     // --- inspectors (VRNStandardLayoutViewPlugIn.Inspectors.cpp)
     // Adds the inspectors in their order, each with its identifier and
     // icon; false, leaving those added, at one that cannot be made.
+    // A class of the table that is not in the runtime makes the answer NO
+    // with an error naming it; the other inspectors are still added.
     bool addInspectorControllersToInspectorPanel(VRNInspectorPanelController &panel,
                                                  platform::Error *error) override;
+    // The inspector classes of the table, in their order; the plug-in
+    // checks them when it loads (VRNCheckInspectorClasses).
+    static QStringList inspectorClassNames();
     // The tab icons, drawn whenever they are shown: 13 x 13 points (the
     // text-flow icon 17 x 14).
     static QIcon documentInspectorImage();

@@ -2,6 +2,8 @@
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/Inspectors/VRNInspectedWindowFollower.h"
+#include "AppKit/Inspectors/VRNInspectorClassCheck.h"
+#include "AppKit/Inspectors/VRNInspectorController.h"
 #include "AppKit/Windows/VRNWindow/VRNWindow.h"
 #include "Documents/Document.h"
 #include "Foundation/RunLoop.h"
@@ -376,4 +378,28 @@ void VRNInspectorRegistry::postChange(bool updateInspectors)
     if (updateInspectors)
         for (const auto &panel : QList<VRNInspectorPanelControllerPtr>(m_panels))
             panel->updateInspectorPanel();
+}
+
+const QString VRNInspectorProviderErrorDomain = QStringLiteral("VRNInspectorProviderErrorDomain");
+
+bool VRNCheckInspectorClasses(const QStringList &classNames, platform::Error *error)
+{
+    QStringList missing;
+    for (const QString &name : classNames) {
+        const platform::Class *cls = platform::Class::named(name);
+        if (!cls || !cls->isSubclassOf(VRNInspectorController::staticClass()))
+            missing.append(name);
+    }
+    if (missing.isEmpty())
+        return true;
+    platform::setError(
+        error, platform::Error::withDescription(
+                   VRNInspectorProviderErrorDomain, VRNInspectorProviderMissingInspectorClassError,
+                   (missing.size() == 1
+                        ? QStringLiteral("The inspectors cannot all be shown: the inspector "
+                                         "class %1 is missing from this build.")
+                        : QStringLiteral("The inspectors cannot all be shown: the inspector "
+                                         "classes %1 are missing from this build."))
+                       .arg(missing.join(QStringLiteral(", ")))));
+    return false;
 }

@@ -690,7 +690,8 @@ bool VRNMediaProxy::setFileURL(const QUrl &url, platform::Error *error)
     if (name.isEmpty())
         return false;
     platform::Error bookmarkError;
-    if (bookmarkDataForURL(url, &bookmarkError).isEmpty()) {
+    const QByteArray bookmark = bookmarkDataForURL(url, &bookmarkError);
+    if (bookmark.isEmpty()) {
         if (const auto owner = document())
             owner->presentError(bookmarkError);
         platform::setError(error, bookmarkError);
@@ -714,6 +715,12 @@ bool VRNMediaProxy::setFileURL(const QUrl &url, platform::Error *error)
         m_inMemoryWrapper = platform::FileWrapper::regularFile(contents, name);
         m_embeddedFileName = name;
         m_mediaUTI = type;
+        // The medium is now linked to the new file: its reference, not the
+        // old one, is what later reloads and the file's place read.
+        m_bookmarkData = bookmark;
+        m_resolvedBookmarkURL.clear();
+        m_bookmarkResolved = false;
+        m_bookmarkIsStale = false;
         readImagePropertiesFromData(m_inMemoryWrapper->regularFileContents(), true);
         updateMediaPropertiesFromURL(url);
         invalidateAllCaches();

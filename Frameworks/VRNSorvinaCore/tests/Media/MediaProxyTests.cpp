@@ -133,6 +133,24 @@ TEST(MediaProxy, IdentityFollowsTheSourceFile)
         nullptr);
 }
 
+// A medium linked to another file takes that file's bytes and from then
+// on refers to it: its file, its source and a reload are the new file's.
+TEST(MediaProxy, LinkingToAnotherFileMakesItTheSource)
+{
+    const QString folder = testsupport::temporaryFolder();
+    const QString first =
+        writeFileIn(folder, QStringLiteral("first.png"), testsupport::pngOfColor(4, 4, Qt::red));
+    const QString second =
+        writeFileIn(folder, QStringLiteral("second.png"), testsupport::pngOfColor(6, 3, Qt::blue));
+    const auto proxy = VRNMediaProxy::proxyWithURL(QUrl::fromLocalFile(first), nullptr);
+    ASSERT_TRUE(proxy);
+    ASSERT_TRUE(proxy->setFileURL(QUrl::fromLocalFile(second)));
+    EXPECT_EQ(proxy->pixelWidth(), 6);
+    EXPECT_EQ(proxy->fileURL(), QUrl::fromLocalFile(second));
+    EXPECT_EQ(proxy->resolvedBookmarkURL(), QUrl::fromLocalFile(second));
+    EXPECT_TRUE(proxy->hasAccessibleBookmark());
+}
+
 TEST(MediaProxy, FileNamesStayInsideThePackage)
 {
     struct Case

@@ -1,0 +1,509 @@
+#include "DDVMediaInspectorPane.h"
+
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLFrameController/KPLFrameController.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
+#include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
+#include "MediaSystem/VRNDocumentMediaEntity/VRNDocumentMediaEntity.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
+#include "AppKitExtensions/AlertSuppression.h"
+#include "Commands/ApplicationCommands.h"
+#include "VRNAppKit.h"
+
+#include "AppKit/QORAppKitExtensions/WorkspaceExtensions.h"
+
+#include "Foundation/OperationQueue.h"
+#include "Foundation/UndoManager.h"
+#include "Interface/Alert.h"
+#include "Interface/Button.h"
+#include "Interface/SavePanel.h"
+#include "Interface/Window.h"
+#include "Runtime/Error.h"
+
+#include <QSet>
+
+using namespace platform;
+
+const QString DDVMediaInspectorPaneIdentifier = QStringLiteral("DDVMediaInspectorPane");
+
+PLATFORM_DEFINE_CLASS(DDVMediaInspectorPane, [](Class &c) {
+    c.addAction(QStringLiteral("revealInFinder:"), &DDVMediaInspectorPane::revealInFinder);
+    c.addAction(QStringLiteral("openWithFinder:"), &DDVMediaInspectorPane::openWithFinder);
+    c.addAction(QStringLiteral("reloadFromOriginal:"), &DDVMediaInspectorPane::reloadFromOriginal);
+    c.addAction(QStringLiteral("reconnectMediaLink:"), &DDVMediaInspectorPane::reconnectMediaLink);
+})
+
+namespace {
+
+constexpr double MediaPaneHeight = 260;
+const QString MediaEntitiesKey = QStringLiteral("mediaEntities");
+// Frames placed by relinking are fitted as new content is.
+constexpr unsigned RelinkAdjustRule = 7;
+
+QString mediaPaneString(const char *key, const char *table, const char *fallback)
+{
+    return ddvLocalizedString(QString::fromLatin1(key), QString::fromLatin1(table),
+                              QString::fromLatin1(fallback));
+}
+
+QString mediaPaneKitString(const QString &key)
+{
+    const auto kit = VRNAppKit::bundle();
+    return kit ? kit->localizedStringForKey(key, key) : key;
+}
+
+std::shared_ptr<VRNDocumentMediaEntity> mediaEntityOf(const ObjectPtr &item)
+{
+    return std::dynamic_pointer_cast<VRNDocumentMediaEntity>(item);
+}
+
+} // namespace
+
+DDVMediaInspectorPane::DDVMediaInspectorPane() = default;
+
+DDVMediaInspectorPane::~DDVMediaInspectorPane()
+{
+    followDocument(nullptr);
+    if (m_outline)
+        m_outline->setDataSource(nullptr);
+}
+
+void DDVMediaInspectorPane::init()
+{
+    VRNInspectorPaneController::init();
+    setTitle(mediaPaneString("DDVMediaInspectorTitle", "Inspector", "Media"));
+}
+
+QString DDVMediaInspectorPane::paneIdentifier() const
+{
+    return DDVMediaInspectorPaneIdentifier;
+}
+
+const Class &DDVMediaInspectorPane::inspectsClass() const
+{
+    return KPLFrameView::staticClass();
+}
+
+void DDVMediaInspectorPane::loadView()
+{
+    auto view = create<View>(Rect(0, 0, PaneWidth, MediaPaneHeight));
+    constexpr double ButtonRow = 30;
+    m_outline =
+        create<OutlineView>(Rect(8, ButtonRow, PaneWidth - 16, MediaPaneHeight - ButtonRow - 4));
+    auto name = create<TableColumn>(QStringLiteral("name"));
+    name->setWidth(170);
+    name->setTitle(mediaPaneString("DDVMediaInspectorNameColumn", "Inspector", "File"));
+    m_outline->addTableColumn(name);
+    auto page = create<TableColumn>(QStringLiteral("page"));
+    page->setTitle(mediaPaneString("DDVMediaInspectorPageColumn", "Inspector", "Page"));
+    m_outline->addTableColumn(page);
+    m_outline->setAllowsMultipleSelection(true);
+    m_outline->setDataSource(this);
+    view->addSubview(m_outline);
+    double x = 8;
+    const auto addButton = [&](const char *key, const char *fallback, const QString &action) {
+        auto button =
+            create<Button>(Rect(x, 2, 58, 24), mediaPaneString(key, "Inspector", fallback));
+        button->setTarget(self());
+        button->setAction(action);
+        view->addSubview(button);
+        x += 60;
+    };
+    addButton("DDVMediaInspectorReveal", "Show", QStringLiteral("revealInFinder:"));
+    addButton("DDVMediaInspectorOpen", "Open", QStringLiteral("openWithFinder:"));
+    addButton("DDVMediaInspectorReload", "Embed", QStringLiteral("reloadFromOriginal:"));
+    addButton("DDVMediaInspectorRelink", "Relink", QStringLiteral("reconnectMediaLink:"));
+    setView(view);
+}
+
+std::shared_ptr<VRNMediaManager> DDVMediaInspectorPane::mediaManager() const
+{
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    return document && m_model ? document->mediaManager() : nullptr;
+}
+
+void DDVMediaInspectorPane::followDocument(const std::shared_ptr<KPLDoc> &model)
+{
+    if (m_observedCenter)
+        for (const auto &token : std::as_const(m_observers))
+            m_observedCenter->removeObserver(token);
+    m_observers.clear();
+    m_observedCenter.reset();
+    m_model = model;
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    if (!m_model || !document)
+        return;
+    // The tree follows the model's changes as its commands complete.
+    m_observedCenter = document->lazyNotificationCenter();
+    if (!m_observedCenter)
+        return;
+    const std::weak_ptr<Object> weakPane = self();
+    m_observers.append(m_observedCenter->addObserver(
+        QString(), nullptr,
+        [weakPane](const NotificationPtr &) {
+            if (auto pane = std::static_pointer_cast<DDVMediaInspectorPane>(weakPane.lock()))
+                pane->reloadMedia();
+        },
+        this));
+}
+
+void DDVMediaInspectorPane::inspectDocument(const std::shared_ptr<Document> &document)
+{
+    const auto before = inspectedDocument();
+    VRNInspectorPaneController::inspectDocument(document);
+    const auto sorvina = std::dynamic_pointer_cast<VRNDocument>(document);
+    const auto model = sorvina ? sorvina->model() : nullptr;
+    if (model != m_model || document != before)
+        followDocument(model);
+    reloadMedia();
+    updateSelection();
+}
+
+QList<ObjectPtr> DDVMediaInspectorPane::filteredObjectsToInspect(const QList<ObjectPtr> &objects)
+{
+    QList<ObjectPtr> representations;
+    for (const ObjectPtr &object : objects) {
+        const auto *view = dynamic_cast<KPLFrameView *>(object.get());
+        auto *controller = view ? dynamic_cast<KPLFrameController *>(view->controller()) : nullptr;
+        const auto frame =
+            controller
+                ? std::dynamic_pointer_cast<KPLFrameRepresentation>(controller->representation())
+                : nullptr;
+        if (const auto content = frame ? frame->contentRepresentation() : nullptr)
+            representations.append(content);
+    }
+    return representations;
+}
+
+void DDVMediaInspectorPane::inspectObjects(const QList<ObjectPtr> &objects)
+{
+    VRNInspectorPaneController::inspectObjects(objects);
+    updateSelection();
+}
+
+void DDVMediaInspectorPane::reloadMedia()
+{
+    if (!m_outline)
+        return;
+    const auto selected = selectedEntities();
+    m_selecting = true;
+    m_outline->reloadData();
+    // Every medium shows its frames (the rows as the outline shows them).
+    for (int row = 0; row < m_outline->numberOfRows(); ++row) {
+        const auto entity = mediaEntityOf(m_outline->itemAtRow(row));
+        if (entity && !entity->childNodes().isEmpty() && !m_outline->isItemExpanded(entity))
+            m_outline->expandItem(entity);
+    }
+    IndexSet rows;
+    for (const auto &entity : selected) {
+        const int row = m_outline->rowForItem(entity);
+        if (row >= 0)
+            rows.add(row);
+    }
+    m_outline->selectRowIndexes(rows, false);
+    m_selecting = false;
+}
+
+void DDVMediaInspectorPane::updateSelection()
+{
+    if (inspectedDocument())
+        selectUsingContentRepresentations(inspectedObjects());
+}
+
+void DDVMediaInspectorPane::selectUsingContentRepresentations(
+    const QList<ObjectPtr> &representations)
+{
+    const auto manager = mediaManager();
+    if (!manager || !m_outline)
+        return;
+    IndexSet rows;
+    for (const ObjectPtr &object : representations) {
+        const auto representation = std::dynamic_pointer_cast<KPLContentRepresentation>(object);
+        const auto content = representation ? representation->content() : nullptr;
+        const auto proxy = content ? VRNMediaManager::mediaProxyOfContent(content.get()) : nullptr;
+        const auto frame = representation ? std::dynamic_pointer_cast<KPLShapeRepresentation>(
+                                                representation->shapeRepresentation())
+                                          : nullptr;
+        if (!proxy || !frame)
+            continue;
+        const auto entity = manager->mediaEntityForShapeRepresentation(frame.get(), proxy);
+        if (!entity)
+            continue;
+        if (const auto parent = m_outline->parentForItem(entity))
+            m_outline->expandItem(parent);
+        const int row = m_outline->rowForItem(entity);
+        if (row >= 0)
+            rows.add(row);
+    }
+    // Frames without media leave the selection empty.
+    m_outline->selectRowIndexes(rows, false);
+}
+
+void DDVMediaInspectorPane::selectForShapeRepresentation(
+    const std::shared_ptr<KPLShapeRepresentation> &frame)
+{
+    if (!frame)
+        throw std::invalid_argument("Invalid parameter not satisfying: aShapeRep != nil");
+    if (const auto content = frame->contentRepresentation())
+        selectUsingContentRepresentations({content});
+}
+
+QList<std::shared_ptr<VRNDocumentMediaEntity>> DDVMediaInspectorPane::selectedEntities() const
+{
+    QList<std::shared_ptr<VRNDocumentMediaEntity>> entities;
+    if (!m_outline)
+        return entities;
+    for (qint64 row : m_outline->selectedRowIndexes().indexes())
+        if (auto entity = mediaEntityOf(m_outline->itemAtRow(int(row))))
+            entities.append(entity);
+    return entities;
+}
+
+QList<QUrl> DDVMediaInspectorPane::bookmarkURLsOfSelectedEntities() const
+{
+    QList<QUrl> urls;
+    for (const auto &entity : selectedEntities()) {
+        const auto proxy = entity->representedObject();
+        if (!proxy || proxy->mediaState() != 0 || !proxy->hasBookmark())
+            continue;
+        const QUrl url = proxy->resolvedBookmarkURL();
+        if (!url.isEmpty())
+            urls.append(url);
+    }
+    return urls;
+}
+
+void DDVMediaInspectorPane::presentPaneError(const Error &error) const
+{
+    if (const auto document = inspectedDocument())
+        document->presentError(error);
+    else if (const auto &present = VRNAppKit::commandEntryHooks().presentError)
+        present(error);
+}
+
+void DDVMediaInspectorPane::revealInFinder(Object *)
+{
+    const QList<QUrl> urls = bookmarkURLsOfSelectedEntities();
+    if (urls.isEmpty()) {
+        beep();
+        return;
+    }
+    for (const QUrl &url : urls)
+        qor::selectFile(url.toLocalFile());
+}
+
+void DDVMediaInspectorPane::openWithFinder(Object *)
+{
+    const QList<QUrl> urls = bookmarkURLsOfSelectedEntities();
+    if (urls.isEmpty()) {
+        beep();
+        return;
+    }
+    for (const QUrl &url : urls)
+        qor::openURL(url);
+}
+
+void DDVMediaInspectorPane::reloadFromOriginal(Object *)
+{
+    const auto pane = std::static_pointer_cast<DDVMediaInspectorPane>(self());
+    VRNBeginModalAlert(
+        mediaPaneString("DDVUpdateMediaAlertTitle", "DDVMediaInspectorAdditional",
+                        "Embed the files again from their sources?"),
+        mediaPaneKitString(QStringLiteral("YES")), mediaPaneKitString(QStringLiteral("NO")),
+        QString(), QStringLiteral("DDVMIPMReloadFromOriginal"), 1000,
+        [pane](const VRNAlertPtr &, int answer) {
+            if (answer != 1000)
+                return;
+            for (const auto &entity : pane->selectedEntities()) {
+                if (!entity->canUpdateEmbeddedMediaFromSource())
+                    continue;
+                Error error;
+                // Those updated before a failure stay updated.
+                if (!entity->updateEmbeddedMediaFromSource(&error)) {
+                    pane->presentPaneError(error);
+                    return;
+                }
+            }
+            if (const auto document = pane->inspectedDocument())
+                if (const auto undo = document->undoManager())
+                    undo->setActionName(mediaPaneString(
+                        "DDVMediaUpdated", "DDVMediaInspectorAdditional", "Embed Media"));
+            pane->reloadMedia();
+        },
+        mediaPaneString("DDVUpdateMediaAlert", "DDVMediaInspectorAdditional",
+                        "The embedded copies are replaced by the files they came from."));
+}
+
+void DDVMediaInspectorPane::reconnectMediaLink(Object *)
+{
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    if (!document || !m_model)
+        return;
+    const auto entities = selectedEntities();
+    // One kind of content for all rows: the file chosen must suit each.
+    const auto registry = m_model->contentTypeRegistry();
+    QSet<KPLContentTypeHandler *> handlers;
+    bool unknown = false;
+    for (const auto &entity : entities) {
+        const auto proxy = entity->representedObject();
+        KPLContentTypeHandler *handler = nullptr;
+        if (proxy && !proxy->mediaUTI().isEmpty()) {
+            handler = registry ? registry->contentTypeHandlerForUTI(proxy->mediaUTI()) : nullptr;
+        } else if (const auto frame = entity->shapeRepresentation()) {
+            const auto representation = frame->contentRepresentation();
+            const auto content = representation ? representation->content() : nullptr;
+            const auto type = content ? content->contentType() : nullptr;
+            handler = type ? type->contentTypeHandler() : nullptr;
+        } else {
+            continue;
+        }
+        if (!handler)
+            unknown = true;
+        handlers.insert(handler);
+    }
+    if (unknown || handlers.size() != 1) {
+        beep();
+        return;
+    }
+    OpenPanel panel;
+    panel.setTitle(mediaPaneString("DDVReconnectMediaTitle", "DDVMediaInspectorAdditional",
+                                   "Link to Another File"));
+    panel.setAllowsMultipleSelection(false);
+    panel.setAllowedContentTypes((*handlers.begin())->supportedUTIsForImport());
+    if (panel.runModal() != ModalResponseOK || panel.urls().isEmpty())
+        return;
+    reconnectDocumentMediaEntities(entities, panel.urls().first());
+}
+
+void DDVMediaInspectorPane::reconnectDocumentMediaEntities(
+    const QList<std::shared_ptr<VRNDocumentMediaEntity>> &entities, const QUrl &fileURL)
+{
+    if (fileURL.isEmpty() || !fileURL.isLocalFile())
+        throw std::invalid_argument(
+            "Invalid parameter not satisfying: aFileURL != nil && aFileURL.isFileURL");
+    if (!m_model)
+        return;
+    const auto pane = std::static_pointer_cast<DDVMediaInspectorPane>(self());
+    // A file row gets the new file at once; frame rows wait for the import.
+    QList<std::shared_ptr<KPLShapeRepresentation>> frames;
+    for (const auto &entity : entities) {
+        const auto proxy = entity->representedObject();
+        if (!proxy)
+            break;
+        if (const auto frame = entity->shapeRepresentation()) {
+            frames.append(frame);
+            continue;
+        }
+        Error error;
+        if (!proxy->setFileURL(fileURL, &error)) {
+            presentPaneError(error);
+            return;
+        }
+    }
+    reloadMedia();
+    if (frames.isEmpty())
+        return;
+    auto operation = KPLContentImportOperation::withFileURL(fileURL, m_model);
+    if (!operation)
+        return;
+    operation->setImportOptions({{kKPLImportOptionAdjustRule, RelinkAdjustRule}});
+    operation->setCompletionBlockWithSuccess(
+        [pane, frames](KPLContentImportOperation &, const std::shared_ptr<KPLContent> &content) {
+            const auto document = pane->inspectedDocument();
+            for (const auto &frame : frames) {
+                auto command = VRNAppKit::createCommand<VRNSetContentCmd>();
+                if (document)
+                    command->setTarget(document);
+                command->setAdjustRule(RelinkAdjustRule);
+                command->setName(mediaPaneString("DDVReconnectedMedia",
+                                                 "DDVMediaInspectorAdditional", "Relink Media"));
+                Error error;
+                if (!command->prepareWithContent(content, frame, &error) ||
+                    !VRNAppKit::processCommand(command, &error)) {
+                    pane->presentPaneError(error);
+                    break;
+                }
+            }
+            pane->reloadMedia();
+        },
+        [pane](KPLContentImportOperation &, const Error &error) { pane->presentPaneError(error); });
+    const auto editor = inspectedDocumentEditorViewController();
+    const auto documentView = editor ? editor->documentView() : nullptr;
+    const auto queue = documentView ? documentView->processingQueue() : nullptr;
+    if (queue)
+        queue->addOperation(operation);
+    else
+        OperationQueue::mainQueue().addOperation(operation);
+}
+
+bool DDVMediaInspectorPane::validateUserInterfaceItem(const UserInterfaceItem &item) const
+{
+    const auto entities = selectedEntities();
+    const QString action = item.action();
+    if (entities.isEmpty())
+        return false;
+    if (action == QStringLiteral("revealInFinder:") || action == QStringLiteral("openWithFinder:"))
+        return std::all_of(entities.cbegin(), entities.cend(), [](const auto &entity) {
+            const auto proxy = entity->representedObject();
+            return proxy && proxy->hasAccessibleBookmark();
+        });
+    if (action == QStringLiteral("reloadFromOriginal:"))
+        return std::all_of(entities.cbegin(), entities.cend(), [](const auto &entity) {
+            return entity->canUpdateEmbeddedMediaFromSource();
+        });
+    return action == QStringLiteral("reconnectMediaLink:");
+}
+
+int DDVMediaInspectorPane::numberOfChildrenOfItem(OutlineView &, const ObjectPtr &item)
+{
+    if (!item) {
+        const auto manager = mediaManager();
+        return manager ? int(manager->mediaEntities().size()) : 0;
+    }
+    const auto entity = mediaEntityOf(item);
+    return entity ? int(entity->childNodes().size()) : 0;
+}
+
+ObjectPtr DDVMediaInspectorPane::childOfItem(OutlineView &, int index, const ObjectPtr &item)
+{
+    QList<std::shared_ptr<VRNDocumentMediaEntity>> children;
+    if (!item) {
+        if (const auto manager = mediaManager())
+            children = manager->mediaEntities();
+    } else if (const auto entity = mediaEntityOf(item)) {
+        children = entity->childNodes();
+    }
+    return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+}
+
+bool DDVMediaInspectorPane::isItemExpandable(OutlineView &, const ObjectPtr &item)
+{
+    const auto entity = mediaEntityOf(item);
+    return entity && !entity->childNodes().isEmpty();
+}
+
+QVariant DDVMediaInspectorPane::objectValueForTableColumn(OutlineView &, TableColumn *column,
+                                                          const ObjectPtr &item)
+{
+    const auto entity = mediaEntityOf(item);
+    if (!entity || !column)
+        return {};
+    if (column->identifier() == QStringLiteral("page"))
+        return entity->pageString();
+    return entity->mediaName();
+}

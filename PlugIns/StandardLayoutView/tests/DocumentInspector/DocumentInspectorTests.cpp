@@ -1,0 +1,723 @@
+// The document inspector of the layout view plug-in in a real inspector
+// panel beside a document window: its layers pane lists the layers topmost
+// first and reorders them by mouse drags, its pages pane moves pages after
+// asking; both follow the document of the main window. Also the check of
+// the plug-in's inspector table.
+
+#include "LayoutViewWindow.h"
+
+#include "Views/Export/VRNViewExporter.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayer.h"
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLLayer/KPLLayer.h"
+#include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModelCommands/DocumentLayers/VRNMoveDocumentLayerCmd.h"
+#include "DocumentModelCommands/DocumentLayers/VRNNewDocumentLayerCmd.h"
+#include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
+#include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
+#include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
+#include "MediaSystem/VRNDocumentMediaEntity/VRNDocumentMediaEntity.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+#include "ViewModels/VRNKPLDocumentLayerViewModel/VRNKPLDocumentLayerViewModel.h"
+#include "ViewModels/VRNKPLLayerViewModel/VRNKPLLayerViewModel.h"
+
+#include "AppKit/Inspectors/VRNInspectorClassCheck.h"
+#include "AppKit/Inspectors/VRNInspectorController.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/QORProcessingWindow/QORProgress.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "AppKitExtensions/AlertSuppression.h"
+#include "Commands/ApplicationCommands.h"
+
+#include "AlertAnswerer.h"
+#include "Foundation/OperationQueue.h"
+#include "Foundation/UndoManager.h"
+#include "Foundation/UserDefaults.h"
+#include "Geometry/BezierPath.h"
+#include "Interface/Button.h"
+#include "Interface/OutlineView.h"
+#include "Interface/TableView.h"
+#include "Interface/Window.h"
+#include "Runtime/Error.h"
+#include "TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct DocumentInspectorWindow
+{
+    std::unique_ptr<layoutviewtests::LayoutWindow> shown;
+    VRNInspectorPanelControllerPtr panel;
+    VRNInspectorControllerPtr inspector;
+    VRNInspectorPaneControllerPtr pages;
+    VRNInspectorPaneControllerPtr layers;
+    std::shared_ptr<TableView> pageTable;
+    std::shared_ptr<TableView> layerTable;
+
+    ~DocumentInspectorWindow()
+    {
+        if (panel)
+            panel->window()->close();
+    }
+
+    std::shared_ptr<KPLDoc> model() const { return shown->document->model(); }
+    std::shared_ptr<UndoManager> undo() const { return shown->document->undoManager(); }
+
+    void refresh() const
+    {
+        VRNInspectorRegistry::sharedRegistry()->updateInspectionSetImmediatelyAndUnconditionally();
+        panel->updateInspectorPanel();
+        testsupport::spinEventLoop(20);
+    }
+
+    QStringList modelLayerNames() const
+    {
+        QStringList names;
+        for (const auto &layer : model()->documentLayerManager()->documentLayers())
+            names << layer->layer()->name();
+        return names;
+    }
+
+    static QStringList shownRows(const std::shared_ptr<TableView> &table)
+    {
+        auto *view = qobject_cast<QTableView *>(table->controlWidget());
+        QStringList rows;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            rows << view->model()->index(row, 0).data().toString();
+        return rows;
+    }
+
+    void saveScreenshot(const char *name) const
+    {
+        panel->window()->widget()->grab().save(
+            testsupport::screenshotPath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    }
+};
+
+// The list of a pane.
+std::shared_ptr<TableView> tableOfPane(VRNInspectorPaneController &pane)
+{
+    std::function<std::shared_ptr<TableView>(const View &)> find =
+        [&](const View &parent) -> std::shared_ptr<TableView> {
+        for (const auto &sub : parent.subviews()) {
+            if (auto table = std::dynamic_pointer_cast<TableView>(sub))
+                return table;
+            if (auto found = find(*sub))
+                return found;
+        }
+        return nullptr;
+    };
+    return pane.view() ? find(*pane.view()) : nullptr;
+}
+
+std::unique_ptr<DocumentInspectorWindow> openDocumentInspector(quint64 pages)
+{
+    auto shown = std::make_unique<DocumentInspectorWindow>();
+    shown->shown = layoutviewtests::openDocument(pages);
+    if (!shown->shown || !shown->shown->imposed(pages))
+        return nullptr;
+    Error error;
+    shown->panel = VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(&error);
+    if (!shown->panel)
+        return nullptr;
+    shown->inspector = shown->panel->inspectorControllerForIdentifier("DocumentInspector");
+    if (!shown->inspector)
+        return nullptr;
+    shown->panel->selectInspectorController(shown->inspector);
+    const Rect frame = shown->panel->window()->frame();
+    shown->panel->window()->setFrame(Rect(960, 60, frame.width(), std::max(frame.height(), 560.0)));
+    shown->panel->showWindow(nullptr);
+    (void)QTest::qWaitForWindowExposed(shown->panel->window()->widget());
+    const auto panes = shown->inspector->paneControllers();
+    if (panes.size() < 2)
+        return nullptr;
+    // Pages above layers.
+    shown->pages = panes.at(0);
+    shown->layers = panes.at(1);
+    if (shown->pages->paneIdentifier() != "DDVPageInspectorPane" ||
+        shown->layers->paneIdentifier() != "DDVLayerInspectorPane")
+        return nullptr;
+    shown->pageTable = tableOfPane(*shown->pages);
+    shown->layerTable = tableOfPane(*shown->layers);
+    if (!shown->pageTable || !shown->layerTable)
+        return nullptr;
+    shown->shown->window->makeKeyAndOrderFront(nullptr);
+    shown->refresh();
+    return shown;
+}
+
+QTableView *qtTable(const std::shared_ptr<TableView> &table)
+{
+    return qobject_cast<QTableView *>(table->controlWidget());
+}
+
+QRect tableRowRect(const std::shared_ptr<TableView> &table, int row)
+{
+    return qtTable(table)->visualRect(qtTable(table)->model()->index(row, 0));
+}
+
+// Presses on a row, moves in steps and lets go at a point of the same
+// table's viewport, as the user drags rows.
+void dragRowTo(const std::shared_ptr<TableView> &table, int row, QPoint target)
+{
+    QWidget *viewport = qtTable(table)->viewport();
+    const QPoint start = tableRowRect(table, row).center();
+    // Not taken for the second click of a double click.
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    // The first move already leaves the drag distance (the rows picked
+    // stay picked), then on in steps.
+    const int away = QApplication::startDragDistance() + 2;
+    QTest::mouseMove(viewport, start + QPoint(0, target.y() < start.y() ? -away : away));
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(viewport, start + (target - start) * step / 8);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, target);
+    testsupport::spinEventLoop(30);
+}
+
+void clickRow(const std::shared_ptr<TableView> &table, int row,
+              Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mouseClick(qtTable(table)->viewport(), Qt::LeftButton, modifiers,
+                      tableRowRect(table, row).center());
+    testsupport::spinEventLoop(20);
+}
+
+// A filled square of that colour on the spread's container of the layer.
+void addSquareOnLayer(const DocumentInspectorWindow &shown, const KPLLayerPtr &layer,
+                      const Rect &rect, const Color &color)
+{
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(shown.model()->layoutPageManager());
+    const auto spread = layout->pageContainerRepresentations().first();
+    const Rect page = layout->pageRepresentations().first()->transformedBounds();
+    const auto container =
+        spread->pageContainer()->containerLayerRepresentationForLayer(layer, nullptr);
+    ASSERT_TRUE(container);
+    auto shape = create<KPLShapeRepresentation>();
+    shape->initWithBounds(rect.offsetBy(page.minX(), page.minY()), nullptr, shown.model());
+    container->pageContainerLayer()->addSubRepresentation(shape);
+    shape->changeRepresentationFlag(KPLRepresentationInteriorVisible, true);
+    shape->changeRepresentationFlag(KPLRepresentationOutlineVisible, false);
+    shape->fillStyle()->setColor(KPLColor::createColorWithNSColor(color, shown.model()));
+}
+
+// The first page written to a PDF and read back by a real reader.
+QImage exportedFirstPage(const DocumentInspectorWindow &shown, const char *name)
+{
+    const auto view = shown.shown->view();
+    const auto views = VRNViewExporter::viewsToExport(*view->documentView(), 0, 0, 0);
+    const QString path =
+        QDir(testsupport::temporaryFolder()).filePath(QString::fromLatin1(name) + ".pdf");
+    VRNViewExporter exporter(view->documentViewModel());
+    Error error;
+    EXPECT_FALSE(views.isEmpty());
+    if (views.isEmpty() ||
+        !exporter.writePDF(views, 0, path, create<QORProgress>(qint64(views.size())), &error)) {
+        ADD_FAILURE() << error.localizedDescription().toStdString();
+        return {};
+    }
+    const QImage page = testsupport::renderPDFWithPoppler(path);
+    page.save(testsupport::screenshotPath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    return page;
+}
+
+} // namespace
+
+// A class that is missing or no inspector is named by the check's error;
+// every class of the plug-in's table that is there has its tab.
+TEST(DocumentInspector, TheInspectorTableNamesEveryMissingClass)
+{
+    ASSERT_TRUE(layoutviewtests::loadLayoutViewPlugIn());
+    const struct
+    {
+        QStringList classes;
+        QStringList named;
+    } cases[] = {
+        {{"DDVDocumentInspector", "DDVMetricsInspector"}, {}},
+        {{"DDVMetricsInspector", "DDVNoSuchInspector"}, {"DDVNoSuchInspector"}},
+        {{"VRNStandardLayoutViewPlugIn", "DDVDocumentInspector", "DDVAlsoMissing"},
+         {"VRNStandardLayoutViewPlugIn", "DDVAlsoMissing"}},
+    };
+    for (const auto &row : cases) {
+        Error error;
+        EXPECT_EQ(VRNCheckInspectorClasses(row.classes, &error), row.named.isEmpty())
+            << row.classes.join(' ').toStdString();
+        EXPECT_EQ(error.isNull(), row.named.isEmpty());
+        for (const QString &name : row.classes)
+            EXPECT_EQ(error.localizedDescription().contains(name), row.named.contains(name))
+                << name.toStdString();
+    }
+
+    const auto panel =
+        VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(nullptr);
+    ASSERT_TRUE(panel);
+    const QStringList table = {"DDVDocumentInspector", "DDVMetricsInspector", "DDVFrameInspector",
+                               "DDVTextInspector",     "DDVColorInspector",   "DDVWrapInspector",
+                               "DDVMediaInspector"};
+    QStringList inPanel;
+    for (const auto &inspector : panel->inspectorControllers())
+        if (table.contains(inspector->className()))
+            inPanel << inspector->className();
+    QStringList present;
+    for (const QString &name : table)
+        if (VRNCheckInspectorClasses({name}, nullptr))
+            present << name;
+    EXPECT_EQ(inPanel, present) << "every inspector that is there, in the table's order";
+    ASSERT_FALSE(inPanel.isEmpty());
+    EXPECT_EQ(inPanel.first(), "DDVDocumentInspector");
+    EXPECT_EQ(panel->inspectorControllers().first()->inspectorIdentifier(), "DocumentInspector");
+    panel->window()->close();
+}
+
+TEST(DocumentInspector, LayersShowTopmostFirstAndADragMovesThemAsOneUndoStep)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const auto model = shown->model();
+    const auto manager = model->documentLayerManager();
+    ASSERT_EQ(manager->countOfDocumentLayers(), 1);
+    // The document's layer becomes A; B and C go on top of it.
+    manager->documentLayers().first()->layer()->setName(QStringLiteral("A"));
+    for (const char *name : {"B", "C"}) {
+        Error error;
+        ASSERT_TRUE(VRNAppKit::createAndProcessCommandOfClass(
+            VRNNewDocumentLayerCmd::staticClass(),
+            [&](const VRNCommandPtr &command, Error *e) {
+                command->setTarget(shown->shown->document);
+                return std::static_pointer_cast<VRNNewDocumentLayerCmd>(command)
+                    ->prepareWithDocumentModel(model, QString::fromLatin1(name), e);
+            },
+            &error))
+            << error.localizedDescription().toStdString();
+    }
+    shown->undo()->removeAllActions();
+    shown->refresh();
+    ASSERT_EQ(shown->modelLayerNames(), QStringList({"A", "B", "C"}));
+    const auto table = shown->layerTable;
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({"C", "B", "A"}));
+
+    // Red on A and blue on C, overlapping: C's square covers A's.
+    const auto layers = manager->documentLayers();
+    addSquareOnLayer(*shown, layers.at(0)->layer(), Rect(100, 100, 200, 200),
+                     Color::deviceRGB(1, 0, 0));
+    addSquareOnLayer(*shown, layers.at(2)->layer(), Rect(200, 200, 200, 200),
+                     Color::deviceRGB(0, 0, 1));
+    testsupport::spinEventLoop(30);
+    const QPoint overlap(250, 250); // in the overlap (points, y down the page)
+    const QImage before = exportedFirstPage(*shown, "layers-before");
+    ASSERT_FALSE(before.isNull());
+    EXPECT_EQ(before.pixelColor(overlap).rgb(), QColor(0, 0, 255).rgb());
+
+    // Clicking a single row makes its layer the active one, with the pencil.
+    clickRow(table, 1);
+    EXPECT_EQ(model->layerManager()->selectedLayer()->name(), "B");
+    EXPECT_FALSE(shown->undo()->canUndo()) << "making a layer active is no undo step";
+
+    // A dragged above C: model order B, C, A; rows A, C, B.
+    dragRowTo(table, 2,
+              QPoint(tableRowRect(table, 0).center().x(), tableRowRect(table, 0).top() + 2));
+    shown->saveScreenshot("layers-after-drag");
+    EXPECT_EQ(shown->modelLayerNames(), QStringList({"B", "C", "A"}));
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({"A", "C", "B"}));
+    const QImage after = exportedFirstPage(*shown, "layers-after");
+    EXPECT_EQ(after.pixelColor(overlap).rgb(), QColor(255, 0, 0).rgb())
+        << "A's square now covers C's";
+    // Outside the overlap nothing changed.
+    EXPECT_EQ(after.pixelColor(150, 150).rgb(), QColor(255, 0, 0).rgb());
+    EXPECT_EQ(after.pixelColor(350, 350).rgb(), QColor(0, 0, 255).rgb());
+
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), VRNMoveDocumentLayerCmd::defaultName());
+    shown->undo()->undo();
+    testsupport::spinEventLoop(30);
+    EXPECT_EQ(shown->modelLayerNames(), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({"C", "B", "A"}));
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one drag, one undo step";
+    EXPECT_EQ(exportedFirstPage(*shown, "layers-undone").pixelColor(overlap).rgb(),
+              QColor(0, 0, 255).rgb());
+
+    // Drops that move nothing: onto its own place, and from another table.
+    const auto pagesTable = shown->pageTable;
+    dragRowTo(pagesTable, 0,
+              qtTable(pagesTable)
+                  ->viewport()
+                  ->mapFromGlobal(
+                      qtTable(table)->viewport()->mapToGlobal(tableRowRect(table, 1).center())));
+    EXPECT_EQ(shown->modelLayerNames(), QStringList({"A", "B", "C"}));
+    EXPECT_FALSE(shown->undo()->canUndo());
+}
+
+// Pages 3 and 4 (indexes 2 and 3) dropped at index 2, 3 or 4 stay where
+// they are and nothing asks; dropped at 0 they move after the alert, as one
+// "MovePages" step.
+TEST(DocumentInspector, PagesMoveOnlyWhenDroppedElsewhereAndAfterAsking)
+{
+    const auto defaults = UserDefaults::standardUserDefaults();
+    VRNAppKit::setShowStateForAlertWithIdentifier(*defaults, true,
+                                                  "DDVPageInspectorMovePagesIdentifier");
+    const auto shown = openDocumentInspector(6);
+    ASSERT_TRUE(shown);
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(shown->model()->layoutPageManager());
+    const auto original = layout->pageRepresentations();
+    ASSERT_EQ(original.size(), 6);
+    const auto order = [&] {
+        QList<qsizetype> indexes;
+        for (const auto &page : layout->pageRepresentations())
+            indexes << original.indexOf(page);
+        return indexes;
+    };
+    const auto table = shown->pageTable;
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table).size(), 6);
+    // Pages 3 and 4 (indexes 2 and 3) are picked.
+    const auto pickThirdAndFourth = [&] {
+        clickRow(table, 2);
+        clickRow(table, 3, Qt::ShiftModifier);
+        return table->selectedRowIndexes() == IndexSet(Range(2, 2));
+    };
+
+    const auto dropPointAt = [&](int index) {
+        // Above row `index`: the upper part of that row; below the last row
+        // for the count.
+        const QRect last = tableRowRect(table, 5);
+        if (index >= 6)
+            return QPoint(last.center().x(), last.bottom() + 3);
+        const QRect r = tableRowRect(table, index);
+        return QPoint(r.center().x(), r.top() + 2);
+    };
+    for (int index : {2, 3, 4}) {
+        testsupport::AlertAnswerer answerer(QStringLiteral("Move"));
+        ASSERT_TRUE(pickThirdAndFourth());
+        dragRowTo(table, 2, dropPointAt(index));
+        testsupport::spinEventLoop(100);
+        EXPECT_EQ(answerer.shown, 0) << "drop at " << index;
+        EXPECT_EQ(order(), (QList<qsizetype>{0, 1, 2, 3, 4, 5})) << "drop at " << index;
+    }
+    EXPECT_FALSE(shown->undo()->canUndo());
+
+    {
+        testsupport::AlertAnswerer answerer(QStringLiteral("Move"));
+        ASSERT_TRUE(pickThirdAndFourth());
+        dragRowTo(table, 2, dropPointAt(0));
+        testsupport::spinUntil([&] { return answerer.shown == 1; });
+        testsupport::spinEventLoop(50);
+        EXPECT_EQ(answerer.shown, 1);
+        EXPECT_EQ(answerer.text, "Move the selected pages?");
+    }
+    EXPECT_EQ(order(), (QList<qsizetype>{2, 3, 0, 1, 4, 5}));
+    shown->saveScreenshot("pages-after-move");
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), VRNMovePageCmd::defaultName());
+    shown->undo()->undo();
+    EXPECT_EQ(order(), (QList<qsizetype>{0, 1, 2, 3, 4, 5}));
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one move, one undo step";
+}
+
+// Switching the inspected document back and forth keeps one set of model
+// observations, on the document shown now.
+TEST(DocumentInspector, DocumentSwitchesNeverMultiplyObservers)
+{
+    const auto first = openDocumentInspector(2);
+    ASSERT_TRUE(first);
+    const auto other = layoutviewtests::openDocument(3);
+    ASSERT_TRUE(other && other->imposed(3));
+    const auto pane = first->pages;
+    const auto observers = [&] {
+        return pane->valueForKey(QStringLiteral("modelObserverCount")).toInt();
+    };
+    const int perDocument = observers();
+    const auto centreOf = [](const std::shared_ptr<VRNDocument> &document) {
+        return document->lazyNotificationCenter();
+    };
+    for (int round = 0; round < 6; ++round) {
+        const bool toOther = round % 2 == 0;
+        const auto &window = toOther ? other->window : first->shown->window;
+        window->makeKeyAndOrderFront(nullptr);
+        VRNInspectorRegistry::sharedRegistry()->inspectWindow(window, false, false, true);
+        first->refresh();
+        const auto shownDocument = toOther ? other->document : first->shown->document;
+        const auto hiddenDocument = toOther ? first->shown->document : other->document;
+        ASSERT_EQ(pane->inspectedDocument(), shownDocument) << round;
+        EXPECT_EQ(observers(), perDocument) << round;
+        EXPECT_TRUE(centreOf(shownDocument)
+                        ->hasObserver(KPLPageContainerDidChangeNotificationName, nullptr))
+            << round;
+        EXPECT_FALSE(centreOf(hiddenDocument)
+                         ->hasObserver(KPLPageContainerDidChangeNotificationName, nullptr))
+            << round;
+        // The pages pane shows the pages of the document shown now.
+        EXPECT_EQ(DocumentInspectorWindow::shownRows(first->pageTable).size(), toOther ? 3 : 2)
+            << round;
+    }
+    EXPECT_GT(perDocument, 0);
+}
+
+namespace {
+
+// Works the layer dialog once it is up: types the name (Return takes it at
+// once, as a change of the layer), then presses the button.
+void answerLayerDialog(const QString &name, const QString &button, bool *seen,
+                       const std::function<void()> &beforeButton)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, name, button, seen, beforeButton] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        *seen = true;
+        // The name is selected for typing when the dialog opens.
+        testsupport::spinEventLoop(50);
+        if (QWidget *field = QApplication::focusWidget()) {
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, name);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        beforeButton();
+        for (QAbstractButton *push : dialog->findChildren<QAbstractButton *>())
+            if (push->text() == button) {
+                QTest::mouseClick(push, Qt::LeftButton);
+                return;
+            }
+    });
+    poll->start(20);
+}
+
+// A double click as the user makes it: two clicks in quick succession.
+void doubleClickAt(QWidget *viewport, const QPoint &point)
+{
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
+}
+
+} // namespace
+
+// A double click opens the layer dialog; Cancel undoes what it changed and
+// leaves no undo step, OK leaves one.
+TEST(DocumentInspector, TheLayerDialogIsOneStepAndCancelLeavesNone)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const auto layer = shown->model()->documentLayerManager()->documentLayers().first()->layer();
+    const QString before = layer->name();
+    shown->undo()->removeAllActions();
+    const auto table = shown->layerTable;
+    const QPoint row = tableRowRect(table, 0).center();
+
+    bool seen = false;
+    QString whileOpen;
+    const auto recordName = [&] { whileOpen = layer->name(); };
+    answerLayerDialog(QStringLiteral("Renamed"), QStringLiteral("Cancel"), &seen, recordName);
+    doubleClickAt(qtTable(table)->viewport(), row);
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(seen) << "the dialog showed";
+    EXPECT_EQ(whileOpen, "Renamed") << "Return renamed the layer at once";
+    EXPECT_EQ(layer->name(), before);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "a cancelled dialog leaves no undo step";
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({before}));
+
+    seen = false;
+    answerLayerDialog(QStringLiteral("Renamed"), QStringLiteral("OK"), &seen, recordName);
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    doubleClickAt(qtTable(table)->viewport(), row);
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(layer->name(), "Renamed");
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({"Renamed"}));
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), "Layer Changed");
+    shown->undo()->undo();
+    EXPECT_EQ(layer->name(), before);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one dialog, one undo step";
+}
+
+namespace {
+
+std::shared_ptr<OutlineView> outlineOfPane(VRNInspectorPaneController &pane)
+{
+    std::function<std::shared_ptr<OutlineView>(const View &)> find =
+        [&](const View &parent) -> std::shared_ptr<OutlineView> {
+        for (const auto &sub : parent.subviews()) {
+            if (auto outline = std::dynamic_pointer_cast<OutlineView>(sub))
+                return outline;
+            if (auto found = find(*sub))
+                return found;
+        }
+        return nullptr;
+    };
+    return pane.view() ? find(*pane.view()) : nullptr;
+}
+
+std::shared_ptr<Button> buttonOfPane(VRNInspectorPaneController &pane, const QString &action)
+{
+    for (const auto &sub : pane.view()->subviews())
+        if (auto button = std::dynamic_pointer_cast<Button>(sub))
+            if (button->action() == action)
+                return button;
+    return nullptr;
+}
+
+// An empty frame on the first page, at a place in page coordinates.
+KPLFrameRepresentationPtr addEmptyFrame(const DocumentInspectorWindow &shown, const Rect &rect)
+{
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(shown.model()->layoutPageManager());
+    const Rect page = layout->pageRepresentations().first()->transformedBounds();
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateTo(Point(page.minX() + rect.midX(), page.minY() + rect.midY()));
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(
+            Rect(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height()))),
+        prefix, shown.model());
+    frame->setSelectable(true);
+    layout->pageContainerRepresentations()
+        .first()
+        ->pageContainer()
+        ->containerLayerRepresentationForLayerIndex(0)
+        ->pageContainerLayer()
+        ->addSubRepresentation(frame);
+    return frame;
+}
+
+// The picture file imported (as the import does it, off the main thread)
+// and placed into the frames with one set-content command each.
+bool placePicture(const DocumentInspectorWindow &shown, const QString &path,
+                  const QList<KPLFrameRepresentationPtr> &frames)
+{
+    const auto operation =
+        KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(path), shown.model());
+    std::shared_ptr<KPLContent> imported;
+    bool failed = false;
+    operation->setCompletionBlockWithSuccess(
+        [&](KPLContentImportOperation &, const std::shared_ptr<KPLContent> &content) {
+            imported = content;
+        },
+        [&](KPLContentImportOperation &, const Error &) { failed = true; });
+    OperationQueue::mainQueue().addOperation(operation);
+    if (!testsupport::spinUntil([&] { return imported || failed; }) || !imported)
+        return false;
+    for (const auto &frame : frames) {
+        auto command = VRNAppKit::createCommand<VRNSetContentCmd>();
+        command->setTarget(shown.shown->document);
+        Error error;
+        if (!command->prepareWithContent(imported, frame, &error) ||
+            !VRNAppKit::processCommand(command, &error))
+            return false;
+    }
+    return true;
+}
+
+KPLContentPtr contentOfFrame(const KPLFrameRepresentationPtr &frame)
+{
+    const auto representation = frame->contentRepresentation();
+    return representation ? representation->content() : nullptr;
+}
+
+} // namespace
+
+// The media list shows a picture placed in two frames as its file row with
+// a row per frame; relinking the file row links the medium to the other
+// file and changes nothing else: no frame gets another content, no undo
+// step is made.
+TEST(DocumentInspector, MediaListsPlacedFilesAndRelinkingAFileRowChangesOnlyItsFile)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("swatch.png"));
+    const QString second = folder.filePath(QStringLiteral("other.png"));
+    for (const auto &[path, color] :
+         {std::pair{first, QColor(200, 40, 40)}, std::pair{second, QColor(40, 40, 200)}}) {
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(color);
+        ASSERT_TRUE(picture.save(path));
+    }
+    const auto left = addEmptyFrame(*shown, Rect(60, 60, 120, 80));
+    const auto right = addEmptyFrame(*shown, Rect(260, 60, 120, 80));
+    ASSERT_TRUE(placePicture(*shown, first, {left, right}));
+    const auto leftContent = contentOfFrame(left);
+    const auto rightContent = contentOfFrame(right);
+    ASSERT_TRUE(leftContent && rightContent);
+
+    const auto media = shown->panel->inspectorControllerForIdentifier("MediaInspector");
+    ASSERT_TRUE(media);
+    shown->panel->selectInspectorController(media);
+    shown->refresh();
+    ASSERT_EQ(media->paneControllers().size(), 1);
+    const auto pane = media->paneControllers().first();
+    const auto outline = outlineOfPane(*pane);
+    ASSERT_TRUE(outline);
+    testsupport::spinUntil([&] { return outline->numberOfRows() == 3; });
+    auto *tree = qobject_cast<QAbstractItemView *>(outline->controlWidget());
+    ASSERT_TRUE(tree);
+    const QModelIndex fileRow = tree->model()->index(0, 0);
+    ASSERT_EQ(outline->numberOfRows(), 3)
+        << "the file and its two frames: " << fileRow.data().toString().toStdString() << " "
+        << tree->model()->rowCount(fileRow) << " " << tree->model()->rowCount();
+    EXPECT_EQ(fileRow.data().toString(), "swatch.png (2)");
+    EXPECT_EQ(tree->model()->rowCount(fileRow), 2);
+    shown->saveScreenshot("media-two-frames");
+
+    // The file row picked with the mouse and linked to the other file.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(fileRow).center());
+    testsupport::spinEventLoop(20);
+    ASSERT_EQ(outline->selectedRowIndexes(), IndexSet(0));
+    shown->undo()->removeAllActions();
+    const auto relink = buttonOfPane(*pane, QStringLiteral("reconnectMediaLink:"));
+    ASSERT_TRUE(relink);
+    bool panelSeen = false;
+    QTimer::singleShot(300, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        panelSeen = true;
+        testsupport::answerFileDialog(dialog, second);
+    });
+    QTest::mouseClick(relink->controlWidget(), Qt::LeftButton);
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(panelSeen) << "the open panel showed";
+    const auto manager = shown->shown->document->mediaManager();
+    ASSERT_EQ(manager->mediaEntities().size(), 1);
+    const auto proxy = manager->mediaEntities().first()->representedObject();
+    EXPECT_EQ(proxy->fileURL(), QUrl::fromLocalFile(second))
+        << proxy->fileURL().toString().toStdString();
+    EXPECT_EQ(contentOfFrame(left), leftContent);
+    EXPECT_EQ(contentOfFrame(right), rightContent);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "relinking a file row issues no command";
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), "other.png (2)");
+    shown->saveScreenshot("media-relinked");
+}
