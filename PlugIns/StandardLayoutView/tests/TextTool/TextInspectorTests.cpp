@@ -1,0 +1,244 @@
+// The text inspector of the layout view plug-in in a real inspector panel
+// beside a document window whose text is being edited: its character pane
+// follows the edited text, and what the user sets in it reaches the
+// selected runs as one undo step each.
+
+#include "TextPaneFixture.h"
+
+#include "AppKit/Inspectors/VRNInspectorController.h"
+#include "AppKit/Inspectors/VRNInspectorPanelController.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
+
+#include "Foundation/UndoManager.h"
+#include "Interface/Button.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/TextField.h"
+#include "Runtime/Error.h"
+#include "TestSupport.h"
+#include "Text/Font.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextAttributes.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace texttooltests;
+
+namespace {
+
+struct TextInspectorWindow
+{
+    std::unique_ptr<TextPane> pane;
+    VRNInspectorPanelControllerPtr panel;
+    VRNInspectorPaneControllerPtr character;
+
+    ~TextInspectorWindow()
+    {
+        if (panel)
+            panel->window()->close();
+    }
+
+    template <typename T> std::shared_ptr<T> control(const char *name) const
+    {
+        return std::dynamic_pointer_cast<T>(
+            character->inspectorControls().value(QString::fromLatin1(name)));
+    }
+    std::shared_ptr<UndoManager> undo() const { return pane->shown->document->undoManager(); }
+    void settle() const
+    {
+        VRNInspectorRegistry::sharedRegistry()->updateInspectionSetImmediatelyAndUnconditionally();
+        testsupport::spinEventLoop(60);
+    }
+    void screenshot(const QString &name) const
+    {
+        testsupport::spinEventLoop(100);
+        const QString path = testsupport::screenshotPath(name);
+        panel->window()->widget()->grab().save(path);
+        std::printf("screenshot: %s\n", qPrintable(path));
+    }
+};
+
+std::unique_ptr<TextInspectorWindow> openTextInspector()
+{
+    auto shown = std::make_unique<TextInspectorWindow>();
+    shown->pane = openTextPane();
+    if (!shown->pane)
+        return nullptr;
+    VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()->setMeasurementUnitType(
+        VRNUnitPointType, VRNAppFontUnit);
+    Error error;
+    shown->panel = VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(&error);
+    if (!shown->panel)
+        return nullptr;
+    const auto inspector = shown->panel->inspectorControllerForIdentifier("TextInspector");
+    if (!inspector)
+        return nullptr;
+    shown->panel->selectInspectorController(inspector);
+    const Rect frame = shown->panel->window()->frame();
+    shown->panel->window()->setFrame(Rect(960, 40, frame.width(), frame.height()));
+    shown->panel->showWindow(nullptr);
+    (void)QTest::qWaitForWindowExposed(shown->panel->window()->widget());
+    if (inspector->paneControllers().isEmpty())
+        return nullptr;
+    shown->character = inspector->paneControllers().first();
+    shown->pane->shown->window->makeKeyAndOrderFront(nullptr);
+    shown->settle();
+    return shown;
+}
+
+Font fontNamed(const char *postScriptName, double size)
+{
+    const auto font = Font::withPostScriptName(QString::fromLatin1(postScriptName), size);
+    return font ? *font : Font();
+}
+
+// Chooses an item of a pop-up as the user does from the keyboard: focus,
+// then the first letters of its title.
+void chooseByTyping(PopUpButton &popup, const QString &title)
+{
+    auto *combo = qobject_cast<QComboBox *>(popup.controlWidget());
+    ASSERT_NE(combo, nullptr);
+    combo->window()->activateWindow();
+    combo->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(combo, title);
+    testsupport::spinEventLoop(60);
+}
+
+void typeIntoField(TextField &field, const QString &text)
+{
+    auto *line = qobject_cast<QLineEdit *>(field.controlWidget());
+    ASSERT_NE(line, nullptr);
+    line->window()->activateWindow();
+    QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+    testsupport::spinEventLoop(60);
+}
+
+} // namespace
+
+// The font pop-ups follow the edited text: disabled without it, the family
+// and face of a selected run, and the typing attributes' font over a
+// selection of mixed runs. A family chosen over mixed runs keeps each
+// run's size, as one undo step.
+TEST(TextInspector, TheFontPopupsFollowTheEditedTextAndAFamilyChangeKeepsSizes)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    const auto family = shown->control<PopUpButton>("fontFamilyPopup");
+    const auto face = shown->control<PopUpButton>("fontTraitPopup");
+    ASSERT_TRUE(family && face);
+    EXPECT_FALSE(family->isEnabled()) << "nothing is edited yet";
+    EXPECT_FALSE(face->isEnabled());
+
+    TextPane &pane = *shown->pane;
+    const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two"), 1, 0.5);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    storage->addAttribute(FontAttributeName,
+                          QVariant::fromValue(fontNamed("DejaVuSerif-Bold", 20)), Range(4, 3));
+    const auto fontAt = [&](qint64 index) {
+        return storage->attribute(FontAttributeName, index).value<Font>();
+    };
+    ASSERT_EQ(fontAt(5).familyName(), QStringLiteral("DejaVu Serif"));
+
+    editedView(pane)->setSelectedRange(Range(4, 3));
+    shown->settle();
+    EXPECT_TRUE(family->isEnabled());
+    EXPECT_EQ(family->titleOfSelectedItem(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(face->titleOfSelectedItem(), QStringLiteral("Bold"));
+    EXPECT_EQ(shown->control<TextField>("fontPointSize")->doubleValue(), 20);
+
+    // Over both runs the font of the typing attributes shows, not a blank.
+    editedView(pane)->setSelectedRange(Range(0, 7));
+    shown->settle();
+    EXPECT_EQ(family->titleOfSelectedItem(), QStringLiteral("Nimbus Sans"));
+    EXPECT_EQ(face->titleOfSelectedItem(), QStringLiteral("Regular"));
+    shown->screenshot(QStringLiteral("text-inspector-mixed-runs.png"));
+
+    shown->undo()->removeAllActions();
+    chooseByTyping(*family, QStringLiteral("DejaVu Sans Mono"));
+    shown->settle();
+    EXPECT_EQ(family->titleOfSelectedItem(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(fontAt(1).familyName(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(fontAt(5).familyName(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_DOUBLE_EQ(fontAt(1).pointSize(), 12);
+    EXPECT_DOUBLE_EQ(fontAt(5).pointSize(), 20);
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_EQ(fontAt(1).familyName(), QStringLiteral("Nimbus Sans")) << "one undo step";
+    EXPECT_EQ(fontAt(5).familyName(), QStringLiteral("DejaVu Serif"));
+    EXPECT_FALSE(shown->undo()->canUndo());
+
+    // A click outside the text ends editing: the pop-ups go disabled.
+    QTest::keyClick(pane.handle(), Qt::Key_Escape);
+    shown->settle();
+    EXPECT_FALSE(family->isEnabled());
+}
+
+// The size field, the underline switch and an indent field reach the
+// selected run only, each as one undo step; the indent is typed in the
+// text-ruler unit and stored in points.
+TEST(TextInspector, CharacterAndParagraphControlsChangeTheSelectedTextAsOneStepEach)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    TextPane &pane = *shown->pane;
+    const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two"), 1, 0.5);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    editedView(pane)->setSelectedRange(Range(0, 3));
+    shown->settle();
+    shown->undo()->removeAllActions();
+
+    const auto size = shown->control<TextField>("fontPointSize");
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->doubleValue(), 12);
+    typeIntoField(*size, QStringLiteral("18"));
+    const auto fontAt = [&](qint64 index) {
+        return storage->attribute(FontAttributeName, index).value<Font>();
+    };
+    EXPECT_DOUBLE_EQ(fontAt(1).pointSize(), 18);
+    EXPECT_DOUBLE_EQ(fontAt(5).pointSize(), 12);
+    EXPECT_EQ(fontAt(1).familyName(), QStringLiteral("Nimbus Sans"));
+
+    const auto underline = shown->control<Button>("hasUnderline");
+    ASSERT_TRUE(underline);
+    auto *box = qobject_cast<QAbstractButton *>(underline->controlWidget());
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    testsupport::spinEventLoop(60);
+    EXPECT_NE(storage->attribute(UnderlineStyleAttributeName, 1).toInt(), 0);
+    EXPECT_EQ(storage->attribute(UnderlineStyleAttributeName, 5).toInt(), 0);
+
+    VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()->setMeasurementUnitType(
+        VRNUnitMillimeterType, VRNAppTextRulerUnit);
+    const auto indent = shown->control<TextField>("headIndent");
+    ASSERT_TRUE(indent);
+    typeIntoField(*indent, QStringLiteral("10"));
+    const auto style = storage->attribute(ParagraphStyleAttributeName, 1).value<ParagraphStyle>();
+    EXPECT_NEAR(style.headIndent, 10 * 72 / 25.4, 0.01);
+    shown->screenshot(QStringLiteral("text-inspector-edited.png"));
+    VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()->setMeasurementUnitType(
+        VRNUnitPointType, VRNAppTextRulerUnit);
+
+    // Three edits, three steps, undone in order.
+    shown->undo()->undo();
+    EXPECT_EQ(storage->attribute(ParagraphStyleAttributeName, 1).value<ParagraphStyle>().headIndent,
+              0);
+    EXPECT_NE(storage->attribute(UnderlineStyleAttributeName, 1).toInt(), 0);
+    shown->undo()->undo();
+    EXPECT_EQ(storage->attribute(UnderlineStyleAttributeName, 1).toInt(), 0);
+    EXPECT_DOUBLE_EQ(fontAt(1).pointSize(), 18);
+    shown->undo()->undo();
+    EXPECT_DOUBLE_EQ(fontAt(1).pointSize(), 12);
+}
