@@ -4,13 +4,13 @@
 
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
+#include "DocumentModel/KPLDocController/KPLDocController.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
 #include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
-#include "DocumentModel/KPLDocController/KPLDocController.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Fonts/VRNFontDescriptor.h"
@@ -48,16 +48,15 @@ constexpr double TextPaneHeight = 452;
 const QList<float> &expansionFactors()
 {
     // After 1.30 the step becomes 0.10.
-    static const QList<float> factors = {0.65f, 0.70f, 0.75f, 0.80f, 0.85f, 0.90f,
-                                         0.95f, 1.00f, 1.05f, 1.10f, 1.15f, 1.20f,
-                                         1.25f, 1.30f, 1.40f, 1.50f};
+    static const QList<float> factors = {0.65f, 0.70f, 0.75f, 0.80f, 0.85f, 0.90f, 0.95f, 1.00f,
+                                         1.05f, 1.10f, 1.15f, 1.20f, 1.25f, 1.30f, 1.40f, 1.50f};
     return factors;
 }
 
 const QList<float> &skewFactors()
 {
-    static const QList<float> factors = {15,   12.5f, 10,  7.5f,  5,   2.5f, 0,
-                                         -2.5f, -5,   -7.5f, -10, -12.5f, -15};
+    static const QList<float> factors = {15,    12.5f, 10,    7.5f, 5,      2.5f, 0,
+                                         -2.5f, -5,    -7.5f, -10,  -12.5f, -15};
     return factors;
 }
 
@@ -265,11 +264,11 @@ void DDVTextInspectorPane::loadView()
     direction->setLabel(QStringLiteral("\u2190"), 1);
     bound(QStringLiteral("baseWritingDirection"), direction);
 
-    label(8, 318, 120, "DDVTextInspectorIndents", "First, left, right");
+    label(8, 318, 248, "DDVTextInspectorIndents", "First, left, right");
     number(QStringLiteral("firstLineHeadIndent"), at(8, 340, 76, 24), 4);
     number(QStringLiteral("headIndent"), at(94, 340, 76, 24), 4);
     number(QStringLiteral("tailIndent"), at(180, 340, 76, 24), 4);
-    label(8, 370, 160, "DDVTextInspectorSpacing", "Line, before, after");
+    label(8, 370, 248, "DDVTextInspectorSpacing", "Line, before, after");
     number(QStringLiteral("lineSpacing"), at(8, 392, 76, 24), 3);
     number(QStringLiteral("paragraphSpacingBefore"), at(94, 392, 76, 24), 3);
     number(QStringLiteral("paragraphSpacing"), at(180, 392, 76, 24), 3);
@@ -286,25 +285,24 @@ void DDVTextInspectorPane::viewDidLoad()
     std::weak_ptr<DDVTextInspectorPane> weak =
         std::static_pointer_cast<DDVTextInspectorPane>(self());
     const auto center = NotificationCenter::defaultCenter();
-    m_observers.append(center->addObserver(
-        VRNSorvinaDocumentViewTextSelectionDidChangeNotification, nullptr,
-        [weak](const NotificationPtr &notification) {
-            if (auto pane = weak.lock())
-                pane->handleTextSelectionChange(notification);
-        }));
+    m_observers.append(center->addObserver(VRNSorvinaDocumentViewTextSelectionDidChangeNotification,
+                                           nullptr, [weak](const NotificationPtr &notification) {
+                                               if (auto pane = weak.lock())
+                                                   pane->handleTextSelectionChange(notification);
+                                           }));
     m_observers.append(center->addObserver(VRNFontManagerDidRebuildFontFamiliesContainer, nullptr,
                                            [weak](const NotificationPtr &) {
                                                if (auto pane = weak.lock())
                                                    pane->handleFontFamiliesRebuilt();
                                            }));
-    m_observers.append(center->addObserver(
-        KPLTextContainerViewDidChangeAttributeRunProxiesNotification, nullptr,
-        [weak](const NotificationPtr &) {
-            if (auto pane = weak.lock()) {
-                pane->updateAttributeRunProxies();
-                pane->updateFontSelection();
-            }
-        }));
+    m_observers.append(
+        center->addObserver(KPLTextContainerViewDidChangeAttributeRunProxiesNotification, nullptr,
+                            [weak](const NotificationPtr &) {
+                                if (auto pane = weak.lock()) {
+                                    pane->updateAttributeRunProxies();
+                                    pane->updateFontSelection();
+                                }
+                            }));
 
     m_expansionFactor->removeAllItems();
     m_skewFactor->removeAllItems();
@@ -455,7 +453,8 @@ void DDVTextInspectorPane::updateFontSelection()
 void DDVTextInspectorPane::fontFamilyChanged(Object *)
 {
     const MenuItemPtr item = m_fontFamilyPopup->selectedItem();
-    const auto family = item ? objectFromVariant<VRNFontFamily>(item->representedObject()) : nullptr;
+    const auto family =
+        item ? objectFromVariant<VRNFontFamily>(item->representedObject()) : nullptr;
     if (!family)
         return;
     updateFontTraitPopup(family);
@@ -470,7 +469,8 @@ void DDVTextInspectorPane::fontFamilyChanged(Object *)
 void DDVTextInspectorPane::fontTraitChanged(Object *)
 {
     const MenuItemPtr item = m_fontTraitPopup->selectedItem();
-    const auto face = item ? objectFromVariant<VRNFontDescriptor>(item->representedObject()) : nullptr;
+    const auto face =
+        item ? objectFromVariant<VRNFontDescriptor>(item->representedObject()) : nullptr;
     if (face)
         m_proxyController->setSelectionValueForKey(toVariant(face),
                                                    QStringLiteral("fontDescriptor"));

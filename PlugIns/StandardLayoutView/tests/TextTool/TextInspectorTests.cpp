@@ -12,6 +12,7 @@
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 
+#include "FieldTyping.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
@@ -23,8 +24,8 @@
 #include "Text/TextAttributes.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -100,27 +101,16 @@ Font fontNamed(const char *postScriptName, double size)
     return font ? *font : Font();
 }
 
-// Chooses an item of a pop-up as the user does from the keyboard: focus,
-// then the first letters of its title.
+// Chooses an item of a pop-up as the user does: a click opens its list,
+// the title typed finds the item, Return takes it.
 void chooseByTyping(PopUpButton &popup, const QString &title)
 {
     auto *combo = qobject_cast<QComboBox *>(popup.controlWidget());
     ASSERT_NE(combo, nullptr);
-    combo->window()->activateWindow();
-    combo->setFocus(Qt::OtherFocusReason);
-    QTest::keyClicks(combo, title);
-    testsupport::spinEventLoop(60);
-}
-
-void typeIntoField(TextField &field, const QString &text)
-{
-    auto *line = qobject_cast<QLineEdit *>(field.controlWidget());
-    ASSERT_NE(line, nullptr);
-    line->window()->activateWindow();
-    QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
-    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(line, text);
-    QTest::keyClick(line, Qt::Key_Return);
+    QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return combo->view()->isVisible(); }, 3000));
+    QTest::keyClicks(combo->view(), title);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
     testsupport::spinEventLoop(60);
 }
 
@@ -144,8 +134,8 @@ TEST(TextInspector, TheFontPopupsFollowTheEditedTextAndAFamilyChangeKeepsSizes)
     const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two"), 1, 0.5);
     ASSERT_TRUE(view);
     const auto storage = storageOf(frames.first());
-    storage->addAttribute(FontAttributeName,
-                          QVariant::fromValue(fontNamed("DejaVuSerif-Bold", 20)), Range(4, 3));
+    storage->addAttribute(FontAttributeName, QVariant::fromValue(fontNamed("DejaVuSerif-Bold", 20)),
+                          Range(4, 3));
     const auto fontAt = [&](qint64 index) {
         return storage->attribute(FontAttributeName, index).value<Font>();
     };
@@ -163,6 +153,8 @@ TEST(TextInspector, TheFontPopupsFollowTheEditedTextAndAFamilyChangeKeepsSizes)
     shown->settle();
     EXPECT_EQ(family->titleOfSelectedItem(), QStringLiteral("Nimbus Sans"));
     EXPECT_EQ(face->titleOfSelectedItem(), QStringLiteral("Regular"));
+    // The two sizes differ: the size field shows no number.
+    EXPECT_EQ(shown->control<TextField>("fontPointSize")->stringValue(), QString());
     shown->screenshot(QStringLiteral("text-inspector-mixed-runs.png"));
 
     shown->undo()->removeAllActions();
@@ -203,7 +195,7 @@ TEST(TextInspector, CharacterAndParagraphControlsChangeTheSelectedTextAsOneStepE
     const auto size = shown->control<TextField>("fontPointSize");
     ASSERT_TRUE(size);
     EXPECT_EQ(size->doubleValue(), 12);
-    typeIntoField(*size, QStringLiteral("18"));
+    testsupport::typeIntoTextField(*size, QStringLiteral("18"));
     const auto fontAt = [&](qint64 index) {
         return storage->attribute(FontAttributeName, index).value<Font>();
     };
@@ -224,7 +216,7 @@ TEST(TextInspector, CharacterAndParagraphControlsChangeTheSelectedTextAsOneStepE
         VRNUnitMillimeterType, VRNAppTextRulerUnit);
     const auto indent = shown->control<TextField>("headIndent");
     ASSERT_TRUE(indent);
-    typeIntoField(*indent, QStringLiteral("10"));
+    testsupport::typeIntoTextField(*indent, QStringLiteral("10"));
     const auto style = storage->attribute(ParagraphStyleAttributeName, 1).value<ParagraphStyle>();
     EXPECT_NEAR(style.headIndent, 10 * 72 / 25.4, 0.01);
     shown->screenshot(QStringLiteral("text-inspector-edited.png"));

@@ -306,8 +306,6 @@ KPLTextContainerView *editedView(TextPane &pane)
     return nullptr;
 }
 
-
-
 Range selectionOf(TextPane &pane)
 {
     KPLTextContainerView *view = editedView(pane);
@@ -336,6 +334,5 @@ void saveScreenshot(TextPane &pane, const QString &name)
     pane.shown->window->widget()->grab().save(path);
     std::printf("screenshot: %s\n", qPrintable(path));
 }
-
 
 } // namespace texttooltests

@@ -19,8 +19,8 @@
 
 #include <QList>
 #include <QPoint>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>

@@ -89,7 +89,6 @@ using namespace platform;
 
 using namespace texttooltests;
 
-
 TEST(TextTool, ADragDrawsATextFrameAndTypedTextAppearsInIt)
 {
     const auto pane = openTextPane();
