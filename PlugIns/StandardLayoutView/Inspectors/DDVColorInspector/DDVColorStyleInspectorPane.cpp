@@ -10,16 +10,20 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
+#include "DocumentModel/Rasterisation/KPLRasterizer.h"
 #include "DocumentModelCommands/Styles/VRNMoveStyleCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
 #include "ViewModels/VRNKPLColorManagerViewModel/VRNKPLColorManagerViewModel.h"
 #include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
+#include "ViewModels/VRNKPLFillStyleViewModel/VRNKPLFillStyleViewModel.h"
 #include "ViewModels/VRNKPLFrameStyleManagerViewModel/VRNKPLFrameStyleManagerViewModel.h"
 #include "ViewModels/VRNKPLFrameStyleViewModel/VRNKPLFrameStyleViewModel.h"
+#include "ViewModels/VRNKPLRasterizerViewModel/VRNKPLRasterizerViewModel.h"
 
 #include "AppKit/QORBinding/QORArrayController.h"
 #include "Commands/ApplicationCommands.h"
@@ -52,30 +56,43 @@ constexpr unsigned PlainColorType = 2;
 constexpr unsigned GradationColorType = 4;
 constexpr unsigned EveryColorType = 30;
 
-// Where a click puts the colour on each selected frame's controller: the
-// visibility switch, then the colour, both undoable property changes.
+// What a click sets for each hint (fill, outline, shadow): the visibility
+// switch of the frame's controller, and the model path from a frame (or a
+// frame style) to the style or rasterizer that holds the colour, with the
+// colour's key there.
 struct FrameColorPaths
 {
     const char *visibility;
-    const char *color;
-    const char *defaultColor;
+    const char *holder;
+    const char *colorKey;
 };
 
 const FrameColorPaths &frameColorPaths(unsigned hint)
 {
     static const FrameColorPaths paths[] = {
-        {"interiorVisiblyState", "fillStyleViewModel.color", "fillStyleViewModel.color"},
-        {"outlineVisiblyState",
-         "lineStyleViewModel.lineStrokeStyleViewModel.rasterizerGroupViewModel."
-         "selectedRasterizerViewModel.colorStyle",
-         "lineStyleViewModel.lineStrokeStyleViewModel.rasterizerGroupViewModel."
-         "selectedRasterizerViewModel.colorStyle"},
-        {"shadowVisiblyState",
-         "shadowStyleViewModel.shadowFillStyleViewModel.rasterizerGroupViewModel."
-         "selectedRasterizerViewModel.colorStyle",
-         "shadowStyleViewModel.shadowFillStyleViewModel.rasterizerGroupViewModel."
-         "selectedRasterizerViewModel.colorStyle"}};
+        {"interiorVisiblyState", "fillStyle", "color"},
+        {"outlineVisiblyState", "lineStyle.lineStrokeStyle.rasterizerGroup.firstRasterizer",
+         "colorStyle"},
+        {"shadowVisiblyState", "shadowStyle.shadowFillStyle.rasterizerGroup.firstRasterizer",
+         "colorStyle"}};
     return paths[hint < 3 ? hint : 0];
+}
+
+// Sets the colour through the view model of the style or rasterizer that
+// holds it, whose setter is an undoable property command.
+void setColorAtPath(const ObjectPtr &root, const FrameColorPaths &paths, const KPLColorPtr &color)
+{
+    if (!root)
+        return;
+    const ObjectPtr holder =
+        objectFromVariant(root->valueForKeyPath(QString::fromLatin1(paths.holder)));
+    std::shared_ptr<VRNViewModel> viewModel;
+    if (auto rasterizer = std::dynamic_pointer_cast<KPLRasterizer>(holder))
+        viewModel = VRNKPLRasterizerViewModel::viewModelOfRasterizerClass(rasterizer);
+    else if (auto style = std::dynamic_pointer_cast<KPLGenericStyle>(holder))
+        viewModel = VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLFillStyleViewModel>(style);
+    if (viewModel)
+        viewModel->setValueForKey(toVariant(color), QString::fromLatin1(paths.colorKey));
 }
 
 const char *textColorKey(unsigned hint)
@@ -98,6 +115,8 @@ DDVColorStyleInspectorPane::DDVColorStyleInspectorPane() = default;
 
 DDVColorStyleInspectorPane::~DDVColorStyleInspectorPane()
 {
+    if (m_colorManagerViewModel)
+        m_colorManagerViewModel->removeObserver(this, QStringLiteral("styleViewModels"));
     for (const auto &token : m_observers)
         NotificationCenter::defaultCenter()->removeObserver(token);
     if (m_table) {
@@ -129,8 +148,8 @@ DDVColorStyleInspectorPane::filteredObjectsToInspect(const QList<ObjectPtr> &obj
     QList<const void *> representations;
     for (const ObjectPtr &object : objects) {
         auto *view = dynamic_cast<KPLFrameView *>(object.get());
-        auto *controller = view ? dynamic_cast<KPLRepresentationController *>(view->controller())
-                                : nullptr;
+        auto *controller =
+            view ? dynamic_cast<KPLRepresentationController *>(view->controller()) : nullptr;
         if (!controller)
             continue;
         const void *representation = controller->representation().get();
@@ -188,17 +207,17 @@ void DDVColorStyleInspectorPane::viewDidLoad()
     std::weak_ptr<DDVColorStyleInspectorPane> weak =
         std::static_pointer_cast<DDVColorStyleInspectorPane>(self());
     const auto center = NotificationCenter::defaultCenter();
-    m_observers.append(center->addObserver(KPLTextContainerViewDidChangeAttributeRunProxiesNotification,
-                                           nullptr, [weak](const NotificationPtr &) {
+    m_observers.append(
+        center->addObserver(KPLTextContainerViewDidChangeAttributeRunProxiesNotification, nullptr,
+                            [weak](const NotificationPtr &) {
+                                if (auto pane = weak.lock())
+                                    pane->updateAttributeRunProxies();
+                            }));
+    m_observers.append(center->addObserver(VRNSorvinaDocumentViewTextSelectionDidChangeNotification,
+                                           nullptr, [weak](const NotificationPtr &notification) {
                                                if (auto pane = weak.lock())
-                                                   pane->updateAttributeRunProxies();
+                                                   pane->handleTextSelectionChange(notification);
                                            }));
-    m_observers.append(center->addObserver(
-        VRNSorvinaDocumentViewTextSelectionDidChangeNotification, nullptr,
-        [weak](const NotificationPtr &notification) {
-            if (auto pane = weak.lock())
-                pane->handleTextSelectionChange(notification);
-        }));
     // The moved-rows type of the colour manager ("KPLColor_MovedRows").
     m_table->registerForDraggedTypes({QStringLiteral("KPLColor_MovedRows")});
     registerInspectorControls({{QStringLiteral("colorTable"), m_table},
@@ -216,9 +235,10 @@ void DDVColorStyleInspectorPane::inspectDocument(const std::shared_ptr<Document>
     if (model != m_documentModel) {
         m_documentModel = model;
         auto colors = model ? model->colorManager() : nullptr;
-        m_colorManagerViewModel = colors ? VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
-                                               VRNKPLColorManagerViewModel>(colors)
-                                         : nullptr;
+        setColorManagerViewModel(colors
+                                     ? VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
+                                           VRNKPLColorManagerViewModel>(colors)
+                                     : nullptr);
         auto frameStyles = model ? model->frameStyleManager() : nullptr;
         m_frameStyleManagerViewModel =
             frameStyles ? VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
@@ -229,6 +249,26 @@ void DDVColorStyleInspectorPane::inspectDocument(const std::shared_ptr<Document>
         return;
     colorDestinationDidChange();
     updateAttributeRunProxies();
+}
+
+void DDVColorStyleInspectorPane::setColorManagerViewModel(
+    const std::shared_ptr<VRNKPLColorManagerViewModel> &viewModel)
+{
+    if (m_colorManagerViewModel)
+        m_colorManagerViewModel->removeObserver(this, QStringLiteral("styleViewModels"));
+    m_colorManagerViewModel = viewModel;
+    if (m_colorManagerViewModel)
+        m_colorManagerViewModel->addObserver(this, QStringLiteral("styleViewModels"));
+}
+
+void DDVColorStyleInspectorPane::observeValueForKeyPath(const QString &keyPath, Object *object,
+                                                        const KeyValueChange &change, void *context)
+{
+    if (object == m_colorManagerViewModel.get()) {
+        reloadColors();
+        return;
+    }
+    VRNInspectorPaneController::observeValueForKeyPath(keyPath, object, change, context);
 }
 
 void DDVColorStyleInspectorPane::setColorDestination(unsigned destination)
@@ -280,11 +320,11 @@ void DDVColorStyleInspectorPane::showDestination()
 {
     m_destinationControl->setSelectedSegment(int(m_destination));
     const bool text = m_destination == 1;
-    const QString titles[] = {
-        ddvInspectorString(text ? QStringLiteral("DDVColorInspectorForeground")
-                                : QStringLiteral("DDVColorInspectorFill")),
-        ddvInspectorString(QStringLiteral("DDVColorInspectorOutline")),
-        ddvInspectorString(QStringLiteral("DDVColorInspectorShadow"))};
+    const QString titles[] = {ddvInspectorString(text
+                                                     ? QStringLiteral("DDVColorInspectorForeground")
+                                                     : QStringLiteral("DDVColorInspectorFill")),
+                              ddvInspectorString(QStringLiteral("DDVColorInspectorOutline")),
+                              ddvInspectorString(QStringLiteral("DDVColorInspectorShadow"))};
     const char *fallbacks[] = {text ? "Text" : "Fill", "Outline", "Shadow"};
     for (int i = 0; i < 3; ++i)
         m_hintControl->setLabel(titles[i].isEmpty() ? QString::fromLatin1(fallbacks[i]) : titles[i],
@@ -294,10 +334,10 @@ void DDVColorStyleInspectorPane::showDestination()
 
 void DDVColorStyleInspectorPane::reloadColors()
 {
-    m_rows = m_colorManagerViewModel ? m_colorManagerViewModel->colorViewModelsOfListType(
-                                           colorTypeMask() == EveryColorType ? EveryColorType
-                                                                             : colorTypeMask())
-                                     : QList<std::shared_ptr<VRNKPLColorViewModel>>();
+    m_rows = m_colorManagerViewModel
+                 ? m_colorManagerViewModel->colorViewModelsOfListType(
+                       colorTypeMask() == EveryColorType ? EveryColorType : colorTypeMask())
+                 : QList<std::shared_ptr<VRNKPLColorViewModel>>();
     if (m_table)
         m_table->reloadData();
 }
@@ -363,24 +403,25 @@ void DDVColorStyleInspectorPane::applyColorToFrames(
     if (!color || m_hint > 2)
         return;
     const FrameColorPaths &paths = frameColorPaths(m_hint);
-    const QVariant value = toVariant(color);
     const QList<ObjectPtr> controllers = inspectedObjects();
     if (!controllers.isEmpty()) {
         // The switch and the colour of every frame go through the
         // controllers and view models: each is an undoable property
         // command, the shadow's as much as the fill's and the outline's.
+        // The switch comes first: switching a shadow on gives the frame
+        // its shadow style.
         const bool visible = color->opacity() > 0;
         for (const ObjectPtr &controller : controllers) {
             controller->setValueForKey(visible, QString::fromLatin1(paths.visibility));
-            controller->setValueForKeyPath(value, QString::fromLatin1(paths.color));
+            auto *represented = dynamic_cast<KPLRepresentationController *>(controller.get());
+            setColorAtPath(represented ? ObjectPtr(represented->representation()) : nullptr, paths,
+                           color);
         }
         return;
     }
-    const auto defaultStyle = m_frameStyleManagerViewModel
-                                  ? m_frameStyleManagerViewModel->defaultGraphicsFrameStyleViewModel()
-                                  : nullptr;
-    if (defaultStyle)
-        defaultStyle->setValueForKeyPath(value, QString::fromLatin1(paths.defaultColor));
+    const auto frameStyles = m_documentModel ? m_documentModel->frameStyleManager() : nullptr;
+    if (frameStyles)
+        setColorAtPath(frameStyles->defaultGraphicsFrameStyle(), paths, color);
 }
 
 void DDVColorStyleInspectorPane::applyColorToText(
@@ -395,7 +436,8 @@ void DDVColorStyleInspectorPane::applyColorToText(
 
 bool DDVColorStyleInspectorPane::moveRows(const IndexSet &rows, int destinationRow, Error *error)
 {
-    const auto manager = m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
     if (!manager || rows.count() == 0)
         return false;
     const QList<KPLGenericStylePtr> styles = manager->styles();
@@ -432,7 +474,8 @@ bool DDVColorStyleInspectorPane::moveRows(const IndexSet &rows, int destinationR
 bool DDVColorStyleInspectorPane::writeRowsWithIndexes(TableView &, const IndexSet &rows,
                                                       Pasteboard &pasteboard)
 {
-    const auto manager = m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
     if (!manager)
         return false;
     m_movedRows = rows;
@@ -443,7 +486,8 @@ bool DDVColorStyleInspectorPane::writeRowsWithIndexes(TableView &, const IndexSe
 unsigned DDVColorStyleInspectorPane::validateDrop(TableView &, const DraggingInfo &info,
                                                   TableView *source, int)
 {
-    const auto manager = m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
     if (!manager || source != m_table.get() || m_movedRows.count() == 0 ||
         !info.types().contains(manager->movedRowsPboardType()))
         return 0;

@@ -87,11 +87,16 @@ class DDVColorStyleInspectorPane : public VRNInspectorPaneController,
     bool acceptDrop(platform::TableView &tableView, const platform::DraggingInfo &info,
                     platform::TableView *source, int row) override;
 
+    // The list follows the manager's colours.
+    void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
+                                const platform::KeyValueChange &change, void *context) override;
+
 protected:
     void loadView() override;
     void viewDidLoad() override;
 
 private:
+    void setColorManagerViewModel(const std::shared_ptr<VRNKPLColorManagerViewModel> &viewModel);
     void colorDestinationDidChange();
     void reloadColors();
     void updateAttributeRunProxies();

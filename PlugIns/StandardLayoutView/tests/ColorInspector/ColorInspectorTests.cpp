@@ -10,15 +10,19 @@
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLShadow/KPLShadow.h"
+#include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
 
+#include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
 #include "AppKit/Inspectors/VRNInspectorController.h"
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
@@ -32,8 +36,8 @@
 #include "Runtime/Error.h"
 #include "TestSupport.h"
 
-#include <QAbstractItemView>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -59,6 +63,20 @@ struct ColorInspectorWindow
     {
         return shown->document->model()->colorManager();
     }
+    KPLColorPtr colorNamed(const QString &name) const
+    {
+        for (const auto &style : colors()->styles())
+            if (style->name() == name)
+                return std::dynamic_pointer_cast<KPLColor>(style);
+        return nullptr;
+    }
+    // Whether the colour holds the value of the document colour of that name.
+    bool sameColor(const KPLColorPtr &color, const char *name) const
+    {
+        const auto named = colorNamed(QString::fromLatin1(name));
+        return color && named && color->valueCompareWith(named.get()) == 0;
+    }
+
     std::shared_ptr<TableView> table() const
     {
         return std::dynamic_pointer_cast<TableView>(
@@ -116,6 +134,38 @@ struct ColorInspectorWindow
                     found.append(std::dynamic_pointer_cast<KPLColor>(style));
         }
         return found;
+    }
+
+    int rowNamed(const QString &name) const
+    {
+        QAbstractItemView *view = tableWidget();
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            if (view->model()->index(row, 0).data().toString() == name)
+                return row;
+        return -1;
+    }
+
+    void clickColor(const char *name) const
+    {
+        const int row = rowNamed(QString::fromLatin1(name));
+        ASSERT_GE(row, 0) << name;
+        clickRow(row);
+    }
+
+    // Drags the row by the mouse onto the upper part of another row.
+    void dragRow(int from, int to) const
+    {
+        QAbstractItemView *view = tableWidget();
+        QWidget *port = view->viewport();
+        const QPoint start = rowRect(from).center();
+        const QPoint end(rowRect(to).center().x(), rowRect(to).top() + 3);
+        QTest::mousePress(port, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 8; ++step) {
+            QTest::mouseMove(port, start + (end - start) * step / 8);
+            testsupport::spinEventLoop(15);
+        }
+        QTest::mouseRelease(port, Qt::LeftButton, {}, end);
+        testsupport::spinEventLoop(60);
     }
 
     KPLFrameRepresentationPtr addFrame(const Rect &rect) const
@@ -213,8 +263,11 @@ TEST(ColorInspector, TheListFollowsTheDestinationAndHint)
         int destination, hint;
         bool plainOnly, noGradations;
     };
-    const Case cases[] = {{0, 2, true, true}, {1, 0, false, true}, {1, 1, false, true},
-                          {1, 2, true, true}, {0, 1, false, false}};
+    const Case cases[] = {{0, 2, true, true},
+                          {1, 0, false, true},
+                          {1, 1, false, true},
+                          {1, 2, true, true},
+                          {0, 1, false, false}};
     for (const Case &c : cases) {
         shown->clickSegment("destination", c.destination);
         shown->clickSegment("hint", c.hint);
@@ -234,4 +287,96 @@ TEST(ColorInspector, TheListFollowsTheDestinationAndHint)
     }
     shown->clickSegment("hint", 2);
     shown->screenshot(QStringLiteral("color-inspector-shadow-list.png"));
+}
+
+// A click applies the colour to the selected frame's fill, outline or
+// shadow: the switch and the colour as one undo step, the shadow's as much
+// as the fill's. A transparent fill switches the fill off. Without a
+// selection the colour goes to the default frame style.
+TEST(ColorInspector, AClickAppliesTheColourToTheSelectedFramesAsOneUndoStep)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto model = shown->shown->document->model();
+    const auto defaultStyle = model->frameStyleManager()->defaultGraphicsFrameStyle();
+    ASSERT_TRUE(defaultStyle && defaultStyle->fillStyle());
+
+    // Nothing selected: the default frame style takes the fill.
+    shown->clickColor("Yellow");
+    EXPECT_TRUE(shown->sameColor(defaultStyle->fillStyle()->color(), "Yellow"));
+
+    const auto frame = shown->addFrame(Rect(150, 150, 200, 120));
+    shown->select(frame);
+    shown->undo()->removeAllActions();
+    shown->clickColor("Cyan");
+    ASSERT_TRUE(frame->fillStyle());
+    EXPECT_TRUE(shown->sameColor(frame->fillStyle()->color(), "Cyan"));
+    EXPECT_TRUE(frame->interiorVisiblyState());
+
+    shown->clickColor("Transparent");
+    EXPECT_FALSE(frame->interiorVisiblyState()) << "a transparent fill is no fill";
+    EXPECT_TRUE(shown->sameColor(frame->fillStyle()->color(), "Transparent"));
+    shown->undo()->undo();
+    EXPECT_TRUE(frame->interiorVisiblyState());
+    EXPECT_TRUE(shown->sameColor(frame->fillStyle()->color(), "Cyan")) << "one step";
+
+    // A frame with a shadow style of its own, switched off.
+    frame->setShadowStyle(KPLObject::createForDocument<KPLShadow>(model));
+    frame->setShadowVisiblyState(false);
+    shown->undo()->removeAllActions();
+    shown->clickSegment("hint", 2);
+    const bool shadowBefore = frame->shadowVisiblyState();
+    // The colour of the frame's shadow: that of its shadow fill's rasterizer.
+    const auto shadowColor = [&] {
+        return objectFromVariant<KPLColor>(frame->valueForKeyPath(QStringLiteral(
+            "shadowStyle.shadowFillStyle.rasterizerGroup.firstRasterizer.colorStyle")));
+    };
+    const bool shadowWasMagenta = shown->sameColor(shadowColor(), "Magenta");
+    ASSERT_FALSE(shadowWasMagenta && shadowBefore);
+    shown->clickColor("Magenta");
+    EXPECT_TRUE(frame->shadowVisiblyState());
+    EXPECT_TRUE(shown->sameColor(shadowColor(), "Magenta"));
+    shown->screenshot(QStringLiteral("color-inspector-shadow-applied.png"));
+    // The shadow's switch and colour are undone with one step.
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_EQ(frame->shadowVisiblyState(), shadowBefore);
+    EXPECT_EQ(shown->sameColor(shadowColor(), "Magenta"), shadowWasMagenta);
+}
+
+// Rows dragged in a list that hides some colours move the colours the user
+// sees, found in the manager by identity, as one undo step; the hidden
+// colour before them stays where it was.
+TEST(ColorInspector, DraggingRowsOfAFilteredListMovesTheDraggedColours)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto manager = shown->colors();
+    auto space = VRNSpotColorSpace::colorSpaceWithName(QStringLiteral("Gold"),
+                                                       Color::deviceCMYK(0, 0.2, 0.8, 0.1), false);
+    auto gold =
+        KPLSpotColor::spotColorWithSpotColorSpace(space, 1, 1, shown->shown->document->model());
+    ASSERT_TRUE(gold);
+    manager->insertObjectInStylesAtIndex(gold, 0);
+    shown->clickSegment("hint", 2); // shadows: plain colours only, no Gold
+    shown->undo()->removeAllActions();
+    const QList<KPLColorPtr> before = shown->listed();
+    ASSERT_GE(before.size(), 4);
+    ASSERT_FALSE(before.contains(gold));
+
+    shown->dragRow(0, 3);
+    QList<KPLColorPtr> expected = before;
+    expected.move(0, 2);
+    const auto names = [](const QList<KPLColorPtr> &list) {
+        QStringList found;
+        for (const auto &color : list)
+            found.append(color->name());
+        return found.join(QLatin1Char(',')).toStdString();
+    };
+    EXPECT_EQ(shown->listed(), expected) << names(shown->listed()) << " / " << names(expected);
+    EXPECT_EQ(manager->styles().first(), gold) << "the hidden colour stays first";
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_EQ(shown->listed(), before);
+    EXPECT_EQ(manager->styles().first(), gold);
 }
