@@ -5,6 +5,10 @@
 
 #include "TextPaneFixture.h"
 
+#include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+
 #include "AppKit/Inspectors/VRNInspectorController.h"
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
@@ -16,6 +20,8 @@
 #include "Foundation/UndoManager.h"
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
+#include "Interface/SegmentedControl.h"
+#include "Interface/TableView.h"
 #include "Interface/TextField.h"
 #include "Runtime/Error.h"
 #include "TestSupport.h"
@@ -233,4 +239,64 @@ TEST(TextInspector, CharacterAndParagraphControlsChangeTheSelectedTextAsOneStepE
     EXPECT_DOUBLE_EQ(fontAt(1).pointSize(), 18);
     shown->undo()->undo();
     EXPECT_DOUBLE_EQ(fontAt(1).pointSize(), 12);
+}
+
+// With the text destination, a click in the colour list gives the selected
+// run that colour, as one undo step; the rest of the text keeps its own.
+TEST(TextInspector, AColourClickedInTheColourListColoursTheSelectedText)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    TextPane &pane = *shown->pane;
+    const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two"), 1, 0.5);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    editedView(pane)->setSelectedRange(Range(4, 3));
+    const auto inspector = shown->panel->inspectorControllerForIdentifier("ColorInspector");
+    ASSERT_TRUE(inspector);
+    shown->panel->selectInspectorController(inspector);
+    shown->settle();
+    ASSERT_EQ(inspector->paneControllers().size(), 1);
+    const auto colors = inspector->paneControllers().first();
+    const auto segments = [&](const char *name) {
+        const auto control = std::dynamic_pointer_cast<SegmentedControl>(
+            colors->inspectorControls().value(QString::fromLatin1(name)));
+        return control ? control->controlWidget()->findChildren<QAbstractButton *>()
+                       : QList<QAbstractButton *>();
+    };
+    ASSERT_EQ(segments("destination").size(), 2);
+    QTest::mouseClick(segments("destination").at(1), Qt::LeftButton);
+    QTest::mouseClick(segments("hint").at(0), Qt::LeftButton);
+    shown->settle();
+
+    const auto table = std::dynamic_pointer_cast<TableView>(
+        colors->inspectorControls().value(QStringLiteral("colorTable")));
+    ASSERT_TRUE(table);
+    auto *list = qobject_cast<QAbstractItemView *>(table->controlWidget());
+    ASSERT_NE(list, nullptr);
+    int cyanRow = -1;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (list->model()->index(row, 0).data().toString() == QStringLiteral("Cyan"))
+            cyanRow = row;
+    ASSERT_GE(cyanRow, 0);
+    KPLColorPtr cyan;
+    for (const auto &style : shown->pane->shown->document->model()->colorManager()->styles())
+        if (style->name() == QStringLiteral("Cyan"))
+            cyan = std::dynamic_pointer_cast<KPLColor>(style);
+    ASSERT_TRUE(cyan);
+    shown->undo()->removeAllActions();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(cyanRow, 0)).center());
+    shown->settle();
+    const auto colorAt = [&](qint64 index) {
+        return storage->attribute(ForegroundColorAttributeName, index).value<Color>();
+    };
+    EXPECT_EQ(colorAt(5), cyan->NSColorObject());
+    EXPECT_NE(colorAt(1), cyan->NSColorObject());
+    shown->screenshot(QStringLiteral("color-inspector-text.png"));
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_NE(colorAt(5), cyan->NSColorObject()) << "one step";
+    // The choice is kept for the next panel: back to frames.
+    QTest::mouseClick(segments("destination").at(0), Qt::LeftButton);
 }
