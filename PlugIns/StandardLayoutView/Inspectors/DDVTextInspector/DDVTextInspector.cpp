@@ -2,6 +2,7 @@
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "Inspectors/DDVTextInspector/DDVTextInspectorPane.h"
+#include "Inspectors/DDVTextInspector/DDVTextStyleInspectorPane.h"
 
 PLATFORM_DEFINE_CLASS(DDVTextInspector, [](platform::Class &) {})
 
@@ -12,6 +13,8 @@ QString DDVTextInspector::tooltip() const
 
 void DDVTextInspector::viewDidLoad()
 {
+    // The character pane, then the text style pane.
     addPaneController(platform::create<DDVTextInspectorPane>());
+    addPaneController(platform::create<DDVTextStyleInspectorPane>());
     VRNInspectorController::viewDidLoad();
 }

@@ -8,6 +8,8 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
+#include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 
 #include "AppKit/Inspectors/VRNInspectorController.h"
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
@@ -299,4 +301,66 @@ TEST(TextInspector, AColourClickedInTheColourListColoursTheSelectedText)
     EXPECT_NE(colorAt(5), cyan->NSColorObject()) << "one step";
     // The choice is kept for the next panel: back to frames.
     QTest::mouseClick(segments("destination").at(0), Qt::LeftButton);
+}
+
+// "Create and Apply Styles" gives the unstyled runs A, B, A' two new styles
+// (A and A' share one) and a run equal to a style the document has that
+// style; the whole change is one undo step.
+TEST(TextInspector, CreateAndApplyGivesEqualRunsOneStyleAndReusesAnEqualStyle)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    TextPane &pane = *shown->pane;
+    const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two six ten"), 1, 0.5);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    // Runs of 11, 20, 11 and 16 points: sizes no style of a new document has.
+    storage->addAttribute(FontAttributeName,
+                          QVariant::fromValue(fontNamed("NimbusSans-Regular", 11)), Range(0, 12));
+    storage->addAttribute(FontAttributeName,
+                          QVariant::fromValue(fontNamed("NimbusSans-Regular", 20)), Range(4, 4));
+    storage->addAttribute(FontAttributeName,
+                          QVariant::fromValue(fontNamed("NimbusSans-Regular", 16)), Range(12, 3));
+    const auto model = pane.shown->document->model();
+    const auto manager = model->textStyleManager();
+    Range run;
+    auto existing = KPLTextStyle::textStyleWithAttributesFromDictionary(
+        storage->realAttributesAtIndex(12, &run), model);
+    ASSERT_TRUE(existing);
+    existing->setName(QStringLiteral("Existing"));
+    manager->addStyle(existing);
+    const qint64 before = manager->countOfStyles();
+    editedView(pane)->setSelectedRange(Range(0, 0));
+    shown->settle();
+    shown->undo()->removeAllActions();
+
+    const auto inspector = shown->panel->inspectorControllerForIdentifier("TextInspector");
+    ASSERT_GE(inspector->paneControllers().size(), 2);
+    const auto styles = inspector->paneControllers().at(1);
+    const auto button = std::dynamic_pointer_cast<Button>(
+        styles->inspectorControls().value(QStringLiteral("createAndApplyButton")));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled());
+    auto *widget = qobject_cast<QAbstractButton *>(button->controlWidget());
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton);
+    shown->settle();
+
+    const auto styleAt = [&](qint64 index) -> KPLGenericStylePtr {
+        const auto representation = objectFromVariant<KPLGenericStyleRepresentation>(
+            storage->attribute(KPLTextStyleAttributeName, index));
+        return representation ? representation->style() : nullptr;
+    };
+    EXPECT_EQ(manager->countOfStyles(), before + 2);
+    ASSERT_TRUE(styleAt(0) && styleAt(5) && styleAt(9) && styleAt(13));
+    EXPECT_EQ(styleAt(0), styleAt(9)) << "A and A' share their style";
+    EXPECT_NE(styleAt(0), styleAt(5));
+    EXPECT_EQ(styleAt(13), existing) << "the equal style is reused";
+    shown->screenshot(QStringLiteral("text-inspector-styles.png"));
+
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_EQ(manager->countOfStyles(), before) << "one undo step";
+    EXPECT_FALSE(styleAt(0));
+    EXPECT_FALSE(styleAt(13));
 }
