@@ -18,8 +18,8 @@
 #include "Categories/StringExtensions.h"
 #include "Commands/ApplicationCommands.h"
 
-#include "Foundation/UndoManager.h"
 #include "Documents/Document.h"
+#include "Foundation/UndoManager.h"
 #include "Interface/Button.h"
 #include "Interface/ScrollView.h"
 #include "Interface/TableColumn.h"
@@ -96,10 +96,9 @@ void DDVTextStyleInspectorPane::loadView()
     auto scroll = create<ScrollView>(Rect(8, TextStylePaneHeight - 158, 248, 150));
     scroll->setDocumentView(m_table);
     view->addSubview(scroll);
-    m_createAndApplyButton =
-        create<Button>(Rect(8, 4, 248, 26),
-                       textStylePaneString("DDVTextStyleInspectorCreateAndApply",
-                                           "Create and Apply Styles"));
+    m_createAndApplyButton = create<Button>(
+        Rect(8, 4, 248, 26),
+        textStylePaneString("DDVTextStyleInspectorCreateAndApply", "Create and Apply Styles"));
     m_createAndApplyButton->setTarget(self());
     m_createAndApplyButton->setAction(QStringLiteral("createAndApplyTextStyles:"));
     view->addSubview(m_createAndApplyButton);

@@ -356,7 +356,9 @@ TEST(TextInspector, CreateAndApplyGivesEqualRunsOneStyleAndReusesAnEqualStyle)
     EXPECT_EQ(styleAt(0), styleAt(9)) << "A and A' share their style";
     EXPECT_NE(styleAt(0), styleAt(5));
     EXPECT_EQ(styleAt(13), existing) << "the equal style is reused";
-    shown->screenshot(QStringLiteral("text-inspector-styles.png"));
+    // The style pane itself, below the character pane in the panel.
+    styles->view()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("text-inspector-styles.png")));
 
     ASSERT_TRUE(shown->undo()->canUndo());
     shown->undo()->undo();
