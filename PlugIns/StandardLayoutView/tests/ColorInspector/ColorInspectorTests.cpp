@@ -56,6 +56,11 @@ struct ColorInspectorWindow
     {
         if (panel)
             panel->window()->close();
+        // With the document window gone the registry inspects nothing, so
+        // no frame outlives the test in its inspection set.
+        shown.reset();
+        VRNInspectorRegistry::sharedRegistry()->updateInspectionSetImmediatelyAndUnconditionally();
+        testsupport::spinEventLoop(50);
     }
 
     std::shared_ptr<UndoManager> undo() const { return shown->document->undoManager(); }

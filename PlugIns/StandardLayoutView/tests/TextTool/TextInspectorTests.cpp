@@ -53,6 +53,11 @@ struct TextInspectorWindow
     {
         if (panel)
             panel->window()->close();
+        // With the document window gone the registry inspects nothing, so
+        // no edited text outlives the test in its inspection set.
+        pane.reset();
+        VRNInspectorRegistry::sharedRegistry()->updateInspectionSetImmediatelyAndUnconditionally();
+        testsupport::spinEventLoop(50);
     }
 
     template <typename T> std::shared_ptr<T> control(const char *name) const
