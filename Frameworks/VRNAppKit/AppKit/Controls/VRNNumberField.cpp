@@ -26,7 +26,12 @@ public:
     }
     QString stringForObjectValue(const QVariant &value) const override
     {
-        return value.isValid() ? m_formatter->stringForValue(value.toDouble()) : QString();
+        // An empty string is no number (a bound field showing its
+        // placeholder), not zero.
+        if (!value.isValid() ||
+            (value.metaType() == QMetaType::fromType<QString>() && value.toString().isEmpty()))
+            return QString();
+        return m_formatter->stringForValue(value.toDouble());
     }
     bool getObjectValue(QVariant *value, const QString &string, QString *error) const override
     {

@@ -1,9 +1,13 @@
 #include "VRNFontManager.h"
 
+#include "Foundation/NotificationCenter.h"
 #include "Text/FontManager.h"
 
 #include <algorithm>
 #include <mutex>
+
+const QString VRNFontManagerDidRebuildFontFamiliesContainer =
+    QStringLiteral("VRNFontManagerDidRebuildFontFamiliesContainer");
 
 PLATFORM_DEFINE_CLASS(VRNFontManager, [](platform::Class &) {})
 
@@ -21,6 +25,8 @@ void VRNFontManager::init()
 {
     platform::Object::init();
     rebuildFontFamilies();
+    // The first list is the manager's own; later ones are news.
+    m_postsRebuilds = true;
 }
 
 VRNFontFamiliesContainerPtr VRNFontManager::fontFamiliesContainer() const
@@ -48,4 +54,7 @@ void VRNFontManager::rebuildFontFamilies(const QStringList &familyNames)
                      [](const VRNFontFamilyPtr &a, const VRNFontFamilyPtr &b) {
                          return a->compareFamilyName(*b) < 0;
                      });
+    if (m_postsRebuilds)
+        platform::NotificationCenter::defaultCenter()->post(
+            VRNFontManagerDidRebuildFontFamiliesContainer, self());
 }

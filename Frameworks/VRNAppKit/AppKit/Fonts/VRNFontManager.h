@@ -9,6 +9,9 @@
 
 #include <memory>
 
+// Posted by the manager after it rebuilt its list of families.
+extern const QString VRNFontManagerDidRebuildFontFamiliesContainer;
+
 class VRNFontManager;
 using VRNFontManagerPtr = std::shared_ptr<VRNFontManager>;
 
@@ -32,9 +35,11 @@ class VRNFontManager : public platform::Object
     // Rebuilds the list from the installed families.
     void rebuildFontFamilies();
     // Rebuilds the list from these family names, leaving out hidden ones
-    // (names beginning with ".", "#" or "%").
+    // (names beginning with ".", "#" or "%"), and tells its observers
+    // (VRNFontManagerDidRebuildFontFamiliesContainer).
     void rebuildFontFamilies(const QStringList &familyNames);
 
 private:
     QList<VRNFontFamilyPtr> m_fontFamilies;
+    bool m_postsRebuilds = false;
 };

@@ -1,0 +1,506 @@
+#include "DDVColorStyleInspectorPane.h"
+
+#include "DocumentEditors/Abstract/DDVDocView.h"
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
+#include "DocumentModel/Rasterisation/KPLRasterizer.h"
+#include "DocumentModelCommands/Styles/VRNMoveStyleCmd.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
+#include "ViewModels/VRNKPLColorManagerViewModel/VRNKPLColorManagerViewModel.h"
+#include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
+#include "ViewModels/VRNKPLFillStyleViewModel/VRNKPLFillStyleViewModel.h"
+#include "ViewModels/VRNKPLFrameStyleManagerViewModel/VRNKPLFrameStyleManagerViewModel.h"
+#include "ViewModels/VRNKPLFrameStyleViewModel/VRNKPLFrameStyleViewModel.h"
+#include "ViewModels/VRNKPLRasterizerViewModel/VRNKPLRasterizerViewModel.h"
+
+#include "AppKit/QORBinding/QORArrayController.h"
+#include "Commands/ApplicationCommands.h"
+
+#include "Foundation/UserDefaults.h"
+#include "Interface/DraggingInfo.h"
+#include "Interface/Pasteboard.h"
+#include "Interface/ScrollView.h"
+#include "Interface/SegmentedControl.h"
+#include "Interface/TableColumn.h"
+#include "Runtime/Error.h"
+
+#include <QPainter>
+
+using namespace platform;
+
+const QString DDVColorStyleInspectorPaneIdentifier = QStringLiteral("DDVColorStyleInspectorPane");
+
+PLATFORM_DEFINE_CLASS(DDVColorStyleInspectorPane, [](Class &c) {
+    c.addAction(QStringLiteral("handleTableViewItemClick:"),
+                &DDVColorStyleInspectorPane::handleTableViewItemClick);
+    c.addAction(QStringLiteral("takeDestinationFrom:"),
+                &DDVColorStyleInspectorPane::takeDestinationFrom);
+})
+
+namespace {
+
+constexpr double ColorPaneHeight = 300;
+constexpr unsigned PlainColorType = 2;
+constexpr unsigned GradationColorType = 4;
+constexpr unsigned EveryColorType = 30;
+
+// What a click sets for each hint (fill, outline, shadow): the visibility
+// switch of the frame's controller, and the model path from a frame (or a
+// frame style) to the style or rasterizer that holds the colour, with the
+// colour's key there.
+struct FrameColorPaths
+{
+    const char *visibility;
+    const char *holder;
+    const char *colorKey;
+};
+
+const FrameColorPaths &frameColorPaths(unsigned hint)
+{
+    static const FrameColorPaths paths[] = {
+        {"interiorVisiblyState", "fillStyle", "color"},
+        {"outlineVisiblyState", "lineStyle.lineStrokeStyle.rasterizerGroup.firstRasterizer",
+         "colorStyle"},
+        {"shadowVisiblyState", "shadowStyle.shadowFillStyle.rasterizerGroup.firstRasterizer",
+         "colorStyle"}};
+    return paths[hint < 3 ? hint : 0];
+}
+
+// Sets the colour through the view model of the style or rasterizer that
+// holds it, whose setter is an undoable property command.
+void setColorAtPath(const ObjectPtr &root, const FrameColorPaths &paths, const KPLColorPtr &color)
+{
+    if (!root)
+        return;
+    const ObjectPtr holder =
+        objectFromVariant(root->valueForKeyPath(QString::fromLatin1(paths.holder)));
+    std::shared_ptr<VRNViewModel> viewModel;
+    if (auto rasterizer = std::dynamic_pointer_cast<KPLRasterizer>(holder))
+        viewModel = VRNKPLRasterizerViewModel::viewModelOfRasterizerClass(rasterizer);
+    else if (auto style = std::dynamic_pointer_cast<KPLGenericStyle>(holder))
+        viewModel = VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLFillStyleViewModel>(style);
+    if (viewModel)
+        viewModel->setValueForKey(toVariant(color), QString::fromLatin1(paths.colorKey));
+}
+
+const char *textColorKey(unsigned hint)
+{
+    switch (hint) {
+    case 0:
+        return "foregroundDocumentColor";
+    case 1:
+        return "strokeDocumentColor";
+    case 2:
+        return "shadowDocumentColor";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+DDVColorStyleInspectorPane::DDVColorStyleInspectorPane() = default;
+
+DDVColorStyleInspectorPane::~DDVColorStyleInspectorPane()
+{
+    if (m_colorManagerViewModel)
+        m_colorManagerViewModel->removeObserver(this, QStringLiteral("styleViewModels"));
+    for (const auto &token : m_observers)
+        NotificationCenter::defaultCenter()->removeObserver(token);
+    if (m_table) {
+        m_table->setDataSource(nullptr);
+        m_table->setDelegate(nullptr);
+    }
+}
+
+void DDVColorStyleInspectorPane::init()
+{
+    VRNInspectorPaneController::init();
+    setTitle(ddvInspectorString(QStringLiteral("DDVColorInspectorTitle")));
+    const auto defaults = UserDefaults::standardUserDefaults();
+    m_destination = unsigned(std::max<qint64>(0, defaults->integerForKey(DDVColorDestinationKey)));
+    m_hint = unsigned(std::max<qint64>(0, defaults->integerForKey(DDVColorDestinationHintKey)));
+    m_proxyController = create<QORArrayController>();
+    m_proxyController->setSelectsAll(true);
+}
+
+QString DDVColorStyleInspectorPane::paneIdentifier() const
+{
+    return DDVColorStyleInspectorPaneIdentifier;
+}
+
+QList<ObjectPtr>
+DDVColorStyleInspectorPane::filteredObjectsToInspect(const QList<ObjectPtr> &objects)
+{
+    QList<ObjectPtr> controllers;
+    QList<const void *> representations;
+    for (const ObjectPtr &object : objects) {
+        auto *view = dynamic_cast<KPLFrameView *>(object.get());
+        auto *controller =
+            view ? dynamic_cast<KPLRepresentationController *>(view->controller()) : nullptr;
+        if (!controller)
+            continue;
+        const void *representation = controller->representation().get();
+        if (representations.contains(representation))
+            continue;
+        representations.append(representation);
+        controllers.append(controller->self());
+    }
+    return controllers;
+}
+
+void DDVColorStyleInspectorPane::loadView()
+{
+    auto view = create<View>(Rect(0, 0, PaneWidth, ColorPaneHeight));
+    const auto at = [](double x, double top, double w, double h) {
+        return Rect(x, ColorPaneHeight - top - h, w, h);
+    };
+    const auto label = [](const char *key, const char *fallback) {
+        const QString text = ddvInspectorString(QString::fromLatin1(key));
+        return text.isEmpty() ? QString::fromLatin1(fallback) : text;
+    };
+    m_destinationControl = create<SegmentedControl>(at(8, 8, 248, 24));
+    m_destinationControl->setSegmentCount(2);
+    m_destinationControl->setLabel(label("DDVColorInspectorFrames", "Frames"), 0);
+    m_destinationControl->setLabel(label("DDVColorInspectorText", "Text"), 1);
+    m_destinationControl->setTarget(self());
+    m_destinationControl->setAction(QStringLiteral("takeDestinationFrom:"));
+    view->addSubview(m_destinationControl);
+    m_hintControl = create<SegmentedControl>(at(8, 38, 248, 24));
+    m_hintControl->setSegmentCount(3);
+    m_hintControl->setTarget(self());
+    m_hintControl->setAction(QStringLiteral("takeDestinationFrom:"));
+    view->addSubview(m_hintControl);
+
+    m_table = create<TableView>(Rect(0, 0, 248, 224));
+    auto column = std::make_shared<TableColumn>(QStringLiteral("colorColumn"));
+    column->init();
+    column->setWidth(240);
+    column->setTitle(label("DDVColorInspectorColorColumn", "Colour"));
+    m_table->addTableColumn(column);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_table->setAllowsMultipleSelection(true);
+    m_table->setTarget(self());
+    m_table->setAction(QStringLiteral("handleTableViewItemClick:"));
+    auto scroll = create<ScrollView>(at(8, 68, 248, 224));
+    scroll->setDocumentView(m_table);
+    view->addSubview(scroll);
+    setView(view);
+}
+
+void DDVColorStyleInspectorPane::viewDidLoad()
+{
+    VRNInspectorPaneController::viewDidLoad();
+    std::weak_ptr<DDVColorStyleInspectorPane> weak =
+        std::static_pointer_cast<DDVColorStyleInspectorPane>(self());
+    const auto center = NotificationCenter::defaultCenter();
+    m_observers.append(
+        center->addObserver(KPLTextContainerViewDidChangeAttributeRunProxiesNotification, nullptr,
+                            [weak](const NotificationPtr &) {
+                                if (auto pane = weak.lock())
+                                    pane->updateAttributeRunProxies();
+                            }));
+    m_observers.append(center->addObserver(VRNSorvinaDocumentViewTextSelectionDidChangeNotification,
+                                           nullptr, [weak](const NotificationPtr &notification) {
+                                               if (auto pane = weak.lock())
+                                                   pane->handleTextSelectionChange(notification);
+                                           }));
+    // The moved-rows type of the colour manager ("KPLColor_MovedRows").
+    m_table->registerForDraggedTypes({QStringLiteral("KPLColor_MovedRows")});
+    registerInspectorControls({{QStringLiteral("colorTable"), m_table},
+                               {QStringLiteral("destination"), m_destinationControl},
+                               {QStringLiteral("hint"), m_hintControl}});
+    updateAttributeRunProxies();
+    colorDestinationDidChange();
+}
+
+void DDVColorStyleInspectorPane::inspectDocument(const std::shared_ptr<Document> &document)
+{
+    VRNInspectorPaneController::inspectDocument(document);
+    const auto vrnDocument = std::dynamic_pointer_cast<VRNDocument>(document);
+    const auto model = vrnDocument ? vrnDocument->model() : nullptr;
+    if (model != m_documentModel) {
+        m_documentModel = model;
+        auto colors = model ? model->colorManager() : nullptr;
+        setColorManagerViewModel(colors
+                                     ? VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
+                                           VRNKPLColorManagerViewModel>(colors)
+                                     : nullptr);
+        auto frameStyles = model ? model->frameStyleManager() : nullptr;
+        m_frameStyleManagerViewModel =
+            frameStyles ? VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
+                              VRNKPLFrameStyleManagerViewModel>(frameStyles)
+                        : nullptr;
+    }
+    if (!isViewLoaded())
+        return;
+    colorDestinationDidChange();
+    updateAttributeRunProxies();
+}
+
+void DDVColorStyleInspectorPane::setColorManagerViewModel(
+    const std::shared_ptr<VRNKPLColorManagerViewModel> &viewModel)
+{
+    if (m_colorManagerViewModel)
+        m_colorManagerViewModel->removeObserver(this, QStringLiteral("styleViewModels"));
+    m_colorManagerViewModel = viewModel;
+    if (m_colorManagerViewModel)
+        m_colorManagerViewModel->addObserver(this, QStringLiteral("styleViewModels"));
+}
+
+void DDVColorStyleInspectorPane::observeValueForKeyPath(const QString &keyPath, Object *object,
+                                                        const KeyValueChange &change, void *context)
+{
+    if (object == m_colorManagerViewModel.get()) {
+        reloadColors();
+        return;
+    }
+    VRNInspectorPaneController::observeValueForKeyPath(keyPath, object, change, context);
+}
+
+void DDVColorStyleInspectorPane::setColorDestination(unsigned destination)
+{
+    m_destination = destination;
+    UserDefaults::standardUserDefaults()->setInteger(destination, DDVColorDestinationKey);
+    colorDestinationDidChange();
+}
+
+void DDVColorStyleInspectorPane::setColorDestinationHint(unsigned hint)
+{
+    m_hint = hint;
+    UserDefaults::standardUserDefaults()->setInteger(hint, DDVColorDestinationHintKey);
+    colorDestinationDidChange();
+}
+
+void DDVColorStyleInspectorPane::takeDestinationFrom(Object *sender)
+{
+    if (sender == m_destinationControl.get())
+        setColorDestination(unsigned(std::max(0, m_destinationControl->selectedSegment())));
+    else if (sender == m_hintControl.get())
+        setColorDestinationHint(unsigned(std::max(0, m_hintControl->selectedSegment())));
+    updateAttributeRunProxies();
+}
+
+unsigned DDVColorStyleInspectorPane::colorTypeMask() const
+{
+    unsigned mask = EveryColorType;
+    if (m_listType == 1 || m_listType == 3)
+        mask &= PlainColorType;
+    else if (m_listType == 2)
+        mask &= ~GradationColorType;
+    return mask;
+}
+
+void DDVColorStyleInspectorPane::colorDestinationDidChange()
+{
+    if (m_destination == 0 && m_hint <= 2)
+        m_listType = m_hint == 2 ? 1 : 0;
+    else if (m_destination == 1 && m_hint <= 2)
+        m_listType = m_hint == 2 ? 3 : 2;
+    if (m_destinationControl) {
+        showDestination();
+        reloadColors();
+    }
+}
+
+void DDVColorStyleInspectorPane::showDestination()
+{
+    m_destinationControl->setSelectedSegment(int(m_destination));
+    const bool text = m_destination == 1;
+    const QString titles[] = {ddvInspectorString(text
+                                                     ? QStringLiteral("DDVColorInspectorForeground")
+                                                     : QStringLiteral("DDVColorInspectorFill")),
+                              ddvInspectorString(QStringLiteral("DDVColorInspectorOutline")),
+                              ddvInspectorString(QStringLiteral("DDVColorInspectorShadow"))};
+    const char *fallbacks[] = {text ? "Text" : "Fill", "Outline", "Shadow"};
+    for (int i = 0; i < 3; ++i)
+        m_hintControl->setLabel(titles[i].isEmpty() ? QString::fromLatin1(fallbacks[i]) : titles[i],
+                                i);
+    m_hintControl->setSelectedSegment(int(m_hint));
+}
+
+void DDVColorStyleInspectorPane::reloadColors()
+{
+    m_rows = m_colorManagerViewModel
+                 ? m_colorManagerViewModel->colorViewModelsOfListType(
+                       colorTypeMask() == EveryColorType ? EveryColorType : colorTypeMask())
+                 : QList<std::shared_ptr<VRNKPLColorViewModel>>();
+    if (m_table)
+        m_table->reloadData();
+}
+
+void DDVColorStyleInspectorPane::handleTextSelectionChange(const NotificationPtr &notification)
+{
+    auto sharing = std::dynamic_pointer_cast<KPLTextContainerViewSharing>(notification->object());
+    if (sharing) {
+        KPLTextContainerView *view = sharing->currentTextContainerView();
+        if (!view || !view->hasTextView() || view->selectedRange().location == Range::NotFound)
+            sharing.reset();
+    }
+    if (sharing == m_sharing)
+        return;
+    m_sharing = sharing;
+    updateAttributeRunProxies();
+}
+
+void DDVColorStyleInspectorPane::updateAttributeRunProxies()
+{
+    QList<ObjectPtr> content;
+    if (m_sharing && m_destination == 1)
+        for (const auto &proxy : m_sharing->attributeRunProxies())
+            content.append(proxy);
+    m_proxyController->setContent(content);
+}
+
+int DDVColorStyleInspectorPane::numberOfRowsInTableView(TableView &)
+{
+    return int(m_rows.size());
+}
+
+QVariant DDVColorStyleInspectorPane::objectValueForTableColumn(TableView &, TableColumn *, int row)
+{
+    return row >= 0 && row < m_rows.size() ? QVariant(m_rows.at(row)->name()) : QVariant();
+}
+
+QImage DDVColorStyleInspectorPane::imageForTableColumn(TableView &, TableColumn *, int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_rows.at(row)->colorImageWithSize(Size(12, 12));
+}
+
+void DDVColorStyleInspectorPane::handleTableViewItemClick(Object *)
+{
+    const IndexSet selected = m_table->selectedRowIndexes();
+    if (selected.count() != 1)
+        return;
+    const qsizetype row = qsizetype(selected.firstIndex());
+    if (row < 0 || row >= m_rows.size())
+        return;
+    if (m_destination == 0)
+        applyColorToFrames(m_rows.at(row));
+    else if (m_destination == 1)
+        applyColorToText(m_rows.at(row));
+}
+
+void DDVColorStyleInspectorPane::applyColorToFrames(
+    const std::shared_ptr<VRNKPLColorViewModel> &colorViewModel)
+{
+    const KPLColorPtr color = colorViewModel->color();
+    if (!color || m_hint > 2)
+        return;
+    const FrameColorPaths &paths = frameColorPaths(m_hint);
+    const QList<ObjectPtr> controllers = inspectedObjects();
+    if (!controllers.isEmpty()) {
+        // The switch and the colour of every frame go through the
+        // controllers and view models: each is an undoable property
+        // command, the shadow's as much as the fill's and the outline's.
+        // The switch comes first: switching a shadow on gives the frame
+        // its shadow style.
+        const bool visible = color->opacity() > 0;
+        for (const ObjectPtr &controller : controllers) {
+            controller->setValueForKey(visible, QString::fromLatin1(paths.visibility));
+            auto *represented = dynamic_cast<KPLRepresentationController *>(controller.get());
+            setColorAtPath(represented ? ObjectPtr(represented->representation()) : nullptr, paths,
+                           color);
+        }
+        return;
+    }
+    const auto frameStyles = m_documentModel ? m_documentModel->frameStyleManager() : nullptr;
+    if (frameStyles)
+        setColorAtPath(frameStyles->defaultGraphicsFrameStyle(), paths, color);
+}
+
+void DDVColorStyleInspectorPane::applyColorToText(
+    const std::shared_ptr<VRNKPLColorViewModel> &colorViewModel)
+{
+    const char *key = textColorKey(m_hint);
+    if (!m_sharing || m_proxyController->content().isEmpty() || !key)
+        return;
+    m_proxyController->setSelectionValueForKey(toVariant(colorViewModel->color()),
+                                               QString::fromLatin1(key));
+}
+
+bool DDVColorStyleInspectorPane::moveRows(const IndexSet &rows, int destinationRow, Error *error)
+{
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    if (!manager || rows.count() == 0)
+        return false;
+    const QList<KPLGenericStylePtr> styles = manager->styles();
+    const auto managerIndexOf = [&styles](const KPLGenericStylePtr &style) -> qint64 {
+        for (qsizetype i = 0; i < styles.size(); ++i)
+            if (styles.at(i).get() == style.get())
+                return i;
+        return -1;
+    };
+    // The rows are the listed (possibly filtered) colours: each is found in
+    // the manager by identity, never by its row number.
+    IndexSet indexes;
+    for (const qint64 row : rows.indexes()) {
+        if (row < 0 || row >= m_rows.size())
+            return false;
+        const qint64 index = managerIndexOf(m_rows.at(row)->style());
+        if (index < 0)
+            return false;
+        indexes.add(index);
+    }
+    qint64 destination = styles.size();
+    if (destinationRow >= 0 && destinationRow < m_rows.size())
+        destination = managerIndexOf(m_rows.at(destinationRow)->style());
+    else if (!m_rows.isEmpty())
+        destination = managerIndexOf(m_rows.last()->style()) + 1;
+    if (destination < 0)
+        return false;
+    auto command = VRNAppKit::createCommand<VRNMoveStyleCmd>();
+    if (!command || !command->prepareWithStyleManager(manager, indexes, destination, error))
+        return false;
+    return VRNAppKit::processCommand(command, error);
+}
+
+bool DDVColorStyleInspectorPane::writeRowsWithIndexes(TableView &, const IndexSet &rows,
+                                                      Pasteboard &pasteboard)
+{
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    if (!manager)
+        return false;
+    m_movedRows = rows;
+    pasteboard.clearContents();
+    return pasteboard.setData(QByteArray(), manager->movedRowsPboardType());
+}
+
+unsigned DDVColorStyleInspectorPane::validateDrop(TableView &, const DraggingInfo &info,
+                                                  TableView *source, int)
+{
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    if (!manager || source != m_table.get() || m_movedRows.count() == 0 ||
+        !info.types().contains(manager->movedRowsPboardType()))
+        return 0;
+    return DragOperationMove;
+}
+
+bool DDVColorStyleInspectorPane::acceptDrop(TableView &, const DraggingInfo &, TableView *source,
+                                            int row)
+{
+    if (source != m_table.get() || m_movedRows.count() == 0)
+        return false;
+    const IndexSet rows = m_movedRows;
+    m_movedRows.removeAll();
+    Error error;
+    return moveRows(rows, row, &error);
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "AppKit/Inspectors/VRNInspectorPane.h"
+
+#include "Foundation/NotificationCenter.h"
+#include "Interface/TableView.h"
+
+#include <QList>
+
+#include <memory>
+
+class KPLDoc;
+class KPLTextContainerViewSharing;
+class QORArrayController;
+class VRNKPLColorManagerViewModel;
+class VRNKPLColorViewModel;
+class VRNKPLFrameStyleManagerViewModel;
+class VRNTextAttributeRunProxy;
+
+namespace platform {
+class SegmentedControl;
+}
+
+extern const QString DDVColorStyleInspectorPaneIdentifier; // "DDVColorStyleInspectorPane"
+
+// The colour list pane: the colours of the inspected document, filtered by
+// where a click sends them. The destination is the selected frames (0) or
+// the edited text (1); the hint picks fill, outline or shadow of frames,
+// or foreground, outline (stroke) or shadow of text. Shadows take plain
+// colours only, text takes no gradations. A click on a row applies its
+// colour to the selected frames (or, with none selected, to the default
+// frame style) or to the selected runs of the edited text, as one undo
+// step. Destination and hint live in the user defaults (the document
+// view's keys DDVColorDestinationKey and DDVColorDestinationHintKey).
+class DDVColorStyleInspectorPane : public VRNInspectorPaneController,
+                                   public platform::TableViewDataSource,
+                                   public platform::TableViewDelegate
+{
+    PLATFORM_OBJECT(DDVColorStyleInspectorPane, VRNInspectorPaneController)
+
+    DDVColorStyleInspectorPane();
+    ~DDVColorStyleInspectorPane() override;
+    void init() override;
+
+    QString paneIdentifier() const override;
+    // Each selected frame's controller once.
+    QList<platform::ObjectPtr>
+    filteredObjectsToInspect(const QList<platform::ObjectPtr> &objects) override;
+    void inspectDocument(const std::shared_ptr<platform::Document> &document) override;
+
+    unsigned colorDestination() const { return m_destination; }
+    void setColorDestination(unsigned destination);
+    unsigned colorDestinationHint() const { return m_hint; }
+    void setColorDestinationHint(unsigned hint);
+    // 0 frames (fill, outline), 1 frame shadows, 2 text, 3 text shadows.
+    unsigned colorListType() const { return m_listType; }
+    // The colour types the list shows: 2 plain, 4 gradations, 8
+    // registration, 16 spot colours.
+    unsigned colorTypeMask() const;
+
+    // The rows: the listed colours' view models.
+    const QList<std::shared_ptr<VRNKPLColorViewModel>> &listedColors() const { return m_rows; }
+    const std::shared_ptr<platform::TableView> &colorTable() const { return m_table; }
+    std::shared_ptr<VRNKPLColorManagerViewModel> colorManagerViewModel() const
+    {
+        return m_colorManagerViewModel;
+    }
+
+    void handleTableViewItemClick(platform::Object *sender);
+    void takeDestinationFrom(platform::Object *sender);
+    // Moves the colours of the listed rows in front of the colour of the
+    // destination row (behind the last listed colour for the row count),
+    // as one undoable command. Rows are mapped to the manager's colours by
+    // identity, so a filtered list moves the colours the user sees.
+    bool moveRows(const platform::IndexSet &rows, int destinationRow, platform::Error *error);
+
+    // --- table
+    int numberOfRowsInTableView(platform::TableView &tableView) override;
+    QVariant objectValueForTableColumn(platform::TableView &tableView,
+                                       platform::TableColumn *column, int row) override;
+    QImage imageForTableColumn(platform::TableView &tableView, platform::TableColumn *column,
+                               int row) override;
+    bool writeRowsWithIndexes(platform::TableView &tableView, const platform::IndexSet &rows,
+                              platform::Pasteboard &pasteboard) override;
+    unsigned validateDrop(platform::TableView &tableView, const platform::DraggingInfo &info,
+                          platform::TableView *source, int row) override;
+    bool acceptDrop(platform::TableView &tableView, const platform::DraggingInfo &info,
+                    platform::TableView *source, int row) override;
+
+    // The list follows the manager's colours.
+    void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
+                                const platform::KeyValueChange &change, void *context) override;
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+
+private:
+    void setColorManagerViewModel(const std::shared_ptr<VRNKPLColorManagerViewModel> &viewModel);
+    void colorDestinationDidChange();
+    void reloadColors();
+    void updateAttributeRunProxies();
+    void handleTextSelectionChange(const platform::NotificationPtr &notification);
+    void applyColorToFrames(const std::shared_ptr<VRNKPLColorViewModel> &color);
+    void applyColorToText(const std::shared_ptr<VRNKPLColorViewModel> &color);
+    void showDestination();
+
+    unsigned m_destination = 0;
+    unsigned m_hint = 0;
+    unsigned m_listType = 0;
+    std::shared_ptr<KPLDoc> m_documentModel;
+    std::shared_ptr<VRNKPLColorManagerViewModel> m_colorManagerViewModel;
+    std::shared_ptr<VRNKPLFrameStyleManagerViewModel> m_frameStyleManagerViewModel;
+    std::shared_ptr<KPLTextContainerViewSharing> m_sharing;
+    std::shared_ptr<QORArrayController> m_proxyController;
+    QList<std::shared_ptr<VRNKPLColorViewModel>> m_rows;
+    platform::IndexSet m_movedRows;
+    QList<platform::NotificationCenter::ObserverToken> m_observers;
+    std::shared_ptr<platform::SegmentedControl> m_destinationControl;
+    std::shared_ptr<platform::SegmentedControl> m_hintControl;
+    std::shared_ptr<platform::TableView> m_table;
+};

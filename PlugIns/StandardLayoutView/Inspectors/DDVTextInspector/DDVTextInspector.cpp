@@ -1,0 +1,20 @@
+#include "DDVTextInspector.h"
+
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "Inspectors/DDVTextInspector/DDVTextInspectorPane.h"
+#include "Inspectors/DDVTextInspector/DDVTextStyleInspectorPane.h"
+
+PLATFORM_DEFINE_CLASS(DDVTextInspector, [](platform::Class &) {})
+
+QString DDVTextInspector::tooltip() const
+{
+    return ddvInspectorString(QStringLiteral("DDVTextInspectorToolTip"));
+}
+
+void DDVTextInspector::viewDidLoad()
+{
+    // The character pane, then the text style pane.
+    addPaneController(platform::create<DDVTextInspectorPane>());
+    addPaneController(platform::create<DDVTextStyleInspectorPane>());
+    VRNInspectorController::viewDidLoad();
+}

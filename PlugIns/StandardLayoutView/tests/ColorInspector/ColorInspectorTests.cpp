@@ -1,0 +1,387 @@
+// The colour inspector of the layout view plug-in in a real inspector panel
+// beside a document window: its list follows the destination and hint
+// chosen in its segmented controls, a click on a colour applies it to the
+// selected frames (or the default frame style) as one undo step, and rows
+// dragged in a filtered list move the colours the user dragged.
+
+#include "LayoutViewWindow.h"
+
+#include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLShadow/KPLShadow.h"
+#include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
+
+#include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
+#include "AppKit/Inspectors/VRNInspectorController.h"
+#include "AppKit/Inspectors/VRNInspectorPanelController.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+
+#include "Foundation/UndoManager.h"
+#include "Foundation/UserDefaults.h"
+#include "Geometry/BezierPath.h"
+#include "Interface/SegmentedControl.h"
+#include "Interface/TableView.h"
+#include "Runtime/Error.h"
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct ColorInspectorWindow
+{
+    std::unique_ptr<layoutviewtests::LayoutWindow> shown;
+    VRNInspectorPanelControllerPtr panel;
+    VRNInspectorPaneControllerPtr pane;
+
+    ~ColorInspectorWindow()
+    {
+        if (panel)
+            panel->window()->close();
+        // With the document window gone the registry inspects nothing, so
+        // no frame outlives the test in its inspection set.
+        shown.reset();
+        VRNInspectorRegistry::sharedRegistry()->updateInspectionSetImmediatelyAndUnconditionally();
+        testsupport::spinEventLoop(50);
+    }
+
+    std::shared_ptr<UndoManager> undo() const { return shown->document->undoManager(); }
+    std::shared_ptr<KPLColorManager> colors() const
+    {
+        return shown->document->model()->colorManager();
+    }
+    KPLColorPtr colorNamed(const QString &name) const
+    {
+        for (const auto &style : colors()->styles())
+            if (style->name() == name)
+                return std::dynamic_pointer_cast<KPLColor>(style);
+        return nullptr;
+    }
+    // Whether the colour holds the value of the document colour of that name.
+    bool sameColor(const KPLColorPtr &color, const char *name) const
+    {
+        const auto named = colorNamed(QString::fromLatin1(name));
+        return color && named && color->valueCompareWith(named.get()) == 0;
+    }
+
+    std::shared_ptr<TableView> table() const
+    {
+        return std::dynamic_pointer_cast<TableView>(
+            pane->inspectorControls().value(QStringLiteral("colorTable")));
+    }
+    QAbstractItemView *tableWidget() const
+    {
+        return qobject_cast<QAbstractItemView *>(table()->controlWidget());
+    }
+
+    void refresh() const
+    {
+        VRNInspectorRegistry::sharedRegistry()->updateInspectionSetImmediatelyAndUnconditionally();
+        panel->updateInspectorPanel();
+        testsupport::spinEventLoop(40);
+    }
+
+    // Clicks a segment of the destination or hint control.
+    void clickSegment(const char *control, int segment) const
+    {
+        const auto segmented = std::dynamic_pointer_cast<SegmentedControl>(
+            pane->inspectorControls().value(QString::fromLatin1(control)));
+        ASSERT_TRUE(segmented);
+        const auto buttons = segmented->controlWidget()->findChildren<QAbstractButton *>();
+        ASSERT_GT(buttons.size(), segment);
+        QTest::mouseClick(buttons.at(segment), Qt::LeftButton);
+        testsupport::spinEventLoop(40);
+    }
+
+    QRect rowRect(int row) const
+    {
+        QAbstractItemView *view = tableWidget();
+        return view->visualRect(view->model()->index(row, 0));
+    }
+
+    void clickRow(int row) const
+    {
+        QAbstractItemView *view = tableWidget();
+        view->scrollTo(view->model()->index(row, 0));
+        testsupport::spinEventLoop(20);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowRect(row).center());
+        testsupport::spinEventLoop(60);
+    }
+
+    // The listed colours, in their rows.
+    QList<KPLColorPtr> listed() const
+    {
+        QList<KPLColorPtr> found;
+        QAbstractItemView *view = tableWidget();
+        const auto manager = colors();
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QString name = view->model()->index(row, 0).data().toString();
+            for (const auto &style : manager->styles())
+                if (style->name() == name)
+                    found.append(std::dynamic_pointer_cast<KPLColor>(style));
+        }
+        return found;
+    }
+
+    int rowNamed(const QString &name) const
+    {
+        QAbstractItemView *view = tableWidget();
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            if (view->model()->index(row, 0).data().toString() == name)
+                return row;
+        return -1;
+    }
+
+    void clickColor(const char *name) const
+    {
+        const int row = rowNamed(QString::fromLatin1(name));
+        ASSERT_GE(row, 0) << name;
+        clickRow(row);
+    }
+
+    // Drags the row by the mouse onto the upper part of another row.
+    void dragRow(int from, int to) const
+    {
+        QAbstractItemView *view = tableWidget();
+        QWidget *port = view->viewport();
+        const QPoint start = rowRect(from).center();
+        const QPoint end(rowRect(to).center().x(), rowRect(to).top() + 3);
+        QTest::mousePress(port, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 8; ++step) {
+            QTest::mouseMove(port, start + (end - start) * step / 8);
+            testsupport::spinEventLoop(15);
+        }
+        QTest::mouseRelease(port, Qt::LeftButton, {}, end);
+        testsupport::spinEventLoop(60);
+    }
+
+    KPLFrameRepresentationPtr addFrame(const Rect &rect) const
+    {
+        const auto document = shown->document;
+        const auto layout =
+            std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+        const auto layer = layout->pageContainerRepresentations()
+                               .first()
+                               ->pageContainer()
+                               ->containerLayerRepresentationForLayerIndex(0);
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateTo(Point(rect.midX(), rect.midY()));
+        auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+            KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(
+                Rect(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height()))),
+            prefix, document->model());
+        frame->setSelectable(true);
+        layer->pageContainerLayer()->addSubRepresentation(frame);
+        testsupport::spinEventLoop(20);
+        return frame;
+    }
+
+    void select(const KPLFrameRepresentationPtr &frame) const
+    {
+        const auto view = shown->view();
+        for (const auto &shownView :
+             KPXAbstractView::viewsOfControlledRepresentation(*frame, view->documentView().get()))
+            shownView->setSelected(true);
+        view->selectionDescriptor()->update();
+        refresh();
+    }
+
+    void screenshot(const QString &name) const
+    {
+        testsupport::spinEventLoop(100);
+        const QString path = testsupport::screenshotPath(name);
+        panel->window()->widget()->grab().save(path);
+        std::printf("screenshot: %s\n", qPrintable(path));
+    }
+};
+
+std::unique_ptr<ColorInspectorWindow> openColorInspector()
+{
+    // Frames, fill: the choice a new user starts with.
+    UserDefaults::standardUserDefaults()->setInteger(0, QStringLiteral("DDVColorDestination"));
+    UserDefaults::standardUserDefaults()->setInteger(0, QStringLiteral("DDVColorDestinationHint"));
+    auto shown = std::make_unique<ColorInspectorWindow>();
+    shown->shown = layoutviewtests::openDocument(1);
+    if (!shown->shown || !shown->shown->imposed(1))
+        return nullptr;
+    Error error;
+    shown->panel = VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(&error);
+    if (!shown->panel)
+        return nullptr;
+    const auto inspector = shown->panel->inspectorControllerForIdentifier("ColorInspector");
+    if (!inspector)
+        return nullptr;
+    shown->panel->selectInspectorController(inspector);
+    const Rect frame = shown->panel->window()->frame();
+    shown->panel->window()->setFrame(Rect(960, 40, frame.width(), frame.height()));
+    shown->panel->showWindow(nullptr);
+    (void)QTest::qWaitForWindowExposed(shown->panel->window()->widget());
+    if (inspector->paneControllers().size() != 1)
+        return nullptr;
+    shown->pane = inspector->paneControllers().first();
+    shown->shown->window->makeKeyAndOrderFront(nullptr);
+    shown->refresh();
+    return shown->table() ? std::move(shown) : nullptr;
+}
+
+bool isPlain(const KPLColorPtr &color)
+{
+    return color && VRNKPLColorViewModel::viewModelForColor(color)->isStandardColor();
+}
+
+bool isGradation(const KPLColorPtr &color)
+{
+    return color && VRNKPLColorViewModel::viewModelForColor(color)->isGradationColor();
+}
+
+} // namespace
+
+// Shadows list plain colours only, text no gradations, fills everything.
+TEST(ColorInspector, TheListFollowsTheDestinationAndHint)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const qsizetype all = shown->colors()->countOfStyles();
+    ASSERT_GT(all, 2);
+    EXPECT_EQ(shown->listed().size(), all) << "frames, fill: every colour";
+
+    struct Case
+    {
+        int destination, hint;
+        bool plainOnly, noGradations;
+    };
+    const Case cases[] = {{0, 2, true, true},
+                          {1, 0, false, true},
+                          {1, 1, false, true},
+                          {1, 2, true, true},
+                          {0, 1, false, false}};
+    for (const Case &c : cases) {
+        shown->clickSegment("destination", c.destination);
+        shown->clickSegment("hint", c.hint);
+        const QList<KPLColorPtr> listed = shown->listed();
+        EXPECT_FALSE(listed.isEmpty());
+        for (const KPLColorPtr &color : listed) {
+            if (c.plainOnly)
+                EXPECT_TRUE(isPlain(color)) << color->name().toStdString();
+            if (c.noGradations)
+                EXPECT_FALSE(isGradation(color)) << color->name().toStdString();
+        }
+        if (!c.plainOnly && !c.noGradations)
+            EXPECT_EQ(listed.size(), all);
+        EXPECT_EQ(UserDefaults::standardUserDefaults()->integerForKey(
+                      QStringLiteral("DDVColorDestinationHint")),
+                  c.hint);
+    }
+    shown->clickSegment("hint", 2);
+    shown->screenshot(QStringLiteral("color-inspector-shadow-list.png"));
+}
+
+// A click applies the colour to the selected frame's fill, outline or
+// shadow: the switch and the colour as one undo step, the shadow's as much
+// as the fill's. A transparent fill switches the fill off. Without a
+// selection the colour goes to the default frame style.
+TEST(ColorInspector, AClickAppliesTheColourToTheSelectedFramesAsOneUndoStep)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto model = shown->shown->document->model();
+    const auto defaultStyle = model->frameStyleManager()->defaultGraphicsFrameStyle();
+    ASSERT_TRUE(defaultStyle && defaultStyle->fillStyle());
+
+    // Nothing selected: the default frame style takes the fill.
+    shown->clickColor("Yellow");
+    EXPECT_TRUE(shown->sameColor(defaultStyle->fillStyle()->color(), "Yellow"));
+
+    const auto frame = shown->addFrame(Rect(150, 150, 200, 120));
+    shown->select(frame);
+    shown->undo()->removeAllActions();
+    shown->clickColor("Cyan");
+    ASSERT_TRUE(frame->fillStyle());
+    EXPECT_TRUE(shown->sameColor(frame->fillStyle()->color(), "Cyan"));
+    EXPECT_TRUE(frame->interiorVisiblyState());
+
+    shown->clickColor("Transparent");
+    EXPECT_FALSE(frame->interiorVisiblyState()) << "a transparent fill is no fill";
+    EXPECT_TRUE(shown->sameColor(frame->fillStyle()->color(), "Transparent"));
+    shown->undo()->undo();
+    EXPECT_TRUE(frame->interiorVisiblyState());
+    EXPECT_TRUE(shown->sameColor(frame->fillStyle()->color(), "Cyan")) << "one step";
+
+    // A frame with a shadow style of its own, switched off.
+    frame->setShadowStyle(KPLObject::createForDocument<KPLShadow>(model));
+    frame->setShadowVisiblyState(false);
+    shown->undo()->removeAllActions();
+    shown->clickSegment("hint", 2);
+    const bool shadowBefore = frame->shadowVisiblyState();
+    // The colour of the frame's shadow: that of its shadow fill's rasterizer.
+    const auto shadowColor = [&] {
+        return objectFromVariant<KPLColor>(frame->valueForKeyPath(QStringLiteral(
+            "shadowStyle.shadowFillStyle.rasterizerGroup.firstRasterizer.colorStyle")));
+    };
+    const bool shadowWasMagenta = shown->sameColor(shadowColor(), "Magenta");
+    ASSERT_FALSE(shadowWasMagenta && shadowBefore);
+    shown->clickColor("Magenta");
+    EXPECT_TRUE(frame->shadowVisiblyState());
+    EXPECT_TRUE(shown->sameColor(shadowColor(), "Magenta"));
+    shown->screenshot(QStringLiteral("color-inspector-shadow-applied.png"));
+    // The shadow's switch and colour are undone with one step.
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_EQ(frame->shadowVisiblyState(), shadowBefore);
+    EXPECT_EQ(shown->sameColor(shadowColor(), "Magenta"), shadowWasMagenta);
+}
+
+// Rows dragged in a list that hides some colours move the colours the user
+// sees, found in the manager by identity, as one undo step; the hidden
+// colour before them stays where it was.
+TEST(ColorInspector, DraggingRowsOfAFilteredListMovesTheDraggedColours)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto manager = shown->colors();
+    auto space = VRNSpotColorSpace::colorSpaceWithName(QStringLiteral("Gold"),
+                                                       Color::deviceCMYK(0, 0.2, 0.8, 0.1), false);
+    auto gold =
+        KPLSpotColor::spotColorWithSpotColorSpace(space, 1, 1, shown->shown->document->model());
+    ASSERT_TRUE(gold);
+    manager->insertObjectInStylesAtIndex(gold, 0);
+    shown->clickSegment("hint", 2); // shadows: plain colours only, no Gold
+    shown->undo()->removeAllActions();
+    const QList<KPLColorPtr> before = shown->listed();
+    ASSERT_GE(before.size(), 4);
+    ASSERT_FALSE(before.contains(gold));
+
+    shown->dragRow(0, 3);
+    QList<KPLColorPtr> expected = before;
+    expected.move(0, 2);
+    const auto names = [](const QList<KPLColorPtr> &list) {
+        QStringList found;
+        for (const auto &color : list)
+            found.append(color->name());
+        return found.join(QLatin1Char(',')).toStdString();
+    };
+    EXPECT_EQ(shown->listed(), expected) << names(shown->listed()) << " / " << names(expected);
+    EXPECT_EQ(manager->styles().first(), gold) << "the hidden colour stays first";
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_EQ(shown->listed(), before);
+    EXPECT_EQ(manager->styles().first(), gold);
+}

@@ -1,0 +1,373 @@
+// The text inspector of the layout view plug-in in a real inspector panel
+// beside a document window whose text is being edited: its character pane
+// follows the edited text, and what the user sets in it reaches the
+// selected runs as one undo step each.
+
+#include "TextPaneFixture.h"
+
+#include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
+#include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+
+#include "AppKit/Inspectors/VRNInspectorController.h"
+#include "AppKit/Inspectors/VRNInspectorPanelController.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
+
+#include "FieldTyping.h"
+#include "Foundation/UndoManager.h"
+#include "Interface/Button.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/SegmentedControl.h"
+#include "Interface/TableView.h"
+#include "Interface/TextField.h"
+#include "Runtime/Error.h"
+#include "TestSupport.h"
+#include "Text/Font.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextAttributes.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace texttooltests;
+
+namespace {
+
+struct TextInspectorWindow
+{
+    std::unique_ptr<TextPane> pane;
+    VRNInspectorPanelControllerPtr panel;
+    VRNInspectorPaneControllerPtr character;
+
+    ~TextInspectorWindow()
+    {
+        if (panel)
+            panel->window()->close();
+        // With the document window gone the registry inspects nothing, so
+        // no edited text outlives the test in its inspection set.
+        pane.reset();
+        VRNInspectorRegistry::sharedRegistry()->updateInspectionSetImmediatelyAndUnconditionally();
+        testsupport::spinEventLoop(50);
+    }
+
+    template <typename T> std::shared_ptr<T> control(const char *name) const
+    {
+        return std::dynamic_pointer_cast<T>(
+            character->inspectorControls().value(QString::fromLatin1(name)));
+    }
+    std::shared_ptr<UndoManager> undo() const { return pane->shown->document->undoManager(); }
+    void settle() const
+    {
+        VRNInspectorRegistry::sharedRegistry()->updateInspectionSetImmediatelyAndUnconditionally();
+        testsupport::spinEventLoop(60);
+    }
+    void screenshot(const QString &name) const
+    {
+        testsupport::spinEventLoop(100);
+        const QString path = testsupport::screenshotPath(name);
+        panel->window()->widget()->grab().save(path);
+        std::printf("screenshot: %s\n", qPrintable(path));
+    }
+};
+
+std::unique_ptr<TextInspectorWindow> openTextInspector()
+{
+    auto shown = std::make_unique<TextInspectorWindow>();
+    shown->pane = openTextPane();
+    if (!shown->pane)
+        return nullptr;
+    VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()->setMeasurementUnitType(
+        VRNUnitPointType, VRNAppFontUnit);
+    Error error;
+    shown->panel = VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(&error);
+    if (!shown->panel)
+        return nullptr;
+    const auto inspector = shown->panel->inspectorControllerForIdentifier("TextInspector");
+    if (!inspector)
+        return nullptr;
+    shown->panel->selectInspectorController(inspector);
+    const Rect frame = shown->panel->window()->frame();
+    shown->panel->window()->setFrame(Rect(960, 40, frame.width(), frame.height()));
+    shown->panel->showWindow(nullptr);
+    (void)QTest::qWaitForWindowExposed(shown->panel->window()->widget());
+    if (inspector->paneControllers().isEmpty())
+        return nullptr;
+    shown->character = inspector->paneControllers().first();
+    shown->pane->shown->window->makeKeyAndOrderFront(nullptr);
+    shown->settle();
+    return shown;
+}
+
+Font fontNamed(const char *postScriptName, double size)
+{
+    const auto font = Font::withPostScriptName(QString::fromLatin1(postScriptName), size);
+    return font ? *font : Font();
+}
+
+// Chooses an item of a pop-up as the user does: a click opens its list,
+// the title typed finds the item, Return takes it.
+void chooseByTyping(PopUpButton &popup, const QString &title)
+{
+    auto *combo = qobject_cast<QComboBox *>(popup.controlWidget());
+    ASSERT_NE(combo, nullptr);
+    QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return combo->view()->isVisible(); }, 3000));
+    QTest::keyClicks(combo->view(), title);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    testsupport::spinEventLoop(60);
+}
+
+} // namespace
+
+// The font pop-ups follow the edited text: disabled without it, the family
+// and face of a selected run, and the typing attributes' font over a
+// selection of mixed runs. A family chosen over mixed runs keeps each
+// run's size, as one undo step.
+TEST(TextInspector, TheFontPopupsFollowTheEditedTextAndAFamilyChangeKeepsSizes)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    const auto family = shown->control<PopUpButton>("fontFamilyPopup");
+    const auto face = shown->control<PopUpButton>("fontTraitPopup");
+    ASSERT_TRUE(family && face);
+    EXPECT_FALSE(family->isEnabled()) << "nothing is edited yet";
+    EXPECT_FALSE(face->isEnabled());
+
+    TextPane &pane = *shown->pane;
+    const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two"), 1, 0.5);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    storage->addAttribute(FontAttributeName, QVariant::fromValue(fontNamed("DejaVuSerif-Bold", 20)),
+                          Range(4, 3));
+    const auto fontAt = [&](qint64 index) {
+        return storage->attribute(FontAttributeName, index).value<Font>();
+    };
+    ASSERT_EQ(fontAt(5).familyName(), QStringLiteral("DejaVu Serif"));
+
+    editedView(pane)->setSelectedRange(Range(4, 3));
+    shown->settle();
+    EXPECT_TRUE(family->isEnabled());
+    EXPECT_EQ(family->titleOfSelectedItem(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(face->titleOfSelectedItem(), QStringLiteral("Bold"));
+    EXPECT_EQ(shown->control<TextField>("fontPointSize")->doubleValue(), 20);
+
+    // Over both runs the font of the typing attributes shows, not a blank.
+    editedView(pane)->setSelectedRange(Range(0, 7));
+    shown->settle();
+    EXPECT_EQ(family->titleOfSelectedItem(), QStringLiteral("Nimbus Sans"));
+    EXPECT_EQ(face->titleOfSelectedItem(), QStringLiteral("Regular"));
+    // The two sizes differ: the size field shows no number.
+    EXPECT_EQ(shown->control<TextField>("fontPointSize")->stringValue(), QString());
+    shown->screenshot(QStringLiteral("text-inspector-mixed-runs.png"));
+
+    shown->undo()->removeAllActions();
+    chooseByTyping(*family, QStringLiteral("DejaVu Sans Mono"));
+    shown->settle();
+    EXPECT_EQ(family->titleOfSelectedItem(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(fontAt(1).familyName(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(fontAt(5).familyName(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_DOUBLE_EQ(fontAt(1).pointSize(), 12);
+    EXPECT_DOUBLE_EQ(fontAt(5).pointSize(), 20);
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_EQ(fontAt(1).familyName(), QStringLiteral("Nimbus Sans")) << "one undo step";
+    EXPECT_EQ(fontAt(5).familyName(), QStringLiteral("DejaVu Serif"));
+    EXPECT_FALSE(shown->undo()->canUndo());
+
+    // A click outside the text ends editing: the pop-ups go disabled.
+    QTest::keyClick(pane.handle(), Qt::Key_Escape);
+    shown->settle();
+    EXPECT_FALSE(family->isEnabled());
+}
+
+// The size field, the underline switch and an indent field reach the
+// selected run only, each as one undo step; the indent is typed in the
+// text-ruler unit and stored in points.
+TEST(TextInspector, CharacterAndParagraphControlsChangeTheSelectedTextAsOneStepEach)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    TextPane &pane = *shown->pane;
+    const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two"), 1, 0.5);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    editedView(pane)->setSelectedRange(Range(0, 3));
+    shown->settle();
+    shown->undo()->removeAllActions();
+
+    const auto size = shown->control<TextField>("fontPointSize");
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->doubleValue(), 12);
+    testsupport::typeIntoTextField(*size, QStringLiteral("18"));
+    const auto fontAt = [&](qint64 index) {
+        return storage->attribute(FontAttributeName, index).value<Font>();
+    };
+    EXPECT_DOUBLE_EQ(fontAt(1).pointSize(), 18);
+    EXPECT_DOUBLE_EQ(fontAt(5).pointSize(), 12);
+    EXPECT_EQ(fontAt(1).familyName(), QStringLiteral("Nimbus Sans"));
+
+    const auto underline = shown->control<Button>("hasUnderline");
+    ASSERT_TRUE(underline);
+    auto *box = qobject_cast<QAbstractButton *>(underline->controlWidget());
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    testsupport::spinEventLoop(60);
+    EXPECT_NE(storage->attribute(UnderlineStyleAttributeName, 1).toInt(), 0);
+    EXPECT_EQ(storage->attribute(UnderlineStyleAttributeName, 5).toInt(), 0);
+
+    VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()->setMeasurementUnitType(
+        VRNUnitMillimeterType, VRNAppTextRulerUnit);
+    const auto indent = shown->control<TextField>("headIndent");
+    ASSERT_TRUE(indent);
+    testsupport::typeIntoTextField(*indent, QStringLiteral("10"));
+    const auto style = storage->attribute(ParagraphStyleAttributeName, 1).value<ParagraphStyle>();
+    EXPECT_NEAR(style.headIndent, 10 * 72 / 25.4, 0.01);
+    shown->screenshot(QStringLiteral("text-inspector-edited.png"));
+    VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()->setMeasurementUnitType(
+        VRNUnitPointType, VRNAppTextRulerUnit);
+
+    // Three edits, three steps, undone in order.
+    shown->undo()->undo();
+    EXPECT_EQ(storage->attribute(ParagraphStyleAttributeName, 1).value<ParagraphStyle>().headIndent,
+              0);
+    EXPECT_NE(storage->attribute(UnderlineStyleAttributeName, 1).toInt(), 0);
+    shown->undo()->undo();
+    EXPECT_EQ(storage->attribute(UnderlineStyleAttributeName, 1).toInt(), 0);
+    EXPECT_DOUBLE_EQ(fontAt(1).pointSize(), 18);
+    shown->undo()->undo();
+    EXPECT_DOUBLE_EQ(fontAt(1).pointSize(), 12);
+}
+
+// With the text destination, a click in the colour list gives the selected
+// run that colour, as one undo step; the rest of the text keeps its own.
+TEST(TextInspector, AColourClickedInTheColourListColoursTheSelectedText)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    TextPane &pane = *shown->pane;
+    const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two"), 1, 0.5);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    editedView(pane)->setSelectedRange(Range(4, 3));
+    const auto inspector = shown->panel->inspectorControllerForIdentifier("ColorInspector");
+    ASSERT_TRUE(inspector);
+    shown->panel->selectInspectorController(inspector);
+    shown->settle();
+    ASSERT_EQ(inspector->paneControllers().size(), 1);
+    const auto colors = inspector->paneControllers().first();
+    const auto segments = [&](const char *name) {
+        const auto control = std::dynamic_pointer_cast<SegmentedControl>(
+            colors->inspectorControls().value(QString::fromLatin1(name)));
+        return control ? control->controlWidget()->findChildren<QAbstractButton *>()
+                       : QList<QAbstractButton *>();
+    };
+    ASSERT_EQ(segments("destination").size(), 2);
+    QTest::mouseClick(segments("destination").at(1), Qt::LeftButton);
+    QTest::mouseClick(segments("hint").at(0), Qt::LeftButton);
+    shown->settle();
+
+    const auto table = std::dynamic_pointer_cast<TableView>(
+        colors->inspectorControls().value(QStringLiteral("colorTable")));
+    ASSERT_TRUE(table);
+    auto *list = qobject_cast<QAbstractItemView *>(table->controlWidget());
+    ASSERT_NE(list, nullptr);
+    int cyanRow = -1;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (list->model()->index(row, 0).data().toString() == QStringLiteral("Cyan"))
+            cyanRow = row;
+    ASSERT_GE(cyanRow, 0);
+    KPLColorPtr cyan;
+    for (const auto &style : shown->pane->shown->document->model()->colorManager()->styles())
+        if (style->name() == QStringLiteral("Cyan"))
+            cyan = std::dynamic_pointer_cast<KPLColor>(style);
+    ASSERT_TRUE(cyan);
+    shown->undo()->removeAllActions();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(cyanRow, 0)).center());
+    shown->settle();
+    const auto colorAt = [&](qint64 index) {
+        return storage->attribute(ForegroundColorAttributeName, index).value<Color>();
+    };
+    EXPECT_EQ(colorAt(5), cyan->NSColorObject());
+    EXPECT_NE(colorAt(1), cyan->NSColorObject());
+    shown->screenshot(QStringLiteral("color-inspector-text.png"));
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_NE(colorAt(5), cyan->NSColorObject()) << "one step";
+    // The choice is kept for the next panel: back to frames.
+    QTest::mouseClick(segments("destination").at(0), Qt::LeftButton);
+}
+
+// "Create and Apply Styles" gives the unstyled runs A, B, A' two new styles
+// (A and A' share one) and a run equal to a style the document has that
+// style; the whole change is one undo step.
+TEST(TextInspector, CreateAndApplyGivesEqualRunsOneStyleAndReusesAnEqualStyle)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    TextPane &pane = *shown->pane;
+    const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two six ten"), 1, 0.5);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    // Runs of 11, 20, 11 and 16 points: sizes no style of a new document has.
+    storage->addAttribute(FontAttributeName,
+                          QVariant::fromValue(fontNamed("NimbusSans-Regular", 11)), Range(0, 12));
+    storage->addAttribute(FontAttributeName,
+                          QVariant::fromValue(fontNamed("NimbusSans-Regular", 20)), Range(4, 4));
+    storage->addAttribute(FontAttributeName,
+                          QVariant::fromValue(fontNamed("NimbusSans-Regular", 16)), Range(12, 3));
+    const auto model = pane.shown->document->model();
+    const auto manager = model->textStyleManager();
+    Range run;
+    auto existing = KPLTextStyle::textStyleWithAttributesFromDictionary(
+        storage->realAttributesAtIndex(12, &run), model);
+    ASSERT_TRUE(existing);
+    existing->setName(QStringLiteral("Existing"));
+    manager->addStyle(existing);
+    const qint64 before = manager->countOfStyles();
+    editedView(pane)->setSelectedRange(Range(0, 0));
+    shown->settle();
+    shown->undo()->removeAllActions();
+
+    const auto inspector = shown->panel->inspectorControllerForIdentifier("TextInspector");
+    ASSERT_GE(inspector->paneControllers().size(), 2);
+    const auto styles = inspector->paneControllers().at(1);
+    const auto button = std::dynamic_pointer_cast<Button>(
+        styles->inspectorControls().value(QStringLiteral("createAndApplyButton")));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled());
+    auto *widget = qobject_cast<QAbstractButton *>(button->controlWidget());
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton);
+    shown->settle();
+
+    const auto styleAt = [&](qint64 index) -> KPLGenericStylePtr {
+        const auto representation = objectFromVariant<KPLGenericStyleRepresentation>(
+            storage->attribute(KPLTextStyleAttributeName, index));
+        return representation ? representation->style() : nullptr;
+    };
+    EXPECT_EQ(manager->countOfStyles(), before + 2);
+    ASSERT_TRUE(styleAt(0) && styleAt(5) && styleAt(9) && styleAt(13));
+    EXPECT_EQ(styleAt(0), styleAt(9)) << "A and A' share their style";
+    EXPECT_NE(styleAt(0), styleAt(5));
+    EXPECT_EQ(styleAt(13), existing) << "the equal style is reused";
+    // The style pane itself, below the character pane in the panel.
+    styles->view()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("text-inspector-styles.png")));
+
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_EQ(manager->countOfStyles(), before) << "one undo step";
+    EXPECT_FALSE(styleAt(0));
+    EXPECT_FALSE(styleAt(13));
+}
