@@ -27,6 +27,7 @@ public:
                  const std::shared_ptr<KPLPageLayoutManager> &masterPageManager,
                  const std::shared_ptr<KPLPageLayoutManager> &layoutPageManager);
     const QList<KPLPageContainerRepresentationPtr> &spreads() const { return m_spreads; }
+    const std::shared_ptr<KPLPageLayoutManager> &masterPageManager() const { return m_masters; }
 
     // Whether any page uses one of the spreads.
     bool shouldReplaceBeforeRemove() const;

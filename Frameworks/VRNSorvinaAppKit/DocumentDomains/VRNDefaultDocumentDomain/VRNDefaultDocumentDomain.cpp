@@ -1,6 +1,7 @@
 #include "VRNDefaultDocumentDomain.h"
 
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
+#include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPageDialog.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
 #include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
 #include "Dialogs/VRNKPLNewDocumentParameterViewController/VRNKPLNewDocumentParameterViewController.h"
@@ -199,6 +200,18 @@ bool VRNDefaultDocumentDomain::removePageRangeFromDocument(VRNDocument &document
         return false;
     VRNKPLRemovePageRangeDialog::showRemovePageRangeDialog(
         std::static_pointer_cast<VRNDocument>(document.self()), 0);
+    return true;
+}
+
+bool VRNDefaultDocumentDomain::addNewMasterPageToDocument(VRNDocument &document, platform::Object *)
+{
+    const auto model = document.model();
+    const auto masters =
+        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->masterPageManager())
+              : nullptr;
+    if (!masters)
+        return false;
+    VRNKPLNewMasterPageDialog::showAddMasterPageDialogForMasterPageManager(masters);
     return true;
 }
 
