@@ -16,6 +16,9 @@ class VRNAbstractDialogWindowController;
 // Read on a worker thread (the platform's concurrent reading); everything
 // else on the main thread.
 class VRNPageOverviewViewController;
+namespace platform {
+class Window;
+}
 
 class MyDocument : public VRNSorvinaAppDocument
 {
