@@ -158,6 +158,7 @@ TEST(NewMasterPageForm, PageCountsFollowTheLayout)
         EXPECT_EQ(form.numberOfPages, c.pages);
     }
     MasterFormDocument single(1);
+    single.masters()->setDoublePages(false);
     VRNKPLNewMasterPage form;
     form.prepare(single.masterViewModel);
     form.rightPagesChanged(1);
