@@ -4,14 +4,17 @@
 
 #include "AppKitTestDocuments.h"
 
+#include "Dialogs/VRNKPLEditMasterPageDialog/VRNKPLEditMasterPages.h"
 #include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPage.h"
 #include "Dialogs/VRNKPLReplaceMasterPageDialog/VRNKPLReplaceMasterPage.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "ViewModels/VRNKPLPageContainerViewModel/VRNKPLPageContainerViewModel.h"
 #include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
 
 #include "Commands/ApplicationCommands.h"
@@ -230,4 +233,80 @@ TEST(ReplaceMasterPageForm, UnusedSpreadIsDeletedAndTheLastIsKept)
     EXPECT_EQ(shown.masterSpreads(), QList<KPLPageContainerPtr>{original});
     shown.document->undoManager()->undo();
     EXPECT_EQ(shown.masterSpreads(), (QList<KPLPageContainerPtr>{original, unused}));
+}
+
+namespace {
+
+// The state of a master spread the edit form changes.
+struct EditedMasterState
+{
+    QString name;
+    quint64 label;
+    QList<Size> sizes;
+    QList<double> tops;
+    bool operator==(const EditedMasterState &) const = default;
+};
+
+EditedMasterState editedMasterState(const KPLPageContainer &spread)
+{
+    EditedMasterState state{spread.name(), spread.colorLabelType(), {}, {}};
+    for (const auto &page : spread.pageRepresentations()) {
+        state.sizes.append(page->pageFormat() ? page->pageFormat()->pageFormatSize() : Size());
+        state.tops.append(page->valueForKey(QStringLiteral("topBorderInset")).toDouble());
+    }
+    return state;
+}
+
+} // namespace
+
+// Name, label, size and a margin changed live: Cancel takes all back with no
+// undo step, OK makes them one step named "Edit Master Page"; the size goes
+// to every page of both spreads, and a size within 0.0001 point of the
+// current one issues no command.
+TEST(EditMasterPageForm, EditsAreLiveAndEndAsOneStepOrNone)
+{
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        MasterFormDocument shown(2);
+        const auto second = shown.addMaster(QStringLiteral("Second"));
+        ASSERT_TRUE(second);
+        const auto first = shown.masterSpreads().first();
+        const auto undo = shown.document->undoManager();
+        undo->removeAllActions();
+        const EditedMasterState firstBefore = editedMasterState(*first);
+        const EditedMasterState secondBefore = editedMasterState(*second);
+
+        VRNKPLEditMasterPages form;
+        ASSERT_TRUE(form.begin({VRNKPLPageContainerViewModel::viewModelForPageContainer(first),
+                                VRNKPLPageContainerViewModel::viewModelForPageContainer(second)},
+                               shown.masterViewModel));
+        EXPECT_EQ(form.name(), QStringLiteral("Second"));
+        Error error;
+        const Size size = form.pageSize();
+        ASSERT_TRUE(form.setPageSize(Size(size.width + 0.00005, size.height), &error));
+        EXPECT_EQ(editedMasterState(*first), firstBefore);
+        ASSERT_TRUE(form.setPageSize(Size(300, 400), &error))
+            << error.localizedDescription().toStdString();
+        ASSERT_TRUE(form.setBorderInset(QStringLiteral("topBorderInset"), 33, &error));
+        ASSERT_TRUE(form.setName(QStringLiteral("Body"), &error));
+        ASSERT_TRUE(form.setColorLabel(4, &error));
+        for (const auto &spread : {first, second}) {
+            const EditedMasterState now = editedMasterState(*spread);
+            EXPECT_EQ(now.name, QStringLiteral("Body"));
+            EXPECT_EQ(now.label, 4u);
+            for (const Size &pageSize : now.sizes)
+                EXPECT_EQ(pageSize, Size(300, 400));
+            for (const double top : now.tops)
+                EXPECT_EQ(top, 33);
+        }
+        ASSERT_TRUE(form.finish(ok, &error)) << error.localizedDescription().toStdString();
+        if (ok) {
+            EXPECT_EQ(undo->undoActionName(), QStringLiteral("Edit Master Page"));
+            undo->undo();
+        } else {
+            EXPECT_FALSE(undo->canUndo());
+        }
+        EXPECT_EQ(editedMasterState(*first), firstBefore);
+        EXPECT_EQ(editedMasterState(*second), secondBefore);
+    }
 }
