@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNKPLEditMasterPageDialog/VRNKPLEditMasterPageDialog.h"
 #include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPageDialog.h"
 #include "DocumentSystem/MyDocument/MyDocument.h"
 #include "Views/VRNPageEditView/VRNPageEditView.h"
@@ -194,6 +195,60 @@ TEST(MasterPagesWindow, ThePagesPanelSelectsWithTheMouseAndRemovesAMaster)
     EXPECT_FALSE(asked.isEmpty());
     EXPECT_EQ(masters->countPageContainerRepresentations(), count - 1);
     EXPECT_EQ(panel->masterTable()->numberOfRows(), int(count - 1));
+
+    document->close();
+    testsupport::spinEventLoop(100);
+}
+
+TEST(MasterPagesWindow, EditingAMasterFromThePagesPanelIsOneUndoStep)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const auto document = masterWindowOpenDocument();
+    ASSERT_TRUE(document);
+    const auto masters = masterWindowManager(*document, true);
+    const auto spread = masters->pageContainerRepresentations().first()->pageContainer();
+    const QString before = spread->name();
+    app->sendAction(QStringLiteral("showPageOverview:"), nullptr, nullptr);
+    const auto panel = document->pageOverview();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(shelltest::waitForWindow(*panel->view()->window()));
+    panel->masterTable()->selectRowIndexes(IndexSet(0), false);
+    testsupport::spinEventLoop(20);
+    ASSERT_TRUE(panel->editButton()->isEnabled());
+
+    bool typed = false;
+    QTimer::singleShot(300, [&] {
+        const WindowPtr shown = app->modalWindow();
+        const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
+                                        shown->windowController())
+                                  : nullptr;
+        const auto form = dialog ? std::dynamic_pointer_cast<VRNKPLEditMasterPageDialog>(
+                                       dialog->accessoryViewController())
+                                 : nullptr;
+        if (!form) {
+            app->abortModal();
+            return;
+        }
+        ASSERT_TRUE(form->nameField()->selectText(nullptr));
+        QTest::keyClicks(form->nameField()->currentEditor()->widget(), QStringLiteral("Body"));
+        QTest::keyClick(form->nameField()->currentEditor()->widget(), Qt::Key_Tab);
+        testsupport::spinEventLoop(20);
+        shelltest::screenshot(*shown, QStringLiteral("edit-master-page-dialog"));
+        typed = true;
+        QWidget *ok = dialog->okButton()->controlWidget();
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    });
+    QWidget *edit = panel->editButton()->controlWidget();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(spread->name(), QStringLiteral("Body"));
+    const auto undo = document->undoManager();
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Edit Master Page"));
+    testsupport::spinEventLoop(50);
+    undo->undo();
+    EXPECT_EQ(spread->name(), before);
 
     document->close();
     testsupport::spinEventLoop(100);

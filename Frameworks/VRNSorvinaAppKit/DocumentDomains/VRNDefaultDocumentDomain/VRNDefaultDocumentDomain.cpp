@@ -1,7 +1,9 @@
 #include "VRNDefaultDocumentDomain.h"
 
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
+#include "Dialogs/VRNKPLEditMasterPageDialog/VRNKPLEditMasterPageDialog.h"
 #include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPageDialog.h"
+#include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
 #include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
 #include "Dialogs/VRNKPLNewDocumentParameterViewController/VRNKPLNewDocumentParameterViewController.h"
@@ -212,6 +214,23 @@ bool VRNDefaultDocumentDomain::addNewMasterPageToDocument(VRNDocument &document,
     if (!masters)
         return false;
     VRNKPLNewMasterPageDialog::showAddMasterPageDialogForMasterPageManager(masters);
+    return true;
+}
+
+bool VRNDefaultDocumentDomain::editMasterPageContainerViewModels(
+    const QList<platform::ObjectPtr> &spreadViewModels, VRNDocument &document, platform::Object *)
+{
+    const auto model = document.model();
+    const auto masters =
+        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->masterPageManager())
+              : nullptr;
+    if (!masters || spreadViewModels.isEmpty())
+        return false;
+    platform::Error error;
+    if (!VRNKPLEditMasterPageDialog::editMasterPageContainerViewModels(
+            spreadViewModels,
+            VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(masters), &error))
+        document.presentError(error);
     return true;
 }
 

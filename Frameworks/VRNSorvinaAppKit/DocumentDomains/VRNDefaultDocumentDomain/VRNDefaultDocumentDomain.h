@@ -81,6 +81,10 @@ public:
     bool removePageRangeFromDocument(VRNDocument &document, platform::Object *sender) override;
     // The new-master-page dialog, modal, for the document's master pages.
     bool addNewMasterPageToDocument(VRNDocument &document, platform::Object *sender) override;
+    // The edit-master-page dialog, modal, for the spreads' view models.
+    bool editMasterPageContainerViewModels(const QList<platform::ObjectPtr> &spreadViewModels,
+                                           VRNDocument &document,
+                                           platform::Object *sender) override;
     bool allowUserToChangePrintMarksOfDocument(VRNDocument &) override { return true; }
     // One new print accessory for the document.
     std::optional<QList<platform::ViewControllerPtr>>

@@ -33,6 +33,7 @@ using namespace platform;
 
 PLATFORM_DEFINE_CLASS(VRNPageOverviewViewController, [](Class &c) {
     c.addAction(QStringLiteral("newMasterPage:"), &VRNPageOverviewViewController::newMasterPage);
+    c.addAction(QStringLiteral("editMasterPage:"), &VRNPageOverviewViewController::editMasterPage);
     c.addAction(QStringLiteral("removeMasterPage:"),
                 &VRNPageOverviewViewController::removeMasterPage);
 })
@@ -184,11 +185,14 @@ void VRNPageOverviewViewController::loadView()
     m_newButton = create<Button>(Rect(10, buttonsY, 90, 28), overviewText(QStringLiteral("New")));
     m_newButton->setTarget(self);
     m_newButton->setAction(QStringLiteral("newMasterPage:"));
+    m_editButton = create<Button>(Rect(104, buttonsY, 90, 28), overviewText(QStringLiteral("Edit")));
+    m_editButton->setTarget(self);
+    m_editButton->setAction(QStringLiteral("editMasterPage:"));
     m_removeButton =
-        create<Button>(Rect(106, buttonsY, 90, 28), overviewText(QStringLiteral("Remove")));
+        create<Button>(Rect(198, buttonsY, 90, 28), overviewText(QStringLiteral("Remove")));
     m_removeButton->setTarget(self);
     m_removeButton->setAction(QStringLiteral("removeMasterPage:"));
-    for (const auto &button : {m_newButton, m_removeButton}) {
+    for (const auto &button : {m_newButton, m_editButton, m_removeButton}) {
         button->setAutoresizingMask(ViewMinYMargin);
         content->addSubview(button);
     }
@@ -242,6 +246,8 @@ bool VRNPageOverviewViewController::validateAction(const QString &action) const
         return false;
     if (action == QLatin1String("newMasterPage:"))
         return true;
+    if (action == QLatin1String("editMasterPage:"))
+        return rowsToProcess().count() > 0;
     if (action == QLatin1String("removeMasterPage:"))
         return rowsToProcess().count() > 0 && masterManager()->countPageContainerRepresentations() >= 2;
     return false;
@@ -251,6 +257,8 @@ void VRNPageOverviewViewController::updateButtons()
 {
     if (m_newButton)
         m_newButton->setEnabled(validateAction(QStringLiteral("newMasterPage:")));
+    if (m_editButton)
+        m_editButton->setEnabled(validateAction(QStringLiteral("editMasterPage:")));
     if (m_removeButton)
         m_removeButton->setEnabled(validateAction(QStringLiteral("removeMasterPage:")));
 }
@@ -266,6 +274,26 @@ void VRNPageOverviewViewController::newMasterPage(Object *sender)
         return;
     }
     domain->addNewMasterPageToDocument(*document, sender);
+    reloadData();
+}
+
+void VRNPageOverviewViewController::editMasterPage(Object *sender)
+{
+    const auto document = m_document.lock();
+    const auto domain =
+        document ? std::dynamic_pointer_cast<VRNDocumentDomainUIProtocol>(document->documentDomain())
+                 : nullptr;
+    QList<ObjectPtr> spreads;
+    const IndexSet rows = rowsToProcess();
+    for (qint64 row = rows.count() ? rows.firstIndex() : Range::NotFound; row != Range::NotFound;
+         row = rows.indexGreaterThan(row))
+        if (const auto spread = masterAtRow(int(row)))
+            spreads.append(VRNKPLPageContainerViewModel::viewModelForPageContainer(spread));
+    if (!domain || spreads.isEmpty()) {
+        beep();
+        return;
+    }
+    domain->editMasterPageContainerViewModels(spreads, *document, sender);
     reloadData();
 }
 

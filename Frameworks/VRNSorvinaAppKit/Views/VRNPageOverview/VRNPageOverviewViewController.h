@@ -17,8 +17,8 @@ class ScrollView;
 } // namespace platform
 
 // The pages of a document at a glance: its master spreads in a list (a
-// miniature of each spread's pages and its name, renamed in place) with New
-// and Remove, and below it the page overview of the layout pages.
+// miniature of each spread's pages and its name, renamed in place) with New,
+// Edit and Remove, and below it the page overview of the layout pages.
 // Master spreads dragged from the list onto pages apply to the pages under
 // the pointer; pages dragged in the overview move. Every change goes
 // through the page view models or one command: one undo step each. Main
@@ -49,11 +49,13 @@ class VRNPageOverviewViewController : public platform::ViewController,
     platform::IndexSet rowsToProcess() const;
     bool validateAction(const QString &action) const;
     void newMasterPage(platform::Object *sender);
+    void editMasterPage(platform::Object *sender);
     void removeMasterPage(platform::Object *sender);
 
     std::shared_ptr<platform::TableView> masterTable() const { return m_table; }
     std::shared_ptr<VRNPageEditView> pageEditView() const { return m_overview; }
     std::shared_ptr<platform::Button> newButton() const { return m_newButton; }
+    std::shared_ptr<platform::Button> editButton() const { return m_editButton; }
     std::shared_ptr<platform::Button> removeButton() const { return m_removeButton; }
     // The drag payload of the master rows: their spreads' UUIDs with the
     // model's as owner.
@@ -93,5 +95,6 @@ private:
     std::shared_ptr<platform::ScrollView> m_scroll;
     std::shared_ptr<VRNPageEditView> m_overview;
     std::shared_ptr<platform::Button> m_newButton;
+    std::shared_ptr<platform::Button> m_editButton;
     std::shared_ptr<platform::Button> m_removeButton;
 };
