@@ -189,3 +189,8 @@ void VRNKPLEditMasterPageDialog::discardEditing()
     m_finished = true;
     m_finishedWell = m_form.finish(false, &m_finishError);
 }
+
+std::shared_ptr<View> VRNKPLEditMasterPageDialog::initialFirstResponder() const
+{
+    return m_name;
+}

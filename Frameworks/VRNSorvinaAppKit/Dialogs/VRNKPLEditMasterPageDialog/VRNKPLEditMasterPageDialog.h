@@ -32,6 +32,7 @@ public:
         const std::shared_ptr<VRNKPLPageLayoutManagerViewModel> &masters, platform::Error *error);
 
     bool commitEditing() override;
+    std::shared_ptr<platform::View> initialFirstResponder() const override;
     void discardEditing() override;
     std::shared_ptr<platform::TextField> nameField() const { return m_name; }
     std::shared_ptr<VRNNumberField> widthField() const { return m_width; }

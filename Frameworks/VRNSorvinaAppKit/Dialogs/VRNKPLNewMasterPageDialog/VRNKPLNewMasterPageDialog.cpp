@@ -204,3 +204,8 @@ bool VRNKPLNewMasterPageDialog::commitEditing()
     }
     return true;
 }
+
+std::shared_ptr<View> VRNKPLNewMasterPageDialog::initialFirstResponder() const
+{
+    return m_name;
+}

@@ -31,6 +31,7 @@ public:
     showAddMasterPageDialogForMasterPageManager(const std::shared_ptr<KPLPageLayoutManager> &m);
 
     bool commitEditing() override;
+    std::shared_ptr<platform::View> initialFirstResponder() const override;
     const VRNKPLNewMasterPage &form() const { return m_form; }
     void pagesFieldChanged(platform::Object *sender);
 
