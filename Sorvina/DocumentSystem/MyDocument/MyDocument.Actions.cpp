@@ -11,9 +11,9 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
 #include "Managers/VRNTemplateLibrary/VRNTemplateLibrary.h"
-#include "Views/VRNPageOverview/VRNPageOverviewViewController.h"
 #include "VRNAppKit.h"
 #include "VRNSorvinaAppKit.h"
+#include "Views/VRNPageOverview/VRNPageOverviewViewController.h"
 
 #include "Documents/WindowController.h"
 #include "Foundation/Bundle.h"
@@ -195,9 +195,9 @@ void MyDocument::showPageOverview(platform::Object *)
         m_pageOverview = VRNPageOverviewViewController::createForDocument(
             std::static_pointer_cast<VRNDocument>(self()));
         const platform::Rect frame = m_pageOverview->view()->frame();
-        auto panel = platform::create<platform::Panel>(
-            frame, platform::TitledWindowMask | platform::ClosableWindowMask |
-                       platform::ResizableWindowMask);
+        auto panel = platform::create<platform::Panel>(frame, platform::TitledWindowMask |
+                                                                  platform::ClosableWindowMask |
+                                                                  platform::ResizableWindowMask);
         panel->setTitle(m_pageOverview->title() + QStringLiteral(" – ") + displayName());
         panel->setReleasedWhenClosed(false);
         panel->setContentView(m_pageOverview->view());

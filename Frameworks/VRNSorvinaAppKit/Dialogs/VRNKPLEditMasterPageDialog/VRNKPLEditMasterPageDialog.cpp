@@ -63,8 +63,9 @@ bool VRNKPLEditMasterPageDialog::editMasterPageContainerViewModels(
     const bool facing = dialog->m_form.doublePages();
     dialog->m_leftLabel->setStringValue(editMasterText(
         facing ? QStringLiteral("VRNKPLPageDialogInner") : QStringLiteral("VRNKPLPageDialogLeft")));
-    dialog->m_rightLabel->setStringValue(editMasterText(
-        facing ? QStringLiteral("VRNKPLPageDialogOuter") : QStringLiteral("VRNKPLPageDialogRight")));
+    dialog->m_rightLabel->setStringValue(
+        editMasterText(facing ? QStringLiteral("VRNKPLPageDialogOuter")
+                              : QStringLiteral("VRNKPLPageDialogRight")));
     dialog->fillFields();
     const auto window = create<VRNAbstractDialogWindowController>();
     window->setAccessoryViewController(dialog);
@@ -164,8 +165,7 @@ bool VRNKPLEditMasterPageDialog::commitEditing()
         m_form.setBorderInset(QStringLiteral("bottomBorderInset"), m_bottom->doubleValue(),
                               &error) &&
         m_form.setBorderInset(QStringLiteral("leftBorderInset"), m_left->doubleValue(), &error) &&
-        m_form.setBorderInset(QStringLiteral("rightBorderInset"), m_right->doubleValue(),
-                              &error) &&
+        m_form.setBorderInset(QStringLiteral("rightBorderInset"), m_right->doubleValue(), &error) &&
         m_form.setColumnCount(quint64(std::max(1L, m_columns->integerValue())), &error) &&
         m_form.setColumnBarWidth(m_gutter->doubleValue(), &error);
     if (!applied) {

@@ -56,9 +56,9 @@ bool VRNKPLEditMasterPages::begin(const QList<ObjectPtr> &spreadViewModels,
     m_sequence = VRNAppKit::beginCommandSequence();
     if (!m_sequence)
         return false;
-    m_sequence->setName(VRNSorvinaAppKit::localizedString(
-        QStringLiteral("VRNKPLMasterPageDialogEditMasterPage"),
-        QStringLiteral("VRNKPLEditMasterPageDialogAdditional")));
+    m_sequence->setName(
+        VRNSorvinaAppKit::localizedString(QStringLiteral("VRNKPLMasterPageDialogEditMasterPage"),
+                                          QStringLiteral("VRNKPLEditMasterPageDialogAdditional")));
     return true;
 }
 
@@ -70,13 +70,15 @@ bool VRNKPLEditMasterPages::doublePages() const
 
 QString VRNKPLEditMasterPages::name() const
 {
-    const auto last = m_spreadViewModels.isEmpty() ? nullptr : editMasterSpread(m_spreadViewModels.last());
+    const auto last =
+        m_spreadViewModels.isEmpty() ? nullptr : editMasterSpread(m_spreadViewModels.last());
     return last ? last->valueForKey(QStringLiteral("name")).toString() : QString();
 }
 
 quint64 VRNKPLEditMasterPages::colorLabel() const
 {
-    const auto last = m_spreadViewModels.isEmpty() ? nullptr : editMasterSpread(m_spreadViewModels.last());
+    const auto last =
+        m_spreadViewModels.isEmpty() ? nullptr : editMasterSpread(m_spreadViewModels.last());
     return last ? last->valueForKey(QStringLiteral("colorLabelType")).toULongLong() : 0;
 }
 
@@ -178,8 +180,8 @@ bool VRNKPLEditMasterPages::setPageSize(const Size &size, Error *error)
         return true;
     QList<KPLPageRepresentationPtr> pages;
     for (const ObjectPtr &object : m_pageViewModels)
-        if (const auto page =
-                std::static_pointer_cast<VRNKPLPageRepresentationViewModel>(object)->pageRepresentation())
+        if (const auto page = std::static_pointer_cast<VRNKPLPageRepresentationViewModel>(object)
+                                  ->pageRepresentation())
             pages.append(page);
     const auto model = std::dynamic_pointer_cast<KPLDoc>(manager->documentModel());
     const ObjectPtr target = model ? model->baseDocumentOfModel() : nullptr;

@@ -10,8 +10,8 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModelCommands/Spreads/VRNNewMasterSpreadCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
-#include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
 #include "VRNSorvinaCore.h"
+#include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
 
 #include "Categories/StringExtensions.h"
 #include "Commands/ApplicationCommands.h"
@@ -77,8 +77,8 @@ void VRNKPLNewMasterPage::rightPagesChanged(quint64 right)
 
 QString VRNKPLNewMasterPage::uniqueName() const
 {
-    return QORFoundation::uniqueStringWithString(name, m_masters ? m_masters->arrayOfPageContainerNames()
-                                                       : QStringList());
+    return QORFoundation::uniqueStringWithString(
+        name, m_masters ? m_masters->arrayOfPageContainerNames() : QStringList());
 }
 
 std::shared_ptr<KPLPageContainer> VRNKPLNewMasterPage::apply(Error *error) const

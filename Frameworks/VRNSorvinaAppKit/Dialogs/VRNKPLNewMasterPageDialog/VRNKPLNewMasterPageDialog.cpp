@@ -62,8 +62,9 @@ std::shared_ptr<VRNKPLNewMasterPageDialog> VRNKPLNewMasterPageDialog::createForM
     const bool facing = dialog->m_form.doublePages;
     dialog->m_leftLabel->setStringValue(newMasterText(
         facing ? QStringLiteral("VRNKPLPageDialogInner") : QStringLiteral("VRNKPLPageDialogLeft")));
-    dialog->m_rightLabel->setStringValue(newMasterText(
-        facing ? QStringLiteral("VRNKPLPageDialogOuter") : QStringLiteral("VRNKPLPageDialogRight")));
+    dialog->m_rightLabel->setStringValue(
+        newMasterText(facing ? QStringLiteral("VRNKPLPageDialogOuter")
+                             : QStringLiteral("VRNKPLPageDialogRight")));
     dialog->fillFields();
     return dialog;
 }
@@ -195,8 +196,8 @@ bool VRNKPLNewMasterPageDialog::commitEditing()
     Error error;
     if (!m_form.apply(&error)) {
         const auto manager = m_form.masters() ? m_form.masters()->pageLayoutManager() : nullptr;
-        const auto model = manager ? std::dynamic_pointer_cast<KPLDoc>(manager->documentModel())
-                                   : nullptr;
+        const auto model =
+            manager ? std::dynamic_pointer_cast<KPLDoc>(manager->documentModel()) : nullptr;
         if (const auto document =
                 model ? std::dynamic_pointer_cast<VRNDocument>(model->baseDocumentOfModel())
                       : nullptr)

@@ -71,9 +71,9 @@ bool VRNKPLPageNumbering::apply(VRNDocument &document, Error *error) const
                 VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(layout);
             return viewModel->setValueForKeyReportingError(
                        qlonglong(pageIndex), QStringLiteral("pageIndexOffset"), blockError) &&
-                   viewModel->setValueForKeyReportingError(toVariant(ObjectPtr(style)),
-                                                           QStringLiteral("pageIndexNumberingStyle"),
-                                                           blockError);
+                   viewModel->setValueForKeyReportingError(
+                       toVariant(ObjectPtr(style)), QStringLiteral("pageIndexNumberingStyle"),
+                       blockError);
         },
         error);
 }

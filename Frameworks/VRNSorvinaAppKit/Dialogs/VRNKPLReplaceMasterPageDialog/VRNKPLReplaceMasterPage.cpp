@@ -41,7 +41,8 @@ QList<KPLPageRepresentationPtr> replaceMasterUsers(const KPLPageLayoutManagerPtr
         return users;
     KPLPageEnumerator pages = manager->pageEnumerator();
     while (const KPLPageRepresentationPtr page = pages.nextObject())
-        if (const auto master = page->masterPageContainer(); master && containers.contains(master.get()))
+        if (const auto master = page->masterPageContainer();
+            master && containers.contains(master.get()))
             users.append(page);
     return users;
 }
@@ -92,8 +93,8 @@ QString VRNKPLReplaceMasterPage::replaceQuestion() const
 
 bool VRNKPLReplaceMasterPage::remove(Error *error) const
 {
-    const auto model = m_masters ? std::dynamic_pointer_cast<KPLDoc>(m_masters->documentModel())
-                                 : nullptr;
+    const auto model =
+        m_masters ? std::dynamic_pointer_cast<KPLDoc>(m_masters->documentModel()) : nullptr;
     if (!model)
         return false;
     const ObjectPtr target = model->baseDocumentOfModel();
@@ -103,7 +104,8 @@ bool VRNKPLReplaceMasterPage::remove(Error *error) const
         [&](const VRNCommandPtr &made, Error *prepError) {
             auto &command = static_cast<VRNDeleteMasterSpreadCmd &>(*made);
             command.setTarget(target);
-            command.setName(replaceMasterText(QStringLiteral("VRNKPLMasterPageDialogRemoveMasterPage")));
+            command.setName(
+                replaceMasterText(QStringLiteral("VRNKPLMasterPageDialogRemoveMasterPage")));
             return command.prepareWithDocumentModel(model, spreads, prepError);
         },
         error);
@@ -112,8 +114,8 @@ bool VRNKPLReplaceMasterPage::remove(Error *error) const
 bool VRNKPLReplaceMasterPage::replaceAndRemove(const KPLPageContainerPtr &replacement,
                                                Error *error) const
 {
-    const auto model = m_masters ? std::dynamic_pointer_cast<KPLDoc>(m_masters->documentModel())
-                                 : nullptr;
+    const auto model =
+        m_masters ? std::dynamic_pointer_cast<KPLDoc>(m_masters->documentModel()) : nullptr;
     if (!model)
         return false;
     const ObjectPtr target = model->baseDocumentOfModel();
@@ -144,8 +146,8 @@ bool VRNKPLReplaceMasterPage::replaceAndRemove(const KPLPageContainerPtr &replac
                 VRNDeleteMasterSpreadCmd::staticClass(),
                 [&](const VRNCommandPtr &made, Error *prepError) {
                     made->setTarget(target);
-                    return static_cast<VRNDeleteMasterSpreadCmd &>(*made)
-                        .prepareWithDocumentModel(model, spreads, prepError);
+                    return static_cast<VRNDeleteMasterSpreadCmd &>(*made).prepareWithDocumentModel(
+                        model, spreads, prepError);
                 },
                 blockError);
         },

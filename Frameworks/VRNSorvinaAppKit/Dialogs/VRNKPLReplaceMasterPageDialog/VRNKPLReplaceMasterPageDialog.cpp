@@ -106,9 +106,9 @@ bool VRNKPLReplaceMasterPageDialog::commitEditing()
 {
     const int chosen = m_popUp ? m_popUp->indexOfSelectedItem() : -1;
     // No spread left to choose: the pages are left without a master.
-    const KPLPageContainerPtr replacement =
-        chosen >= 0 && chosen < m_candidates.size() ? m_candidates[chosen]->pageContainer()
-                                                    : nullptr;
+    const KPLPageContainerPtr replacement = chosen >= 0 && chosen < m_candidates.size()
+                                                ? m_candidates[chosen]->pageContainer()
+                                                : nullptr;
     Error error;
     if (!m_form.replaceAndRemove(replacement, &error))
         if (const auto document = replaceDialogDocument(m_form.masterPageManager()))

@@ -53,7 +53,7 @@ VRNDraggedObjectsDescriptor::fromData(const QByteArray &data, Error *error)
 {
     if (data.isEmpty())
         return nullptr;
-    const ObjectPtr root =
-        KeyedUnarchiver::unarchivedObject(data, {&VRNDraggedObjectsDescriptor::staticClass()}, error);
+    const ObjectPtr root = KeyedUnarchiver::unarchivedObject(
+        data, {&VRNDraggedObjectsDescriptor::staticClass()}, error);
     return std::dynamic_pointer_cast<VRNDraggedObjectsDescriptor>(root);
 }

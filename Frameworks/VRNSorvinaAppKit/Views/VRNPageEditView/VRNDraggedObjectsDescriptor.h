@@ -23,7 +23,7 @@ class VRNDraggedObjectsDescriptor : public platform::Object, public platform::Co
 
     VRNDraggedObjectsDescriptor() = default;
     static std::shared_ptr<VRNDraggedObjectsDescriptor> withUUIDs(const QList<QUuid> &uuids,
-                                                                 const QUuid &owner);
+                                                                  const QUuid &owner);
 
     const QList<QUuid> &UUIDs() const { return m_uuids; }
     const QUuid &owner() const { return m_owner; }

@@ -56,9 +56,10 @@ QList<KPLPageContainerRepresentationPtr> pageEditSpreads(const KPLPageLayoutMana
 
 KPLPageContainerPtr pageEditContainer(const KPLPageLayoutManagerPtr &manager, qint64 index)
 {
-    const auto spread = manager && index >= 0 && index < manager->countPageContainerRepresentations()
-                            ? manager->pageContainerRepresentationAtIndex(index)
-                            : nullptr;
+    const auto spread =
+        manager && index >= 0 && index < manager->countPageContainerRepresentations()
+            ? manager->pageContainerRepresentationAtIndex(index)
+            : nullptr;
     return spread ? spread->pageContainer() : nullptr;
 }
 
@@ -90,9 +91,11 @@ void VRNPageEditView::sizeToFit()
 void VRNPageEditView::reloadData()
 {
     // Pages that left the sequence leave the selection.
-    const QList<KPLPageRepresentationPtr> pages =
-        m_layoutManager ? m_layoutManager->pageRepresentations() : QList<KPLPageRepresentationPtr>();
-    m_selection.removeIf([&](const KPLPageRepresentationPtr &page) { return !pages.contains(page); });
+    const QList<KPLPageRepresentationPtr> pages = m_layoutManager
+                                                      ? m_layoutManager->pageRepresentations()
+                                                      : QList<KPLPageRepresentationPtr>();
+    m_selection.removeIf(
+        [&](const KPLPageRepresentationPtr &page) { return !pages.contains(page); });
     sizeToFit();
     setNeedsDisplay(true);
 }
@@ -126,14 +129,15 @@ void VRNPageEditView::setFrame(const Rect &requested)
                               PageEditLabelGap);
         m_columnCount = quint64(std::max(1.0, available.width / m_cellSize.width));
         const quint64 spreads = quint64(numberOfSpreads());
-        m_rowCount = std::max<quint64>(1, spreads / m_columnCount +
-                                              (spreads % m_columnCount ? 1 : 0));
-        m_horizontalMargin = std::ceil((available.width - double(m_columnCount) * m_cellSize.width) /
-                                       double(m_columnCount + 1));
+        m_rowCount =
+            std::max<quint64>(1, spreads / m_columnCount + (spreads % m_columnCount ? 1 : 0));
+        m_horizontalMargin =
+            std::ceil((available.width - double(m_columnCount) * m_cellSize.width) /
+                      double(m_columnCount + 1));
         contentHeight = double(m_rowCount) * m_cellSize.height;
     }
-    View::setFrame(Rect(requested.origin,
-                        Size(available.width, std::max(available.height, contentHeight))));
+    View::setFrame(
+        Rect(requested.origin, Size(available.width, std::max(available.height, contentHeight))));
 }
 
 qint64 VRNPageEditView::numberOfSpreads() const
@@ -152,10 +156,9 @@ Rect VRNPageEditView::spreadRect(qint64 index) const
     const double sw = m_drawScale * bounds.size.width;
     const double sh = m_drawScale * bounds.size.height;
     const double cellX = double(column) * (m_horizontalMargin + m_cellSize.width);
-    const double bottom =
-        std::ceil(double(row + 1) * m_cellSize.height -
-                  ((m_maximumDrawingSize.height - sh) / 2 + m_padding.height)) -
-        (PageEditLabelHeight + PageEditLabelGap);
+    const double bottom = std::ceil(double(row + 1) * m_cellSize.height -
+                                    ((m_maximumDrawingSize.height - sh) / 2 + m_padding.height)) -
+                          (PageEditLabelHeight + PageEditLabelGap);
     return Rect(std::ceil(cellX + m_horizontalMargin + m_padding.width +
                           (m_maximumDrawingSize.width - sw) / 2),
                 bottom - sh, sw, sh);
@@ -236,7 +239,8 @@ QList<KPLPageContainerPtr> VRNPageEditView::selectedPageContainers() const
         return containers;
     for (const auto &page : m_selection)
         if (const auto spread = m_layoutManager->pageContainerRepresentationOfPage(*page))
-            if (const auto container = spread->pageContainer(); container && !containers.contains(container))
+            if (const auto container = spread->pageContainer();
+                container && !containers.contains(container))
                 containers.append(container);
     return containers;
 }
@@ -273,8 +277,8 @@ void VRNPageEditView::scrollToVisiblePage(const KPLPageRepresentationPtr &page)
 {
     if (!page || !m_layoutManager)
         return;
-    const auto spread = m_layoutManager->pageContainerRepresentationForGlobalPageIndex(
-        page->globalPageIndex());
+    const auto spread =
+        m_layoutManager->pageContainerRepresentationForGlobalPageIndex(page->globalPageIndex());
     if (!spread)
         return;
     const qint64 index = m_layoutManager->indexOfPageContainerRepresentation(spread.get());
@@ -330,10 +334,10 @@ void VRNPageEditView::clickAtPoint(const Point &point, EventModifierFlags flags,
                 if (m_selection.isEmpty()) {
                     m_selection.append(hit);
                 } else if (m_selection.size() == 1) {
-                    const qint64 from = std::min(m_selection.first()->globalPageIndex(),
-                                                 hit->globalPageIndex());
-                    const qint64 to = std::max(m_selection.first()->globalPageIndex(),
-                                               hit->globalPageIndex());
+                    const qint64 from =
+                        std::min(m_selection.first()->globalPageIndex(), hit->globalPageIndex());
+                    const qint64 to =
+                        std::max(m_selection.first()->globalPageIndex(), hit->globalPageIndex());
                     m_selection = KPLPageLayoutManager::sortedPageRepresentations(
                         m_layoutManager->pageRepresentationsForGlobalPageIndexRange(
                             Range(from, to - from + 1)));
@@ -391,8 +395,7 @@ void VRNPageEditView::drawRect(const Rect &dirty, GraphicsContext &context)
     context.saveGState();
     context.setShouldAntialias(false);
     const qint64 firstRow = qint64(dirty.minY() / m_cellSize.height);
-    const qint64 lastRow =
-        qint64(std::min(dirty.maxY() / m_cellSize.height, double(m_rowCount)));
+    const qint64 lastRow = qint64(std::min(dirty.maxY() / m_cellSize.height, double(m_rowCount)));
     const auto attributes = pageEditLabelAttributes();
     for (qint64 row = firstRow; row <= lastRow; ++row)
         for (qint64 column = 0; column < qint64(m_columnCount); ++column) {
@@ -478,9 +481,9 @@ void VRNPageEditView::drawPage(GraphicsContext &context, const KPLPageRepresenta
     if (master && master->colorLabelType() != 0) {
         // From the label blended 0.6 towards white at the top to the label
         // at the bottom.
-        const RGBA to = VRNColorLabelColors::getLabelColorForLabelType(
-                            qint64(master->colorLabelType()))
-                            .toRGBA();
+        const RGBA to =
+            VRNColorLabelColors::getLabelColorForLabelType(qint64(master->colorLabelType()))
+                .toRGBA();
         RGBA from = to;
         from.red += 0.6 * (1 - to.red);
         from.green += 0.6 * (1 - to.green);
@@ -490,10 +493,9 @@ void VRNPageEditView::drawPage(GraphicsContext &context, const KPLPageRepresenta
         context.clipToPath(outline);
         for (int k = 0; k < slices; ++k) {
             const double t = double(k) / slices;
-            context.setFillColor(Color::deviceRGB(from.red + t * (to.red - from.red),
-                                                  from.green + t * (to.green - from.green),
-                                                  from.blue + t * (to.blue - from.blue),
-                                                  from.alpha + t * (to.alpha - from.alpha)));
+            context.setFillColor(Color::deviceRGB(
+                from.red + t * (to.red - from.red), from.green + t * (to.green - from.green),
+                from.blue + t * (to.blue - from.blue), from.alpha + t * (to.alpha - from.alpha)));
             context.fillRect(Rect(x, y + k, w, 1));
         }
         context.restoreGState();
@@ -659,11 +661,10 @@ bool VRNPageEditView::performDrop()
     if (m_masterDrag) {
         if (m_selection.isEmpty() || !m_layoutManager)
             return false;
-        const auto model =
-            std::dynamic_pointer_cast<KPLDoc>(m_layoutManager->documentModel());
-        const auto manager = model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(
-                                         model->masterPageManager())
-                                   : nullptr;
+        const auto model = std::dynamic_pointer_cast<KPLDoc>(m_layoutManager->documentModel());
+        const auto manager =
+            model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->masterPageManager())
+                  : nullptr;
         KPLPageContainerPtr master;
         for (const auto &spread : pageEditSpreads(manager))
             if (spread && spread->UUID() == m_draggedMaster)

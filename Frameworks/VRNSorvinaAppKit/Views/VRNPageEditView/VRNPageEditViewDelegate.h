@@ -4,8 +4,8 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 
-#include "Runtime/Range.h"
 #include "Interface/Event.h"
+#include "Runtime/Range.h"
 
 #include <QList>
 

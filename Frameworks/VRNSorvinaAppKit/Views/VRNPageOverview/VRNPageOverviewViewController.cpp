@@ -2,8 +2,8 @@
 
 #include "Dialogs/VRNKPLReplaceMasterPageDialog/VRNKPLReplaceMasterPageDialog.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
-#include "Views/VRNPageEditView/VRNDraggedObjectsDescriptor.h"
 #include "VRNSorvinaAppKit.h"
+#include "Views/VRNPageEditView/VRNDraggedObjectsDescriptor.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
@@ -185,7 +185,8 @@ void VRNPageOverviewViewController::loadView()
     m_newButton = create<Button>(Rect(10, buttonsY, 90, 28), overviewText(QStringLiteral("New")));
     m_newButton->setTarget(self);
     m_newButton->setAction(QStringLiteral("newMasterPage:"));
-    m_editButton = create<Button>(Rect(104, buttonsY, 90, 28), overviewText(QStringLiteral("Edit")));
+    m_editButton =
+        create<Button>(Rect(104, buttonsY, 90, 28), overviewText(QStringLiteral("Edit")));
     m_editButton->setTarget(self);
     m_editButton->setAction(QStringLiteral("editMasterPage:"));
     m_removeButton =
@@ -249,7 +250,8 @@ bool VRNPageOverviewViewController::validateAction(const QString &action) const
     if (action == QLatin1String("editMasterPage:"))
         return rowsToProcess().count() > 0;
     if (action == QLatin1String("removeMasterPage:"))
-        return rowsToProcess().count() > 0 && masterManager()->countPageContainerRepresentations() >= 2;
+        return rowsToProcess().count() > 0 &&
+               masterManager()->countPageContainerRepresentations() >= 2;
     return false;
 }
 
@@ -267,8 +269,9 @@ void VRNPageOverviewViewController::newMasterPage(Object *sender)
 {
     const auto document = m_document.lock();
     const auto domain =
-        document ? std::dynamic_pointer_cast<VRNDocumentDomainUIProtocol>(document->documentDomain())
-                 : nullptr;
+        document
+            ? std::dynamic_pointer_cast<VRNDocumentDomainUIProtocol>(document->documentDomain())
+            : nullptr;
     if (!domain) {
         beep();
         return;
@@ -281,8 +284,9 @@ void VRNPageOverviewViewController::editMasterPage(Object *sender)
 {
     const auto document = m_document.lock();
     const auto domain =
-        document ? std::dynamic_pointer_cast<VRNDocumentDomainUIProtocol>(document->documentDomain())
-                 : nullptr;
+        document
+            ? std::dynamic_pointer_cast<VRNDocumentDomainUIProtocol>(document->documentDomain())
+            : nullptr;
     QList<ObjectPtr> spreads;
     const IndexSet rows = rowsToProcess();
     for (qint64 row = rows.count() ? rows.firstIndex() : Range::NotFound; row != Range::NotFound;
@@ -314,7 +318,7 @@ void VRNPageOverviewViewController::removeMasterPage(Object *)
         return;
     }
     VRNKPLReplaceMasterPageDialog::showRemoveMasterPageContainerRepresentations(spreads, masters,
-                                                                               layout);
+                                                                                layout);
     reloadData();
 }
 
@@ -371,8 +375,8 @@ void VRNPageOverviewViewController::setObjectValue(TableView &, const QVariant &
     // The name goes through the spread's view model: one set-property
     // command, one undo step.
     const auto spread = masterAtRow(row);
-    const auto viewModel = spread ? VRNKPLPageContainerViewModel::viewModelForPageContainer(spread)
-                                  : nullptr;
+    const auto viewModel =
+        spread ? VRNKPLPageContainerViewModel::viewModelForPageContainer(spread) : nullptr;
     if (!viewModel || spread->name() == name)
         return;
     Error error;
@@ -397,9 +401,8 @@ void VRNPageOverviewViewController::selectionDidChange(TableView &)
     updateButtons();
 }
 
-bool VRNPageOverviewViewController::pageEditViewMovePages(VRNPageEditView &,
-                                                          const QList<KPLPageRepresentationPtr> &pages,
-                                                          qint64 toIndex, qint64)
+bool VRNPageOverviewViewController::pageEditViewMovePages(
+    VRNPageEditView &, const QList<KPLPageRepresentationPtr> &pages, qint64 toIndex, qint64)
 {
     const auto document = m_document.lock();
     const auto layout = layoutManager();
@@ -412,8 +415,7 @@ bool VRNPageOverviewViewController::pageEditViewMovePages(VRNPageEditView &,
         [&](const VRNCommandPtr &made, Error *prepError) {
             made->setTarget(target);
             return static_cast<VRNMovePageCmd &>(*made).prepareWithPageLayoutManager(
-                layout, KPLPageLayoutManager::sortedPageRepresentations(pages), toIndex,
-                prepError);
+                layout, KPLPageLayoutManager::sortedPageRepresentations(pages), toIndex, prepError);
         },
         &error);
     if (!moved)
@@ -422,9 +424,8 @@ bool VRNPageOverviewViewController::pageEditViewMovePages(VRNPageEditView &,
     return moved;
 }
 
-bool VRNPageOverviewViewController::pageEditViewApplyMasterContainer(VRNPageEditView &,
-                                                                     const KPLPageContainerPtr &master,
-                                                                     const Range &globalPageIndexes)
+bool VRNPageOverviewViewController::pageEditViewApplyMasterContainer(
+    VRNPageEditView &, const KPLPageContainerPtr &master, const Range &globalPageIndexes)
 {
     const auto document = m_document.lock();
     const auto layout = layoutManager();
@@ -438,7 +439,8 @@ bool VRNPageOverviewViewController::pageEditViewApplyMasterContainer(VRNPageEdit
     if (viewModels.isEmpty())
         return false;
     Error error;
-    const auto first = std::static_pointer_cast<VRNKPLPageRepresentationViewModel>(viewModels.first());
+    const auto first =
+        std::static_pointer_cast<VRNKPLPageRepresentationViewModel>(viewModels.first());
     const bool applied = first->setValueForKeyOfObjects(
         viewModels, toVariant(std::static_pointer_cast<Object>(master)),
         QStringLiteral("masterPageContainer"), &error);

@@ -67,8 +67,8 @@ class VRNPageOverviewViewController : public platform::ViewController,
                                        int row) override;
     QImage imageForTableColumn(platform::TableView &, platform::TableColumn *column,
                                int row) override;
-    void setObjectValue(platform::TableView &, const QVariant &value,
-                        platform::TableColumn *column, int row) override;
+    void setObjectValue(platform::TableView &, const QVariant &value, platform::TableColumn *column,
+                        int row) override;
     bool writeRowsWithIndexes(platform::TableView &, const platform::IndexSet &rows,
                               platform::Pasteboard &pasteboard) override;
     void selectionDidChange(platform::TableView &) override;

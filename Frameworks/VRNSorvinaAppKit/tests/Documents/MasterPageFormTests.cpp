@@ -38,7 +38,8 @@ struct MasterFormDocument
         std::weak_ptr<VRNDocument> weak = document;
         hooks.currentDocument = [weak] { return ObjectPtr(weak.lock()); };
         VRNAppKit::setCommandEntryHooks(hooks);
-        masterViewModel = VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(masters());
+        masterViewModel =
+            VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(masters());
     }
     ~MasterFormDocument() { VRNAppKit::setCommandEntryHooks({}); }
     KPLPageLayoutManagerPtr masters() const
@@ -229,7 +230,8 @@ TEST(ReplaceMasterPageForm, UnusedSpreadIsDeletedAndTheLastIsKept)
     EXPECT_FALSE(form.shouldReplaceBeforeRemove());
     EXPECT_TRUE(form.alertText().contains(QStringLiteral("Unused")));
     Error error;
-    ASSERT_TRUE(shown.step([&] { return form.remove(&error); })) << error.localizedDescription().toStdString();
+    ASSERT_TRUE(shown.step([&] { return form.remove(&error); }))
+        << error.localizedDescription().toStdString();
     EXPECT_EQ(shown.masterSpreads(), QList<KPLPageContainerPtr>{original});
     shown.document->undoManager()->undo();
     EXPECT_EQ(shown.masterSpreads(), (QList<KPLPageContainerPtr>{original, unused}));

@@ -1,7 +1,7 @@
-#include "Views/Export/VRNOffscreenDocumentView.h"
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPages.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetup.h"
 #include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRange.h"
+#include "Views/Export/VRNOffscreenDocumentView.h"
 #include "Views/Export/VRNViewExporter.h"
 #include "Views/VRNDocThumbnailView/VRNDocThumbnailView.h"
 
@@ -354,7 +354,8 @@ TEST(ViewExport, PageCountFieldsShowTheCountAfterPagesChange)
         testsupport::runProgram("pdftotext", {"-f", "1", "-l", "1", path, "-"}, &out);
         return out.simplified();
     };
-    EXPECT_TRUE(firstPageText(QStringLiteral("count-before.pdf")).contains(QStringLiteral("Pages: 10")));
+    EXPECT_TRUE(
+        firstPageText(QStringLiteral("count-before.pdf")).contains(QStringLiteral("Pages: 10")));
 
     VRNKPLRemovePageRange range;
     range.prepare(*document, 5);

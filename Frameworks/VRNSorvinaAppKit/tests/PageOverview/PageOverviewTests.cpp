@@ -88,8 +88,9 @@ struct ShownOverview
     }
     Point pageCentre(qint64 spread, qsizetype page) const
     {
-        const auto container =
-            overview->layoutPageManager()->pageContainerRepresentationAtIndex(spread)->pageContainer();
+        const auto container = overview->layoutPageManager()
+                                   ->pageContainerRepresentationAtIndex(spread)
+                                   ->pageContainer();
         return overview->pageRect(spread, *container->pageRepresentations().at(page)).center();
     }
     std::shared_ptr<View> host;
@@ -173,7 +174,8 @@ TEST(PageOverview, ClicksSelectPages)
     overview.clickAtPoint(view.pageCentre(0, 1), 0, 1);
     EXPECT_EQ(overview.selectedPageRepresentations(), (QList{pages[1]}));
     overview.clickAtPoint(view.pageCentre(2, 0), ShiftKeyMask, 1);
-    EXPECT_EQ(overview.selectedPageRepresentations(), (QList{pages[1], pages[2], pages[3], pages[4]}));
+    EXPECT_EQ(overview.selectedPageRepresentations(),
+              (QList{pages[1], pages[2], pages[3], pages[4]}));
     EXPECT_EQ(overview.selectedPageRepresentationIndexRange().location, 1);
     EXPECT_EQ(overview.selectedPageRepresentationIndexRange().length, 4);
     overview.clickAtPoint(view.pageCentre(1, 0), CommandKeyMask, 1);

@@ -85,8 +85,8 @@ TEST(DialogWindow, OKNeedsTheControllerToCommitAndCancelAlwaysEnds)
         long response;
         int discarded;
     };
-    for (const Case &c : {Case{true, true, -1000, 0}, Case{false, true, -1001, 1},
-                          Case{false, false, -1001, 1}}) {
+    for (const Case &c :
+         {Case{true, true, -1000, 0}, Case{false, true, -1001, 1}, Case{false, false, -1001, 1}}) {
         SCOPED_TRACE(testing::Message() << c.commits << c.pressOK);
         const auto dialog = create<VRNAbstractDialogWindowController>();
         auto form = create<HostedDialogForm>();
