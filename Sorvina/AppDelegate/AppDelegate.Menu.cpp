@@ -116,6 +116,9 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(pages, QStringLiteral("&Edit Pages…"), QStringLiteral("editAllPages:"));
     addItem(pages, QStringLiteral("&Remove Pages…"), QStringLiteral("removePageRange:"));
     addItem(pages, QStringLiteral("Page &Numbering…"), QStringLiteral("showPageNumbering:"));
+    pages->addItem(MenuItem::separatorItem());
+    addItem(pages, QStringLiteral("&New Master Page…"), QStringLiteral("newMasterPage:"));
+    addItem(pages, QStringLiteral("Page &Overview"), QStringLiteral("showPageOverview:"));
 
     auto format = addSubmenu(mainMenu, QStringLiteral("F&ormat"));
     addItem(format, QStringLiteral("Show &Fonts"), QStringLiteral("orderFrontFontPanel:"));

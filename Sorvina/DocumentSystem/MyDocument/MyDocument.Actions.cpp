@@ -13,6 +13,7 @@
 #include "Managers/VRNTemplateLibrary/VRNTemplateLibrary.h"
 #include "VRNAppKit.h"
 #include "VRNSorvinaAppKit.h"
+#include "Views/VRNPageOverview/VRNPageOverviewViewController.h"
 
 #include "Documents/WindowController.h"
 #include "Foundation/Bundle.h"
@@ -175,6 +176,47 @@ void MyDocument::showDocumentSetup(platform::Object *)
     }
 }
 
+void MyDocument::newMasterPage(platform::Object *sender)
+{
+    const auto domain = documentDomainUI();
+    if (!domain || !domain->addNewMasterPageToDocument(*this, sender))
+        platform::beep();
+    if (m_pageOverview)
+        m_pageOverview->reloadData();
+}
+
+void MyDocument::showPageOverview(platform::Object *)
+{
+    if (!model()) {
+        platform::beep();
+        return;
+    }
+    if (!m_pageOverviewPanel) {
+        m_pageOverview = VRNPageOverviewViewController::createForDocument(
+            std::static_pointer_cast<VRNDocument>(self()));
+        const platform::Rect frame = m_pageOverview->view()->frame();
+        auto panel = platform::create<platform::Panel>(frame, platform::TitledWindowMask |
+                                                                  platform::ClosableWindowMask |
+                                                                  platform::ResizableWindowMask);
+        panel->setTitle(m_pageOverview->title() + QStringLiteral(" – ") + displayName());
+        panel->setReleasedWhenClosed(false);
+        panel->setContentView(m_pageOverview->view());
+        panel->center();
+        m_pageOverviewPanel = panel;
+    }
+    m_pageOverview->reloadData();
+    m_pageOverviewPanel->makeKeyAndOrderFront(nullptr);
+}
+
+void MyDocument::close()
+{
+    if (m_pageOverviewPanel)
+        m_pageOverviewPanel->close();
+    m_pageOverviewPanel = nullptr;
+    m_pageOverview = nullptr;
+    VRNSorvinaAppDocument::close();
+}
+
 void MyDocument::insertPages(platform::Object *sender)
 {
     const auto domain = documentDomainUI();
@@ -260,6 +302,8 @@ bool MyDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &it
                 return false;
         return model() != nullptr;
     }
+    if (action == QLatin1String("newMasterPage:") || action == QLatin1String("showPageOverview:"))
+        return model() != nullptr && model()->masterPageManager() != nullptr;
     if (action == QLatin1String("removePageRange:")) {
         const auto domain = documentDomainUI();
         return domain && domain->allowRemovingPageRangeFromDocument(*this);

@@ -27,6 +27,8 @@ PLATFORM_DEFINE_CLASS(MyDocument, [](platform::Class &c) {
     c.addAction(QStringLiteral("insertPages:"), &MyDocument::insertPages);
     c.addAction(QStringLiteral("editAllPages:"), &MyDocument::editAllPages);
     c.addAction(QStringLiteral("removePageRange:"), &MyDocument::removePageRange);
+    c.addAction(QStringLiteral("newMasterPage:"), &MyDocument::newMasterPage);
+    c.addAction(QStringLiteral("showPageOverview:"), &MyDocument::showPageOverview);
     c.addAction(QStringLiteral("showPageNumbering:"), &MyDocument::showPageNumbering);
 })
 

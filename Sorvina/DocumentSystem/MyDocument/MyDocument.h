@@ -15,6 +15,11 @@ class VRNAbstractDialogWindowController;
 //
 // Read on a worker thread (the platform's concurrent reading); everything
 // else on the main thread.
+class VRNPageOverviewViewController;
+namespace platform {
+class Window;
+}
+
 class MyDocument : public VRNSorvinaAppDocument
 {
     PLATFORM_OBJECT(MyDocument, VRNSorvinaAppDocument)
@@ -61,6 +66,13 @@ class MyDocument : public VRNSorvinaAppDocument
     void removePageRange(platform::Object *sender);
     // The page-numbering dialog as a sheet on the document's window.
     void showPageNumbering(platform::Object *sender);
+    // The domain's new-master-page dialog; a beep when it offers none.
+    void newMasterPage(platform::Object *sender);
+    // The document's pages panel (master pages and the page overview), made
+    // on first use, brought to the front; closed with the document.
+    void showPageOverview(platform::Object *sender);
+    std::shared_ptr<VRNPageOverviewViewController> pageOverview() const { return m_pageOverview; }
+    void close() override;
     // The dialog that shows the setup, made on first use and kept.
     std::shared_ptr<VRNAbstractDialogWindowController> documentSetupDialog();
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
@@ -73,6 +85,8 @@ class MyDocument : public VRNSorvinaAppDocument
 
 private:
     std::shared_ptr<VRNAbstractDialogWindowController> m_setupDialog;
+    std::shared_ptr<VRNPageOverviewViewController> m_pageOverview;
+    std::shared_ptr<platform::Window> m_pageOverviewPanel;
     // After a save elsewhere (a copy, an autosave) the package in memory is
     // read again from the document's own file.
     bool reloadDocumentPackage(platform::Error *error);

@@ -57,7 +57,11 @@ void VRNAbstractDialogWindowController::setAccessoryViewController(
     if (view)
         size = view->frame().size;
     const double width = std::max(size.width, 220.0);
+    // The top and left edges stay; the window grows or shrinks downwards.
+    const Rect before = shown->frame();
     shown->setContentSize({width, size.height + DialogButtonBarHeight});
+    if (const Rect after = shown->frame(); after.origin != before.origin)
+        shown->setFrame(Rect(before.origin, after.size), shown->isVisible());
     m_cancelButton->setFrameOrigin({width - 192, 16});
     m_okButton->setFrameOrigin({width - 100, 16});
     if (view) {
@@ -66,6 +70,13 @@ void VRNAbstractDialogWindowController::setAccessoryViewController(
     }
     if (controller && !controller->title().isEmpty())
         shown->setTitle(controller->title());
+    const auto *editing = dynamic_cast<const VRNDialogEditing *>(controller.get());
+    if (const ViewPtr first = editing ? editing->initialFirstResponder() : nullptr) {
+        if (shown->isVisible())
+            shown->makeFirstResponder(first);
+        else
+            shown->setInitialFirstResponder(first);
+    }
 }
 
 long VRNAbstractDialogWindowController::runModal()

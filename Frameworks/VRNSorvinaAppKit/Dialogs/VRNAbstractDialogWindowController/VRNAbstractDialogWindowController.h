@@ -7,6 +7,7 @@
 
 namespace platform {
 class Button;
+class View;
 class ViewController;
 class Window;
 } // namespace platform
@@ -19,6 +20,9 @@ public:
     virtual ~VRNDialogEditing() = default;
     virtual bool commitEditing() = 0;
     virtual void discardEditing() {}
+    // The view that takes the keyboard when the dialog shows; null leaves
+    // the window's own choice.
+    virtual std::shared_ptr<platform::View> initialFirstResponder() const { return nullptr; }
 };
 
 // A dialog window with OK and Cancel that hosts any view controller: the
@@ -40,7 +44,9 @@ public:
     {
         return m_accessory;
     }
-    // Hosts the controller, replacing the one hosted before.
+    // Hosts the controller, replacing the one hosted before: the window
+    // takes the size of its view (its top and left edges stay where they
+    // are), its title and its initial first responder.
     void setAccessoryViewController(const std::shared_ptr<platform::ViewController> &controller);
 
     long runModal();

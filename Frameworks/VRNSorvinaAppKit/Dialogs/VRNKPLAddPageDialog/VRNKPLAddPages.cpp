@@ -1,6 +1,7 @@
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPages.h"
 
 #include "Dialogs/VRNDocumentSettingsDialog/VRNDocumentSettingsDialog.h"
+#include "DocumentSystem/VRNPageCountFields/VRNPageCountFields.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -134,7 +135,7 @@ bool VRNKPLAddPages::apply(VRNDocument &document, Error *error) const
     const auto format =
         KPLPageFormat::pageFormatWithSize(Size(float(pageWidth), float(pageHeight)));
     const ObjectPtr target = document.self();
-    return VRNAppKit::createAndProcessCommandOfClass(
+    const bool inserted = VRNAppKit::createAndProcessCommandOfClass(
         VRNNewPageCmd::staticClass(),
         [&](const VRNCommandPtr &made, Error *prepError) {
             auto &command = static_cast<VRNNewPageCmd &>(*made);
@@ -153,4 +154,8 @@ bool VRNKPLAddPages::apply(VRNDocument &document, Error *error) const
                                                         format, master, prepError);
         },
         error);
+    // Fields that show the page count or page numbers show the new ones.
+    if (inserted)
+        VRNPageCountFields::updatePageFieldsOfDocumentModel(*model);
+    return inserted;
 }

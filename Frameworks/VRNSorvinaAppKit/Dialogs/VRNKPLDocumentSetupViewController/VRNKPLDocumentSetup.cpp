@@ -2,6 +2,7 @@
 
 #include "Dialogs/VRNDocumentSettingsDialog/VRNDocumentSettingsDialog.h"
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
+#include "DocumentSystem/VRNPageCountFields/VRNPageCountFields.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -296,7 +297,11 @@ bool VRNKPLDocumentSetup::applyToDocument(VRNDocument &document, Error *error) c
         setError(error, failure);
         return false;
     }
-    return VRNAppKit::endCommandSequence(sequence, error);
+    if (!VRNAppKit::endCommandSequence(sequence, error))
+        return false;
+    // Fields that show the page count or page numbers show the new ones.
+    VRNPageCountFields::updatePageFieldsOfDocumentModel(*model);
+    return true;
 }
 
 void VRNKPLDocumentSetup::applyToDefaults() const

@@ -11,6 +11,7 @@
 #include "DocumentModelCommands/Pages/VRNSetMasterPageContainerCmd.h"
 #include "DocumentModelCommands/Pages/VRNSetPageFormatCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "ViewModels/VRNKPLPageRepresentationViewModel/VRNKPLPageRepresentationViewModel.h"
 
 #include "Commands/ApplicationCommands.h"
 
@@ -86,12 +87,20 @@ bool VRNKPLEditPages::setPageSize(const Size &size, Error *error)
 
 bool VRNKPLEditPages::setProperty(const QString &key, const QVariant &value, Error *error)
 {
-    if (!m_sequence)
+    if (!m_sequence || m_pages.isEmpty())
         return false;
-    QList<ObjectPtr> objects;
+    // Through the pages' view models: one set-property command for all.
+    const QList<ObjectPtr> viewModels = pageViewModels();
+    return std::static_pointer_cast<VRNKPLPageRepresentationViewModel>(viewModels.first())
+        ->setValueForKeyOfObjects(viewModels, value, key, error);
+}
+
+QList<ObjectPtr> VRNKPLEditPages::pageViewModels() const
+{
+    QList<ObjectPtr> viewModels;
     for (const KPLPageRepresentationPtr &page : m_pages)
-        objects.append(page);
-    return VRNSetPropertyCmd::processSetPropertyCmdWithValue(value, key, objects, error);
+        viewModels.append(VRNKPLPageRepresentationViewModel::viewModelForPageRepresentation(page));
+    return viewModels;
 }
 
 bool VRNKPLEditPages::setBorderInset(const QString &key, double inset, Error *error)
@@ -134,15 +143,12 @@ bool VRNKPLEditPages::setMasterPageContainer(const KPLPageContainerPtr &master, 
         differs = differs || page->masterPageContainer() != master;
     if (!differs)
         return true;
-    const ObjectPtr target = document->self();
-    return VRNAppKit::createAndProcessCommandOfClass(
-        VRNSetMasterPageContainerCmd::staticClass(),
-        [&](const VRNCommandPtr &command, Error *prepError) {
-            command->setTarget(target);
-            return static_cast<VRNSetMasterPageContainerCmd &>(*command)
-                .prepareWithPageLayoutManager(layout, m_pages, master, prepError);
-        },
-        error);
+    // Through the pages' view models: the pages take the master in one
+    // command.
+    const QList<ObjectPtr> viewModels = pageViewModels();
+    return std::static_pointer_cast<VRNKPLPageRepresentationViewModel>(viewModels.first())
+        ->setValueForKeyOfObjects(viewModels, toVariant(ObjectPtr(master)),
+                                  QStringLiteral("masterPageContainer"), error);
 }
 
 bool VRNKPLEditPages::finish(bool ok, Error *error)

@@ -48,6 +48,7 @@ public:
 
 private:
     bool setProperty(const QString &key, const QVariant &value, platform::Error *error);
+    QList<platform::ObjectPtr> pageViewModels() const;
 
     std::weak_ptr<VRNDocument> m_document;
     QList<KPLPageRepresentationPtr> m_pages;

@@ -1,6 +1,7 @@
 #include "Dialogs/VRNKPLPageNumberingDialog/VRNKPLPageNumbering.h"
 
 #include "VRNSorvinaAppKit.h"
+#include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
@@ -65,12 +66,14 @@ bool VRNKPLPageNumbering::apply(VRNDocument &document, Error *error) const
             sequence->setName(VRNSorvinaAppKit::localizedString(
                 QStringLiteral("VRNKPLPageNumberingUndo"),
                 QStringLiteral("VRNKPLPageNumberingDialogAdditional")));
-            return VRNSetPropertyCmd::processSetPropertyCmdWithValue(
-                       qlonglong(pageIndex), QStringLiteral("pageIndexOffset"), layout,
-                       blockError) &&
-                   VRNSetPropertyCmd::processSetPropertyCmdWithValue(
+            // Through the sequence's view model: one set-property command each.
+            const auto viewModel =
+                VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(layout);
+            return viewModel->setValueForKeyReportingError(
+                       qlonglong(pageIndex), QStringLiteral("pageIndexOffset"), blockError) &&
+                   viewModel->setValueForKeyReportingError(
                        toVariant(ObjectPtr(style)), QStringLiteral("pageIndexNumberingStyle"),
-                       layout, blockError);
+                       blockError);
         },
         error);
 }

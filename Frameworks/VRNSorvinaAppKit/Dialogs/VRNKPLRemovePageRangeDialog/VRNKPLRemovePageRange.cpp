@@ -1,5 +1,6 @@
 #include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRange.h"
 
+#include "DocumentSystem/VRNPageCountFields/VRNPageCountFields.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -82,7 +83,7 @@ bool VRNKPLRemovePageRange::apply(VRNDocument &document, Error *error) const
     const QList<KPLPageRepresentationPtr> pages =
         sorted.mid(qsizetype(startPageIndex), qsizetype(endPageIndex - startPageIndex + 1));
     const ObjectPtr target = document.self();
-    return VRNAppKit::createAndProcessCommandOfClass(
+    const bool removed = VRNAppKit::createAndProcessCommandOfClass(
         VRNDeletePageCmd::staticClass(),
         [&](const VRNCommandPtr &command, Error *prepError) {
             command->setTarget(target);
@@ -93,4 +94,8 @@ bool VRNKPLRemovePageRange::apply(VRNDocument &document, Error *error) const
                 layout, pages, prepError);
         },
         error);
+    // Fields that show the page count or page numbers show the new ones.
+    if (const auto model = document.model(); removed && model)
+        VRNPageCountFields::updatePageFieldsOfDocumentModel(*model);
+    return removed;
 }

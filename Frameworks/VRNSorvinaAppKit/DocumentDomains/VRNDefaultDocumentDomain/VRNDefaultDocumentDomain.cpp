@@ -2,12 +2,15 @@
 
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
+#include "Dialogs/VRNKPLEditMasterPageDialog/VRNKPLEditMasterPageDialog.h"
 #include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
 #include "Dialogs/VRNKPLNewDocumentParameterViewController/VRNKPLNewDocumentParameterViewController.h"
+#include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPageDialog.h"
 #include "Dialogs/VRNKPLPrintAccessoryController/VRNKPLPrintAccessoryController.h"
 #include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRangeDialog.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "VRNSorvinaAppKit.h"
+#include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
@@ -199,6 +202,35 @@ bool VRNDefaultDocumentDomain::removePageRangeFromDocument(VRNDocument &document
         return false;
     VRNKPLRemovePageRangeDialog::showRemovePageRangeDialog(
         std::static_pointer_cast<VRNDocument>(document.self()), 0);
+    return true;
+}
+
+bool VRNDefaultDocumentDomain::addNewMasterPageToDocument(VRNDocument &document, platform::Object *)
+{
+    const auto model = document.model();
+    const auto masters =
+        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->masterPageManager())
+              : nullptr;
+    if (!masters)
+        return false;
+    VRNKPLNewMasterPageDialog::showAddMasterPageDialogForMasterPageManager(masters);
+    return true;
+}
+
+bool VRNDefaultDocumentDomain::editMasterPageContainerViewModels(
+    const QList<platform::ObjectPtr> &spreadViewModels, VRNDocument &document, platform::Object *)
+{
+    const auto model = document.model();
+    const auto masters =
+        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->masterPageManager())
+              : nullptr;
+    if (!masters || spreadViewModels.isEmpty())
+        return false;
+    platform::Error error;
+    if (!VRNKPLEditMasterPageDialog::editMasterPageContainerViewModels(
+            spreadViewModels,
+            VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(masters), &error))
+        document.presentError(error);
     return true;
 }
 

@@ -79,6 +79,12 @@ public:
     bool allowRemovingPageRangeFromDocument(VRNDocument &document) override;
     // The remove-pages dialog, modal, proposing the first page.
     bool removePageRangeFromDocument(VRNDocument &document, platform::Object *sender) override;
+    // The new-master-page dialog, modal, for the document's master pages.
+    bool addNewMasterPageToDocument(VRNDocument &document, platform::Object *sender) override;
+    // The edit-master-page dialog, modal, for the spreads' view models.
+    bool editMasterPageContainerViewModels(const QList<platform::ObjectPtr> &spreadViewModels,
+                                           VRNDocument &document,
+                                           platform::Object *sender) override;
     bool allowUserToChangePrintMarksOfDocument(VRNDocument &) override { return true; }
     // One new print accessory for the document.
     std::optional<QList<platform::ViewControllerPtr>>

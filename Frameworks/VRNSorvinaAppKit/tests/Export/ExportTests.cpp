@@ -1,3 +1,6 @@
+#include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPages.h"
+#include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetup.h"
+#include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRange.h"
 #include "Views/Export/VRNOffscreenDocumentView.h"
 #include "Views/Export/VRNViewExporter.h"
 #include "Views/VRNDocThumbnailView/VRNDocThumbnailView.h"
@@ -29,6 +32,7 @@
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaCore.h"
 
+#include "Commands/ApplicationCommands.h"
 #include "Foundation/UserDefaults.h"
 #include "Text/Font.h"
 #include "Text/TextAttributes.h"
@@ -322,6 +326,64 @@ TEST(ViewExport, MasterPageFieldsNumberEveryPageAndBodyDigitsExtractRight)
         EXPECT_FALSE(text.contains(QLatin1Char('?')) || text.contains(QLatin1Char('#')))
             << page << ": " << text.toStdString();
     }
+}
+
+// Removing, inserting and setting up pages of a document whose view is laid
+// out: the page-count field of the master shows the new count in that view.
+TEST(ViewExport, PageCountFieldsShowTheCountAfterPagesChange)
+{
+    const VRNDocumentPtr document = exportDocument(10, 400, 300);
+    VRNAppKit::CommandEntryHooks hooks;
+    std::weak_ptr<VRNDocument> weak = document;
+    hooks.currentDocument = [weak] { return platform::ObjectPtr(weak.lock()); };
+    VRNAppKit::setCommandEntryHooks(hooks);
+    const auto masters =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->masterPageManager());
+    const auto footer =
+        addTextFrame(*document, *masters, 0, {40, 230, 300, 40}, QStringLiteral("Pages: "));
+    insertPageField(*document, *footer, VRNPageNumberTextGenerator::PageCount, footer->length());
+    const auto doc = imposed(document);
+    const auto firstPageText = [&](const QString &name) {
+        const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 0);
+        const QString path = QDir(testsupport::temporaryFolder()).filePath(name);
+        VRNViewExporter exporter(doc.document->documentViewModel());
+        platform::Error error;
+        EXPECT_TRUE(exporter.writePDF(views, 0, path, nullptr, &error))
+            << error.localizedDescription().toStdString();
+        QString out;
+        testsupport::runProgram("pdftotext", {"-f", "1", "-l", "1", path, "-"}, &out);
+        return out.simplified();
+    };
+    EXPECT_TRUE(
+        firstPageText(QStringLiteral("count-before.pdf")).contains(QStringLiteral("Pages: 10")));
+
+    VRNKPLRemovePageRange range;
+    range.prepare(*document, 5);
+    quint64 end = 9;
+    ASSERT_TRUE(range.validateEndPageIndex(end, nullptr));
+    range.endPageIndex = end;
+    platform::Error error;
+    ASSERT_TRUE(range.apply(*document, &error)) << error.localizedDescription().toStdString();
+    ASSERT_EQ(layoutOf(*document)->countOfPageRepresentations(), 5);
+    const QString after = firstPageText(QStringLiteral("count-after.pdf"));
+    EXPECT_TRUE(after.contains(QStringLiteral("Pages: 5"))) << after.toStdString();
+
+    VRNKPLAddPages insert;
+    insert.prepare(*document, 4);
+    insert.after = true;
+    insert.numberOfPages = 2;
+    ASSERT_TRUE(insert.apply(*document, &error)) << error.localizedDescription().toStdString();
+    const QString inserted = firstPageText(QStringLiteral("count-inserted.pdf"));
+    EXPECT_TRUE(inserted.contains(QStringLiteral("Pages: 7"))) << inserted.toStdString();
+
+    VRNKPLDocumentSetup setup;
+    setup.reloadFromDocument(document.get());
+    setup.numberOfPages = 3;
+    ASSERT_TRUE(setup.applyToDocument(*document, &error))
+        << error.localizedDescription().toStdString();
+    const QString setUp = firstPageText(QStringLiteral("count-setup.pdf"));
+    EXPECT_TRUE(setUp.contains(QStringLiteral("Pages: 3"))) << setUp.toStdString();
+    VRNAppKit::setCommandEntryHooks({});
 }
 
 TEST(ViewExport, SelectedFramesGoOnOnePageAndIntoABitmapOfTheirBox)

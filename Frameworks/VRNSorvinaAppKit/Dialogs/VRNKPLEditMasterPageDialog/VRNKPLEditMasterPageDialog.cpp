@@ -1,0 +1,196 @@
+#include "Dialogs/VRNKPLEditMasterPageDialog/VRNKPLEditMasterPageDialog.h"
+
+#include "VRNSorvinaAppKit.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+
+#include "Interface/PopUpButton.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(VRNKPLEditMasterPageDialog, [](Class &) {})
+
+namespace {
+
+const QString EditMasterDialogTable = QStringLiteral("VRNKPLEditMasterPageDialogAdditional");
+constexpr double EditMasterWidth = 400;
+constexpr double EditMasterHeight = 200;
+
+QString editMasterText(const QString &key)
+{
+    return VRNSorvinaAppKit::localizedString(key, EditMasterDialogTable);
+}
+
+Rect editMasterFrame(double x, double y, double width, double height)
+{
+    return Rect(x, EditMasterHeight - y - height, width, height);
+}
+
+std::shared_ptr<TextField> editMasterLabel(View &view, const QString &title, const Rect &frame)
+{
+    auto label = create<TextField>(frame);
+    label->setStringValue(title);
+    label->setEditable(false);
+    label->setSelectable(false);
+    label->setBezeled(false);
+    label->setDrawsBackground(false);
+    view.addSubview(label);
+    return label;
+}
+
+} // namespace
+
+bool VRNKPLEditMasterPageDialog::editMasterPageContainerViewModels(
+    const QList<ObjectPtr> &spreadViewModels,
+    const std::shared_ptr<VRNKPLPageLayoutManagerViewModel> &masters, Error *error)
+{
+    auto dialog = create<VRNKPLEditMasterPageDialog>();
+    dialog->setTitle(editMasterText(QStringLiteral("Title")));
+    if (!dialog->m_form.begin(spreadViewModels, masters))
+        return true; // nothing to edit: the dialog never shows
+    if (const auto manager = masters ? masters->pageLayoutManager() : nullptr)
+        if (const auto model = std::dynamic_pointer_cast<KPLDoc>(manager->documentModel()))
+            dialog->m_document =
+                std::dynamic_pointer_cast<VRNDocument>(model->baseDocumentOfModel());
+    dialog->view();
+    const bool facing = dialog->m_form.doublePages();
+    dialog->m_leftLabel->setStringValue(editMasterText(
+        facing ? QStringLiteral("VRNKPLPageDialogInner") : QStringLiteral("VRNKPLPageDialogLeft")));
+    dialog->m_rightLabel->setStringValue(
+        editMasterText(facing ? QStringLiteral("VRNKPLPageDialogOuter")
+                              : QStringLiteral("VRNKPLPageDialogRight")));
+    dialog->fillFields();
+    const auto window = create<VRNAbstractDialogWindowController>();
+    window->setAccessoryViewController(dialog);
+    window->runModal();
+    window->setAccessoryViewController(nullptr);
+    if (!dialog->m_finished)
+        dialog->discardEditing();
+    setError(error, dialog->m_finishError);
+    return dialog->m_finishedWell;
+}
+
+void VRNKPLEditMasterPageDialog::loadView()
+{
+    auto content = create<View>(Rect(0, 0, EditMasterWidth, EditMasterHeight));
+    setView(content);
+    View &v = *content;
+    auto number = [&](bool length, const Rect &frame) {
+        auto field = create<VRNNumberField>(frame);
+        if (length) {
+            field->setFieldStyle(1);
+            field->setNormalizeToPointUnitType(true);
+            field->numberFormatter()->setMaximumFractionDigits(3);
+            field->setMinimum(0);
+            field->setMaximum(14400);
+        } else {
+            field->numberFormatter()->setMaximumFractionDigits(0);
+            field->setMinimum(1);
+            field->setMaximum(99);
+        }
+        v.addSubview(field);
+        return field;
+    };
+    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogName")),
+                    editMasterFrame(16, 12, 70, 22));
+    m_name = create<TextField>(editMasterFrame(90, 10, 180, 24));
+    v.addSubview(m_name);
+    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogLabel")),
+                    editMasterFrame(280, 12, 44, 22));
+    m_label = create<PopUpButton>(editMasterFrame(326, 8, 60, 28));
+    for (int type = 0; type <= 7; ++type)
+        m_label->addItemWithTitle(type == 0 ? QStringLiteral("–") : QString::number(type));
+    v.addSubview(m_label);
+    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogSize")),
+                    editMasterFrame(16, 48, 70, 22));
+    m_width = number(true, editMasterFrame(90, 46, 80, 24));
+    m_height = number(true, editMasterFrame(180, 46, 80, 24));
+    m_width->setMinimum(1);
+    m_height->setMinimum(1);
+    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogTop")),
+                    editMasterFrame(16, 88, 60, 22));
+    m_top = number(true, editMasterFrame(90, 86, 80, 24));
+    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogBottom")),
+                    editMasterFrame(16, 118, 60, 22));
+    m_bottom = number(true, editMasterFrame(90, 116, 80, 24));
+    m_leftLabel = editMasterLabel(v, {}, editMasterFrame(210, 88, 70, 22));
+    m_left = number(true, editMasterFrame(290, 86, 80, 24));
+    m_rightLabel = editMasterLabel(v, {}, editMasterFrame(210, 118, 70, 22));
+    m_right = number(true, editMasterFrame(290, 116, 80, 24));
+    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogColumns")),
+                    editMasterFrame(16, 156, 70, 22));
+    m_columns = number(false, editMasterFrame(90, 154, 80, 24));
+    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogGutter")),
+                    editMasterFrame(210, 156, 70, 22));
+    m_gutter = number(true, editMasterFrame(290, 154, 80, 24));
+}
+
+void VRNKPLEditMasterPageDialog::fillFields()
+{
+    m_name->setStringValue(m_form.name());
+    m_label->selectItemAtIndex(int(std::min<quint64>(m_form.colorLabel(), 7)));
+    const Size size = m_form.pageSize();
+    m_width->setDoubleValue(size.width);
+    m_height->setDoubleValue(size.height);
+    m_top->setDoubleValue(m_form.borderInset(QStringLiteral("topBorderInset")));
+    m_bottom->setDoubleValue(m_form.borderInset(QStringLiteral("bottomBorderInset")));
+    m_left->setDoubleValue(m_form.borderInset(QStringLiteral("leftBorderInset")));
+    m_right->setDoubleValue(m_form.borderInset(QStringLiteral("rightBorderInset")));
+    m_columns->setIntegerValue(long(std::max<quint64>(1, m_form.columnCount())));
+    m_gutter->setDoubleValue(m_form.columnBarWidth());
+}
+
+bool VRNKPLEditMasterPageDialog::commitEditing()
+{
+    const auto shown = view()->window();
+    if (shown && !shown->makeFirstResponder(nullptr))
+        return false;
+    if (m_name->stringValue().isEmpty()) {
+        beep();
+        return false;
+    }
+    Error error;
+    const bool applied =
+        m_form.setName(m_name->stringValue(), &error) &&
+        m_form.setColorLabel(quint64(std::max(0, m_label->indexOfSelectedItem())), &error) &&
+        m_form.setPageSize(Size(m_width->doubleValue(), m_height->doubleValue()), &error) &&
+        m_form.setBorderInset(QStringLiteral("topBorderInset"), m_top->doubleValue(), &error) &&
+        m_form.setBorderInset(QStringLiteral("bottomBorderInset"), m_bottom->doubleValue(),
+                              &error) &&
+        m_form.setBorderInset(QStringLiteral("leftBorderInset"), m_left->doubleValue(), &error) &&
+        m_form.setBorderInset(QStringLiteral("rightBorderInset"), m_right->doubleValue(), &error) &&
+        m_form.setColumnCount(quint64(std::max(1L, m_columns->integerValue())), &error) &&
+        m_form.setColumnBarWidth(m_gutter->doubleValue(), &error);
+    if (!applied) {
+        // The dialog stays open with what was done so far; Cancel takes it
+        // back.
+        if (const auto document = m_document.lock())
+            document->presentError(error);
+        else
+            beep();
+        return false;
+    }
+    m_finished = true;
+    m_finishedWell = m_form.finish(true, &m_finishError);
+    return true;
+}
+
+void VRNKPLEditMasterPageDialog::discardEditing()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_finishedWell = m_form.finish(false, &m_finishError);
+}
+
+std::shared_ptr<View> VRNKPLEditMasterPageDialog::initialFirstResponder() const
+{
+    return m_name;
+}

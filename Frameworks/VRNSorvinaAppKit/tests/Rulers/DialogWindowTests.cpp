@@ -1,0 +1,110 @@
+// The generic dialog window: it takes the size of the hosted view with its
+// top and left edges in place, the hosted controller's first responder, and
+// OK and Cancel end it with their responses, OK only when the controller
+// commits.
+
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+
+#include "Documents/ViewController.h"
+#include "Interface/Application.h"
+#include "Interface/Button.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+#include "Text/TextView.h"
+
+#include "TestSupport.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class HostedDialogForm : public ViewController, public VRNDialogEditing
+{
+    PLATFORM_OBJECT(HostedDialogForm, ViewController)
+
+public:
+    bool commits = true;
+    int discarded = 0;
+    double height = 100;
+    std::shared_ptr<TextField> field;
+    bool commitEditing() override { return commits; }
+    void discardEditing() override { ++discarded; }
+    std::shared_ptr<View> initialFirstResponder() const override { return field; }
+
+protected:
+    void loadView() override
+    {
+        auto content = create<View>(Rect(0, 0, 300, height));
+        field = create<TextField>(Rect(10, 10, 200, 24));
+        content->addSubview(field);
+        setView(content);
+    }
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(HostedDialogForm, [](Class &) {})
+
+TEST(DialogWindow, HostingKeepsTheTopLeftAndGivesTheFirstResponder)
+{
+    const auto dialog = create<VRNAbstractDialogWindowController>();
+    auto small = create<HostedDialogForm>();
+    dialog->setAccessoryViewController(small);
+    const WindowPtr window = dialog->window();
+    window->setFrame(Rect(Point(120, 90), window->frame().size));
+    const Rect before = window->frame();
+
+    auto tall = create<HostedDialogForm>();
+    tall->height = 200;
+    dialog->setAccessoryViewController(tall);
+    const Rect after = window->frame();
+    EXPECT_EQ(after.origin, before.origin);
+    EXPECT_EQ(after.size.height, before.size.height + 100);
+    EXPECT_FALSE(small->view()->superview());
+    window->makeKeyAndOrderFront(nullptr);
+    testsupport::spinEventLoop(100);
+    const auto first = window->firstResponder();
+    EXPECT_TRUE(first == tall->field ||
+                (tall->field->currentEditor() && first.get() == tall->field->currentEditor()));
+    window->orderOut(nullptr);
+}
+
+// Run modally: OK with a controller that does not commit keeps the dialog
+// open; Cancel discards and ends with -1001, OK with -1000.
+TEST(DialogWindow, OKNeedsTheControllerToCommitAndCancelAlwaysEnds)
+{
+    const auto app = Application::sharedApplication();
+    struct Case
+    {
+        bool commits;
+        bool pressOK;
+        long response;
+        int discarded;
+    };
+    for (const Case &c :
+         {Case{true, true, -1000, 0}, Case{false, true, -1001, 1}, Case{false, false, -1001, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.commits << c.pressOK);
+        const auto dialog = create<VRNAbstractDialogWindowController>();
+        auto form = create<HostedDialogForm>();
+        form->commits = c.commits;
+        dialog->setAccessoryViewController(form);
+        bool stayedOpen = false;
+        QTimer::singleShot(200, [&] {
+            if (c.pressOK) {
+                dialog->ok(nullptr);
+                stayedOpen = dialog->window()->isVisible();
+            }
+            if (!c.commits || !c.pressOK)
+                dialog->cancel(nullptr);
+        });
+        EXPECT_EQ(dialog->runModal(), c.response);
+        EXPECT_EQ(form->discarded, c.discarded);
+        if (c.pressOK) {
+            EXPECT_EQ(stayedOpen, !c.commits);
+        }
+    }
+}

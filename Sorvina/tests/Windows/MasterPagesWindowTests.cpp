@@ -1,0 +1,255 @@
+// Master pages and the page overview from the Pages menu in a real
+// document window: a new master page named in its dialog is one undo step,
+// and the pages panel shows the masters and the pages, selecting pages with
+// the mouse and removing a master after asking.
+
+#include "ShellWindowTestSupport.h"
+#include "TestSupport.h"
+
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNKPLEditMasterPageDialog/VRNKPLEditMasterPageDialog.h"
+#include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPageDialog.h"
+#include "DocumentSystem/MyDocument/MyDocument.h"
+#include "Views/VRNPageEditView/VRNPageEditView.h"
+#include "Views/VRNPageOverview/VRNPageOverviewViewController.h"
+
+#include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+
+#include "Foundation/UndoManager.h"
+#include "Interface/Alert.h"
+#include "Interface/Application.h"
+#include "Interface/Button.h"
+#include "Interface/Menu.h"
+#include "Interface/TableView.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+MenuItemPtr masterWindowMenuItem(const QString &action)
+{
+    const auto mainMenu = Application::sharedApplication()->mainMenu();
+    for (const MenuItemPtr &top : mainMenu->itemArray())
+        if (const auto menu = top->submenu())
+            if (const int index = menu->indexOfItemWithAction(action); index >= 0)
+                return menu->itemAtIndex(index);
+    return nullptr;
+}
+
+std::shared_ptr<MyDocument> masterWindowOpenDocument()
+{
+    const auto document =
+        std::dynamic_pointer_cast<MyDocument>(shelltest::newDocumentFromWelcomeWindow());
+    if (!document || document->windowControllers().empty())
+        return nullptr;
+    const auto window = document->windowControllers().front()->window();
+    if (!window || !shelltest::waitForWindow(*window))
+        return nullptr;
+    window->makeKeyAndOrderFront(nullptr);
+    testsupport::spinEventLoop(200);
+    return document;
+}
+
+KPLPageLayoutManagerPtr masterWindowManager(const MyDocument &document, bool masters)
+{
+    return std::dynamic_pointer_cast<KPLPageLayoutManager>(
+        masters ? document.model()->masterPageManager() : document.model()->layoutPageManager());
+}
+
+} // namespace
+
+TEST(MasterPagesWindow, NewMasterPageFromThePagesMenuIsOneUndoStep)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const auto document = masterWindowOpenDocument();
+    ASSERT_TRUE(document);
+    const auto masters = masterWindowManager(*document, true);
+    const qint64 before = masters->countPageContainerRepresentations();
+
+    const auto item = masterWindowMenuItem(QStringLiteral("newMasterPage:"));
+    ASSERT_TRUE(item);
+    app->updateMenus();
+    ASSERT_TRUE(item->isEnabled());
+    bool typed = false;
+    QTimer::singleShot(300, [&] {
+        const WindowPtr shown = app->modalWindow();
+        const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
+                                        shown->windowController())
+                                  : nullptr;
+        const auto form = dialog ? std::dynamic_pointer_cast<VRNKPLNewMasterPageDialog>(
+                                       dialog->accessoryViewController())
+                                 : nullptr;
+        if (!form) {
+            app->abortModal();
+            return;
+        }
+        ASSERT_TRUE(form->nameField()->selectText(nullptr));
+        QTest::keyClicks(form->nameField()->currentEditor()->widget(), QStringLiteral("Cover"));
+        QTest::keyClick(form->nameField()->currentEditor()->widget(), Qt::Key_Tab);
+        testsupport::spinEventLoop(20);
+        shelltest::screenshot(*shown, QStringLiteral("new-master-page-dialog"));
+        typed = true;
+        QWidget *ok = dialog->okButton()->controlWidget();
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    });
+    app->sendAction(QStringLiteral("newMasterPage:"), nullptr, item.get());
+    ASSERT_TRUE(typed);
+    ASSERT_EQ(masters->countPageContainerRepresentations(), before + 1);
+    EXPECT_EQ(masters->pageContainerRepresentations().last()->pageContainer()->name(),
+              QStringLiteral("Cover"));
+    const auto undo = document->undoManager();
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("New Master Page"));
+    testsupport::spinEventLoop(50);
+    undo->undo();
+    EXPECT_EQ(masters->countPageContainerRepresentations(), before);
+
+    document->close();
+    testsupport::spinEventLoop(100);
+}
+
+TEST(MasterPagesWindow, ThePagesPanelSelectsWithTheMouseAndRemovesAMaster)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const auto document = masterWindowOpenDocument();
+    ASSERT_TRUE(document);
+    const auto layout = masterWindowManager(*document, false);
+    const auto masters = masterWindowManager(*document, true);
+
+    const auto item = masterWindowMenuItem(QStringLiteral("showPageOverview:"));
+    ASSERT_TRUE(item);
+    app->updateMenus();
+    ASSERT_TRUE(item->isEnabled());
+    app->sendAction(QStringLiteral("showPageOverview:"), nullptr, item.get());
+    const auto panel = document->pageOverview();
+    ASSERT_TRUE(panel);
+    const WindowPtr window = panel->view()->window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(shelltest::waitForWindow(*window));
+    ASSERT_EQ(panel->masterTable()->numberOfRows(),
+              int(masters->countPageContainerRepresentations()));
+
+    // A click on the first page selects it.
+    const auto overview = panel->pageEditView();
+    const auto first = layout->pageRepresentations().first();
+    const Point at = overview->pageRect(0, *first).center();
+    QTest::mouseClick(overview->widget(), Qt::LeftButton, {}, QPoint(int(at.x), int(at.y)));
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(overview->selectedPageRepresentations(), QList<KPLPageRepresentationPtr>{first});
+    shelltest::screenshot(*window, QStringLiteral("pages-panel"));
+
+    // A second master, unused, is removed after the confirmation.
+    QTimer::singleShot(300, [&] {
+        const WindowPtr shown = app->modalWindow();
+        if (!shown) {
+            app->abortModal();
+            return;
+        }
+        const auto dialog =
+            std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(shown->windowController());
+        const auto form = dialog ? std::dynamic_pointer_cast<VRNKPLNewMasterPageDialog>(
+                                       dialog->accessoryViewController())
+                                 : nullptr;
+        if (!form) {
+            app->abortModal();
+            return;
+        }
+        QWidget *ok = dialog->okButton()->controlWidget();
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    });
+    QWidget *newButton = panel->newButton()->controlWidget();
+    QTest::mouseClick(newButton, Qt::LeftButton, {}, newButton->rect().center());
+    testsupport::spinEventLoop(50);
+    const qint64 count = masters->countPageContainerRepresentations();
+    ASSERT_GE(count, 2);
+    ASSERT_EQ(panel->masterTable()->numberOfRows(), int(count));
+    panel->masterTable()->selectRowIndexes(IndexSet(count - 1), false);
+    testsupport::spinEventLoop(20);
+    ASSERT_TRUE(panel->removeButton()->isEnabled());
+    QString asked;
+    const auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        asked = alert.informativeText();
+        return FirstButtonReturn;
+    });
+    QWidget *removeButton = panel->removeButton()->controlWidget();
+    QTest::mouseClick(removeButton, Qt::LeftButton, {}, removeButton->rect().center());
+    Alert::setModalHandler(previous);
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_EQ(masters->countPageContainerRepresentations(), count - 1);
+    EXPECT_EQ(panel->masterTable()->numberOfRows(), int(count - 1));
+
+    document->close();
+    testsupport::spinEventLoop(100);
+}
+
+TEST(MasterPagesWindow, EditingAMasterFromThePagesPanelIsOneUndoStep)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const auto document = masterWindowOpenDocument();
+    ASSERT_TRUE(document);
+    const auto masters = masterWindowManager(*document, true);
+    const auto spread = masters->pageContainerRepresentations().first()->pageContainer();
+    const QString before = spread->name();
+    app->sendAction(QStringLiteral("showPageOverview:"), nullptr, nullptr);
+    const auto panel = document->pageOverview();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(shelltest::waitForWindow(*panel->view()->window()));
+    panel->masterTable()->selectRowIndexes(IndexSet(0), false);
+    testsupport::spinEventLoop(20);
+    ASSERT_TRUE(panel->editButton()->isEnabled());
+
+    bool typed = false;
+    QTimer::singleShot(300, [&] {
+        const WindowPtr shown = app->modalWindow();
+        const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
+                                        shown->windowController())
+                                  : nullptr;
+        const auto form = dialog ? std::dynamic_pointer_cast<VRNKPLEditMasterPageDialog>(
+                                       dialog->accessoryViewController())
+                                 : nullptr;
+        if (!form) {
+            app->abortModal();
+            return;
+        }
+        ASSERT_TRUE(form->nameField()->selectText(nullptr));
+        QTest::keyClicks(form->nameField()->currentEditor()->widget(), QStringLiteral("Body"));
+        QTest::keyClick(form->nameField()->currentEditor()->widget(), Qt::Key_Tab);
+        testsupport::spinEventLoop(20);
+        shelltest::screenshot(*shown, QStringLiteral("edit-master-page-dialog"));
+        typed = true;
+        QWidget *ok = dialog->okButton()->controlWidget();
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    });
+    QWidget *edit = panel->editButton()->controlWidget();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(spread->name(), QStringLiteral("Body"));
+    const auto undo = document->undoManager();
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Edit Master Page"));
+    testsupport::spinEventLoop(50);
+    undo->undo();
+    EXPECT_EQ(spread->name(), before);
+
+    document->close();
+    testsupport::spinEventLoop(100);
+}
