@@ -20,7 +20,7 @@ PLATFORM_DEFINE_CLASS(VRNKPLStyleReplacementWindowController, [](Class &c) {
 
 namespace {
 
-constexpr double ReplacementWindowWidth = 380;
+constexpr double ReplacementWindowWidth = 440;
 constexpr double ReplacementWindowHeight = 300;
 
 QString replacementWindowText(const QString &key)
@@ -42,7 +42,8 @@ void VRNKPLStyleReplacementWindowController::loadWindow()
     const auto content = made->contentView();
 
     // The content view is not flipped: the buttons sit at the bottom.
-    m_titleField = create<TextField>(Rect(16, ReplacementWindowHeight - 52, 348, 40));
+    m_titleField = create<TextField>(
+        Rect(16, ReplacementWindowHeight - 44, ReplacementWindowWidth - 32, 28));
     m_titleField->setEditable(false);
     m_titleField->setSelectable(false);
     m_titleField->setBezeled(false);
@@ -50,10 +51,11 @@ void VRNKPLStyleReplacementWindowController::loadWindow()
     m_titleField->setStringValue(m_title);
     content->addSubview(m_titleField);
 
-    m_table = create<TableView>(Rect(16, 60, 348, ReplacementWindowHeight - 120));
+    m_table = create<TableView>(
+        Rect(16, 60, ReplacementWindowWidth - 32, ReplacementWindowHeight - 112));
     auto column = create<TableColumn>(QStringLiteral("name"));
     column->setTitle(replacementWindowText(QStringLiteral("ColumnName")));
-    column->setWidth(330);
+    column->setWidth(ReplacementWindowWidth - 50);
     m_table->addTableColumn(column);
     m_table->setDataSource(this);
     content->addSubview(m_table);
