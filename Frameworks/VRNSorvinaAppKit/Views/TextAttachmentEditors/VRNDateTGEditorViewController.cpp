@@ -17,6 +17,8 @@
 #include "Interface/View.h"
 #include "Text/AttributedString.h"
 
+#include <QComboBox>
+
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(VRNDateTGEditorViewController, [](Class &c) {
@@ -81,6 +83,9 @@ void VRNDateTGEditorViewController::loadView()
     m_pattern->setTarget(shared_from_this());
     m_pattern->setAction(QStringLiteral("dateFormatStringChanged:"));
     view->addSubview(m_pattern);
+    // The preview follows every change of the text.
+    if (auto *box = qobject_cast<QComboBox *>(m_pattern->controlWidget()))
+        QObject::connect(box, &QComboBox::editTextChanged, box, [this] { updatePreview(); });
     view->addSubview(
         dateEditorLabel(Rect(8, 14, 80, 22), dateEditorText(QStringLiteral("Preview"))));
     m_preview = dateEditorLabel(Rect(92, 14, 260, 22), QString());
@@ -123,7 +128,13 @@ std::shared_ptr<KPLGenericStyle> VRNDateTGEditorViewController::styleWithPattern
 
 QString VRNDateTGEditorViewController::pattern() const
 {
-    return m_pattern ? m_pattern->stringValue() : QString();
+    if (!m_pattern)
+        return QString();
+    // The text being typed counts: Apply takes it without the box ending
+    // its editing first.
+    if (const auto *box = qobject_cast<QComboBox *>(m_pattern->controlWidget()))
+        return box->currentText();
+    return m_pattern->stringValue();
 }
 
 void VRNDateTGEditorViewController::setPattern(const QString &pattern)
