@@ -9,8 +9,8 @@
 #include "DocumentSystem/MyDocument/MyDocument.h"
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
-#include "Dialogs/VRNDocumentPropertiesPanel/VRNDocumentPropertiesPanelController.h"
 #include "Dialogs/VRNDocumentGridEditor/VRNDocumentGridEditor.h"
+#include "Dialogs/VRNDocumentPropertiesPanel/VRNDocumentPropertiesPanelController.h"
 #include "Dialogs/VRNHelplineDialogs/VRNHelplineDialogs.h"
 #include "Dialogs/VRNNewDocumentAssistant/VRNNewDocumentAssistant.h"
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"

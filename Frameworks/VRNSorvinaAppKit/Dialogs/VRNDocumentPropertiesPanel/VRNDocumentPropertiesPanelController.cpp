@@ -105,8 +105,8 @@ void VRNDocumentPropertiesPanelController::loadWindow()
                         {"Modified", &m_modified, false}};
     double y = PropertiesHeight - 40;
     for (const Row &row : rows) {
-        content->addSubview(propertiesLabel(Rect(12, y + 3, 96, 22),
-                                            propertiesText(QString::fromLatin1(row.key))));
+        content->addSubview(
+            propertiesLabel(Rect(12, y + 3, 96, 22), propertiesText(QString::fromLatin1(row.key))));
         if (row.editable) {
             *row.field = create<TextField>(Rect(112, y, PropertiesWidth - 124, 26));
             (*row.field)->setDelegate(this);
@@ -280,8 +280,7 @@ void VRNDocumentPropertiesPanelController::controlTextDidChange(Control &control
 }
 
 void VRNDocumentPropertiesPanelController::controlTextDidEndEditing(Control &control,
-                                                                    TextView &editor,
-                                                                    TextMovement)
+                                                                    TextView &editor, TextMovement)
 {
     if (m_showingValues)
         return;

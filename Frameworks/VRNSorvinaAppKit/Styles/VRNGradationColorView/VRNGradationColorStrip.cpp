@@ -57,8 +57,8 @@ void VRNGradationColorStrip::rebuildMarkers()
             marker = m_selected;
             marker->setColorRepresentationViewModel(stop);
         } else
-            marker = std::make_shared<VRNGradationColorMarker>(VRNGradationColorMarker::ColorStop,
-                                                               stop);
+            marker =
+                std::make_shared<VRNGradationColorMarker>(VRNGradationColorMarker::ColorStop, stop);
         made.append(marker);
         if (i + 1 < stops.size()) {
             // An emphasis marker keeps being the selected one while its stop
@@ -108,7 +108,7 @@ double VRNGradationColorStrip::currentMarkerPosition() const
         return 0;
     const auto &stop = m_selected->colorRepresentationViewModel();
     return m_selected->type() == VRNGradationColorMarker::ColorStop ? stop->gradationColorPosition()
-                                                                     : stop->gradationEmphasis();
+                                                                    : stop->gradationEmphasis();
 }
 
 void VRNGradationColorStrip::setCurrentMarkerPosition(double position)
@@ -243,7 +243,8 @@ bool VRNGradationColorStrip::isDraggedMarkerDeleted() const
     return m_dragged && !m_markers.contains(m_dragged);
 }
 
-double VRNGradationColorStrip::emphasisForOrigin(double x, const VRNGradationColorMarker &marker) const
+double VRNGradationColorStrip::emphasisForOrigin(double x,
+                                                 const VRNGradationColorMarker &marker) const
 {
     const qsizetype i = indexOfMarker(&marker);
     if (i <= 0 || i >= m_markers.size() - 1)

@@ -49,7 +49,8 @@ public:
 
     VRNGradationColorMarkerPtr selectedMarker() const { return m_selected; }
     void selectMarker(const VRNGradationColorMarkerPtr &marker);
-    std::shared_ptr<VRNKPLColorRepresentationViewModel> selectedColorRepresentationViewModel() const;
+    std::shared_ptr<VRNKPLColorRepresentationViewModel>
+    selectedColorRepresentationViewModel() const;
     // The selected stop's position, or the selected emphasis; 0 without
     // selection. Setting it is clamped to the limits and written through the
     // selected stop's view model.

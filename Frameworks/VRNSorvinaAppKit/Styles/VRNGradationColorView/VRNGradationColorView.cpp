@@ -70,8 +70,8 @@ void VRNGradationColorView::drawMarker(const VRNGradationColorMarker &marker,
     const Rect rect = m_strip.rectForMarker(marker);
     if (rect.size.width <= 0)
         return;
-    const Color frame = marker.isSelected() ? Color::deviceRGB(0.1, 0.35, 0.85)
-                                            : Color::deviceGray(0.25);
+    const Color frame =
+        marker.isSelected() ? Color::deviceRGB(0.1, 0.35, 0.85) : Color::deviceGray(0.25);
     const double x = rect.origin.x, y = rect.origin.y;
     const double w = rect.size.width, h = rect.size.height;
     BezierPath shape;

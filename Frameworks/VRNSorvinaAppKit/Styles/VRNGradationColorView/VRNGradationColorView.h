@@ -31,7 +31,8 @@ public:
     void setFrame(const platform::Rect &frame) override;
 
 private:
-    void drawMarker(const VRNGradationColorMarker &marker, platform::GraphicsContext &context) const;
+    void drawMarker(const VRNGradationColorMarker &marker,
+                    platform::GraphicsContext &context) const;
 
     VRNGradationColorStrip m_strip;
     bool m_enabled = true;

@@ -107,8 +107,8 @@ QList<KPLGenericStylePtr> VRNKPLStyleRemoveDialog::stylesNeedingExplicitReplacem
     return {};
 }
 
-QList<KPLGenericStylePtr>
-VRNKPLStyleRemoveDialog::replacementCandidates(const VRNKPLStyleReplacementConfiguration &configuration)
+QList<KPLGenericStylePtr> VRNKPLStyleRemoveDialog::replacementCandidates(
+    const VRNKPLStyleReplacementConfiguration &configuration)
 {
     const auto &styles = configuration.stylesToRemove();
     const auto &manager = configuration.styleManager();
@@ -198,9 +198,9 @@ void VRNKPLStyleRemoveDialog::showReplacement(
         alert.setAlertStyle(AlertStyle::Informational);
         alert.setMessageText(removeDialogText(QStringLiteral("RemoveLastObjectAlertTitle")));
         const auto &first = configuration.stylesToRemove().first();
-        alert.setInformativeText(removeDialogText(QStringLiteral("RemoveLastObjectAlertText"))
-                                     .arg(removeDialogTypeName(configuration),
-                                          first ? first->name() : QString()));
+        alert.setInformativeText(
+            removeDialogText(QStringLiteral("RemoveLastObjectAlertText"))
+                .arg(removeDialogTypeName(configuration), first ? first->name() : QString()));
         alert.runModal();
         completionHandler(true, Error());
         return;
@@ -208,20 +208,19 @@ void VRNKPLStyleRemoveDialog::showReplacement(
     const auto window = replacementWindowController();
     window->setTitle(replacementTitle(configuration));
     window->setReplacementStyleArray(candidates);
-    window->runModalWithCompletionHandler(
-        [&](long returnCode, const KPLGenericStylePtr &selected) {
-            if (returnCode != ReplaceReturnCode) {
-                completionHandler(true, Error());
-                return;
-            }
-            Error error;
-            if (!validateReplacement(selected, needing, configuration, &error)) {
-                completionHandler(false, error);
-                return;
-            }
-            const bool replaced = performReplacement(configuration, needing, selected, &error);
-            completionHandler(replaced, replaced ? Error() : error);
-        });
+    window->runModalWithCompletionHandler([&](long returnCode, const KPLGenericStylePtr &selected) {
+        if (returnCode != ReplaceReturnCode) {
+            completionHandler(true, Error());
+            return;
+        }
+        Error error;
+        if (!validateReplacement(selected, needing, configuration, &error)) {
+            completionHandler(false, error);
+            return;
+        }
+        const bool replaced = performReplacement(configuration, needing, selected, &error);
+        completionHandler(replaced, replaced ? Error() : error);
+    });
 }
 
 bool VRNKPLStyleRemoveDialog::performRemoval(
@@ -233,15 +232,17 @@ bool VRNKPLStyleRemoveDialog::performRemoval(
         VRNRemoveStyleCmd::staticClass(),
         [&](const VRNCommandPtr &command, Error *prepError) {
             IndexSet indexes;
-            const QList<KPLGenericStylePtr> listed = manager ? manager->styles() : QList<KPLGenericStylePtr>();
+            const QList<KPLGenericStylePtr> listed =
+                manager ? manager->styles() : QList<KPLGenericStylePtr>();
             for (qsizetype i = 0; i < listed.size(); ++i)
                 if (!listed[i]->isProtected() &&
                     removeDialogContainsIdentical(configuration.stylesToRemove(), listed[i].get()))
                     indexes.add(qint64(i));
             if (target)
                 command->setTarget(target);
-            const bool prepared = static_cast<VRNRemoveStyleCmd &>(*command).prepareWithStyleManager(
-                manager, indexes, prepError);
+            const bool prepared =
+                static_cast<VRNRemoveStyleCmd &>(*command).prepareWithStyleManager(manager, indexes,
+                                                                                   prepError);
             command->setName(configuration.actionName());
             return prepared;
         },
@@ -256,9 +257,9 @@ bool VRNKPLStyleRemoveDialog::validateReplacement(
     for (const auto &style : needing) {
         if (!replacement || !manager || !manager->canReplaceStyle(style, replacement, {})) {
             if (error)
-                *error = Error::withDescription(
-                    errorDomain(), ReplacementRefused,
-                    removeDialogText(QStringLiteral("ReplacementRefused")));
+                *error =
+                    Error::withDescription(errorDomain(), ReplacementRefused,
+                                           removeDialogText(QStringLiteral("ReplacementRefused")));
             return false;
         }
     }

@@ -42,8 +42,8 @@ void VRNKPLStyleReplacementWindowController::loadWindow()
     const auto content = made->contentView();
 
     // The content view is not flipped: the buttons sit at the bottom.
-    m_titleField = create<TextField>(
-        Rect(16, ReplacementWindowHeight - 44, ReplacementWindowWidth - 32, 28));
+    m_titleField =
+        create<TextField>(Rect(16, ReplacementWindowHeight - 44, ReplacementWindowWidth - 32, 28));
     m_titleField->setEditable(false);
     m_titleField->setSelectable(false);
     m_titleField->setBezeled(false);
@@ -51,8 +51,8 @@ void VRNKPLStyleReplacementWindowController::loadWindow()
     m_titleField->setStringValue(m_title);
     content->addSubview(m_titleField);
 
-    m_table = create<TableView>(
-        Rect(16, 60, ReplacementWindowWidth - 32, ReplacementWindowHeight - 112));
+    m_table =
+        create<TableView>(Rect(16, 60, ReplacementWindowWidth - 32, ReplacementWindowHeight - 112));
     auto column = create<TableColumn>(QStringLiteral("name"));
     column->setTitle(replacementWindowText(QStringLiteral("ColumnName")));
     column->setWidth(ReplacementWindowWidth - 50);
@@ -129,7 +129,7 @@ int VRNKPLStyleReplacementWindowController::numberOfRowsInTableView(TableView &)
 }
 
 QVariant VRNKPLStyleReplacementWindowController::objectValueForTableColumn(TableView &,
-                                                                          TableColumn *, int row)
+                                                                           TableColumn *, int row)
 {
     if (row < 0 || row >= m_candidates.size() || !m_candidates[row])
         return {};

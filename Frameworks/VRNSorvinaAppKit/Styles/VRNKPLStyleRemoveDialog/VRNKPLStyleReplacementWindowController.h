@@ -22,8 +22,8 @@ class VRNKPLStyleReplacementWindowController : public platform::WindowController
     PLATFORM_OBJECT(VRNKPLStyleReplacementWindowController, platform::WindowController)
 
 public:
-    using Completion = std::function<void(long returnCode,
-                                          const std::shared_ptr<KPLGenericStyle> &selected)>;
+    using Completion =
+        std::function<void(long returnCode, const std::shared_ptr<KPLGenericStyle> &selected)>;
 
     QString title() const { return m_title; }
     void setTitle(const QString &title);

@@ -51,8 +51,8 @@ Error styleListError(qint64 code, const QString &key, const QString &path)
 }
 
 // The document model of the manager and the document that owns it.
-bool styleListDocument(const VRNKPLGenericStyleManagerViewModel &viewModel,
-                       KPLObjectPtr *model, ObjectPtr *document)
+bool styleListDocument(const VRNKPLGenericStyleManagerViewModel &viewModel, KPLObjectPtr *model,
+                       ObjectPtr *document)
 {
     const auto manager = viewModel.styleManager();
     *model = manager ? manager->documentModel() : nullptr;
@@ -184,14 +184,15 @@ bool loadStyleList(const VRNKPLGenericStyleManagerViewModel &viewModel, const QS
         }
         unarchiver.finishDecoding();
         if (unarchiver.hasFailed()) {
-            setError(error, styleListError(StyleListUnreadable, QStringLiteral("Unreadable"), path));
+            setError(error,
+                     styleListError(StyleListUnreadable, QStringLiteral("Unreadable"), path));
             return false;
         }
         const Class *kind = styleListManagedClass(*manager);
-        const bool ofKind = isList && kind && std::all_of(root.begin(), root.end(),
-                                                         [kind](const ObjectPtr &object) {
-                                                             return object && object->isKindOf(*kind);
-                                                         });
+        const bool ofKind = isList && kind &&
+                            std::all_of(root.begin(), root.end(), [kind](const ObjectPtr &object) {
+                                return object && object->isKindOf(*kind);
+                            });
         if (!ofKind) {
             setError(error, styleListError(StyleListNotAList, QStringLiteral("NotAList"), path));
             return false;
@@ -208,8 +209,8 @@ bool loadStyleList(const VRNKPLGenericStyleManagerViewModel &viewModel, const QS
     if (fresh.isEmpty())
         return true;
 
-    const QString actionName =
-        styleListText(QStringLiteral("StyleListLoaded")).arg(viewModel.localizedManagedStyleTypeName());
+    const QString actionName = styleListText(QStringLiteral("StyleListLoaded"))
+                                   .arg(viewModel.localizedManagedStyleTypeName());
     qint64 count = 0;
     Error addError;
     const bool ended = VRNAppKit::processCommandSequenceWithBlock(

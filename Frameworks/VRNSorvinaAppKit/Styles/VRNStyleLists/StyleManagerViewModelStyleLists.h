@@ -26,9 +26,9 @@ namespace VRNSorvinaAppKit {
 
 QString styleListErrorDomain(); // "….Sorvina.VRNStyleLists"
 enum StyleListErrorCode : qint64 {
-    StyleListNotAList = 1,      // the root is no array of the manager's styles
-    StyleListNoDocument = 2,    // the manager belongs to no document
-    StyleListUnreadable = 3,    // the file could not be read or decoded
+    StyleListNotAList = 1,   // the root is no array of the manager's styles
+    StyleListNoDocument = 2, // the manager belongs to no document
+    StyleListUnreadable = 3, // the file could not be read or decoded
 };
 
 // The list type of the view model's kind. A view model without a list type

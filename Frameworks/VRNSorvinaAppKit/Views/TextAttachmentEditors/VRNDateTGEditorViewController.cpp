@@ -111,8 +111,8 @@ QStringList VRNDateTGEditorViewController::datePatterns() const
     return patterns;
 }
 
-std::shared_ptr<KPLGenericStyle> VRNDateTGEditorViewController::styleWithPattern(
-    const QString &pattern) const
+std::shared_ptr<KPLGenericStyle>
+VRNDateTGEditorViewController::styleWithPattern(const QString &pattern) const
 {
     const auto model = documentModel();
     if (!model)

@@ -35,8 +35,8 @@ VRNTextAttachmentEditorRegistry &VRNTextAttachmentEditorRegistry::sharedRegistry
 void VRNTextAttachmentEditorRegistry::registerTextAttachmentEditorClass(
     const Class &editorClass, const VRNTextAttachmentHandlerProtocol *handler)
 {
-    PLATFORM_ASSERT(handler != nullptr &&
-                        editorClass.isSubclassOf(VRNTextAttachmentEditorViewController::staticClass()),
+    PLATFORM_ASSERT(handler != nullptr && editorClass.isSubclassOf(
+                                              VRNTextAttachmentEditorViewController::staticClass()),
                     QStringLiteral("Invalid parameter not satisfying: attachmentHandler != nil && "
                                    "anEditorClass != nil && [anEditorClass isSubclassOfClass:"
                                    "[VRNTextAttachmentEditorViewController class]]"));

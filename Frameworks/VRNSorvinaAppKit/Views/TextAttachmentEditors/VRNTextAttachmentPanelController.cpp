@@ -1,8 +1,8 @@
 #include "Views/TextAttachmentEditors/VRNTextAttachmentPanelController.h"
 
+#include "VRNSorvinaAppKit.h"
 #include "Views/TextAttachmentEditors/VRNTextAttachmentEditorRegistry.h"
 #include "Views/TextAttachmentEditors/VRNTextAttachmentEditorViewController.h"
-#include "VRNSorvinaAppKit.h"
 
 #include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
 

@@ -58,9 +58,8 @@ PropertiesWindow propertiesDocumentWindow(const QString &title, const Rect &fram
 void propertiesMakeMain(const PropertiesWindow &shown)
 {
     shown.window->makeKeyAndOrderFront(nullptr);
-    const bool main = testsupport::spinUntil([&] {
-        return Application::sharedApplication()->mainWindow() == shown.window;
-    });
+    const bool main = testsupport::spinUntil(
+        [&] { return Application::sharedApplication()->mainWindow() == shown.window; });
     ASSERT_TRUE(main);
     testsupport::spinEventLoop(50);
 }
@@ -79,13 +78,13 @@ TEST(DocumentPropertiesPanel, FollowsTheMainDocumentAndCommitsOnSwitchAndClose)
     VRNAppKit::CommandEntryHooks hooks;
     hooks.currentDocument = [] {
         const auto main = Application::sharedApplication()->mainWindow();
-        const auto controller = std::dynamic_pointer_cast<WindowController>(
-            main ? main->windowController() : nullptr);
+        const auto controller =
+            std::dynamic_pointer_cast<WindowController>(main ? main->windowController() : nullptr);
         return controller ? ObjectPtr(controller->document()) : ObjectPtr();
     };
     VRNAppKit::setCommandEntryHooks(hooks);
-    PropertiesWindow first = propertiesDocumentWindow(QStringLiteral("Spring catalogue"),
-                                                      Rect(30, 30, 700, 500));
+    PropertiesWindow first =
+        propertiesDocumentWindow(QStringLiteral("Spring catalogue"), Rect(30, 30, 700, 500));
     PropertiesWindow second =
         propertiesDocumentWindow(QStringLiteral("Price list"), Rect(760, 30, 700, 500));
     propertiesMakeMain(first);
@@ -103,7 +102,8 @@ TEST(DocumentPropertiesPanel, FollowsTheMainDocumentAndCommitsOnSwitchAndClose)
     panel->window()->widget()->grab().save(
         testsupport::screenshotPath(QStringLiteral("document-properties.png")));
     propertiesMakeMain(second);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return panel->inspectedDocument() == second.document; }));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return panel->inspectedDocument() == second.document; }));
     EXPECT_EQ(first.document->documentViewModel()->metadataAuthor(), QStringLiteral("R. Okafor"));
     EXPECT_EQ(panel->titleField()->stringValue(), QStringLiteral("Price list"));
     EXPECT_EQ(panel->authorField()->stringValue(),
@@ -115,7 +115,8 @@ TEST(DocumentPropertiesPanel, FollowsTheMainDocumentAndCommitsOnSwitchAndClose)
     second.window->close();
     EXPECT_EQ(second.document->documentViewModel()->metadataComment(),
               QStringLiteral("Valid from May"));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return panel->inspectedDocument() != second.document; }));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return panel->inspectedDocument() != second.document; }));
 
     panel->window()->orderOut(nullptr);
     first.window->close();

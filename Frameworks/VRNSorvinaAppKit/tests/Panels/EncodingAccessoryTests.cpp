@@ -34,8 +34,8 @@ TEST(EncodingAccessory, OpenPanelOffersTheEncodings)
     Application::sharedApplication();
     std::shared_ptr<VRNEncodingPopUpButton> popUp;
     std::shared_ptr<Button> checkBox;
-    const auto plain = VRNOpenSaveAccessoryOwner::encodingAccessory(AccessoryUTF8, false, &popUp,
-                                                                    &checkBox);
+    const auto plain =
+        VRNOpenSaveAccessoryOwner::encodingAccessory(AccessoryUTF8, false, &popUp, &checkBox);
     ASSERT_TRUE(plain && popUp && checkBox);
     EXPECT_EQ(popUp->encodingCell().selectedEncoding(), AccessoryUTF8);
     EXPECT_NE(popUp->encodingCell().items().first().tag, -1);
@@ -60,7 +60,8 @@ TEST(EncodingAccessory, OpenPanelOffersTheEncodings)
         }
         QApplication::processEvents();
         if (dialog) {
-            dialog->grab().save(testsupport::screenshotPath(QStringLiteral("encoding-accessory.png")));
+            dialog->grab().save(
+                testsupport::screenshotPath(QStringLiteral("encoding-accessory.png")));
             testsupport::answerFileDialog(qobject_cast<QFileDialog *>(dialog), QString());
         }
     });

@@ -40,8 +40,8 @@ TEST(TextFieldPanel, DateFieldIsRestyledFromThePanel)
         VRNTextStorage::textStorageWithAttributedString(AttributedString(QStringLiteral("On ")));
     storage->setOwner(content);
     const auto text = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
-        QStringLiteral("VRNDateTextGenerator"), VRNDateTextGenerator::CurrentDate, storage.get(),
-        3, model, {});
+        QStringLiteral("VRNDateTextGenerator"), VRNDateTextGenerator::CurrentDate, storage.get(), 3,
+        model, {});
     ASSERT_TRUE(text);
     storage->insertAttributedString(*text, 3);
     storage->fixReferencesInRange(Range(3, text->length()));
@@ -73,7 +73,8 @@ TEST(TextFieldPanel, DateFieldIsRestyledFromThePanel)
     QWidget *apply = panel->applyButton()->controlWidget();
     QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
     testsupport::spinEventLoop(50);
-    const QString expected = QLocale().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy"));
+    const QString expected =
+        QLocale().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy"));
     EXPECT_EQ(storage->string().mid(4), expected);
     EXPECT_TRUE(undo->canUndo());
     undo->undo();

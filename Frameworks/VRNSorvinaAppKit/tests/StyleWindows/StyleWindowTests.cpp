@@ -225,7 +225,8 @@ TEST(StyleWindows, GradationStripIsWorkedWithTheMouse)
     };
     ASSERT_EQ(view->strip().markers().size(), 5);
     testsupport::spinEventLoop(100);
-    window->widget()->grab().save(testsupport::screenshotPath(QStringLiteral("gradation-strip.png")));
+    window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("gradation-strip.png")));
 
     QWindow *handle = window->widget()->windowHandle();
     QWidget *viewWidget = view->widget();
@@ -234,8 +235,8 @@ TEST(StyleWindows, GradationStripIsWorkedWithTheMouse)
         return QPoint(int(inView.x), int(view->bounds().size.height - inView.y));
     };
     const Rect middle = view->strip().rectForMarker(*view->strip().markers()[2]);
-    const QPoint from = viewWidget->mapTo(viewWidget->window(),
-                                          widgetPoint(Point(middle.origin.x + 5, middle.origin.y + 6)));
+    const QPoint from = viewWidget->mapTo(
+        viewWidget->window(), widgetPoint(Point(middle.origin.x + 5, middle.origin.y + 6)));
     const QPoint to = from + QPoint(0, 40);
     appkittests::dragBetween(handle, from, to);
     EXPECT_EQ(gradation->countOfColorRepresentations(), 2);
@@ -243,9 +244,10 @@ TEST(StyleWindows, GradationStripIsWorkedWithTheMouse)
     EXPECT_FALSE(view->strip().selectedMarker());
 
     const Rect band = view->strip().colorMarkerArea();
-    appkittests::clickAt(handle, viewWidget->mapTo(viewWidget->window(),
-                                                   widgetPoint(Point(band.origin.x + 0.25 * band.size.width,
-                                                                     band.origin.y + 6))));
+    appkittests::clickAt(
+        handle, viewWidget->mapTo(
+                    viewWidget->window(),
+                    widgetPoint(Point(band.origin.x + 0.25 * band.size.width, band.origin.y + 6))));
     ASSERT_EQ(gradation->countOfColorRepresentations(), 3);
     EXPECT_NEAR(gradation->colorRepresentations()[1]->gradationColorPosition(), 0.25, 0.02);
     ASSERT_TRUE(view->strip().selectedColorRepresentationViewModel());
@@ -266,8 +268,9 @@ TEST(StyleWindows, StyleListPanelsSaveAndLoad)
         style->setProtected(true);
     source.addColor(QStringLiteral("Brick"), Color::deviceRGB(0.7, 0.2, 0.1));
     source.addColor(QStringLiteral("Moss"), Color::deviceRGB(0.3, 0.5, 0.2));
-    const auto sourceColors = VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
-        VRNKPLColorManagerViewModel>(source.colors);
+    const auto sourceColors =
+        VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<VRNKPLColorManagerViewModel>(
+            source.colors);
     const QString path =
         QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("panel.sorvinacolors"));
     const auto findDialog = [] { return QApplication::activeModalWidget(); };
@@ -280,8 +283,9 @@ TEST(StyleWindows, StyleListPanelsSaveAndLoad)
 
     StyleWindowDocument target;
     const qsizetype before = target.colors->styles().size();
-    const auto targetColors = VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
-        VRNKPLColorManagerViewModel>(target.colors);
+    const auto targetColors =
+        VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<VRNKPLColorManagerViewModel>(
+            target.colors);
     styleWindowWhenShown(findDialog, [path](QWidget *dialog) {
         testsupport::answerFileDialog(qobject_cast<QFileDialog *>(dialog), path);
     });

@@ -42,7 +42,8 @@ struct StripTestGradation
             gradation->removeColorRepresentationAtIndex(0);
         for (double position : positions) {
             gradation->addColorRepresentation(KPLColorRepresentation::colorRepresentationWithColor(
-                KPLColor::createColorWithNSColor(Color::deviceRGB(position, 0, 1 - position), model),
+                KPLColor::createColorWithNSColor(Color::deviceRGB(position, 0, 1 - position),
+                                                 model),
                 position));
         }
         model->colorManager()->addStyle(gradation);

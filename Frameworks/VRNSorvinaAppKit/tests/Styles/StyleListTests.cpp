@@ -48,7 +48,8 @@ struct ListTestDocument
         colors = VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
             VRNKPLColorManagerViewModel>(document->model()->colorManager());
         paragraphs = VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
-            VRNKPLTextParagraphStyleManagerViewModel>(document->model()->textParagraphStyleManager());
+            VRNKPLTextParagraphStyleManagerViewModel>(
+            document->model()->textParagraphStyleManager());
         document->undoManager()->removeAllActions();
     }
     ~ListTestDocument() { VRNAppKit::setCommandEntryHooks({}); }
@@ -111,7 +112,9 @@ TEST(StyleLists, SavedColoursLoadIntoAnotherDocumentOnce)
     EXPECT_EQ(testsupport::plistlibEval(
                   path,
                   "(type(root).__name__, len(root), sorted(set(classname(entry(u)) for u in root)),"
-                  " [deref(entry(u)['" "name" "']) if 'name' in entry(u) else '-' for u in root])",
+                  " [deref(entry(u)['"
+                  "name"
+                  "']) if 'name' in entry(u) else '-' for u in root])",
                   &pythonError)
                   .section(QLatin1Char(' '), 0, 2),
               QStringLiteral("list 3 ['KPLColor']"))
@@ -126,9 +129,9 @@ TEST(StyleLists, SavedColoursLoadIntoAnotherDocumentOnce)
     EXPECT_EQ(added, 3);
     EXPECT_EQ(target.colorCount(), before + 3);
     const QStringList names = target.document->model()->colorManager()->arrayOfStyleNames();
-    EXPECT_EQ(names.mid(names.size() - 3),
-              (QStringList{QStringLiteral("Brick"), QStringLiteral("Moss"),
-                           QStringLiteral("Slate")}));
+    EXPECT_EQ(
+        names.mid(names.size() - 3),
+        (QStringList{QStringLiteral("Brick"), QStringLiteral("Moss"), QStringLiteral("Slate")}));
     const auto undo = target.document->undoManager();
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Load List of Colors"));
 
@@ -148,8 +151,8 @@ TEST(StyleLists, FilesOfAnotherKindAreRefused)
 {
     ListTestDocument source;
     const QString colors = listTestWriteThreeColors(source, QStringLiteral("colors.sorvinacolors"));
-    const QString renamed =
-        QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("renamed.sorvinaparagraphstyles"));
+    const QString renamed = QDir(testsupport::temporaryFolder())
+                                .filePath(QStringLiteral("renamed.sorvinaparagraphstyles"));
     ASSERT_TRUE(QFile::copy(colors, renamed));
     const QString garbage = testsupport::saveTemporary(QByteArray("bplist00 not really"),
                                                        QStringLiteral("garbage.sorvinacolors"));

@@ -80,7 +80,7 @@ struct RemovalTestDocument
         for (int i = 0; i < 3; ++i) {
             auto color = KPLColor::createColorWithNSColor(values[i], document->model());
             color->setColorFlags(0);
-        color->setName(QString::fromLatin1(names[i]));
+            color->setName(QString::fromLatin1(names[i]));
             colors->addStyle(color);
             added.append(color);
         }

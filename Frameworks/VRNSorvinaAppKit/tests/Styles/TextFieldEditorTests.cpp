@@ -45,8 +45,8 @@ TEST(TextFieldEditors, DateEditorAppliesPatternAndKindInOneUndoStep)
         VRNTextStorage::textStorageWithAttributedString(AttributedString(QStringLiteral("Date: ")));
     storage->setOwner(content);
     const auto text = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
-        QStringLiteral("VRNDateTextGenerator"), VRNDateTextGenerator::CurrentDate, storage.get(),
-        6, model, {});
+        QStringLiteral("VRNDateTextGenerator"), VRNDateTextGenerator::CurrentDate, storage.get(), 6,
+        model, {});
     ASSERT_TRUE(text);
     storage->insertAttributedString(*text, 6);
     storage->fixReferencesInRange(Range(6, text->length()));
