@@ -29,10 +29,10 @@ std::shared_ptr<KPLGenericStyle> popUpStyleOf(const ObjectPtr &element)
 
 QString VRNStylePopUpButton::noSelectionPlaceholder() const
 {
-    return m_placeholder.isNull() ? VRNSorvinaAppKit::localizedString(
-                                        QStringLiteral("NoSelection"),
-                                        QStringLiteral("VRNStylePopUpButton"))
-                                  : m_placeholder;
+    return m_placeholder.isNull()
+               ? VRNSorvinaAppKit::localizedString(QStringLiteral("NoSelection"),
+                                                   QStringLiteral("VRNStylePopUpButton"))
+               : m_placeholder;
 }
 
 void VRNStylePopUpButton::setContent(const QList<ObjectPtr> &content)
@@ -69,7 +69,8 @@ int VRNStylePopUpButton::indexOfItemForObject(const ObjectPtr &object) const
         if (m_content[i] == object || (target && popUpStyleOf(m_content[i]) == target))
             return int(i) + offset;
     for (qsizetype i = 0; i < m_content.size(); ++i)
-        if (const auto style = popUpStyleOf(m_content[i]); style && style->matchesObject(object.get()))
+        if (const auto style = popUpStyleOf(m_content[i]);
+            style && style->matchesObject(object.get()))
             return int(i) + offset;
     return -1;
 }
@@ -96,5 +97,5 @@ ObjectPtr VRNStylePopUpButton::selectedStyle() const
 {
     const int index = indexOfSelectedItem() - (m_showsPlaceholder ? 1 : 0);
     return index >= 0 && index < m_content.size() ? ObjectPtr(popUpStyleOf(m_content[index]))
-                                                   : nullptr;
+                                                  : nullptr;
 }

@@ -34,8 +34,9 @@ TEST(StylePopUp, ColoursAreChosenByValueAndByTheUser)
     ochre->setColorFlags(0);
     ochre->setName(QStringLiteral("Ochre"));
     colors->addStyle(ochre);
-    const auto viewModel = VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
-        VRNKPLColorManagerViewModel>(colors);
+    const auto viewModel =
+        VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<VRNKPLColorManagerViewModel>(
+            colors);
 
     const auto window = testsupport::shownWindow(320, 80);
     auto popUp = create<VRNStylePopUpButton>(Rect(20, 24, 280, 28));
@@ -50,7 +51,8 @@ TEST(StylePopUp, ColoursAreChosenByValueAndByTheUser)
     popUp->setSelectedObject(free);
     EXPECT_FALSE(popUp->showsNoSelection());
     EXPECT_EQ(popUp->selectedStyle(), ObjectPtr(ochre));
-    const auto odd = KPLColor::createColorWithNSColor(Color::deviceRGB(0.123, 0.456, 0.789), nullptr);
+    const auto odd =
+        KPLColor::createColorWithNSColor(Color::deviceRGB(0.123, 0.456, 0.789), nullptr);
     EXPECT_EQ(popUp->indexOfItemForObject(odd), -1);
     popUp->setSelectedObject(odd);
     EXPECT_TRUE(popUp->showsNoSelection());
