@@ -10,6 +10,7 @@
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNDocumentGridEditor/VRNDocumentGridEditor.h"
+#include "Dialogs/VRNDocumentPropertiesPanel/VRNDocumentPropertiesPanelController.h"
 #include "Dialogs/VRNHelplineDialogs/VRNHelplineDialogs.h"
 #include "Dialogs/VRNNewDocumentAssistant/VRNNewDocumentAssistant.h"
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
@@ -60,6 +61,11 @@ void AppDelegate::checkForUpdates(Object *)
 void AppDelegate::showPlugInList(Object *)
 {
     PlugInListController::sharedPlugInListController()->showWindow(nullptr);
+}
+
+void AppDelegate::toggleDocumentPropertiesPanel(Object *sender)
+{
+    VRNDocumentPropertiesPanelController::sharedController()->toggleDocumentPropertiesPanel(sender);
 }
 
 void AppDelegate::showPreferences(Object *)
@@ -383,6 +389,8 @@ bool AppDelegate::validateMenuItem(const MenuItem &constItem)
                                 : QStringLiteral("AppShowInspectorsString")));
         return true;
     }
+    if (action == QLatin1String("toggleDocumentPropertiesPanel:"))
+        return VRNDocumentPropertiesPanelController::sharedController()->validateMenuItem(item);
     if (action == QLatin1String("toggleToolboxPanel:")) {
         const auto panel = VRNToolBoxPanel::sharedToolBoxPanel();
         const bool visible = panel->isWindowLoaded() && panel->window()->isVisible();

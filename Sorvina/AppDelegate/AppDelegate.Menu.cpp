@@ -77,6 +77,8 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     file->addItem(MenuItem::separatorItem());
     addItem(file, QStringLiteral("Document Set&up…"), QStringLiteral("showDocumentSetup:"), "P");
     addItem(file, QStringLiteral("Page &Layout…"), QStringLiteral("runPageLayout:"));
+    addItem(file, QStringLiteral("Show Document &Info"),
+            QStringLiteral("toggleDocumentPropertiesPanel:"));
     addItem(file, QStringLiteral("E&xport…"), QStringLiteral("export:"), "E");
     addItem(file, QStringLiteral("Save as P&DF…"), QStringLiteral("saveDocumentAsPDFTo:"));
     addItem(file, QStringLiteral("&Print…"), QStringLiteral("printDocument:"), "p");

@@ -72,6 +72,8 @@ PLATFORM_DEFINE_CLASS(AppDelegate, [](Class &cls) {
     cls.addAction(QStringLiteral("checkForUpdates:"), &AppDelegate::checkForUpdates);
     cls.addAction(QStringLiteral("showPlugInList:"), &AppDelegate::showPlugInList);
     cls.addAction(QStringLiteral("showPreferences:"), &AppDelegate::showPreferences);
+    cls.addAction(QStringLiteral("toggleDocumentPropertiesPanel:"),
+                  &AppDelegate::toggleDocumentPropertiesPanel);
     cls.addAction(QStringLiteral("showWelcomeWindow:"), &AppDelegate::showWelcomeWindow);
     cls.addAction(QStringLiteral("showNewDocumentFromTemplate:"),
                   &AppDelegate::showNewDocumentFromTemplate);

@@ -94,6 +94,8 @@ class AppDelegate : public VRNSorvinaAppDelegate,
     void checkForUpdates(platform::Object *sender);
     void showPlugInList(platform::Object *sender);
     void showPreferences(platform::Object *sender);
+    // Shows or hides the document properties panel.
+    void toggleDocumentPropertiesPanel(platform::Object *sender);
     void showWelcomeWindow(platform::Object *sender);
     // The template chooser; its result is not used.
     void showNewDocumentFromTemplate(platform::Object *sender);
