@@ -238,8 +238,7 @@ TEST(LayoutViewPaste, FramesGoFromOneDocumentToAnother)
     EXPECT_EQ(frames[before]->documentModel(), to->shown->document->model());
     to->screenshot(QStringLiteral("frames-pasted-into-second-document.png"));
     // Each document undoes its own steps.
-    EXPECT_FALSE(from->shown->document->undoManager()->undoActionName() ==
-                 QStringLiteral("Paste"));
+    EXPECT_FALSE(from->shown->document->undoManager()->undoActionName() == QStringLiteral("Paste"));
     to->shown->document->undoManager()->undo();
     EXPECT_EQ(framesOnPage(*to).size(), before);
     EXPECT_EQ(framesOnPage(*from).size(), fromCount);
@@ -364,8 +363,8 @@ TEST(LayoutViewPaste, ForeignFrameDataIsRefused)
     for (const Case &c : cases) {
         pasteboard->clearContents();
         pasteboard->setData(c.data, VRNSorvinaFrameRepresentationsPboardType);
-        for (const Qt::KeyboardModifiers keys :
-             {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        for (const Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                                 Qt::ControlModifier | Qt::ShiftModifier}) {
             const QStringList alerts =
                 alertsDuring([&] { pressShortcut(*window, Qt::Key_V, keys); });
             ASSERT_EQ(alerts.size(), 1) << c.what;
