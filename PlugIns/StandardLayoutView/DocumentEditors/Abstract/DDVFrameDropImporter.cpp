@@ -55,10 +55,10 @@ dropLayerOfView(const std::shared_ptr<KPXAbstractView> &layerView)
 {
     auto *controller =
         layerView ? dynamic_cast<KPLRepresentationController *>(layerView->controller()) : nullptr;
-    const auto representation = controller
-                                    ? std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
-                                          controller->representation())
-                                    : nullptr;
+    const auto representation =
+        controller ? std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+                         controller->representation())
+                   : nullptr;
     return representation ? representation->pageContainerLayer() : nullptr;
 }
 
@@ -82,10 +82,10 @@ bool droppedPictureDecodes(KPLContent &content, Error *error)
     Error failure;
     if (images->imageForContent(&content, &failure))
         return true;
-    setError(error, !failure.isNull() ? failure
-                                      : Error::withDescription(
-                                            VRNSorvinaCoreErrorDomain, 259,
-                                            QStringLiteral("The picture could not be read.")));
+    setError(error, !failure.isNull()
+                        ? failure
+                        : Error::withDescription(VRNSorvinaCoreErrorDomain, 259,
+                                                 QStringLiteral("The picture could not be read.")));
     return false;
 }
 
@@ -149,9 +149,9 @@ std::shared_ptr<KPXAbstractView> DDVFrameDropImporter::destination(const Draggin
         const Source &last = dragged.last();
         const bool takes =
             controller && !owner->checkViewFlag(KPXViewProtected) &&
-            (last.file.isLocalFile() ? controller->canReplaceContentWithFileAtURL(last.file, model)
-                                     : controller->canReplaceContentWithContentOfType(
-                                           last.dataType, model));
+            (last.file.isLocalFile()
+                 ? controller->canReplaceContentWithFileAtURL(last.file, model)
+                 : controller->canReplaceContentWithContentOfType(last.dataType, model));
         return takes ? owner : nullptr;
     }
     return layerView;
@@ -190,9 +190,8 @@ bool DDVFrameDropImporter::addFrameForImportedContent(const std::shared_ptr<KPLC
     const auto model = docView ? docView->documentModel() : nullptr;
     if (!model || !content)
         return false;
-    const auto layerView =
-        KPLDocViewPosDescriptor::createForDocView(docView, at, DropSearchFlags)
-            ->selectedPageContainerLayerViewWithRelPos();
+    const auto layerView = KPLDocViewPosDescriptor::createForDocView(docView, at, DropSearchFlags)
+                               ->selectedPageContainerLayerViewWithRelPos();
     const auto layer = dropLayerOfView(layerView);
     if (!layer)
         return false;
@@ -252,15 +251,17 @@ bool DDVFrameDropImporter::importDrop(const DraggingInfo &info)
     if (std::dynamic_pointer_cast<KPLFrameView>(target)) {
         // Only the first dragged thing goes into the frame.
         auto *controller = dynamic_cast<KPLShapeRepresentationController *>(target->controller());
-        const auto frame = controller ? std::dynamic_pointer_cast<KPLShapeRepresentation>(
-                                            controller->representation())
-                                      : nullptr;
+        const auto frame =
+            controller
+                ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+                : nullptr;
         const auto operation = frame ? importOperationFor(dragged.first(), model) : nullptr;
         if (!operation)
             return false;
         operation->setImportOptions({{kKPLImportOptionAdjustRule, ReplaceAdjustRule}});
         operation->setCompletionBlockWithSuccess(
-            [weakView, frame](KPLContentImportOperation &, const std::shared_ptr<KPLContent> &content) {
+            [weakView, frame](KPLContentImportOperation &,
+                              const std::shared_ptr<KPLContent> &content) {
                 const auto view = weakView.lock();
                 if (!view)
                     return;
@@ -289,7 +290,8 @@ bool DDVFrameDropImporter::importDrop(const DraggingInfo &info)
             continue;
         operation->setImportOptions({{kKPLImportOptionAdjustRule, NewFrameAdjustRule}});
         operation->setCompletionBlockWithSuccess(
-            [weakView, at](KPLContentImportOperation &, const std::shared_ptr<KPLContent> &content) {
+            [weakView, at](KPLContentImportOperation &,
+                           const std::shared_ptr<KPLContent> &content) {
                 const auto view = weakView.lock();
                 if (!view)
                     return;

@@ -114,8 +114,8 @@ TEST(LayoutViewDrop, ADroppedPictureBecomesAFrameOfItsSizeInsideTheVisibleArea)
     const QTemporaryDir folder;
     const QString picture = writePicture(folder, QStringLiteral("wide.png"), QColor(40, 90, 200));
     ASSERT_FALSE(picture.isEmpty());
-    const Rect visible = window->docView()->inverseTransformRect(
-        window->canvas->visibleRect().value_or(Rect()));
+    const Rect visible =
+        window->docView()->inverseTransformRect(window->canvas->visibleRect().value_or(Rect()));
     ASSERT_GT(visible.width(), 300);
 
     struct Case

@@ -5,11 +5,15 @@
 
 #include "SelectToolFixture.h"
 
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
@@ -18,6 +22,7 @@
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 #include "AppKit/VRNPasteboardObject/VRNPasteboardObject.h"
 
+#include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
@@ -26,10 +31,16 @@
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
 
@@ -373,6 +384,113 @@ TEST(LayoutViewPaste, ForeignFrameDataIsRefused)
             EXPECT_EQ(framesOnPage(*window).size(), before) << c.what;
             EXPECT_EQ(document->undoManager()->undoActionName(), undoName) << c.what;
         }
+    }
+    Application::sharedApplication()->setMainMenu(nullptr);
+}
+
+namespace {
+
+// What another X client reads from the clipboard as the MIME type.
+QByteArray readClipboardWithXclip(const QString &mimeType)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-t"), mimeType, QStringLiteral("-o")});
+    if (!xclip.waitForStarted(5000))
+        return {};
+    QByteArray out;
+    testsupport::spinUntil(
+        [&] {
+            out += xclip.readAllStandardOutput();
+            return xclip.state() == QProcess::NotRunning;
+        },
+        20000);
+    out += xclip.readAllStandardOutput();
+    return out;
+}
+
+QByteArray jpegOfColour(int width, int height, const QColor &colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return bytes;
+}
+
+// A one-page PDF of the size, painted in the colour.
+QByteArray pdfOfColour(double widthPt, double heightPt, const QColor &colour)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QSizeF(widthPt, heightPt), QPageSize::Point));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    painter.fillRect(QRectF(0, 0, widthPt, heightPt), colour);
+    painter.end();
+    return bytes;
+}
+
+} // namespace
+
+// A placed picture or PDF page copied in the layout view reaches another
+// program (a second X client reading the clipboard) as a PNG picture.
+TEST(LayoutViewPaste, CopiedPicturesArriveInOtherProgramsAsPictures)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "xclip is not installed";
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    installEditMenu();
+    const auto model = window->shown->document->model();
+    struct Case
+    {
+        const char *what;
+        QString contentType;
+        QByteArray data;
+        QString dataType;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"JPEG picture", KPLImageContentType, jpegOfColour(90, 60, QColor(200, 30, 30)), TypeJPEG,
+         QColor(200, 30, 30)},
+        {"PDF page", KPLPDFContentType, pdfOfColour(90, 60, QColor(30, 60, 200)), TypePDF,
+         QColor(30, 60, 200)},
+    };
+    const Point c = window->centre();
+    double shift = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const Rect r(c.x - 45, c.y - 30 - shift, 90, 60);
+        shift += 110;
+        const auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(addFrame(*window, r));
+        ASSERT_TRUE(frame);
+        const auto content = KPLContent::contentOfContentType(
+            model->contentTypeForKey(k.contentType), k.data, k.dataType, {});
+        ASSERT_TRUE(content && content->isValid());
+        frame->setContentRepresentation(
+            KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+        testsupport::spinEventLoop(50);
+        click(*window, Point(c.x, c.y + 200));
+        click(*window, r.center());
+        pressShortcut(*window, Qt::Key_C, Qt::ControlModifier);
+
+        const QByteArray png = readClipboardWithXclip(QStringLiteral("image/png"));
+        QImage picture;
+        ASSERT_TRUE(picture.loadFromData(png, "PNG")) << png.size() << " bytes";
+        EXPECT_GE(picture.width(), 90);
+        EXPECT_NEAR(double(picture.width()) / picture.height(), 1.5, 0.05);
+        const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        EXPECT_NEAR(middle.red(), k.colour.red(), 8);
+        EXPECT_NEAR(middle.green(), k.colour.green(), 8);
+        EXPECT_NEAR(middle.blue(), k.colour.blue(), 8);
+        // The medium itself travels too.
+        EXPECT_FALSE(Pasteboard::generalPasteboard()->dataForType(k.dataType).isEmpty());
     }
     Application::sharedApplication()->setMainMenu(nullptr);
 }
