@@ -93,6 +93,8 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(edit, QStringLiteral("Cu&t"), QStringLiteral("cut:"), "x");
     addItem(edit, QStringLiteral("&Copy"), QStringLiteral("copy:"), "c");
     addItem(edit, QStringLiteral("&Paste"), QStringLiteral("paste:"), "v");
+    addItem(edit, QStringLiteral("Paste in P&lace"), QStringLiteral("pasteAtOriginalPosition:"),
+            "V");
     addItem(edit, QStringLiteral("&Delete"), QStringLiteral("delete:"));
     addItem(edit, QStringLiteral("Select &All"), QStringLiteral("selectAll:"), "a");
     edit->addItem(MenuItem::separatorItem());

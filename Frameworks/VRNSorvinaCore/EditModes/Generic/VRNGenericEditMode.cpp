@@ -1055,8 +1055,10 @@ bool VRNGenericEditMode::pasteFrameRepresentationsFromPasteboardObject(
         auto layer = pageContainerLayerOfView(layerView);
         if (!layer)
             continue;
+        // The copies lie around the origin as they lay around their middle:
+        // one common offset keeps their places relative to one another.
         if (!prefersOriginalPos)
-            frame->transformPrefix()->translateTo(
+            frame->transformPrefix()->translateRelativeBy(
                 layerView->convertPointFromView(inDocView, docView.get()));
         placed.append({layer, frame});
     }

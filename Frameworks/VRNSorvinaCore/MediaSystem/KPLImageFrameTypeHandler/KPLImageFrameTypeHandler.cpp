@@ -204,6 +204,14 @@ platform::Image KPLImageFrameTypeHandler::bitmapImageOfContent(KPLContent *conte
     return rep ? rep->image() : platform::Image();
 }
 
+QImage KPLImageFrameTypeHandler::pictureForPasteboard(KPLContent *content) const
+{
+    // Decoding only reads the content (the decoded picture is cached).
+    const platform::Image image =
+        const_cast<KPLImageFrameTypeHandler *>(this)->bitmapImageOfContent(content);
+    return image.isNull() ? QImage() : image.toQImage();
+}
+
 // ---- Settings
 
 double KPLImageFrameTypeHandler::imageFractionOfContent(const KPLContent *content) const

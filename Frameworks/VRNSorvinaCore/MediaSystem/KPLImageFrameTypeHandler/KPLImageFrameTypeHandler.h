@@ -79,6 +79,8 @@ class KPLImageFrameTypeHandler : public KPLMediaFrameTypeHandler
     void setSelectedImageRepresentation(const platform::ImageRepPtr &rep, KPLContent *content);
     // The full-resolution bitmap of the chosen picture; null without one.
     platform::Image bitmapImageOfContent(KPLContent *content);
+    // That bitmap, for other programs.
+    QImage pictureForPasteboard(KPLContent *content) const override;
 
     // ---- Settings
     double imageFractionOfContent(const KPLContent *content) const;

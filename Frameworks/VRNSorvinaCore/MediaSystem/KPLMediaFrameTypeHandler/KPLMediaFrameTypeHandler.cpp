@@ -11,9 +11,12 @@
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 
 #include "AppKitExtensions/BezierPathDrawing.h"
+#include "Foundation/TypeIdentifier.h"
 #include "Graphics/GraphicsContext.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
+
+#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -327,17 +330,35 @@ QStringList KPLMediaFrameTypeHandler::writableTypesForPasteboard(const platform:
     const auto proxy = mediaProxyOfContent(content);
     if (!proxy || proxy->isMissing() || proxy->mediaUTI().isEmpty())
         return {};
-    return {proxy->mediaUTI()};
+    if (proxy->mediaUTI() == platform::TypePNG)
+        return {proxy->mediaUTI()};
+    return {proxy->mediaUTI(), platform::TypePNG};
 }
 
 QVariant KPLMediaFrameTypeHandler::pasteboardPropertyListForType(const QString &type,
                                                                  KPLContent *content) const
 {
     const auto proxy = mediaProxyOfContent(content);
-    if (!proxy || proxy->isMissing() || type != proxy->mediaUTI())
+    if (!proxy || proxy->isMissing())
         return {};
-    const QByteArray data = proxy->data();
-    return data.isEmpty() ? QVariant() : QVariant(data);
+    if (type == proxy->mediaUTI()) {
+        const QByteArray data = proxy->data();
+        return data.isEmpty() ? QVariant() : QVariant(data);
+    }
+    if (type != platform::TypePNG)
+        return {};
+    const QImage picture = pictureForPasteboard(content);
+    if (picture.isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    return picture.save(&buffer, "PNG") ? QVariant(png) : QVariant();
+}
+
+QImage KPLMediaFrameTypeHandler::pictureForPasteboard(KPLContent *) const
+{
+    return {};
 }
 
 // ---- Drawing helpers

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include <QImage>
+
 class VRNDocument;
 class VRNMediaProxy;
 
@@ -88,10 +90,14 @@ class KPLMediaFrameTypeHandler : public KPLContentTypeHandler,
                                 const platform::KeyValueChange &change, KPLObject *typedObject,
                                 void *context) override;
 
-    // ---- Pasteboard: the medium's own bytes under its type
+    // ---- Pasteboard: the medium's own bytes under its type, and a PNG
+    // picture of it as well (when the medium is no PNG itself), so that
+    // other programs that read no such medium still get a picture.
     QStringList writableTypesForPasteboard(const platform::Pasteboard &pasteboard,
                                            KPLContent *content) const override;
     QVariant pasteboardPropertyListForType(const QString &type, KPLContent *content) const override;
+    // The picture the medium shows; null when the kind of medium has none.
+    virtual QImage pictureForPasteboard(KPLContent *content) const;
 
     // ---- Drawing helpers
     // Whether user space runs y down on the device's page (the document

@@ -13,7 +13,10 @@
 
 #include "Foundation/RegularFile.h"
 #include "Foundation/TypeIdentifier.h"
+#include "Graphics/CairoContext.h"
+#include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
+#include "Graphics/RepresentedImage.h"
 #include "PDF/PostScriptConverter.h"
 #include "Runtime/Exception.h"
 #include "Runtime/LoadedLibrary.h"
@@ -33,6 +36,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <mutex>
 
@@ -152,6 +156,28 @@ QString KPLPDFFrameTypeHandler::importActionName() const
 }
 
 // ---- The document
+
+QImage KPLPDFFrameTypeHandler::pictureForPasteboard(KPLContent *content) const
+{
+    // Reading the page only fills the content's caches.
+    const auto page = const_cast<KPLPDFFrameTypeHandler *>(this)->imageForContent(content);
+    const platform::Size size = page ? page->size() : platform::Size();
+    // Two pixels per point, a page of at most 4,000 pixels a side.
+    const double scale = std::min(2.0, 4000 / std::max({size.width, size.height, 1.0}));
+    const int width = int(std::ceil(size.width * scale)),
+              height = int(std::ceil(size.height * scale));
+    if (!page || width <= 0 || height <= 0)
+        return {};
+    const auto bitmap = platform::CairoContext::forBitmap(width, height, scale);
+    if (!bitmap)
+        return {};
+    // On white: a page has no transparent paper.
+    bitmap->setFillColor(platform::Color::white());
+    bitmap->fillRect(platform::Rect(0, 0, size.width, size.height));
+    if (!page->drawInRect(*bitmap, platform::Rect(0, 0, size.width, size.height)))
+        return {};
+    return bitmap->image();
+}
 
 platform::RepresentedImagePtr KPLPDFFrameTypeHandler::imageForContent(KPLContent *content,
                                                                       platform::Error *error)

@@ -44,6 +44,9 @@ class KPLPDFFrameTypeHandler : public KPLMediaFrameTypeHandler,
     platform::RepresentedImagePtr imageForContent(KPLContent *content,
                                                   platform::Error *error = nullptr);
     // The page's representation (shared by the content's frames), or null.
+    // The first page as a picture (two pixels per point), for other
+    // programs.
+    QImage pictureForPasteboard(KPLContent *content) const override;
     platform::PDFImageRepPtr pageRepresentation(KPLContent *content, qint64 pageIndex);
     qint64 PDFPageCountOfContent(KPLContent *content);
     // The bytes of the content's PDF file; empty without one.

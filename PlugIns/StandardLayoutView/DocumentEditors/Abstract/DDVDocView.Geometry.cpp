@@ -12,6 +12,8 @@
 #include "AppKit/VRNReferencePointSelector/VRNReferencePointSelector.h"
 #include "AppKit/Windows/VRNWindow/VRNWindow.h"
 
+#include "VRNSorvinaCore.h"
+
 #include "Documents/Document.h"
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
@@ -38,8 +40,6 @@ constexpr quint64 SizeOperation = 512;
 constexpr unsigned DialBegan = 1;
 constexpr unsigned DialContinues = 2;
 constexpr unsigned DialEnded = 3;
-
-const QString TransformContentKey = QStringLiteral("VRNSVGeometryTransformContentKey");
 
 VRNReferencePointSelector *referencePointSelector(VRNInspectorPaneController &pane)
 {
@@ -97,7 +97,7 @@ struct DDVDocView::GeometryEdit
 
 bool DDVDocView::geometryTransformContent()
 {
-    return UserDefaults::standardUserDefaults()->boolForKey(TransformContentKey);
+    return UserDefaults::standardUserDefaults()->boolForKey(VRNSVGeometryTransformContent);
 }
 
 QVariant DDVDocView::getValueForKeyForGeometryInspectorPane(const QString &key,

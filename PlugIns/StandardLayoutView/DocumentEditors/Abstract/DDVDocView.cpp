@@ -1,5 +1,7 @@
 #include "DDVDocView.h"
 
+#include "DocumentEditors/Abstract/DDVFrameDropImporter.h"
+
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 
 #include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
@@ -186,14 +188,14 @@ unsigned DDVDocView::draggingEntered(const DraggingInfo &info)
 {
     if (const auto mode = activeTextEditMode())
         return mode->draggingEntered(info);
-    return VRNSorvinaDocumentView::draggingEntered(info);
+    return DDVFrameDropImporter(*this).destination(info) ? DragOperationCopy : DragOperationNone;
 }
 
 unsigned DDVDocView::draggingUpdated(const DraggingInfo &info)
 {
     if (const auto mode = activeTextEditMode())
         return mode->draggingUpdated(info);
-    return VRNSorvinaDocumentView::draggingUpdated(info);
+    return DDVFrameDropImporter(*this).destination(info) ? DragOperationCopy : DragOperationNone;
 }
 
 void DDVDocView::draggingExited(const DraggingInfo *info)
@@ -208,7 +210,7 @@ bool DDVDocView::performDragOperation(const DraggingInfo &info)
 {
     if (const auto mode = activeTextEditMode())
         return mode->performDragOperation(info);
-    return VRNSorvinaDocumentView::performDragOperation(info);
+    return DDVFrameDropImporter(*this).importDrop(info);
 }
 
 void DDVDocView::concludeDragOperation(const DraggingInfo *info)

@@ -1,20 +1,71 @@
 #include "DDVDocViewController.h"
 
+#include "DocumentEditors/Abstract/DDVFrameArchive.h"
 #include "DocumentEditors/Abstract/DDVPageSequenceDocView.h"
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDoc/KPLDocUndoables.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLDocView/KPLSheetView.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "EditModes/Generic/VRNFrameCreationEditMode.h"
+#include "VRNSorvinaCore.h"
 
+#include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
+#include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "AppKit/VRNPasteboardObject/VRNPasteboardObject.h"
+#include "Commands/ApplicationCommands.h"
+#include "VRNAppKit.h"
 
+#include "Foundation/Bundle.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/UndoManager.h"
+#include "Interface/Pasteboard.h"
 
 using namespace platform;
 
+namespace {
+
+// Hit-test flags of the point that picks the target layer of a paste.
+constexpr quint64 PasteTargetSearchFlags = 17;
+
+QString ddvAppKitString(const QString &key)
+{
+    const auto bundle = VRNAppKit::bundle();
+    return bundle ? bundle->localizedStringForKey(key, key) : key;
+}
+
+std::shared_ptr<KPLPageContainerLayer>
+pasteLayerOfView(const std::shared_ptr<KPXAbstractView> &layerView)
+{
+    auto *controller =
+        layerView ? dynamic_cast<KPLRepresentationController *>(layerView->controller()) : nullptr;
+    const auto representation =
+        controller ? std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+                         controller->representation())
+                   : nullptr;
+    return representation ? representation->pageContainerLayer() : nullptr;
+}
+
+} // namespace
+
 PLATFORM_DEFINE_CLASS(DDVDocViewController, [](Class &c) {
     c.setVersion(1);
+    c.addAction(QStringLiteral("paste:"), &DDVDocViewController::paste);
+    c.addAction(QStringLiteral("pasteAtOriginalPosition:"),
+                &DDVDocViewController::pasteAtOriginalPosition);
     // Abstract: no identifier, so it is never registered.
     c.setClassSide<VRNEditorViewControllerClassSide>(
         std::make_shared<VRNEditorViewControllerClassSide>());
@@ -125,4 +176,203 @@ std::optional<Rect> DDVDocViewController::boundsOfViewToBeImposedForIndex(quint6
     if (!spread)
         return std::nullopt;
     return spread->transformedBounds();
+}
+
+// ---- Paste
+
+std::shared_ptr<KPXAbstractView> DDVDocViewController::pageContainerLayerViewForPaste() const
+{
+    const auto view = pageDocumentView();
+    const auto docView = view ? view->documentView() : nullptr;
+    if (!docView)
+        return nullptr;
+    const auto sheet = docView->currentSheet();
+    Point centre;
+    if (sheet) {
+        const Rect bounds = sheet->pathBounds();
+        centre = sheet->convertPointToView(
+            Point(bounds.minX() + bounds.width() / 2, bounds.minY() + bounds.height() / 2),
+            docView.get());
+    }
+    const auto descriptor =
+        KPLDocViewPosDescriptor::createForDocView(docView, centre, PasteTargetSearchFlags);
+    const auto layerView = descriptor->selectedPageContainerLayerViewWithRelPos();
+    if (!layerView || layerView->checkViewFlag(KPXViewProtected))
+        return nullptr;
+    return layerView;
+}
+
+bool DDVDocViewController::canPaste() const
+{
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    const auto active = manager ? manager->activeEditMode() : nullptr;
+    if (active && active->identifier() == VRNFrameCreationEditModeIdentifier)
+        return false;
+    return pageContainerLayerViewForPaste() != nullptr;
+}
+
+bool DDVDocViewController::validateUserInterfaceItem(const UserInterfaceItem &item)
+{
+    const QString action = item.action();
+    if (action == QLatin1String("paste:") || action == QLatin1String("pasteAtOriginalPosition:")) {
+        const auto pasteboard = Pasteboard::generalPasteboard();
+        return canPaste() && pasteboard &&
+               pasteboard->types().contains(VRNSorvinaFrameRepresentationsPboardType);
+    }
+    return Super::validateUserInterfaceItem(item);
+}
+
+bool DDVDocViewController::activateSheetOfCurrentEditorObject()
+{
+    const auto view = pageDocumentView();
+    const auto docView = view ? view->documentView() : nullptr;
+    if (!docView)
+        return false;
+    const ObjectPtr current = view->editorObjectForIndex(view->indexOfCurrentEditorObject());
+    KPLPageContainerRepresentationPtr spread =
+        std::dynamic_pointer_cast<KPLPageContainerRepresentation>(current);
+    if (const auto page = std::dynamic_pointer_cast<KPLPageRepresentation>(current)) {
+        const auto manager = KPLPageLayoutManager::pageLayoutManagerOfObject(*page);
+        const auto spreads = manager ? manager->pageContainerRepresentationsForPages({page})
+                                     : QList<KPLPageContainerRepresentationPtr>();
+        if (spreads.isEmpty())
+            return false;
+        spread = spreads.first();
+    }
+    if (!spread)
+        return true;
+    const auto sheets = docView->sheetViewsWithSubviewsOfControlledObject(spread.get());
+    if (!sheets.isEmpty())
+        docView->setCurrentSheet(sheets.last().get());
+    return true;
+}
+
+void DDVDocViewController::paste(Object *)
+{
+    pasteFrames(false);
+}
+
+void DDVDocViewController::pasteAtOriginalPosition(Object *)
+{
+    pasteFrames(true);
+}
+
+void DDVDocViewController::pasteFrames(bool prefersOriginalPos)
+{
+    const auto view = pageDocumentView();
+    const auto pasteboard = Pasteboard::generalPasteboard();
+    if (!view || !pasteboard || !canPaste() || !activateSheetOfCurrentEditorObject()) {
+        beep();
+        return;
+    }
+    if (!pasteboard->types().contains(VRNSorvinaFrameRepresentationsPboardType)) {
+        beep();
+        return;
+    }
+    const auto docView = view->documentView();
+    const auto sheet = docView ? docView->currentSheet() : nullptr;
+    const auto shown = view->document();
+    if (!sheet || !shown) {
+        beep();
+        return;
+    }
+    Error error;
+    const auto object =
+        DDVFrameArchive::decode(pasteboard->dataForType(VRNSorvinaFrameRepresentationsPboardType),
+                                shown, pasteboard, &error);
+    if (!object || !pasteFrameRepresentations(*object, sheet, prefersOriginalPos, &error)) {
+        view->presentError(error);
+        return;
+    }
+    if (const auto undo = shown->undoManager())
+        undo->setActionName(ddvAppKitString(QStringLiteral("Paste")));
+}
+
+bool DDVDocViewController::pasteFrameRepresentations(const VRNPasteboardObject &object,
+                                                     const std::shared_ptr<KPLSheetView> &sheet,
+                                                     bool prefersOriginalPos, Error *error)
+{
+    const auto docView =
+        sheet ? std::dynamic_pointer_cast<KPLDocView>(sheet->superview()) : nullptr;
+    const auto controller = docView ? docView->viewModel() : nullptr;
+    const auto model = controller ? controller->document() : nullptr;
+    if (!model)
+        return false;
+    docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
+    // What the frames use (styles, colours ...) joins the document first.
+    for (const ObjectPtr &copied : object.objects())
+        if (!KPLDocUndoables::mergeObject(*model, copied, error))
+            return false;
+    const auto transform = object.transformationToSuperObject();
+
+    // Without the original position every frame moves by one offset: the
+    // copies keep their places relative to one another, the middle of what
+    // was copied landing in the middle of the visible part of the sheet.
+    std::shared_ptr<KPXAbstractView> commonLayerView;
+    Point commonOffset;
+    if (!prefersOriginalPos) {
+        const Rect visible = sheet->visibleRect();
+        const Point inDocView = sheet->convertPointToView(
+            Point(visible.minX() + visible.width() / 2, visible.minY() + visible.height() / 2),
+            docView.get());
+        commonLayerView =
+            KPLDocViewPosDescriptor::createForDocView(docView, inDocView, PasteTargetSearchFlags)
+                ->selectedPageContainerLayerViewWithRelPos();
+        if (commonLayerView)
+            commonOffset = commonLayerView->convertPointFromView(inDocView, docView.get());
+    }
+
+    QList<std::pair<std::shared_ptr<KPLPageContainerLayer>, KPLRepresentationPtr>> placed;
+    for (const ObjectPtr &copied : object.objects()) {
+        const auto frame = std::dynamic_pointer_cast<KPLRepresentation>(copied);
+        if (!frame || !frame->transformPrefix())
+            continue;
+        std::shared_ptr<KPXAbstractView> layerView = commonLayerView;
+        if (prefersOriginalPos) {
+            if (transform)
+                frame->transformPrefix()->translateRelativeBy(transform->translation());
+            const Rect bounds = frame->transformedBounds();
+            const Point inDocView = sheet->convertPointToView(
+                Point(bounds.minX() + bounds.width() / 2, bounds.minY() + bounds.height() / 2),
+                docView.get());
+            layerView = KPLDocViewPosDescriptor::createForDocView(docView, inDocView,
+                                                                  PasteTargetSearchFlags)
+                            ->selectedPageContainerLayerViewWithRelPos();
+        } else {
+            frame->transformPrefix()->translateRelativeBy(commonOffset);
+        }
+        // A frame over no unprotected layer is left out.
+        const auto layer = layerView && !layerView->checkViewFlag(KPXViewProtected)
+                               ? pasteLayerOfView(layerView)
+                               : nullptr;
+        if (layer)
+            placed.append({layer, frame});
+    }
+    if (placed.isEmpty())
+        return true;
+    // All frames or none, in one undo step, stacked in their copied order.
+    const bool added = VRNAppKit::processCommandSequenceWithBlock(
+        [&](const VRNCommandSequencePtr &, Error *blockError) {
+            for (const auto &[layer, frame] : placed) {
+                auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
+                command->setName(ddvAppKitString(QStringLiteral("PasteInPlace")));
+                if (!command->prepareWithDestination(layer, frame, -1, blockError) ||
+                    !VRNAppKit::processCommand(command, blockError))
+                    return false;
+            }
+            return true;
+        },
+        error);
+    if (!added)
+        return false;
+    // The pasted frames are selected, ready to be moved.
+    for (const auto &[layer, frame] : placed)
+        for (const auto &frameView :
+             KPXAbstractView::viewsOfControlledRepresentation(*frame, docView.get())) {
+            frameView->setSelected(true);
+            frameView->recreateGrabpoints();
+        }
+    if (const auto selection = docView->selectionDescriptor())
+        selection->update();
+    return true;
 }

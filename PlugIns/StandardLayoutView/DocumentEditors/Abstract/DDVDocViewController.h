@@ -5,6 +5,9 @@
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 
 class DDVPageSequenceDocView;
+class KPLSheetView;
+class KPXAbstractView;
+class VRNPasteboardObject;
 
 // The answers of a page editor as an editor kind: its identifier (the
 // system's reverse domain and a suffix), the title from the plug-in's
@@ -37,6 +40,18 @@ class DDVDocViewController : public VRNSvDocumentEditorViewController
 
     std::shared_ptr<DDVPageSequenceDocView> pageDocumentView() const;
 
+    // ---- Paste. Frames copied from any document (of this program or of
+    // another running copy of it) come back on the current page: Paste puts
+    // them around the centre of the visible part of the sheet, keeping their
+    // places relative to one another; Paste in Place puts them where they
+    // were copied. One undo step each; the pasted frames end up selected.
+    bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
+    void paste(platform::Object *sender);
+    void pasteAtOriginalPosition(platform::Object *sender);
+    bool pasteFrameRepresentations(const VRNPasteboardObject &object,
+                                   const std::shared_ptr<KPLSheetView> &sheet,
+                                   bool prefersOriginalPos, platform::Error *error);
+
     // ---- Imposing: spreads of the sequence, taken from the document's model.
     quint64 numberOfViewsToImposeForDocView(VRNKPLDocViewProtocol &host) override;
     std::shared_ptr<KPXAbstractView>
@@ -55,4 +70,11 @@ protected:
 
 private:
     DDVPageSequence modelSequence() const;
+    // No paste while a frame is being drawn, nor without an unprotected
+    // layer at the centre of the current sheet.
+    bool canPaste() const;
+    std::shared_ptr<KPXAbstractView> pageContainerLayerViewForPaste() const;
+    // Makes the sheet of the page or spread the editor shows current.
+    bool activateSheetOfCurrentEditorObject();
+    void pasteFrames(bool prefersOriginalPos);
 };

@@ -254,6 +254,13 @@ void DDVHelplineCreationEditMode::finishCreationDraggingWithDescriptor(
         presentErrorOnHost(error);
         return;
     }
+    // The new guide is drawn as guides are, in the document's guide colour:
+    // it is moved by its handle on the spread, never selected as a frame
+    // (a selected guide shows a frame's grey outline and points).
+    for (const auto &guideView :
+         KPXAbstractView::viewsOfControlledRepresentation(*guide, docView.get()))
+        if (guideView->isSelected())
+            guideView->setSelected(false);
     redrawBand(*descriptor);
     removeMarker(*descriptor);
     popFromStack();

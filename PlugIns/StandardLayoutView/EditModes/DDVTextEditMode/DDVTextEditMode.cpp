@@ -51,6 +51,8 @@ const QString DDVTextEditModeIdentifier = QStringLiteral("DDVTextEditModeIdentif
 namespace {
 
 const QString HitViewKey = QStringLiteral("_hitView");
+// Set while a click in composed text belongs to the input method.
+const QString InputMethodClickKey = QStringLiteral("_inputMethodClick");
 const QString HitRelPosKey = QStringLiteral("_hitRelPos");
 const QString TextContainerViewKey = QStringLiteral("_textContainerView");
 const QString CurrentTextContainerViewKey = QStringLiteral("_currentTextContainerView");
@@ -313,6 +315,19 @@ void DDVTextEditMode::extendSelectionTo(KPLTextContainerView &view, const Point 
 
 void DDVTextEditMode::mouseDown(const Event &event)
 {
+    // The input method has the first say over a click in the text it is
+    // composing (it may move its own cursor there): the composition goes on.
+    if (VRNTextContainerView *textView = firstTextView(); textView && textView->hasMarkedText()) {
+        const Range marked = textView->markedRange();
+        const qint64 index = textView->characterIndexForPoint(event.locationInWindow());
+        if (index >= marked.location && index <= marked.location + marked.length) {
+            if (QInputMethod *method = QGuiApplication::inputMethod())
+                method->invokeAction(QInputMethod::Click, int(index - marked.location));
+            userData().insert(InputMethodClickKey, true);
+            return;
+        }
+    }
+    userData().remove(InputMethodClickKey);
     VRNGenericEditMode::mouseDown(event);
     mouseDescriptor()->mousePointOffset = Point();
     userData().remove(HitViewKey);
@@ -351,6 +366,8 @@ std::shared_ptr<KPXAbstractView> DDVTextEditMode::hitView(Point *relPos)
 
 bool DDVTextEditMode::prepareDragging(const Event &event, Error *)
 {
+    if (userData().value(InputMethodClickKey).toBool())
+        return true;
     Point relPos;
     const auto frameView = objectFromVariant<KPXAbstractView>(userData().value(HitViewKey));
     if (!frameView)
@@ -394,6 +411,8 @@ bool DDVTextEditMode::prepareDragging(const Event &event, Error *)
 
 void DDVTextEditMode::mouseDragged(const Event &)
 {
+    if (userData().value(InputMethodClickKey).toBool())
+        return;
     VRNDraggingDescriptor *drag = draggingDescriptor();
     const auto position = posDescriptor();
     const auto manager = objectFromVariant<VRNLayoutManager>(userData().value(LayoutManagerKey));
@@ -424,6 +443,9 @@ void DDVTextEditMode::mouseDragged(const Event &)
 
 void DDVTextEditMode::mouseUp(const Event &event)
 {
+    // The input method had the click: the composition and the caret stay.
+    if (userData().take(InputMethodClickKey).toBool())
+        return;
     VRNDraggingDescriptor *drag = draggingDescriptor();
     if (drag->valid) {
         if (const auto view = containerViewFromValue(userData().value(TextContainerViewKey))) {

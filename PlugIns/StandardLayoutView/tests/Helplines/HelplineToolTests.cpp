@@ -17,6 +17,7 @@
 #include "EditModes/Generic/VRNGenericEditMode.h"
 #include "Views/VRNMultiRulerView/VRNMultiRulerView.h"
 
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
@@ -25,7 +26,9 @@
 #include "Interface/Alert.h"
 #include "TestSupport.h"
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -290,4 +293,52 @@ TEST(Helplines, AClickADropInTheRulerAndEscapeMakeNoGuide)
     EXPECT_EQ(g->guides().size(), before);
     EXPECT_EQ(manager->activeEditMode(), g->tool);
     setBeepHandler(previous);
+}
+
+// A guide just pulled from the ruler is drawn in the document's guide
+// colour (not a grey of its own until the document is opened again),
+// whichever colour the document has.
+TEST(Helplines, ANewGuideIsDrawnInTheDocumentsGuideColour)
+{
+    if (!haveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    const auto g = openGuideWindow();
+    ASSERT_TRUE(g);
+    const auto model = g->shown->document->model();
+    for (const int colourType : {3, 6}) {
+        SCOPED_TRACE(colourType);
+        model->setAttribute(KPLHelplineGUIColorTypeAttributeName, colourType);
+        const auto before = g->guides().size();
+        const Rect page = g->page->transformedBounds();
+        const Point target(g->pageCentreInDocument().x,
+                           g->pageCentreInDocument().y - page.height() / (colourType == 3 ? 8 : 4));
+        ASSERT_TRUE(xdo(xdoDrag(g->inRuler(true), g->screenPointOfDocument(target))));
+        ASSERT_EQ(g->guides().size(), before + 1);
+        testsupport::spinEventLoop(150);
+
+        // The line's pixels a little left of the page's centre, where only
+        // the guide crosses the page.
+        QWidget *widget = g->shown->window->widget();
+        const QImage shot = widget->grab().toImage();
+        const QPoint at = widget->mapFromGlobal(g->screenPointOfDocument(
+            Point(g->pageCentreInDocument().x - page.width() / 4, target.y)));
+        const auto rgba = VRNGUIColor::colorForGUIColorType(colourType).toRGBA();
+        const QColor wanted =
+            QColor::fromRgbF(float(rgba.red), float(rgba.green), float(rgba.blue));
+        QStringList seen;
+        bool found = false;
+        for (int dy = -4; dy <= 4 && !found; ++dy) {
+            const QColor pixel = shot.pixelColor(at + QPoint(0, dy));
+            seen.append(pixel.name());
+            found = std::abs(pixel.red() - wanted.red()) <= 2 &&
+                    std::abs(pixel.green() - wanted.green()) <= 2 &&
+                    std::abs(pixel.blue() - wanted.blue()) <= 2;
+        }
+        EXPECT_TRUE(found) << "wanted " << qPrintable(wanted.name()) << ", seen "
+                           << qPrintable(seen.join(' '));
+        const QString path = testsupport::screenshotPath(
+            QStringLiteral("helplines-new-guide-colour-%1.png").arg(colourType));
+        shot.save(path);
+        std::printf("screenshot: %s\n", qPrintable(path));
+    }
 }

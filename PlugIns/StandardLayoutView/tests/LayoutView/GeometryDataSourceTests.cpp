@@ -8,6 +8,11 @@
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 #include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
 
+#include "VRNSorvinaCore.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
@@ -23,7 +28,9 @@
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInProtocol.h"
 
 #include "Foundation/Bundle.h"
+#include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
+#include "Foundation/UserDefaults.h"
 #include "Geometry/BezierPath.h"
 #include "Interface/Application.h"
 #include "Interface/ScrollView.h"
@@ -31,10 +38,14 @@
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QCursor>
+#include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 using namespace platform;
 
@@ -168,4 +179,72 @@ TEST(LayoutViewGeometry, ReadsAndEditsTheSelectedFrameAsOneUndoStepEach)
     QCursor::setPos(clip->mapToGlobal(clip->rect().bottomRight() + QPoint(300, 300)));
     testsupport::spinEventLoop(50);
     EXPECT_FALSE(shown->source()->getValueForKey("xPos", *shown->pane).isValid());
+}
+
+namespace {
+
+// Where three points of the picture lie in its frame's own space.
+QList<Point> pictureInFrame(const KPLFrameRepresentationPtr &frame)
+{
+    const auto picture = frame->contentRepresentation();
+    const AffineTransform toPage = picture->toPageContainerTransform();
+    const AffineTransform fromFrame = frame->toPageContainerTransform().inverted();
+    QList<Point> points;
+    for (const Point &p : {Point(0, 0), Point(40, 0), Point(0, 20)})
+        points.append(fromFrame.transformPoint(toPage.transformPoint(p)));
+    return points;
+}
+
+} // namespace
+
+// With the content set to follow (the default of the program), a moved and
+// turned picture frame takes its picture along, as a handle drag does.
+TEST(LayoutViewGeometry, PaneEditsMoveAndTurnThePictureWithItsFrame)
+{
+    UserDefaults::standardUserDefaults()->registerDefaults({{VRNSVGeometryTransformContent, true}});
+    const auto shown = openWithSelectedFrame();
+    ASSERT_TRUE(shown);
+    const auto type = shown->shown->document->model()->contentTypeForKey(KPLImageContentType);
+    ASSERT_TRUE(type);
+    QImage swatch(80, 40, QImage::Format_RGB32);
+    swatch.fill(QColor(30, 120, 200));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(swatch.save(&buffer, "PNG"));
+    const auto content = KPLContent::contentOfContentType(type, png, TypePNG, {});
+    ASSERT_TRUE(content);
+    shown->frame->setContentRepresentation(
+        KPLContentRepresentation::contentRepresentationOfContent(content, shown->frame.get()));
+    testsupport::spinEventLoop(20);
+    const QList<Point> before = pictureInFrame(shown->frame);
+
+    // The position fields send both coordinates together.
+    struct Edit
+    {
+        const char *key;
+        Point by;
+    };
+    for (const Edit &edit :
+         {Edit{"xPos", Point(30, 0)}, Edit{"yPos", Point(0, -12)}, Edit{"angle", Point(35, 0)}}) {
+        const Point was = shown->frame->transformedBounds().center();
+        const bool position = edit.key != std::string_view("angle");
+        if (position)
+            shown->set(edit.key,
+                       QPointF(shown->value("xPos") + edit.by.x, shown->value("yPos") + edit.by.y));
+        else
+            shown->set(edit.key, edit.by.x);
+        const Point now = shown->frame->transformedBounds().center();
+        if (position) {
+            EXPECT_NEAR(std::abs(now.x - was.x), std::abs(edit.by.x), 0.01) << edit.key;
+            EXPECT_NEAR(std::abs(now.y - was.y), std::abs(edit.by.y), 0.01) << edit.key;
+        } else {
+            EXPECT_NEAR(shown->value(edit.key), edit.by.x, 0.01);
+        }
+        const QList<Point> after = pictureInFrame(shown->frame);
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            EXPECT_NEAR(after[i].x, before[i].x, 1e-3) << edit.key;
+            EXPECT_NEAR(after[i].y, before[i].y, 1e-3) << edit.key;
+        }
+    }
 }

@@ -392,6 +392,40 @@ TEST(TextTool, StyleShortcutsApplyAndInputMethodsCommitText)
     EXPECT_EQ(storage->string(), QStringLiteral("oneü two"));
 }
 
+// A click in the text an input method is composing goes to the input method
+// first: the composition stays and is committed where it was; a click
+// elsewhere in the frame still moves the caret.
+TEST(TextTool, AClickInComposedTextLeavesTheCompositionToTheInputMethod)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("one two"), 6, 0.9);
+    ASSERT_TRUE(view);
+    QWidget *target = pane->canvas->widget();
+    target->setFocus();
+    editedView(*pane)->setSelectedRange(Range(3, 0));
+    QInputMethodEvent compose(QStringLiteral("kana"), {});
+    QApplication::sendEvent(target, &compose);
+    testsupport::spinEventLoop(50);
+    ASSERT_TRUE(pane->textInput()->hasMarkedText());
+    const Range marked = pane->textInput()->markedRange();
+    ASSERT_EQ(marked.length, 4);
+
+    click(*pane,
+          pointInCharacter(containerViewOf(*pane, frames.first()), marked.location + 2, 0.5));
+    EXPECT_TRUE(pane->textInput()->hasMarkedText());
+    EXPECT_EQ(pane->textInput()->markedRange(), marked);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("KANA"));
+    QApplication::sendEvent(target, &commit);
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(pane->textInput()->hasMarkedText());
+    EXPECT_EQ(storageOf(frames.first())->string(), QStringLiteral("oneKANA two"));
+
+    click(*pane, pointInCharacter(containerViewOf(*pane, frames.first()), 1, 0.2));
+    EXPECT_EQ(selectionOf(*pane), Range(1, 0));
+}
+
 // What the menus and the font panel offer for the selected text reaches it
 // while the text tool types: Ctrl+B of the Format menu makes it bold and
 // again regular, a size and a family chosen in the font panel change it,

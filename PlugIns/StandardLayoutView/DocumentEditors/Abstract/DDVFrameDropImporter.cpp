@@ -1,0 +1,312 @@
+#include "DDVFrameDropImporter.h"
+
+#include "DocumentEditors/Abstract/DDVDocView.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocController/KPLDocController.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
+#include "DocumentModel/KPLDocView/KPLSheetView.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLMediaContentType/KPLMediaContentType.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
+#include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
+#include "MediaSystem/KPLImageFrameTypeHandler/KPLImageFrameTypeHandler.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+#include "VRNSorvinaCore.h"
+
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
+#include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "Commands/ApplicationCommands.h"
+
+#include "Foundation/Operation.h"
+#include "Foundation/OperationQueue.h"
+#include "Foundation/TypeIdentifier.h"
+#include "Geometry/BezierPath.h"
+#include "Interface/Alert.h"
+#include "Interface/DraggingInfo.h"
+#include "Interface/Pasteboard.h"
+#include "Runtime/Error.h"
+
+#include <algorithm>
+
+using namespace platform;
+
+namespace {
+
+// Hit-test flags of the drop point.
+constexpr quint64 DropSearchFlags = 17;
+// A picture put into a frame that takes it fills the frame proportionally;
+// a new frame is made to the picture's measure.
+constexpr unsigned ReplaceAdjustRule = 7;
+constexpr unsigned NewFrameAdjustRule = 8;
+
+std::shared_ptr<KPLPageContainerLayer>
+dropLayerOfView(const std::shared_ptr<KPXAbstractView> &layerView)
+{
+    auto *controller =
+        layerView ? dynamic_cast<KPLRepresentationController *>(layerView->controller()) : nullptr;
+    const auto representation =
+        controller ? std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+                         controller->representation())
+                   : nullptr;
+    return representation ? representation->pageContainerLayer() : nullptr;
+}
+
+std::shared_ptr<KPLContentImportOperation>
+importOperationFor(const DDVFrameDropImporter::Source &source, const std::shared_ptr<KPLDoc> &model)
+{
+    if (source.file.isLocalFile())
+        return KPLContentImportOperation::withFileURL(source.file, model);
+    if (!source.data.isEmpty())
+        return KPLContentImportOperation::withData(source.data, source.dataType, QUrl(), model);
+    return nullptr;
+}
+
+// Whether a dropped picture can be drawn (the importer takes in files that
+// still do not decode); other kinds of content pass.
+bool droppedPictureDecodes(KPLContent &content, Error *error)
+{
+    auto *images = dynamic_cast<KPLImageFrameTypeHandler *>(content.contentTypeHandler());
+    if (!images)
+        return true;
+    Error failure;
+    if (images->imageForContent(&content, &failure))
+        return true;
+    setError(error, !failure.isNull()
+                        ? failure
+                        : Error::withDescription(VRNSorvinaCoreErrorDomain, 259,
+                                                 QStringLiteral("The picture could not be read.")));
+    return false;
+}
+
+} // namespace
+
+DDVFrameDropImporter::DDVFrameDropImporter(DDVDocView &view) : m_view(view) {}
+
+Point DDVFrameDropImporter::dropPoint(const DraggingInfo &info) const
+{
+    const auto docView = m_view.documentView();
+    const Point inHost = m_view.convertPointFromView(info.draggingLocation(), nullptr);
+    return docView ? docView->inverseTransformPoint(inHost) : inHost;
+}
+
+QList<DDVFrameDropImporter::Source> DDVFrameDropImporter::sources(const DraggingInfo &info)
+{
+    QList<Source> found;
+    const QByteArray list =
+        info.dataForType(Pasteboard::typeForMIMEType(QStringLiteral("text/uri-list")));
+    for (const QByteArray &line : list.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+            continue;
+        const QUrl url = QUrl::fromEncoded(trimmed);
+        // Only local files: a drop never makes the program fetch anything.
+        if (url.isLocalFile())
+            found.append({url, {}, {}});
+    }
+    if (!found.isEmpty())
+        return found;
+    const QString type = info.availableTypeFromArray({TypePNG, TypeTIFF, TypeJPEG, TypePDF});
+    if (!type.isEmpty()) {
+        const QByteArray data = info.dataForType(type);
+        if (!data.isEmpty())
+            found.append({{}, data, type});
+    }
+    return found;
+}
+
+std::shared_ptr<KPXAbstractView> DDVFrameDropImporter::destination(const DraggingInfo &info)
+{
+    const auto docView = m_view.documentView();
+    const QList<Source> dragged = sources(info);
+    const auto model = docView ? docView->documentModel() : nullptr;
+    if (!docView || !model || dragged.isEmpty())
+        return nullptr;
+    const Point point = dropPoint(info);
+    auto position = KPLDocViewPosDescriptor::createForDocView(docView, point, DropSearchFlags);
+    if (const auto sheet = position->sheetViewWithRelPos();
+        sheet && sheet != docView->currentSheet()) {
+        docView->setCurrentSheet(sheet.get());
+        position->updateForPoint(point, DropSearchFlags);
+    }
+    const auto layerView = position->selectedPageContainerLayerViewWithRelPos();
+    if (!layerView)
+        return nullptr;
+    KPXAbstractViewPtr owner;
+    const auto handle = position->grabpointWithBiasOffset(nullptr, &owner);
+    if (handle && std::dynamic_pointer_cast<KPLFrameView>(owner)) {
+        auto *controller = dynamic_cast<KPLShapeRepresentationController *>(owner->controller());
+        const Source &last = dragged.last();
+        const bool takes =
+            controller && !owner->checkViewFlag(KPXViewProtected) &&
+            (last.file.isLocalFile()
+                 ? controller->canReplaceContentWithFileAtURL(last.file, model)
+                 : controller->canReplaceContentWithContentOfType(last.dataType, model));
+        return takes ? owner : nullptr;
+    }
+    return layerView;
+}
+
+Size DDVFrameDropImporter::fittedFrameSize(const Size &wanted, const Point &centre,
+                                           const Rect &visible)
+{
+    const Rect frame(centre.x - wanted.width / 2, centre.y - wanted.height / 2, wanted.width,
+                     wanted.height);
+    const Rect inside = visible.intersected(frame);
+    if (inside.isEmpty())
+        return wanted;
+    // As far as the frame may reach on the nearer side of each axis.
+    const double halfWidth = std::min(inside.maxX() - centre.x, centre.x - inside.minX());
+    const double halfHeight = std::min(inside.maxY() - centre.y, centre.y - inside.minY());
+    if (halfWidth <= 0 || halfHeight <= 0)
+        return wanted;
+    double width = wanted.width, height = wanted.height;
+    if (width > 2 * halfWidth) {
+        width = 2 * halfWidth;
+        height = wanted.height / wanted.width * width;
+    }
+    if (height > 2 * halfHeight) {
+        height = 2 * halfHeight;
+        width = wanted.width / wanted.height * height;
+    }
+    return Size(width, height);
+}
+
+bool DDVFrameDropImporter::addFrameForImportedContent(const std::shared_ptr<KPLContent> &content,
+                                                      const Point &at, unsigned adjustRule,
+                                                      Error *error)
+{
+    const auto docView = m_view.documentView();
+    const auto model = docView ? docView->documentModel() : nullptr;
+    if (!model || !content)
+        return false;
+    const auto layerView = KPLDocViewPosDescriptor::createForDocView(docView, at, DropSearchFlags)
+                               ->selectedPageContainerLayerViewWithRelPos();
+    const auto layer = dropLayerOfView(layerView);
+    if (!layer)
+        return false;
+    // Half the layer's extent, or a picture's own size.
+    const Rect oversize = layerView->boundsOversize();
+    Size wanted(oversize.width() / 2, oversize.height() / 2);
+    if (const auto *media = dynamic_cast<KPLMediaContentType *>(content->contentTypeHandler())) {
+        const auto proxy = media->mediaProxyOfContent(content.get());
+        if (proxy && TypeIdentifier::conformsTo(proxy->mediaUTI(), TypeImage))
+            wanted = proxy->preferredSizeWithProposedSize(wanted);
+    }
+    const Rect visible = docView->inverseTransformRect(m_view.visibleRect().value_or(Rect()));
+    const Size size = fittedFrameSize(wanted, at, visible);
+    if (!(size.width > 0) || !(size.height > 0))
+        return false;
+    const Point centre = layerView->convertPointFromView(at, docView.get());
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateTo(centre);
+    const auto frame = KPLFrameRepresentation::graphicsFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(
+            BezierPath::withRect(Rect(-size.width / 2, -size.height / 2, size.width, size.height))),
+        prefix, model);
+    frame->setContentRepresentation(
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    frame->adjustWithAdjustRule(adjustRule);
+    frame->setProportional(true);
+    auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
+    return command->prepareWithDestination(layer, frame, -1, error) &&
+           VRNAppKit::processCommand(command, error);
+}
+
+bool DDVFrameDropImporter::importDrop(const DraggingInfo &info)
+{
+    const auto target = destination(info);
+    const QList<Source> dragged = sources(info);
+    const auto docView = m_view.documentView();
+    const auto model = docView ? docView->documentModel() : nullptr;
+    auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(&m_view);
+    const auto queue = editor ? editor->processingQueue() : nullptr;
+    if (!target || dragged.isEmpty() || !model) {
+        beep();
+        return false;
+    }
+    const std::weak_ptr<DDVDocView> weakView =
+        std::dynamic_pointer_cast<DDVDocView>(m_view.shared_from_this());
+    const auto run = [&](const std::shared_ptr<KPLContentImportOperation> &operation) {
+        if (queue)
+            queue->addOperation(operation);
+        else
+            OperationQueue::mainQueue().addOperation(operation);
+    };
+    const auto present = [weakView](KPLContentImportOperation &, const Error &error) {
+        if (const auto view = weakView.lock())
+            view->presentError(error);
+    };
+
+    if (std::dynamic_pointer_cast<KPLFrameView>(target)) {
+        // Only the first dragged thing goes into the frame.
+        auto *controller = dynamic_cast<KPLShapeRepresentationController *>(target->controller());
+        const auto frame =
+            controller
+                ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+                : nullptr;
+        const auto operation = frame ? importOperationFor(dragged.first(), model) : nullptr;
+        if (!operation)
+            return false;
+        operation->setImportOptions({{kKPLImportOptionAdjustRule, ReplaceAdjustRule}});
+        operation->setCompletionBlockWithSuccess(
+            [weakView, frame](KPLContentImportOperation &,
+                              const std::shared_ptr<KPLContent> &content) {
+                const auto view = weakView.lock();
+                if (!view)
+                    return;
+                Error error;
+                if (!droppedPictureDecodes(*content, &error)) {
+                    view->presentError(error);
+                    return;
+                }
+                auto command = VRNAppKit::createCommand<VRNSetContentCmd>();
+                command->setAdjustRule(ReplaceAdjustRule);
+                if (!command->prepareWithContent(content, frame, &error) ||
+                    !VRNAppKit::processCommand(command, &error))
+                    view->presentError(error);
+            },
+            present);
+        run(operation);
+        return true;
+    }
+
+    // New frames, all centred on the drop point; what was selected is not.
+    docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
+    const Point at = dropPoint(info);
+    for (const Source &source : dragged) {
+        const auto operation = importOperationFor(source, model);
+        if (!operation)
+            continue;
+        operation->setImportOptions({{kKPLImportOptionAdjustRule, NewFrameAdjustRule}});
+        operation->setCompletionBlockWithSuccess(
+            [weakView, at](KPLContentImportOperation &,
+                           const std::shared_ptr<KPLContent> &content) {
+                const auto view = weakView.lock();
+                if (!view)
+                    return;
+                Error error;
+                if (!droppedPictureDecodes(*content, &error)) {
+                    view->presentError(error);
+                    return;
+                }
+                if (!DDVFrameDropImporter(*view).addFrameForImportedContent(
+                        content, at, NewFrameAdjustRule, &error) &&
+                    !error.isNull())
+                    view->presentError(error);
+            },
+            present);
+        run(operation);
+    }
+    return true;
+}
