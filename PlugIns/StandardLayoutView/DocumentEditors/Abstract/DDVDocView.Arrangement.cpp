@@ -367,6 +367,8 @@ bool DDVDocView::validateUserInterfaceItem(const UserInterfaceItem &item)
         return canUngroupSelectedItems();
     if (action == QLatin1String("editShapeParameters:"))
         return canEditShapeParameters();
+    if (action == QLatin1String("applyCAGOperation:") || action.startsWith(QLatin1String("CAG")))
+        return canApplyAreaOperation();
     if (action == QLatin1String("linkBackEditRequest:"))
         return validateLinkBackEditRequest(item);
     return VRNSorvinaDocumentView::validateUserInterfaceItem(item);

@@ -130,8 +130,8 @@ void DDVAbstractTransformationTool::ensureAnchor()
     if (!selection)
         return;
     selection->update();
-    setAnchorInDocument(selection->centerPointOfSelectedGrabs(CentreReferencePoint,
-                                                              TransformOperationMask, true));
+    setAnchorInDocument(
+        selection->centerPointOfSelectedGrabs(CentreReferencePoint, TransformOperationMask, true));
 }
 
 bool DDVAbstractTransformationTool::becomeFirstResponder()
@@ -158,8 +158,8 @@ std::optional<Rect> DDVAbstractTransformationTool::anchorRect() const
     if (!docView || !anchor)
         return std::nullopt;
     // Screen pixels per document point.
-    const Point unit = docView->transformPoint(*anchor + Point(1, 0)) -
-                       docView->transformPoint(*anchor);
+    const Point unit =
+        docView->transformPoint(*anchor + Point(1, 0)) - docView->transformPoint(*anchor);
     const double scale = std::hypot(unit.x, unit.y);
     const double r = (AnchorScreenRadius + 3) / (scale > 0 ? scale : 1);
     return Rect(anchor->x - r, anchor->y - r, 2 * r, 2 * r);
@@ -241,18 +241,18 @@ bool DDVAbstractTransformationTool::prepareForCreationDragging(const Event &, Er
     if (!anchor)
         return false;
     selection->update();
-    const auto grabpoints = selection->selectedGrabpointsForOperationMask(TransformOperationMask, true);
+    const auto grabpoints =
+        selection->selectedGrabpointsForOperationMask(TransformOperationMask, true);
     if (grabpoints.isEmpty())
         return false;
-    auto delegate =
-        std::dynamic_pointer_cast<VRNGrabpointOperationDelegate>(currentDocumentView());
+    auto delegate = std::dynamic_pointer_cast<VRNGrabpointOperationDelegate>(currentDocumentView());
     auto operation = VRNGrabpointOperation::operationWithType(
         TransformOperationMask, nullptr, grabpoints, selection.get(), delegate, true);
     if (!operation || !operation->prepareForGrabpointOperationWithModifierFlags(0, error))
         return false;
     m_operation = operation;
-    const Point start = posDescriptor() ? posDescriptor()->position()
-                                        : mouseDescriptor()->mouseDownPoint;
+    const Point start =
+        posDescriptor() ? posDescriptor()->position() : mouseDescriptor()->mouseDownPoint;
     beginTransform(start, *anchor);
     return true;
 }

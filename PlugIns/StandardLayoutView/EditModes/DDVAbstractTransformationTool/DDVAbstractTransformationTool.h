@@ -58,8 +58,8 @@ class DDVAbstractTransformationTool : public VRNGenericEditMode
     // A drag that began on a selected handle is a transformation too.
     void abortGrabpointDragging(VRNDraggingDescriptor *descriptor) override;
     void finishGrabpointDraggingWithDescriptor(VRNDraggingDescriptor *descriptor) override;
-    QList<std::shared_ptr<VRNGrabpointRepresentation>>
-    validateGrabpoints(const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints) override;
+    QList<std::shared_ptr<VRNGrabpointRepresentation>> validateGrabpoints(
+        const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints) override;
     bool abort() override;
     // Only the anchor snaps; transformation drags follow the pointer.
     bool wantsSnapping() override { return m_draggingAnchor; }

@@ -143,7 +143,10 @@ struct TransformFixture
         testsupport::spinEventLoop(450);
         return true;
     }
-    Point at(int dx, int dy) const { return documentPointOfPixel(*window, anchorPixel + QPoint(dx, dy)); }
+    Point at(int dx, int dy) const
+    {
+        return documentPointOfPixel(*window, anchorPixel + QPoint(dx, dy));
+    }
 };
 
 } // namespace
@@ -170,7 +173,8 @@ TEST(TransformationTools, TheyAreRegisteredInTheToolBoxAndAnswerTheirKeys)
     window->shown->window->makeKeyAndOrderFront(nullptr);
     window->shown->window->makeFirstResponder(window->canvas);
     testsupport::spinEventLoop(50);
-    for (const auto &expected : {tools[0], tools[1], tools[0], tools[2], tools[1], tools[2], tools[0]}) {
+    for (const auto &expected :
+         {tools[0], tools[1], tools[0], tools[2], tools[1], tools[2], tools[0]}) {
         pressKey(*window, expected.key);
         const auto active = manager->activeEditMode();
         ASSERT_TRUE(active);
@@ -253,8 +257,8 @@ TEST(TransformationTools, RotationTurnsTheSelectionAboutTheAnchor)
     QList<QPoint> circle;
     for (int i = 0; i <= 36; ++i) {
         const double a = i * 10.0 * std::numbers::pi / 180;
-        circle.append(f.anchorPixel +
-                      QPoint(int(std::lround(100 * std::cos(a))), int(std::lround(-100 * std::sin(a)))));
+        circle.append(f.anchorPixel + QPoint(int(std::lround(100 * std::cos(a))),
+                                             int(std::lround(-100 * std::sin(a)))));
     }
     dragThroughPixels(*f.window, circle);
     const QList<Point> round = cornersOf(*f.window, f.frame);
@@ -329,8 +333,9 @@ TEST(TransformationTools, ShearFollowsThePointerAndItsStepsAreLimited)
 
     // Six start offsets at once (-108 degrees) is applied as a step of 90,
     // which the frame takes short of 90; the way back applies in full.
-    dragThroughPixels(*f.window, {f.anchorPixel + QPoint(40, -40), f.anchorPixel + QPoint(280, -41),
-                                  f.anchorPixel + QPoint(240, -41)},
+    dragThroughPixels(*f.window,
+                      {f.anchorPixel + QPoint(40, -40), f.anchorPixel + QPoint(280, -41),
+                       f.anchorPixel + QPoint(240, -41)},
                       Qt::ShiftModifier);
     selection->update();
     const double shear = selection->shearXAngleOfSelectedGrabsIgnoreFixed(true);
@@ -358,8 +363,8 @@ TEST(TransformationTools, DraggingTheAnchorMovesOnlyTheAnchor)
     ASSERT_TRUE(f.open(Size(100, 50), RotationTool));
     const QList<Point> before = cornersOf(*f.window, f.frame);
     ASSERT_EQ(before.size(), 4);
-    dragThroughPixels(*f.window, {f.anchorPixel, f.anchorPixel + QPoint(50, 0),
-                                  f.anchorPixel + QPoint(100, 0)});
+    dragThroughPixels(
+        *f.window, {f.anchorPixel, f.anchorPixel + QPoint(50, 0), f.anchorPixel + QPoint(100, 0)});
     EXPECT_EQ(cornersOf(*f.window, f.frame), before);
     f.window->screenshot(QStringLiteral("rotation-tool-anchor-moved.png"));
     // The scale tool shares the anchor: a drag from 50 to 100 pixels right
