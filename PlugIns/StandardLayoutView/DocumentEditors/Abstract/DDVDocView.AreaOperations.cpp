@@ -61,9 +61,10 @@ QList<KPLShapeRepresentationPtr> DDVDocView::representationsForAreaOperation() c
         return frames;
     for (const auto &view : views) {
         auto *controller = dynamic_cast<KPLRepresentationController *>(view->controller());
-        auto frame = controller ? std::dynamic_pointer_cast<KPLShapeRepresentation>(
-                                      controller->representation())
-                                : nullptr;
+        auto frame =
+            controller
+                ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+                : nullptr;
         if (!frame)
             return {};
         frames.append(frame);
@@ -94,8 +95,8 @@ void DDVDocView::applyAreaOperationToSelection(int operation)
     const Rect bounds = frames.first()->transformedBounds();
     const Point centre =
         prefix->composedTransform().inverted().transformPoint(Point(bounds.midX(), bounds.midY()));
-    const auto shape = KPLVectorShape::shapeWithBezierPath(combined->bezierPath().transformed(
-        AffineTransform::translation(-centre.x, -centre.y)));
+    const auto shape = KPLVectorShape::shapeWithBezierPath(
+        combined->bezierPath().transformed(AffineTransform::translation(-centre.x, -centre.y)));
     const QString name = actionNameForAreaOperation(operation);
     Error error;
     const bool done = VRNAppKit::processCommandSequenceWithBlock(

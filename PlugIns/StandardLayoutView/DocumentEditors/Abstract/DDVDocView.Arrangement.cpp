@@ -163,6 +163,7 @@ void DDVDocView::registerGUIElements()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        registerContextMenuElements();
         const auto &manager = VRNGUIToolbarManager::sharedGUIToolbarManager();
         for (const ToolbarRow &row : ToolbarRows) {
             auto element = create<VRNGUIToolbarElement>();

@@ -17,8 +17,9 @@ class KPLShapeRepresentation;
 using KPLShapeRepresentationPtr = std::shared_ptr<KPLShapeRepresentation>;
 using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
 namespace platform {
+class Menu;
 class MenuItem;
-}
+} // namespace platform
 
 // User defaults the layout view registers (registered values never replace
 // what the user set).
@@ -187,6 +188,13 @@ class DDVDocView : public VRNSorvinaDocumentView,
     bool canUngroupSelectedItems() const;
     void groupSelectedItems(platform::Object *sender);
     void ungroupSelectedItems(platform::Object *sender);
+    // ---- Context menu (DDVDocView.ContextMenu.cpp)
+    // Registers the view's context-menu entries (with registerGUIElements).
+    static void registerContextMenuElements();
+    // The registered entries that can be used now, in their groups' order;
+    // null when none can.
+    std::shared_ptr<platform::Menu> menuForEvent(const platform::Event &event) override;
+
     // ---- Area operations (DDVDocView.AreaOperations.cpp)
     // Codes: 2 combine, 3 add, 4 subtract, 5 intersect, 6 exclusive or;
     // others change nothing.
@@ -240,6 +248,7 @@ private:
 
     std::shared_ptr<VRNGrabpointOperation> m_grabpointOperation;
     std::shared_ptr<VRNCreationEditMode> m_creationEditMode;
+    std::shared_ptr<platform::Menu> m_contextMenu;
 };
 
 using DDVDocViewPtr = std::shared_ptr<DDVDocView>;

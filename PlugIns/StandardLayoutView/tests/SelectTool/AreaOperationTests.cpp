@@ -90,7 +90,8 @@ TEST(AreaOperations, SubtractLeavesTheFirstFrameWithTheCutOutline)
         EXPECT_TRUE(validates(*window, QString::fromLatin1(action))) << action;
 
     // Codes below 2 from a foreign sender change nothing.
-    auto foreign = create<MenuItem>(QStringLiteral("foreign"), QStringLiteral("applyCAGOperation:"));
+    auto foreign =
+        create<MenuItem>(QStringLiteral("foreign"), QStringLiteral("applyCAGOperation:"));
     foreign->setTag(1);
     window->canvas->tryToPerform(QStringLiteral("applyCAGOperation:"), foreign.get());
     EXPECT_EQ(framesOnLayerAt(*window, c), before);
