@@ -163,6 +163,7 @@ void DDVDocView::registerGUIElements()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        registerContextMenuElements();
         const auto &manager = VRNGUIToolbarManager::sharedGUIToolbarManager();
         for (const ToolbarRow &row : ToolbarRows) {
             auto element = create<VRNGUIToolbarElement>();
@@ -367,6 +368,8 @@ bool DDVDocView::validateUserInterfaceItem(const UserInterfaceItem &item)
         return canUngroupSelectedItems();
     if (action == QLatin1String("editShapeParameters:"))
         return canEditShapeParameters();
+    if (action == QLatin1String("applyCAGOperation:") || action.startsWith(QLatin1String("CAG")))
+        return canApplyAreaOperation();
     if (action == QLatin1String("linkBackEditRequest:"))
         return validateLinkBackEditRequest(item);
     return VRNSorvinaDocumentView::validateUserInterfaceItem(item);

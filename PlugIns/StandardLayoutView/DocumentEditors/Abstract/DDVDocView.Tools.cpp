@@ -19,11 +19,11 @@ struct ModeEntry
 };
 
 // In the order the tool box lists them. Every class here must exist: one
-// that cannot be made fails the plug-in's loading, naming it. (The
-// rotation, scale and shear tools join with their classes.)
+// that cannot be made fails the plug-in's loading, naming it.
 const ModeEntry LayoutViewModes[] = {
     {"DDVSelectTool", Role::BaseTool},
     {"DDVVectorPathEditTool", Role::BaseTool},
+    {"DDVRotationTool", Role::Tool},
     {"DDVLineCreationTool", Role::BaseTool},
     {"DDVVectorCreationTool", Role::BaseTool},
     {"DDVTextCreationTool", Role::BaseTool},
@@ -31,6 +31,8 @@ const ModeEntry LayoutViewModes[] = {
     {"DDVHandTool", Role::Tool},
     {"DDVMagnifierTool", Role::Tool},
     {"DDVEmptyShapeCreationTool", Role::BaseTool},
+    {"VRNScaleTool", Role::Tool},
+    {"VRNShearTool", Role::Tool},
     {"DDVTextEditMode", Role::EditMode},
     {"DDVHorHelplineCreationEditMode", Role::EditMode},
     {"DDVVerHelplineCreationEditMode", Role::EditMode},

@@ -33,6 +33,7 @@ PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     c.addAction(QStringLiteral("editShapeParameters:"), &DDVDocView::editShapeParameters);
     DDVDocView::registerViewDefaults();
     DDVDocView::addArrangementActions(c);
+    DDVDocView::addAreaOperationActions(c);
 })
 
 void DDVDocView::registerViewDefaults()

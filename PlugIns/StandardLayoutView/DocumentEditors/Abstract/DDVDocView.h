@@ -13,10 +13,13 @@ class VRNEditMode;
 class VRNGrabpointOperation;
 class KPLContentType;
 class KPXAbstractView;
+class KPLShapeRepresentation;
+using KPLShapeRepresentationPtr = std::shared_ptr<KPLShapeRepresentation>;
 using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
 namespace platform {
+class Menu;
 class MenuItem;
-}
+} // namespace platform
 
 // User defaults the layout view registers (registered values never replace
 // what the user set).
@@ -185,6 +188,34 @@ class DDVDocView : public VRNSorvinaDocumentView,
     bool canUngroupSelectedItems() const;
     void groupSelectedItems(platform::Object *sender);
     void ungroupSelectedItems(platform::Object *sender);
+    // ---- Context menu (DDVDocView.ContextMenu.cpp)
+    // Registers the view's context-menu entries (with registerGUIElements).
+    static void registerContextMenuElements();
+    // The registered entries that can be used now, in their groups' order;
+    // null when none can.
+    std::shared_ptr<platform::Menu> menuForEvent(const platform::Event &event) override;
+
+    // ---- Area operations (DDVDocView.AreaOperations.cpp)
+    // Codes: 2 combine, 3 add, 4 subtract, 5 intersect, 6 exclusive or;
+    // others change nothing.
+    static void addAreaOperationActions(platform::Class &c);
+    // The selected frames of one container (two or more), in the
+    // container's order; empty otherwise.
+    QList<KPLShapeRepresentationPtr> representationsForAreaOperation() const;
+    bool canApplyAreaOperation() const;
+    // The first frame takes the combined outline and the others are
+    // removed, in one command sequence named after the operation (one undo
+    // step); a failing command undoes the sequence and the error is shown.
+    void applyAreaOperationToSelection(int operation);
+    void applyCAGOperation(platform::Object *sender);
+    void CAGCombineShapes(platform::Object *sender);
+    void CAGJoinShapes(platform::Object *sender);
+    void CAGSubtractShapes(platform::Object *sender);
+    void CAGIntersectShapes(platform::Object *sender);
+    void CAGExclusiveOrShapes(platform::Object *sender);
+    // The localized name of the operation, or an empty string.
+    static QString actionNameForAreaOperation(int operation);
+
     // The arrangement items and the shape parameter panel's command.
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
 
@@ -217,6 +248,7 @@ private:
 
     std::shared_ptr<VRNGrabpointOperation> m_grabpointOperation;
     std::shared_ptr<VRNCreationEditMode> m_creationEditMode;
+    std::shared_ptr<platform::Menu> m_contextMenu;
 };
 
 using DDVDocViewPtr = std::shared_ptr<DDVDocView>;

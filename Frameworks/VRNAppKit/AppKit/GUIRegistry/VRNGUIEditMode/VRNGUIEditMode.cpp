@@ -1,4 +1,5 @@
 #include "AppKit/GUIRegistry/VRNGUIEditMode/VRNGUIEditMode.h"
+#include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
 
 #include "AppKit/GUIRegistry/VRNGUIContextMenu/VRNGUIContextMenu.h"
 #include "AppKit/GUIRegistry/VRNGUIMenuEntry/VRNGUIMenuEntry.h"
@@ -53,8 +54,29 @@ void VRNGUIEditModeElement::elementAction(Object *)
     auto manager = VRNEditModeManager::sharedEditModeManager();
     if (!manager)
         return;
-    if (auto mode = manager->editModeWithIdentifier(m_editModeIdentifier, m_editModeSubIdentifier))
-        manager->pushEditModeToStack(mode, nullptr);
+    const auto mode =
+        manager->editModeWithIdentifier(m_editModeIdentifier, m_editModeSubIdentifier);
+    if (!mode)
+        return;
+    // A tool already on the stack (picked before the one now on top): the
+    // modes above it go, so that it is active again.
+    if (manager->editModeStack().contains(mode)) {
+        while (manager->activeEditMode() != mode && manager->popEditModeFromStack()) {
+        }
+        return;
+    }
+    // A tool picked while another picked tool is active takes its place
+    // rather than stacking on it; modes pushed by other modes stay.
+    if (mode->isTool() && !mode->isBaseTool()) {
+        for (auto active = manager->activeEditMode();
+             active && active->isTool() && !active->isBaseTool() &&
+             !active->checkEditModeFlag(VRNEditModeFlag::PushedByMode) &&
+             manager->editModeStack().size() > 1;
+             active = manager->activeEditMode())
+            if (!manager->popEditModeFromStack())
+                break;
+    }
+    manager->pushEditModeToStack(mode, nullptr);
 }
 
 QString VRNGUIEditModeElement::description() const

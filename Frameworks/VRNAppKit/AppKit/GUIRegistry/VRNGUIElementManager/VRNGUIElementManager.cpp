@@ -107,7 +107,13 @@ void VRNGUIElementManager::registerEditorClassesOfElement(const VRNGUIElementPtr
     for (const QString &name : element->editorClasses()) {
         if (!m_byEditorClass.contains(name))
             m_editorClassOrder.append(name);
-        m_byEditorClass[name].append(element);
+        // An editor's elements keep the manager's order (a context menu lists
+        // them by group, then number), whatever order they were added in.
+        if (const Comparison compare = sortingSelector())
+            QORFoundation::insertObjectInArraySorted<VRNGUIElementPtr>(m_byEditorClass[name],
+                                                                       element, compare);
+        else
+            m_byEditorClass[name].append(element);
     }
 }
 
