@@ -225,10 +225,14 @@ function(sorvina_add_test_program name srcs libs on_x)
   sorvina_unity_build(${name})
   set(extra_environment)
   set(test_timeout 300)
+  set(discovery_timeout 5)
   if(SORVINA_SANITIZE OR SORVINA_FUZZ)
     # Sanitized code runs several times slower; the long randomized runs
     # (hundreds of commands undone and redone) need the extra time.
     set(test_timeout 1200)
+    # Listing a program's tests starts it too: sanitized programs load
+    # slower than the default 5 s allows on a busy machine.
+    set(discovery_timeout 120)
     # Caches that libraries keep until the process ends are not our leaks.
     # The suppressions name library functions, which only full stacks show
     # (the libraries are built without frame pointers).
@@ -248,7 +252,7 @@ function(sorvina_add_test_program name srcs libs on_x)
   if(on_x)
     list(APPEND platform_environment LABELS "x-server")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${discovery_timeout}
     PROPERTIES ENVIRONMENT ${platform_environment} TIMEOUT ${test_timeout}
     ${extra_environment})
   # The whole program once more as one process, as a developer runs it:

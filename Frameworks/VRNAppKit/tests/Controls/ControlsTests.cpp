@@ -57,14 +57,26 @@ PLATFORM_DEFINE_CLASS(ImageItem, [](Class &cls) {
                     &ImageItem::setResolution);
 })
 
-std::shared_ptr<Window> windowWith(const std::vector<std::shared_ptr<View>> &views)
+// A shown window that closes when the test is done with it: a window left
+// ordered in would outlive Qt and take its widgets with it.
+struct ShownControls
+{
+    std::shared_ptr<Window> window;
+    explicit ShownControls(std::shared_ptr<Window> shown) : window(std::move(shown)) {}
+    ShownControls(const ShownControls &) = delete;
+    ShownControls &operator=(const ShownControls &) = delete;
+    ~ShownControls() { window->close(); }
+    Window *operator->() const { return window.get(); }
+};
+
+ShownControls windowWith(const std::vector<std::shared_ptr<View>> &views)
 {
     auto window = create<Window>(Rect(100, 100, 360, 160), 1u);
     for (const auto &view : views)
         window->contentView()->addSubview(view);
     window->makeKeyAndOrderFront(nullptr);
     testsupport::spinEventLoop(30);
-    return window;
+    return ShownControls(window);
 }
 
 TEST(UnitPopUp, ListsTheUnitsWithTheirTags)
