@@ -1,5 +1,6 @@
 #include "Dialogs/VRNDocumentPropertiesPanel/VRNDocumentPropertiesPanelController.h"
 
+#include "Interface/Panel.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentSystem/VRNDocument/VRNDocument.h"

@@ -2,6 +2,7 @@
 
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
+#include "Graphics/PDFImageRep.h"
 
 #include <algorithm>
 

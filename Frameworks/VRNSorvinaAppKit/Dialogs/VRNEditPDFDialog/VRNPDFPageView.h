@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Graphics/ImageRep.h"
+#include "Graphics/PDFImageRep.h"
 #include "Interface/View.h"
 
 // Shows one PDF page, scaled to fit and centred on a grey ground, on a

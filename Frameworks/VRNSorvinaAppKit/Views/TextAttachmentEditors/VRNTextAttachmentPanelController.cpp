@@ -1,5 +1,6 @@
 #include "Views/TextAttachmentEditors/VRNTextAttachmentPanelController.h"
 
+#include "Interface/Panel.h"
 #include "VRNSorvinaAppKit.h"
 #include "Views/TextAttachmentEditors/VRNTextAttachmentEditorRegistry.h"
 #include "Views/TextAttachmentEditors/VRNTextAttachmentEditorViewController.h"
