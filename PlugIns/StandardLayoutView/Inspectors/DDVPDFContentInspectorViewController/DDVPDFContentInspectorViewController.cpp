@@ -21,10 +21,10 @@
 #include "Documents/WindowController.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
-#include "Runtime/Range.h"
 #include "Interface/Menu.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/Window.h"
+#include "Runtime/Range.h"
 
 using namespace platform;
 
@@ -52,9 +52,9 @@ DDVPDFFrameContent pdfFrameContentOf(const QList<ObjectPtr> &objects)
     const auto *controller =
         objects.isEmpty() ? nullptr
                           : dynamic_cast<const KPLRepresentationController *>(objects.last().get());
-    found.frame = controller
-                      ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
-                      : nullptr;
+    found.frame =
+        controller ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+                   : nullptr;
     if (!found.frame)
         return found;
     KPLContentTypeHandler *handler = nullptr;
@@ -78,12 +78,14 @@ void DDVPDFContentInspectorViewController::loadView()
                {"DDVPDFContentOpacity", "Opacity", "PDFOpacity", {}}},
               32);
     m_actionButton = create<PopUpButton>(Rect(140, 8, 116, 24));
-    m_actionButton->addItemWithTitle(pdfPaneText(QStringLiteral("DDVPDFActions"), QStringLiteral("Actions")));
-    m_actionButton->itemAtIndex(0)->setTag(ActionTitleTag);
-    m_actionButton->addItemWithTitle(pdfPaneText(QStringLiteral("DDVPDFEditPDF"), QStringLiteral("Edit PDF…")));
-    m_actionButton->itemAtIndex(1)->setTag(EditPDFTag);
     m_actionButton->addItemWithTitle(
-        pdfPaneText(QStringLiteral("DDVPDFCreateOpacityBasedOutline"), QStringLiteral("Trace Outline…")));
+        pdfPaneText(QStringLiteral("DDVPDFActions"), QStringLiteral("Actions")));
+    m_actionButton->itemAtIndex(0)->setTag(ActionTitleTag);
+    m_actionButton->addItemWithTitle(
+        pdfPaneText(QStringLiteral("DDVPDFEditPDF"), QStringLiteral("Edit PDF…")));
+    m_actionButton->itemAtIndex(1)->setTag(EditPDFTag);
+    m_actionButton->addItemWithTitle(pdfPaneText(QStringLiteral("DDVPDFCreateOpacityBasedOutline"),
+                                                 QStringLiteral("Trace Outline…")));
     m_actionButton->itemAtIndex(2)->setTag(TracePDFTag);
     m_actionButton->selectItemAtIndex(0);
     m_actionButton->setTarget(self());
@@ -107,8 +109,7 @@ bool DDVPDFContentInspectorViewController::canEditPDF() const
     if (inspectedObjects().size() != 1)
         return false;
     const DDVPDFFrameContent found = pdfFrameContentOf(inspectedObjects());
-    return found.content && found.handler && found.content->isValid() &&
-           !found.content->isEmpty();
+    return found.content && found.handler && found.content->isValid() && !found.content->isEmpty();
 }
 
 void DDVPDFContentInspectorViewController::performActionItem(Object *)
@@ -145,8 +146,8 @@ void DDVPDFContentInspectorViewController::editPDF(Object *)
         start >= found.handler->PDFPageCountOfContent(found.content.get()))
         start = 0;
     const auto dialog = VRNEditPDFDialog::editorDialog();
-    const auto self = std::static_pointer_cast<DDVPDFContentInspectorViewController>(
-        shared_from_this());
+    const auto self =
+        std::static_pointer_cast<DDVPDFContentInspectorViewController>(shared_from_this());
     const auto frame = found.frame;
     const auto viewModel = document->documentViewModel();
     Error error;
