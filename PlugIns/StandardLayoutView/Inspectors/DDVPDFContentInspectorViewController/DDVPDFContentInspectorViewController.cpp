@@ -15,7 +15,12 @@
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 #include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
 
+#include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
+#include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "Commands/ApplicationCommands.h"
+#include "VRNAppKit.h"
+
+#include "Foundation/Bundle.h"
 
 #include "Documents/DocumentController.h"
 #include "Documents/WindowController.h"
@@ -173,10 +178,22 @@ void DDVPDFContentInspectorViewController::replaceContentWithPDF(
     if (!operation)
         return;
     operation->setImportOptions({{kKPLImportOptionAdjustRule, 0u}});
+    // The processing sheet while the edited PDF is read; it cannot be
+    // cancelled and ends with the import.
+    auto progress = create<QORProgress>(-1);
+    progress->setCancellable(false);
+    progress->setLocalizedDescription(QString());
+    auto sheet = create<QORProcessingWindowController>();
+    sheet->setTitle(VRNAppKit::bundle()->localizedStringForKey(QStringLiteral("PasteInPlace")));
+    if (document && !document->windowControllers().empty())
+        if (const WindowPtr window = document->windowControllers().front()->window())
+            sheet->beginProcessingSheetForWindow(window, progress, {});
     const auto self =
         std::static_pointer_cast<DDVPDFContentInspectorViewController>(shared_from_this());
     operation->setCompletionBlockWithSuccess(
-        [self, frame](KPLContentImportOperation &done, const std::shared_ptr<KPLContent> &content) {
+        [self, frame, sheet](KPLContentImportOperation &done,
+                             const std::shared_ptr<KPLContent> &content) {
+            sheet->hideProcessingWindow();
             const unsigned rule = done.importOptions().value(kKPLImportOptionAdjustRule).toUInt();
             Error error;
             const bool changed = VRNAppKit::createAndProcessCommandOfClass(
@@ -194,7 +211,8 @@ void DDVPDFContentInspectorViewController::replaceContentWithPDF(
                 DocumentController::sharedDocumentController()->presentError(error);
             self->showValues();
         },
-        [](KPLContentImportOperation &, const Error &error) {
+        [sheet](KPLContentImportOperation &, const Error &error) {
+            sheet->hideProcessingWindow();
             DocumentController::sharedDocumentController()->presentError(error);
         });
     if (document)

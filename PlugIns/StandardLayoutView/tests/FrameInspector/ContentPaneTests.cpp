@@ -764,3 +764,44 @@ TEST(ImageEditorPanel, FollowsTheSelectionShowsTheHistogramAndEditsInOneUndoStep
     EXPECT_TRUE(panel->histogramImage().isNull());
     panel->window()->close();
 }
+
+TEST(PDFContentSubPane, TraceDialogPreviewsThePageShownByTheFrame)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto pdf = shown->contentFromFile(
+        KPLPDFContentType,
+        testsupport::saveTemporary(numberedPagesPDF(2), QStringLiteral("two-pages.pdf")));
+    ASSERT_TRUE(pdf);
+    const auto frame = shown->addFrame(Rect(60, 60, 300, 200), pdf);
+    shown->select({frame});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVPDFContentInspectorViewController");
+    const auto actions = subPaneActionButton(*shown);
+    ASSERT_TRUE(actions && actions->itemAtIndex(2)->isEnabled());
+    bool checked = false;
+    QTimer::singleShot(300, [&] {
+        const auto modal = Application::sharedApplication()->modalWindow();
+        const auto dialog =
+            modal ? std::dynamic_pointer_cast<VRNTraceDialogs>(modal->windowController()) : nullptr;
+        if (!dialog)
+            return;
+        checked = true;
+        // The 300 x 200 page fills the preview's width; its text is what
+        // is opaque on a page without a background.
+        EXPECT_EQ(dialog->previewImage().size(), QSize(300, 200));
+        const Rect traced = dialog->contentView()->tracedPath().bounds();
+        EXPECT_FALSE(traced.isEmpty());
+        EXPECT_LT(traced.width(), 300);
+        EXPECT_GT(traced.minY(), 40) << "the words sit below the top of the page";
+        modal->widget()->grab().save(
+            testsupport::screenshotPath(QStringLiteral("trace-dialog-pdf.png")));
+        dialog->cancelButton()->performClick(nullptr);
+    });
+    const auto undo = shown->shown->document->undoManager();
+    const int steps = undo->undoCount();
+    actions->selectItemAtIndex(2);
+    actions->sendAction(actions->action(), actions->target().get());
+    testsupport::spinEventLoop(40);
+    EXPECT_TRUE(checked) << "the dialog ran";
+    EXPECT_EQ(undo->undoCount(), steps) << "Cancel changes nothing";
+}
