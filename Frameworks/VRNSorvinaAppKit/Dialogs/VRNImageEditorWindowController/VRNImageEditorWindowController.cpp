@@ -162,23 +162,27 @@ void VRNImageEditorWindowController::loadWindow()
     content.addSubview(m_reset);
     setWindow(made);
 
-    // From now on the panel follows every inspection change, shown or not,
-    // and every undo and redo.
+    // From now on the panel follows every inspection change, shown or not.
     const auto center = NotificationCenter::defaultCenter();
     const auto follow = [weak](const NotificationPtr &) {
         if (const auto panel = weak.lock())
             panel->updateUsingInspectorRegistry();
     };
     m_observers << center->addObserver(VRNInspectionSetChangedNotification, nullptr, follow, this);
-    const auto refresh = [weak](const NotificationPtr &) {
-        if (const auto panel = weak.lock()) {
-            panel->showValues();
-            panel->updateHistogramImage();
-        }
+    // A change of the inspected document, made here or anywhere else (an
+    // inspector, undo, redo), shows in the sliders and the histogram.
+    const auto refresh = [weak](const NotificationPtr &notification) {
+        const auto panel = weak.lock();
+        if (!panel || !notification || !notification->object() ||
+            notification->object() != panel->undoManager())
+            return;
+        panel->showValues();
+        panel->updateHistogramImage();
     };
-    m_observers << center->addObserver(UndoManagerDidUndoChangeNotification, nullptr, refresh, this)
-                << center->addObserver(UndoManagerDidRedoChangeNotification, nullptr, refresh,
-                                       this);
+    for (const QString &name :
+         {UndoManagerDidUndoChangeNotification, UndoManagerDidRedoChangeNotification,
+          UndoManagerDidCloseUndoGroupNotification})
+        m_observers << center->addObserver(name, nullptr, refresh, this);
     updateUsingInspectorRegistry();
 }
 

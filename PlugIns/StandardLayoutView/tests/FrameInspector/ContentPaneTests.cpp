@@ -758,6 +758,21 @@ TEST(ImageEditorPanel, FollowsTheSelectionShowsTheHistogramAndEditsInOneUndoStep
         0.0);
     EXPECT_DOUBLE_EQ(panel->exposureSlider()->doubleValue(), 0.0) << "the slider follows undo";
 
+    // A change made in the inspector shows in the panel too.
+    std::vector<std::shared_ptr<VRNNumberField>> fields;
+    for (const auto &sub : shown->content->activeContentViewController()->view()->subviews())
+        if (auto field = std::dynamic_pointer_cast<VRNNumberField>(sub))
+            fields.push_back(field);
+    ASSERT_EQ(fields.size(), 3u); // opacity, exposure, saturation
+    testsupport::typeIntoTextField(*fields[1], "-1", 60);
+    EXPECT_DOUBLE_EQ(panel->exposureSlider()->doubleValue(), -1.0);
+    waited.restart();
+    while ((panel->histogramWorker().isScheduled() ||
+            histogramBar(panel->histogramImage(), buckets - 1) == histogram.height()) &&
+           waited.elapsed() < 10000)
+        testsupport::spinEventLoop(20);
+    EXPECT_LT(histogramBar(panel->histogramImage(), buckets - 1), histogram.height());
+
     // Two images: both edited, no histogram.
     shown->select({frame, other});
     EXPECT_EQ(panel->inspectedObjects().size(), 2);
