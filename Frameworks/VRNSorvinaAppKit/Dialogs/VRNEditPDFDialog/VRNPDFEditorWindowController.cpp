@@ -106,9 +106,9 @@ void VRNPDFEditorWindowController::loadWindow()
     m_pageRangeTextField->setDrawsBackground(false);
     content.addSubview(m_pageRangeTextField);
 
-    m_removeButton =
-        addPDFEditorButton(content, Rect(320, row, 110, 28), pdfEditorText(QStringLiteral("RemoveThisPage")),
-                           QStringLiteral("removeCurrentPageAction:"), self);
+    m_removeButton = addPDFEditorButton(content, Rect(320, row, 110, 28),
+                                        pdfEditorText(QStringLiteral("RemoveThisPage")),
+                                        QStringLiteral("removeCurrentPageAction:"), self);
 
     m_actionButton = create<PopUpButton>(Rect(436, row, 92, 28));
     m_actionButton->addItemWithTitle(pdfEditorText(QStringLiteral("Actions")));

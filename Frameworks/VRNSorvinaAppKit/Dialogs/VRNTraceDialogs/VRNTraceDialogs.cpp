@@ -63,8 +63,7 @@ VRNTraceDialogs::~VRNTraceDialogs() = default;
 
 void VRNTraceDialogs::loadWindow()
 {
-    auto made =
-        create<Window>(Rect(0, 0, TraceDialogWidth, TraceDialogHeight), TitledWindowMask);
+    auto made = create<Window>(Rect(0, 0, TraceDialogWidth, TraceDialogHeight), TitledWindowMask);
     made->setContentSize({TraceDialogWidth, TraceDialogHeight});
     made->setTitle(traceDialogText(QStringLiteral("Title")));
     const auto self = shared_from_this();
@@ -127,8 +126,8 @@ QImage VRNTraceDialogs::pictureOfFrame(const KPLShapeRepresentation &frame, doub
     if (!pdf || !representation)
         return {};
     const qint64 pageIndex = pdf->PDFPageIndexForContentRepresentation(representation.get());
-    const auto page = pageIndex == Range::NotFound ? nullptr
-                                                   : pdf->pageRepresentation(content.get(), pageIndex);
+    const auto page =
+        pageIndex == Range::NotFound ? nullptr : pdf->pageRepresentation(content.get(), pageIndex);
     if (!page)
         return {};
     const Size size = page->bounds().size;
@@ -163,8 +162,8 @@ bool VRNTraceDialogs::prepareForShapeRepresentation(
     if (picture.isNull())
         return false;
     m_frame = frame;
-    const Size previewSize = previewSizeForPicture(
-        Size(picture.width(), picture.height()), m_contentView->bounds().size);
+    const Size previewSize = previewSizeForPicture(Size(picture.width(), picture.height()),
+                                                   m_contentView->bounds().size);
     m_previewImage = QImage(int(previewSize.width), int(previewSize.height),
                             QImage::Format_ARGB32_Premultiplied);
     m_previewImage.fill(Qt::transparent);
@@ -252,7 +251,8 @@ bool VRNTraceDialogs::createOutline(Error *error)
         VRNSetShapeCmd::staticClass(),
         [&](const VRNCommandPtr &command, Error *failure) {
             auto set = std::static_pointer_cast<VRNSetShapeCmd>(command);
-            set->setName(traceDialogText(QStringLiteral("VRNTraceDialogsOutlineCreatedBasedOnAlphaChannel")));
+            set->setName(traceDialogText(
+                QStringLiteral("VRNTraceDialogsOutlineCreatedBasedOnAlphaChannel")));
             return set->prepareWithShape(shape, {frame}, failure);
         },
         error);

@@ -40,8 +40,7 @@ public:
 
     // Runs the dialog for the frame; returns when it ended. Nothing shows for
     // a frame without a picture.
-    static void
-    showDialogCreateAlphaChannelBasedOutlineForShapeRepresentation(
+    static void showDialogCreateAlphaChannelBasedOutlineForShapeRepresentation(
         const std::shared_ptr<KPLShapeRepresentation> &frame);
 
     // The picture of an image or PDF frame's content (a PDF page rendered at

@@ -2,6 +2,7 @@
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 
+#include "Dialogs/VRNImageEditorWindowController/VRNImageEditorWindowController.h"
 #include "Dialogs/VRNTraceDialogs/VRNTraceDialogs.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
@@ -17,6 +18,8 @@ using namespace platform;
 
 PLATFORM_DEFINE_CLASS(DDVImageContentInspectorViewController, [](platform::Class &c) {
     c.addAction(QStringLiteral("traceImage:"), &DDVImageContentInspectorViewController::traceImage);
+    c.addAction(QStringLiteral("adjustImage:"),
+                &DDVImageContentInspectorViewController::adjustImage);
     c.addAction(QStringLiteral("performActionItem:"),
                 &DDVImageContentInspectorViewController::performActionItem);
 })
@@ -49,6 +52,8 @@ void DDVImageContentInspectorViewController::loadView()
     m_actionButton->addItemWithTitle(
         text("DDVImageCreateAlphaChannelBasedOutline", QStringLiteral("Trace Outline…")));
     m_actionButton->itemAtIndex(1)->setTag(TraceImageTag);
+    m_actionButton->addItemWithTitle(text("DDVImageAdjustImage", QStringLiteral("Adjust Image…")));
+    m_actionButton->itemAtIndex(2)->setTag(AdjustImageTag);
     m_actionButton->selectItemAtIndex(0);
     m_actionButton->setTarget(self());
     m_actionButton->setAction(QStringLiteral("performActionItem:"));
@@ -87,6 +92,13 @@ void DDVImageContentInspectorViewController::performActionItem(Object *)
     m_actionButton->selectItemAtIndex(0);
     if (tag == TraceImageTag)
         traceImage(m_actionButton.get());
+    else if (tag == AdjustImageTag)
+        adjustImage(m_actionButton.get());
+}
+
+void DDVImageContentInspectorViewController::adjustImage(Object *sender)
+{
+    VRNImageEditorWindowController::sharedController()->showWindow(sender);
 }
 
 void DDVImageContentInspectorViewController::traceImage(Object *)

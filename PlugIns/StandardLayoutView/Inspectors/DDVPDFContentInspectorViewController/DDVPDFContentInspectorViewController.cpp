@@ -15,16 +15,21 @@
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 #include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
 
+#include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
+#include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "Commands/ApplicationCommands.h"
+#include "VRNAppKit.h"
+
+#include "Foundation/Bundle.h"
 
 #include "Documents/DocumentController.h"
 #include "Documents/WindowController.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
-#include "Runtime/Range.h"
 #include "Interface/Menu.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/Window.h"
+#include "Runtime/Range.h"
 
 using namespace platform;
 
@@ -52,9 +57,9 @@ DDVPDFFrameContent pdfFrameContentOf(const QList<ObjectPtr> &objects)
     const auto *controller =
         objects.isEmpty() ? nullptr
                           : dynamic_cast<const KPLRepresentationController *>(objects.last().get());
-    found.frame = controller
-                      ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
-                      : nullptr;
+    found.frame =
+        controller ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+                   : nullptr;
     if (!found.frame)
         return found;
     KPLContentTypeHandler *handler = nullptr;
@@ -78,12 +83,14 @@ void DDVPDFContentInspectorViewController::loadView()
                {"DDVPDFContentOpacity", "Opacity", "PDFOpacity", {}}},
               32);
     m_actionButton = create<PopUpButton>(Rect(140, 8, 116, 24));
-    m_actionButton->addItemWithTitle(pdfPaneText(QStringLiteral("DDVPDFActions"), QStringLiteral("Actions")));
-    m_actionButton->itemAtIndex(0)->setTag(ActionTitleTag);
-    m_actionButton->addItemWithTitle(pdfPaneText(QStringLiteral("DDVPDFEditPDF"), QStringLiteral("Edit PDF…")));
-    m_actionButton->itemAtIndex(1)->setTag(EditPDFTag);
     m_actionButton->addItemWithTitle(
-        pdfPaneText(QStringLiteral("DDVPDFCreateOpacityBasedOutline"), QStringLiteral("Trace Outline…")));
+        pdfPaneText(QStringLiteral("DDVPDFActions"), QStringLiteral("Actions")));
+    m_actionButton->itemAtIndex(0)->setTag(ActionTitleTag);
+    m_actionButton->addItemWithTitle(
+        pdfPaneText(QStringLiteral("DDVPDFEditPDF"), QStringLiteral("Edit PDF…")));
+    m_actionButton->itemAtIndex(1)->setTag(EditPDFTag);
+    m_actionButton->addItemWithTitle(pdfPaneText(QStringLiteral("DDVPDFCreateOpacityBasedOutline"),
+                                                 QStringLiteral("Trace Outline…")));
     m_actionButton->itemAtIndex(2)->setTag(TracePDFTag);
     m_actionButton->selectItemAtIndex(0);
     m_actionButton->setTarget(self());
@@ -107,8 +114,7 @@ bool DDVPDFContentInspectorViewController::canEditPDF() const
     if (inspectedObjects().size() != 1)
         return false;
     const DDVPDFFrameContent found = pdfFrameContentOf(inspectedObjects());
-    return found.content && found.handler && found.content->isValid() &&
-           !found.content->isEmpty();
+    return found.content && found.handler && found.content->isValid() && !found.content->isEmpty();
 }
 
 void DDVPDFContentInspectorViewController::performActionItem(Object *)
@@ -145,8 +151,8 @@ void DDVPDFContentInspectorViewController::editPDF(Object *)
         start >= found.handler->PDFPageCountOfContent(found.content.get()))
         start = 0;
     const auto dialog = VRNEditPDFDialog::editorDialog();
-    const auto self = std::static_pointer_cast<DDVPDFContentInspectorViewController>(
-        shared_from_this());
+    const auto self =
+        std::static_pointer_cast<DDVPDFContentInspectorViewController>(shared_from_this());
     const auto frame = found.frame;
     const auto viewModel = document->documentViewModel();
     Error error;
@@ -172,10 +178,22 @@ void DDVPDFContentInspectorViewController::replaceContentWithPDF(
     if (!operation)
         return;
     operation->setImportOptions({{kKPLImportOptionAdjustRule, 0u}});
+    // The processing sheet while the edited PDF is read; it cannot be
+    // cancelled and ends with the import.
+    auto progress = create<QORProgress>(-1);
+    progress->setCancellable(false);
+    progress->setLocalizedDescription(QString());
+    auto sheet = create<QORProcessingWindowController>();
+    sheet->setTitle(VRNAppKit::bundle()->localizedStringForKey(QStringLiteral("PasteInPlace")));
+    if (document && !document->windowControllers().empty())
+        if (const WindowPtr window = document->windowControllers().front()->window())
+            sheet->beginProcessingSheetForWindow(window, progress, {});
     const auto self =
         std::static_pointer_cast<DDVPDFContentInspectorViewController>(shared_from_this());
     operation->setCompletionBlockWithSuccess(
-        [self, frame](KPLContentImportOperation &done, const std::shared_ptr<KPLContent> &content) {
+        [self, frame, sheet](KPLContentImportOperation &done,
+                             const std::shared_ptr<KPLContent> &content) {
+            sheet->hideProcessingWindow();
             const unsigned rule = done.importOptions().value(kKPLImportOptionAdjustRule).toUInt();
             Error error;
             const bool changed = VRNAppKit::createAndProcessCommandOfClass(
@@ -193,7 +211,8 @@ void DDVPDFContentInspectorViewController::replaceContentWithPDF(
                 DocumentController::sharedDocumentController()->presentError(error);
             self->showValues();
         },
-        [](KPLContentImportOperation &, const Error &error) {
+        [sheet](KPLContentImportOperation &, const Error &error) {
+            sheet->hideProcessingWindow();
             DocumentController::sharedDocumentController()->presentError(error);
         });
     if (document)

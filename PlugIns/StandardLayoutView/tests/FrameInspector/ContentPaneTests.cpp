@@ -11,6 +11,9 @@
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNEditPDFDialog/VRNPDFEditorWindowController.h"
 #include "Dialogs/VRNEditPDFDialog/VRNRemovePDFPagesDialog.h"
+#include "Dialogs/VRNImageEditorWindowController/VRNHistogramView.h"
+#include "Dialogs/VRNImageEditorWindowController/VRNHistogramWorker.h"
+#include "Dialogs/VRNImageEditorWindowController/VRNImageEditorWindowController.h"
 #include "Dialogs/VRNTraceDialogs/VRNTraceDialogContentView.h"
 #include "Dialogs/VRNTraceDialogs/VRNTraceDialogs.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
@@ -34,15 +37,15 @@
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 
+#include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 #include "FieldTyping.h"
 #include "Foundation/UndoManager.h"
 #include "Geometry/BezierPath.h"
-#include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
-#include "Interface/Slider.h"
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
+#include "Interface/Slider.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "PDF/PDFContext.h"
@@ -55,8 +58,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QTimer>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +231,25 @@ std::shared_ptr<PopUpButton> subPaneActionButton(const ContentPaneWindow &shown)
     return found;
 }
 
+// An opaque picture: the left half black, the right half white.
+QImage blackAndWhiteImage(int width = 64, int height = 32)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(0, 0, width / 2, height, Qt::black);
+    return image;
+}
+
+// The height of a histogram picture's bar in one column.
+int histogramBar(const QImage &histogram, int column)
+{
+    int bar = 0;
+    for (int y = 0; y < histogram.height(); ++y)
+        if (qAlpha(histogram.pixel(column, y)) > 0)
+            ++bar;
+    return bar;
+}
+
 // A PDF of pages reading "Page 1", "Page 2", … drawn by Cairo.
 QByteArray numberedPagesPDF(int pages)
 {
@@ -268,9 +291,9 @@ QString pdfPageText(const QString &path, int page)
 std::shared_ptr<VRNPDFEditorWindowController> shownPDFEditor(const ContentPaneWindow &shown)
 {
     const auto sheet = shown.shown->window->attachedSheet();
-    return sheet ? std::dynamic_pointer_cast<VRNPDFEditorWindowController>(
-                       sheet->windowController())
-                 : nullptr;
+    return sheet
+               ? std::dynamic_pointer_cast<VRNPDFEditorWindowController>(sheet->windowController())
+               : nullptr;
 }
 
 } // namespace
@@ -478,7 +501,8 @@ TEST(PDFContentSubPane, EditorRemovesPagesTwoToFourInOneUndoStep)
 
     undo->undo();
     testsupport::spinEventLoop(60);
-    EXPECT_EQ(frame->contentRepresentation()->content(), pdf) << "one undo gives the six pages back";
+    EXPECT_EQ(frame->contentRepresentation()->content(), pdf)
+        << "one undo gives the six pages back";
 }
 
 TEST(PDFContentSubPane, EditorKeepsTheLastPageOfAPDF)
@@ -516,7 +540,8 @@ TEST(PDFContentSubPane, EditorKeepsTheLastPageOfAPDF)
         int pages;
         int answer;
         quint64 left;
-    } answers[] = {{1, FirstButtonReturn, 1}, {3, FirstButtonReturn + 1, 3}, {3, FirstButtonReturn, 2}};
+    } answers[] = {
+        {1, FirstButtonReturn, 1}, {3, FirstButtonReturn + 1, 3}, {3, FirstButtonReturn, 2}};
     for (const auto &row : answers) {
         const auto editor = create<VRNPDFEditorWindowController>();
         ASSERT_TRUE(editor->updateWithPDFData(numberedPagesPDF(row.pages), 0));
@@ -602,4 +627,196 @@ TEST(ImageContentSubPane, TraceDialogPreviewsAndSetsTheOutlineInOneStep)
     testsupport::spinEventLoop(60);
     EXPECT_NEAR(frame->pathBounds().width(), before.width(), 1e-6) << "one undo";
     EXPECT_NEAR(frame->pathBounds().height(), before.height(), 1e-6);
+}
+
+TEST(HistogramWorker, DrawsOneBarPerBucketScaledToTheFullest)
+{
+    QImage grey(10, 10, QImage::Format_ARGB32);
+    grey.fill(QColor(128, 128, 128));
+    QImage clear(10, 10, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QImage threeQuartersWhite = blackAndWhiteImage(8, 8);
+    QPainter(&threeQuartersWhite).fillRect(0, 0, 2, 8, Qt::white);
+    const struct
+    {
+        QImage picture;
+        int bucket;
+        int expected; // bar height at the bucket, of 40
+        int firstBar; // bar height at bucket 0
+    } cases[] = {
+        {blackAndWhiteImage(), 15, 40, 40},
+        {threeQuartersWhite, 15, 40, 13},
+        {grey, 8, 40, 0},
+        {clear, 0, 0, 0},
+    };
+    for (const auto &row : cases) {
+        const QImage histogram = VRNHistogramWorker::histogramImage(row.picture, 16, 40);
+        ASSERT_EQ(histogram.size(), QSize(16, 40));
+        EXPECT_EQ(histogramBar(histogram, row.bucket), row.expected) << row.bucket;
+        EXPECT_EQ(histogramBar(histogram, 0), row.firstBar) << row.bucket;
+    }
+    EXPECT_TRUE(VRNHistogramWorker::histogramImage(blackAndWhiteImage(), 0, 40).isNull());
+}
+
+TEST(HistogramWorker, RunsOneComputationAtATimeFromItsSnapshotAndPublishesOnTheMainThread)
+{
+    VRNHistogramWorker worker;
+    QList<QImage> published;
+    bool onMainThread = true;
+    const auto publish = [&](const QImage &histogram) {
+        onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+        published.append(histogram);
+    };
+    // The caller's picture changes right after it was handed over: the
+    // worker reads its own snapshot.
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    EXPECT_TRUE(worker.schedule(picture, 8, 20, publish));
+    EXPECT_TRUE(worker.isScheduled());
+    picture.fill(Qt::black);
+    // A burst while the first is scheduled: none starts a second
+    // computation; the newest (grey) runs after the first, the others never.
+    QImage grey(32, 32, QImage::Format_ARGB32);
+    grey.fill(QColor(128, 128, 128));
+    EXPECT_FALSE(worker.schedule(picture, 8, 20, publish));
+    EXPECT_FALSE(worker.schedule(grey, 8, 20, publish));
+    QElapsedTimer waited;
+    waited.start();
+    while (worker.isScheduled() && waited.elapsed() < 10000)
+        testsupport::spinEventLoop(10);
+    EXPECT_FALSE(worker.isScheduled());
+    ASSERT_EQ(published.size(), 2) << "the first and the newest, one after the other";
+    EXPECT_TRUE(onMainThread);
+    EXPECT_EQ(histogramBar(published[0], 7), 20) << "white: the snapshot, not the changed picture";
+    EXPECT_EQ(histogramBar(published[0], 0), 0);
+    EXPECT_EQ(histogramBar(published[1], 4), 20) << "grey";
+    EXPECT_EQ(histogramBar(published[1], 0), 0);
+    // Once idle, the next change starts at once.
+    EXPECT_TRUE(worker.schedule(grey, 8, 20, publish));
+}
+
+TEST(ImageEditorPanel, FollowsTheSelectionShowsTheHistogramAndEditsInOneUndoStep)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    blackAndWhiteImage(200, 100).save(&buffer, "PNG");
+    const auto picture = shown->contentFromFile(
+        KPLImageContentType, testsupport::saveTemporary(bytes, QStringLiteral("two-tones.png")));
+    const auto second = shown->contentFromFile(KPLImageContentType, pngFile());
+    ASSERT_TRUE(picture && second);
+    const auto frame = shown->addFrame(Rect(60, 60, 200, 100), picture);
+    const auto other = shown->addFrame(Rect(60, 300, 80, 40), second);
+    shown->select({frame});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVImageContentInspectorViewController");
+    const auto actions = subPaneActionButton(*shown);
+    ASSERT_TRUE(actions);
+    actions->selectItemAtIndex(2);
+    actions->sendAction(actions->action(), actions->target().get());
+    const auto panel = VRNImageEditorWindowController::sharedController();
+    (void)QTest::qWaitForWindowExposed(panel->window()->widget());
+    ASSERT_TRUE(panel->window()->isVisible());
+    EXPECT_EQ(panel->inspectedObjects().size(), 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (panel->histogramImage().isNull() && waited.elapsed() < 10000)
+        testsupport::spinEventLoop(20);
+    const QImage histogram = panel->histogramImage();
+    ASSERT_FALSE(histogram.isNull());
+    const int buckets = histogram.width();
+    EXPECT_EQ(buckets, int(panel->histogramView()->bounds().width()));
+    EXPECT_EQ(histogramBar(histogram, 0), histogram.height()) << "half the picture is black";
+    EXPECT_EQ(histogramBar(histogram, buckets - 1), histogram.height()) << "and half white";
+    EXPECT_EQ(histogramBar(histogram, buckets / 2), 0);
+    panel->window()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("image-editor-panel.png")));
+
+    // Exposure from the panel: one undo step, and the histogram follows.
+    const auto undo = shown->shown->document->undoManager();
+    EXPECT_EQ(panel->window()->undoManager(), undo) << "Undo in the panel undoes in the document";
+    const int steps = undo->undoCount();
+    panel->exposureSlider()->setDoubleValue(-1.0);
+    panel->exposureSlider()->sendAction(panel->exposureSlider()->action(), panel.get());
+    testsupport::spinEventLoop(40); // the undo group closes with the event
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    const QVariant exposure =
+        panel->inspectedObjects().first()->valueForKey(QStringLiteral("imageExposure"));
+    EXPECT_DOUBLE_EQ(exposure.toDouble(), -1.0);
+    waited.restart();
+    while ((panel->histogramWorker().isScheduled() ||
+            histogramBar(panel->histogramImage(), buckets - 1) == histogram.height()) &&
+           waited.elapsed() < 10000)
+        testsupport::spinEventLoop(20);
+    EXPECT_LT(histogramBar(panel->histogramImage(), buckets - 1), histogram.height())
+        << "darker: white is no longer white";
+    undo->undo();
+    testsupport::spinEventLoop(40);
+    EXPECT_DOUBLE_EQ(
+        panel->inspectedObjects().first()->valueForKey(QStringLiteral("imageExposure")).toDouble(),
+        0.0);
+    EXPECT_DOUBLE_EQ(panel->exposureSlider()->doubleValue(), 0.0) << "the slider follows undo";
+
+    // A change made in the inspector shows in the panel too.
+    std::vector<std::shared_ptr<VRNNumberField>> fields;
+    for (const auto &sub : shown->content->activeContentViewController()->view()->subviews())
+        if (auto field = std::dynamic_pointer_cast<VRNNumberField>(sub))
+            fields.push_back(field);
+    ASSERT_EQ(fields.size(), 3u); // opacity, exposure, saturation
+    testsupport::typeIntoTextField(*fields[1], "-1", 60);
+    EXPECT_DOUBLE_EQ(panel->exposureSlider()->doubleValue(), -1.0);
+    waited.restart();
+    while ((panel->histogramWorker().isScheduled() ||
+            histogramBar(panel->histogramImage(), buckets - 1) == histogram.height()) &&
+           waited.elapsed() < 10000)
+        testsupport::spinEventLoop(20);
+    EXPECT_LT(histogramBar(panel->histogramImage(), buckets - 1), histogram.height());
+
+    // Two images: both edited, no histogram.
+    shown->select({frame, other});
+    EXPECT_EQ(panel->inspectedObjects().size(), 2);
+    EXPECT_TRUE(panel->histogramImage().isNull());
+    panel->window()->close();
+}
+
+TEST(PDFContentSubPane, TraceDialogPreviewsThePageShownByTheFrame)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto pdf = shown->contentFromFile(
+        KPLPDFContentType,
+        testsupport::saveTemporary(numberedPagesPDF(2), QStringLiteral("two-pages.pdf")));
+    ASSERT_TRUE(pdf);
+    const auto frame = shown->addFrame(Rect(60, 60, 300, 200), pdf);
+    shown->select({frame});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVPDFContentInspectorViewController");
+    const auto actions = subPaneActionButton(*shown);
+    ASSERT_TRUE(actions && actions->itemAtIndex(2)->isEnabled());
+    bool checked = false;
+    QTimer::singleShot(300, [&] {
+        const auto modal = Application::sharedApplication()->modalWindow();
+        const auto dialog =
+            modal ? std::dynamic_pointer_cast<VRNTraceDialogs>(modal->windowController()) : nullptr;
+        if (!dialog)
+            return;
+        checked = true;
+        // The 300 x 200 page fills the preview's width; its text is what
+        // is opaque on a page without a background.
+        EXPECT_EQ(dialog->previewImage().size(), QSize(300, 200));
+        const Rect traced = dialog->contentView()->tracedPath().bounds();
+        EXPECT_FALSE(traced.isEmpty());
+        EXPECT_LT(traced.width(), 300);
+        EXPECT_GT(traced.minY(), 40) << "the words sit below the top of the page";
+        modal->widget()->grab().save(
+            testsupport::screenshotPath(QStringLiteral("trace-dialog-pdf.png")));
+        dialog->cancelButton()->performClick(nullptr);
+    });
+    const auto undo = shown->shown->document->undoManager();
+    const int steps = undo->undoCount();
+    actions->selectItemAtIndex(2);
+    actions->sendAction(actions->action(), actions->target().get());
+    testsupport::spinEventLoop(40);
+    EXPECT_TRUE(checked) << "the dialog ran";
+    EXPECT_EQ(undo->undoCount(), steps) << "Cancel changes nothing";
 }
