@@ -36,6 +36,7 @@
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInList.h"
 #include "VRNAppKit.h"
+#include "Views/TextAttachmentEditors/VRNTextAttachmentEditorRegistry.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
 
@@ -197,6 +198,9 @@ void AppDelegate::applicationWillFinishLaunching()
     // presents its own failures and runs every step.
     runLaunchStep(QStringLiteral("the application framework"),
                   [this] { VRNSorvinaAppDelegate::applicationWillFinishLaunching(); });
+    runLaunchStep(QStringLiteral("the text-field editors"), [] {
+        VRNTextAttachmentEditorRegistry::sharedRegistry().registerGeneratorEditors();
+    });
     runLaunchStep(QStringLiteral("the crash reporter"), [] {
         QString reason;
         if (!VRNCrashReporter::sharedCrashReporter()->enableCrashReporter(&reason))
