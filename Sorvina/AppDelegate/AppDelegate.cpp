@@ -36,9 +36,9 @@
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInList.h"
 #include "VRNAppKit.h"
-#include "Views/TextAttachmentEditors/VRNTextAttachmentEditorRegistry.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
+#include "Views/TextAttachmentEditors/VRNTextAttachmentEditorRegistry.h"
 
 #include "Documents/DocumentController.h"
 #include "Documents/WindowController.h"

@@ -57,8 +57,7 @@ void VRNChapterNumberTGEditorViewController::loadView()
     m_restart->setTarget(shared_from_this());
     m_restart->setAction(QStringLiteral("restartNumberingChanged:"));
     view->addSubview(m_restart);
-    view->addSubview(
-        editorLabel(Rect(8, 16, 80, 22), chapterEditorText(QStringLiteral("Number"))));
+    view->addSubview(editorLabel(Rect(8, 16, 80, 22), chapterEditorText(QStringLiteral("Number"))));
     m_numbers = create<PopUpButton>(Rect(92, 14, 256, 26));
     view->addSubview(m_numbers);
     setView(view);
@@ -112,9 +111,8 @@ void VRNChapterNumberTGEditorViewController::setCurrentAttachment(
     const auto number = field ? VRNChapterNumberTextGenerator::numberOf(*field) : nullptr;
     // The first field of a text always starts its sequence.
     const bool first = field && !previousNumber();
-    m_restart->setState(field && (first || VRNChapterNumberTextGenerator::startsSequence(*field))
-                            ? 1
-                            : 0);
+    m_restart->setState(
+        field && (first || VRNChapterNumberTextGenerator::startsSequence(*field)) ? 1 : 0);
     m_restart->setEnabled(field && !first);
     m_numbers->setEnabled(bool(field));
     fillNumbers(number ? qint64(number->countOfLevels()) : 1);

@@ -215,8 +215,8 @@ void VRNDateTGEditorViewController::dateFormatStringChanged(Object *)
     updatePreview();
 }
 
-void VRNDateTGEditorViewController::applyTo(const std::shared_ptr<VRNTextFieldAttachment> &attachment,
-                                            qint64 index)
+void VRNDateTGEditorViewController::applyTo(
+    const std::shared_ptr<VRNTextFieldAttachment> &attachment, qint64 index)
 {
     const auto model = documentModel();
     auto *storage = attachment->textStorage();

@@ -195,11 +195,9 @@ void VRNTextAttachmentPanelController::applyAndFind(Object *sender)
     apply(sender);
     VRNTextStorage *storage = attachment->textStorage();
     const auto handler = m_editor ? m_editor->attachmentHandler() : editor->attachmentHandler();
-    const qint64 next =
-        storage && handler
-            ? VRNSorvinaCore::findNextTextAttachmentOfHandler(storage->contents(), handler, index,
-                                                              true)
-            : Range::NotFound;
+    const qint64 next = storage && handler ? VRNSorvinaCore::findNextTextAttachmentOfHandler(
+                                                 storage->contents(), handler, index, true)
+                                           : Range::NotFound;
     if (next == Range::NotFound || next < 0) {
         beep();
         return;

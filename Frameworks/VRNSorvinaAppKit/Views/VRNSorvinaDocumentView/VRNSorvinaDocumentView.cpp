@@ -9,8 +9,8 @@
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
-#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "Views/VRNDocEditorScrollView/VRNDocEditorScrollView.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"

@@ -128,8 +128,8 @@ TEST(TextFieldPanel, IndexMarkerIsSetWithTheMouseAndApplyAndFindGoesOn)
     panel->updateForAttachment(first, at[0]);
     ASSERT_TRUE(testsupport::spinUntil([&] { return panel->window()->isVisible(); }));
     (void)QTest::qWaitForWindowExposed(panel->window()->widget());
-    auto editor =
-        std::dynamic_pointer_cast<VRNIndexMarkerTGEditorViewController>(panel->accessoryViewController());
+    auto editor = std::dynamic_pointer_cast<VRNIndexMarkerTGEditorViewController>(
+        panel->accessoryViewController());
     ASSERT_TRUE(editor);
     ASSERT_EQ(editor->currentAttachment(), first);
     QWidget *box = editor->mainAppearanceButton()->controlWidget();
@@ -143,8 +143,8 @@ TEST(TextFieldPanel, IndexMarkerIsSetWithTheMouseAndApplyAndFindGoesOn)
     testsupport::spinEventLoop(50);
     EXPECT_TRUE(VRNIndexMarkerTextGenerator::isMainAppearance(*first));
     EXPECT_FALSE(VRNIndexMarkerTextGenerator::isMainAppearance(*second));
-    editor =
-        std::dynamic_pointer_cast<VRNIndexMarkerTGEditorViewController>(panel->accessoryViewController());
+    editor = std::dynamic_pointer_cast<VRNIndexMarkerTGEditorViewController>(
+        panel->accessoryViewController());
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->currentAttachment(), second);
     EXPECT_FALSE(editor->isMainAppearance());

@@ -117,7 +117,8 @@ TEST(TextFieldEditors, EachGeneratedFieldGetsItsEditorAndOthersAreLeftAlone)
          &VRNDateTGEditorViewController::staticClass()},
         {"VRNPageNumberTextGenerator", VRNPageNumberTextGenerator::PageCount,
          &VRNPageNumberTGEditorViewController::staticClass()},
-        {"VRNChapterNumberTextGenerator", 0, &VRNChapterNumberTGEditorViewController::staticClass()},
+        {"VRNChapterNumberTextGenerator", 0,
+         &VRNChapterNumberTGEditorViewController::staticClass()},
         {"VRNIndexTextGenerator", 0, &VRNIndexTGEditorViewController::staticClass()},
         {"VRNIndexMarkerTextGenerator", 0, &VRNIndexMarkerTGEditorViewController::staticClass()},
     };
