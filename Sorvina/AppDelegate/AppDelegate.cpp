@@ -38,6 +38,7 @@
 #include "VRNAppKit.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
+#include "Views/TextAttachmentEditors/VRNTextAttachmentEditorRegistry.h"
 
 #include "Documents/DocumentController.h"
 #include "Documents/WindowController.h"
@@ -197,6 +198,9 @@ void AppDelegate::applicationWillFinishLaunching()
     // presents its own failures and runs every step.
     runLaunchStep(QStringLiteral("the application framework"),
                   [this] { VRNSorvinaAppDelegate::applicationWillFinishLaunching(); });
+    runLaunchStep(QStringLiteral("the text-field editors"), [] {
+        VRNTextAttachmentEditorRegistry::sharedRegistry().registerGeneratorEditors();
+    });
     runLaunchStep(QStringLiteral("the crash reporter"), [] {
         QString reason;
         if (!VRNCrashReporter::sharedCrashReporter()->enableCrashReporter(&reason))

@@ -7,6 +7,7 @@
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
 #include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
+#include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "TextSystem/VRNTextStorageUndoables/VRNTextStorageUndoables.h"
 
@@ -52,7 +53,7 @@ std::shared_ptr<TextField> dateEditorLabel(const Rect &frame, const QString &tex
 
 } // namespace
 
-VRNTextAttachmentHandlerProtocol *VRNDateTGEditorViewController::attachmentHandler() const
+VRNTextGenerator *VRNDateTGEditorViewController::textGenerator() const
 {
     return VRNDateTextGenerator::sharedHandler().get();
 }
@@ -214,11 +215,9 @@ void VRNDateTGEditorViewController::dateFormatStringChanged(Object *)
     updatePreview();
 }
 
-void VRNDateTGEditorViewController::applyChangesToAttachment(
-    const std::shared_ptr<VRNTextAttachment> &attachment, qint64 index)
+void VRNDateTGEditorViewController::applyTo(
+    const std::shared_ptr<VRNTextFieldAttachment> &attachment, qint64 index)
 {
-    if (!attachment || attachment->attachmentHandler() != attachmentHandler())
-        return;
     const auto model = documentModel();
     auto *storage = attachment->textStorage();
     const auto document =
@@ -229,4 +228,5 @@ void VRNDateTGEditorViewController::applyChangesToAttachment(
     VRNTextStorageUndoables::restyleTextField(
         *document, std::static_pointer_cast<VRNTextStorage>(storage->shared_from_this()), index,
         style, subType());
+    makeMainWindowKey();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/TextAttachmentEditors/VRNTextAttachmentEditorViewController.h"
+#include "Views/TextAttachmentEditors/VRNTextGeneratorEditorViewController.h"
 
 class KPLGenericStyle;
 namespace platform {
@@ -14,17 +14,15 @@ class TextField;
 // current date, a time stamp, the creation or the save date) and a preview
 // of the field with them. Apply restyles the field with a date style of the
 // pattern and the chosen kind, as one undo step of the document.
-class VRNDateTGEditorViewController : public VRNTextAttachmentEditorViewController
+class VRNDateTGEditorViewController : public VRNTextGeneratorEditorViewController
 {
-    PLATFORM_OBJECT(VRNDateTGEditorViewController, VRNTextAttachmentEditorViewController)
+    PLATFORM_OBJECT(VRNDateTGEditorViewController, VRNTextGeneratorEditorViewController)
 
 public:
-    VRNTextAttachmentHandlerProtocol *attachmentHandler() const override;
+    VRNTextGenerator *textGenerator() const override;
 
     void setCurrentAttachment(const std::shared_ptr<VRNTextAttachment> &attachment,
                               qint64 index) override;
-    void applyChangesToAttachment(const std::shared_ptr<VRNTextAttachment> &attachment,
-                                  qint64 index) override;
 
     // A date style of the document model with the pattern as its format
     // and name (null without a model).
@@ -44,6 +42,7 @@ public:
 
 protected:
     void loadView() override;
+    void applyTo(const std::shared_ptr<VRNTextFieldAttachment> &field, qint64 index) override;
 
 private:
     void fillControls();

@@ -1,9 +1,17 @@
 #include "Views/TextAttachmentEditors/VRNTextAttachmentEditorRegistry.h"
 
+#include "Views/TextAttachmentEditors/VRNChapterNumberTGEditorViewController.h"
 #include "Views/TextAttachmentEditors/VRNDateTGEditorViewController.h"
+#include "Views/TextAttachmentEditors/VRNIndexMarkerTGEditorViewController.h"
+#include "Views/TextAttachmentEditors/VRNIndexTGEditorViewController.h"
+#include "Views/TextAttachmentEditors/VRNPageNumberTGEditorViewController.h"
 #include "Views/TextAttachmentEditors/VRNTextAttachmentEditorViewController.h"
 
+#include "TextSystem/VRNChapterNumberTextGenerator/VRNChapterNumberTextGenerator.h"
 #include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
+#include "TextSystem/VRNIndexMarkerTextGenerator/VRNIndexMarkerTextGenerator.h"
+#include "TextSystem/VRNIndexTextGenerator/VRNIndexTextGenerator.h"
+#include "TextSystem/VRNPageNumberTextGenerator/VRNPageNumberTextGenerator.h"
 
 #include "Runtime/Exception.h"
 
@@ -70,4 +78,16 @@ VRNTextAttachmentEditorRegistry::createTextAttachmentEditor(
     return cls ? std::dynamic_pointer_cast<VRNTextAttachmentEditorViewController>(
                      cls->createInstance())
                : nullptr;
+}
+
+void VRNTextAttachmentEditorRegistry::registerGeneratorEditors()
+{
+    registerTextAttachmentEditorClass(VRNPageNumberTGEditorViewController::staticClass(),
+                                      VRNPageNumberTextGenerator::sharedHandler().get());
+    registerTextAttachmentEditorClass(VRNChapterNumberTGEditorViewController::staticClass(),
+                                      VRNChapterNumberTextGenerator::sharedHandler().get());
+    registerTextAttachmentEditorClass(VRNIndexTGEditorViewController::staticClass(),
+                                      VRNIndexTextGenerator::sharedHandler().get());
+    registerTextAttachmentEditorClass(VRNIndexMarkerTGEditorViewController::staticClass(),
+                                      VRNIndexMarkerTextGenerator::sharedHandler().get());
 }

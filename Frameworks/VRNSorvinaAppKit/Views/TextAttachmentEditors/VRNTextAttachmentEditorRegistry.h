@@ -31,6 +31,9 @@ public:
     // A new editor each call; null without a registered class.
     std::shared_ptr<VRNTextAttachmentEditorViewController>
     createTextAttachmentEditor(const VRNTextAttachmentHandlerProtocol *handler) const;
+    // Registers the framework's editors of page number, chapter number,
+    // index and index marker fields (what the program does at launch).
+    void registerGeneratorEditors();
 
 private:
     VRNTextAttachmentEditorRegistry();

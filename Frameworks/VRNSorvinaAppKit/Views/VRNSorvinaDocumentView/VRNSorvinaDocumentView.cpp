@@ -1,12 +1,16 @@
 #include "VRNSorvinaDocumentView.h"
 
 #include "Views/Export/VRNSorvinaDocumentViewExport.h"
+#include "Views/TextAttachmentEditors/VRNTextAttachmentPanelController.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLDocView/VRNImposeConstraint.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "Views/VRNDocEditorScrollView/VRNDocEditorScrollView.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
@@ -608,6 +612,14 @@ void VRNSorvinaDocumentView::textSelectionDidChange(Object *sender)
     ObjectPtr state = sender ? sender->self() : nullptr;
     NotificationCenter::defaultCenter()->post(
         VRNSorvinaDocumentViewTextSelectionDidChangeNotification, state);
+    // The text-field panel, while shown, follows the caret.
+    const auto *sharing = dynamic_cast<KPLTextContainerViewSharing *>(sender);
+    KPLTextContainerView *edited = sharing ? sharing->currentTextContainerView() : nullptr;
+    if (!edited || !edited->textView())
+        return;
+    const auto panel = VRNTextAttachmentPanelController::sharedController();
+    if (panel->isWindowLoaded() && panel->window()->isVisible())
+        panel->updateForSelection(edited->selectedRange(), edited->textView());
 }
 
 std::optional<Rect> VRNSorvinaDocumentView::visibleRect() const

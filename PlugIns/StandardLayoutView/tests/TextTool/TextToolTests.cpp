@@ -20,15 +20,20 @@
 #include "EditModes/Generic/VRNFrameCreationEditMode.h"
 #include "EditModes/Generic/VRNFrameCreationPanelController.h"
 #include "KPLVectorShapeServer/KPLVectorShapeServer.h"
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/KPLTextContainerController/KPLTextContainerController.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
 #include "TextSystem/VRNImageAttachmentDialog/VRNImageAttachmentDialog.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
+#include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaAppKit.h"
+#include "Views/TextAttachmentEditors/VRNDateTGEditorViewController.h"
+#include "Views/TextAttachmentEditors/VRNTextAttachmentPanelController.h"
 
 #include "AppKit/TextAttachments/VRNLinkBackTextAttachment/VRNLinkBackTextAttachment.h"
 
@@ -1065,6 +1070,87 @@ TEST(TextTool, CommandClickOnALinkOpensOnlySafeAddressesAndAttachmentsOpenTheirP
     EXPECT_EQ(panelsShown, afterInsertion + 2);
     closer.stop();
     testsupport::spinEventLoop(100);
+}
+
+// The text-field panel from the text being edited: the text view's command
+// beeps in plain text and opens the panel on a selected date field; while
+// shown, the panel follows the selection (a click in plain text, the field
+// selected again), and after Apply the field is selected again.
+TEST(TextTool, TheTextFieldPanelOpensOnASelectedFieldAndFollowsTheSelection)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("Dated "), 0, 0.1);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    const auto model = pane->docView()->documentModel();
+    const auto text = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+        QStringLiteral("VRNDateTextGenerator"), VRNDateTextGenerator::CurrentDate, storage.get(), 6,
+        model, {});
+    ASSERT_TRUE(text);
+    storage->insertAttributedString(*text, 6);
+    storage->fixReferencesInRange(Range(6, text->length()));
+    storage->insertAttributedString(AttributedString(QStringLiteral(" end")), storage->length());
+    testsupport::spinEventLoop(100);
+    const auto field = VRNSorvinaCore::handledAttachmentAtIndex(storage->contents(), 6);
+    ASSERT_TRUE(field);
+    const Range fieldRange(6, field->length());
+    int beeps = 0;
+    const BeepHandler kept = setBeepHandler([&beeps] { ++beeps; });
+    const auto panel = VRNTextAttachmentPanelController::sharedController();
+
+    // The caret in plain text: the command beeps and shows nothing.
+    click(*pane, pointInCharacter(view, 1, 0.5));
+    ASSERT_EQ(selectionOf(*pane), Range(1, 0));
+    const auto textView = editedView(*pane)->textView();
+    ASSERT_TRUE(textView->tryToPerform(QStringLiteral("orderFrontTextAttachmentPanel:"), nullptr));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(panel->isWindowLoaded() && panel->window()->isVisible());
+
+    // The field selected: the panel shows its date editor.
+    editedView(*pane)->setSelectedRange(fieldRange);
+    ASSERT_TRUE(textView->tryToPerform(QStringLiteral("orderFrontTextAttachmentPanel:"), nullptr));
+    EXPECT_EQ(beeps, 1);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return panel->window()->isVisible(); }));
+    auto editor =
+        std::dynamic_pointer_cast<VRNDateTGEditorViewController>(panel->accessoryViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->currentAttachment(), field);
+    EXPECT_EQ(editor->charIndex(), 6);
+    EXPECT_EQ(panel->currentTextContainerView(), textView);
+
+    // A click in plain text: the panel shows no field; the field selected
+    // again: its editor is back.
+    click(*pane, pointInCharacter(view, 2, 0.5));
+    EXPECT_FALSE(panel->accessoryViewController());
+    editedView(*pane)->setSelectedRange(fieldRange);
+    testsupport::spinEventLoop(50);
+    editor =
+        std::dynamic_pointer_cast<VRNDateTGEditorViewController>(panel->accessoryViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->currentAttachment(), field);
+
+    // Apply with another pattern: one undo step, and the field (now of
+    // another length) is selected again.
+    const auto undo = pane->shown->document->undoManager();
+    undo->removeAllActions();
+    const QString before = storage->string();
+    editor->setPattern(QStringLiteral("yyyy"));
+    panel->window()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("text-field-panel-date-from-text.png")));
+    QWidget *apply = panel->applyButton()->controlWidget();
+    QTest::mouseClick(apply, Qt::LeftButton, {}, apply->rect().center());
+    testsupport::spinEventLoop(100);
+    const QString year = QString::number(QDate::currentDate().year());
+    EXPECT_TRUE(storage->string().contains(QStringLiteral("Dated ") + QChar(0xFFFC) + year));
+    EXPECT_EQ(selectionOf(*pane), Range(6, field->length()));
+    EXPECT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_FALSE(undo->canUndo());
+    EXPECT_EQ(storage->string(), before);
+    saveScreenshot(*pane, QStringLiteral("text-field-panel-from-text.png"));
+    panel->window()->close();
+    setBeepHandler(kept);
 }
 
 TEST(TextTool, DraggingTheTextRulersTailIndentIndentsTheParagraphAsOneUndoStep)
