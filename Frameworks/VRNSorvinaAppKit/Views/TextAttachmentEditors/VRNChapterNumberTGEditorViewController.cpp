@@ -1,5 +1,6 @@
 #include "Views/TextAttachmentEditors/VRNChapterNumberTGEditorViewController.h"
 
+#include "Interface/TextField.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
