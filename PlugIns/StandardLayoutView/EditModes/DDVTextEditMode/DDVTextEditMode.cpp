@@ -42,6 +42,7 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QTimer>
 #include <QWidget>
 
 using namespace platform;
@@ -152,6 +153,7 @@ DDVTextEditMode::DDVTextEditMode() = default;
 DDVTextEditMode::~DDVTextEditMode()
 {
     closeActiveLinks();
+    stopWatchingEditedViews();
     if (m_observingDefaults)
         NotificationCenter::defaultCenter()->removeObserver(this);
 }
@@ -168,6 +170,54 @@ void DDVTextEditMode::init()
 void DDVTextEditMode::setCurrentSharedData(const std::shared_ptr<KPLTextContainerViewSharing> &s)
 {
     m_currentSharedData = s;
+    watchEditedViews();
+}
+
+namespace {
+const QString TextEditWatchedKey = QStringLiteral("superview");
+int textEditWatchContext = 0;
+} // namespace
+
+void DDVTextEditMode::watchEditedViews()
+{
+    KPLTextContainerView *container = firstTextContainerView();
+    if (container && !m_watchedViews.isEmpty() && m_watchedViews.first().get() == container)
+        return;
+    stopWatchingEditedViews();
+    if (!container)
+        return;
+    const auto containerView =
+        std::dynamic_pointer_cast<KPXAbstractView>(container->shared_from_this());
+    if (!containerView)
+        return;
+    m_watchedViews.append(containerView);
+    if (const auto frameView = container->frameView())
+        m_watchedViews.append(frameView);
+    for (const auto &view : m_watchedViews)
+        view->addObserver(this, TextEditWatchedKey, 0, &textEditWatchContext);
+}
+
+void DDVTextEditMode::stopWatchingEditedViews()
+{
+    for (const auto &view : std::as_const(m_watchedViews))
+        view->removeObserver(this, TextEditWatchedKey, &textEditWatchContext);
+    m_watchedViews.clear();
+}
+
+void DDVTextEditMode::observeValueForKeyPath(const QString &keyPath, Object *object,
+                                             const KeyValueChange &change, void *context)
+{
+    if (context != &textEditWatchContext) {
+        VRNGenericEditMode::observeValueForKeyPath(keyPath, object, change, context);
+        return;
+    }
+    // Not inside the change itself: the views are being rearranged.
+    const std::weak_ptr<Object> weak = self();
+    QTimer::singleShot(0, [weak] {
+        const auto mode = std::dynamic_pointer_cast<DDVTextEditMode>(weak.lock());
+        if (mode && mode->isActiveEditMode())
+            mode->popFromStack();
+    });
 }
 
 KPLTextContainerView *DDVTextEditMode::firstTextContainerView() const
@@ -198,6 +248,7 @@ void DDVTextEditMode::startEditingWithFrameView(const std::shared_ptr<KPXAbstrac
             old->setSelectedRange(Range(Range::NotFound, 0));
     setCurrentSharedData(view->sharedData());
     view->setSelectedRange(Range(0, 0));
+    watchEditedViews();
     applyTextSettings();
 }
 
@@ -244,6 +295,7 @@ DDVTextEditMode::setInsertionPointToFrameView(const std::shared_ptr<KPXAbstractV
     SelectionAffinity affinity = SelectionAffinity::Downstream;
     const qint64 caret = caretIndexForPoint(*view, positions.last(), &affinity);
     setFlowSelection(*view, Range(caret, 0), affinity, false);
+    watchEditedViews();
     return view;
 }
 
@@ -455,6 +507,7 @@ void DDVTextEditMode::mouseUp(const Event &event)
                 target.setSelectedRange(target.selectedRange(),
                                         target.textView()->selectionAffinity(), false);
         }
+        watchEditedViews();
         mouseUpFinished();
         return;
     }
@@ -462,6 +515,7 @@ void DDVTextEditMode::mouseUp(const Event &event)
         clickOnFrame(event);
     else
         handleMultiClick(event);
+    watchEditedViews();
     mouseUpFinished();
 }
 

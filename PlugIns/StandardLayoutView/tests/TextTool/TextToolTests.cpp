@@ -39,6 +39,7 @@
 #include "AppKit/Views/VRNScrollView/VRNScrollView.h"
 #include "Commands/ApplicationCommands.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
 #include "Foundation/PropertyList.h"
@@ -549,6 +550,39 @@ TEST(TextTool, PressingInATextFramePlacesTheCaretAndAClickInEmptySpaceEndsTyping
     QTest::keyClicks(pane->canvas->widget(), QStringLiteral("typed"));
     testsupport::spinEventLoop(50);
     EXPECT_EQ(typed->textLayoutManager()->textStorage()->string(), QStringLiteral("typed"));
+}
+
+TEST(TextTool, TypingEndsWhenTheEditedFrameLeavesItsLayer)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    // Deleted, or undone away: either way the frame's views leave the layer.
+    struct Case
+    {
+        const char *change;
+        bool undo;
+    };
+    const Case cases[] = {{"deleted", false}, {"undone", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        const TypedFrame typed = typeIntoNewFrame(*pane, QStringLiteral("Hello"), 2, 0.2);
+        ASSERT_TRUE(typed.view);
+        ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+        Error error;
+        if (c.undo)
+            pane->shown->document->undoManager()->undo();
+        else
+            ASSERT_TRUE(
+                VRNRemoveSubRepresentationCmd::processRemovalOf(typed.frames.first(), true, &error))
+                << qPrintable(error.localizedDescription());
+        EXPECT_TRUE(testsupport::spinUntil(
+            [&] { return pane->manager->activeEditMode() != pane->textMode; }));
+        EXPECT_EQ(editedView(*pane), nullptr);
+        // Keys no longer reach the frame's text.
+        QTest::keyClicks(pane->canvas->widget(), QStringLiteral("X"));
+        testsupport::spinEventLoop(50);
+        EXPECT_FALSE(storageOf(typed.frames.first())->string().contains(QLatin1Char('X')));
+    }
 }
 
 TEST(TextTool, ShiftClickExtendsFromTheNearerEndAndTripleClickSelectsTheParagraph)
