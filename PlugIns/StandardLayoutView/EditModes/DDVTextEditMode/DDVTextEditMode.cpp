@@ -10,6 +10,8 @@
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLObject/KPLObject.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
@@ -195,6 +197,28 @@ void DDVTextEditMode::watchEditedViews()
         m_watchedViews.append(frameView);
     for (const auto &view : m_watchedViews)
         view->addObserver(this, TextEditWatchedKey, 0, &textEditWatchContext);
+    if (m_watchedViews.size() < 2)
+        return;
+    const auto &frameView = m_watchedViews.last();
+    auto *controller = dynamic_cast<KPLRepresentationController *>(frameView->controller());
+    m_watchedFrame =
+        controller ? std::dynamic_pointer_cast<KPLObject>(controller->representation()) : nullptr;
+    m_watchedFrameOrigin = frameView->toDocTransform().transformPoint(Point(0, 0));
+    if (m_watchedFrame)
+        m_watchedFrame->addObserver(this, VRNProcessingObjectChangesVPKey, 0,
+                                    &textEditWatchContext);
+}
+
+bool DDVTextEditMode::editedFrameLeftOrMoved()
+{
+    if (m_watchedViews.isEmpty())
+        return true;
+    for (const auto &view : std::as_const(m_watchedViews))
+        if (!view->superview())
+            return true;
+    const Point origin = m_watchedViews.last()->toDocTransform().transformPoint(Point(0, 0));
+    return std::abs(origin.x - m_watchedFrameOrigin.x) > 1e-9 ||
+           std::abs(origin.y - m_watchedFrameOrigin.y) > 1e-9;
 }
 
 void DDVTextEditMode::stopWatchingEditedViews()
@@ -202,6 +226,10 @@ void DDVTextEditMode::stopWatchingEditedViews()
     for (const auto &view : std::as_const(m_watchedViews))
         view->removeObserver(this, TextEditWatchedKey, &textEditWatchContext);
     m_watchedViews.clear();
+    if (m_watchedFrame)
+        m_watchedFrame->removeObserver(this, VRNProcessingObjectChangesVPKey,
+                                       &textEditWatchContext);
+    m_watchedFrame.reset();
 }
 
 void DDVTextEditMode::observeValueForKeyPath(const QString &keyPath, Object *object,
@@ -215,7 +243,9 @@ void DDVTextEditMode::observeValueForKeyPath(const QString &keyPath, Object *obj
     const std::weak_ptr<Object> weak = self();
     QTimer::singleShot(0, [weak] {
         const auto mode = std::dynamic_pointer_cast<DDVTextEditMode>(weak.lock());
-        if (mode && mode->isActiveEditMode())
+        // Typing itself changes the frame too: only a frame that went or
+        // moved ends it.
+        if (mode && mode->isActiveEditMode() && mode->editedFrameLeftOrMoved())
             mode->popFromStack();
     });
 }

@@ -213,7 +213,7 @@ class DDVTextEditMode : public VRNGenericEditMode,
 
     // Typing ends, on the next turn of the run loop, when the edited text
     // container or its frame leaves its superview (the frame was deleted,
-    // moved to another layer or rebuilt).
+    // moved to another layer or rebuilt) or the frame moves.
     void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                 const platform::KeyValueChange &change, void *context) override;
 
@@ -261,4 +261,9 @@ private:
     bool m_observingDefaults = false;
     // The edited container view and its frame view, watched for "superview".
     QList<std::shared_ptr<KPXAbstractView>> m_watchedViews;
+    // The edited frame, watched for changes that move it, and where its
+    // origin was in the document.
+    std::shared_ptr<KPLObject> m_watchedFrame;
+    platform::Point m_watchedFrameOrigin;
+    bool editedFrameLeftOrMoved();
 };

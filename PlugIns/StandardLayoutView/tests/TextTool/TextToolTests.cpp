@@ -40,6 +40,7 @@
 #include "Commands/ApplicationCommands.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
+#include "DocumentModelCommands/Transformations/VRNMoveRelativeCmd.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
 #include "Foundation/PropertyList.h"
@@ -552,26 +553,38 @@ TEST(TextTool, PressingInATextFramePlacesTheCaretAndAClickInEmptySpaceEndsTyping
     EXPECT_EQ(typed->textLayoutManager()->textStorage()->string(), QStringLiteral("typed"));
 }
 
-TEST(TextTool, TypingEndsWhenTheEditedFrameLeavesItsLayer)
+TEST(TextTool, TypingEndsWhenTheEditedFrameMovesOrLeavesItsLayer)
 {
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
-    // Deleted, or undone away: either way the frame's views leave the layer.
+    // Moved, deleted, or undone away.
     struct Case
     {
         const char *change;
-        bool undo;
+        int how; // 0 moved, 1 deleted, 2 undone
     };
-    const Case cases[] = {{"deleted", false}, {"undone", true}};
+    const Case cases[] = {{"moved", 0}, {"deleted", 1}, {"undone", 2}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.change);
         const TypedFrame typed = typeIntoNewFrame(*pane, QStringLiteral("Hello"), 2, 0.2);
         ASSERT_TRUE(typed.view);
         ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+        // Typing goes on while the frame stays.
+        QTest::keyClicks(pane->canvas->widget(), QStringLiteral("e"));
+        testsupport::spinEventLoop(50);
+        ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+        ASSERT_EQ(storageOf(typed.frames.first())->string(), QStringLiteral("Heello"));
         Error error;
-        if (c.undo)
+        if (c.how == 0) {
+            auto command = VRNAppKit::createCommand<VRNMoveRelativeCmd>();
+            ASSERT_TRUE(command->prepareWithItems({typed.frames.first()}, Point(40, 0),
+                                                  KPLTransformMode::Carry, &error) &&
+                        VRNAppKit::processCommand(command, &error))
+                << qPrintable(error.localizedDescription());
+        } else if (c.how == 2) {
             pane->shown->document->undoManager()->undo();
-        else
+            pane->shown->document->undoManager()->undo();
+        } else
             ASSERT_TRUE(
                 VRNRemoveSubRepresentationCmd::processRemovalOf(typed.frames.first(), true, &error))
                 << qPrintable(error.localizedDescription());
