@@ -30,10 +30,10 @@ void VRNSorvinaAppDelegate::init()
 
 QStringList VRNSorvinaAppDelegate::frameworkEditModeClassNames()
 {
-    // The content placement and frame mask modes join this list with their
-    // classes.
+    // The frame mask mode joins this list with its class.
     return {QStringLiteral("VRNFrameCreationEditMode"), QStringLiteral("VRNPipingEditMode"),
-            QStringLiteral("VRNHandEditMode"), QStringLiteral("VRNVectorPathCreationEditMode")};
+            QStringLiteral("VRNHandEditMode"), QStringLiteral("VRNVectorPathCreationEditMode"),
+            QStringLiteral("VRNContentPlacementEditMode")};
 }
 
 QList<std::shared_ptr<VRNEditMode>>

@@ -15,9 +15,14 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "EditModes/Generic/VRNFrameCreationEditMode.h"
+#include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
+#include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
@@ -31,12 +36,17 @@
 
 #include "Foundation/Bundle.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/OperationQueue.h"
+#include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Pasteboard.h"
 
 using namespace platform;
 
 namespace {
+
+// Content pasted into a frame fills it proportionally.
+constexpr unsigned PasteReplaceAdjustRule = 7;
 
 // Hit-test flags of the point that picks the target layer of a paste.
 constexpr quint64 PasteTargetSearchFlags = 17;
@@ -216,8 +226,12 @@ bool DDVDocViewController::validateUserInterfaceItem(const UserInterfaceItem &it
     const QString action = item.action();
     if (action == QLatin1String("paste:") || action == QLatin1String("pasteAtOriginalPosition:")) {
         const auto pasteboard = Pasteboard::generalPasteboard();
-        return canPaste() && pasteboard &&
-               pasteboard->types().contains(VRNSorvinaFrameRepresentationsPboardType);
+        if (!canPaste() || !pasteboard)
+            return false;
+        if (pasteboard->types().contains(VRNSorvinaFrameRepresentationsPboardType))
+            return true;
+        // Pictures, PDF and files of other programs are pasted, not in place.
+        return action == QLatin1String("paste:") && !pastedContentItems(*pasteboard).isEmpty();
     }
     return Super::validateUserInterfaceItem(item);
 }
@@ -252,6 +266,110 @@ void DDVDocViewController::paste(Object *)
     pasteFrames(false);
 }
 
+QList<VRNContentPlacementDataDescriptor>
+DDVDocViewController::pastedContentItems(const Pasteboard &pasteboard)
+{
+    QList<VRNContentPlacementDataDescriptor> items;
+    const QByteArray list =
+        pasteboard.dataForType(Pasteboard::typeForMIMEType(QStringLiteral("text/uri-list")));
+    for (const QByteArray &line : list.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+            continue;
+        // Only local files: a paste never makes the program fetch anything.
+        const QUrl url = QUrl::fromEncoded(trimmed);
+        if (url.isLocalFile())
+            items.append({{}, {}, url});
+    }
+    if (!items.isEmpty())
+        return items;
+    for (const QString &type : {TypePNG, TypeTIFF, TypeJPEG, TypePDF}) {
+        if (!pasteboard.types().contains(type))
+            continue;
+        const QByteArray data = pasteboard.dataForType(type);
+        if (!data.isEmpty()) {
+            items.append({data, type, {}});
+            break;
+        }
+    }
+    return items;
+}
+
+bool DDVDocViewController::pasteContent(const Pasteboard &pasteboard)
+{
+    const auto view = pageDocumentView();
+    const auto docView = view ? view->documentView() : nullptr;
+    const auto model = docView ? docView->documentModel() : nullptr;
+    const QList<VRNContentPlacementDataDescriptor> items = pastedContentItems(pasteboard);
+    if (!model || items.isEmpty())
+        return false;
+    const bool files = items.last().data.isEmpty();
+    // The unprotected selected frames.
+    QList<KPXAbstractViewPtr> editable;
+    if (const auto selection = docView->selectionDescriptor())
+        for (const auto &frameView : selection->selectedFrameViews())
+            if (!frameView->checkViewFlag(KPXViewProtected))
+                editable.append(frameView);
+    auto *controller =
+        editable.size() == 1
+            ? dynamic_cast<KPLShapeRepresentationController *>(editable.first()->controller())
+            : nullptr;
+    const VRNContentPlacementDataDescriptor &last = items.last();
+    if (controller &&
+        (files ? controller->canReplaceContentWithFileAtURL(last.sourceURL, model)
+               : controller->canReplaceContentWithContentOfType(last.dataUTI, model))) {
+        const auto frame =
+            std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation());
+        const auto operation =
+            files ? KPLContentImportOperation::withFileURL(last.sourceURL, model)
+                  : KPLContentImportOperation::withData(last.data, last.dataUTI, {}, model);
+        if (!frame || !operation)
+            return false;
+        operation->setImportOptions({{kKPLImportOptionAdjustRule, PasteReplaceAdjustRule}});
+        const std::weak_ptr<DDVPageSequenceDocView> weakView = view;
+        operation->setCompletionBlockWithSuccess(
+            [weakView, frame](KPLContentImportOperation &,
+                              const std::shared_ptr<KPLContent> &content) {
+                const auto shown = weakView.lock();
+                if (!shown)
+                    return;
+                Error error;
+                auto command = VRNAppKit::createCommand<VRNSetContentCmd>();
+                command->setAdjustRule(PasteReplaceAdjustRule);
+                if (!command->prepareWithContent(content, frame, &error) ||
+                    !VRNAppKit::processCommand(command, &error))
+                    shown->presentError(error);
+            },
+            [weakView](KPLContentImportOperation &, const Error &error) {
+                if (const auto shown = weakView.lock())
+                    shown->presentError(error);
+            });
+        if (const auto queue = view->processingQueue())
+            queue->addOperation(operation);
+        else
+            OperationQueue::mainQueue().addOperation(operation);
+        return true;
+    }
+    // Otherwise the user places the items one by one.
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    const auto placement = std::dynamic_pointer_cast<VRNContentPlacementEditMode>(
+        manager->editModeWithIdentifier(VRNContentPlacementEditModeIdentifier));
+    if (!placement)
+        return false;
+    if (files) {
+        QList<QUrl> urls;
+        for (const auto &item : items)
+            urls.append(item.sourceURL);
+        placement->setupWithContentURLs(urls,
+                                        {{kKPLImportOptionAdjustRule, PasteReplaceAdjustRule}});
+    } else {
+        placement->setupWithDataDescriptors(items, PasteReplaceAdjustRule);
+    }
+    placement->setUndoActionName(ddvAppKitString(QStringLiteral("PasteInPlace")));
+    manager->pushEditModeToStack(placement, nullptr);
+    return true;
+}
+
 void DDVDocViewController::pasteAtOriginalPosition(Object *)
 {
     pasteFrames(true);
@@ -266,7 +384,8 @@ void DDVDocViewController::pasteFrames(bool prefersOriginalPos)
         return;
     }
     if (!pasteboard->types().contains(VRNSorvinaFrameRepresentationsPboardType)) {
-        beep();
+        if (prefersOriginalPos || !pasteContent(*pasteboard))
+            beep();
         return;
     }
     const auto docView = view->documentView();

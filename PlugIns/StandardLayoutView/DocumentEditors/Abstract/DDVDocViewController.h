@@ -2,12 +2,17 @@
 
 #include "DocumentEditors/Abstract/DDVPageSequence.h"
 
+#include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementDataDescriptor.h"
+
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 
 class DDVPageSequenceDocView;
 class KPLSheetView;
 class KPXAbstractView;
 class VRNPasteboardObject;
+namespace platform {
+class Pasteboard;
+}
 
 // The answers of a page editor as an editor kind: its identifier (the
 // system's reverse domain and a suffix), the title from the plug-in's
@@ -77,4 +82,12 @@ private:
     // Makes the sheet of the page or spread the editor shows current.
     bool activateSheetOfCurrentEditorObject();
     void pasteFrames(bool prefersOriginalPos);
+    // Local files on the pasteboard, else its first picture or PDF data.
+    static QList<VRNContentPlacementDataDescriptor>
+    pastedContentItems(const platform::Pasteboard &pasteboard);
+    // Pictures, PDF and files of other programs: the new content of the one
+    // unprotected selected frame that takes the last item, else placed one
+    // by one by the user with the placement cursor. False when there is
+    // nothing to paste.
+    bool pasteContent(const platform::Pasteboard &pasteboard);
 };

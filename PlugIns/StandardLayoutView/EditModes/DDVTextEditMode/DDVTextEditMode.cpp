@@ -10,6 +10,8 @@
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLObject/KPLObject.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
@@ -42,6 +44,7 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QTimer>
 #include <QWidget>
 
 using namespace platform;
@@ -152,6 +155,7 @@ DDVTextEditMode::DDVTextEditMode() = default;
 DDVTextEditMode::~DDVTextEditMode()
 {
     closeActiveLinks();
+    stopWatchingEditedViews();
     if (m_observingDefaults)
         NotificationCenter::defaultCenter()->removeObserver(this);
 }
@@ -168,6 +172,82 @@ void DDVTextEditMode::init()
 void DDVTextEditMode::setCurrentSharedData(const std::shared_ptr<KPLTextContainerViewSharing> &s)
 {
     m_currentSharedData = s;
+    watchEditedViews();
+}
+
+namespace {
+const QString TextEditWatchedKey = QStringLiteral("superview");
+int textEditWatchContext = 0;
+} // namespace
+
+void DDVTextEditMode::watchEditedViews()
+{
+    KPLTextContainerView *container = firstTextContainerView();
+    if (container && !m_watchedViews.isEmpty() && m_watchedViews.first().get() == container)
+        return;
+    stopWatchingEditedViews();
+    if (!container)
+        return;
+    const auto containerView =
+        std::dynamic_pointer_cast<KPXAbstractView>(container->shared_from_this());
+    if (!containerView)
+        return;
+    m_watchedViews.append(containerView);
+    if (const auto frameView = container->frameView())
+        m_watchedViews.append(frameView);
+    for (const auto &view : m_watchedViews)
+        view->addObserver(this, TextEditWatchedKey, 0, &textEditWatchContext);
+    if (m_watchedViews.size() < 2)
+        return;
+    const auto &frameView = m_watchedViews.last();
+    auto *controller = dynamic_cast<KPLRepresentationController *>(frameView->controller());
+    m_watchedFrame =
+        controller ? std::dynamic_pointer_cast<KPLObject>(controller->representation()) : nullptr;
+    m_watchedFrameOrigin = frameView->toDocTransform().transformPoint(Point(0, 0));
+    if (m_watchedFrame)
+        m_watchedFrame->addObserver(this, VRNProcessingObjectChangesVPKey, 0,
+                                    &textEditWatchContext);
+}
+
+bool DDVTextEditMode::editedFrameLeftOrMoved()
+{
+    if (m_watchedViews.isEmpty())
+        return true;
+    for (const auto &view : std::as_const(m_watchedViews))
+        if (!view->superview())
+            return true;
+    const Point origin = m_watchedViews.last()->toDocTransform().transformPoint(Point(0, 0));
+    return std::abs(origin.x - m_watchedFrameOrigin.x) > 1e-9 ||
+           std::abs(origin.y - m_watchedFrameOrigin.y) > 1e-9;
+}
+
+void DDVTextEditMode::stopWatchingEditedViews()
+{
+    for (const auto &view : std::as_const(m_watchedViews))
+        view->removeObserver(this, TextEditWatchedKey, &textEditWatchContext);
+    m_watchedViews.clear();
+    if (m_watchedFrame)
+        m_watchedFrame->removeObserver(this, VRNProcessingObjectChangesVPKey,
+                                       &textEditWatchContext);
+    m_watchedFrame.reset();
+}
+
+void DDVTextEditMode::observeValueForKeyPath(const QString &keyPath, Object *object,
+                                             const KeyValueChange &change, void *context)
+{
+    if (context != &textEditWatchContext) {
+        VRNGenericEditMode::observeValueForKeyPath(keyPath, object, change, context);
+        return;
+    }
+    // Not inside the change itself: the views are being rearranged.
+    const std::weak_ptr<Object> weak = self();
+    QTimer::singleShot(0, [weak] {
+        const auto mode = std::dynamic_pointer_cast<DDVTextEditMode>(weak.lock());
+        // Typing itself changes the frame too: only a frame that went or
+        // moved ends it.
+        if (mode && mode->isActiveEditMode() && mode->editedFrameLeftOrMoved())
+            mode->popFromStack();
+    });
 }
 
 KPLTextContainerView *DDVTextEditMode::firstTextContainerView() const
@@ -198,6 +278,7 @@ void DDVTextEditMode::startEditingWithFrameView(const std::shared_ptr<KPXAbstrac
             old->setSelectedRange(Range(Range::NotFound, 0));
     setCurrentSharedData(view->sharedData());
     view->setSelectedRange(Range(0, 0));
+    watchEditedViews();
     applyTextSettings();
 }
 
@@ -244,6 +325,7 @@ DDVTextEditMode::setInsertionPointToFrameView(const std::shared_ptr<KPXAbstractV
     SelectionAffinity affinity = SelectionAffinity::Downstream;
     const qint64 caret = caretIndexForPoint(*view, positions.last(), &affinity);
     setFlowSelection(*view, Range(caret, 0), affinity, false);
+    watchEditedViews();
     return view;
 }
 
@@ -455,6 +537,7 @@ void DDVTextEditMode::mouseUp(const Event &event)
                 target.setSelectedRange(target.selectedRange(),
                                         target.textView()->selectionAffinity(), false);
         }
+        watchEditedViews();
         mouseUpFinished();
         return;
     }
@@ -462,6 +545,7 @@ void DDVTextEditMode::mouseUp(const Event &event)
         clickOnFrame(event);
     else
         handleMultiClick(event);
+    watchEditedViews();
     mouseUpFinished();
 }
 

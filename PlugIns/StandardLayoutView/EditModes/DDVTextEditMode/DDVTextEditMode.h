@@ -211,7 +211,15 @@ class DDVTextEditMode : public VRNGenericEditMode,
     // wrapping around; NotFound when the text has none.
     platform::Range nextMisspelledRange() const;
 
+    // Typing ends, on the next turn of the run loop, when the edited text
+    // container or its frame leaves its superview (the frame was deleted,
+    // moved to another layer or rebuilt) or the frame moves.
+    void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
+                                const platform::KeyValueChange &change, void *context) override;
+
 private:
+    void watchEditedViews();
+    void stopWatchingEditedViews();
     bool isOwnAction(const QString &action) const;
     bool validateOwnItem(const platform::UserInterfaceItem &item);
     static void beepIfNothingToEdit();
@@ -251,4 +259,11 @@ private:
     QList<std::shared_ptr<platform::LiveLink>> m_activeLinks;
     std::shared_ptr<KPLTextContainerView> m_draggingDestination;
     bool m_observingDefaults = false;
+    // The edited container view and its frame view, watched for "superview".
+    QList<std::shared_ptr<KPXAbstractView>> m_watchedViews;
+    // The edited frame, watched for changes that move it, and where its
+    // origin was in the document.
+    std::shared_ptr<KPLObject> m_watchedFrame;
+    platform::Point m_watchedFrameOrigin;
+    bool editedFrameLeftOrMoved();
 };

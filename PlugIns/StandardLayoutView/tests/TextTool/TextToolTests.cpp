@@ -44,6 +44,8 @@
 #include "AppKit/Views/VRNScrollView/VRNScrollView.h"
 #include "Commands/ApplicationCommands.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
+#include "DocumentModelCommands/Transformations/VRNMoveRelativeCmd.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
 #include "Foundation/PropertyList.h"
@@ -257,6 +259,51 @@ TEST(TextTool, PressingInATextFramePlacesTheCaretAndAClickInEmptySpaceEndsTyping
     QTest::keyClicks(pane->canvas->widget(), QStringLiteral("typed"));
     testsupport::spinEventLoop(50);
     EXPECT_EQ(typed->textLayoutManager()->textStorage()->string(), QStringLiteral("typed"));
+}
+
+TEST(TextTool, TypingEndsWhenTheEditedFrameMovesOrLeavesItsLayer)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    // Moved, deleted, or undone away.
+    struct Case
+    {
+        const char *change;
+        int how; // 0 moved, 1 deleted, 2 undone
+    };
+    const Case cases[] = {{"moved", 0}, {"deleted", 1}, {"undone", 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        const TypedFrame typed = typeIntoNewFrame(*pane, QStringLiteral("Hello"), 2, 0.2);
+        ASSERT_TRUE(typed.view);
+        ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+        // Typing goes on while the frame stays.
+        QTest::keyClicks(pane->canvas->widget(), QStringLiteral("e"));
+        testsupport::spinEventLoop(50);
+        ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+        ASSERT_EQ(storageOf(typed.frames.first())->string(), QStringLiteral("Heello"));
+        Error error;
+        if (c.how == 0) {
+            auto command = VRNAppKit::createCommand<VRNMoveRelativeCmd>();
+            ASSERT_TRUE(command->prepareWithItems({typed.frames.first()}, Point(40, 0),
+                                                  KPLTransformMode::Carry, &error) &&
+                        VRNAppKit::processCommand(command, &error))
+                << qPrintable(error.localizedDescription());
+        } else if (c.how == 2) {
+            pane->shown->document->undoManager()->undo();
+            pane->shown->document->undoManager()->undo();
+        } else
+            ASSERT_TRUE(
+                VRNRemoveSubRepresentationCmd::processRemovalOf(typed.frames.first(), true, &error))
+                << qPrintable(error.localizedDescription());
+        EXPECT_TRUE(testsupport::spinUntil(
+            [&] { return pane->manager->activeEditMode() != pane->textMode; }));
+        EXPECT_EQ(editedView(*pane), nullptr);
+        // Keys no longer reach the frame's text.
+        QTest::keyClicks(pane->canvas->widget(), QStringLiteral("X"));
+        testsupport::spinEventLoop(50);
+        EXPECT_FALSE(storageOf(typed.frames.first())->string().contains(QLatin1Char('X')));
+    }
 }
 
 TEST(TextTool, ShiftClickExtendsFromTheNearerEndAndTripleClickSelectsTheParagraph)

@@ -1,0 +1,277 @@
+// Pictures pasted from other programs: into the one selected frame that
+// takes them, or placed one by one with the placement cursor, by real
+// clicks and drags in a layout window.
+
+#include "SelectToolFixture.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
+#include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
+
+#include "Foundation/UndoManager.h"
+#include "Interface/Alert.h"
+#include "Interface/Application.h"
+#include "Interface/Cursor.h"
+#include "Interface/Menu.h"
+#include "Interface/Pasteboard.h"
+#include "Interface/Window.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace selecttooltests;
+
+namespace {
+
+QList<KPLRepresentationPtr> placedFramesOf(ToolWindow &window)
+{
+    const auto model = window.shown->document->model();
+    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+    const auto layer = layout->pageContainerRepresentations()
+                           .first()
+                           ->pageContainer()
+                           ->containerLayerRepresentationForLayerIndex(0)
+                           ->pageContainerLayer();
+    QList<KPLRepresentationPtr> frames;
+    const VRNRepresentationContainer container(layer);
+    for (qint64 i = 0; i < container.count(); ++i)
+        frames.append(container.at(i));
+    return frames;
+}
+
+Rect placedBoundsOf(ToolWindow &window, const KPLRepresentationPtr &frame)
+{
+    const auto view = viewOfFrame(window, frame);
+    if (!view)
+        return {};
+    const Rect bounds = view->pathBounds();
+    const Point a = view->toDocTransform().transformPoint(Point(bounds.minX(), bounds.minY()));
+    const Point b = view->toDocTransform().transformPoint(Point(bounds.maxX(), bounds.maxY()));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+std::shared_ptr<KPLContent> placedContentOf(const KPLRepresentationPtr &frame)
+{
+    const auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(frame);
+    const auto representation = shape ? shape->contentRepresentation() : nullptr;
+    return representation ? representation->content() : nullptr;
+}
+
+// A width x height pixel picture at 300 pixels per inch.
+QString writePlacedPicture(const QTemporaryDir &folder, const QString &name, const QColor &colour,
+                           int width = 600, int height = 300)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    picture.setDotsPerMeterX(qRound(300 / 0.0254));
+    picture.setDotsPerMeterY(qRound(300 / 0.0254));
+    const QString path = folder.filePath(name);
+    return picture.save(path) ? path : QString();
+}
+
+QString writeBrokenPicture(const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("broken.png"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QByteArray("\x89PNG\r\n\x1a\n this is no picture", 28));
+    return path;
+}
+
+// The files on the clipboard, as a file manager copies them.
+void copyFiles(const QStringList &paths)
+{
+    QByteArray list;
+    for (const QString &path : paths)
+        list += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+    const auto pasteboard = Pasteboard::generalPasteboard();
+    pasteboard->clearContents();
+    pasteboard->setData(list, Pasteboard::typeForMIMEType(QStringLiteral("text/uri-list")));
+}
+
+std::shared_ptr<Menu> installPlacementEditMenu()
+{
+    auto main = create<Menu>(QStringLiteral("Main"));
+    auto edit = create<Menu>(QStringLiteral("Edit"));
+    edit->addItemWithTitle(QStringLiteral("Paste"), QStringLiteral("paste:"), QStringLiteral("v"));
+    auto item = create<MenuItem>(QStringLiteral("Edit"), QString());
+    item->setSubmenu(edit);
+    main->addItem(item);
+    Application::sharedApplication()->setMainMenu(main);
+    return edit;
+}
+
+// Ctrl+V through the menu's key equivalent.
+void pasteWithKeys(ToolWindow &window)
+{
+    window.shown->window->makeKeyAndOrderFront(nullptr);
+    window.shown->window->makeFirstResponder(window.canvas);
+    QTest::keyClick(window.handle(), Qt::Key_V, Qt::ControlModifier);
+    testsupport::spinEventLoop(150);
+}
+
+std::shared_ptr<VRNContentPlacementEditMode> activePlacement()
+{
+    return std::dynamic_pointer_cast<VRNContentPlacementEditMode>(
+        editModeManager()->activeEditMode());
+}
+
+} // namespace
+
+TEST(ContentPlacement, ClicksPlaceEachPictureAtItsSizeInsideTheVisibleAreaThenTheModeEnds)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const auto menu = installPlacementEditMenu();
+    const QTemporaryDir folder;
+    const QStringList pictures = {
+        writePlacedPicture(folder, QStringLiteral("a.png"), QColor(200, 40, 40)),
+        writePlacedPicture(folder, QStringLiteral("b.png"), QColor(40, 160, 60)),
+        writePlacedPicture(folder, QStringLiteral("c.png"), QColor(40, 90, 200)),
+    };
+    copyFiles(pictures);
+    const qsizetype before = placedFramesOf(*window).size();
+    pasteWithKeys(*window);
+    const auto placement = activePlacement();
+    ASSERT_TRUE(placement);
+    EXPECT_EQ(placement->numberOfRemainingItems(), 3u);
+    EXPECT_EQ(placement->undoActionName(), QStringLiteral("Paste in Place"));
+
+    // The cursor carries the picture: 128 x 64 thumbnail shown at 64 x 32,
+    // hanging from the crosshair's hot spot, which stays where it was.
+    const auto cursor = placement->cursor();
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(cursor, placement->creationCursorForCurrentItem());
+    EXPECT_EQ(cursor->image().width(), qRound(cursor->hotSpot().x) + 64);
+    EXPECT_EQ(cursor->image().height(), qRound(cursor->hotSpot().y) + 32);
+
+    const Rect visible =
+        window->docView()->inverseTransformRect(window->canvas->visibleRect().value_or(Rect()));
+    const Point middle = window->centre();
+    struct Case
+    {
+        const char *where;
+        Point at;
+        bool own; // at the picture's own size
+    };
+    const Case cases[] = {
+        {"middle", middle, true},
+        {"right of the middle", Point(middle.x + 170, middle.y), true},
+        {"20 pt from the visible left edge", Point(visible.minX() + 20, middle.y), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        const qsizetype count = placedFramesOf(*window).size();
+        click(*window, c.at);
+        ASSERT_TRUE(
+            testsupport::spinUntil([&] { return placedFramesOf(*window).size() == count + 1; }));
+        const auto frame = placedFramesOf(*window).last();
+        ASSERT_TRUE(placedContentOf(frame));
+        const Rect placed = placedBoundsOf(*window, frame);
+        EXPECT_NEAR(placed.center().x, c.at.x, 1.0);
+        EXPECT_NEAR(placed.center().y, c.at.y, 1.0);
+        EXPECT_NEAR(placed.width() / placed.height(), 2.0, 1e-9);
+        EXPECT_GE(placed.minX(), visible.minX() - 1e-6);
+        if (c.own) {
+            EXPECT_NEAR(placed.width(), 144, 1e-6);
+            EXPECT_NEAR(placed.height(), 72, 1e-6);
+        } else {
+            EXPECT_NEAR(placed.width(), 2 * (placed.center().x - visible.minX()), 1e-6);
+        }
+        if (&c == &cases[0])
+            window->screenshot(QStringLiteral("placement-first-click.png"));
+    }
+    window->screenshot(QStringLiteral("placement-three-clicks.png"));
+    EXPECT_EQ(placedFramesOf(*window).size(), before + 3);
+    EXPECT_NE(activePlacement(), placement);
+    EXPECT_EQ(placement->indexOfCurrentItem(), -1);
+    // Each placement is its own undo step.
+    window->shown->document->undoManager()->undo();
+    EXPECT_EQ(placedFramesOf(*window).size(), before + 2);
+    EXPECT_TRUE(menu);
+}
+
+TEST(ContentPlacement, AnImportErrorIsShownAndEndsThePlacementKeepingPlacedFrames)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const auto menu = installPlacementEditMenu();
+    const QTemporaryDir folder;
+    copyFiles({writePlacedPicture(folder, QStringLiteral("good.png"), QColor(40, 160, 60)),
+               writeBrokenPicture(folder),
+               writePlacedPicture(folder, QStringLiteral("never.png"), QColor(40, 90, 200))});
+    QStringList presented;
+    const auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        presented.append(alert.messageText());
+        return FirstButtonReturn;
+    });
+    const qsizetype before = placedFramesOf(*window).size();
+    pasteWithKeys(*window);
+    const auto placement = activePlacement();
+    ASSERT_TRUE(placement);
+    const Point c = window->centre();
+    click(*window, c);
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return placedFramesOf(*window).size() == before + 1; }));
+    click(*window, Point(c.x + 160, c.y));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !presented.isEmpty(); }));
+    Alert::setModalHandler(previous);
+    EXPECT_EQ(placedFramesOf(*window).size(), before + 1);
+    EXPECT_NE(activePlacement(), placement);
+    EXPECT_EQ(placement->numberOfRemainingItems(), 0u);
+    // A click now selects as usual and places nothing.
+    click(*window, Point(c.x - 160, c.y));
+    testsupport::spinEventLoop(200);
+    EXPECT_EQ(placedFramesOf(*window).size(), before + 1);
+    EXPECT_TRUE(menu);
+}
+
+TEST(ContentPlacement, OneSelectedFrameTakesThePastedPictureOtherwiseThePlacementStarts)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const auto menu = installPlacementEditMenu();
+    const QTemporaryDir folder;
+    copyFiles({writePlacedPicture(folder, QStringLiteral("one.png"), QColor(200, 40, 40))});
+    const Point c = window->centre();
+    const auto left = addFrame(*window, Rect(c.x - 220, c.y - 50, 160, 100));
+    const auto right = addFrame(*window, Rect(c.x + 60, c.y - 50, 160, 100));
+    ASSERT_TRUE(left && right);
+    const qsizetype before = placedFramesOf(*window).size();
+
+    // One selected frame: its content is replaced, in one undo step.
+    // On the outline, away from the handles.
+    click(*window, Point(c.x, c.y + 150));
+    click(*window, Point(c.x - 220, c.y + 25));
+    ASSERT_EQ(selectedFrames(*window).size(), 1);
+    pasteWithKeys(*window);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return placedContentOf(left) != nullptr; }));
+    EXPECT_FALSE(activePlacement());
+    EXPECT_EQ(placedFramesOf(*window).size(), before);
+    window->shown->document->undoManager()->undo();
+    EXPECT_FALSE(placedContentOf(left));
+
+    // Two selected frames: the user places the picture.
+    click(*window, Point(c.x + 220, c.y + 25), Qt::ShiftModifier);
+    ASSERT_EQ(selectedFrames(*window).size(), 2);
+    pasteWithKeys(*window);
+    EXPECT_TRUE(activePlacement());
+    EXPECT_FALSE(placedContentOf(left));
+    EXPECT_FALSE(placedContentOf(right));
+    EXPECT_TRUE(menu);
+}
