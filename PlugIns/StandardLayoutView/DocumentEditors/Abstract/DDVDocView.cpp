@@ -32,6 +32,7 @@ PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     DDVDocView::registerViewDefaults();
     DDVDocView::addArrangementActions(c);
     DDVDocView::addAreaOperationActions(c);
+    DDVDocView::addDuplicationActions(c);
 })
 
 void DDVDocView::registerViewDefaults()
