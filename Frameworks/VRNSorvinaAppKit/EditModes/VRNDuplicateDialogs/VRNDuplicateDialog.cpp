@@ -103,8 +103,8 @@ QList<std::shared_ptr<Button>> VRNDuplicateDialog::addRadioGroup(const QStringLi
     QList<std::shared_ptr<Button>> cells;
     const double width = frame.width() / std::max<qsizetype>(1, titles.size());
     for (qsizetype i = 0; i < titles.size(); ++i) {
-        auto cell = create<Button>(Rect(i * width, 0, width, frame.height()), titles[i],
-                                   ButtonType::Radio);
+        auto cell =
+            create<Button>(Rect(i * width, 0, width, frame.height()), titles[i], ButtonType::Radio);
         cell->setTag(long(i));
         cell->setTarget(self);
         cell->setAction(QStringLiteral("radioCellClicked:"));
@@ -172,9 +172,8 @@ void VRNDuplicateDialog::beginDuplicateSheet(const std::shared_ptr<Window> &pare
 {
     PLATFORM_ASSERT(parent, "parent");
     const auto self = std::static_pointer_cast<VRNDuplicateDialog>(shared_from_this());
-    parent->beginSheet(window(), [self, completion = std::move(completion)](long code) {
-        completion(code);
-    });
+    parent->beginSheet(window(),
+                       [self, completion = std::move(completion)](long code) { completion(code); });
 }
 
 void VRNDuplicateDialog::presentDuplicationError(const Error &error)

@@ -89,9 +89,9 @@ protected:
 
     // One copy of each grab point's object shifted by the offset: aliases
     // (never failing) or duplicates; false at the first failed duplicate.
-    static bool copyGrabpointsWithOffset(
-        const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints, bool alias,
-        const platform::Size &offset, platform::Error *error);
+    static bool
+    copyGrabpointsWithOffset(const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints,
+                             bool alias, const platform::Size &offset, platform::Error *error);
 
 private:
     std::shared_ptr<platform::Button> m_okButton;

@@ -54,7 +54,8 @@ void VRNDuplicateWithOffsetDialog::loadWindow()
     m_verticalDistance = addNumberField(FieldKind::Length, fromTop(210, 76, 90, 24));
 }
 
-std::shared_ptr<VRNDuplicateWithOffsetDialog> VRNDuplicateWithOffsetDialog::showDialogModalForWindow(
+std::shared_ptr<VRNDuplicateWithOffsetDialog>
+VRNDuplicateWithOffsetDialog::showDialogModalForWindow(
     const std::shared_ptr<Window> &window,
     const std::shared_ptr<KPLDocViewSelectionDescriptor> &descriptor)
 {

@@ -84,9 +84,8 @@ void VRNDuplicateWithRotationDialog::sheetDidEnd(long code)
     if (code != OKReturnCode || !m_selectionDescriptor)
         return;
     const QList<VRNGrabpointRepresentationPtr> grabpoints =
-        m_selectionDescriptor->selectedGrabpointsForOperationMask(AliasOperation |
-                                                                      DuplicateOperation,
-                                                                  false);
+        m_selectionDescriptor->selectedGrabpointsForOperationMask(
+            AliasOperation | DuplicateOperation, false);
     if (grabpoints.isEmpty())
         return;
     QList<KPXAbstractViewPtr> users;

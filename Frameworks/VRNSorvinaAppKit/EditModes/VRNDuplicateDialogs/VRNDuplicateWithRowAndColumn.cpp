@@ -56,7 +56,8 @@ void VRNDuplicateWithRowAndColumn::loadWindow()
     m_verticalDistance = addNumberField(FieldKind::Length, fromTop(220, 106, 90, 24));
 }
 
-std::shared_ptr<VRNDuplicateWithRowAndColumn> VRNDuplicateWithRowAndColumn::showDialogModalForWindow(
+std::shared_ptr<VRNDuplicateWithRowAndColumn>
+VRNDuplicateWithRowAndColumn::showDialogModalForWindow(
     const std::shared_ptr<Window> &window,
     const std::shared_ptr<KPLDocViewSelectionDescriptor> &descriptor)
 {

@@ -370,6 +370,9 @@ bool DDVDocView::validateUserInterfaceItem(const UserInterfaceItem &item)
         return canEditShapeParameters();
     if (action == QLatin1String("applyCAGOperation:") || action.startsWith(QLatin1String("CAG")))
         return canApplyAreaOperation();
+    if (action == QLatin1String("convertSelectedTextFramesToVector:") ||
+        action == QLatin1String("convertSelectedTextFramesToGroupedSingleVectorShapes:"))
+        return canSelectedTextFramesConvertToVector();
     if (action == QLatin1String("createAliasFromSelectedItems:"))
         return canCreateAliasFromSelectedItems();
     if (action == QLatin1String("convertAliasToCopy:"))

@@ -124,10 +124,9 @@ bool DDVDocView::canDuplicateSelectedItemsWithRotation() const
 void DDVDocView::createAliasFromSelectedItems(Object *)
 {
     const auto descriptor = selectionDescriptor();
-    const auto grabpoints = descriptor
-                                ? descriptor->selectedGrabpointsForOperationMask(DuplicationAlias,
-                                                                                 false)
-                                : QList<VRNGrabpointRepresentationPtr>();
+    const auto grabpoints =
+        descriptor ? descriptor->selectedGrabpointsForOperationMask(DuplicationAlias, false)
+                   : QList<VRNGrabpointRepresentationPtr>();
     if (grabpoints.isEmpty())
         return;
     duplicationFallbackToTool();
@@ -173,10 +172,9 @@ void DDVDocView::convertAliasToCopy(Object *)
 void DDVDocView::duplicateSelectedItems(Object *)
 {
     const auto descriptor = selectionDescriptor();
-    const auto grabpoints = descriptor
-                                ? descriptor->selectedGrabpointsForOperationMask(DuplicationCopy,
-                                                                                 false)
-                                : QList<VRNGrabpointRepresentationPtr>();
+    const auto grabpoints =
+        descriptor ? descriptor->selectedGrabpointsForOperationMask(DuplicationCopy, false)
+                   : QList<VRNGrabpointRepresentationPtr>();
     if (grabpoints.isEmpty()) {
         beep();
         return;
@@ -216,7 +214,8 @@ void DDVDocView::duplicateSelectedItemsWithOffset(Object *)
         beep();
         return;
     }
-    m_duplicateDialog = VRNDuplicateWithOffsetDialog::showDialogModalForWindow(window(), descriptor);
+    m_duplicateDialog =
+        VRNDuplicateWithOffsetDialog::showDialogModalForWindow(window(), descriptor);
 }
 
 void DDVDocView::duplicateSelectedItemsWithRowsAndColumns(Object *)
@@ -228,18 +227,17 @@ void DDVDocView::duplicateSelectedItemsWithRowsAndColumns(Object *)
         beep();
         return;
     }
-    m_duplicateDialog = VRNDuplicateWithRowAndColumn::showDialogModalForWindow(window(), descriptor);
+    m_duplicateDialog =
+        VRNDuplicateWithRowAndColumn::showDialogModalForWindow(window(), descriptor);
 }
 
 void DDVDocView::duplicateSelectedItemsWithRotation(Object *)
 {
     const auto descriptor = selectionDescriptor();
-    if (!descriptor ||
-        descriptor
-            ->selectedGrabpointsForOperationMask(DuplicationAlias | DuplicationCopy |
-                                                     DuplicationRotate,
-                                                 false)
-            .isEmpty()) {
+    if (!descriptor || descriptor
+                           ->selectedGrabpointsForOperationMask(
+                               DuplicationAlias | DuplicationCopy | DuplicationRotate, false)
+                           .isEmpty()) {
         beep();
         return;
     }

@@ -33,6 +33,7 @@ PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     DDVDocView::addArrangementActions(c);
     DDVDocView::addAreaOperationActions(c);
     DDVDocView::addDuplicationActions(c);
+    DDVDocView::addConvertTextActions(c);
 })
 
 void DDVDocView::registerViewDefaults()

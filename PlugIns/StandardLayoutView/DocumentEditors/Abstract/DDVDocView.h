@@ -20,6 +20,8 @@ namespace platform {
 class Menu;
 class MenuItem;
 class WindowController;
+class Window;
+class Button;
 } // namespace platform
 
 // User defaults the layout view registers (registered values never replace
@@ -251,6 +253,30 @@ class DDVDocView : public VRNSorvinaDocumentView,
         return m_duplicateDialog.lock();
     }
 
+    // ---- Text to outlines (DDVDocView.ConvertText.cpp)
+    static void addConvertTextActions(platform::Class &c);
+    // Some selected frame holds text that is linked to no other frame.
+    bool canSelectedTextFramesConvertToVector() const;
+    // After the parameter dialog: each qualifying text frame is replaced
+    // by one shape frame holding all its glyph outlines, in place.
+    void convertSelectedTextFramesToVector(platform::Object *sender);
+    // After the parameter dialog: each qualifying text frame is replaced by
+    // a group of shape frames, one per drawn glyph, each where the glyph
+    // stood. One command sequence per text frame: a failure takes back that
+    // frame's shapes and keeps its text frame.
+    void convertSelectedTextFramesToGroupedSingleVectorShapes(platform::Object *sender);
+    // Runs the parameter dialog application-modally; true when confirmed.
+    bool showConvertTextParameterWindow();
+    // Ends the dialog: tag 1 confirms (unless a field refuses its text).
+    void convertTextCloseDialogAction(platform::Object *sender);
+    // The dialog's window and its option cells (tag 1: the default frame
+    // styles; tag 0: fill and line from each character's text colour).
+    std::shared_ptr<platform::Window> convertTextWindow() const { return m_convertTextWindow; }
+    const QList<std::shared_ptr<platform::Button>> &convertTextMatrix() const
+    {
+        return m_convertTextMatrix;
+    }
+
     // The arrangement items and the shape parameter panel's command.
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
 
@@ -285,6 +311,9 @@ private:
     std::shared_ptr<VRNCreationEditMode> m_creationEditMode;
     std::shared_ptr<platform::Menu> m_contextMenu;
     std::weak_ptr<platform::WindowController> m_duplicateDialog;
+    std::shared_ptr<platform::Window> m_convertTextWindow;
+    QList<std::shared_ptr<platform::Button>> m_convertTextMatrix;
+    bool m_convertTextConfirmed = false;
 };
 
 using DDVDocViewPtr = std::shared_ptr<DDVDocView>;

@@ -195,10 +195,9 @@ TEST(LayoutViewDuplication, RowsAndColumnsFromTheContextMenuFillTheGrid)
     QList<Point> centres;
     for (const auto &frame : frames)
         centres.append(duplicationCentreOf(*window, frame));
-    for (const Point offset : {Point(50, 0), Point(100, 0), Point(0, 40), Point(50, 40),
-                               Point(100, 40)})
-        EXPECT_TRUE(containsNear(centres, sourceCentre + offset))
-            << offset.x << ", " << offset.y;
+    for (const Point offset :
+         {Point(50, 0), Point(100, 0), Point(0, 40), Point(50, 40), Point(100, 40)})
+        EXPECT_TRUE(containsNear(centres, sourceCentre + offset)) << offset.x << ", " << offset.y;
     EXPECT_FALSE(selectedFrames(*window).contains(source)) << "the source is deselected";
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Duplicate in Rows and Columns"));
     window->screenshot(QStringLiteral("duplicate-rows-columns.png"));
