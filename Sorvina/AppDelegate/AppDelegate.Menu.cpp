@@ -98,6 +98,15 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(edit, QStringLiteral("&Delete"), QStringLiteral("delete:"));
     addItem(edit, QStringLiteral("Select &All"), QStringLiteral("selectAll:"), "a");
     edit->addItem(MenuItem::separatorItem());
+    addItem(edit, QStringLiteral("D&uplicate"), QStringLiteral("duplicateSelectedItems:"), "d");
+    addItem(edit, QStringLiteral("Duplicate with &Offset…"),
+            QStringLiteral("duplicateSelectedItemsWithOffset:"));
+    addItem(edit, QStringLiteral("Duplicate in Ro&ws and Columns…"),
+            QStringLiteral("duplicateSelectedItemsWithRowsAndColumns:"));
+    addItem(edit, QStringLiteral("Duplicate with Ro&tation…"),
+            QStringLiteral("duplicateSelectedItemsWithRotation:"));
+    addItem(edit, QStringLiteral("Make Alia&s"), QStringLiteral("createAliasFromSelectedItems:"));
+    edit->addItem(MenuItem::separatorItem());
     addItem(edit, QStringLiteral("Pr&eferences…"), QStringLiteral("showPreferences:"), ",");
 
     auto view = addSubmenu(mainMenu, QStringLiteral("&View"));

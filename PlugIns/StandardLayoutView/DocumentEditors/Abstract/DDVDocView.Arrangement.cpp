@@ -370,6 +370,21 @@ bool DDVDocView::validateUserInterfaceItem(const UserInterfaceItem &item)
         return canEditShapeParameters();
     if (action == QLatin1String("applyCAGOperation:") || action.startsWith(QLatin1String("CAG")))
         return canApplyAreaOperation();
+    if (action == QLatin1String("convertSelectedTextFramesToVector:") ||
+        action == QLatin1String("convertSelectedTextFramesToGroupedSingleVectorShapes:"))
+        return canSelectedTextFramesConvertToVector();
+    if (action == QLatin1String("createAliasFromSelectedItems:"))
+        return canCreateAliasFromSelectedItems();
+    if (action == QLatin1String("convertAliasToCopy:"))
+        return canConvertAliasToCopy();
+    if (action == QLatin1String("duplicateSelectedItems:"))
+        return canDuplicateSelectedItems();
+    if (action == QLatin1String("duplicateSelectedItemsWithOffset:"))
+        return canDuplicateSelectedItemsWithOffset();
+    if (action == QLatin1String("duplicateSelectedItemsWithRowsAndColumns:"))
+        return canDuplicateSelectedItemsWithRowsAndColumns();
+    if (action == QLatin1String("duplicateSelectedItemsWithRotation:"))
+        return canDuplicateSelectedItemsWithRotation();
     if (action == QLatin1String("linkBackEditRequest:"))
         return validateLinkBackEditRequest(item);
     return VRNSorvinaDocumentView::validateUserInterfaceItem(item);

@@ -34,6 +34,8 @@ PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     DDVDocView::registerViewDefaults();
     DDVDocView::addArrangementActions(c);
     DDVDocView::addAreaOperationActions(c);
+    DDVDocView::addDuplicationActions(c);
+    DDVDocView::addConvertTextActions(c);
 })
 
 void DDVDocView::registerViewDefaults()

@@ -19,6 +19,9 @@ using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
 namespace platform {
 class Menu;
 class MenuItem;
+class WindowController;
+class Window;
+class Button;
 } // namespace platform
 
 // User defaults the layout view registers (registered values never replace
@@ -216,6 +219,64 @@ class DDVDocView : public VRNSorvinaDocumentView,
     // The localized name of the operation, or an empty string.
     static QString actionNameForAreaOperation(int operation);
 
+    // ---- Aliases and duplicates (DDVDocView.Duplication.cpp)
+    // Grab point operations: 0x1 / 0x2 move, 0x10 rotate, 0x8000 alias,
+    // 0x10000 duplicate, 0x20000 convert an alias into a copy.
+    static void addDuplicationActions(platform::Class &c);
+    bool canCreateAliasFromSelectedItems() const;
+    bool canConvertAliasToCopy() const;
+    bool canDuplicateSelectedItems() const;
+    // Some selected grab point duplicates, and all of those move
+    // horizontally, or all of them vertically.
+    bool canDuplicateSelectedItemsWithOffset() const;
+    bool canDuplicateSelectedItemsWithRowsAndColumns() const;
+    // Some selected grab point duplicates, and every one of those rotates.
+    bool canDuplicateSelectedItemsWithRotation() const;
+    // An alias of each selected object 10 pt right and down (one undo step).
+    void createAliasFromSelectedItems(platform::Object *sender);
+    // Each selected alias becomes an independent copy; the first failure is
+    // shown and ends the run (conversions before it stay).
+    void convertAliasToCopy(platform::Object *sender);
+    // A copy of each selected object 10 pt right and down, in one command
+    // sequence (one undo step); a failure undoes them all. The sources are
+    // deselected.
+    void duplicateSelectedItems(platform::Object *sender);
+    // The duplicate sheets; a beep when nothing can be duplicated. The
+    // rotation turns about the rotation tool's anchor while that tool is
+    // active, else about the centre of the selection.
+    void duplicateSelectedItemsWithOffset(platform::Object *sender);
+    void duplicateSelectedItemsWithRowsAndColumns(platform::Object *sender);
+    void duplicateSelectedItemsWithRotation(platform::Object *sender);
+    // The sheet the last duplicate action opened (null when none opened).
+    std::shared_ptr<platform::WindowController> duplicateDialog() const
+    {
+        return m_duplicateDialog.lock();
+    }
+
+    // ---- Text to outlines (DDVDocView.ConvertText.cpp)
+    static void addConvertTextActions(platform::Class &c);
+    // Some selected frame holds text that is linked to no other frame.
+    bool canSelectedTextFramesConvertToVector() const;
+    // After the parameter dialog: each qualifying text frame is replaced
+    // by one shape frame holding all its glyph outlines, in place.
+    void convertSelectedTextFramesToVector(platform::Object *sender);
+    // After the parameter dialog: each qualifying text frame is replaced by
+    // a group of shape frames, one per drawn glyph, each where the glyph
+    // stood. One command sequence per text frame: a failure takes back that
+    // frame's shapes and keeps its text frame.
+    void convertSelectedTextFramesToGroupedSingleVectorShapes(platform::Object *sender);
+    // Runs the parameter dialog application-modally; true when confirmed.
+    bool showConvertTextParameterWindow();
+    // Ends the dialog: tag 1 confirms (unless a field refuses its text).
+    void convertTextCloseDialogAction(platform::Object *sender);
+    // The dialog's window and its option cells (tag 1: the default frame
+    // styles; tag 0: fill and line from each character's text colour).
+    std::shared_ptr<platform::Window> convertTextWindow() const { return m_convertTextWindow; }
+    const QList<std::shared_ptr<platform::Button>> &convertTextMatrix() const
+    {
+        return m_convertTextMatrix;
+    }
+
     // The arrangement items and the shape parameter panel's command.
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
 
@@ -249,6 +310,10 @@ private:
     std::shared_ptr<VRNGrabpointOperation> m_grabpointOperation;
     std::shared_ptr<VRNCreationEditMode> m_creationEditMode;
     std::shared_ptr<platform::Menu> m_contextMenu;
+    std::weak_ptr<platform::WindowController> m_duplicateDialog;
+    std::shared_ptr<platform::Window> m_convertTextWindow;
+    QList<std::shared_ptr<platform::Button>> m_convertTextMatrix;
+    bool m_convertTextConfirmed = false;
 };
 
 using DDVDocViewPtr = std::shared_ptr<DDVDocView>;

@@ -1,0 +1,209 @@
+#include "EditModes/VRNDuplicateDialogs/VRNDuplicateDialog.h"
+
+#include "VRNSorvinaAppKit.h"
+
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
+#include "AppKit/VRNNumberField/VRNNumberFormatter.h"
+
+#include "Documents/DocumentController.h"
+#include "Interface/Button.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+#include "Runtime/Error.h"
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(VRNDuplicateDialog, [](Class &c) {
+    c.addAction(QStringLiteral("dialogAbortAction:"), &VRNDuplicateDialog::dialogAbortAction);
+    c.addAction(QStringLiteral("radioCellClicked:"), &VRNDuplicateDialog::radioCellClicked);
+})
+
+QString VRNDuplicateDialog::localized(const QString &key) const
+{
+    return VRNSorvinaAppKit::localizedString(key, stringTable());
+}
+
+Rect VRNDuplicateDialog::fromTop(double x, double y, double width, double height) const
+{
+    return Rect(x, m_contentHeight - y - height, width, height);
+}
+
+std::shared_ptr<Window> VRNDuplicateDialog::makeDuplicateWindow(const QString &title, double width,
+                                                                double height, double copyModeTop)
+{
+    auto window = create<Window>(Rect(0, 0, width, height), TitledWindowMask);
+    window->setContentSize({width, height});
+    window->setTitle(title);
+    setWindow(window);
+    m_contentHeight = height;
+    const auto self = shared_from_this();
+    m_cancelButton =
+        create<Button>(Rect(width - 192, 16, 84, 30), localized(QStringLiteral("Cancel")));
+    m_cancelButton->setTag(CancelReturnCode);
+    m_okButton = create<Button>(Rect(width - 100, 16, 84, 30), localized(QStringLiteral("OK")));
+    m_okButton->setTag(OKReturnCode);
+    m_okButton->setKeyEquivalentReturn(true);
+    for (const auto &button : {m_cancelButton, m_okButton}) {
+        button->setTarget(self);
+        button->setAction(QStringLiteral("dialogAbortAction:"));
+        window->contentView()->addSubview(button);
+    }
+    addCaption(localized(QStringLiteral("CopyMode")), fromTop(16, copyModeTop + 2, 120, 22));
+    m_copyMode = addRadioGroup(
+        {localized(QStringLiteral("Duplicates")), localized(QStringLiteral("Aliases"))},
+        fromTop(140, copyModeTop, width - 156, 26));
+    return window;
+}
+
+void VRNDuplicateDialog::addCaption(const QString &text, const Rect &frame)
+{
+    auto label = create<TextField>(frame);
+    label->setStringValue(text);
+    label->setEditable(false);
+    label->setSelectable(false);
+    label->setBezeled(false);
+    label->setDrawsBackground(false);
+    window()->contentView()->addSubview(label);
+}
+
+std::shared_ptr<VRNNumberField> VRNDuplicateDialog::addNumberField(FieldKind kind,
+                                                                   const Rect &frame)
+{
+    auto field = create<VRNNumberField>(frame);
+    switch (kind) {
+    case FieldKind::Count:
+        field->numberFormatter()->setMinimumFractionDigits(0);
+        field->numberFormatter()->setMaximumFractionDigits(0);
+        field->setMinimum(0);
+        field->setMaximum(9999);
+        break;
+    case FieldKind::Length:
+        field->setFieldStyle(1);
+        field->setNormalizeToPointUnitType(true);
+        break;
+    case FieldKind::Angle:
+        field->setNumberStyle(VRNNumberFormatter::DegreeStyle);
+        break;
+    }
+    window()->contentView()->addSubview(field);
+    return field;
+}
+
+QList<std::shared_ptr<Button>> VRNDuplicateDialog::addRadioGroup(const QStringList &titles,
+                                                                 const Rect &frame)
+{
+    // Radio buttons of one box exclude each other, so every group gets its
+    // own box.
+    auto box = create<View>(frame);
+    window()->contentView()->addSubview(box);
+    const auto self = shared_from_this();
+    QList<std::shared_ptr<Button>> cells;
+    const double width = frame.width() / std::max<qsizetype>(1, titles.size());
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        auto cell =
+            create<Button>(Rect(i * width, 0, width, frame.height()), titles[i], ButtonType::Radio);
+        cell->setTag(long(i));
+        cell->setTarget(self);
+        cell->setAction(QStringLiteral("radioCellClicked:"));
+        box->addSubview(cell);
+        cells.append(cell);
+    }
+    selectTag(cells, 0);
+    m_radioGroups.append(cells);
+    return cells;
+}
+
+void VRNDuplicateDialog::radioCellClicked(Object *sender)
+{
+    for (const auto &group : std::as_const(m_radioGroups))
+        for (const auto &cell : group)
+            if (cell.get() == sender) {
+                selectTag(group, cell->tag());
+                return;
+            }
+}
+
+long VRNDuplicateDialog::selectedTag(const QList<std::shared_ptr<Button>> &cells)
+{
+    for (const auto &cell : cells)
+        if (cell->state() != 0)
+            return cell->tag();
+    return 0;
+}
+
+void VRNDuplicateDialog::selectTag(const QList<std::shared_ptr<Button>> &cells, long tag)
+{
+    // The chosen cell first: a radio button cannot be switched off while
+    // it is the one on.
+    for (const auto &cell : cells)
+        if (cell->tag() == tag)
+            cell->setState(1);
+    for (const auto &cell : cells)
+        if (cell->tag() != tag)
+            cell->setState(0);
+}
+
+void VRNDuplicateDialog::setCellsEnabled(const QList<std::shared_ptr<Button>> &cells, bool enabled)
+{
+    for (const auto &cell : cells)
+        cell->setEnabled(enabled);
+}
+
+void VRNDuplicateDialog::dialogAbortAction(Object *sender)
+{
+    const auto *button = dynamic_cast<const Control *>(sender);
+    const long code = button ? button->tag() : CancelReturnCode;
+    const auto dialogWindow = window();
+    const bool editingEnded = dialogWindow->makeFirstResponder(nullptr);
+    if (code == OKReturnCode && !editingEnded)
+        return;
+    if (const auto parent = dialogWindow->sheetParent()) {
+        parent->endSheet(dialogWindow, code);
+        return;
+    }
+    dialogWindow->orderOut(nullptr);
+}
+
+void VRNDuplicateDialog::beginDuplicateSheet(const std::shared_ptr<Window> &parent,
+                                             std::function<void(long)> completion)
+{
+    PLATFORM_ASSERT(parent, "parent");
+    const auto self = std::static_pointer_cast<VRNDuplicateDialog>(shared_from_this());
+    parent->beginSheet(window(),
+                       [self, completion = std::move(completion)](long code) { completion(code); });
+}
+
+void VRNDuplicateDialog::presentDuplicationError(const Error &error)
+{
+    if (error.isNull())
+        return;
+    if (const auto controller = DocumentController::sharedDocumentController())
+        controller->presentError(error);
+}
+
+bool VRNDuplicateDialog::copyGrabpointsWithOffset(
+    const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints, bool alias,
+    const Size &offset, Error *error)
+{
+    for (const auto &grabpoint : grabpoints) {
+        if (alias)
+            grabpoint->createAliasWithOffset(offset);
+        else if (!grabpoint->duplicateWithOffset(offset, error))
+            return false;
+    }
+    return true;
+}
+
+void VRNDuplicateDialog::deselectGrabpointsAndTheirObjects(
+    const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints)
+{
+    for (const auto &grabpoint : grabpoints) {
+        grabpoint->setSelected(false);
+        if (const auto user = std::dynamic_pointer_cast<KPXAbstractView>(grabpoint->user()))
+            if (user->isSelectable())
+                user->setSelected(false);
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Documents/WindowController.h"
+
+#include "Geometry/Rect.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class VRNGrabpointRepresentation;
+class VRNNumberField;
+
+namespace platform {
+class Button;
+class Error;
+class View;
+class Window;
+} // namespace platform
+
+// What the three duplicate sheets share: a window with OK (tag 1) and Cancel
+// (tag 0) sending dialogAbortAction:, which ends the sheet with the
+// button's tag; the copy-mode choice (duplicates tag 0, aliases tag 1) and
+// the further radio groups a dialog adds; number fields and captions.
+//
+// A dialog does not copy anything itself: on OK it drives the selected grab
+// points, whose delegates (the frames) make the copies as commands. A dialog
+// lives for one showing: the sheet's completion keeps it until the end.
+// Main thread only.
+class VRNDuplicateDialog : public platform::WindowController
+{
+    PLATFORM_OBJECT(VRNDuplicateDialog, platform::WindowController)
+
+public:
+    static constexpr long OKReturnCode = 1;
+    static constexpr long CancelReturnCode = 0;
+    // Grab point operations the dialogs read.
+    static constexpr quint64 HorizontalShiftOperation = 0x1;
+    static constexpr quint64 VerticalShiftOperation = 0x2;
+    static constexpr quint64 AliasOperation = 0x8000;
+    static constexpr quint64 DuplicateOperation = 0x10000;
+
+    // Ends the sheet with the sender's tag; OK first ends field editing and
+    // keeps the sheet open when a field refuses its text.
+    void dialogAbortAction(platform::Object *sender);
+    // A radio button of a group was clicked: it alone is on.
+    void radioCellClicked(platform::Object *sender);
+
+    std::shared_ptr<platform::Button> okButton() const { return m_okButton; }
+    std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }
+    // The copy-mode cells: duplicates (tag 0), aliases (tag 1).
+    const QList<std::shared_ptr<platform::Button>> &copyModeCells() const { return m_copyMode; }
+    long copyMode() const { return selectedTag(m_copyMode); }
+
+protected:
+    // The window of the content size with OK and Cancel at the bottom right
+    // and the copy-mode cells at the given top offset.
+    std::shared_ptr<platform::Window> makeDuplicateWindow(const QString &title, double width,
+                                                          double height, double copyModeTop);
+    virtual QString stringTable() const = 0;
+    QString localized(const QString &key) const;
+    // A frame given from the top-left of the content view.
+    platform::Rect fromTop(double x, double y, double width, double height) const;
+    void addCaption(const QString &text, const platform::Rect &frame);
+    // A whole number (copies, steps) or a length or angle in points or
+    // degrees.
+    enum class FieldKind { Count, Length, Angle };
+    std::shared_ptr<VRNNumberField> addNumberField(FieldKind kind, const platform::Rect &frame);
+    // Radio cells side by side in a box of their own (cells of one box
+    // exclude each other), tags 0, 1, ...
+    QList<std::shared_ptr<platform::Button>> addRadioGroup(const QStringList &titles,
+                                                           const platform::Rect &frame);
+    static long selectedTag(const QList<std::shared_ptr<platform::Button>> &cells);
+    static void selectTag(const QList<std::shared_ptr<platform::Button>> &cells, long tag);
+    static void setCellsEnabled(const QList<std::shared_ptr<platform::Button>> &cells,
+                                bool enabled);
+
+    // Shows the window as a sheet on the parent; the handler gets the
+    // return code and the dialog stays alive until it has run.
+    void beginDuplicateSheet(const std::shared_ptr<platform::Window> &parent,
+                             std::function<void(long)> completion);
+    // Deselects the grab points and the objects they belong to.
+    static void deselectGrabpointsAndTheirObjects(
+        const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints);
+    // Presents the error through the document controller.
+    static void presentDuplicationError(const platform::Error &error);
+
+    // One copy of each grab point's object shifted by the offset: aliases
+    // (never failing) or duplicates; false at the first failed duplicate.
+    static bool
+    copyGrabpointsWithOffset(const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints,
+                             bool alias, const platform::Size &offset, platform::Error *error);
+
+private:
+    std::shared_ptr<platform::Button> m_okButton;
+    std::shared_ptr<platform::Button> m_cancelButton;
+    QList<std::shared_ptr<platform::Button>> m_copyMode;
+    QList<QList<std::shared_ptr<platform::Button>>> m_radioGroups;
+    double m_contentHeight = 0;
+};

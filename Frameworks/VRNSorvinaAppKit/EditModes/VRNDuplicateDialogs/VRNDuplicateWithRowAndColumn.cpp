@@ -1,0 +1,141 @@
+#include "EditModes/VRNDuplicateDialogs/VRNDuplicateWithRowAndColumn.h"
+
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
+#include "Commands/ApplicationCommands.h"
+
+#include "Interface/Button.h"
+#include "Interface/Window.h"
+#include "Runtime/Error.h"
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(VRNDuplicateWithRowAndColumn, [](Class &) {})
+
+namespace {
+
+// Remembered until the program quits.
+struct GridDialogMemory
+{
+    long columns = 1;
+    long rows = 1;
+    long copyMode = 0;
+    double horizontal = 10.0;
+    double vertical = 10.0;
+};
+
+GridDialogMemory &gridDialogMemory()
+{
+    static GridDialogMemory memory;
+    return memory;
+}
+
+bool everyGridGrabpointAllows(const QList<VRNGrabpointRepresentationPtr> &grabpoints, quint64 bit)
+{
+    for (const auto &grabpoint : grabpoints)
+        if (!(grabpoint->operationMask() & bit))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void VRNDuplicateWithRowAndColumn::loadWindow()
+{
+    makeDuplicateWindow(localized(QStringLiteral("Title")), 400, 230, 138);
+    addCaption(localized(QStringLiteral("NumberOfColumns")), fromTop(16, 18, 200, 22));
+    m_numberOfColumns = addNumberField(FieldKind::Count, fromTop(220, 16, 90, 24));
+    addCaption(localized(QStringLiteral("NumberOfRows")), fromTop(16, 48, 200, 22));
+    m_numberOfRows = addNumberField(FieldKind::Count, fromTop(220, 46, 90, 24));
+    addCaption(localized(QStringLiteral("HorizontalDistance")), fromTop(16, 78, 200, 22));
+    m_horizontalDistance = addNumberField(FieldKind::Length, fromTop(220, 76, 90, 24));
+    addCaption(localized(QStringLiteral("VerticalDistance")), fromTop(16, 108, 200, 22));
+    m_verticalDistance = addNumberField(FieldKind::Length, fromTop(220, 106, 90, 24));
+}
+
+std::shared_ptr<VRNDuplicateWithRowAndColumn>
+VRNDuplicateWithRowAndColumn::showDialogModalForWindow(
+    const std::shared_ptr<Window> &window,
+    const std::shared_ptr<KPLDocViewSelectionDescriptor> &descriptor)
+{
+    auto dialog = create<VRNDuplicateWithRowAndColumn>();
+    return dialog->showForSelection(window, descriptor) ? dialog : nullptr;
+}
+
+bool VRNDuplicateWithRowAndColumn::showForSelection(
+    const std::shared_ptr<Window> &parent,
+    const std::shared_ptr<KPLDocViewSelectionDescriptor> &descriptor)
+{
+    window();
+    if (!descriptor || !parent)
+        return false;
+    Size size = descriptor->sizeOfSelectedGrabsIgnoreFixed(false);
+    if (size.width == 0 && size.height == 0)
+        size = Size(10, 10);
+    Size scale = descriptor->scalingOfSelectedGrabsIgnoreFixed(false);
+    if (scale.width == 0 && scale.height == 0)
+        scale = Size(1, 1);
+    m_grabpoints = descriptor->selectedGrabpoints();
+    if (m_grabpoints.isEmpty())
+        return false;
+    m_horizontal = everyGridGrabpointAllows(m_grabpoints, HorizontalShiftOperation);
+    m_vertical = everyGridGrabpointAllows(m_grabpoints, VerticalShiftOperation);
+    const bool aliases = everyGridGrabpointAllows(m_grabpoints, AliasOperation);
+    const GridDialogMemory &memory = gridDialogMemory();
+    m_numberOfColumns->setIntegerValue(m_horizontal ? memory.columns : 0);
+    m_horizontalDistance->setDoubleValue(m_horizontal ? size.width * scale.width : 0.0);
+    m_numberOfRows->setIntegerValue(m_vertical ? memory.rows : 0);
+    m_verticalDistance->setDoubleValue(m_vertical ? size.height * scale.height : 0.0);
+    for (const auto &field : {m_numberOfColumns, m_horizontalDistance})
+        field->setEnabled(m_horizontal);
+    for (const auto &field : {m_numberOfRows, m_verticalDistance})
+        field->setEnabled(m_vertical);
+    selectTag(copyModeCells(), aliases ? memory.copyMode : 0);
+    setCellsEnabled(copyModeCells(), aliases);
+    const auto self = std::static_pointer_cast<VRNDuplicateWithRowAndColumn>(shared_from_this());
+    beginDuplicateSheet(parent, [self](long code) { self->sheetDidEnd(code); });
+    return true;
+}
+
+void VRNDuplicateWithRowAndColumn::sheetDidEnd(long code)
+{
+    if (code != OKReturnCode)
+        return;
+    GridDialogMemory &memory = gridDialogMemory();
+    memory.copyMode = copyMode();
+    // A disabled field shows 0 and leaves the remembered number alone.
+    if (m_horizontal)
+        memory.columns = m_numberOfColumns->integerValue();
+    if (m_vertical)
+        memory.rows = m_numberOfRows->integerValue();
+    memory.horizontal = m_horizontalDistance->doubleValue();
+    memory.vertical = m_verticalDistance->doubleValue();
+    if (const auto manager = VRNEditModeManager::sharedEditModeManager())
+        manager->fallbackToTool();
+    const long rows = m_vertical ? memory.rows : 1;
+    const long columns = m_horizontal ? memory.columns : 1;
+    const bool alias = memory.copyMode != 0;
+    const QString name = localized(QStringLiteral("DuplicateWithRowsAndColumns"));
+    Error error;
+    const bool done = VRNAppKit::processCommandSequenceWithBlock(
+        [&](const VRNCommandSequencePtr &sequence, Error *e) {
+            if (sequence)
+                sequence->setName(name);
+            for (long i = 0; i < rows; ++i)
+                for (long j = i == 0 ? 1 : 0; j < columns; ++j)
+                    if (!copyGrabpointsWithOffset(
+                            m_grabpoints, alias,
+                            Size(double(j) * memory.horizontal, double(i) * memory.vertical), e))
+                        return false;
+            return true;
+        },
+        &error);
+    if (!done) {
+        presentDuplicationError(error);
+        return;
+    }
+    deselectGrabpointsAndTheirObjects(m_grabpoints);
+}

@@ -1,0 +1,235 @@
+// Text frames turned into glyph outlines: the grouped single shapes stand
+// where the glyphs were drawn, and one undo brings the text frame back.
+
+#include "SelectToolFixture.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
+#include "EditModes/Generic/VRNGenericEditMode.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+
+#include "Foundation/UndoManager.h"
+#include "Interface/Menu.h"
+#include "TestSupport.h"
+#include "Text/AttributedString.h"
+#include "Text/Font.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace platform;
+using namespace selecttooltests;
+
+namespace {
+
+QList<KPLRepresentationPtr> convertTextLayerFrames(ToolWindow &window, const Point &point)
+{
+    const auto position = window.docView()->createPosDescriptorForPoint(point, 17);
+    const auto layerView =
+        position ? position->selectedPageContainerLayerViewWithRelPos() : nullptr;
+    const auto layer = VRNGenericEditMode::pageContainerLayerOfView(layerView);
+    QList<KPLRepresentationPtr> frames;
+    if (layer)
+        for (const auto &sub : layer->subRepresentations())
+            if (auto frame = std::dynamic_pointer_cast<KPLRepresentation>(sub))
+                frames.append(frame);
+    return frames;
+}
+
+QPainterPath convertTextPainterPath(const BezierPath &path)
+{
+    QPainterPath painted;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        Point p[3];
+        switch (path.elementAt(i, p)) {
+        case PathElement::MoveTo:
+            painted.moveTo(p[0].x, p[0].y);
+            break;
+        case PathElement::LineTo:
+            painted.lineTo(p[0].x, p[0].y);
+            break;
+        case PathElement::CurveTo:
+            painted.cubicTo(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+            break;
+        case PathElement::ClosePath:
+            painted.closeSubpath();
+            break;
+        }
+    }
+    return painted;
+}
+
+// The inked pixels of the image (alpha at least half), cropped to their
+// bounding box.
+QImage convertTextInk(const QImage &image)
+{
+    int minX = image.width(), minY = image.height(), maxX = -1, maxY = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) >= 128) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    return maxX < 0 ? QImage() : image.copy(minX, minY, maxX - minX + 1, maxY - minY + 1);
+}
+
+double convertTextIoU(const QImage &a, const QImage &b)
+{
+    qint64 both = 0, either = 0;
+    const int w = std::max(a.width(), b.width()), h = std::max(a.height(), b.height());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inA = x < a.width() && y < a.height() && qAlpha(a.pixel(x, y)) >= 128;
+            const bool inB = x < b.width() && y < b.height() && qAlpha(b.pixel(x, y)) >= 128;
+            both += inA && inB;
+            either += inA || inB;
+        }
+    return either ? double(both) / double(either) : 0;
+}
+
+// Clicks the dialog's button of the title once the modal dialog shows.
+void convertTextClickWhenShown(const QString &title, bool *clicked)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [title, clicked, poll] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            for (QPushButton *button : modal->findChildren<QPushButton *>())
+                if (button->text() == title) {
+                    const QString path =
+                        testsupport::screenshotPath(QStringLiteral("convert-text-dialog.png"));
+                    modal->grab().save(path);
+                    std::printf("screenshot: %s\n", qPrintable(path));
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    *clicked = true;
+                    return;
+                }
+        QTimer::singleShot(50, *poll);
+    };
+    QTimer::singleShot(100, *poll);
+}
+
+} // namespace
+
+// "HELLO WORLD" in 24 pt Nimbus Sans to grouped single shapes: ten glyph
+// frames (the space makes none) in one group in place of the text frame,
+// each matching its letter rendered by the font rasteriser; undo restores
+// the text frame.
+TEST(ConvertTextToOutlines, GroupedGlyphsMatchTheRenderedText)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    window->shown->window->makeKeyAndOrderFront(nullptr);
+    const Point c = window->centre();
+    const auto text =
+        addFrame(*window, Rect(c + Point(-150, -40), Size(300, 80)), FrameKind::Text);
+    const auto textFrame = std::dynamic_pointer_cast<KPLShapeRepresentation>(text);
+    ASSERT_TRUE(textFrame && textFrame->contentRepresentation());
+    const auto storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+        textFrame->contentRepresentation()->content().get());
+    ASSERT_TRUE(storage);
+    const auto font = Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 24);
+    ASSERT_TRUE(font);
+    storage->replaceCharactersInRange(
+        Range(0, storage->length()),
+        AttributedString(QStringLiteral("HELLO WORLD"),
+                         {{FontAttributeName, QVariant::fromValue(*font)}}));
+    testsupport::spinEventLoop(100);
+    click(*window, c + Point(0, 250));
+    click(*window, c);
+    ASSERT_EQ(selectedFrames(*window), QList<KPLRepresentationPtr>({text}));
+    const auto before = convertTextLayerFrames(*window, c);
+    auto probe = create<MenuItem>(
+        QStringLiteral("probe"),
+        QStringLiteral("convertSelectedTextFramesToGroupedSingleVectorShapes:"));
+    EXPECT_TRUE(window->canvas->validateUserInterfaceItem(*probe));
+    const auto undo = window->shown->document->undoManager();
+    undo->removeAllActions();
+
+    bool clicked = false;
+    convertTextClickWhenShown(QStringLiteral("Convert"), &clicked);
+    ASSERT_TRUE(window->canvas->tryToPerform(
+        QStringLiteral("convertSelectedTextFramesToGroupedSingleVectorShapes:"), nullptr));
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(clicked);
+
+    const auto after = convertTextLayerFrames(*window, c);
+    EXPECT_FALSE(after.contains(text)) << "the text frame is replaced";
+    QList<KPLRepresentationPtr> added;
+    for (const auto &frame : after)
+        if (!before.contains(frame))
+            added.append(frame);
+    ASSERT_EQ(added.size(), 1) << "one group";
+    const auto group = std::dynamic_pointer_cast<KPLShapeRepresentation>(added.first());
+    ASSERT_TRUE(group && group->contentRepresentation());
+    const VRNRepresentationContainer members(group->contentRepresentation()->content());
+    ASSERT_EQ(members.count(), 10);
+
+    // Each glyph shape, left to right, against its letter drawn alone by
+    // the font rasteriser, both at 8 pixels per point and compared over
+    // their inked boxes (the layout's kerning moves whole glyphs only).
+    constexpr double scale = 8;
+    QList<std::pair<double, QPainterPath>> outlines;
+    for (qint64 i = 0; i < members.count(); ++i) {
+        const auto member = std::dynamic_pointer_cast<KPLShapeRepresentation>(members.at(i));
+        ASSERT_TRUE(member && member->shape());
+        const auto view = viewOfFrame(*window, member);
+        ASSERT_TRUE(view);
+        const QPainterPath path = convertTextPainterPath(
+            member->shape()->bezierPath().transformed(view->toDocTransform()));
+        outlines.append({path.boundingRect().left(), path});
+    }
+    std::sort(outlines.begin(), outlines.end(),
+              [](const auto &l, const auto &r) { return l.first < r.first; });
+    QFont qfont(QStringLiteral("Nimbus Sans"));
+    qfont.setPixelSize(int(24 * scale));
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    const QString letters = QStringLiteral("HELLOWORLD");
+    for (int i = 0; i < letters.size(); ++i) {
+        const QPainterPath &outline = outlines[i].second;
+        QImage shape(int(40 * scale), int(40 * scale), QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        {
+            QPainter painter(&shape);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(scale, scale);
+            painter.translate(-outline.boundingRect().topLeft() + QPointF(4, 4));
+            painter.fillPath(outline, Qt::black);
+        }
+        QImage letter(shape.size(), QImage::Format_ARGB32_Premultiplied);
+        letter.fill(Qt::transparent);
+        {
+            QPainter painter(&letter);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setFont(qfont);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(4 * scale, 34 * scale), letters.mid(i, 1));
+        }
+        EXPECT_GT(convertTextIoU(convertTextInk(shape), convertTextInk(letter)), 0.96)
+            << qPrintable(letters.mid(i, 1)) << " at " << i;
+    }
+    window->screenshot(QStringLiteral("convert-text-grouped.png"));
+
+    while (undo->canUndo())
+        undo->undo();
+    testsupport::spinEventLoop(100);
+    const auto undone = convertTextLayerFrames(*window, c);
+    EXPECT_TRUE(undone == before) << "undo restores the text frame: " << undone.size()
+                                  << " frames for " << before.size();
+}
