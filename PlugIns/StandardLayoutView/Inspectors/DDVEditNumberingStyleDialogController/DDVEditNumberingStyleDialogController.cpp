@@ -77,8 +77,8 @@ std::shared_ptr<Window> DDVEditNumberingStyleDialogController::window()
 {
     if (m_window)
         return m_window;
-    m_window = create<Window>(Rect(0, 0, NumberingDialogWidth, NumberingDialogHeight),
-                              TitledWindowMask);
+    m_window =
+        create<Window>(Rect(0, 0, NumberingDialogWidth, NumberingDialogHeight), TitledWindowMask);
     m_window->setContentSize({NumberingDialogWidth, NumberingDialogHeight});
     m_window->setTitle(
         numberingDialogString("DDVEditNumberingStyleDialogTitle", "Numbering Style"));
@@ -147,9 +147,10 @@ void DDVEditNumberingStyleDialogController::showNumberType()
 {
     const QVariantList levels = descriptorsOf(m_viewModels.value(0));
     const int level = m_levelMenu->indexOfSelectedItem();
-    const qint64 type = level >= 0 && level < levels.size()
-                            ? levels.at(level).toMap().value(QStringLiteral("numberType")).toLongLong()
-                            : 0;
+    const qint64 type =
+        level >= 0 && level < levels.size()
+            ? levels.at(level).toMap().value(QStringLiteral("numberType")).toLongLong()
+            : 0;
     m_typeMenu->selectItemAtIndex(int(type));
 }
 
@@ -161,12 +162,10 @@ long DDVEditNumberingStyleDialogController::editNumberingStyleViewModels(
         throw std::invalid_argument("No Numbering Styles specified");
     m_viewModels = viewModels;
     m_documentModel = documentModel;
-    const auto manager = documentModel
-                             ? documentModel->numberingStyleManager()
-                             : KPLDefaultStyleManager<KPLNumberingStyleManager>();
-    m_managerViewModel =
-        VRNKPLNumberingStyleManagerViewModel::viewModelForStyleManager<
-            VRNKPLNumberingStyleManagerViewModel>(manager);
+    const auto manager = documentModel ? documentModel->numberingStyleManager()
+                                       : KPLDefaultStyleManager<KPLNumberingStyleManager>();
+    m_managerViewModel = VRNKPLNumberingStyleManagerViewModel::viewModelForStyleManager<
+        VRNKPLNumberingStyleManagerViewModel>(manager);
     const auto dialog = window();
     showValues();
     dialog->setInitialFirstResponder(m_nameField);

@@ -36,8 +36,7 @@ PLATFORM_DEFINE_CLASS(DDVNumberingStyleInspectorPane, [](Class &c) {
     c.addAction(QStringLiteral("editStyle:"), &DDVNumberingStyleInspectorPane::editStyle);
     c.addAction(QStringLiteral("removeStyle:"), &DDVNumberingStyleInspectorPane::removeStyle);
     c.addAction(QStringLiteral("renameStyle:"), &DDVNumberingStyleInspectorPane::renameStyle);
-    c.addAction(QStringLiteral("duplicateStyle:"),
-                &DDVNumberingStyleInspectorPane::duplicateStyle);
+    c.addAction(QStringLiteral("duplicateStyle:"), &DDVNumberingStyleInspectorPane::duplicateStyle);
     c.addAction(QStringLiteral("handleTableViewDoubleClick:"),
                 &DDVNumberingStyleInspectorPane::handleTableViewDoubleClick);
 })
@@ -89,8 +88,8 @@ void DDVNumberingStyleInspectorPane::loadView()
 {
     auto view = create<View>(Rect(0, 0, PaneWidth, NumberingPaneHeight));
     constexpr double ButtonRow = 28;
-    m_table = create<TableView>(
-        Rect(8, ButtonRow, PaneWidth - 16, NumberingPaneHeight - ButtonRow - 4));
+    m_table =
+        create<TableView>(Rect(8, ButtonRow, PaneWidth - 16, NumberingPaneHeight - ButtonRow - 4));
     auto column = create<TableColumn>(QStringLiteral("name"));
     column->setTitle(numberingPaneString("DDVNumberingStyleInspectorNameColumn", "Style"));
     m_table->addTableColumn(column);
@@ -110,12 +109,12 @@ void DDVNumberingStyleInspectorPane::loadView()
     };
     addButton(8, QStringLiteral("+"), QStringLiteral("newStyle:"),
               numberingPaneString("DDVNumberingStyleInspectorNewToolTip", "New numbering style"));
-    addButton(38, QStringLiteral("\u2212"), QStringLiteral("removeStyle:"),
-              numberingPaneString("DDVNumberingStyleInspectorRemoveToolTip",
-                                  "Remove numbering styles"));
-    addButton(68, QStringLiteral("\u270e"), QStringLiteral("editStyle:"),
-              numberingPaneString("DDVNumberingStyleInspectorEditToolTip",
-                                  "Edit numbering styles"));
+    addButton(
+        38, QStringLiteral("\u2212"), QStringLiteral("removeStyle:"),
+        numberingPaneString("DDVNumberingStyleInspectorRemoveToolTip", "Remove numbering styles"));
+    addButton(
+        68, QStringLiteral("\u270e"), QStringLiteral("editStyle:"),
+        numberingPaneString("DDVNumberingStyleInspectorEditToolTip", "Edit numbering styles"));
     addButton(98, QStringLiteral("\u2750"), QStringLiteral("duplicateStyle:"),
               numberingPaneString("DDVNumberingStyleInspectorDuplicateToolTip",
                                   "Duplicate numbering styles"));
@@ -225,8 +224,7 @@ void DDVNumberingStyleInspectorPane::reloadRows()
     m_table->selectRowIndexes(kept, false);
 }
 
-void DDVNumberingStyleInspectorPane::observeValueForKeyPath(const QString &keyPath,
-                                                            Object *object,
+void DDVNumberingStyleInspectorPane::observeValueForKeyPath(const QString &keyPath, Object *object,
                                                             const KeyValueChange &change,
                                                             void *context)
 {
@@ -341,8 +339,8 @@ bool DDVNumberingStyleInspectorPane::showNewNumberingStyleDialogWithStyle(
         throw std::invalid_argument("Invalid parameter not satisfying: style != nil");
     if (!m_dialog)
         m_dialog = create<DDVEditNumberingStyleDialogController>();
-    const auto viewModel = VRNKPLNumberingStyleViewModel::viewModelForStyle<
-        VRNKPLNumberingStyleViewModel>(style);
+    const auto viewModel =
+        VRNKPLNumberingStyleViewModel::viewModelForStyle<VRNKPLNumberingStyleViewModel>(style);
     return m_dialog->editNumberingStyleViewModels({viewModel}, m_model) != 0;
 }
 
@@ -354,8 +352,8 @@ bool DDVNumberingStyleInspectorPane::showEditNumberingStyleDialogWithNumberingSt
     const VRNCommandSequencePtr sequence = VRNAppKit::beginCommandSequence();
     if (!sequence)
         return false;
-    sequence->setName(numberingPaneString("DDVNumberingStyleInspectorStyleChanged",
-                                          "Style Changed"));
+    sequence->setName(
+        numberingPaneString("DDVNumberingStyleInspectorStyleChanged", "Style Changed"));
     const long response = m_dialog->editNumberingStyleViewModels(viewModels, m_model);
     const bool ended = response == 1 ? VRNAppKit::endCommandSequence(sequence, error)
                                      : VRNAppKit::abortCommandSequence(sequence, error);

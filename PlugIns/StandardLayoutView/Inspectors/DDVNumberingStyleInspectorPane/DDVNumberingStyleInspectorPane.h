@@ -87,8 +87,8 @@ private:
     void reloadRows();
     void presentError(const platform::Error &error) const;
     void editViewModels(const QList<std::shared_ptr<VRNKPLNumberingStyleViewModel>> &rows);
-    QList<std::shared_ptr<VRNKPLNumberingStyleViewModel>> viewModelsAtRows(
-        const platform::IndexSet &rows) const;
+    QList<std::shared_ptr<VRNKPLNumberingStyleViewModel>>
+    viewModelsAtRows(const platform::IndexSet &rows) const;
 
     std::shared_ptr<KPLDoc> m_model;
     bool m_followed = false;

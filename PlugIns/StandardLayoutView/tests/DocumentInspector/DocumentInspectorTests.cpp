@@ -9,6 +9,7 @@
 #include "Views/Export/VRNViewExporter.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
+#include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
@@ -31,6 +32,7 @@
 #include "DocumentModelCommands/DocumentLayers/VRNNewDocumentLayerCmd.h"
 #include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 #include "MediaSystem/VRNDocumentMediaEntity/VRNDocumentMediaEntity.h"
@@ -54,6 +56,7 @@
 #include "Interface/Button.h"
 #include "Interface/OutlineView.h"
 #include "Interface/TableView.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
 #include "TestSupport.h"
@@ -934,4 +937,107 @@ TEST(DocumentInspector, NewAndDuplicatedNumberingStylesAreOneStepAndAFailedBatch
     EXPECT_EQ(names(), remaining) << "no duplicate stays";
     EXPECT_EQ(DocumentInspectorWindow::shownRows(table), remaining);
     EXPECT_FALSE(shown->undo()->canUndo());
+}
+
+namespace {
+
+// A registered domain with an inspector view of its own and a minimum size
+// a test sets; it keeps the objects handed to it.
+class InspectedTestDomain : public VRNDefaultDocumentDomain
+{
+public:
+    static QString testIdentifier() { return QStringLiteral("org.sorvina.tests.InspectedDomain"); }
+    QString docDomainIdentifier() const override { return testIdentifier(); }
+    ObjectPtr domainInspectorView() override { return ownView; }
+    QSize domainInspectorViewMinimumSize() override { return minimumSize; }
+    void domainInspectorInspectObjects(const QList<ObjectPtr> &objects) override
+    {
+        handed = objects;
+    }
+    std::shared_ptr<View> ownView = [] {
+        auto field = create<TextField>(Rect(0, 0, 50, 50));
+        field->setStringValue(QStringLiteral("The domain's own settings"));
+        return field;
+    }();
+    QSize minimumSize;
+    QList<ObjectPtr> handed;
+};
+
+std::shared_ptr<View> shownDomainView(const VRNInspectorPaneControllerPtr &pane)
+{
+    const auto &subviews = pane->view()->subviews();
+    return subviews.size() == 1 ? subviews.front() : nullptr;
+}
+
+} // namespace
+
+// The domain pane shows the no-editor view without a document and for a
+// domain that is not registered; a registered domain's own view at its
+// size (the no-editor view's when it names none), never narrower on a
+// rebuild; inspected frames go on to the domain.
+TEST(DocumentInspector, TheDomainPaneShowsTheDomainsViewOrTheNoEditorView)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const Class *paneClass = Class::named(QStringLiteral("DDVDocumentDomainInspectorPane"));
+    ASSERT_TRUE(paneClass);
+    const auto pane =
+        std::dynamic_pointer_cast<VRNInspectorPaneController>(paneClass->createInstance());
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->paneIdentifier(), "DDVDocumentDomainInspectorPanes");
+    auto window = create<Window>(Rect(400, 200, 300, 200), TitledWindowMask);
+    window->contentView()->addSubview(pane->view());
+    window->makeKeyAndOrderFront(nullptr);
+    (void)QTest::qWaitForWindowExposed(window->widget());
+
+    pane->inspectDocument(nullptr);
+    const auto noEditor = shownDomainView(pane);
+    ASSERT_TRUE(noEditor);
+    const Size noEditorSize = noEditor->frame().size;
+    EXPECT_GT(noEditorSize.height, 0);
+
+    // A domain that is no longer registered.
+    const auto model = shown->model();
+    const QString ownIdentifier = model->documentDomainIdentifier();
+    auto domain = std::make_shared<InspectedTestDomain>();
+    auto &server = VRNDocumentDomainServer::sharedDocumentDomainServer();
+    server.registerDomain(domain);
+    model->setDocumentDomainIdentifier(InspectedTestDomain::testIdentifier());
+    server.unregisterDomain(domain);
+    pane->inspectDocument(shown->shown->document);
+    EXPECT_EQ(shownDomainView(pane), noEditor);
+
+    // A registered domain with a view: shown at the no-editor size, then at
+    // its own minimum size, and never narrower again.
+    server.registerDomain(domain);
+    pane->inspectDocument(nullptr);
+    pane->inspectDocument(shown->shown->document);
+    EXPECT_EQ(shownDomainView(pane), domain->ownView);
+    EXPECT_EQ(domain->ownView->frame().size, noEditorSize);
+    domain->minimumSize = QSize(320, 150);
+    pane->inspectDocument(shown->shown->document);
+    EXPECT_EQ(domain->ownView->frame().size, Size(320, 150));
+    domain->minimumSize = QSize(100, 80);
+    pane->inspectDocument(shown->shown->document);
+    EXPECT_EQ(domain->ownView->frame().size, Size(320, 80)) << "the pane never narrows";
+    testsupport::spinEventLoop(20);
+    window->widget()->grab().save(testsupport::screenshotPath(QStringLiteral("domain-pane.png")));
+
+    const QList<ObjectPtr> frames({create<Object>()});
+    pane->inspectObjects(frames);
+    EXPECT_EQ(domain->handed, frames);
+
+    // Without a document: the no-editor view again, nothing handed on.
+    domain->handed.clear();
+    pane->inspectDocument(nullptr);
+    EXPECT_EQ(shownDomainView(pane), noEditor);
+    testsupport::spinEventLoop(20);
+    window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("domain-pane-no-editor.png")));
+    pane->inspectObjects(frames);
+    EXPECT_TRUE(domain->handed.isEmpty());
+
+    server.unregisterDomain(domain);
+    model->setDocumentDomainIdentifier(ownIdentifier);
+    window->close();
 }
