@@ -33,7 +33,8 @@ QString domainPaneString(const char *key, const char *fallback)
     return text.isEmpty() || text == name ? QString::fromLatin1(fallback) : text;
 }
 
-VRNDocumentDomainUIProtocol *userInterfaceOf(const std::shared_ptr<VRNDocumentDomainProtocol> &domain)
+VRNDocumentDomainUIProtocol *
+userInterfaceOf(const std::shared_ptr<VRNDocumentDomainProtocol> &domain)
 {
     return dynamic_cast<VRNDocumentDomainUIProtocol *>(domain.get());
 }

@@ -842,6 +842,16 @@ TEST(DocumentInspector, TheNumberingStyleDialogIsOneStepAndCancelLeavesNone)
     shown->undo()->undo();
     EXPECT_EQ(firstStyleTypes(*shown), before);
     EXPECT_FALSE(shown->undo()->canUndo()) << "one dialog, one undo step";
+
+    // A colour label given to the style shows as a tag on its row.
+    const auto rowTag = [&] {
+        const QModelIndex index = qtTable(table)->model()->index(0, 0);
+        const QImage tag = index.data(Qt::DecorationRole).value<QImage>();
+        return tag.isNull() ? QColor() : tag.pixelColor(tag.width() / 2, tag.height() / 2);
+    };
+    EXPECT_EQ(rowTag().alpha(), 0);
+    manager->styles().first()->setColorLabelType(2);
+    EXPECT_GT(rowTag().alpha(), 0) << "the row shows the label colour";
 }
 
 // "+" adds a new style right after the selected one under a free name and
