@@ -2,6 +2,7 @@
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "Inspectors/DDVLayerInspectorPane/DDVLayerInspectorPane.h"
+#include "Inspectors/DDVNumberingStyleInspectorPane/DDVNumberingStyleInspectorPane.h"
 #include "Inspectors/DDVPageInspectorPane/DDVPageInspectorPane.h"
 
 PLATFORM_DEFINE_CLASS(DDVDocumentInspector, [](platform::Class &) {})
@@ -13,8 +14,9 @@ QString DDVDocumentInspector::tooltip() const
 
 void DDVDocumentInspector::viewDidLoad()
 {
-    // Pages first, then layers, top to bottom.
+    // Pages, layers, numbering styles, top to bottom.
     addPaneController(platform::create<DDVPageInspectorPane>());
     addPaneController(platform::create<DDVLayerInspectorPane>());
+    addPaneController(platform::create<DDVNumberingStyleInspectorPane>());
     VRNInspectorController::viewDidLoad();
 }

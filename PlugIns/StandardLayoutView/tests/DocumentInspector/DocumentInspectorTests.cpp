@@ -9,6 +9,7 @@
 #include "Views/Export/VRNViewExporter.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
+#include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
@@ -19,6 +20,7 @@
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLLayer/KPLLayer.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
@@ -30,6 +32,7 @@
 #include "DocumentModelCommands/DocumentLayers/VRNNewDocumentLayerCmd.h"
 #include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 #include "MediaSystem/VRNDocumentMediaEntity/VRNDocumentMediaEntity.h"
@@ -53,12 +56,14 @@
 #include "Interface/Button.h"
 #include "Interface/OutlineView.h"
 #include "Interface/TableView.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -720,4 +725,329 @@ TEST(DocumentInspector, MediaListsPlacedFilesAndRelinkingAFileRowChangesOnlyItsF
     EXPECT_FALSE(shown->undo()->canUndo()) << "relinking a file row issues no command";
     EXPECT_EQ(tree->model()->index(0, 0).data().toString(), "other.png (2)");
     shown->saveScreenshot("media-relinked");
+}
+
+namespace {
+
+VRNInspectorPaneControllerPtr numberingPaneOf(const DocumentInspectorWindow &shown)
+{
+    const auto panes = shown.inspector->paneControllers();
+    return panes.size() > 2 ? panes.at(2) : nullptr;
+}
+
+std::shared_ptr<KPLNumberingStyleManager> numberingManagerOf(const DocumentInspectorWindow &shown)
+{
+    return shown.model()->numberingStyleManager();
+}
+
+// Works the numbering style dialog once it is up: the action, then the
+// button.
+void answerNumberingDialog(const QString &button, bool *seen,
+                           const std::function<void(QWidget *)> &work)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, button, seen, work] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        *seen = true;
+        testsupport::spinEventLoop(50);
+        work(dialog);
+        dialog->grab().save(testsupport::screenshotPath(QStringLiteral("numbering-dialog-") +
+                                                        button + QStringLiteral(".png")));
+        for (QAbstractButton *push : dialog->findChildren<QAbstractButton *>())
+            if (push->text() == button) {
+                QTest::mouseClick(push, Qt::LeftButton);
+                return;
+            }
+    });
+    poll->start(20);
+}
+
+// Chooses the second number type (capital letters) for the first level
+// with the keyboard.
+void chooseCapitalLettersForLevelOne(QWidget *dialog)
+{
+    const auto boxes = dialog->findChildren<QComboBox *>();
+    for (QComboBox *box : boxes)
+        if (box->currentText() == QStringLiteral("1, 2, 3")) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Down);
+            testsupport::spinEventLoop(20);
+            return;
+        }
+    ADD_FAILURE() << "no number type menu";
+}
+
+QList<qint64> firstStyleTypes(const DocumentInspectorWindow &shown)
+{
+    const auto style =
+        std::static_pointer_cast<KPLNumberingStyle>(numberingManagerOf(shown)->styles().first());
+    return style->numberTypes();
+}
+
+} // namespace
+
+// Pages, layers and numbering styles, top to bottom; a double click on a
+// numbering style opens its dialog: Cancel leaves the style and no undo
+// step, OK one step that undo takes back.
+TEST(DocumentInspector, TheNumberingStyleDialogIsOneStepAndCancelLeavesNone)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const auto pane = numberingPaneOf(*shown);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->paneIdentifier(), "DDVNumberingStyleInspectorPane");
+    const auto table = tableOfPane(*pane);
+    ASSERT_TRUE(table);
+    const auto manager = numberingManagerOf(*shown);
+    ASSERT_EQ(manager->countOfStyles(), 1);
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table),
+              QStringList({manager->styles().first()->name()}));
+    const QList<qint64> before = firstStyleTypes(*shown);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(before.first(), 0);
+    shown->undo()->removeAllActions();
+    const QPoint row = tableRowRect(table, 0).center();
+
+    bool seen = false;
+    QList<qint64> whileOpen;
+    answerNumberingDialog(QStringLiteral("Cancel"), &seen, [&](QWidget *dialog) {
+        chooseCapitalLettersForLevelOne(dialog);
+        whileOpen = firstStyleTypes(*shown);
+    });
+    doubleClickAt(qtTable(table)->viewport(), row);
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(seen) << "the dialog showed";
+    ASSERT_FALSE(whileOpen.isEmpty());
+    EXPECT_EQ(whileOpen.first(), 1) << "the choice reached the style at once";
+    EXPECT_EQ(firstStyleTypes(*shown), before);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "a cancelled dialog leaves no undo step";
+
+    seen = false;
+    answerNumberingDialog(QStringLiteral("OK"), &seen, chooseCapitalLettersForLevelOne);
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    doubleClickAt(qtTable(table)->viewport(), row);
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(firstStyleTypes(*shown).first(), 1);
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), "Style Changed");
+    pane->view()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("numbering-pane.png")));
+    shown->undo()->undo();
+    EXPECT_EQ(firstStyleTypes(*shown), before);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one dialog, one undo step";
+
+    // A colour label given to the style shows as a tag on its row.
+    const auto rowTag = [&] {
+        const QModelIndex index = qtTable(table)->model()->index(0, 0);
+        const QImage tag = index.data(Qt::DecorationRole).value<QImage>();
+        return tag.isNull() ? QColor() : tag.pixelColor(tag.width() / 2, tag.height() / 2);
+    };
+    EXPECT_EQ(rowTag().alpha(), 0);
+    manager->styles().first()->setColorLabelType(2);
+    EXPECT_GT(rowTag().alpha(), 0) << "the row shows the label colour";
+}
+
+// "+" adds a new style right after the selected one under a free name and
+// selects it; duplicating three selected styles is one undo step, and a
+// batch whose second duplicate fails keeps none of them.
+TEST(DocumentInspector, NewAndDuplicatedNumberingStylesAreOneStepAndAFailedBatchKeepsNone)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const auto pane = numberingPaneOf(*shown);
+    ASSERT_TRUE(pane);
+    const auto table = tableOfPane(*pane);
+    ASSERT_TRUE(table);
+    const auto manager = numberingManagerOf(*shown);
+    const auto clickButton = [&](const QString &title) {
+        for (QAbstractButton *push : pane->view()->widget()->findChildren<QAbstractButton *>())
+            if (push->text() == title) {
+                QTest::mouseClick(push, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button " << title.toStdString();
+    };
+    const auto names = [&] {
+        QStringList list;
+        for (const auto &style : manager->styles())
+            list << style->name();
+        return list;
+    };
+
+    // Two new styles after the first: each under a free name, each selected.
+    for (int made = 0; made < 2; ++made) {
+        clickRow(table, 0);
+        bool seen = false;
+        answerNumberingDialog(QStringLiteral("OK"), &seen, [](QWidget *) {});
+        clickButton(QStringLiteral("+"));
+        testsupport::spinUntil([&] { return seen; });
+        testsupport::spinEventLoop(50);
+        ASSERT_TRUE(seen);
+        ASSERT_EQ(manager->countOfStyles(), 2 + made);
+        EXPECT_EQ(table->selectedRowIndexes(), IndexSet(1));
+        EXPECT_EQ(shown->undo()->undoActionName(), "Style Added");
+    }
+    const QStringList three = names();
+    EXPECT_EQ(QSet<QString>(three.begin(), three.end()).size(), 3)
+        << three.join(", ").toStdString();
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), three);
+    shown->undo()->removeAllActions();
+
+    // All three duplicated by the button: one undo step.
+    clickRow(table, 0);
+    clickRow(table, 1, Qt::ControlModifier);
+    clickRow(table, 2, Qt::ControlModifier);
+    ASSERT_EQ(table->selectedRowIndexes().count(), 3);
+    clickButton(QStringLiteral("\u2750"));
+    testsupport::spinEventLoop(30);
+    EXPECT_EQ(manager->countOfStyles(), 6);
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table).size(), 6);
+    shown->undo()->undo();
+    EXPECT_EQ(names(), three);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one batch, one undo step";
+
+    // The second style of a batch leaves the manager once the first
+    // duplicate is in (as another change of the document would take it):
+    // its duplicate fails, and the first duplicate is taken back too.
+    shown->undo()->removeAllActions();
+    struct TakesTheSecondAway : KeyValueObserver
+    {
+        std::shared_ptr<KPLNumberingStyleManager> manager;
+        KPLGenericStylePtr second;
+        void observeValueForKeyPath(const QString &, Object *, const KeyValueChange &,
+                                    void *) override
+        {
+            const qint64 index = manager->styles().indexOf(second);
+            if (second && index >= 0 && manager->countOfStyles() == 4) {
+                const auto taken = second;
+                second.reset();
+                manager->removeStylesAtIndexes(IndexSet(index));
+            }
+        }
+    } takesAway;
+    takesAway.manager = manager;
+    takesAway.second = manager->styles().at(1);
+    const QStringList remaining({three.at(0), three.at(2)});
+    manager->addObserver(&takesAway, QStringLiteral("styles"));
+    clickRow(table, 0);
+    clickRow(table, 1, Qt::ControlModifier);
+    clickRow(table, 2, Qt::ControlModifier);
+    ASSERT_EQ(table->selectedRowIndexes().count(), 3);
+    clickButton(QStringLiteral("\u2750"));
+    testsupport::spinEventLoop(30);
+    manager->removeObserver(&takesAway, QStringLiteral("styles"));
+    EXPECT_FALSE(takesAway.second) << "the second style was taken away during the batch";
+    EXPECT_EQ(names(), remaining) << "no duplicate stays";
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), remaining);
+    EXPECT_FALSE(shown->undo()->canUndo());
+}
+
+namespace {
+
+// A registered domain with an inspector view of its own and a minimum size
+// a test sets; it keeps the objects handed to it.
+class InspectedTestDomain : public VRNDefaultDocumentDomain
+{
+public:
+    static QString testIdentifier() { return QStringLiteral("org.sorvina.tests.InspectedDomain"); }
+    QString docDomainIdentifier() const override { return testIdentifier(); }
+    ObjectPtr domainInspectorView() override { return ownView; }
+    QSize domainInspectorViewMinimumSize() override { return minimumSize; }
+    void domainInspectorInspectObjects(const QList<ObjectPtr> &objects) override
+    {
+        handed = objects;
+    }
+    std::shared_ptr<View> ownView = [] {
+        auto field = create<TextField>(Rect(0, 0, 50, 50));
+        field->setStringValue(QStringLiteral("The domain's own settings"));
+        return field;
+    }();
+    QSize minimumSize;
+    QList<ObjectPtr> handed;
+};
+
+std::shared_ptr<View> shownDomainView(const VRNInspectorPaneControllerPtr &pane)
+{
+    const auto &subviews = pane->view()->subviews();
+    return subviews.size() == 1 ? subviews.front() : nullptr;
+}
+
+} // namespace
+
+// The domain pane shows the no-editor view without a document and for a
+// domain that is not registered; a registered domain's own view at its
+// size (the no-editor view's when it names none), never narrower on a
+// rebuild; inspected frames go on to the domain.
+TEST(DocumentInspector, TheDomainPaneShowsTheDomainsViewOrTheNoEditorView)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const Class *paneClass = Class::named(QStringLiteral("DDVDocumentDomainInspectorPane"));
+    ASSERT_TRUE(paneClass);
+    const auto pane =
+        std::dynamic_pointer_cast<VRNInspectorPaneController>(paneClass->createInstance());
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->paneIdentifier(), "DDVDocumentDomainInspectorPanes");
+    auto window = create<Window>(Rect(400, 200, 300, 200), TitledWindowMask);
+    window->contentView()->addSubview(pane->view());
+    window->makeKeyAndOrderFront(nullptr);
+    (void)QTest::qWaitForWindowExposed(window->widget());
+
+    pane->inspectDocument(nullptr);
+    const auto noEditor = shownDomainView(pane);
+    ASSERT_TRUE(noEditor);
+    const Size noEditorSize = noEditor->frame().size;
+    EXPECT_GT(noEditorSize.height, 0);
+
+    // A domain that is no longer registered.
+    const auto model = shown->model();
+    const QString ownIdentifier = model->documentDomainIdentifier();
+    auto domain = std::make_shared<InspectedTestDomain>();
+    auto &server = VRNDocumentDomainServer::sharedDocumentDomainServer();
+    server.registerDomain(domain);
+    model->setDocumentDomainIdentifier(InspectedTestDomain::testIdentifier());
+    server.unregisterDomain(domain);
+    pane->inspectDocument(shown->shown->document);
+    EXPECT_EQ(shownDomainView(pane), noEditor);
+
+    // A registered domain with a view: shown at the no-editor size, then at
+    // its own minimum size, and never narrower again.
+    server.registerDomain(domain);
+    pane->inspectDocument(nullptr);
+    pane->inspectDocument(shown->shown->document);
+    EXPECT_EQ(shownDomainView(pane), domain->ownView);
+    EXPECT_EQ(domain->ownView->frame().size, noEditorSize);
+    domain->minimumSize = QSize(320, 150);
+    pane->inspectDocument(shown->shown->document);
+    EXPECT_EQ(domain->ownView->frame().size, Size(320, 150));
+    domain->minimumSize = QSize(100, 80);
+    pane->inspectDocument(shown->shown->document);
+    EXPECT_EQ(domain->ownView->frame().size, Size(320, 80)) << "the pane never narrows";
+    testsupport::spinEventLoop(20);
+    window->widget()->grab().save(testsupport::screenshotPath(QStringLiteral("domain-pane.png")));
+
+    const QList<ObjectPtr> frames({create<Object>()});
+    pane->inspectObjects(frames);
+    EXPECT_EQ(domain->handed, frames);
+
+    // Without a document: the no-editor view again, nothing handed on.
+    domain->handed.clear();
+    pane->inspectDocument(nullptr);
+    EXPECT_EQ(shownDomainView(pane), noEditor);
+    testsupport::spinEventLoop(20);
+    window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("domain-pane-no-editor.png")));
+    pane->inspectObjects(frames);
+    EXPECT_TRUE(domain->handed.isEmpty());
+
+    server.unregisterDomain(domain);
+    model->setDocumentDomainIdentifier(ownIdentifier);
+    window->close();
 }
