@@ -154,8 +154,11 @@ bool VRNKPLAddPages::apply(VRNDocument &document, Error *error) const
                                                         format, master, prepError);
         },
         error);
-    // Fields that show the page count or page numbers show the new ones.
-    if (inserted)
+    // Fields that show the page count or page numbers show the new ones,
+    // also after undo and redo.
+    if (inserted) {
         VRNPageCountFields::updatePageFieldsOfDocumentModel(*model);
+        VRNPageCountFields::updatePageFieldsAfterUndoAndRedo(model, document.undoManager());
+    }
     return inserted;
 }
