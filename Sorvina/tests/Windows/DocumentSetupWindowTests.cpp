@@ -7,6 +7,7 @@
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNDocumentGridEditor/VRNDocumentGridEditor.h"
+#include "Dialogs/VRNGlobalDocumentParameterDialog/VRNGlobalDocumentParameterDialog.h"
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
 #include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
@@ -39,6 +40,8 @@
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Menu.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/Stepper.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 
@@ -580,5 +583,76 @@ TEST(DocumentSetupWindow, PageNumberingSetsTheOffset)
     EXPECT_EQ(opened.document->undoManager()->undoActionName(), QStringLiteral("Page Numbering"));
 
     opened.document->close();
+    testsupport::spinEventLoop(100);
+}
+
+// Document Parameters from the Pages menu: the change boxes enable their
+// controls, the columns stepper steps with the keyboard, landscape is
+// clicked, and OK changes every page in one undo step; undo takes it back.
+TEST(DocumentSetupWindow, DocumentParametersChangeEveryPageInOneStep)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const SetupTestWindow opened = setupTestOpenDocument();
+    ASSERT_TRUE(opened.window);
+    const auto document = opened.document;
+    const auto pages = setupTestPages(*document);
+    const Size size = pages->pageRepresentations().first()->pageFormat()->pageFormatSize();
+    ASSERT_LT(size.width, size.height);
+    const quint64 columns = pages->pageRepresentations().first()->columnCount();
+
+    const auto item = setupTestMenuItem(QStringLiteral("editDocumentParameters:"));
+    ASSERT_TRUE(item);
+    app->updateMenus();
+    ASSERT_TRUE(item->isEnabled());
+    bool worked = false;
+    QTimer::singleShot(300, [&] {
+        const WindowPtr shown = app->modalWindow();
+        const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
+                                        shown->windowController())
+                                  : nullptr;
+        const auto form = dialog ? std::dynamic_pointer_cast<VRNGlobalDocumentParameterDialog>(
+                                       dialog->accessoryViewController())
+                                 : nullptr;
+        if (!form) {
+            app->abortModal();
+            return;
+        }
+        // Every group starts off, its controls disabled.
+        EXPECT_FALSE(form->landscapeButton()->isEnabled());
+        EXPECT_FALSE(form->columnsField()->isEnabled());
+        EXPECT_EQ(form->columnsField()->integerValue(), long(columns));
+        setupTestClick(*form->changePageFormatButton());
+        setupTestClick(*form->changeColumnsButton());
+        EXPECT_TRUE(form->landscapeButton()->isEnabled());
+        EXPECT_TRUE(form->columnsStepper()->isEnabled());
+        QWidget *landscape = form->landscapeButton()->controlWidget();
+        QTest::mouseClick(landscape, Qt::LeftButton, {}, QPoint(8, landscape->height() / 2));
+        QWidget *stepper = form->columnsStepper()->controlWidget();
+        stepper->setFocus();
+        QTest::keyClick(stepper, Qt::Key_Up);
+        testsupport::spinEventLoop(50);
+        EXPECT_EQ(form->columnsField()->integerValue(), long(columns + 1));
+        EXPECT_GT(form->widthField()->doubleValue(), form->heightField()->doubleValue());
+        shelltest::screenshot(*shown, QStringLiteral("document-parameters-dialog"));
+        worked = true;
+        setupTestClick(*dialog->okButton());
+    });
+    app->sendAction(QStringLiteral("editDocumentParameters:"), nullptr, item.get());
+    ASSERT_TRUE(worked);
+    for (const auto &page : pages->pageRepresentations()) {
+        EXPECT_NEAR(page->pageFormat()->pageFormatSize().width, size.height, 1e-3);
+        EXPECT_EQ(page->columnCount(), columns + 1);
+    }
+    const auto undo = document->undoManager();
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Change Document Parameters"));
+    testsupport::spinEventLoop(50);
+    undo->undo();
+    for (const auto &page : pages->pageRepresentations()) {
+        EXPECT_NEAR(page->pageFormat()->pageFormatSize().width, size.width, 1e-3);
+        EXPECT_EQ(page->columnCount(), columns);
+    }
+    document->close();
     testsupport::spinEventLoop(100);
 }

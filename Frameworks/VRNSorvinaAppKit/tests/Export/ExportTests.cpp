@@ -400,9 +400,8 @@ TEST(ViewExport, PageCountFieldsShowTheCountAfterPagesChange)
         bool undoing;
         int count;
     };
-    for (const Step &step :
-         {Step{true, 7}, Step{true, 5}, Step{true, 10}, Step{false, 5}, Step{false, 7},
-          Step{false, 3}, Step{true, 7}}) {
+    for (const Step &step : {Step{true, 7}, Step{true, 5}, Step{true, 10}, Step{false, 5},
+                             Step{false, 7}, Step{false, 3}, Step{true, 7}}) {
         SCOPED_TRACE(testing::Message() << (step.undoing ? "undo to " : "redo to ") << step.count);
         step.undoing ? undo->undo() : undo->redo();
         ASSERT_EQ(layoutOf(*document)->countOfPageRepresentations(), step.count);
