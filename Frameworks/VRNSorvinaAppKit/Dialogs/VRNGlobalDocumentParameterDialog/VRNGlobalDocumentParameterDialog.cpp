@@ -30,7 +30,8 @@ PLATFORM_DEFINE_CLASS(VRNGlobalDocumentParameterDialog, [](Class &c) {
 
 namespace {
 
-const QString GlobalParameterDialogTable = QStringLiteral("VRNGlobalDocumentParameterDialogAdditional");
+const QString GlobalParameterDialogTable =
+    QStringLiteral("VRNGlobalDocumentParameterDialogAdditional");
 const QString GlobalParameterLabelTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
 constexpr double GlobalParameterDialogWidth = 500;
 constexpr double GlobalParameterDialogHeight = 290;
@@ -45,7 +46,8 @@ Rect globalParameterFrame(double x, double y, double width, double height)
     return Rect(x, GlobalParameterDialogHeight - y - height, width, height);
 }
 
-std::shared_ptr<TextField> addGlobalParameterLabel(View &view, const QString &title, const Rect &frame)
+std::shared_ptr<TextField> addGlobalParameterLabel(View &view, const QString &title,
+                                                   const Rect &frame)
 {
     auto label = create<TextField>(frame);
     label->setStringValue(title);
@@ -81,7 +83,8 @@ long VRNGlobalDocumentParameterDialog::showGlobalDocumentParameterDialogForDocum
 
 void VRNGlobalDocumentParameterDialog::loadView()
 {
-    auto content = create<View>(Rect(0, 0, GlobalParameterDialogWidth, GlobalParameterDialogHeight));
+    auto content =
+        create<View>(Rect(0, 0, GlobalParameterDialogWidth, GlobalParameterDialogHeight));
     setView(content);
     View &v = *content;
     const auto self = shared_from_this();
@@ -114,17 +117,17 @@ void VRNGlobalDocumentParameterDialog::loadView()
     };
     const QString changeFlags = QStringLiteral("changeFlagsChanged:");
 
-    m_changeMode =
-        button(globalParameterText(QStringLiteral("VRNGlobalDocumentParameterPageMode")),
-               ButtonType::Switch, globalParameterFrame(12, 10, 200, 22), changeFlags);
+    m_changeMode = button(globalParameterText(QStringLiteral("VRNGlobalDocumentParameterPageMode")),
+                          ButtonType::Switch, globalParameterFrame(12, 10, 200, 22), changeFlags);
     m_doublePages = button(globalParameterText(QStringLiteral("VRNNewDocumentDialogDoublePages"),
-                                         GlobalParameterLabelTable),
+                                               GlobalParameterLabelTable),
                            ButtonType::Switch, globalParameterFrame(220, 10, 130, 22),
                            QStringLiteral("pageFlagsChanged:"));
-    m_firstPageRight = button(globalParameterText(QStringLiteral("VRNNewDocumentDialogFirstPageRight"),
-                                            GlobalParameterLabelTable),
-                              ButtonType::Switch, globalParameterFrame(220, 34, 270, 22),
-                              QStringLiteral("pageFlagsChanged:"));
+    m_firstPageRight =
+        button(globalParameterText(QStringLiteral("VRNNewDocumentDialogFirstPageRight"),
+                                   GlobalParameterLabelTable),
+               ButtonType::Switch, globalParameterFrame(220, 34, 270, 22),
+               QStringLiteral("pageFlagsChanged:"));
 
     m_changeFormat =
         button(globalParameterText(QStringLiteral("VRNGlobalDocumentParameterPageFormat")),
@@ -139,35 +142,43 @@ void VRNGlobalDocumentParameterDialog::loadView()
         items->removeItem(item);
         m_formatPopUp->addItem(item);
     }
-    addGlobalParameterLabel(v, globalParameterText(QStringLiteral("VRNNewDocumentDialogWidth"), GlobalParameterLabelTable),
-                      globalParameterFrame(220, 102, 60, 22));
-    m_width = number(true, globalParameterFrame(282, 100, 80, 24), QStringLiteral("sizeFieldChanged:"));
+    addGlobalParameterLabel(
+        v,
+        globalParameterText(QStringLiteral("VRNNewDocumentDialogWidth"), GlobalParameterLabelTable),
+        globalParameterFrame(220, 102, 60, 22));
+    m_width =
+        number(true, globalParameterFrame(282, 100, 80, 24), QStringLiteral("sizeFieldChanged:"));
     addGlobalParameterLabel(v,
-                      globalParameterText(QStringLiteral("VRNNewDocumentDialogHeight"), GlobalParameterLabelTable),
-                      globalParameterFrame(368, 102, 60, 22));
-    m_height = number(true, globalParameterFrame(420, 100, 72, 24), QStringLiteral("sizeFieldChanged:"));
+                            globalParameterText(QStringLiteral("VRNNewDocumentDialogHeight"),
+                                                GlobalParameterLabelTable),
+                            globalParameterFrame(368, 102, 60, 22));
+    m_height =
+        number(true, globalParameterFrame(420, 100, 72, 24), QStringLiteral("sizeFieldChanged:"));
     m_width->setMinimum(1);
     m_height->setMinimum(1);
-    m_portrait =
-        button(globalParameterText(QStringLiteral("VRNNewDocumentDialogPortrait"), GlobalParameterLabelTable),
-               ButtonType::Radio, globalParameterFrame(220, 130, 120, 22),
-               QStringLiteral("directionChanged:"));
+    m_portrait = button(globalParameterText(QStringLiteral("VRNNewDocumentDialogPortrait"),
+                                            GlobalParameterLabelTable),
+                        ButtonType::Radio, globalParameterFrame(220, 130, 120, 22),
+                        QStringLiteral("directionChanged:"));
     m_portrait->setTag(0);
-    m_landscape =
-        button(globalParameterText(QStringLiteral("VRNNewDocumentDialogLandscape"), GlobalParameterLabelTable),
-               ButtonType::Radio, globalParameterFrame(344, 130, 120, 22),
-               QStringLiteral("directionChanged:"));
+    m_landscape = button(globalParameterText(QStringLiteral("VRNNewDocumentDialogLandscape"),
+                                             GlobalParameterLabelTable),
+                         ButtonType::Radio, globalParameterFrame(344, 130, 120, 22),
+                         QStringLiteral("directionChanged:"));
     m_landscape->setTag(1);
 
     m_changeBorders =
         button(globalParameterText(QStringLiteral("VRNGlobalDocumentParameterBorders")),
                ButtonType::Switch, globalParameterFrame(12, 168, 200, 22), changeFlags);
-    addGlobalParameterLabel(v, globalParameterText(QStringLiteral("VRNNewDocumentDialogTop"), GlobalParameterLabelTable),
-                      globalParameterFrame(220, 168, 60, 22));
+    addGlobalParameterLabel(
+        v,
+        globalParameterText(QStringLiteral("VRNNewDocumentDialogTop"), GlobalParameterLabelTable),
+        globalParameterFrame(220, 168, 60, 22));
     m_top = number(true, globalParameterFrame(282, 166, 80, 24), {});
     addGlobalParameterLabel(v,
-                      globalParameterText(QStringLiteral("VRNNewDocumentDialogBottom"), GlobalParameterLabelTable),
-                      globalParameterFrame(220, 198, 60, 22));
+                            globalParameterText(QStringLiteral("VRNNewDocumentDialogBottom"),
+                                                GlobalParameterLabelTable),
+                            globalParameterFrame(220, 198, 60, 22));
     m_bottom = number(true, globalParameterFrame(282, 196, 80, 24), {});
     m_leftLabel = addGlobalParameterLabel(v, {}, globalParameterFrame(368, 168, 60, 22));
     m_left = number(true, globalParameterFrame(420, 166, 72, 24), {});
@@ -178,9 +189,11 @@ void VRNGlobalDocumentParameterDialog::loadView()
         button(globalParameterText(QStringLiteral("VRNGlobalDocumentParameterColumns")),
                ButtonType::Switch, globalParameterFrame(12, 240, 200, 22), changeFlags);
     addGlobalParameterLabel(v,
-                      globalParameterText(QStringLiteral("VRNNewDocumentDialogColumns"), GlobalParameterLabelTable),
-                      globalParameterFrame(220, 240, 60, 22));
-    m_columns = number(false, globalParameterFrame(282, 238, 56, 24), QStringLiteral("columnsChanged:"));
+                            globalParameterText(QStringLiteral("VRNNewDocumentDialogColumns"),
+                                                GlobalParameterLabelTable),
+                            globalParameterFrame(220, 240, 60, 22));
+    m_columns =
+        number(false, globalParameterFrame(282, 238, 56, 24), QStringLiteral("columnsChanged:"));
     m_columnsStepper = create<Stepper>(globalParameterFrame(340, 238, 20, 24));
     m_columnsStepper->setMinValue(1);
     m_columnsStepper->setMaxValue(99);
@@ -188,8 +201,9 @@ void VRNGlobalDocumentParameterDialog::loadView()
     m_columnsStepper->setAction(QStringLiteral("columnsChanged:"));
     v.addSubview(m_columnsStepper);
     addGlobalParameterLabel(v,
-                      globalParameterText(QStringLiteral("VRNNewDocumentDialogGutter"), GlobalParameterLabelTable),
-                      globalParameterFrame(368, 240, 60, 22));
+                            globalParameterText(QStringLiteral("VRNNewDocumentDialogGutter"),
+                                                GlobalParameterLabelTable),
+                            globalParameterFrame(368, 240, 60, 22));
     m_gutter = number(true, globalParameterFrame(420, 238, 72, 24), {});
 }
 
@@ -252,13 +266,14 @@ void VRNGlobalDocumentParameterDialog::updateFormat()
 void VRNGlobalDocumentParameterDialog::updateEnabling()
 {
     const bool facing = m_doublePages->state() != 0;
-    m_leftLabel->setStringValue(globalParameterText(facing ? QStringLiteral("VRNNewDocumentDialogInner")
-                                                     : QStringLiteral("VRNNewDocumentDialogLeft"),
-                                              GlobalParameterLabelTable));
-    m_rightLabel->setStringValue(globalParameterText(facing
-                                                   ? QStringLiteral("VRNNewDocumentDialogOuter")
-                                                   : QStringLiteral("VRNNewDocumentDialogRight"),
-                                               GlobalParameterLabelTable));
+    m_leftLabel->setStringValue(
+        globalParameterText(facing ? QStringLiteral("VRNNewDocumentDialogInner")
+                                   : QStringLiteral("VRNNewDocumentDialogLeft"),
+                            GlobalParameterLabelTable));
+    m_rightLabel->setStringValue(
+        globalParameterText(facing ? QStringLiteral("VRNNewDocumentDialogOuter")
+                                   : QStringLiteral("VRNNewDocumentDialogRight"),
+                            GlobalParameterLabelTable));
     const bool mode = m_changeMode->state() != 0;
     m_doublePages->setEnabled(mode);
     m_firstPageRight->setEnabled(mode);

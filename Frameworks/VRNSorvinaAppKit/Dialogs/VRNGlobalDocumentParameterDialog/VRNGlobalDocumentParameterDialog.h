@@ -31,8 +31,8 @@ public:
     static std::shared_ptr<VRNGlobalDocumentParameterDialog>
     createForDocument(const std::shared_ptr<VRNDocument> &document);
     // Runs the form modally: the modal response (ModalResponseStop on OK).
-    static long showGlobalDocumentParameterDialogForDocument(
-        const std::shared_ptr<VRNDocument> &document);
+    static long
+    showGlobalDocumentParameterDialogForDocument(const std::shared_ptr<VRNDocument> &document);
 
     bool commitEditing() override;
     const VRNGlobalDocumentParameters &parameters() const { return m_parameters; }

@@ -96,9 +96,8 @@ bool VRNGlobalDocumentParameters::apply(VRNDocument &document, Error *error) con
     }
     // The size passes through single precision, as the fields hold it.
     const Size size{double(float(pageWidth)), double(float(pageHeight))};
-    if (changePageFormat &&
-        (!(size.width > 0 && size.height > 0) || !std::isfinite(size.width) ||
-         !std::isfinite(size.height))) {
+    if (changePageFormat && (!(size.width > 0 && size.height > 0) || !std::isfinite(size.width) ||
+                             !std::isfinite(size.height))) {
         setError(error, Error::withDescription(VRNSorvinaAppKitErrorDomain, 7,
                                                QStringLiteral("The page size must be positive.")));
         return false;
@@ -128,9 +127,9 @@ bool VRNGlobalDocumentParameters::apply(VRNDocument &document, Error *error) con
                           size.width) ||
          parameterDiffers(model->attribute(KPLDocPreferredPageHeightAttributeName).toDouble(),
                           size.height));
-    const bool formatChanges = changePageFormat && (preferredSizeChanges ||
-                                                    !pagesOfOtherSize(masterPages).isEmpty() ||
-                                                    !pagesOfOtherSize(layoutPages).isEmpty());
+    const bool formatChanges =
+        changePageFormat && (preferredSizeChanges || !pagesOfOtherSize(masterPages).isEmpty() ||
+                             !pagesOfOtherSize(layoutPages).isEmpty());
     struct PageValue
     {
         QString key;
@@ -139,18 +138,18 @@ bool VRNGlobalDocumentParameters::apply(VRNDocument &document, Error *error) con
     };
     QList<PageValue> pageValues;
     if (changeBorders) {
-        pageValues.append({QStringLiteral("leftBorderInset"), borderLeft,
-                           [&](const KPLPageRepresentation &page) {
-                               return parameterDiffers(page.leftBorderInset(), borderLeft);
-                           }});
+        pageValues.append(
+            {QStringLiteral("leftBorderInset"), borderLeft, [&](const KPLPageRepresentation &page) {
+                 return parameterDiffers(page.leftBorderInset(), borderLeft);
+             }});
         pageValues.append({QStringLiteral("rightBorderInset"), borderRight,
                            [&](const KPLPageRepresentation &page) {
                                return parameterDiffers(page.rightBorderInset(), borderRight);
                            }});
-        pageValues.append({QStringLiteral("topBorderInset"), borderTop,
-                           [&](const KPLPageRepresentation &page) {
-                               return parameterDiffers(page.topBorderInset(), borderTop);
-                           }});
+        pageValues.append(
+            {QStringLiteral("topBorderInset"), borderTop, [&](const KPLPageRepresentation &page) {
+                 return parameterDiffers(page.topBorderInset(), borderTop);
+             }});
         pageValues.append({QStringLiteral("bottomBorderInset"), borderBottom,
                            [&](const KPLPageRepresentation &page) {
                                return parameterDiffers(page.bottomBorderInset(), borderBottom);
@@ -158,10 +157,9 @@ bool VRNGlobalDocumentParameters::apply(VRNDocument &document, Error *error) con
     }
     const quint64 columnCount = std::max<quint64>(1, columns);
     if (changeColumns) {
-        pageValues.append({QStringLiteral("columnCount"), qulonglong(columnCount),
-                           [&](const KPLPageRepresentation &page) {
-                               return page.columnCount() != columnCount;
-                           }});
+        pageValues.append(
+            {QStringLiteral("columnCount"), qulonglong(columnCount),
+             [&](const KPLPageRepresentation &page) { return page.columnCount() != columnCount; }});
         pageValues.append({QStringLiteral("columnBarWidth"), columnDistance,
                            [&](const KPLPageRepresentation &page) {
                                return parameterDiffers(page.columnBarWidth(), columnDistance);
@@ -212,8 +210,8 @@ bool VRNGlobalDocumentParameters::apply(VRNDocument &document, Error *error) con
                 continue;
             done = runParameterCommand<VRNSetPageFormatCmd>(
                 target, &failure, [&](VRNSetPageFormatCmd &command, Error *e) {
-                    return command.prepareWithPageLayoutManager(
-                        managerPages.first, managerPages.second, format, e);
+                    return command.prepareWithPageLayoutManager(managerPages.first,
+                                                                managerPages.second, format, e);
                 });
         }
         if (done && preferredSizeChanges)
