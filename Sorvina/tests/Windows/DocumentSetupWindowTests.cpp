@@ -677,8 +677,9 @@ TEST(DocumentSetupWindow, InsertPagesTakesOverTheLayoutOfARange)
         more.prepare(*document, 0);
         more.after = true;
         more.numberOfPages = quint64(std::max<qint64>(0, 4 - pages->countOfPageRepresentations()));
-        if (more.numberOfPages > 0)
+        if (more.numberOfPages > 0) {
             ASSERT_TRUE(more.apply(*document, nullptr));
+        }
     }
     ASSERT_EQ(pages->countOfPageRepresentations(), 4);
     const QList<KPLPageRepresentationPtr> before = pages->pageRepresentations();
