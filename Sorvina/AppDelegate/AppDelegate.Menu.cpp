@@ -129,6 +129,8 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(pages, QStringLiteral("&Edit Pages…"), QStringLiteral("editAllPages:"));
     addItem(pages, QStringLiteral("&Remove Pages…"), QStringLiteral("removePageRange:"));
     addItem(pages, QStringLiteral("Page &Numbering…"), QStringLiteral("showPageNumbering:"));
+    addItem(pages, QStringLiteral("Document &Parameters…"),
+            QStringLiteral("editDocumentParameters:"));
     pages->addItem(MenuItem::separatorItem());
     addItem(pages, QStringLiteral("&New Master Page…"), QStringLiteral("newMasterPage:"));
     addItem(pages, QStringLiteral("Page &Overview"), QStringLiteral("showPageOverview:"));

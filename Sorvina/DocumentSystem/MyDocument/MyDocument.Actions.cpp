@@ -249,6 +249,14 @@ void MyDocument::editAllPages(platform::Object *sender)
         platform::beep();
 }
 
+void MyDocument::editDocumentParameters(platform::Object *sender)
+{
+    const auto domain = documentDomainUI();
+    if (!domain || !domain->allowEditingDocumentParametersOfDocument(*this) ||
+        !domain->editParametersOfDocument(*this, sender))
+        platform::beep();
+}
+
 void MyDocument::removePageRange(platform::Object *sender)
 {
     const auto domain = documentDomainUI();
@@ -305,6 +313,10 @@ bool MyDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &it
     }
     if (action == QLatin1String("newMasterPage:") || action == QLatin1String("showPageOverview:"))
         return model() != nullptr && model()->masterPageManager() != nullptr;
+    if (action == QLatin1String("editDocumentParameters:")) {
+        const auto domain = documentDomainUI();
+        return domain && domain->allowEditingDocumentParametersOfDocument(*this);
+    }
     if (action == QLatin1String("removePageRange:")) {
         const auto domain = documentDomainUI();
         return domain && domain->allowRemovingPageRangeFromDocument(*this);

@@ -30,6 +30,7 @@ PLATFORM_DEFINE_CLASS(MyDocument, [](platform::Class &c) {
     c.addAction(QStringLiteral("newMasterPage:"), &MyDocument::newMasterPage);
     c.addAction(QStringLiteral("showPageOverview:"), &MyDocument::showPageOverview);
     c.addAction(QStringLiteral("showPageNumbering:"), &MyDocument::showPageNumbering);
+    c.addAction(QStringLiteral("editDocumentParameters:"), &MyDocument::editDocumentParameters);
 })
 
 MyDocument::MyDocument() = default;

@@ -66,6 +66,9 @@ class MyDocument : public VRNSorvinaAppDocument
     void removePageRange(platform::Object *sender);
     // The page-numbering dialog as a sheet on the document's window.
     void showPageNumbering(platform::Object *sender);
+    // The domain's document-parameter dialog (page layout, format, borders
+    // and columns of every page); a beep when it offers none.
+    void editDocumentParameters(platform::Object *sender);
     // The domain's new-master-page dialog; a beep when it offers none.
     void newMasterPage(platform::Object *sender);
     // The document's pages panel (master pages and the page overview), made

@@ -7,6 +7,7 @@
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNDocumentGridEditor/VRNDocumentGridEditor.h"
+#include "Dialogs/VRNGlobalDocumentParameterDialog/VRNGlobalDocumentParameterDialog.h"
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
 #include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
@@ -22,6 +23,8 @@
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
@@ -39,6 +42,8 @@
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Menu.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/Stepper.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 
@@ -580,5 +585,174 @@ TEST(DocumentSetupWindow, PageNumberingSetsTheOffset)
     EXPECT_EQ(opened.document->undoManager()->undoActionName(), QStringLiteral("Page Numbering"));
 
     opened.document->close();
+    testsupport::spinEventLoop(100);
+}
+
+// Document Parameters from the Pages menu: the change boxes enable their
+// controls, the columns stepper steps with the keyboard, landscape is
+// clicked, and OK changes every page in one undo step; undo takes it back.
+TEST(DocumentSetupWindow, DocumentParametersChangeEveryPageInOneStep)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const SetupTestWindow opened = setupTestOpenDocument();
+    ASSERT_TRUE(opened.window);
+    const auto document = opened.document;
+    const auto pages = setupTestPages(*document);
+    const Size size = pages->pageRepresentations().first()->pageFormat()->pageFormatSize();
+    ASSERT_LT(size.width, size.height);
+    const quint64 columns = pages->pageRepresentations().first()->columnCount();
+
+    const auto item = setupTestMenuItem(QStringLiteral("editDocumentParameters:"));
+    ASSERT_TRUE(item);
+    app->updateMenus();
+    ASSERT_TRUE(item->isEnabled());
+    bool worked = false;
+    QTimer::singleShot(300, [&] {
+        const WindowPtr shown = app->modalWindow();
+        const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
+                                        shown->windowController())
+                                  : nullptr;
+        const auto form = dialog ? std::dynamic_pointer_cast<VRNGlobalDocumentParameterDialog>(
+                                       dialog->accessoryViewController())
+                                 : nullptr;
+        if (!form) {
+            app->abortModal();
+            return;
+        }
+        // Every group starts off, its controls disabled.
+        EXPECT_FALSE(form->landscapeButton()->isEnabled());
+        EXPECT_FALSE(form->columnsField()->isEnabled());
+        EXPECT_EQ(form->columnsField()->integerValue(), long(columns));
+        setupTestClick(*form->changePageFormatButton());
+        setupTestClick(*form->changeColumnsButton());
+        EXPECT_TRUE(form->landscapeButton()->isEnabled());
+        EXPECT_TRUE(form->columnsStepper()->isEnabled());
+        QWidget *landscape = form->landscapeButton()->controlWidget();
+        QTest::mouseClick(landscape, Qt::LeftButton, {}, QPoint(8, landscape->height() / 2));
+        QWidget *stepper = form->columnsStepper()->controlWidget();
+        stepper->setFocus();
+        QTest::keyClick(stepper, Qt::Key_Up);
+        testsupport::spinEventLoop(50);
+        EXPECT_EQ(form->columnsField()->integerValue(), long(columns + 1));
+        EXPECT_GT(form->widthField()->doubleValue(), form->heightField()->doubleValue());
+        shelltest::screenshot(*shown, QStringLiteral("document-parameters-dialog"));
+        worked = true;
+        setupTestClick(*dialog->okButton());
+    });
+    app->sendAction(QStringLiteral("editDocumentParameters:"), nullptr, item.get());
+    ASSERT_TRUE(worked);
+    for (const auto &page : pages->pageRepresentations()) {
+        EXPECT_NEAR(page->pageFormat()->pageFormatSize().width, size.height, 1e-3);
+        EXPECT_EQ(page->columnCount(), columns + 1);
+    }
+    const auto undo = document->undoManager();
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Change Document Parameters"));
+    testsupport::spinEventLoop(50);
+    undo->undo();
+    for (const auto &page : pages->pageRepresentations()) {
+        EXPECT_NEAR(page->pageFormat()->pageFormatSize().width, size.width, 1e-3);
+        EXPECT_EQ(page->columnCount(), columns);
+    }
+    document->close();
+    testsupport::spinEventLoop(100);
+}
+
+// Insert Pages taking over the layout of a page range: the box enables the
+// range and its steppers and disables the master; the steppers step with
+// the keyboard and pull the other end along; OK inserts the page taking
+// over the layout of the range.
+TEST(DocumentSetupWindow, InsertPagesTakesOverTheLayoutOfARange)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const SetupTestWindow opened = setupTestOpenDocument();
+    ASSERT_TRUE(opened.window);
+    const auto document = opened.document;
+    const auto pages = setupTestPages(*document);
+    {
+        VRNKPLAddPages more;
+        more.prepare(*document, 0);
+        more.after = true;
+        more.numberOfPages = quint64(std::max<qint64>(0, 4 - pages->countOfPageRepresentations()));
+        if (more.numberOfPages > 0) {
+            ASSERT_TRUE(more.apply(*document, nullptr));
+        }
+    }
+    ASSERT_EQ(pages->countOfPageRepresentations(), 4);
+    const QList<KPLPageRepresentationPtr> before = pages->pageRepresentations();
+    testsupport::spinEventLoop(50);
+    const auto masterNames = [&] {
+        QStringList names;
+        const auto masters =
+            std::dynamic_pointer_cast<KPLPageLayoutManager>(document->model()->masterPageManager());
+        for (const auto &spread : masters->pageContainerRepresentations())
+            names.append(spread->pageContainer()->name());
+        return names;
+    }();
+
+    const auto insert = setupTestMenuItem(QStringLiteral("insertPages:"));
+    ASSERT_TRUE(insert);
+    app->updateMenus();
+    bool worked = false;
+    std::shared_ptr<VRNKPLAddPageDialog> takenOver;
+    QTimer::singleShot(300, [&] {
+        const WindowPtr shown = app->modalWindow();
+        const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
+                                        shown->windowController())
+                                  : nullptr;
+        const auto form =
+            dialog
+                ? std::dynamic_pointer_cast<VRNKPLAddPageDialog>(dialog->accessoryViewController())
+                : nullptr;
+        if (!form) {
+            app->abortModal();
+            return;
+        }
+        takenOver = form;
+        EXPECT_EQ(form->masterPopUp()->itemTitles(), masterNames);
+        EXPECT_TRUE(form->masterPopUp()->isEnabled());
+        EXPECT_FALSE(form->toPageStepper()->isEnabled());
+        setupTestClick(*form->takeOverLayoutButton());
+        EXPECT_FALSE(form->masterPopUp()->isEnabled());
+        EXPECT_TRUE(form->toPageStepper()->isEnabled());
+        EXPECT_EQ(form->toPageField()->integerValue(), 4);
+
+        // From 3 typed; the to stepper stepped down twice pulls it to 2.
+        setupTestType(*form->fromPageField(), QStringLiteral("3"));
+        QWidget *down = form->toPageStepper()->controlWidget();
+        down->setFocus();
+        QTest::keyClick(down, Qt::Key_Down);
+        QTest::keyClick(down, Qt::Key_Down);
+        testsupport::spinEventLoop(20);
+        EXPECT_EQ(form->toPageField()->integerValue(), 2);
+        EXPECT_EQ(form->fromPageField()->integerValue(), 2);
+        // The from stepper stepped up pushes the end up with it: pages 3 to 3.
+        QWidget *up = form->fromPageStepper()->controlWidget();
+        up->setFocus();
+        QTest::keyClick(up, Qt::Key_Up);
+        testsupport::spinEventLoop(20);
+        EXPECT_EQ(form->fromPageField()->integerValue(), 3);
+        EXPECT_EQ(form->toPageField()->integerValue(), 3);
+        setupTestClick(*form->afterButton());
+        setupTestType(*form->pageNumberField(), QStringLiteral("4"));
+        shelltest::screenshot(*shown, QStringLiteral("insert-pages-take-over"));
+        worked = true;
+        setupTestClick(*dialog->okButton());
+    });
+    app->sendAction(QStringLiteral("insertPages:"), nullptr, insert.get());
+    ASSERT_TRUE(worked);
+    ASSERT_EQ(pages->countOfPageRepresentations(), 5);
+    // The range the new page took its layout from (copying it used to
+    // crash).
+    ASSERT_TRUE(takenOver);
+    EXPECT_TRUE(takenOver->pages().takeOverLayout);
+    EXPECT_EQ(takenOver->pages().fromPage, 3u);
+    EXPECT_EQ(takenOver->pages().toPage, 3u);
+    EXPECT_EQ(pages->pageRepresentations().mid(0, 4), before);
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Insert Pages"));
+    document->close();
     testsupport::spinEventLoop(100);
 }

@@ -11,6 +11,7 @@
 #include "Interface/Button.h"
 #include "Interface/Menu.h"
 #include "Interface/PopUpButton.h"
+#include "Interface/Stepper.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 
@@ -26,6 +27,8 @@ PLATFORM_DEFINE_CLASS(VRNKPLAddPageDialog, [](Class &c) {
     c.addAction(QStringLiteral("takeOverLayoutChanged:"), &Self::takeOverLayoutChanged);
     c.addAction(QStringLiteral("rangeFieldChanged:"), &Self::rangeFieldChanged);
     c.addAction(QStringLiteral("positionChanged:"), &Self::positionChanged);
+    c.addAction(QStringLiteral("pageNumberChanged:"), &Self::pageNumberChanged);
+    c.addAction(QStringLiteral("columnsChanged:"), &Self::columnsChanged);
 })
 
 namespace {
@@ -73,6 +76,9 @@ VRNKPLAddPageDialog::createForDocument(const std::shared_ptr<VRNDocument> &docum
     const quint64 count = VRNKPLAddPages::layoutPageCount(*document);
     for (const auto &field : {dialog->m_pageNumber, dialog->m_from, dialog->m_to})
         field->setMaximum(double(std::max<quint64>(1, count)));
+    for (const auto &stepper :
+         {dialog->m_pageNumberStepper, dialog->m_fromStepper, dialog->m_toStepper})
+        stepper->setMaxValue(double(std::max<quint64>(1, count)));
     const auto model = document->model();
     const bool facing = model && model->attribute(KPLDoublePageAttributeName).toBool();
     dialog->m_leftLabel->setStringValue(addPageText(
@@ -135,7 +141,19 @@ void VRNKPLAddPageDialog::loadView()
     m_after = button(addPageText(QStringLiteral("VRNKPLPageDialogAfter")), ButtonType::Radio,
                      addPageFrame(170, 24, 120, 20), QStringLiteral("positionChanged:"));
     m_after->setTag(1);
-    m_pageNumber = number(false, addPageFrame(296, 10, 60, 24), {});
+    m_pageNumber =
+        number(false, addPageFrame(296, 10, 60, 24), QStringLiteral("pageNumberChanged:"));
+    auto stepper = [&](const Rect &frame, const QString &action) {
+        auto made = create<Stepper>(frame);
+        made->setMinValue(1);
+        made->setMaxValue(9999);
+        made->setTarget(self);
+        made->setAction(action);
+        v.addSubview(made);
+        return made;
+    };
+    m_pageNumberStepper =
+        stepper(addPageFrame(358, 10, 20, 24), QStringLiteral("pageNumberChanged:"));
 
     addAddPageLabel(v, addPageText(QStringLiteral("VRNKPLPageDialogMaster")),
                     addPageFrame(16, 52, 70, 22));
@@ -145,10 +163,12 @@ void VRNKPLAddPageDialog::loadView()
     m_takeOver =
         button(addPageText(QStringLiteral("VRNKPLPageDialogTakeOverLayout")), ButtonType::Switch,
                addPageFrame(16, 84, 230, 22), QStringLiteral("takeOverLayoutChanged:"));
-    m_from = number(false, addPageFrame(250, 82, 60, 24), QStringLiteral("rangeFieldChanged:"));
+    m_from = number(false, addPageFrame(250, 82, 56, 24), QStringLiteral("rangeFieldChanged:"));
+    m_fromStepper = stepper(addPageFrame(308, 82, 20, 24), QStringLiteral("rangeFieldChanged:"));
     addAddPageLabel(v, addPageText(QStringLiteral("VRNKPLPageDialogTo")),
-                    addPageFrame(316, 84, 30, 22));
-    m_to = number(false, addPageFrame(350, 82, 60, 24), QStringLiteral("rangeFieldChanged:"));
+                    addPageFrame(334, 84, 24, 22));
+    m_to = number(false, addPageFrame(360, 82, 56, 24), QStringLiteral("rangeFieldChanged:"));
+    m_toStepper = stepper(addPageFrame(418, 82, 20, 24), QStringLiteral("rangeFieldChanged:"));
 
     m_formatPopUp = create<PopUpButton>(addPageFrame(16, 118, 200, 28));
     m_formatPopUp->setTarget(self);
@@ -187,8 +207,10 @@ void VRNKPLAddPageDialog::loadView()
     m_right = number(true, addPageFrame(290, 216, 80, 24), {});
     addAddPageLabel(v, addPageText(QStringLiteral("VRNKPLPageDialogColumns")),
                     addPageFrame(16, 254, 60, 22));
-    m_columns = number(false, addPageFrame(80, 252, 80, 24), {});
+    m_columns = number(false, addPageFrame(80, 252, 56, 24), QStringLiteral("columnsChanged:"));
     m_columns->setMaximum(99);
+    m_columnsStepper = stepper(addPageFrame(138, 252, 20, 24), QStringLiteral("columnsChanged:"));
+    m_columnsStepper->setMaxValue(99);
     addAddPageLabel(v, addPageText(QStringLiteral("VRNKPLPageDialogGutter")),
                     addPageFrame(220, 254, 70, 22));
     m_gutter = number(true, addPageFrame(290, 252, 80, 24), {});
@@ -200,16 +222,20 @@ void VRNKPLAddPageDialog::fillFields()
     m_before->setState(m_pages.after ? 0 : 1);
     m_after->setState(m_pages.after ? 1 : 0);
     m_pageNumber->setIntegerValue(long(m_pages.pageNumber));
+    m_pageNumberStepper->setIntegerValue(long(m_pages.pageNumber));
     if (m_pages.masterIndex >= 0)
         m_masterPopUp->selectItemAtIndex(int(m_pages.masterIndex));
     m_takeOver->setState(m_pages.takeOverLayout ? 1 : 0);
     m_from->setIntegerValue(long(m_pages.fromPage));
     m_to->setIntegerValue(long(m_pages.toPage));
+    m_fromStepper->setIntegerValue(long(m_pages.fromPage));
+    m_toStepper->setIntegerValue(long(m_pages.toPage));
     m_top->setDoubleValue(m_pages.borderTop);
     m_bottom->setDoubleValue(m_pages.borderBottom);
     m_left->setDoubleValue(m_pages.borderLeft);
     m_right->setDoubleValue(m_pages.borderRight);
     m_columns->setIntegerValue(long(m_pages.columns));
+    m_columnsStepper->setIntegerValue(long(m_pages.columns));
     m_gutter->setDoubleValue(m_pages.columnDistance);
     updateFormat();
     updateEnabling();
@@ -252,8 +278,12 @@ void VRNKPLAddPageDialog::updateFormat()
 void VRNKPLAddPageDialog::updateEnabling()
 {
     const bool takeOver = m_takeOver->state() != 0;
-    m_from->setEnabled(takeOver);
-    m_to->setEnabled(takeOver);
+    for (const auto &field : {m_from, m_to}) {
+        field->setEnabled(takeOver);
+        field->setEditable(takeOver);
+    }
+    m_fromStepper->setEnabled(takeOver);
+    m_toStepper->setEnabled(takeOver);
     m_masterPopUp->setEnabled(!takeOver);
 }
 
@@ -298,15 +328,34 @@ void VRNKPLAddPageDialog::positionChanged(Object *sender)
 
 void VRNKPLAddPageDialog::rangeFieldChanged(Object *sender)
 {
-    const quint64 value = quint64(std::max(1L, dynamic_cast<Control *>(sender)
-                                                   ? dynamic_cast<Control *>(sender)->integerValue()
-                                                   : 1L));
-    if (sender == m_from.get())
+    // A field and its stepper show one value; the end that was edited wins.
+    const auto *control = dynamic_cast<Control *>(sender);
+    const quint64 value = quint64(std::max(1L, control ? control->integerValue() : 1L));
+    if (sender == m_from.get() || sender == m_fromStepper.get())
         m_pages.fromPageChanged(value);
     else
         m_pages.toPageChanged(value);
     m_from->setIntegerValue(long(m_pages.fromPage));
     m_to->setIntegerValue(long(m_pages.toPage));
+    m_fromStepper->setIntegerValue(long(m_pages.fromPage));
+    m_toStepper->setIntegerValue(long(m_pages.toPage));
+}
+
+void VRNKPLAddPageDialog::pageNumberChanged(Object *sender)
+{
+    const auto *control = dynamic_cast<Control *>(sender);
+    const long value = std::clamp(control ? control->integerValue() : 1L, 1L,
+                                  long(m_pageNumberStepper->maxValue()));
+    m_pageNumber->setIntegerValue(value);
+    m_pageNumberStepper->setIntegerValue(value);
+}
+
+void VRNKPLAddPageDialog::columnsChanged(Object *sender)
+{
+    const auto *control = dynamic_cast<Control *>(sender);
+    const long value = std::clamp(control ? control->integerValue() : 1L, 1L, 99L);
+    m_columns->setIntegerValue(value);
+    m_columnsStepper->setIntegerValue(value);
 }
 
 bool VRNKPLAddPageDialog::commitEditing()

@@ -14,6 +14,7 @@ namespace platform {
 class Button;
 class Menu;
 class PopUpButton;
+class Stepper;
 class TextField;
 } // namespace platform
 
@@ -42,6 +43,8 @@ public:
     void takeOverLayoutChanged(platform::Object *sender);
     void rangeFieldChanged(platform::Object *sender);
     void positionChanged(platform::Object *sender);
+    void pageNumberChanged(platform::Object *sender);
+    void columnsChanged(platform::Object *sender);
 
     std::shared_ptr<VRNNumberField> pagesField() const { return m_count; }
     std::shared_ptr<platform::Button> beforeButton() const { return m_before; }
@@ -54,6 +57,11 @@ public:
     std::shared_ptr<platform::Button> takeOverLayoutButton() const { return m_takeOver; }
     std::shared_ptr<VRNNumberField> fromPageField() const { return m_from; }
     std::shared_ptr<VRNNumberField> toPageField() const { return m_to; }
+    std::shared_ptr<platform::Stepper> pageNumberStepper() const { return m_pageNumberStepper; }
+    std::shared_ptr<platform::Stepper> fromPageStepper() const { return m_fromStepper; }
+    std::shared_ptr<platform::Stepper> toPageStepper() const { return m_toStepper; }
+    std::shared_ptr<VRNNumberField> columnsField() const { return m_columns; }
+    std::shared_ptr<platform::Stepper> columnsStepper() const { return m_columnsStepper; }
 
 protected:
     void loadView() override;
@@ -80,6 +88,10 @@ private:
     std::shared_ptr<platform::Button> m_takeOver;
     std::shared_ptr<VRNNumberField> m_from;
     std::shared_ptr<VRNNumberField> m_to;
+    std::shared_ptr<platform::Stepper> m_pageNumberStepper;
+    std::shared_ptr<platform::Stepper> m_fromStepper;
+    std::shared_ptr<platform::Stepper> m_toStepper;
+    std::shared_ptr<platform::Stepper> m_columnsStepper;
     std::shared_ptr<VRNNumberField> m_top;
     std::shared_ptr<VRNNumberField> m_bottom;
     std::shared_ptr<VRNNumberField> m_left;

@@ -13,6 +13,9 @@
 #include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "VRNSorvinaCore.h"
+#include "ViewModels/VRNKPLPageContainerRepresentationViewModel/VRNKPLPageContainerRepresentationViewModel.h"
+#include "ViewModels/VRNKPLPageContainerViewModel/VRNKPLPageContainerViewModel.h"
+#include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
 
 #include "Commands/ApplicationCommands.h"
 
@@ -39,10 +42,16 @@ QList<KPLPageContainerPtr> VRNKPLAddPages::masterSpreads(VRNDocument &document)
     QList<KPLPageContainerPtr> spreads;
     const auto model = document.model();
     const auto masters = model ? addPagesManager(model->masterPageManager()) : nullptr;
-    if (masters)
-        for (const auto &spread : masters->pageContainerRepresentations())
-            if (const auto container = spread ? spread->pageContainer() : nullptr)
-                spreads.append(container);
+    if (!masters)
+        return spreads;
+    // Through the master sequence's view model: its entries in spread order.
+    const auto sequence = VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(masters);
+    for (const ObjectPtr &entry : sequence->pageContainerRepresentationViewModels())
+        if (const auto viewModel =
+                std::dynamic_pointer_cast<VRNKPLPageContainerRepresentationViewModel>(entry))
+            if (const auto representation = viewModel->pageContainerRepresentation())
+                if (const auto container = representation->pageContainer())
+                    spreads.append(container);
     return spreads;
 }
 
@@ -50,7 +59,9 @@ QStringList VRNKPLAddPages::masterSpreadNames(VRNDocument &document)
 {
     QStringList names;
     for (const auto &spread : masterSpreads(document))
-        names.append(spread->name());
+        names.append(VRNKPLPageContainerViewModel::viewModelForPageContainer(spread)
+                         ->valueForKey(QStringLiteral("name"))
+                         .toString());
     return names;
 }
 
@@ -154,8 +165,11 @@ bool VRNKPLAddPages::apply(VRNDocument &document, Error *error) const
                                                         format, master, prepError);
         },
         error);
-    // Fields that show the page count or page numbers show the new ones.
-    if (inserted)
+    // Fields that show the page count or page numbers show the new ones,
+    // also after undo and redo.
+    if (inserted) {
         VRNPageCountFields::updatePageFieldsOfDocumentModel(*model);
+        VRNPageCountFields::updatePageFieldsAfterUndoAndRedo(model, document.undoManager());
+    }
     return inserted;
 }

@@ -299,8 +299,10 @@ bool VRNKPLDocumentSetup::applyToDocument(VRNDocument &document, Error *error) c
     }
     if (!VRNAppKit::endCommandSequence(sequence, error))
         return false;
-    // Fields that show the page count or page numbers show the new ones.
+    // Fields that show the page count or page numbers show the new ones,
+    // also after undo and redo.
     VRNPageCountFields::updatePageFieldsOfDocumentModel(*model);
+    VRNPageCountFields::updatePageFieldsAfterUndoAndRedo(model, document.undoManager());
     return true;
 }
 

@@ -94,8 +94,11 @@ bool VRNKPLRemovePageRange::apply(VRNDocument &document, Error *error) const
                 layout, pages, prepError);
         },
         error);
-    // Fields that show the page count or page numbers show the new ones.
-    if (const auto model = document.model(); removed && model)
+    // Fields that show the page count or page numbers show the new ones,
+    // also after undo and redo.
+    if (const auto model = document.model(); removed && model) {
         VRNPageCountFields::updatePageFieldsOfDocumentModel(*model);
+        VRNPageCountFields::updatePageFieldsAfterUndoAndRedo(model, document.undoManager());
+    }
     return removed;
 }

@@ -1,5 +1,6 @@
 #include "VRNDefaultDocumentDomain.h"
 
+#include "Dialogs/VRNGlobalDocumentParameterDialog/VRNGlobalDocumentParameterDialog.h"
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
 #include "Dialogs/VRNKPLEditMasterPageDialog/VRNKPLEditMasterPageDialog.h"
@@ -184,6 +185,15 @@ bool VRNDefaultDocumentDomain::editPages(const QList<platform::ObjectPtr> &pages
     if (!VRNKPLEditPageDialog::editPages(std::static_pointer_cast<VRNDocument>(document.self()),
                                          edited, &error))
         document.presentError(error);
+    return true;
+}
+
+bool VRNDefaultDocumentDomain::editParametersOfDocument(VRNDocument &document, platform::Object *)
+{
+    if (!allowEditingDocumentParametersOfDocument(document))
+        return false;
+    VRNGlobalDocumentParameterDialog::showGlobalDocumentParameterDialogForDocument(
+        std::static_pointer_cast<VRNDocument>(document.self()));
     return true;
 }
 

@@ -58,7 +58,12 @@ public:
     documentSetupViewControllerForDocument(VRNDocument &document) override;
     // The same form for the new-document defaults.
     static platform::ViewControllerPtr documentSetupViewControllerForDefaults();
-    bool allowEditingDocumentParametersOfDocument(VRNDocument &) override { return true; }
+    bool allowEditingDocumentParametersOfDocument(VRNDocument &document) override
+    {
+        return layoutPageCount(document) > 0;
+    }
+    // The document-parameter dialog, modal; true when it ran.
+    bool editParametersOfDocument(VRNDocument &document, platform::Object *sender) override;
     bool allowEditingPages(const QList<platform::ObjectPtr> &pages, VRNDocument &) override
     {
         return !pages.isEmpty();

@@ -103,6 +103,29 @@ TEST(InsertPagesForm, ProposalAndRangeStayWithinThePages)
     EXPECT_EQ(form.toPage, 3u);
 }
 
+// Pages taking over the layout of pages 2 to 3 go in after page 4 as one
+// undo step (copying the range's layers used to crash).
+TEST(InsertPagesForm, TakingOverARangeInsertsInOneStep)
+{
+    PagesDocument shown(4);
+    const QList<KPLPageRepresentationPtr> before = shown.pages();
+    VRNKPLAddPages form;
+    form.prepare(*shown.document, 3);
+    form.after = true;
+    form.numberOfPages = 2;
+    form.takeOverLayout = true;
+    form.fromPageChanged(2);
+    form.toPageChanged(3);
+    Error error;
+    ASSERT_TRUE(form.apply(*shown.document, &error)) << error.localizedDescription().toStdString();
+    ASSERT_EQ(shown.pages().size(), 6);
+    EXPECT_EQ(shown.pages().mid(0, 4), before);
+    const auto undo = shown.document->undoManager();
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Insert Pages"));
+    undo->undo();
+    EXPECT_EQ(shown.pages(), before);
+}
+
 // With 10 pages, 1 to 10 is refused with the range error and 2 to 10 taken;
 // an end beyond the last page becomes the last page.
 TEST(RemovePagesForm, ARangeOfEveryPageIsRefused)

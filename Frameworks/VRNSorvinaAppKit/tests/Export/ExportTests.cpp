@@ -329,7 +329,8 @@ TEST(ViewExport, MasterPageFieldsNumberEveryPageAndBodyDigitsExtractRight)
 }
 
 // Removing, inserting and setting up pages of a document whose view is laid
-// out: the page-count field of the master shows the new count in that view.
+// out: the page-count field of the master shows the new count in that view,
+// also after each of those steps is undone or redone.
 TEST(ViewExport, PageCountFieldsShowTheCountAfterPagesChange)
 {
     const VRNDocumentPtr document = exportDocument(10, 400, 300);
@@ -357,13 +358,18 @@ TEST(ViewExport, PageCountFieldsShowTheCountAfterPagesChange)
     EXPECT_TRUE(
         firstPageText(QStringLiteral("count-before.pdf")).contains(QStringLiteral("Pages: 10")));
 
+    document->undoManager()->enableUndoRegistration(); // the page steps are undone below
     VRNKPLRemovePageRange range;
     range.prepare(*document, 5);
     quint64 end = 9;
     ASSERT_TRUE(range.validateEndPageIndex(end, nullptr));
     range.endPageIndex = end;
     platform::Error error;
+    // Each page step is an undo step of its own, as one event each would make.
+    const auto undo = document->undoManager();
+    undo->beginUndoGrouping();
     ASSERT_TRUE(range.apply(*document, &error)) << error.localizedDescription().toStdString();
+    undo->endUndoGrouping();
     ASSERT_EQ(layoutOf(*document)->countOfPageRepresentations(), 5);
     const QString after = firstPageText(QStringLiteral("count-after.pdf"));
     EXPECT_TRUE(after.contains(QStringLiteral("Pages: 5"))) << after.toStdString();
@@ -372,17 +378,37 @@ TEST(ViewExport, PageCountFieldsShowTheCountAfterPagesChange)
     insert.prepare(*document, 4);
     insert.after = true;
     insert.numberOfPages = 2;
+    undo->beginUndoGrouping();
     ASSERT_TRUE(insert.apply(*document, &error)) << error.localizedDescription().toStdString();
+    undo->endUndoGrouping();
     const QString inserted = firstPageText(QStringLiteral("count-inserted.pdf"));
     EXPECT_TRUE(inserted.contains(QStringLiteral("Pages: 7"))) << inserted.toStdString();
 
     VRNKPLDocumentSetup setup;
     setup.reloadFromDocument(document.get());
     setup.numberOfPages = 3;
+    undo->beginUndoGrouping();
     ASSERT_TRUE(setup.applyToDocument(*document, &error))
         << error.localizedDescription().toStdString();
+    undo->endUndoGrouping();
     const QString setUp = firstPageText(QStringLiteral("count-setup.pdf"));
     EXPECT_TRUE(setUp.contains(QStringLiteral("Pages: 3"))) << setUp.toStdString();
+
+    // Undo and redo of each of the three steps show the count they leave.
+    struct Step
+    {
+        bool undoing;
+        int count;
+    };
+    for (const Step &step : {Step{true, 7}, Step{true, 5}, Step{true, 10}, Step{false, 5},
+                             Step{false, 7}, Step{false, 3}, Step{true, 7}}) {
+        SCOPED_TRACE(testing::Message() << (step.undoing ? "undo to " : "redo to ") << step.count);
+        step.undoing ? undo->undo() : undo->redo();
+        ASSERT_EQ(layoutOf(*document)->countOfPageRepresentations(), step.count);
+        const QString shown = firstPageText(QStringLiteral("count-undo.pdf"));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Pages: %1").arg(step.count)))
+            << shown.toStdString();
+    }
     VRNAppKit::setCommandEntryHooks({});
 }
 

@@ -321,10 +321,10 @@ QList<KPLPageContainerLayerRepresentationPtr> KPLPageContainer::createLayersForP
                 if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))
                     frameRepresentationRemoved(shape.get());
         } else if (copyWhole) {
-            for (const KPLObjectPtr &copy : KPLObject::arrayOfCopiedObjects(
-                     KPLObjectList(source->subRepresentationsOfClass(nullptr, rects, 0).cbegin(),
-                                   source->subRepresentationsOfClass(nullptr, rects, 0).cend()),
-                     3))
+            // One list: both ends must come from the same one.
+            const auto found = source->subRepresentationsOfClass(nullptr, rects, 0);
+            for (const KPLObjectPtr &copy :
+                 KPLObject::arrayOfCopiedObjects(KPLObjectList(found.cbegin(), found.cend()), 3))
                 if (auto item = platform::cachedPointerCast<KPLRepresentation>(copy))
                     items.append(item);
         } else {
