@@ -1,4 +1,5 @@
 #include "DDVColorStyleInspectorPane.h"
+#include "DDVEditColorStyleDialogController.h"
 
 #include "DocumentEditors/Abstract/DDVDocView.h"
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
@@ -28,7 +29,9 @@
 #include "AppKit/QORBinding/QORArrayController.h"
 #include "Commands/ApplicationCommands.h"
 
+#include "Documents/DocumentController.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/Alert.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
@@ -45,6 +48,7 @@ const QString DDVColorStyleInspectorPaneIdentifier = QStringLiteral("DDVColorSty
 PLATFORM_DEFINE_CLASS(DDVColorStyleInspectorPane, [](Class &c) {
     c.addAction(QStringLiteral("handleTableViewItemClick:"),
                 &DDVColorStyleInspectorPane::handleTableViewItemClick);
+    c.addAction(QStringLiteral("editColor:"), &DDVColorStyleInspectorPane::editColor);
     c.addAction(QStringLiteral("takeDestinationFrom:"),
                 &DDVColorStyleInspectorPane::takeDestinationFrom);
 })
@@ -503,4 +507,44 @@ bool DDVColorStyleInspectorPane::acceptDrop(TableView &, const DraggingInfo &, T
     m_movedRows.removeAll();
     Error error;
     return moveRows(rows, row, &error);
+}
+
+void DDVColorStyleInspectorPane::editColor(Object *)
+{
+    QList<std::shared_ptr<VRNKPLColorViewModel>> plain;
+    bool gradations = false;
+    for (const qint64 row : m_table ? m_table->selectedRowIndexes().indexes() : QList<qint64>()) {
+        if (row < 0 || row >= m_rows.size())
+            continue;
+        const auto &viewModel = m_rows.at(row);
+        const KPLColorPtr color = viewModel->color();
+        if (!color || color->isProtected())
+            continue;
+        if (viewModel->isGradationColor())
+            gradations = true;
+        else if (!viewModel->isSpotColor() && !viewModel->isRegistrationColor())
+            plain.append(viewModel);
+    }
+    // A mixed or empty choice, or gradations (edited in their own dialog).
+    if (plain.isEmpty() || gradations) {
+        beep();
+        return;
+    }
+    Error error;
+    if (!showEditColorStyleDialogWithColorViewModels(plain, &error) && !error.isNull())
+        DocumentController::sharedDocumentController()->presentError(error);
+}
+
+bool DDVColorStyleInspectorPane::showEditColorStyleDialogWithColorViewModels(
+    const QList<std::shared_ptr<VRNKPLColorViewModel>> &colors, Error *error)
+{
+    if (!m_editColorDialog)
+        m_editColorDialog = create<DDVEditColorStyleDialogController>();
+    const auto sequence = VRNAppKit::beginCommandSequence();
+    if (!sequence)
+        return false;
+    sequence->setName(ddvInspectorString(QStringLiteral("DDVColorInspectorColorChanged")));
+    const long response = m_editColorDialog->editColorViewModels(colors, m_documentModel);
+    return response == 1 ? VRNAppKit::endCommandSequence(sequence, error)
+                         : VRNAppKit::abortCommandSequence(sequence, error);
 }

@@ -12,6 +12,7 @@
 class KPLDoc;
 class KPLTextContainerViewSharing;
 class QORArrayController;
+class DDVEditColorStyleDialogController;
 class VRNKPLColorManagerViewModel;
 class VRNKPLColorViewModel;
 class VRNKPLFrameStyleManagerViewModel;
@@ -67,6 +68,18 @@ class DDVColorStyleInspectorPane : public VRNInspectorPaneController,
     }
 
     void handleTableViewItemClick(platform::Object *sender);
+    // Edits the plain colours of the selected rows in the colour dialog, as
+    // one undo step (Cancel restores them); a choice of gradations, spot or
+    // registration colours only, or of nothing, beeps.
+    void editColor(platform::Object *sender);
+    // Runs the colour dialog on the colours inside a command sequence that
+    // OK ends and Cancel aborts.
+    bool showEditColorStyleDialogWithColorViewModels(
+        const QList<std::shared_ptr<VRNKPLColorViewModel>> &colors, platform::Error *error);
+    std::shared_ptr<DDVEditColorStyleDialogController> editColorDialog() const
+    {
+        return m_editColorDialog;
+    }
     void takeDestinationFrom(platform::Object *sender);
     // Moves the colours of the listed rows in front of the colour of the
     // destination row (behind the last listed colour for the row count),
@@ -119,4 +132,5 @@ private:
     std::shared_ptr<platform::SegmentedControl> m_destinationControl;
     std::shared_ptr<platform::SegmentedControl> m_hintControl;
     std::shared_ptr<platform::TableView> m_table;
+    std::shared_ptr<DDVEditColorStyleDialogController> m_editColorDialog;
 };
