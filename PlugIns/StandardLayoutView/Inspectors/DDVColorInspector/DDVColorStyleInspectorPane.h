@@ -72,6 +72,12 @@ class DDVColorStyleInspectorPane : public VRNInspectorPaneController,
     // one undo step (Cancel restores them); a choice of gradations, spot or
     // registration colours only, or of nothing, beeps.
     void editColor(platform::Object *sender);
+    // Makes a colour from the first selected plain colour (CMYK black
+    // without one, or for the transparent colour) with a unique name,
+    // adds it behind the last selected row and edits it in the colour
+    // dialog; it becomes the selected row and is applied as on a click. The
+    // addition and the edits are one undo step; Cancel takes it out again.
+    void newColor(platform::Object *sender);
     // Runs the colour dialog on the colours inside a command sequence that
     // OK ends and Cancel aborts.
     bool showEditColorStyleDialogWithColorViewModels(
@@ -121,6 +127,7 @@ private:
     unsigned m_destination = 0;
     unsigned m_hint = 0;
     unsigned m_listType = 0;
+    bool m_reloading = false;
     std::shared_ptr<KPLDoc> m_documentModel;
     std::shared_ptr<VRNKPLColorManagerViewModel> m_colorManagerViewModel;
     std::shared_ptr<VRNKPLFrameStyleManagerViewModel> m_frameStyleManagerViewModel;

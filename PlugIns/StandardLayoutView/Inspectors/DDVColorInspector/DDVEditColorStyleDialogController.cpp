@@ -54,12 +54,12 @@ PLATFORM_DEFINE_CLASS(DDVEditColorStyleDialogController, [](Class &c) {
 namespace {
 
 constexpr double EditColorWidth = 380;
-constexpr double EditColorHeight = 260;
+constexpr double EditColorHeight = 290;
 constexpr int EditColorOKTag = 1;
 constexpr int EditColorCancelTag = 0;
 
-const char *const editColorComponentKeys[] = {"firstComponent", "secondComponent",
-                                              "thirdComponent", "fourthComponent"};
+const char *const editColorComponentKeys[] = {"firstComponent", "secondComponent", "thirdComponent",
+                                              "fourthComponent"};
 const char *const editColorLabelKeys[] = {
     "localizedFirstComponentName", "localizedSecondComponentName", "localizedThirdComponentName",
     "localizedFourthComponentName"};
@@ -151,10 +151,11 @@ void DDVEditColorStyleDialogController::loadWindow()
     m_webField->setAction(QStringLiteral("takeWebColor:"));
     content.addSubview(m_webField);
 
-    m_cancelButton = create<Button>(editColorFrame(EditColorWidth - 196, EditColorHeight - 44, 84, 30),
-                                    editColorText("DDVEditColorStyleDialogCancel", "Cancel"));
+    m_cancelButton =
+        create<Button>(editColorFrame(EditColorWidth - 196, EditColorHeight - 46, 84, 30),
+                       editColorText("DDVEditColorStyleDialogCancel", "Cancel"));
     m_cancelButton->setTag(EditColorCancelTag);
-    m_okButton = create<Button>(editColorFrame(EditColorWidth - 104, EditColorHeight - 44, 84, 30),
+    m_okButton = create<Button>(editColorFrame(EditColorWidth - 104, EditColorHeight - 46, 84, 30),
                                 editColorText("DDVEditColorStyleDialogOK", "OK"));
     m_okButton->setTag(EditColorOKTag);
     m_okButton->setKeyEquivalentReturn(true);
@@ -214,10 +215,10 @@ long DDVEditColorStyleDialogController::editColorViewModels(
         return ModalResponseAbort;
     m_documentModel = document;
     const auto manager = document ? document->colorManager() : nullptr;
-    m_colorManagerViewModel =
-        manager ? VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
-                      VRNKPLColorManagerViewModel>(manager)
-                : nullptr;
+    m_colorManagerViewModel = manager
+                                  ? VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
+                                        VRNKPLColorManagerViewModel>(manager)
+                                  : nullptr;
     const WindowPtr shown = window();
     setColors(colors);
     colorDidChange();
@@ -244,7 +245,9 @@ void DDVEditColorStyleDialogController::closeDialog(Object *sender)
         // dialog open, as does a write the document refused.
         if (!shown->makeFirstResponder(shown))
             return;
-        if (!m_binder->commitAll())
+        // Leaving the field wrote its value; a write the document refused
+        // keeps the dialog open.
+        if (!m_binder->lastError().isNull())
             return;
     } else {
         shown->endEditingFor(nullptr, true);
@@ -282,6 +285,12 @@ void DDVEditColorStyleDialogController::takeWebColor(Object *)
     if (m_colors.isEmpty())
         return;
     VRNWebColorValueTransformer transformer;
+    // Leaving the field unchanged keeps the colour (and its model).
+    const KPLColorPtr first = m_colors.first()->color();
+    if (first && transformer.transformedValue(QVariant::fromValue(first->NSColorObject()))
+                         .toString()
+                         .compare(m_webField->stringValue().trimmed(), Qt::CaseInsensitive) == 0)
+        return;
     const QVariant color = transformer.reverseTransformedValue(m_webField->stringValue());
     if (color.value<Color>().isValid())
         m_arrayController->setSelectionValueForKey(color, QStringLiteral("NSColorObject"));
@@ -353,8 +362,19 @@ void DDVEditColorStyleDialogController::colorDidChange()
         }
     }
 
-    const std::array<int, 4> types = common ? editColorScaleTypes(model)
-                                            : std::array<int, 4>{-1, -1, -1, -1};
+    // Rows of components the colours do not have are hidden (the fourth
+    // of an RGB colour, all but the first of a grey one).
+    for (std::size_t i = 0; i < 4; ++i) {
+        bool available = !m_colors.isEmpty();
+        for (const auto &viewModel : m_colors)
+            available = available && viewModel->componentAvailable(int(i) + 1);
+        m_labels[i]->setHidden(!available);
+        m_sliders[i]->setHidden(!available);
+        m_fields[i]->setHidden(!available);
+    }
+
+    const std::array<int, 4> types =
+        common ? editColorScaleTypes(model) : std::array<int, 4>{-1, -1, -1, -1};
     for (std::size_t i = 0; i < 4; ++i) {
         m_sliders[i]->setColor(common);
         m_sliders[i]->setDrawsTrackAsColorScaleType(unsigned(types[i]));
@@ -362,7 +382,8 @@ void DDVEditColorStyleDialogController::colorDidChange()
     }
     if (common) {
         VRNWebColorValueTransformer transformer;
-        m_webField->setStringValue(transformer.transformedValue(QVariant::fromValue(*common)).toString());
+        m_webField->setStringValue(
+            transformer.transformedValue(QVariant::fromValue(*common)).toString());
     } else {
         m_webField->setStringValue(QString());
     }

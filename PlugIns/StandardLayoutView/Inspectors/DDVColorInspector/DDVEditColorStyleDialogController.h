@@ -46,10 +46,7 @@ public:
     // OK (tag 1) and Cancel.
     void closeDialog(platform::Object *sender);
 
-    const QList<std::shared_ptr<VRNKPLColorViewModel>> &colorViewModels() const
-    {
-        return m_colors;
-    }
+    const QList<std::shared_ptr<VRNKPLColorViewModel>> &colorViewModels() const { return m_colors; }
     std::shared_ptr<VRNKPLColorManagerViewModel> colorManagerViewModel() const
     {
         return m_colorManagerViewModel;

@@ -509,6 +509,8 @@ TEST(ColorInspector, TheColourDialogEditsAsOneUndoStepAndCancelRestores)
         testsupport::spinEventLoop(30);
         EXPECT_EQ(color->colorSpaceModel(), 1);
         EXPECT_EQ(dialog.scaleTypes(), (std::array<unsigned, 4>{1, 2, 3, NoScale}));
+        EXPECT_TRUE(dialog.field(4)->isHidden()) << "RGB has no fourth component";
+        EXPECT_FALSE(dialog.field(3)->isHidden());
         bool whole = false;
         const int red = dialog.shown(1).toInt(&whole);
         EXPECT_TRUE(whole) << dialog.shown(1).toStdString();
@@ -532,6 +534,10 @@ TEST(ColorInspector, TheColourDialogEditsAsOneUndoStepAndCancelRestores)
     QTimer::singleShot(80, [&] {
         const auto dialog = ShownColorDialog::current();
         ASSERT_TRUE(dialog.controller);
+        EXPECT_EQ(dialog.shown(3), QStringLiteral("30.00%"));
+        EXPECT_EQ(
+            dialog.control<PopUpButton>(QStringLiteral("colorModePopup"))->selectedItem()->tag(),
+            2);
         typeIntoDialogField(*dialog.field(3), QStringLiteral("abc"));
         clickDialogButton(*dialog.control(QStringLiteral("okButton")));
         stayedOpen = Application::sharedApplication()->modalWindow() == dialog.window;
@@ -548,4 +554,75 @@ TEST(ColorInspector, TheColourDialogEditsAsOneUndoStepAndCancelRestores)
     EXPECT_NEAR(color->thirdComponent(), 0.3, 1e-6);
     EXPECT_NEAR(color->fourthComponent(), 0.4, 1e-6);
     EXPECT_FALSE(shown->undo()->canUndo());
+}
+
+// New colour: a copy of the chosen colour with a unique name, edited in
+// the dialog and added behind the chosen row as one undo step; Cancel adds
+// nothing.
+TEST(ColorInspector, ANewColourIsEditedAndAddedBehindTheChosenRow)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto manager = shown->colors();
+    const auto base = KPLColor::createColorWithNSColor(Color::deviceCMYK(0.1, 0.2, 0.3, 0.4),
+                                                       shown->shown->document->model());
+    manager->insertObjectInStylesAtIndex(base, 0);
+    shown->refresh();
+    const int row = shown->rowNamed(base->name());
+    ASSERT_GE(row, 0);
+    shown->table()->selectRowIndexes(IndexSet(row), false);
+    shown->undo()->removeAllActions();
+    const qsizetype count = manager->countOfStyles();
+    const auto newColor = [&shown] {
+        Application::sharedApplication()->sendAction(QStringLiteral("newColor:"), shown->pane.get(),
+                                                     nullptr);
+    };
+
+    QString proposed;
+    QTimer::singleShot(80, [&] {
+        const auto dialog = ShownColorDialog::current();
+        ASSERT_TRUE(dialog.controller);
+        proposed = dialog.control<TextField>(QStringLiteral("colorNameField"))->stringValue();
+        typeIntoDialogField(*dialog.field(1), QStringLiteral("80"));
+        clickDialogButton(*dialog.control(QStringLiteral("cancelButton")));
+    });
+    newColor();
+    EXPECT_EQ(proposed, QStringLiteral("New Colour"));
+    EXPECT_EQ(manager->countOfStyles(), count);
+    EXPECT_FALSE(shown->undo()->canUndo());
+
+    struct Case
+    {
+        const char *magenta;
+        const char *name;
+        qsizetype index;
+    };
+    // The second is made from the first (now the chosen row), behind it.
+    const Case cases[] = {{"90", "New Colour", 1}, {"15", "New Colour1", 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTimer::singleShot(80, [&] {
+            const auto dialog = ShownColorDialog::current();
+            ASSERT_TRUE(dialog.controller);
+            EXPECT_EQ(dialog.shown(1), QStringLiteral("10.00%")) << "a copy of the chosen colour";
+            typeIntoDialogField(*dialog.field(2), QString::fromLatin1(c.magenta));
+            if (c.index == 1)
+                dialog.screenshot("color-dialog-new.png");
+            clickDialogButton(*dialog.control(QStringLiteral("okButton")));
+        });
+        newColor();
+        testsupport::spinEventLoop(30); // the end of the user's event
+        ASSERT_EQ(manager->countOfStyles(), count + c.index);
+        const auto added = std::dynamic_pointer_cast<KPLColor>(manager->styles().at(c.index));
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->name(), QString::fromLatin1(c.name));
+        EXPECT_NEAR(added->secondComponent(), QString::fromLatin1(c.magenta).toDouble() / 100,
+                    1e-6);
+        EXPECT_NEAR(added->firstComponent(), 0.1, 1e-6);
+        EXPECT_EQ(shown->table()->selectedRowIndexes().count(), 1u);
+    }
+    shown->undo()->undo();
+    EXPECT_EQ(manager->countOfStyles(), count + 1) << "one step per new colour";
+    shown->undo()->undo();
+    EXPECT_EQ(manager->countOfStyles(), count);
 }
