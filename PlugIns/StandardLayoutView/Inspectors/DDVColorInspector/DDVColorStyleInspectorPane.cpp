@@ -35,6 +35,7 @@
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
+#include "Interface/Button.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
@@ -203,9 +204,18 @@ void DDVColorStyleInspectorPane::loadView()
     m_table->setAllowsMultipleSelection(true);
     m_table->setTarget(self());
     m_table->setAction(QStringLiteral("handleTableViewItemClick:"));
-    auto scroll = create<ScrollView>(at(8, 68, 248, 224));
+    auto scroll = create<ScrollView>(at(8, 68, 248, 192));
     scroll->setDocumentView(m_table);
     view->addSubview(scroll);
+    m_newButton = create<Button>(at(8, 266, 120, 26), label("DDVColorInspectorCTNewColor", "New"));
+    m_newButton->setTarget(self());
+    m_newButton->setAction(QStringLiteral("newColor:"));
+    view->addSubview(m_newButton);
+    m_editButton =
+        create<Button>(at(136, 266, 120, 26), label("DDVColorInspectorCTEditColor", "Edit"));
+    m_editButton->setTarget(self());
+    m_editButton->setAction(QStringLiteral("editColor:"));
+    view->addSubview(m_editButton);
     setView(view);
 }
 
@@ -230,7 +240,9 @@ void DDVColorStyleInspectorPane::viewDidLoad()
     m_table->registerForDraggedTypes({QStringLiteral("KPLColor_MovedRows")});
     registerInspectorControls({{QStringLiteral("colorTable"), m_table},
                                {QStringLiteral("destination"), m_destinationControl},
-                               {QStringLiteral("hint"), m_hintControl}});
+                               {QStringLiteral("hint"), m_hintControl},
+                               {QStringLiteral("newColorButton"), m_newButton},
+                               {QStringLiteral("editColorButton"), m_editButton}});
     updateAttributeRunProxies();
     colorDestinationDidChange();
 }

@@ -19,8 +19,9 @@ class VRNKPLFrameStyleManagerViewModel;
 class VRNTextAttributeRunProxy;
 
 namespace platform {
+class Button;
 class SegmentedControl;
-}
+} // namespace platform
 
 extern const QString DDVColorStyleInspectorPaneIdentifier; // "DDVColorStyleInspectorPane"
 
@@ -139,5 +140,7 @@ private:
     std::shared_ptr<platform::SegmentedControl> m_destinationControl;
     std::shared_ptr<platform::SegmentedControl> m_hintControl;
     std::shared_ptr<platform::TableView> m_table;
+    std::shared_ptr<platform::Button> m_newButton;
+    std::shared_ptr<platform::Button> m_editButton;
     std::shared_ptr<DDVEditColorStyleDialogController> m_editColorDialog;
 };

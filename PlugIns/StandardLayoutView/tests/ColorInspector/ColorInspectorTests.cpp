@@ -487,8 +487,11 @@ TEST(ColorInspector, TheColourDialogEditsAsOneUndoStepAndCancelRestores)
     ASSERT_GE(row, 0) << color->name().toStdString();
     shown->table()->selectRowIndexes(IndexSet(row), false);
     const auto editColor = [&shown] {
-        Application::sharedApplication()->sendAction(QStringLiteral("editColor:"),
-                                                     shown->pane.get(), nullptr);
+        const auto button = std::dynamic_pointer_cast<Control>(
+            shown->pane->inspectorControls().value(QStringLiteral("editColorButton")));
+        ASSERT_TRUE(button);
+        QWidget *widget = button->controlWidget();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     };
 
     // Cancel after edits of a component and of the model.
@@ -574,8 +577,11 @@ TEST(ColorInspector, ANewColourIsEditedAndAddedBehindTheChosenRow)
     shown->undo()->removeAllActions();
     const qsizetype count = manager->countOfStyles();
     const auto newColor = [&shown] {
-        Application::sharedApplication()->sendAction(QStringLiteral("newColor:"), shown->pane.get(),
-                                                     nullptr);
+        const auto button = std::dynamic_pointer_cast<Control>(
+            shown->pane->inspectorControls().value(QStringLiteral("newColorButton")));
+        ASSERT_TRUE(button);
+        QWidget *widget = button->controlWidget();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     };
 
     QString proposed;
