@@ -1,4 +1,5 @@
 #include "DDVColorStyleInspectorPane.h"
+#include "DDVEditColorStyleDialogController.h"
 
 #include "DocumentEditors/Abstract/DDVDocView.h"
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
@@ -15,6 +16,7 @@
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "DocumentModel/Rasterisation/KPLRasterizer.h"
+#include "DocumentModelCommands/Styles/VRNAddStyleCmd.h"
 #include "DocumentModelCommands/Styles/VRNMoveStyleCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
@@ -28,7 +30,12 @@
 #include "AppKit/QORBinding/QORArrayController.h"
 #include "Commands/ApplicationCommands.h"
 
+#include "Categories/StringExtensions.h"
+#include "Documents/DocumentController.h"
+#include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/Alert.h"
+#include "Interface/Button.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
@@ -45,6 +52,8 @@ const QString DDVColorStyleInspectorPaneIdentifier = QStringLiteral("DDVColorSty
 PLATFORM_DEFINE_CLASS(DDVColorStyleInspectorPane, [](Class &c) {
     c.addAction(QStringLiteral("handleTableViewItemClick:"),
                 &DDVColorStyleInspectorPane::handleTableViewItemClick);
+    c.addAction(QStringLiteral("editColor:"), &DDVColorStyleInspectorPane::editColor);
+    c.addAction(QStringLiteral("newColor:"), &DDVColorStyleInspectorPane::newColor);
     c.addAction(QStringLiteral("takeDestinationFrom:"),
                 &DDVColorStyleInspectorPane::takeDestinationFrom);
 })
@@ -195,9 +204,18 @@ void DDVColorStyleInspectorPane::loadView()
     m_table->setAllowsMultipleSelection(true);
     m_table->setTarget(self());
     m_table->setAction(QStringLiteral("handleTableViewItemClick:"));
-    auto scroll = create<ScrollView>(at(8, 68, 248, 224));
+    auto scroll = create<ScrollView>(at(8, 68, 248, 192));
     scroll->setDocumentView(m_table);
     view->addSubview(scroll);
+    m_newButton = create<Button>(at(8, 266, 120, 26), label("DDVColorInspectorCTNewColor", "New"));
+    m_newButton->setTarget(self());
+    m_newButton->setAction(QStringLiteral("newColor:"));
+    view->addSubview(m_newButton);
+    m_editButton =
+        create<Button>(at(136, 266, 120, 26), label("DDVColorInspectorCTEditColor", "Edit"));
+    m_editButton->setTarget(self());
+    m_editButton->setAction(QStringLiteral("editColor:"));
+    view->addSubview(m_editButton);
     setView(view);
 }
 
@@ -222,7 +240,9 @@ void DDVColorStyleInspectorPane::viewDidLoad()
     m_table->registerForDraggedTypes({QStringLiteral("KPLColor_MovedRows")});
     registerInspectorControls({{QStringLiteral("colorTable"), m_table},
                                {QStringLiteral("destination"), m_destinationControl},
-                               {QStringLiteral("hint"), m_hintControl}});
+                               {QStringLiteral("hint"), m_hintControl},
+                               {QStringLiteral("newColorButton"), m_newButton},
+                               {QStringLiteral("editColorButton"), m_editButton}});
     updateAttributeRunProxies();
     colorDestinationDidChange();
 }
@@ -334,12 +354,29 @@ void DDVColorStyleInspectorPane::showDestination()
 
 void DDVColorStyleInspectorPane::reloadColors()
 {
+    // The chosen colours stay chosen where the list still shows them.
+    QList<const KPLGenericStyle *> chosen;
+    if (m_table)
+        for (const qint64 row : m_table->selectedRowIndexes().indexes())
+            if (row >= 0 && row < m_rows.size())
+                chosen.append(m_rows.at(row)->style().get());
     m_rows = m_colorManagerViewModel
                  ? m_colorManagerViewModel->colorViewModelsOfListType(
                        colorTypeMask() == EveryColorType ? EveryColorType : colorTypeMask())
                  : QList<std::shared_ptr<VRNKPLColorViewModel>>();
-    if (m_table)
-        m_table->reloadData();
+    if (!m_table)
+        return;
+    m_table->reloadData();
+    IndexSet rows;
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        if (chosen.contains(m_rows.at(row)->style().get()))
+            rows.add(row);
+    if (rows.count() > 0) {
+        // Choosing the rows again applies nothing.
+        m_reloading = true;
+        m_table->selectRowIndexes(rows, false);
+        m_reloading = false;
+    }
 }
 
 void DDVColorStyleInspectorPane::handleTextSelectionChange(const NotificationPtr &notification)
@@ -384,6 +421,8 @@ QImage DDVColorStyleInspectorPane::imageForTableColumn(TableView &, TableColumn 
 
 void DDVColorStyleInspectorPane::handleTableViewItemClick(Object *)
 {
+    if (m_reloading)
+        return;
     const IndexSet selected = m_table->selectedRowIndexes();
     if (selected.count() != 1)
         return;
@@ -503,4 +542,122 @@ bool DDVColorStyleInspectorPane::acceptDrop(TableView &, const DraggingInfo &, T
     m_movedRows.removeAll();
     Error error;
     return moveRows(rows, row, &error);
+}
+
+void DDVColorStyleInspectorPane::editColor(Object *)
+{
+    QList<std::shared_ptr<VRNKPLColorViewModel>> plain;
+    bool gradations = false;
+    for (const qint64 row : m_table ? m_table->selectedRowIndexes().indexes() : QList<qint64>()) {
+        if (row < 0 || row >= m_rows.size())
+            continue;
+        const auto &viewModel = m_rows.at(row);
+        const KPLColorPtr color = viewModel->color();
+        if (!color || color->isProtected())
+            continue;
+        if (viewModel->isGradationColor())
+            gradations = true;
+        else if (!viewModel->isSpotColor() && !viewModel->isRegistrationColor())
+            plain.append(viewModel);
+    }
+    // A mixed or empty choice, or gradations (edited in their own dialog).
+    if (plain.isEmpty() || gradations) {
+        beep();
+        return;
+    }
+    Error error;
+    if (!showEditColorStyleDialogWithColorViewModels(plain, &error) && !error.isNull())
+        DocumentController::sharedDocumentController()->presentError(error);
+}
+
+bool DDVColorStyleInspectorPane::showEditColorStyleDialogWithColorViewModels(
+    const QList<std::shared_ptr<VRNKPLColorViewModel>> &colors, Error *error)
+{
+    if (!m_editColorDialog)
+        m_editColorDialog = create<DDVEditColorStyleDialogController>();
+    const auto sequence = VRNAppKit::beginCommandSequence();
+    if (!sequence)
+        return false;
+    sequence->setName(ddvInspectorString(QStringLiteral("DDVColorInspectorColorChanged")));
+    const long response = m_editColorDialog->editColorViewModels(colors, m_documentModel);
+    return response == 1 ? VRNAppKit::endCommandSequence(sequence, error)
+                         : VRNAppKit::abortCommandSequence(sequence, error);
+}
+
+void DDVColorStyleInspectorPane::newColor(Object *)
+{
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    if (!manager || !m_documentModel)
+        return;
+    QList<KPLColorPtr> plain;
+    const IndexSet selected = m_table ? m_table->selectedRowIndexes() : IndexSet();
+    for (const qint64 row : selected.indexes())
+        if (row >= 0 && row < m_rows.size() && m_rows.at(row)->isStandardColor())
+            if (const KPLColorPtr color = m_rows.at(row)->color())
+                plain.append(color);
+    // The template: a copy of the first chosen plain colour, CMYK black
+    // for none or for the transparent colour alone.
+    KPLColorPtr color;
+    if (!plain.isEmpty() && !(plain.size() == 1 && plain.first()->opacity() <= 0))
+        color = KPLColor::createColorWithNSColor(plain.first()->NSColorObject(), m_documentModel);
+    else
+        color = KPLColor::createStandardColor(1, m_documentModel);
+    if (!color)
+        return;
+    QString proposal = ddvInspectorString(QStringLiteral("DDVColorInspectorNewColorName"));
+    if (proposal.isEmpty())
+        proposal = QStringLiteral("New Colour");
+    color->setColorNameDefinedByColor(false);
+    color->setName(QORFoundation::uniqueStringWithString(proposal, manager->arrayOfStyleNames()));
+
+    // One behind the colour of the last selected row, else at the end.
+    qint64 index = -1;
+    if (selected.count() > 0) {
+        const qint64 last = selected.lastIndex();
+        const QList<KPLGenericStylePtr> styles = manager->styles();
+        if (last >= 0 && last < m_rows.size())
+            for (qsizetype i = 0; i < styles.size(); ++i)
+                if (styles.at(i).get() == m_rows.at(last)->style().get())
+                    index = i + 1;
+    }
+
+    if (!m_editColorDialog)
+        m_editColorDialog = create<DDVEditColorStyleDialogController>();
+    // The addition of the new colour and the dialog's edits are one step.
+    const auto sequence = VRNAppKit::beginCommandSequence();
+    if (!sequence)
+        return;
+    const QString actionName = ddvInspectorString(QStringLiteral("DDVColorInspectorColorAdded"));
+    sequence->setName(actionName);
+    // The colour is added first, so that the dialog's edits are commands
+    // on a colour of the document; Cancel aborts the sequence, which takes
+    // the colour out again.
+    Error error;
+    auto command = VRNAppKit::createCommand<VRNAddStyleCmd>();
+    if (!command || !command->prepareWithStyleManager(manager, color, index, &error) ||
+        !VRNAppKit::processCommand(command, &error)) {
+        Error ignored;
+        VRNAppKit::abortCommandSequence(sequence, &ignored);
+        if (!error.isNull())
+            DocumentController::sharedDocumentController()->presentError(error);
+        return;
+    }
+    const auto viewModel = VRNKPLColorViewModel::viewModelForColor(color);
+    if (m_editColorDialog->editColorViewModels({viewModel}, m_documentModel) != 1) {
+        VRNAppKit::abortCommandSequence(sequence, &error);
+        reloadColors();
+        return;
+    }
+    // The new colour becomes the chosen row and goes to the selection, in
+    // the same undo step.
+    reloadColors();
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        if (m_rows.at(row)->style().get() == color.get()) {
+            m_table->selectRowIndexes(IndexSet(row), false);
+            handleTableViewItemClick(nullptr);
+            break;
+        }
+    if (!VRNAppKit::endCommandSequence(sequence, &error))
+        DocumentController::sharedDocumentController()->presentError(error);
 }

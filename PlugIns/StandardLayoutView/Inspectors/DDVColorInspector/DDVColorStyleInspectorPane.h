@@ -12,14 +12,16 @@
 class KPLDoc;
 class KPLTextContainerViewSharing;
 class QORArrayController;
+class DDVEditColorStyleDialogController;
 class VRNKPLColorManagerViewModel;
 class VRNKPLColorViewModel;
 class VRNKPLFrameStyleManagerViewModel;
 class VRNTextAttributeRunProxy;
 
 namespace platform {
+class Button;
 class SegmentedControl;
-}
+} // namespace platform
 
 extern const QString DDVColorStyleInspectorPaneIdentifier; // "DDVColorStyleInspectorPane"
 
@@ -67,6 +69,24 @@ class DDVColorStyleInspectorPane : public VRNInspectorPaneController,
     }
 
     void handleTableViewItemClick(platform::Object *sender);
+    // Edits the plain colours of the selected rows in the colour dialog, as
+    // one undo step (Cancel restores them); a choice of gradations, spot or
+    // registration colours only, or of nothing, beeps.
+    void editColor(platform::Object *sender);
+    // Makes a colour from the first selected plain colour (CMYK black
+    // without one, or for the transparent colour) with a unique name,
+    // adds it behind the last selected row and edits it in the colour
+    // dialog; it becomes the selected row and is applied as on a click. The
+    // addition and the edits are one undo step; Cancel takes it out again.
+    void newColor(platform::Object *sender);
+    // Runs the colour dialog on the colours inside a command sequence that
+    // OK ends and Cancel aborts.
+    bool showEditColorStyleDialogWithColorViewModels(
+        const QList<std::shared_ptr<VRNKPLColorViewModel>> &colors, platform::Error *error);
+    std::shared_ptr<DDVEditColorStyleDialogController> editColorDialog() const
+    {
+        return m_editColorDialog;
+    }
     void takeDestinationFrom(platform::Object *sender);
     // Moves the colours of the listed rows in front of the colour of the
     // destination row (behind the last listed colour for the row count),
@@ -108,6 +128,7 @@ private:
     unsigned m_destination = 0;
     unsigned m_hint = 0;
     unsigned m_listType = 0;
+    bool m_reloading = false;
     std::shared_ptr<KPLDoc> m_documentModel;
     std::shared_ptr<VRNKPLColorManagerViewModel> m_colorManagerViewModel;
     std::shared_ptr<VRNKPLFrameStyleManagerViewModel> m_frameStyleManagerViewModel;
@@ -119,4 +140,7 @@ private:
     std::shared_ptr<platform::SegmentedControl> m_destinationControl;
     std::shared_ptr<platform::SegmentedControl> m_hintControl;
     std::shared_ptr<platform::TableView> m_table;
+    std::shared_ptr<platform::Button> m_newButton;
+    std::shared_ptr<platform::Button> m_editButton;
+    std::shared_ptr<DDVEditColorStyleDialogController> m_editColorDialog;
 };

@@ -28,17 +28,25 @@
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 
+#include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/VRNColorScaleSlider/VRNColorScaleSlider.h"
+#include "Documents/WindowController.h"
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Geometry/BezierPath.h"
+#include "Interface/Application.h"
+#include "Interface/Button.h"
+#include "Interface/PopUpButton.h"
 #include "Interface/SegmentedControl.h"
 #include "Interface/TableView.h"
+#include "Interface/Window.h"
 #include "Runtime/Error.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -279,13 +287,16 @@ TEST(ColorInspector, TheListFollowsTheDestinationAndHint)
         const QList<KPLColorPtr> listed = shown->listed();
         EXPECT_FALSE(listed.isEmpty());
         for (const KPLColorPtr &color : listed) {
-            if (c.plainOnly)
+            if (c.plainOnly) {
                 EXPECT_TRUE(isPlain(color)) << color->name().toStdString();
-            if (c.noGradations)
+            }
+            if (c.noGradations) {
                 EXPECT_FALSE(isGradation(color)) << color->name().toStdString();
+            }
         }
-        if (!c.plainOnly && !c.noGradations)
+        if (!c.plainOnly && !c.noGradations) {
             EXPECT_EQ(listed.size(), all);
+        }
         EXPECT_EQ(UserDefaults::standardUserDefaults()->integerForKey(
                       QStringLiteral("DDVColorDestinationHint")),
                   c.hint);
@@ -384,4 +395,240 @@ TEST(ColorInspector, DraggingRowsOfAFilteredListMovesTheDraggedColours)
     shown->undo()->undo();
     EXPECT_EQ(shown->listed(), before);
     EXPECT_EQ(manager->styles().first(), gold);
+}
+
+namespace {
+
+// Types into a field as the user does and leaves it with Tab.
+void typeIntoDialogField(TextField &field, const QString &text)
+{
+    QWidget *widget = field.controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    if (!field.currentEditor()) {
+        ASSERT_TRUE(field.selectText(nullptr));
+    }
+    QWidget *editor = field.currentEditor()->widget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    testsupport::spinEventLoop(30);
+}
+
+void clickDialogButton(Control &button)
+{
+    QWidget *widget = button.controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    testsupport::spinEventLoop(30);
+}
+
+// The colour dialog on screen, its controls by name.
+struct ShownColorDialog
+{
+    ObjectPtr controller;
+    WindowPtr window;
+
+    static ShownColorDialog current()
+    {
+        ShownColorDialog shown;
+        shown.window = Application::sharedApplication()->modalWindow();
+        if (shown.window)
+            shown.controller = shown.window->windowController();
+        return shown;
+    }
+    template <typename T = Control> std::shared_ptr<T> control(const QString &name) const
+    {
+        return std::dynamic_pointer_cast<T>(objectFromVariant(controller->valueForKey(name)));
+    }
+    std::shared_ptr<VRNNumberField> field(int number) const
+    {
+        return control<VRNNumberField>(QStringLiteral("colorValueField") + QString::number(number));
+    }
+    QString shown(int number) const
+    {
+        return field(number)->stringValue().remove(QLatin1Char(' '));
+    }
+    std::array<unsigned, 4> scaleTypes() const
+    {
+        std::array<unsigned, 4> types{};
+        for (int i = 0; i < 4; ++i)
+            types[std::size_t(i)] = control<VRNColorScaleSlider>(
+                                        QStringLiteral("colorValueSlider") + QString::number(i + 1))
+                                        ->scaleCell()
+                                        ->scaleType();
+        return types;
+    }
+    void screenshot(const char *name) const
+    {
+        window->widget()->grab().save(testsupport::screenshotPath(QString::fromLatin1(name)));
+    }
+};
+
+constexpr unsigned NoScale = unsigned(-1);
+
+} // namespace
+
+// The colour dialog edits the chosen colour: CMYK in per cent with two
+// decimals, RGB from 0 to 255, the sliders drawing the scales of the
+// model. Cancel restores every value and leaves no undo step; OK makes the
+// edits one undo step; a value the field refuses keeps the dialog open.
+TEST(ColorInspector, TheColourDialogEditsAsOneUndoStepAndCancelRestores)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto document = shown->shown->document;
+    const auto color =
+        KPLColor::createColorWithNSColor(Color::deviceCMYK(0.1, 0.2, 0.3, 0.4), document->model());
+    ASSERT_TRUE(color);
+    color->setName(QStringLiteral("Dialog CMYK"));
+    shown->colors()->insertObjectInStylesAtIndex(color, 0);
+    shown->refresh();
+    shown->undo()->removeAllActions();
+    const int row = shown->rowNamed(color->name());
+    ASSERT_GE(row, 0) << color->name().toStdString();
+    shown->table()->selectRowIndexes(IndexSet(row), false);
+    const auto editColor = [&shown] {
+        const auto button = std::dynamic_pointer_cast<Control>(
+            shown->pane->inspectorControls().value(QStringLiteral("editColorButton")));
+        ASSERT_TRUE(button);
+        QWidget *widget = button->controlWidget();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    };
+
+    // Cancel after edits of a component and of the model.
+    QTimer::singleShot(80, [&] {
+        const auto dialog = ShownColorDialog::current();
+        ASSERT_TRUE(dialog.controller);
+        EXPECT_EQ(dialog.shown(1), QStringLiteral("10.00%"));
+        EXPECT_EQ(dialog.shown(4), QStringLiteral("40.00%"));
+        EXPECT_EQ(dialog.scaleTypes(), (std::array<unsigned, 4>{4, 5, 6, 12}));
+        typeIntoDialogField(*dialog.field(1), QStringLiteral("55.5"));
+        EXPECT_NEAR(color->firstComponent(), 0.555, 1e-6);
+        EXPECT_EQ(dialog.shown(1), QStringLiteral("55.50%"));
+        dialog.screenshot("color-dialog-cmyk.png");
+
+        const auto popup = dialog.control<PopUpButton>(QStringLiteral("colorModePopup"));
+        popup->selectItemWithTag(1);
+        popup->sendAction(popup->action(), popup->target().get());
+        testsupport::spinEventLoop(30);
+        EXPECT_EQ(color->colorSpaceModel(), 1);
+        EXPECT_EQ(dialog.scaleTypes(), (std::array<unsigned, 4>{1, 2, 3, NoScale}));
+        EXPECT_TRUE(dialog.field(4)->isHidden()) << "RGB has no fourth component";
+        EXPECT_FALSE(dialog.field(3)->isHidden());
+        bool whole = false;
+        const int red = dialog.shown(1).toInt(&whole);
+        EXPECT_TRUE(whole) << dialog.shown(1).toStdString();
+        EXPECT_GE(red, 0);
+        EXPECT_LE(red, 255);
+        typeIntoDialogField(*dialog.field(2), QStringLiteral("255"));
+        EXPECT_NEAR(color->secondComponent(), 1.0, 1e-6);
+        dialog.screenshot("color-dialog-rgb.png");
+        clickDialogButton(*dialog.control(QStringLiteral("cancelButton")));
+    });
+    editColor();
+    EXPECT_FALSE(Application::sharedApplication()->modalWindow());
+    EXPECT_EQ(color->colorSpaceModel(), 2);
+    EXPECT_NEAR(color->firstComponent(), 0.1, 1e-6);
+    EXPECT_NEAR(color->fourthComponent(), 0.4, 1e-6);
+    EXPECT_FALSE(shown->undo()->canUndo());
+
+    // OK: text the field refuses keeps the dialog open; a good value and
+    // OK make one undo step.
+    bool stayedOpen = false;
+    QTimer::singleShot(80, [&] {
+        const auto dialog = ShownColorDialog::current();
+        ASSERT_TRUE(dialog.controller);
+        EXPECT_EQ(dialog.shown(3), QStringLiteral("30.00%"));
+        EXPECT_EQ(
+            dialog.control<PopUpButton>(QStringLiteral("colorModePopup"))->selectedItem()->tag(),
+            2);
+        typeIntoDialogField(*dialog.field(3), QStringLiteral("abc"));
+        clickDialogButton(*dialog.control(QStringLiteral("okButton")));
+        stayedOpen = Application::sharedApplication()->modalWindow() == dialog.window;
+        typeIntoDialogField(*dialog.field(3), QStringLiteral("70"));
+        typeIntoDialogField(*dialog.field(4), QStringLiteral("25"));
+        clickDialogButton(*dialog.control(QStringLiteral("okButton")));
+    });
+    editColor();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_NEAR(color->thirdComponent(), 0.7, 1e-6);
+    EXPECT_NEAR(color->fourthComponent(), 0.25, 1e-6);
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_NEAR(color->thirdComponent(), 0.3, 1e-6);
+    EXPECT_NEAR(color->fourthComponent(), 0.4, 1e-6);
+    EXPECT_FALSE(shown->undo()->canUndo());
+}
+
+// New colour: a copy of the chosen colour with a unique name, edited in
+// the dialog and added behind the chosen row as one undo step; Cancel adds
+// nothing.
+TEST(ColorInspector, ANewColourIsEditedAndAddedBehindTheChosenRow)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto manager = shown->colors();
+    const auto base = KPLColor::createColorWithNSColor(Color::deviceCMYK(0.1, 0.2, 0.3, 0.4),
+                                                       shown->shown->document->model());
+    manager->insertObjectInStylesAtIndex(base, 0);
+    shown->refresh();
+    const int row = shown->rowNamed(base->name());
+    ASSERT_GE(row, 0);
+    shown->table()->selectRowIndexes(IndexSet(row), false);
+    shown->undo()->removeAllActions();
+    const qsizetype count = manager->countOfStyles();
+    const auto newColor = [&shown] {
+        const auto button = std::dynamic_pointer_cast<Control>(
+            shown->pane->inspectorControls().value(QStringLiteral("newColorButton")));
+        ASSERT_TRUE(button);
+        QWidget *widget = button->controlWidget();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    };
+
+    QString proposed;
+    QTimer::singleShot(80, [&] {
+        const auto dialog = ShownColorDialog::current();
+        ASSERT_TRUE(dialog.controller);
+        proposed = dialog.control<TextField>(QStringLiteral("colorNameField"))->stringValue();
+        typeIntoDialogField(*dialog.field(1), QStringLiteral("80"));
+        clickDialogButton(*dialog.control(QStringLiteral("cancelButton")));
+    });
+    newColor();
+    EXPECT_EQ(proposed, QStringLiteral("New Colour"));
+    EXPECT_EQ(manager->countOfStyles(), count);
+    EXPECT_FALSE(shown->undo()->canUndo());
+
+    struct Case
+    {
+        const char *magenta;
+        const char *name;
+        qsizetype index;
+    };
+    // The second is made from the first (now the chosen row), behind it.
+    const Case cases[] = {{"90", "New Colour", 1}, {"15", "New Colour1", 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTimer::singleShot(80, [&] {
+            const auto dialog = ShownColorDialog::current();
+            ASSERT_TRUE(dialog.controller);
+            EXPECT_EQ(dialog.shown(1), QStringLiteral("10.00%")) << "a copy of the chosen colour";
+            typeIntoDialogField(*dialog.field(2), QString::fromLatin1(c.magenta));
+            if (c.index == 1)
+                dialog.screenshot("color-dialog-new.png");
+            clickDialogButton(*dialog.control(QStringLiteral("okButton")));
+        });
+        newColor();
+        testsupport::spinEventLoop(30); // the end of the user's event
+        ASSERT_EQ(manager->countOfStyles(), count + c.index);
+        const auto added = std::dynamic_pointer_cast<KPLColor>(manager->styles().at(c.index));
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->name(), QString::fromLatin1(c.name));
+        EXPECT_NEAR(added->secondComponent(), QString::fromLatin1(c.magenta).toDouble() / 100,
+                    1e-6);
+        EXPECT_NEAR(added->firstComponent(), 0.1, 1e-6);
+        EXPECT_EQ(shown->table()->selectedRowIndexes().count(), 1u);
+    }
+    shown->undo()->undo();
+    EXPECT_EQ(manager->countOfStyles(), count + 1) << "one step per new colour";
+    shown->undo()->undo();
+    EXPECT_EQ(manager->countOfStyles(), count);
 }
