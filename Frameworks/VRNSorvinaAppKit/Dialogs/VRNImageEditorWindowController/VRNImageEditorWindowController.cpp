@@ -1,6 +1,7 @@
 #include "Dialogs/VRNImageEditorWindowController/VRNImageEditorWindowController.h"
 
 #include "Dialogs/VRNImageEditorWindowController/VRNHistogramView.h"
+#include "Interface/Panel.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"

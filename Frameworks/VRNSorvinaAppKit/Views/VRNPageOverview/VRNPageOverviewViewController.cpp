@@ -2,6 +2,7 @@
 
 #include "Dialogs/VRNKPLReplaceMasterPageDialog/VRNKPLReplaceMasterPageDialog.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainProtocol.h"
 #include "VRNSorvinaAppKit.h"
 #include "Views/VRNPageEditView/VRNDraggedObjectsDescriptor.h"
 
