@@ -13,7 +13,7 @@ namespace {
 
 struct ContextMenuRow
 {
-    const char *parent; // null: top level
+    const char *parent;     // null: top level
     const char *identifier; // null: a separator
     const char *group;
     long long number;
@@ -60,9 +60,8 @@ const ContextMenuRow ContextMenuRows[] = {
      "DDVCTMDuplicate", "duplicateSelectedItems:", 0},
     {nullptr, "DDVCTMDuplicateSelectedItemsWithOffset", "DDVCTMDuplicateSelectedItemsGroup", 3,
      "DDVCTMDuplicateWithOffset", "duplicateSelectedItemsWithOffset:", 0},
-    {nullptr, "DDVCTMDuplicateSelectedItemsWithRowsAndColumns",
-     "DDVCTMDuplicateSelectedItemsGroup", 4, "DDVCTMDuplicateWithRowsAndColumns",
-     "duplicateSelectedItemsWithRowsAndColumns:", 0},
+    {nullptr, "DDVCTMDuplicateSelectedItemsWithRowsAndColumns", "DDVCTMDuplicateSelectedItemsGroup",
+     4, "DDVCTMDuplicateWithRowsAndColumns", "duplicateSelectedItemsWithRowsAndColumns:", 0},
     {nullptr, "DDVCTMLinkBackEdit", "DDVCTMLinkBackEditGroup", 0, "DDVCTMLinkBackEdit",
      "linkBackEditRequest:", 0},
     {nullptr, "DDVCTMImportAndPlace", "DDVCTMImportAndPlaceGroup", 0, "DDVCTMPasteInPlace",
@@ -147,8 +146,8 @@ const ContextMenuRow ContextMenuRows[] = {
     {"DDVCTMAdjustContentMenu", "DDVCTMAdjustContentSizeToFit", "DDVCTMAdjustContentFrameGroup", 5,
      "DDVCTMAdjustContentSizeToFit", "applyAdjustRule:", 7},
     {"DDVCTMAdjustContentMenu", "DDVCTMAdjustContentToOriginalSize",
-     "DDVCTMAdjustContentFrameGroup", 6, "DDVCTMAdjustContentToOriginalSize", "applyAdjustRule:",
-     4},
+     "DDVCTMAdjustContentFrameGroup", 6, "DDVCTMAdjustContentToOriginalSize",
+     "applyAdjustRule:", 4},
 };
 
 QString contextMenuText(const QString &key)

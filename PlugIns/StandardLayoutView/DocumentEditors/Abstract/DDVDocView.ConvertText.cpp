@@ -208,8 +208,8 @@ bool DDVDocView::showConvertTextParameterWindow()
         // Each cell in its own row; the cells exclude each other.
         for (long tag : {ConvertTextDefaultStylesTag, 0L}) {
             const double top = tag == ConvertTextDefaultStylesTag ? 16 : 44;
-            auto cell = create<Button>(Rect(16, height - top - 24, width - 32, 24),
-                                       titles[tag], ButtonType::Radio);
+            auto cell = create<Button>(Rect(16, height - top - 24, width - 32, 24), titles[tag],
+                                       ButtonType::Radio);
             cell->setTag(tag);
             cell->setState(tag == ConvertTextDefaultStylesTag ? 1 : 0);
             window->contentView()->addSubview(cell);
@@ -298,7 +298,8 @@ void DDVDocView::convertSelectedTextFramesToGroupedSingleVectorShapes(Object *)
         if (cell->state() != 0)
             useTextStyles = cell->tag() != ConvertTextDefaultStylesTag;
     const auto docView = documentView();
-    const auto model = docView ? std::dynamic_pointer_cast<KPLDoc>(docView->documentModel()) : nullptr;
+    const auto model =
+        docView ? std::dynamic_pointer_cast<KPLDoc>(docView->documentModel()) : nullptr;
     const auto document =
         model ? std::dynamic_pointer_cast<VRNDocument>(model->baseDocument()) : nullptr;
     const auto undo = document ? document->undoManager() : nullptr;

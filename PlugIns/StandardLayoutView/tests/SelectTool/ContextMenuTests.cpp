@@ -66,12 +66,29 @@ ShownMenu contextMenuAt(ToolWindow &window, const Point &point, const QString &s
 }
 
 // The top-level entries in the order the registry sorts them.
-const QStringList TopLevelOrder = {
-    "Fit", "Convert Text to Outlines", "Convert Text to Grouped Letter Outlines", "Make Alias",
-    "Convert Alias to Copy", "Duplicate", "Duplicate with Offset…",
-    "Duplicate in Rows and Columns…", "Arrange", "Group", "Ungroup", "Import and Place…",
-    "Edit in Original Application", "Open Frame", "Close Frame", "Edit Frame Mask", "Shape",
-    "Path", "Cut", "Copy", "Paste", "View", "Zoom"};
+const QStringList TopLevelOrder = {"Fit",
+                                   "Convert Text to Outlines",
+                                   "Convert Text to Grouped Letter Outlines",
+                                   "Make Alias",
+                                   "Convert Alias to Copy",
+                                   "Duplicate",
+                                   "Duplicate with Offset…",
+                                   "Duplicate in Rows and Columns…",
+                                   "Arrange",
+                                   "Group",
+                                   "Ungroup",
+                                   "Import and Place…",
+                                   "Edit in Original Application",
+                                   "Open Frame",
+                                   "Close Frame",
+                                   "Edit Frame Mask",
+                                   "Shape",
+                                   "Path",
+                                   "Cut",
+                                   "Copy",
+                                   "Paste",
+                                   "View",
+                                   "Zoom"};
 
 bool isInOrder(const QStringList &shown, const QStringList &order)
 {

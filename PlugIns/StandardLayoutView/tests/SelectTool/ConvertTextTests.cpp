@@ -137,8 +137,7 @@ TEST(ConvertTextToOutlines, GroupedGlyphsMatchTheRenderedText)
     ASSERT_TRUE(window);
     window->shown->window->makeKeyAndOrderFront(nullptr);
     const Point c = window->centre();
-    const auto text =
-        addFrame(*window, Rect(c + Point(-150, -40), Size(300, 80)), FrameKind::Text);
+    const auto text = addFrame(*window, Rect(c + Point(-150, -40), Size(300, 80)), FrameKind::Text);
     const auto textFrame = std::dynamic_pointer_cast<KPLShapeRepresentation>(text);
     ASSERT_TRUE(textFrame && textFrame->contentRepresentation());
     const auto storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
@@ -155,9 +154,9 @@ TEST(ConvertTextToOutlines, GroupedGlyphsMatchTheRenderedText)
     click(*window, c);
     ASSERT_EQ(selectedFrames(*window), QList<KPLRepresentationPtr>({text}));
     const auto before = convertTextLayerFrames(*window, c);
-    auto probe = create<MenuItem>(
-        QStringLiteral("probe"),
-        QStringLiteral("convertSelectedTextFramesToGroupedSingleVectorShapes:"));
+    auto probe =
+        create<MenuItem>(QStringLiteral("probe"),
+                         QStringLiteral("convertSelectedTextFramesToGroupedSingleVectorShapes:"));
     EXPECT_TRUE(window->canvas->validateUserInterfaceItem(*probe));
     const auto undo = window->shown->document->undoManager();
     undo->removeAllActions();
