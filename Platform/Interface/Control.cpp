@@ -249,7 +249,9 @@ void Control::updateWidgetFromCell()
 
 void Control::refresh()
 {
-    if (m_updating)
+    // Once Qt is gone (a control released by a static owner as the process
+    // ends), its widget must not be touched: the cell keeps the value.
+    if (m_updating || !QCoreApplication::instance())
         return;
     m_updating = true;
     updateWidgetFromCell();

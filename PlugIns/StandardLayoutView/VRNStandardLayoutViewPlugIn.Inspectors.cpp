@@ -69,7 +69,7 @@ QIcon mediaInspectorImage()
 {
     const auto bundle = Bundle::bundleForClass(VRNStandardLayoutViewPlugIn::staticClass());
     const QString path =
-        bundle ? bundle->pathForResource(QStringLiteral("InspectorMedia"), QStringLiteral("tiff"))
+        bundle ? bundle->pathForResource(QStringLiteral("InspectorMedia"), QStringLiteral("png"))
                : QString();
     // Read when first drawn; without the file the tab shows its label.
     return path.isEmpty() || !QFile::exists(path) ? QIcon() : QIcon(path);

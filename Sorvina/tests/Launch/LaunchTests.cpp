@@ -248,12 +248,13 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         drag $((cx - 150)) $((cy + 20)) $((cx - 40)) $((cy + 120))
         xdotool key v; sleep 0.5
         drag $((cx - 95)) $((cy + 70)) $((cx + 20)) $((cy + 110))
-        # The star from the shape tool's list in the tool box: a held press
-        # opens the list, Up goes to its last entry.
+        # The star from the shape tool's list in the tool box (the fourth row,
+        # below the transformation tools): a held press opens the list, Up goes
+        # to its last entry.
         tools=$(named Tools) || { echo "NO-TOOLS"; exit 5; }
         eval $(xdotool getwindowgeometry --shell $tools)
         xdotool windowraise $tools; sleep 0.3
-        xdotool mousemove $((X + 42)) $((Y + 84)); xdotool mousedown 1; sleep 1.2
+        xdotool mousemove $((X + 42)) $((Y + 107)); xdotool mousedown 1; sleep 1.2
         xdotool mouseup 1; sleep 0.5
         xdotool key Up Return; sleep 0.5
         focus $w || { echo "NO-FOCUS-BACK"; exit 5; }

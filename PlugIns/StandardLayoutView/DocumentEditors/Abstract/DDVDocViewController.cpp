@@ -231,7 +231,14 @@ bool DDVDocViewController::validateUserInterfaceItem(const UserInterfaceItem &it
         if (pasteboard->types().contains(VRNSorvinaFrameRepresentationsPboardType))
             return true;
         // Pictures, PDF and files of other programs are pasted, not in place.
-        return action == QLatin1String("paste:") && !pastedContentItems(*pasteboard).isEmpty();
+        // Validation asks for the types only: reading the data would convert
+        // whatever another program offers at every menu update.
+        const QStringList types = pasteboard->types();
+        const bool content =
+            types.contains(Pasteboard::typeForMIMEType(QStringLiteral("text/uri-list"))) ||
+            types.contains(TypePNG) || types.contains(TypeTIFF) || types.contains(TypeJPEG) ||
+            types.contains(TypePDF);
+        return action == QLatin1String("paste:") && content;
     }
     return Super::validateUserInterfaceItem(item);
 }
