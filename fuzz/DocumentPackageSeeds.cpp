@@ -7,6 +7,11 @@
 // the archive format:
 //
 //   build-fuzz/fuzz/fuzz_package_seeds fuzz/seeds/fuzz_document_package
+//       fuzz/seeds/fuzz_frame_archive   (on the same line)
+//
+// The second folder gets the seeds of the frame archive fuzzer: frames
+// copied from a document as the layout view writes them to the clipboard,
+// their picture's medium with a reference as above.
 #include "DocumentArchiveFuzzing.h"
 #include "DocumentPackageFuzzing.h"
 
@@ -20,8 +25,14 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentSystem/DocumentController/SorvinaDocumentController.h"
 #include "DocumentSystem/MyDocument/MyDocument.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
+
+#include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
+#include "AppKit/VRNPasteboardObject/VRNPasteboardObject.h"
+#include "Categories/ObjectCopying.h"
+#include "Interface/Pasteboard.h"
 
 #include "Foundation/PropertyList.h"
 #include "Foundation/UserDefaults.h"
@@ -49,10 +60,8 @@ bool writeSeed(const QString &folder, const QString &name, const QByteArray &byt
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The archive of a new document of that many pages, with an image frame
-// showing the picture when one is given.
-QByteArray documentArchive(const QTemporaryDir &scratch, const QString &name, quint64 pages,
-                           const QString &picture)
+// A new document of that many pages.
+std::shared_ptr<MyDocument> newDocument(quint64 pages)
 {
     const auto controller = packagefuzzing::startDocuments();
     const auto defaults = platform::UserDefaults::standardUserDefaults();
@@ -60,38 +69,58 @@ QByteArray documentArchive(const QTemporaryDir &scratch, const QString &name, qu
     documentDefaults.insert(KPLDefaultDocPageNumber, pages);
     defaults->setObject(documentDefaults, VRNSVDocumentDefaults);
     platform::Error error;
-    const auto document = std::dynamic_pointer_cast<MyDocument>(
+    return std::dynamic_pointer_cast<MyDocument>(
         controller->makeUntitledDocumentOfType(packagefuzzing::documentType(), &error));
+}
+
+// A frame on the first page at BOUNDS, showing the picture when one is
+// given (written to the scratch folder and placed from there); null when the
+// picture cannot be placed.
+KPLShapeRepresentationPtr addFrame(MyDocument &document, const QTemporaryDir &scratch,
+                                   const platform::Rect &bounds, const QString &picture)
+{
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(document.model()->layoutPageManager());
+    const auto layer = layout->pageContainerRepresentations()
+                           .first()
+                           ->pageContainer()
+                           ->containerLayerRepresentationsOfDocumentLayers()
+                           .first();
+    auto frame = platform::create<KPLShapeRepresentation>();
+    frame->initWithBounds(bounds, nullptr, nullptr);
+    layer->addSubRepresentation(frame);
+    if (picture.isEmpty())
+        return frame;
+    const QString path = scratch.filePath(picture);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return nullptr;
+    file.write(packagefuzzing::pictureNamed(picture));
+    file.close();
+    auto content =
+        KPLContent::contentOfContentType(document.model()->contentTypeForKey(KPLImageContentType));
+    bool placed = false;
+    content->contentTypeHandler()->contentReadDataAtURL(
+        content.get(), QUrl::fromLocalFile(path), {},
+        [&](bool success, const platform::Error &) { placed = success; });
+    if (!placed)
+        return nullptr;
+    frame->setContentRepresentation(
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    return frame;
+}
+
+// The archive of a new document of that many pages, with an image frame
+// showing the picture when one is given.
+QByteArray documentArchive(const QTemporaryDir &scratch, const QString &name, quint64 pages,
+                           const QString &picture)
+{
+    const auto document = newDocument(pages);
     if (!document)
         return {};
-    const auto layout =
-        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
-    if (!picture.isEmpty()) {
-        const QString path = scratch.filePath(picture);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write(packagefuzzing::pictureNamed(picture));
-        file.close();
-        const auto layer = layout->pageContainerRepresentations()
-                               .first()
-                               ->pageContainer()
-                               ->containerLayerRepresentationsOfDocumentLayers()
-                               .first();
-        auto content = KPLContent::contentOfContentType(
-            document->model()->contentTypeForKey(KPLImageContentType));
-        bool placed = false;
-        content->contentTypeHandler()->contentReadDataAtURL(
-            content.get(), QUrl::fromLocalFile(path), {},
-            [&](bool success, const platform::Error &) { placed = success; });
-        if (!placed)
-            return {};
-        auto frame = platform::create<KPLShapeRepresentation>();
-        frame->initWithBounds({20, 20, 200, 100}, nullptr, nullptr);
-        layer->addSubRepresentation(frame);
-        frame->setContentRepresentation(
-            KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
-    }
+    if (!picture.isEmpty() && !addFrame(*document, scratch, {20, 20, 200, 100}, picture))
+        return {};
+    platform::Error error;
     const QString package = scratch.filePath(name);
     const bool saved =
         document->saveToURL(QUrl::fromLocalFile(package), packagefuzzing::documentType(),
@@ -99,6 +128,31 @@ QByteArray documentArchive(const QTemporaryDir &scratch, const QString &name, qu
     document->close();
     return saved ? readAll(package + QStringLiteral("/Contents/Resources/content.qdk"))
                  : QByteArray();
+}
+
+// Frames copied as the layout view writes them to the clipboard: a picture
+// frame showing "placed.png" and an empty one, moved by the offset that
+// carries them back to where they were copied.
+QByteArray copiedFrames(const QTemporaryDir &scratch)
+{
+    const auto document = newDocument(1);
+    if (!document)
+        return {};
+    const auto picture =
+        addFrame(*document, scratch, {20, 20, 200, 100}, QStringLiteral("placed.png"));
+    const auto empty = addFrame(*document, scratch, {40, 160, 120, 60}, {});
+    if (!picture || !empty)
+        return {};
+    auto board = platform::create<VRNPasteboardObject>();
+    for (const KPLShapeRepresentationPtr &frame : {picture, empty})
+        board->addObject(QORFoundation::copyWithCopySpec(frame, 3));
+    auto transform = VRNAffineTransform::transform();
+    transform->translateXBy(120, 110);
+    board->setTransformationToSuperObject(transform);
+    const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(
+        board, document, platform::Pasteboard::pasteboardWithUniqueName());
+    document->close();
+    return data;
 }
 
 // The archive with its one medium replaced by a legacy image of the fields.
@@ -165,8 +219,8 @@ QByteArray withReference(const QByteArray &archive, const QString &file, qint64 
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <seed folder> [<frame archive seed folder>]\n", argv[0]);
         return 2;
     }
     documentfuzzing::startApplication(argc, argv);
@@ -206,7 +260,20 @@ int main(int argc, char **argv)
         writeSeed(folder, QStringLiteral("legacy-data"),
                   withLegacyImage(picture, {{QStringLiteral("_cgImage"), tiff},
                                             {QStringLiteral("_drawFlipped"), true}}));
-    if (!written) {
+    bool framesWritten = true;
+    if (argc == 3) {
+        const QString frames = QString::fromLocal8Bit(argv[2]);
+        QDir().mkpath(frames);
+        const QByteArray copied = copiedFrames(scratch);
+        framesWritten = writeSeed(frames, QStringLiteral("copied-frames"), copied) &&
+                        writeSeed(frames, QStringLiteral("reference-embedded"),
+                                  withReference(copied, QStringLiteral("placed.png"), 1)) &&
+                        writeSeed(frames, QStringLiteral("reference-pipe"),
+                                  withReference(copied, QStringLiteral("pipe"), 1)) &&
+                        writeSeed(frames, QStringLiteral("reference-linked-folder"),
+                                  withReference(copied, QStringLiteral("folder"), 2));
+    }
+    if (!written || !framesWritten) {
         std::fprintf(stderr, "The seeds could not be made\n");
         return 1;
     }

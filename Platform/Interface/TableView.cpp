@@ -186,9 +186,13 @@ private:
     {
         m_dragging = false;
         m_pressRow = -1;
+        m_pressedInSelection = false;
         if (event->button() == Qt::LeftButton) {
             m_pressRow = m_widget->indexAt(event->position().toPoint()).row();
             m_pressPoint = event->position().toPoint();
+            const IndexSet selected = m_table->selectedRowIndexes();
+            m_pressedInSelection =
+                m_pressRow >= 0 && selected.count() > 1 && selected.contains(m_pressRow);
         }
         return false;
     }
@@ -199,8 +203,11 @@ private:
             return false;
         const QPoint point = event->position().toPoint();
         if (!m_dragging) {
+            // Short of the drag distance, the item view would select from the
+            // pressed row to the pointer: a press on one of several selected
+            // rows would lose the others before a slow drag could carry them.
             if ((point - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
-                return false;
+                return m_pressedInSelection;
             if (!begin())
                 return false;
         }
@@ -381,6 +388,8 @@ private:
     std::unique_ptr<QMimeData> m_mime;
     QPoint m_pressPoint;
     int m_pressRow = -1;
+    // The press fell on one of several selected rows.
+    bool m_pressedInSelection = false;
     bool m_dragging = false;
 };
 

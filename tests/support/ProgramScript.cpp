@@ -26,11 +26,13 @@ const QString Prelude = QStringLiteral(R"SH(
         # A desktop session's private runtime folder.
         export XDG_RUNTIME_DIR=$(mktemp -d)
         chmod 700 "$XDG_RUNTIME_DIR"
+        # Each poll starts a few processes (xdotool, date): ten polls a
+        # second leave the processor to the program that is waited for.
         wait_for() {
             local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
             until "$@"; do
                 [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-                sleep 0.05
+                sleep 0.1
             done
         }
         ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }

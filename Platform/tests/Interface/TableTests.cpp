@@ -324,6 +324,83 @@ public:
     }
 };
 
+// Rows that can be dragged: a drag carries the rows it writes, and a drop
+// on the table writes down those rows and where they fell.
+class DraggedRows : public TableViewDataSource
+{
+public:
+    IndexSet written;
+    IndexSet dropped;
+    int dropRow = -1;
+    int numberOfRowsInTableView(TableView &) override { return 5; }
+    QVariant objectValueForTableColumn(TableView &, TableColumn *, int row) override
+    {
+        return QString("Layer %1").arg(row);
+    }
+    bool writeRowsWithIndexes(TableView &, const IndexSet &rows, Pasteboard &) override
+    {
+        written = rows;
+        return true;
+    }
+    unsigned validateDrop(TableView &, const DraggingInfo &, TableView *, int) override
+    {
+        return DragOperationMove;
+    }
+    bool acceptDrop(TableView &, const DraggingInfo &, TableView *, int row) override
+    {
+        dropped = written;
+        dropRow = row;
+        return true;
+    }
+};
+
+TEST(Tables, ASlowDragCarriesEverySelectedRow)
+{
+    auto window = interfacetest::shownWindow(400, 300);
+    DraggedRows rows;
+    auto table = create<TableView>(Rect(0, 0, 400, 300));
+    table->addTableColumn(create<TableColumn>("name"));
+    table->setAllowsMultipleSelection(true);
+    table->setDataSource(&rows);
+    window->contentView()->addSubview(table);
+    QCoreApplication::processEvents();
+    auto *qtable = qobject_cast<QTableView *>(table->controlWidget());
+    ASSERT_TRUE(qtable);
+    QWidget *viewport = qtable->viewport();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const auto rowCentre = [&](int row) {
+        return qtable->visualRect(qtable->model()->index(row, 0)).center();
+    };
+    IndexSet chosen(0);
+    chosen.add(2);
+
+    // The pointer creeps within the drag distance before it leaves: the
+    // drag still carries both selected rows.
+    table->selectRowIndexes(chosen, false);
+    const QPoint start = rowCentre(2);
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step < QApplication::startDragDistance(); ++step)
+        send(QEvent::MouseMove, start + QPoint(0, step / 2), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(table->selectedRowIndexes(), chosen);
+    const QPoint end = rowCentre(4) + QPoint(0, 3);
+    for (int step = 1; step <= 8; ++step)
+        send(QEvent::MouseMove, start + (end - start) * step / 8, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(rows.dropped, chosen);
+    EXPECT_EQ(rows.dropRow, 5);
+
+    // A click on one of them without moving still chooses that row alone.
+    table->selectRowIndexes(chosen, false);
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(table->selectedRowIndexes(), IndexSet(2));
+    window->close();
+}
+
 TEST(Outlines, ItemsExpandOnDemandAndMapToRows)
 {
     auto window = interfacetest::shownWindow(300, 300);
