@@ -203,8 +203,8 @@ void DDVStyleSelectorPane::updateStyleUI()
     }
     const QVariantMap &info = infos.first();
     m_selector->selectItemAtIndex(m_selector->indexOfItemWithRepresentedObject(info));
-    const auto editor = m_editors.value(
-        m_editorOfCreator.value(info.value(QStringLiteral("creatorClassName")).toString()));
+    const auto editor = editorForStyle(info.value(QStringLiteral("creatorClassName")).toString(),
+                                       info.value(QStringLiteral("styleIdentifier")).toULongLong());
     if (!editor) {
         setActive(m_notApplicable, {});
         disableSelector();
@@ -214,21 +214,24 @@ void DDVStyleSelectorPane::updateStyleUI()
         setActive(m_multiSelection, {});
         return;
     }
-    // The view model of a style stays while the style is shown, so that its
-    // child view models are not made again on every selection change.
-    QList<ObjectPtr> viewModels;
-    QHash<const Object *, ObjectPtr> kept;
-    for (const ObjectPtr &style : edited) {
-        ObjectPtr viewModel = m_editedViewModels.value(style.get());
-        if (!viewModel)
-            viewModel = viewModelForEditedStyle(style);
-        if (viewModel) {
-            viewModels.append(viewModel);
-            kept.insert(style.get(), viewModel);
-        }
+    setActive(editor, edited);
+}
+
+std::shared_ptr<VRNAbstractSubPaneViewController>
+DDVStyleSelectorPane::editorForStyle(const QString &creatorClassName, quint64 styleIdentifier)
+{
+    if (const auto registered = m_editors.value(m_editorOfCreator.value(creatorClassName)))
+        return registered;
+    // The provider's editor, made once for each kind of style while the
+    // pane lives.
+    const QString kind = QStringLiteral("%1 %2").arg(creatorClassName).arg(styleIdentifier);
+    auto editor = m_providerEditors.value(kind);
+    if (!editor) {
+        editor = providerEditor(creatorClassName, styleIdentifier);
+        if (editor)
+            m_providerEditors.insert(kind, editor);
     }
-    m_editedViewModels = kept;
-    setActive(editor, viewModels);
+    return editor;
 }
 
 void DDVStyleSelectorPane::setActive(
