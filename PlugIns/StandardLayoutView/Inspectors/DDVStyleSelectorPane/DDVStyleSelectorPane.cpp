@@ -93,6 +93,9 @@ void DDVStyleSelectorPane::loadView()
     m_visible->setAction(QStringLiteral("changeVisible:"));
     view->addSubview(m_visible);
     m_selector = create<PopUpButton>(Rect(8, height - 54, PaneWidth - 16, 24));
+    // A pop-up sends its own action, not its items'.
+    m_selector->setTarget(self());
+    m_selector->setAction(QStringLiteral("selectStyle:"));
     view->addSubview(m_selector);
     setView(view);
 

@@ -663,7 +663,7 @@ TEST(FrameInspector, DashEditorCancelRestoresTheDashAndOKIsOneStep)
         const VRNStrokeDashPtr live = strokeOf()->dash();
         ASSERT_TRUE(live) << "the edit shows at once";
         EXPECT_NE(live, editor->dashEditor()->dash()) << "the model holds a copy";
-        EXPECT_EQ(shown->undo()->undoCount(), steps + int(code)) << "live edits are no steps";
+        EXPECT_EQ(shown->undo()->undoCount(), steps) << "live edits are no steps";
         shown->panel->window()->widget()->grab().save(
             testsupport::screenshotPath(QStringLiteral("outline-dash-editor-%1.png").arg(code)));
         if (code == 0)
