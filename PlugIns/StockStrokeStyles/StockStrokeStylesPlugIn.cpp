@@ -15,7 +15,6 @@
 #include "DocumentModel/Rasterisation/Rasterizers/KPLPathDecoratorRasterizer.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLPathTextRasterizer.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLRoughStrokeRasterizer.h"
-#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "KPLStrokeStyleServer/KPLStrokeStyleServer.h"
 
 #include "Foundation/Bundle.h"
@@ -90,11 +89,9 @@ void StockStrokeStylesPlugIn::applicationDidFinishLoadingPlugIns()
     static std::once_flag registered;
     std::call_once(registered, [] {
         VRNStrokeStyleProvider::registerAsStyleCreator(creatorClassName());
-        std::shared_ptr<KPLStrokeStyleServer> server;
-        if (const auto controller = VRNSorvinaDocumentController::sharedSorvinaDocumentController())
-            server = controller->strokeStyleServer();
-        if (!server)
-            server = KPLStrokeStyleServer::sharedStrokeStyleServer();
+        // The server the document controller hands out; asking the controller
+        // here would make one before the program makes its own.
+        const auto server = KPLStrokeStyleServer::sharedStrokeStyleServer();
         server->registerList(createStrokeStyleList());
     });
 }

@@ -1,6 +1,5 @@
 #include "Views/VRNStyleProviders/VRNDefaultShadowStyleProvider.h"
 
-#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "Views/VRNStyleProviders/VRNDefaultShadowStyleInspectorViewController.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -25,11 +24,9 @@ void VRNDefaultShadowStyleProvider::init()
 {
     Object::init();
     const QString className = staticClass().name();
-    std::shared_ptr<KPLShadowStyleServer> server;
-    if (const auto controller = VRNSorvinaDocumentController::sharedSorvinaDocumentController())
-        server = controller->shadowStyleServer();
-    if (!server)
-        server = KPLShadowStyleServer::sharedShadowStyleServer();
+    // The server the document controller hands out; asking the controller
+    // here would make one before the program makes its own.
+    const auto server = KPLShadowStyleServer::sharedShadowStyleServer();
     VRNShadowFillStyleProvider::registerAsStyleCreator(className);
     auto list = KPLShadowStyleList::createWithName(QString(), className);
     auto entry = KPLShadowStyleListEntry::createWithCreator(className, 0);

@@ -598,7 +598,7 @@ void VRNDefaultStrokeStyleInspectorViewController::openDashEditor()
     const QVariant color = sharedValueAtPath(strokePath(QStringLiteral("colorStyle")));
     if (const auto kplColor =
             qor::isSelectionMarker(color) ? nullptr : objectFromVariant<KPLColor>(color))
-        m_dashEditor->setLineColor(kplColor->drawingColor());
+        m_dashEditor->setLineColor(kplColor->NSColorObject());
     VRNStrokeDashPtr current = objectFromVariant<VRNStrokeDash>(dash);
     if (!current)
         current = VRNStrokeDash::defaultDash();

@@ -1,6 +1,5 @@
 #include "Views/VRNStyleProviders/VRNStockStrokeStyles.h"
 
-#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "Views/VRNStyleProviders/VRNDefaultStrokeStyleInspectorViewController.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -22,11 +21,9 @@ void VRNStockStrokeStyles::init()
 {
     Object::init();
     const QString className = staticClass().name();
-    std::shared_ptr<KPLStrokeStyleServer> server;
-    if (const auto controller = VRNSorvinaDocumentController::sharedSorvinaDocumentController())
-        server = controller->strokeStyleServer();
-    if (!server)
-        server = KPLStrokeStyleServer::sharedStrokeStyleServer();
+    // The server the document controller hands out; asking the controller
+    // here would make one before the program makes its own.
+    const auto server = KPLStrokeStyleServer::sharedStrokeStyleServer();
     VRNStrokeStyleProvider::registerAsStyleCreator(className);
     auto list = KPLStrokeStyleList::createWithName(QString(), className);
     auto entry = KPLStrokeStyleListEntry::createWithCreator(className, 0);

@@ -500,7 +500,7 @@ void choosePopupItem(PopUpButton &popup, int index)
     auto *combo = qobject_cast<QComboBox *>(popup.controlWidget());
     ASSERT_NE(combo, nullptr);
     combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    Q_EMIT combo->activated(index);
     testsupport::spinEventLoop(60);
 }
 
@@ -534,6 +534,17 @@ QImage exportedPage(const InspectorWindow &shown, const QString &name)
     return page;
 }
 
+// The rectangle around the pixels darker than the paper.
+QRect inkBounds(const QImage &page)
+{
+    QRect bounds;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 200)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
 // Pixels darker than the paper inside the rectangle of the page.
 int inkIn(const QImage &page, const QRect &rect)
 {
@@ -555,7 +566,8 @@ TEST(FrameInspector, StockStrokesAreChosenAndEditedInTheOutlinePane)
     ASSERT_TRUE(layoutviewtests::loadStockStrokeStylesPlugIn());
     const auto shown = openInspector("FrameInspector");
     ASSERT_TRUE(shown);
-    const auto frame = shown->addFrame(Rect(150, 300, 240, 120));
+    // In the middle of the page.
+    const auto frame = shown->addFrame(Rect(-120, -60, 240, 120));
     frame->setOutlineVisiblyState(true);
     shown->select({frame});
     const auto outline = shown->pane<DDVOutlineInspectorPane>(2, "DDVOutlineInspectorPane");
@@ -617,17 +629,13 @@ TEST(FrameInspector, StockStrokesAreChosenAndEditedInTheOutlinePane)
         const QImage page =
             exportedPage(*shown, QStringLiteral("stock-stroke-%1").arg(stroke.identifier));
         ASSERT_FALSE(page.isNull());
-        // The frame's outline lies on the rectangle (150, 300)-(390, 420)
-        // of the page, counted from its top or from its bottom.
-        const int fromTop = 300;
-        const int fromBottom = page.height() - 420;
-        const int top =
-            inkIn(page, QRect(142, fromTop, 16, 120)) > inkIn(page, QRect(142, fromBottom, 16, 120))
-                ? fromTop
-                : fromBottom;
-        EXPECT_GT(inkIn(page, QRect(142, top, 16, 120)), 20) << "the left edge is drawn";
-        EXPECT_GT(inkIn(page, QRect(382, top, 16, 120)), 20) << "the right edge is drawn";
-        EXPECT_EQ(inkIn(page, QRect(200, top + 40, 140, 40)), 0) << "the inside stays empty";
+        // The outline around the 240 x 120 frame, and nothing inside it.
+        const QRect ink = inkBounds(page);
+        EXPECT_NEAR(ink.width(), 240, 24);
+        EXPECT_NEAR(ink.height(), 120, 24);
+        EXPECT_GT(inkIn(page, QRect(ink.left(), ink.top(), 16, ink.height())), 20)
+            << "the left edge is drawn";
+        EXPECT_EQ(inkIn(page, ink.adjusted(40, 30, -40, -30)), 0) << "the inside stays empty";
     }
 }
 
@@ -697,7 +705,9 @@ TEST(FrameInspector, ShadowSwitchedOnGetsThePlainShadowAndItsEditor)
     const auto shadow = shown->pane<DDVStyleSelectorPane>(3, "DDVShadowInspectorPane");
     ASSERT_TRUE(shadow);
     ASSERT_TRUE(shadow->visibleButton()->isEnabled());
-    QTest::mouseClick(shadow->visibleButton()->controlWidget(), Qt::LeftButton);
+    auto *box = qobject_cast<QAbstractButton *>(shadow->visibleButton()->controlWidget());
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     testsupport::spinEventLoop(60);
     shown->refresh();
     EXPECT_TRUE(frame->shadowVisiblyState());

@@ -35,6 +35,8 @@ const QString StockStrokeCreator = QStringLiteral("StockStrokeStylesPlugIn");
 VRNStrokeStyleProvider *stockStrokeProvider()
 {
     static VRNStrokeStyleProvider *const provider = []() -> VRNStrokeStyleProvider * {
+        // As at launch: the application framework's document controller first.
+        appkittests::documentController();
         const auto bundle = Bundle::bundleWithPath(
             QStringLiteral(SORVINA_BINARY_DIR "/Sorvina/PlugIns/StockStrokeStyles.plugin"));
         Error error;
@@ -146,8 +148,9 @@ TEST(StockStrokeStyles, EachIdentifierMakesItsStyleWithAndWithoutADocument)
             EXPECT_EQ(style->name(), expected.name);
             EXPECT_EQ(rasterizerClasses(*style), expected.rasterizers);
             const ObjectPtr last = style->rasterizerGroup()->lastRasterizer();
-            if (expected.identifier <= 3)
+            if (expected.identifier <= 3) {
                 EXPECT_DOUBLE_EQ(last->valueForKey(QStringLiteral("lineWidth")).toDouble(), 1.0);
+            }
             if (expected.identifier == 1) {
                 EXPECT_EQ(last->valueForKey(QStringLiteral("dimensionOptions")).toUInt(), 2u);
                 EXPECT_TRUE(last->valueForKey(QStringLiteral("showUnitType")).toBool());
