@@ -620,10 +620,9 @@ TEST(FrameInspector, StockStrokesAreChosenAndEditedInTheOutlinePane)
         const auto edited =
             stroke.identifier == 4 ? group->firstRasterizer() : group->lastRasterizer();
         EXPECT_NEAR(edited->valueForKey(QString::fromLatin1(stroke.editedKey)).toDouble(), 3, 1e-9);
-        saveScreenshot(*shown, QStringLiteral("outline-stock-stroke-%1")
-                                   .arg(stroke.identifier)
-                                   .toLatin1()
-                                   .constData());
+        // The whole outline pane, which the panel shows scrolled.
+        outline->view()->widget()->grab().save(testsupport::screenshotPath(
+            QStringLiteral("outline-stock-stroke-%1.png").arg(stroke.identifier)));
         if (stroke.identifier == 5)
             continue; // a decoration without a decoration object draws nothing
         const QImage page =
