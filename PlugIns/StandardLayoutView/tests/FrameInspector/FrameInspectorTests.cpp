@@ -14,6 +14,7 @@
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "Views/VRNStyleProviders/VRNDefaultShadowStyleInspectorViewController.h"
 #include "Views/VRNStyleProviders/VRNDefaultStrokeStyleInspectorViewController.h"
+#include "Views/VRNStyleProviders/VRNStrokeStyleProvider.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -639,56 +640,76 @@ TEST(FrameInspector, StockStrokesAreChosenAndEditedInTheOutlinePane)
 }
 
 // The dash editor edits the selected strokes live; Cancel puts back the
-// dash they had and leaves no undo step, OK is one undo step.
+// dash they had and leaves no undo step, OK is one undo step. The model
+// always holds dashes of its own, never the one the editor goes on
+// changing: for the plain, the rough and the zig-zag stroke alike.
 TEST(FrameInspector, DashEditorCancelRestoresTheDashAndOKIsOneStep)
 {
+    ASSERT_TRUE(layoutviewtests::loadStockStrokeStylesPlugIn());
     const auto shown = openInspector("FrameInspector");
     ASSERT_TRUE(shown);
-    const auto frame = shown->addFrame(Rect(200, 200, 100, 50));
-    shown->select({frame});
+    VRNStrokeStyleProvider *stock = VRNStrokeStyleProvider::providerNamed(StockStrokes);
+    ASSERT_NE(stock, nullptr);
     const auto outline = shown->pane<DDVOutlineInspectorPane>(2, "DDVOutlineInspectorPane");
     ASSERT_TRUE(outline);
-    const auto editor = strokeEditorOf(*outline);
-    ASSERT_TRUE(editor);
-    const auto strokeOf = [&] { return strokeStyleOf(frame)->stroke(); };
-    ASSERT_TRUE(strokeOf());
-    const VRNStrokeDashPtr before = strokeOf()->dash();
-    const auto dashes = editor->dashesPopUp();
-    const int custom =
-        dashes->indexOfItemWithTag(VRNDefaultStrokeStyleInspectorViewController::CustomDashTag);
-    ASSERT_GE(custom, 0);
+    double x = 100;
+    for (const quint64 identifier : {quint64(0), quint64(2), quint64(3)}) {
+        SCOPED_TRACE(identifier);
+        const auto frame = shown->addFrame(Rect(x, 200, 100, 50));
+        x += 130;
+        if (identifier != 0)
+            frame->lineStyle()->setLineStrokeStyle(
+                stock->createStyleWithIdentifier(identifier, shown->shown->document->model()));
+        shown->select({frame});
+        const auto editor = strokeEditorOf(*outline);
+        ASSERT_TRUE(editor);
+        const auto dashOf = [&] {
+            const auto stroke = strokeStyleOf(frame)->rasterizerGroup()->lastRasterizer();
+            return objectFromVariant<VRNStrokeDash>(stroke->valueForKey(QStringLiteral("dash")));
+        };
+        const VRNStrokeDashPtr before = dashOf();
+        const auto dashes = editor->dashesPopUp();
+        const int custom =
+            dashes->indexOfItemWithTag(VRNDefaultStrokeStyleInspectorViewController::CustomDashTag);
+        ASSERT_GE(custom, 0);
 
-    const int steps = shown->undo()->undoCount();
-    for (const long code : {0L, 1L}) {
-        SCOPED_TRACE(code);
-        choosePopupItem(*dashes, custom);
-        const auto sheet = editor->dashEditor()->window();
-        ASSERT_TRUE(sheet->isVisible()) << "the sheet is open";
-        EXPECT_EQ(sheet->sheetParent(), shown->panel->window());
-        editor->dashEditor()->setDashCount(2);
-        typeInto(*editor->dashEditor()->lengthField(0), "9");
-        const VRNStrokeDashPtr live = strokeOf()->dash();
-        ASSERT_TRUE(live) << "the edit shows at once";
-        EXPECT_NE(live, editor->dashEditor()->dash()) << "the model holds a copy";
-        EXPECT_EQ(shown->undo()->undoCount(), steps) << "live edits are no steps";
-        shown->panel->window()->widget()->grab().save(
-            testsupport::screenshotPath(QStringLiteral("outline-dash-editor-%1.png").arg(code)));
-        if (code == 0)
-            editor->dashEditor()->cancel(nullptr);
-        else
-            editor->dashEditor()->ok(nullptr);
-        testsupport::spinEventLoop(60);
+        const int steps = shown->undo()->undoCount();
+        for (const long code : {0L, 1L}) {
+            SCOPED_TRACE(code);
+            choosePopupItem(*dashes, custom);
+            const auto sheet = editor->dashEditor()->window();
+            ASSERT_TRUE(sheet->isVisible()) << "the sheet is open";
+            EXPECT_EQ(sheet->sheetParent(), shown->panel->window());
+            editor->dashEditor()->setDashCount(2);
+            typeInto(*editor->dashEditor()->lengthField(0), "9");
+            const VRNStrokeDashPtr live = dashOf();
+            ASSERT_TRUE(live) << "the edit shows at once";
+            EXPECT_NE(live, editor->dashEditor()->dash()) << "the model holds a copy";
+            EXPECT_EQ(shown->undo()->undoCount(), steps) << "live edits are no steps";
+            if (identifier == 0)
+                shown->panel->window()->widget()->grab().save(testsupport::screenshotPath(
+                    QStringLiteral("outline-dash-editor-%1.png").arg(code)));
+            if (code == 0)
+                editor->dashEditor()->cancel(nullptr);
+            else
+                editor->dashEditor()->ok(nullptr);
+            testsupport::spinEventLoop(60);
+            shown->refresh();
+            if (code == 0) {
+                EXPECT_EQ(dashOf(), before) << "Cancel restores the dash";
+            }
+        }
+        // Cancel left nothing; OK made one step that takes the dash back.
+        EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+        ASSERT_TRUE(dashOf());
+        EXPECT_NE(dashOf(), before);
+        EXPECT_NE(dashOf(), editor->dashEditor()->dash());
+        EXPECT_EQ(dashes->selectedItem()->tag(),
+                  VRNDefaultStrokeStyleInspectorViewController::CustomDashTag);
+        shown->undo()->undo();
         shown->refresh();
+        EXPECT_EQ(dashOf(), before);
     }
-    // Cancel left nothing; OK made one step that takes the dash back.
-    EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
-    ASSERT_TRUE(strokeOf()->dash());
-    EXPECT_NE(strokeOf()->dash(), before);
-    EXPECT_EQ(dashes->selectedItem()->tag(),
-              VRNDefaultStrokeStyleInspectorViewController::CustomDashTag);
-    shown->undo()->undo();
-    shown->refresh();
-    EXPECT_EQ(strokeOf()->dash(), before);
 }
 
 // A shadow switched on in the shadow pane gets the plain shadow and its
