@@ -738,4 +738,17 @@ TEST(FrameInspector, ShadowSwitchedOnGetsThePlainShadowAndItsEditor)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->shearTextField()->objectValues().size(), 11);
     saveScreenshot(*shown, "frame-inspector-shadow-switched-on");
+
+    // A shear picked from the list: one undo step.
+    const int steps = shown->undo()->undoCount();
+    editor->shearTextField()->selectItemAtIndex(8);
+    shown->refresh();
+    EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+    const auto fill = std::dynamic_pointer_cast<KPLRasterizerGroupStyle>(style->shadowFillStyle());
+    ASSERT_TRUE(fill);
+    EXPECT_DOUBLE_EQ(fill->rasterizerGroup()
+                         ->lastRasterizer()
+                         ->valueForKey(QStringLiteral("shearAngle"))
+                         .toDouble(),
+                     30);
 }
