@@ -34,6 +34,11 @@ DDVOutlineInspectorPane::providerEditor(const QString &creatorClassName,
     return provider ? provider->editorViewControllerForStyleIdentifier(styleIdentifier) : nullptr;
 }
 
+QString DDVOutlineInspectorPane::serverListDidChangeNotification() const
+{
+    return KPLStrokeStyleServerListDidChangeNotification;
+}
+
 QList<QList<DDVStyleSelectorPane::Entry>> DDVOutlineInspectorPane::serverEntries() const
 {
     QList<QList<Entry>> lists;

@@ -35,6 +35,11 @@ DDVShadowInspectorPane::providerEditor(const QString &creatorClassName,
     return provider ? provider->editorViewControllerForStyleIdentifier(styleIdentifier) : nullptr;
 }
 
+QString DDVShadowInspectorPane::serverListDidChangeNotification() const
+{
+    return KPLShadowStyleServerListDidChangeNotification;
+}
+
 QList<QList<DDVStyleSelectorPane::Entry>> DDVShadowInspectorPane::serverEntries() const
 {
     QList<QList<Entry>> lists;

@@ -26,6 +26,7 @@ protected:
     std::shared_ptr<VRNAbstractSubPaneViewController>
     providerEditor(const QString &creatorClassName, quint64 styleIdentifier) const override;
     QList<QList<Entry>> serverEntries() const override;
+    QString serverListDidChangeNotification() const override;
     platform::ObjectPtr createStyleForEntry(const platform::ObjectPtr &entry) const override;
     QString warningPrefix() const override { return QStringLiteral("DDVShadowInspectorPane"); }
 };

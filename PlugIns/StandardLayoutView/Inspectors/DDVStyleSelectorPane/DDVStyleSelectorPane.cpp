@@ -13,6 +13,7 @@
 #include "Commands/ApplicationCommands.h"
 
 #include "Documents/DocumentController.h"
+#include "Foundation/NotificationCenter.h"
 #include "Interface/Alert.h"
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
@@ -35,7 +36,11 @@ constexpr double SelectorPartHeight = 60;
 
 DDVStyleSelectorPane::DDVStyleSelectorPane() = default;
 
-DDVStyleSelectorPane::~DDVStyleSelectorPane() = default;
+DDVStyleSelectorPane::~DDVStyleSelectorPane()
+{
+    if (m_listObserver)
+        NotificationCenter::defaultCenter()->removeObserver(m_listObserver);
+}
 
 void DDVStyleSelectorPane::init()
 {
@@ -105,6 +110,16 @@ void DDVStyleSelectorPane::loadView()
     rebuildStyleMenu();
     setActive(m_noSelection, {});
     disableSelector();
+    // A provider that registers its list later (a plug-in) joins the menu.
+    const std::weak_ptr<DDVStyleSelectorPane> weakSelf =
+        std::static_pointer_cast<DDVStyleSelectorPane>(shared_from_this());
+    m_listObserver = NotificationCenter::defaultCenter()->addObserver(
+        serverListDidChangeNotification(), nullptr, [weakSelf](const NotificationPtr &) {
+            if (const auto self = weakSelf.lock()) {
+                self->rebuildStyleMenu();
+                self->updateStyleUI();
+            }
+        });
 }
 
 void DDVStyleSelectorPane::rebuildStyleMenu()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppKit/Inspectors/VRNInspectorPane.h"
+#include "Foundation/NotificationCenter.h"
 
 #include <QHash>
 #include <QMap>
@@ -103,6 +104,8 @@ protected:
         platform::ObjectPtr entry;
     };
     virtual QList<QList<Entry>> serverEntries() const = 0;
+    // What the server posts when a list comes or goes.
+    virtual QString serverListDidChangeNotification() const = 0;
     virtual platform::ObjectPtr createStyleForEntry(const platform::ObjectPtr &entry) const = 0;
     virtual QString warningPrefix() const = 0;
 
@@ -130,4 +133,5 @@ private:
     std::shared_ptr<platform::Button> m_visible;
     std::shared_ptr<platform::View> m_container;
     std::unique_ptr<DDVKeyPathWatcher> m_watcher;
+    platform::NotificationCenter::ObserverToken m_listObserver;
 };

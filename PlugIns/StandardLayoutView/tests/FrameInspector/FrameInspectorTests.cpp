@@ -752,3 +752,23 @@ TEST(FrameInspector, ShadowSwitchedOnGetsThePlainShadowAndItsEditor)
                          .toDouble(),
                      30);
 }
+
+// A list registered while the panel is open joins the outline pane's menu,
+// and leaves it when it is unregistered.
+TEST(FrameInspector, OutlineMenuFollowsTheStrokeStyleServer)
+{
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    const auto outline = shown->pane<DDVOutlineInspectorPane>(2, "DDVOutlineInspectorPane");
+    ASSERT_TRUE(outline);
+    const auto server = KPLStrokeStyleServer::sharedStrokeStyleServer();
+    auto list = KPLStrokeStyleList::createWithName(QStringLiteral("Late"), QStringLiteral("Late"));
+    auto entry =
+        KPLStrokeStyleListEntry::createWithCreator(QStringLiteral("VRNStockStrokeStyles"), 9);
+    entry->setLocalizedName(QStringLiteral("Late Stroke"));
+    list->addEntry(entry);
+    server->registerList(list);
+    EXPECT_GE(outline->styleSelector()->indexOfItemWithTitle(QStringLiteral("Late Stroke")), 0);
+    server->unregisterList(list.get());
+    EXPECT_EQ(outline->styleSelector()->indexOfItemWithTitle(QStringLiteral("Late Stroke")), -1);
+}
