@@ -39,6 +39,8 @@
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
 #include "Views/TextAttachmentEditors/VRNTextAttachmentEditorRegistry.h"
+#include "Views/VRNStyleProviders/VRNDefaultShadowStyleProvider.h"
+#include "Views/VRNStyleProviders/VRNStockStrokeStyles.h"
 
 #include "Documents/DocumentController.h"
 #include "Documents/WindowController.h"
@@ -188,8 +190,6 @@ void AppDelegate::applicationWillFinishLaunching()
     KPLImageResolutionWarning::install(std::make_shared<VRNImageResolutionAlert>());
     // The first caller decides the class of the shared edit-mode manager:
     // the application's, which follows the model of the current document.
-    // The default stroke and shadow style providers of the document windows
-    // join after the framework's step when they exist.
     runLaunchStep(QStringLiteral("the edit-mode manager"),
                   [] { VRNSorvinaEditModeManager::sharedSorvinaEditModeManager(); });
     runLaunchStep(QStringLiteral("the frameworks' images"),
@@ -198,6 +198,12 @@ void AppDelegate::applicationWillFinishLaunching()
     // presents its own failures and runs every step.
     runLaunchStep(QStringLiteral("the application framework"),
                   [this] { VRNSorvinaAppDelegate::applicationWillFinishLaunching(); });
+    // The plain stroke and shadow come first in the style menus, before the
+    // plug-ins' styles.
+    runLaunchStep(QStringLiteral("the default stroke and shadow styles"), [] {
+        VRNStockStrokeStyles::sharedProvider();
+        VRNDefaultShadowStyleProvider::sharedProvider();
+    });
     runLaunchStep(QStringLiteral("the text-field editors"), [] {
         VRNTextAttachmentEditorRegistry::sharedRegistry().registerGeneratorEditors();
     });

@@ -1,11 +1,12 @@
 #include "DDVOutlineInspectorPane.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
-#include "Inspectors/DDVStrokeStyleEditor/DDVStrokeStyleEditor.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "KPLStrokeStyleServer/KPLStrokeStyleServer.h"
-#include "ViewModels/VRNKPLLineStrokeStyleViewModel/VRNKPLLineStrokeStyleViewModel.h"
+#include "Views/VRNStyleProviders/VRNStrokeStyleProvider.h"
+
+#include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
 
 using namespace platform;
 
@@ -18,7 +19,6 @@ void DDVOutlineInspectorPane::init()
     DDVStyleSelectorPane::init();
     const QString title = ddvInspectorString(QStringLiteral("DDVOutlineInspectorTitle"));
     setTitle(title.isEmpty() ? QStringLiteral("Outline") : title);
-    setStyleViewControllerForCreator(defaultCreatorClassName(), create<DDVStrokeStyleEditor>());
 }
 
 QString DDVOutlineInspectorPane::paneIdentifier() const
@@ -26,10 +26,17 @@ QString DDVOutlineInspectorPane::paneIdentifier() const
     return DDVOutlineInspectorPaneIdentifier;
 }
 
-ObjectPtr DDVOutlineInspectorPane::viewModelForEditedStyle(const ObjectPtr &style) const
+std::shared_ptr<VRNAbstractSubPaneViewController>
+DDVOutlineInspectorPane::providerEditor(const QString &creatorClassName,
+                                        quint64 styleIdentifier) const
 {
-    return VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLLineStrokeStyleViewModel>(
-        std::dynamic_pointer_cast<KPLGenericStyle>(style));
+    VRNStrokeStyleProvider *provider = VRNStrokeStyleProvider::providerNamed(creatorClassName);
+    return provider ? provider->editorViewControllerForStyleIdentifier(styleIdentifier) : nullptr;
+}
+
+QString DDVOutlineInspectorPane::serverListDidChangeNotification() const
+{
+    return KPLStrokeStyleServerListDidChangeNotification;
 }
 
 QList<QList<DDVStyleSelectorPane::Entry>> DDVOutlineInspectorPane::serverEntries() const

@@ -23,8 +23,10 @@ protected:
     }
     QString visibilityKey() const override { return QStringLiteral("outlineVisiblyState"); }
     QString visibilityTitle() const override;
-    platform::ObjectPtr viewModelForEditedStyle(const platform::ObjectPtr &style) const override;
+    std::shared_ptr<VRNAbstractSubPaneViewController>
+    providerEditor(const QString &creatorClassName, quint64 styleIdentifier) const override;
     QList<QList<Entry>> serverEntries() const override;
+    QString serverListDidChangeNotification() const override;
     platform::ObjectPtr createStyleForEntry(const platform::ObjectPtr &entry) const override;
     QString warningPrefix() const override { return QStringLiteral("DDVOutlineInspectorPane"); }
 };

@@ -1,11 +1,12 @@
 #include "DDVShadowInspectorPane.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
-#include "Inspectors/DDVShadowStyleEditor/DDVShadowStyleEditor.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "KPLShadowStyleServer/KPLShadowStyleServer.h"
-#include "ViewModels/VRNKPLShadowFillStyleViewModel/VRNKPLShadowFillStyleViewModel.h"
+#include "Views/VRNStyleProviders/VRNShadowFillStyleProvider.h"
+
+#include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
 
 using namespace platform;
 
@@ -18,7 +19,6 @@ void DDVShadowInspectorPane::init()
     DDVStyleSelectorPane::init();
     const QString title = ddvInspectorString(QStringLiteral("DDVShadowInspectorTitle"));
     setTitle(title.isEmpty() ? QStringLiteral("Shadow") : title);
-    setStyleViewControllerForCreator(defaultCreatorClassName(), create<DDVShadowStyleEditor>());
 }
 
 QString DDVShadowInspectorPane::paneIdentifier() const
@@ -26,10 +26,18 @@ QString DDVShadowInspectorPane::paneIdentifier() const
     return DDVShadowInspectorPaneIdentifier;
 }
 
-ObjectPtr DDVShadowInspectorPane::viewModelForEditedStyle(const ObjectPtr &style) const
+std::shared_ptr<VRNAbstractSubPaneViewController>
+DDVShadowInspectorPane::providerEditor(const QString &creatorClassName,
+                                       quint64 styleIdentifier) const
 {
-    return VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLShadowFillStyleViewModel>(
-        std::dynamic_pointer_cast<KPLGenericStyle>(style));
+    VRNShadowFillStyleProvider *provider =
+        VRNShadowFillStyleProvider::providerNamed(creatorClassName);
+    return provider ? provider->editorViewControllerForStyleIdentifier(styleIdentifier) : nullptr;
+}
+
+QString DDVShadowInspectorPane::serverListDidChangeNotification() const
+{
+    return KPLShadowStyleServerListDidChangeNotification;
 }
 
 QList<QList<DDVStyleSelectorPane::Entry>> DDVShadowInspectorPane::serverEntries() const

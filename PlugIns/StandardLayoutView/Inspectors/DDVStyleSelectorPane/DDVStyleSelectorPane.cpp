@@ -13,6 +13,7 @@
 #include "Commands/ApplicationCommands.h"
 
 #include "Documents/DocumentController.h"
+#include "Foundation/NotificationCenter.h"
 #include "Interface/Alert.h"
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
@@ -35,7 +36,11 @@ constexpr double SelectorPartHeight = 60;
 
 DDVStyleSelectorPane::DDVStyleSelectorPane() = default;
 
-DDVStyleSelectorPane::~DDVStyleSelectorPane() = default;
+DDVStyleSelectorPane::~DDVStyleSelectorPane()
+{
+    if (m_listObserver)
+        NotificationCenter::defaultCenter()->removeObserver(m_listObserver);
+}
 
 void DDVStyleSelectorPane::init()
 {
@@ -93,6 +98,9 @@ void DDVStyleSelectorPane::loadView()
     m_visible->setAction(QStringLiteral("changeVisible:"));
     view->addSubview(m_visible);
     m_selector = create<PopUpButton>(Rect(8, height - 54, PaneWidth - 16, 24));
+    // A pop-up sends its own action, not its items'.
+    m_selector->setTarget(self());
+    m_selector->setAction(QStringLiteral("selectStyle:"));
     view->addSubview(m_selector);
     setView(view);
 
@@ -102,6 +110,16 @@ void DDVStyleSelectorPane::loadView()
     rebuildStyleMenu();
     setActive(m_noSelection, {});
     disableSelector();
+    // A provider that registers its list later (a plug-in) joins the menu.
+    const std::weak_ptr<DDVStyleSelectorPane> weakSelf =
+        std::static_pointer_cast<DDVStyleSelectorPane>(shared_from_this());
+    m_listObserver = NotificationCenter::defaultCenter()->addObserver(
+        serverListDidChangeNotification(), nullptr, [weakSelf](const NotificationPtr &) {
+            if (const auto self = weakSelf.lock()) {
+                self->rebuildStyleMenu();
+                self->updateStyleUI();
+            }
+        });
 }
 
 void DDVStyleSelectorPane::rebuildStyleMenu()
@@ -203,8 +221,8 @@ void DDVStyleSelectorPane::updateStyleUI()
     }
     const QVariantMap &info = infos.first();
     m_selector->selectItemAtIndex(m_selector->indexOfItemWithRepresentedObject(info));
-    const auto editor = m_editors.value(
-        m_editorOfCreator.value(info.value(QStringLiteral("creatorClassName")).toString()));
+    const auto editor = editorForStyle(info.value(QStringLiteral("creatorClassName")).toString(),
+                                       info.value(QStringLiteral("styleIdentifier")).toULongLong());
     if (!editor) {
         setActive(m_notApplicable, {});
         disableSelector();
@@ -214,21 +232,24 @@ void DDVStyleSelectorPane::updateStyleUI()
         setActive(m_multiSelection, {});
         return;
     }
-    // The view model of a style stays while the style is shown, so that its
-    // child view models are not made again on every selection change.
-    QList<ObjectPtr> viewModels;
-    QHash<const Object *, ObjectPtr> kept;
-    for (const ObjectPtr &style : edited) {
-        ObjectPtr viewModel = m_editedViewModels.value(style.get());
-        if (!viewModel)
-            viewModel = viewModelForEditedStyle(style);
-        if (viewModel) {
-            viewModels.append(viewModel);
-            kept.insert(style.get(), viewModel);
-        }
+    setActive(editor, edited);
+}
+
+std::shared_ptr<VRNAbstractSubPaneViewController>
+DDVStyleSelectorPane::editorForStyle(const QString &creatorClassName, quint64 styleIdentifier)
+{
+    if (const auto registered = m_editors.value(m_editorOfCreator.value(creatorClassName)))
+        return registered;
+    // The provider's editor, made once for each kind of style while the
+    // pane lives.
+    const QString kind = QStringLiteral("%1 %2").arg(creatorClassName).arg(styleIdentifier);
+    auto editor = m_providerEditors.value(kind);
+    if (!editor) {
+        editor = providerEditor(creatorClassName, styleIdentifier);
+        if (editor)
+            m_providerEditors.insert(kind, editor);
     }
-    m_editedViewModels = kept;
-    setActive(editor, viewModels);
+    return editor;
 }
 
 void DDVStyleSelectorPane::setActive(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppKit/Inspectors/VRNInspectorPane.h"
+#include "Foundation/NotificationCenter.h"
 
 #include <QHash>
 #include <QMap>
@@ -25,7 +26,9 @@ class PopUpButton;
 // nothing to edit shows the no-selection placeholder, several different
 // styles the multiple-selection placeholder, a style whose creator has no
 // editor here the not-applicable placeholder, else the editor registered
-// under the creator's name. With no frame selected the document's current
+// under the creator's name or, without one, the editor that the creator's
+// provider makes for the style's identifier; the editor inspects the edited
+// styles themselves. With no frame selected the document's current
 // frame style is inspected.
 class DDVStyleSelectorPane : public VRNInspectorPaneController
 {
@@ -89,8 +92,10 @@ protected:
     // checkbox title.
     virtual QString visibilityKey() const = 0;
     virtual QString visibilityTitle() const = 0;
-    // The view model of an edited style, handed to the editor.
-    virtual platform::ObjectPtr viewModelForEditedStyle(const platform::ObjectPtr &style) const = 0;
+    // A new editor of the styles of a creator class and identifier, from the
+    // creator's provider (null without one).
+    virtual std::shared_ptr<VRNAbstractSubPaneViewController>
+    providerEditor(const QString &creatorClassName, quint64 styleIdentifier) const = 0;
     // The server's entries by list: title and style info of each entry.
     struct Entry
     {
@@ -99,6 +104,8 @@ protected:
         platform::ObjectPtr entry;
     };
     virtual QList<QList<Entry>> serverEntries() const = 0;
+    // What the server posts when a list comes or goes.
+    virtual QString serverListDidChangeNotification() const = 0;
     virtual platform::ObjectPtr createStyleForEntry(const platform::ObjectPtr &entry) const = 0;
     virtual QString warningPrefix() const = 0;
 
@@ -108,12 +115,14 @@ private:
                    const QList<platform::ObjectPtr> &objects);
     void disableSelector();
     QVariantMap styleInfoOf(const platform::ObjectPtr &editedStyle) const;
+    std::shared_ptr<VRNAbstractSubPaneViewController>
+    editorForStyle(const QString &creatorClassName, quint64 styleIdentifier);
 
     std::shared_ptr<KPLDoc> m_documentModel;
     bool m_inspectsFrameStyle = false;
     QList<platform::ObjectPtr> m_styles;
-    // The view models handed to the editor, by the style they show.
-    QHash<const platform::Object *, platform::ObjectPtr> m_editedViewModels;
+    // The providers' editors by creator class name and style identifier.
+    QHash<QString, std::shared_ptr<VRNAbstractSubPaneViewController>> m_providerEditors;
     QMap<QString, std::shared_ptr<VRNAbstractSubPaneViewController>> m_editors;
     QMap<QString, QString> m_editorOfCreator;
     std::shared_ptr<VRNAbstractSubPaneViewController> m_noSelection;
@@ -124,4 +133,5 @@ private:
     std::shared_ptr<platform::Button> m_visible;
     std::shared_ptr<platform::View> m_container;
     std::unique_ptr<DDVKeyPathWatcher> m_watcher;
+    platform::NotificationCenter::ObserverToken m_listObserver;
 };

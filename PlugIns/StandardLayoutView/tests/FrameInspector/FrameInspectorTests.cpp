@@ -7,12 +7,14 @@
 
 #include "Inspectors/DDVFrameInspectorPane/DDVFrameInspectorPane.h"
 #include "Inspectors/DDVOutlineInspectorPane/DDVOutlineInspectorPane.h"
-#include "Inspectors/DDVShadowStyleEditor/DDVShadowStyleEditor.h"
 #include "Inspectors/DDVShapeInspectorPane/DDVShapeInspectorPane.h"
-#include "Inspectors/DDVStrokeStyleEditor/DDVStrokeStyleEditor.h"
 #include "Inspectors/DDVWrapTextInspectorPane/DDVWrapTextInspectorPane.h"
 
+#include "Views/Export/VRNViewExporter.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+#include "Views/VRNStyleProviders/VRNDefaultShadowStyleInspectorViewController.h"
+#include "Views/VRNStyleProviders/VRNDefaultStrokeStyleInspectorViewController.h"
+#include "Views/VRNStyleProviders/VRNStrokeStyleProvider.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -20,6 +22,7 @@
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLLineStrokeStyle/KPLLineStrokeStyle.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
@@ -29,20 +32,24 @@
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
+#include "KPLStrokeStyleServer/KPLStrokeStyleServer.h"
 #include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
+#include "AppKit/VRNStrokeDash/VRNStrokeDash.h"
 
 #include "FieldTyping.h"
 #include "Foundation/UndoManager.h"
 #include "Geometry/BezierPath.h"
 #include "Interface/Button.h"
+#include "Interface/ComboBox.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/SegmentedControl.h"
 #include "Interface/Window.h"
@@ -52,6 +59,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -352,8 +360,8 @@ TEST(FrameInspector, OutlineShowsTheEditorForOneStrokeAndMultipleForDifferentOne
     shown->select({first, second});
     const auto outline = shown->pane<DDVOutlineInspectorPane>(2, "DDVOutlineInspectorPane");
     ASSERT_TRUE(outline);
-    auto editor = asPlugInClass<DDVStrokeStyleEditor>(outline->activeStyleViewController(),
-                                                      "DDVStrokeStyleEditor");
+    auto editor = std::dynamic_pointer_cast<VRNDefaultStrokeStyleInspectorViewController>(
+        outline->activeStyleViewController());
     ASSERT_TRUE(editor) << "one shared line style shows its editor";
     EXPECT_EQ(outline->inspectedStyles().size(), 1);
 
@@ -373,8 +381,8 @@ TEST(FrameInspector, OutlineShowsTheEditorForOneStrokeAndMultipleForDifferentOne
     shown->select({second});
     typeInto(*editor->widthField(), "9");
     shown->select({first, second});
-    editor = asPlugInClass<DDVStrokeStyleEditor>(outline->activeStyleViewController(),
-                                                 "DDVStrokeStyleEditor");
+    editor = std::dynamic_pointer_cast<VRNDefaultStrokeStyleInspectorViewController>(
+        outline->activeStyleViewController());
     ASSERT_TRUE(editor);
     EXPECT_EQ(outline->inspectedStyles().size(), 2);
     EXPECT_FALSE(editor->widthField()->objectValue().isValid());
@@ -410,8 +418,8 @@ TEST(FrameInspector, ShadowBlurTypedInThePaneIsOneUndoStep)
     shown->select({frame});
     const auto shadow = shown->pane<DDVStyleSelectorPane>(3, "DDVShadowInspectorPane");
     ASSERT_TRUE(shadow);
-    const auto editor = asPlugInClass<DDVShadowStyleEditor>(shadow->activeStyleViewController(),
-                                                            "DDVShadowStyleEditor");
+    const auto editor = std::dynamic_pointer_cast<VRNDefaultShadowStyleInspectorViewController>(
+        shadow->activeStyleViewController());
     ASSERT_TRUE(editor) << (shadow->activeStyleViewController()
                                 ? shadow->activeStyleViewController()->identifier().toStdString()
                                 : std::string("none"));
@@ -481,4 +489,286 @@ TEST(WrapInspector, ModeAndDistancesAreOneUndoStepAndNoSelectionEditsTheFrameSty
     EXPECT_NEAR(style->valueForKey("rightContentFlowDistance").toDouble(), 21, 1e-9);
     EXPECT_NE(first->valueForKey("rightContentFlowDistance").toDouble(), 21);
     saveScreenshot(*shown, "wrap-inspector-frame-style");
+}
+
+namespace {
+
+const QString StockStrokes = QStringLiteral("StockStrokeStylesPlugIn");
+
+// Chooses the item at the index as a click in the open list does.
+void choosePopupItem(PopUpButton &popup, int index)
+{
+    auto *combo = qobject_cast<QComboBox *>(popup.controlWidget());
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+    testsupport::spinEventLoop(60);
+}
+
+KPLLineStrokeStylePtr strokeStyleOf(const KPLFrameRepresentationPtr &frame)
+{
+    return std::dynamic_pointer_cast<KPLLineStrokeStyle>(frame->lineStyle()->lineStrokeStyle());
+}
+
+std::shared_ptr<VRNDefaultStrokeStyleInspectorViewController>
+strokeEditorOf(const DDVOutlineInspectorPane &outline)
+{
+    return std::dynamic_pointer_cast<VRNDefaultStrokeStyleInspectorViewController>(
+        outline.activeStyleViewController());
+}
+
+// The frame's page written to a PDF and read back by poppler.
+QImage exportedPage(const InspectorWindow &shown, const QString &name)
+{
+    const auto views = VRNViewExporter::viewsToExport(*shown.view->documentView(), 0, 0, 0);
+    const QString path = QDir(testsupport::temporaryFolder()).filePath(name + ".pdf");
+    VRNViewExporter exporter(shown.view->documentViewModel());
+    Error error;
+    if (views.isEmpty() ||
+        !exporter.writePDF(views, 0, path, create<QORProgress>(qint64(views.size())), &error)) {
+        ADD_FAILURE() << error.localizedDescription().toStdString();
+        return {};
+    }
+    EXPECT_TRUE(testsupport::qpdfCheck(path));
+    const QImage page = testsupport::renderPDFWithPoppler(path);
+    page.save(testsupport::screenshotPath(name + QStringLiteral(".png")));
+    return page;
+}
+
+// The rectangle around the pixels darker than the paper.
+QRect inkBounds(const QImage &page)
+{
+    QRect bounds;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 200)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// Pixels darker than the paper inside the rectangle of the page.
+int inkIn(const QImage &page, const QRect &rect)
+{
+    int ink = 0;
+    for (int y = std::max(0, rect.top()); y <= std::min(page.height() - 1, rect.bottom()); ++y)
+        for (int x = std::max(0, rect.left()); x <= std::min(page.width() - 1, rect.right()); ++x)
+            if (qGray(page.pixel(x, y)) < 200)
+                ++ink;
+    return ink;
+}
+
+} // namespace
+
+// Each of the five stock strokes is chosen from the outline pane's menu as
+// one undo step, gets the editor of its kind, and is edited there as one
+// undo step; the page exported to a PDF shows each stroke.
+TEST(FrameInspector, StockStrokesAreChosenAndEditedInTheOutlinePane)
+{
+    ASSERT_TRUE(layoutviewtests::loadStockStrokeStylesPlugIn());
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    // In the middle of the page.
+    const auto frame = shown->addFrame(Rect(-120, -60, 240, 120));
+    frame->setOutlineVisiblyState(true);
+    shown->select({frame});
+    const auto outline = shown->pane<DDVOutlineInspectorPane>(2, "DDVOutlineInspectorPane");
+    ASSERT_TRUE(outline);
+    const struct
+    {
+        quint64 identifier;
+        const char *editor;
+        const char *editedKey;
+    } strokes[] = {
+        {1, "VRNDefaultStrokeStyleInspectorViewController", "lineWidth"},
+        {2, "DSSPRoughStrokeStyleEditorViewController", "lineWidth"},
+        {3, "DSSPZigZagStrokeStyleEditorViewController", "lineWidth"},
+        {4, "VRNDefaultStrokeStyleInspectorViewController", "lineWidth"},
+        {5, "DSSPathDecoratorStyleEditorViewController", "scale"},
+    };
+    for (const auto &stroke : strokes) {
+        SCOPED_TRACE(stroke.identifier);
+        const int index = outline->styleSelector()->indexOfItemWithRepresentedObject(
+            KPLStrokeStyleListEntry::dictionaryRepresentationWithCreatorClassName(
+                StockStrokes, stroke.identifier));
+        ASSERT_GE(index, 0) << "the stock strokes are in the menu";
+        int steps = shown->undo()->undoCount();
+        choosePopupItem(*outline->styleSelector(), index);
+        shown->refresh();
+        EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+        const auto style = strokeStyleOf(frame);
+        ASSERT_TRUE(style);
+        EXPECT_EQ(style->creatorClassName(), StockStrokes);
+        EXPECT_EQ(style->styleIdentifier(), stroke.identifier);
+        const auto editor = strokeEditorOf(*outline);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->identifier(), stroke.editor);
+        EXPECT_EQ(editor->inspectedObjects().size(), 1);
+
+        // The first number field of the editor: the width, or the
+        // decoration's scale.
+        std::shared_ptr<VRNNumberField> field = editor->widthField();
+        if (!field)
+            for (const ViewPtr &subview : editor->view()->subviews())
+                if ((field = std::dynamic_pointer_cast<VRNNumberField>(subview)))
+                    break;
+        ASSERT_TRUE(field);
+        steps = shown->undo()->undoCount();
+        typeInto(*field, "3");
+        shown->refresh();
+        EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+        const auto group = strokeStyleOf(frame)->rasterizerGroup();
+        // The path text's width is its plain stroke's, the group's first.
+        const auto edited =
+            stroke.identifier == 4 ? group->firstRasterizer() : group->lastRasterizer();
+        EXPECT_NEAR(edited->valueForKey(QString::fromLatin1(stroke.editedKey)).toDouble(), 3, 1e-9);
+        // The whole outline pane, which the panel shows scrolled.
+        outline->view()->widget()->grab().save(testsupport::screenshotPath(
+            QStringLiteral("outline-stock-stroke-%1.png").arg(stroke.identifier)));
+        if (stroke.identifier == 5)
+            continue; // a decoration without a decoration object draws nothing
+        const QImage page =
+            exportedPage(*shown, QStringLiteral("stock-stroke-%1").arg(stroke.identifier));
+        ASSERT_FALSE(page.isNull());
+        // The outline around the 240 x 120 frame, and nothing inside it.
+        const QRect ink = inkBounds(page);
+        EXPECT_NEAR(ink.width(), 240, 24);
+        EXPECT_NEAR(ink.height(), 120, 24);
+        EXPECT_GT(inkIn(page, QRect(ink.left(), ink.top(), 16, ink.height())), 20)
+            << "the left edge is drawn";
+        EXPECT_EQ(inkIn(page, ink.adjusted(40, 30, -40, -30)), 0) << "the inside stays empty";
+    }
+}
+
+// The dash editor edits the selected strokes live; Cancel puts back the
+// dash they had and leaves no undo step, OK is one undo step. The model
+// always holds dashes of its own, never the one the editor goes on
+// changing: for the plain, the rough and the zig-zag stroke alike.
+TEST(FrameInspector, DashEditorCancelRestoresTheDashAndOKIsOneStep)
+{
+    ASSERT_TRUE(layoutviewtests::loadStockStrokeStylesPlugIn());
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    VRNStrokeStyleProvider *stock = VRNStrokeStyleProvider::providerNamed(StockStrokes);
+    ASSERT_NE(stock, nullptr);
+    const auto outline = shown->pane<DDVOutlineInspectorPane>(2, "DDVOutlineInspectorPane");
+    ASSERT_TRUE(outline);
+    double x = 100;
+    for (const quint64 identifier : {quint64(0), quint64(2), quint64(3)}) {
+        SCOPED_TRACE(identifier);
+        const auto frame = shown->addFrame(Rect(x, 200, 100, 50));
+        x += 130;
+        if (identifier != 0)
+            frame->lineStyle()->setLineStrokeStyle(
+                stock->createStyleWithIdentifier(identifier, shown->shown->document->model()));
+        shown->select({frame});
+        const auto editor = strokeEditorOf(*outline);
+        ASSERT_TRUE(editor);
+        const auto dashOf = [&] {
+            const auto stroke = strokeStyleOf(frame)->rasterizerGroup()->lastRasterizer();
+            return objectFromVariant<VRNStrokeDash>(stroke->valueForKey(QStringLiteral("dash")));
+        };
+        const VRNStrokeDashPtr before = dashOf();
+        const auto dashes = editor->dashesPopUp();
+        const int custom =
+            dashes->indexOfItemWithTag(VRNDefaultStrokeStyleInspectorViewController::CustomDashTag);
+        ASSERT_GE(custom, 0);
+
+        const int steps = shown->undo()->undoCount();
+        for (const long code : {0L, 1L}) {
+            SCOPED_TRACE(code);
+            choosePopupItem(*dashes, custom);
+            const auto sheet = editor->dashEditor()->window();
+            ASSERT_TRUE(sheet->isVisible()) << "the sheet is open";
+            EXPECT_EQ(sheet->sheetParent(), shown->panel->window());
+            editor->dashEditor()->setDashCount(2);
+            typeInto(*editor->dashEditor()->lengthField(0), "9");
+            const VRNStrokeDashPtr live = dashOf();
+            ASSERT_TRUE(live) << "the edit shows at once";
+            EXPECT_NE(live, editor->dashEditor()->dash()) << "the model holds a copy";
+            EXPECT_EQ(shown->undo()->undoCount(), steps) << "live edits are no steps";
+            if (identifier == 0)
+                shown->panel->window()->widget()->grab().save(testsupport::screenshotPath(
+                    QStringLiteral("outline-dash-editor-%1.png").arg(code)));
+            if (code == 0)
+                editor->dashEditor()->cancel(nullptr);
+            else
+                editor->dashEditor()->ok(nullptr);
+            testsupport::spinEventLoop(60);
+            shown->refresh();
+            if (code == 0) {
+                EXPECT_EQ(dashOf(), before) << "Cancel restores the dash";
+            }
+        }
+        // Cancel left nothing; OK made one step that takes the dash back.
+        EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+        ASSERT_TRUE(dashOf());
+        EXPECT_NE(dashOf(), before);
+        EXPECT_NE(dashOf(), editor->dashEditor()->dash());
+        EXPECT_EQ(dashes->selectedItem()->tag(),
+                  VRNDefaultStrokeStyleInspectorViewController::CustomDashTag);
+        shown->undo()->undo();
+        shown->refresh();
+        EXPECT_EQ(dashOf(), before);
+    }
+}
+
+// A shadow switched on in the shadow pane gets the plain shadow and its
+// editor.
+TEST(FrameInspector, ShadowSwitchedOnGetsThePlainShadowAndItsEditor)
+{
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    const auto frame = shown->addFrame(Rect(200, 200, 100, 50));
+    frame->setShadowVisiblyState(false);
+    frame->setShadowStyle(nullptr);
+    shown->select({frame});
+    const auto shadow = shown->pane<DDVStyleSelectorPane>(3, "DDVShadowInspectorPane");
+    ASSERT_TRUE(shadow);
+    ASSERT_TRUE(shadow->visibleButton()->isEnabled());
+    auto *box = qobject_cast<QAbstractButton *>(shadow->visibleButton()->controlWidget());
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    testsupport::spinEventLoop(60);
+    shown->refresh();
+    EXPECT_TRUE(frame->shadowVisiblyState());
+    const auto style = std::dynamic_pointer_cast<KPLShadow>(frame->shadowStyle());
+    ASSERT_TRUE(style) << "the switched-on shadow has a style";
+    const auto editor = std::dynamic_pointer_cast<VRNDefaultShadowStyleInspectorViewController>(
+        shadow->activeStyleViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->shearTextField()->objectValues().size(), 11);
+    saveScreenshot(*shown, "frame-inspector-shadow-switched-on");
+
+    // A shear picked from the list: one undo step.
+    const int steps = shown->undo()->undoCount();
+    editor->shearTextField()->selectItemAtIndex(8);
+    shown->refresh();
+    EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+    const auto fill = std::dynamic_pointer_cast<KPLRasterizerGroupStyle>(style->shadowFillStyle());
+    ASSERT_TRUE(fill);
+    EXPECT_DOUBLE_EQ(fill->rasterizerGroup()
+                         ->lastRasterizer()
+                         ->valueForKey(QStringLiteral("shearAngle"))
+                         .toDouble(),
+                     30);
+}
+
+// A list registered while the panel is open joins the outline pane's menu,
+// and leaves it when it is unregistered.
+TEST(FrameInspector, OutlineMenuFollowsTheStrokeStyleServer)
+{
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    const auto outline = shown->pane<DDVOutlineInspectorPane>(2, "DDVOutlineInspectorPane");
+    ASSERT_TRUE(outline);
+    const auto server = KPLStrokeStyleServer::sharedStrokeStyleServer();
+    auto list = KPLStrokeStyleList::createWithName(QStringLiteral("Late"), QStringLiteral("Late"));
+    auto entry =
+        KPLStrokeStyleListEntry::createWithCreator(QStringLiteral("VRNStockStrokeStyles"), 9);
+    entry->setLocalizedName(QStringLiteral("Late Stroke"));
+    list->addEntry(entry);
+    server->registerList(list);
+    EXPECT_GE(outline->styleSelector()->indexOfItemWithTitle(QStringLiteral("Late Stroke")), 0);
+    server->unregisterList(list.get());
+    EXPECT_EQ(outline->styleSelector()->indexOfItemWithTitle(QStringLiteral("Late Stroke")), -1);
 }

@@ -4,6 +4,8 @@
 #include "VRNSorvinaCore.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "Views/VRNStyleProviders/VRNDefaultShadowStyleProvider.h"
+#include "Views/VRNStyleProviders/VRNStockStrokeStyles.h"
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
@@ -24,6 +26,9 @@ bool loadLayoutViewPlugIn()
 {
     static const bool loaded = [] {
         Application::sharedApplication();
+        // As at launch: the plain stroke and shadow before the plug-ins.
+        VRNStockStrokeStyles::sharedProvider();
+        VRNDefaultShadowStyleProvider::sharedProvider();
         const auto bundle = Bundle::bundleWithPath(
             QStringLiteral(SORVINA_BINARY_DIR "/Sorvina/PlugIns/StandardLayoutView.plugin"));
         Error error;
@@ -38,6 +43,31 @@ bool loadLayoutViewPlugIn()
             return false;
         auto *plugIn = dynamic_cast<VRNPlugInProtocol *>(side->sharedPlugInInstance().get());
         if (!plugIn || side->sharedPlugInInstance() != side->sharedPlugInInstance())
+            return false;
+        plugIn->applicationDidFinishLoadingPlugIns();
+        return true;
+    }();
+    return loaded;
+}
+
+bool loadStockStrokeStylesPlugIn()
+{
+    static const bool loaded = [] {
+        if (!loadLayoutViewPlugIn())
+            return false;
+        const auto bundle = Bundle::bundleWithPath(
+            QStringLiteral(SORVINA_BINARY_DIR "/Sorvina/PlugIns/StockStrokeStyles.plugin"));
+        Error error;
+        if (!bundle || !bundle->load(&error)) {
+            ADD_FAILURE() << error.localizedDescription().toStdString();
+            return false;
+        }
+        const Class *cls = bundle->principalClass();
+        auto *side = cls ? cls->classSide<VRNPlugInClassProtocol>() : nullptr;
+        if (!side || !side->initializePlugIn(bundle))
+            return false;
+        auto *plugIn = dynamic_cast<VRNPlugInProtocol *>(side->sharedPlugInInstance().get());
+        if (!plugIn)
             return false;
         plugIn->applicationDidFinishLoadingPlugIns();
         return true;

@@ -19,6 +19,9 @@ namespace layoutviewtests {
 // Loads the module once (after the framework's own pages pane, as at
 // launch) and lets it finish loading; false when it cannot be loaded.
 bool loadLayoutViewPlugIn();
+// Loads the stock stroke styles plug-in too (once per process), as the
+// program does: its strokes join the outline pane's menu made after it.
+bool loadStockStrokeStylesPlugIn();
 
 struct LayoutWindow
 {
