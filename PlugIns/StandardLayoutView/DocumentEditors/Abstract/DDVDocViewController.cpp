@@ -76,6 +76,7 @@ PLATFORM_DEFINE_CLASS(DDVDocViewController, [](Class &c) {
     c.addAction(QStringLiteral("paste:"), &DDVDocViewController::paste);
     c.addAction(QStringLiteral("pasteAtOriginalPosition:"),
                 &DDVDocViewController::pasteAtOriginalPosition);
+    c.addAction(QStringLiteral("importAndPlace:"), &DDVDocViewController::importAndPlace);
     // Abstract: no identifier, so it is never registered.
     c.setClassSide<VRNEditorViewControllerClassSide>(
         std::make_shared<VRNEditorViewControllerClassSide>());
