@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationController.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLObject/KPLObject.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
@@ -78,8 +79,11 @@ void giveKeysBackToDocument(const VRNFrameMaskEditMode *mode)
         window->makeFirstResponder(host);
 }
 
-void presentMaskPanelError(const platform::Error &error)
+// Shown on the edited document's view, else by the application.
+void presentMaskPanelError(const VRNFrameMaskEditMode *mode, const platform::Error &error)
 {
+    if (auto *host = mode ? mode->hostingDocViewHost() : nullptr; host && host->presentError(error))
+        return;
     const auto &hooks = VRNAppKit::commandEntryHooks();
     if (hooks.presentError)
         hooks.presentError(error);
@@ -367,11 +371,14 @@ void VRNFrameMaskEditorWindowController::endSliderSequence()
         contentRepresentationDidChange();
         return;
     }
+    if (error.isNull())
+        error = platform::Error::withDescription(platform::PlatformErrorDomain, 0,
+                                                 maskPanelString("ScaleFailed"));
     // A sequence left open would take every later command of the document
     // into it: it is aborted now, taking the drag's scalings back.
     platform::Error abortError;
     if (!VRNAppKit::abortCommandSequence(sequence, &abortError))
         platform::log(abortError.localizedDescription());
     contentRepresentationDidChange();
-    presentMaskPanelError(error);
+    presentMaskPanelError(m_editMode.lock().get(), error);
 }

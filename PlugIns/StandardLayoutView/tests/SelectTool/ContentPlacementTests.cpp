@@ -282,28 +282,26 @@ TEST(ContentPlacement, OneSelectedFrameTakesThePastedPictureOtherwiseThePlacemen
 
 namespace {
 
-// File > Import and Place, chosen from the menu while a timer answers the
+// Import and Place sent as its menu item sends it, while a timer answers the
 // import panel with the names (in the folder) as a user types them.
-void importAndPlaceFiles(const QTemporaryDir &folder, const QString &names)
+void importAndPlaceFiles(ToolWindow &window, const QTemporaryDir &folder, const QString &names)
 {
-    auto main = create<Menu>(QStringLiteral("Main"));
-    auto file = create<Menu>(QStringLiteral("File"));
-    file->addItemWithTitle(QStringLiteral("Import and Place"), QStringLiteral("importAndPlace:"),
-                           QString());
-    auto item = create<MenuItem>(QStringLiteral("File"), QString());
-    item->setSubmenu(file);
-    main->addItem(item);
-    Application::sharedApplication()->setMainMenu(main);
     bool answered = false;
-    QTimer::singleShot(300, [&] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || answered)
             return;
         answered = true;
         dialog->setDirectory(folder.path());
         testsupport::answerFileDialog(dialog, names);
     });
-    file->performActionForItemAtIndex(0);
+    poll.start(200);
+    window.shown->window->makeKeyAndOrderFront(nullptr);
+    window.shown->window->makeFirstResponder(window.canvas);
+    EXPECT_TRUE(Application::sharedApplication()->sendAction(QStringLiteral("importAndPlace:"),
+                                                             nullptr, nullptr));
+    testsupport::spinUntil([&] { return answered; }, 3000);
     EXPECT_TRUE(answered) << "no import panel";
     testsupport::spinEventLoop(100);
 }
@@ -329,7 +327,7 @@ TEST(ContentPlacement, ImportAndPlaceFillsTheOneSelectedFrameOrStartsThePlacemen
     click(*window, Point(c.x, c.y + 150));
     click(*window, Point(c.x - 220, c.y + 25));
     ASSERT_EQ(selectedFrames(*window).size(), 1);
-    importAndPlaceFiles(folder, QStringLiteral("\"a.png\" \"b.png\""));
+    importAndPlaceFiles(*window, folder, QStringLiteral("\"a.png\" \"b.png\""));
     ASSERT_TRUE(testsupport::spinUntil([&] { return placedContentOf(left) != nullptr; }));
     EXPECT_TRUE(testsupport::spinUntil([] {
         const auto active = editModeManager()->activeEditMode();
@@ -343,12 +341,11 @@ TEST(ContentPlacement, ImportAndPlaceFillsTheOneSelectedFrameOrStartsThePlacemen
     // Without a selected frame both files go to the placement cursor.
     click(*window, Point(c.x, c.y + 150));
     ASSERT_TRUE(selectedFrames(*window).isEmpty());
-    importAndPlaceFiles(folder, QStringLiteral("\"a.png\" \"b.png\""));
+    importAndPlaceFiles(*window, folder, QStringLiteral("\"a.png\" \"b.png\""));
     const auto placement = activePlacement();
     ASSERT_TRUE(placement);
     EXPECT_EQ(placement->numberOfRemainingItems(), 2u);
     click(*window, Point(c.x + 100, c.y));
     EXPECT_TRUE(
         testsupport::spinUntil([&] { return placedFramesOf(*window).size() == before + 1; }));
-    Application::sharedApplication()->setMainMenu(nullptr);
 }

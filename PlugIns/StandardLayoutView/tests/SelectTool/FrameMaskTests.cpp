@@ -208,7 +208,8 @@ TEST(FrameMask, AMaskHandleDragResizesTheFrameAloneAndEscapeRestores)
     MaskSession session = openMaskSession();
     ASSERT_TRUE(session.window);
     ToolWindow &window = *session.window;
-    const auto mode = placePictureAt(window, window.centre());
+    const Point c = window.centre();
+    const auto mode = placePictureAt(window, c);
     ASSERT_TRUE(mode);
     const auto frame = mode->frameView();
     const auto content = mode->contentView();
@@ -225,7 +226,14 @@ TEST(FrameMask, AMaskHandleDragResizesTheFrameAloneAndEscapeRestores)
         testsupport::spinEventLoop(50);
     });
     EXPECT_TRUE(near(sizeOf(documentRectOf(frame)), sizeOf(frameBefore), 1e-6));
-    EXPECT_EQ(activeMaskMode(), mode);
+    // Escape also ends the mask editing; the context menu's action starts it
+    // again for the selected frame.
+    EXPECT_NE(activeMaskMode(), mode);
+    EXPECT_EQ(frame->editState(), KPXEditState::Closed);
+    click(window, Point(c.x, c.y + 200));
+    click(window, c);
+    window.canvas->editFrameMask(nullptr);
+    ASSERT_EQ(activeMaskMode(), mode);
 
     drag(window, corner, inward);
     const Rect frameAfter = documentRectOf(frame);
@@ -247,55 +255,89 @@ TEST(FrameMask, ASliderDragIsOneUndoStepScalingTheContentUniformly)
     ToolWindow &window = *session.window;
     const auto mode = placePictureAt(window, window.centre());
     ASSERT_TRUE(mode);
-    const auto prefix = contentPrefixOf(*mode);
-    ASSERT_TRUE(prefix);
-    const double xBefore = prefix->xScale(), yBefore = prefix->yScale();
+    // Undo puts back a prefix of its own: the content's prefix is read anew.
+    const auto scales = [&] {
+        const auto prefix = contentPrefixOf(*mode);
+        return prefix ? Point(prefix->xScale(), prefix->yScale()) : Point();
+    };
+    const double xBefore = scales().x, yBefore = scales().y;
+    ASSERT_GT(xBefore, 0);
     const auto panel = mode->HUDWindowController();
     const auto slider = panel->scalingSlider();
     EXPECT_NEAR(slider->doubleValue(), std::min(100.0, std::max(xBefore, yBefore) * 100), 0.05);
 
     auto *knob = qobject_cast<QSlider *>(slider->controlWidget());
     ASSERT_TRUE(knob);
-    QStyleOptionSlider option;
-    option.initFrom(knob);
-    option.orientation = knob->orientation();
-    option.minimum = knob->minimum();
-    option.maximum = knob->maximum();
-    option.sliderPosition = knob->sliderPosition();
-    option.sliderValue = knob->value();
-    const QRect handle =
-        knob->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, knob);
-    const QRect groove =
-        knob->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, knob);
-    // The knob's centre for a value in percent (the slider runs from 1 to 100).
-    const auto knobX = [&](double percent) {
-        const int span = groove.width() - handle.width();
-        const int position = QStyle::sliderPositionFromValue(
-            knob->minimum(), knob->maximum(), int(std::lround((percent - 1) / 99 * 10000)), span);
-        return groove.left() + position + handle.width() / 2;
-    };
     QWidget *top = window.shown->window->widget();
-    const int knobY = handle.center().y();
-    const int undoSteps = window.shown->document->undoManager()->undoCount();
-    QTest::mousePress(window.handle(), Qt::LeftButton, {}, knob->mapTo(top, handle.center()));
-    for (double percent : {45.0, 52.0, 60.0}) {
-        QTest::mouseMove(window.handle(), knob->mapTo(top, QPoint(knobX(percent), knobY)));
-        testsupport::spinEventLoop(30);
-    }
-    EXPECT_TRUE(panel->commandSequence());
-    const double chosen = slider->doubleValue();
-    QTest::mouseRelease(window.handle(), Qt::LeftButton, {},
-                        knob->mapTo(top, QPoint(knobX(60), knobY)));
-    testsupport::spinEventLoop(50);
+    // Presses the knob where it is, moves it over the values (percent; the
+    // slider runs from 1 to 100) and lets it go; `during` runs before the
+    // release.
+    const auto dragKnob = [&](const QList<double> &percents, const std::function<void()> &during) {
+        QStyleOptionSlider option;
+        option.initFrom(knob);
+        option.orientation = knob->orientation();
+        option.minimum = knob->minimum();
+        option.maximum = knob->maximum();
+        option.sliderPosition = knob->sliderPosition();
+        option.sliderValue = knob->value();
+        const QRect handle = knob->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                           QStyle::SC_SliderHandle, knob);
+        const QRect groove = knob->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                           QStyle::SC_SliderGroove, knob);
+        const auto at = [&](double percent) {
+            const int span = groove.width() - handle.width();
+            const int position =
+                QStyle::sliderPositionFromValue(knob->minimum(), knob->maximum(),
+                                                int(std::lround((percent - 1) / 99 * 10000)), span);
+            return knob->mapTo(
+                top, QPoint(groove.left() + position + handle.width() / 2, handle.center().y()));
+        };
+        QTest::mousePress(window.handle(), Qt::LeftButton, {}, knob->mapTo(top, handle.center()));
+        for (double percent : percents) {
+            QTest::mouseMove(window.handle(), at(percent));
+            testsupport::spinEventLoop(30);
+        }
+        if (during)
+            during();
+        QTest::mouseRelease(window.handle(), Qt::LeftButton, {}, at(percents.last()));
+        testsupport::spinEventLoop(50);
+    };
+    const auto undo = window.shown->document->undoManager();
+    const int undoSteps = undo->undoCount();
+    double chosen = 0;
+    dragKnob({45, 52, 60}, [&] {
+        EXPECT_TRUE(panel->commandSequence());
+        chosen = slider->doubleValue();
+    });
     EXPECT_FALSE(panel->commandSequence());
     EXPECT_NEAR(chosen, 60, 1.5);
-    EXPECT_NEAR(prefix->xScale(), slider->doubleValue() / 100, 1e-9);
-    EXPECT_NEAR(prefix->yScale(), slider->doubleValue() / 100, 1e-9);
+    EXPECT_NEAR(scales().x, slider->doubleValue() / 100, 1e-9);
+    EXPECT_NEAR(scales().y, slider->doubleValue() / 100, 1e-9);
     window.screenshot(QStringLiteral("frame-mask-slider.png"));
-    EXPECT_EQ(window.shown->document->undoManager()->undoCount(), undoSteps + 1);
-    window.shown->document->undoManager()->undo();
-    EXPECT_NEAR(prefix->xScale(), xBefore, 1e-9);
-    EXPECT_NEAR(prefix->yScale(), yBefore, 1e-9);
+    EXPECT_EQ(undo->undoCount(), undoSteps + 1);
+    undo->undo();
+    EXPECT_NEAR(scales().x, xBefore, 1e-9);
+    EXPECT_NEAR(scales().y, yBefore, 1e-9);
+
+    // A drag whose undo step cannot be made (its sequence holds a command
+    // without a document) is taken back at once and the error shown; no
+    // sequence stays open to swallow later changes.
+    QStringList alerts;
+    const auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        alerts.append(alert.messageText());
+        return FirstButtonReturn;
+    });
+    const int stepsBeforeFailure = undo->undoCount();
+    dragKnob({40, 70}, [&] {
+        ASSERT_TRUE(panel->commandSequence());
+        panel->commandSequence()->prependCommand(create<VRNScaleItemCmd>());
+    });
+    Alert::setModalHandler(previous);
+    EXPECT_FALSE(panel->commandSequence());
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_NEAR(scales().x, xBefore, 1e-9);
+    EXPECT_NEAR(scales().y, yBefore, 1e-9);
+    EXPECT_EQ(undo->undoCount(), stepsBeforeFailure);
 
     // A content scaled above 100 % shows the slider at 100.
     ASSERT_TRUE(VRNAppKit::createAndProcessCommandOfClass(
@@ -319,6 +361,7 @@ TEST(FrameMask, ThePushNeedsExactlyOnePictureFrameAndBeepsOtherwise)
     const Point c = window.centre();
     const auto empty = addFrame(window, Rect(c.x - 250, c.y - 40, 100, 80));
     ASSERT_TRUE(empty);
+    click(window, Point(c.x, c.y + 200));
     int beeps = 0;
     const auto previous = setBeepHandler([&] { ++beeps; });
     const auto manager = editModeManager();
@@ -328,19 +371,32 @@ TEST(FrameMask, ThePushNeedsExactlyOnePictureFrameAndBeepsOtherwise)
     {
         const char *what;
         std::function<void()> select;
+        qsizetype selected;
     };
     const auto mode = placePictureAt(window, c);
     ASSERT_TRUE(mode);
     pressKey(window, Qt::Key_Return);
     ASSERT_EQ(manager->activeEditMode(), before);
+    const Point second(c.x + 200, c.y);
+    click(window, Point(c.x, c.y + 200));
+    ASSERT_EQ(placePictureAt(window, second), mode);
+    pressKey(window, Qt::Key_Return);
+    ASSERT_EQ(manager->activeEditMode(), before);
     const Case cases[] = {
-        {"nothing selected", [&] { click(window, Point(c.x, c.y + 200)); }},
-        {"a frame without a picture", [&] { click(window, Point(c.x - 250, c.y)); }},
-        {"two frames", [&] { click(window, Point(c.x, c.y), Qt::ShiftModifier); }},
+        {"nothing selected", [&] { click(window, Point(c.x, c.y + 200)); }, 0},
+        {"a frame without a picture", [&] { click(window, Point(c.x - 200, c.y)); }, 1},
+        {"two picture frames",
+         [&] {
+             click(window, Point(c.x, c.y + 200));
+             click(window, c);
+             click(window, second, Qt::ShiftModifier);
+         },
+         2},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         k.select();
+        ASSERT_EQ(selectedFrames(window).size(), k.selected);
         EXPECT_FALSE(window.canvas->canEditFrameMask());
         const int beepsBefore = beeps;
         window.canvas->editFrameMask(nullptr);
@@ -365,6 +421,7 @@ TEST(FrameMask, AClickOnNothingEndsTheModeAndActsInTheModeBelow)
     const Point c = window.centre();
     const auto other = addFrame(window, Rect(c.x + 150, c.y - 40, 80, 80));
     ASSERT_TRUE(other);
+    click(window, Point(c.x, c.y + 200));
     const auto mode = placePictureAt(window, c);
     ASSERT_TRUE(mode);
     const auto frame = mode->frameView();
@@ -386,6 +443,7 @@ TEST(FrameMask, SelectingAnotherObjectEndsTheModeOnTheNextTurn)
     ToolWindow &window = *session.window;
     const Point c = window.centre();
     ASSERT_TRUE(addFrame(window, Rect(c.x + 150, c.y - 40, 80, 80)));
+    click(window, Point(c.x, c.y + 200));
     const auto mode = placePictureAt(window, c);
     ASSERT_TRUE(mode);
     mode->selectAll(nullptr);

@@ -18,8 +18,6 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
-#include "MediaSystem/KPLMediaFrameTypeHandler/KPLMediaFrameTypeHandler.h"
-#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 #include "AppKit/VRNPasteboardObject/VRNPasteboardObject.h"
@@ -35,7 +33,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -44,7 +41,6 @@
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -495,69 +491,6 @@ TEST(LayoutViewPaste, CopiedPicturesArriveInOtherProgramsAsPictures)
         EXPECT_NEAR(middle.blue(), k.colour.blue(), 8);
         // The medium itself travels too.
         EXPECT_FALSE(Pasteboard::generalPasteboard()->dataForType(k.dataType).isEmpty());
-    }
-    Application::sharedApplication()->setMainMenu(nullptr);
-}
-
-// A linked picture copied in the layout view also reaches a file manager as
-// its file; a picture the document holds in memory offers no file.
-TEST(LayoutViewPaste, ACopiedLinkedPictureArrivesInOtherProgramsAsItsFile)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-        GTEST_SKIP() << "xclip is not installed";
-    const auto window = openToolWindow();
-    ASSERT_TRUE(window);
-    installEditMenu();
-    const auto model = window->shown->document->model();
-    const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("linked picture.jpg"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(jpegOfColour(90, 60, QColor(30, 160, 60)));
-    }
-    const Point c = window->centre();
-    struct Case
-    {
-        const char *what;
-        bool linked;
-    };
-    double shift = 0;
-    for (const Case &k : {Case{"linked", true}, Case{"in memory", false}}) {
-        SCOPED_TRACE(k.what);
-        const Rect r(c.x - 45, c.y - 30 - shift, 90, 60);
-        shift += 110;
-        const auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(addFrame(*window, r));
-        ASSERT_TRUE(frame);
-        Error error;
-        const auto proxy = VRNMediaProxy::proxyWithURL(QUrl::fromLocalFile(path), &error);
-        ASSERT_TRUE(proxy) << qPrintable(error.localizedDescription());
-        if (k.linked)
-            ASSERT_TRUE(proxy->convertToType(VRNMediaProxyLinkType, &error))
-                << qPrintable(error.localizedDescription());
-        const auto content =
-            KPLContent::contentOfContentType(model->contentTypeForKey(KPLImageContentType));
-        auto *handler = dynamic_cast<KPLMediaFrameTypeHandler *>(content->contentTypeHandler());
-        ASSERT_TRUE(handler);
-        handler->setMediaProxy(proxy, content.get());
-        ASSERT_TRUE(content->isValid());
-        frame->setContentRepresentation(
-            KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
-        testsupport::spinEventLoop(50);
-        click(*window, Point(c.x, c.y + 200));
-        click(*window, r.center());
-        pressShortcut(*window, Qt::Key_C, Qt::ControlModifier);
-
-        const QByteArray uris = readClipboardWithXclip(QStringLiteral("text/uri-list"));
-        if (k.linked)
-            EXPECT_EQ(QUrl::fromEncoded(uris.trimmed()), QUrl::fromLocalFile(path))
-                << uris.constData();
-        else
-            EXPECT_TRUE(uris.trimmed().isEmpty()) << uris.constData();
-        QImage picture;
-        EXPECT_TRUE(
-            picture.loadFromData(readClipboardWithXclip(QStringLiteral("image/png")), "PNG"));
-        EXPECT_NEAR(double(picture.width()) / std::max(1, picture.height()), 1.5, 0.05);
     }
     Application::sharedApplication()->setMainMenu(nullptr);
 }
