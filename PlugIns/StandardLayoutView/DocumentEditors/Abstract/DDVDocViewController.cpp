@@ -345,8 +345,13 @@ bool DDVDocViewController::pasteContent(const Pasteboard &pasteboard)
                 auto command = VRNAppKit::createCommand<VRNSetContentCmd>();
                 command->setAdjustRule(PasteReplaceAdjustRule);
                 if (!command->prepareWithContent(content, frame, &error) ||
-                    !VRNAppKit::processCommand(command, &error))
+                    !VRNAppKit::processCommand(command, &error)) {
                     shown->presentError(error);
+                    return;
+                }
+                // The user fits the pasted content in its frame at once.
+                if (shown->canEditFrameMask())
+                    shown->editFrameMask(nullptr);
             },
             [weakView](KPLContentImportOperation &, const Error &error) {
                 if (const auto shown = weakView.lock())

@@ -267,6 +267,12 @@ TEST(ContentPlacement, OneSelectedFrameTakesThePastedPictureOtherwiseThePlacemen
     ASSERT_TRUE(testsupport::spinUntil([&] { return placedContentOf(left) != nullptr; }));
     EXPECT_FALSE(activePlacement());
     EXPECT_EQ(placedFramesOf(*window).size(), before);
+    // The frame mask mode follows, so that the user can fit the picture.
+    EXPECT_TRUE(testsupport::spinUntil([] {
+        const auto active = editModeManager()->activeEditMode();
+        return active && active->identifier() == VRNFrameMaskEditModeIdentifier;
+    }));
+    pressKey(*window, Qt::Key_Return);
     window->shown->document->undoManager()->undo();
     EXPECT_FALSE(placedContentOf(left));
 
