@@ -30,10 +30,12 @@ void VRNSorvinaAppDelegate::init()
 
 QStringList VRNSorvinaAppDelegate::frameworkEditModeClassNames()
 {
-    // The frame mask mode joins this list with its class.
-    return {QStringLiteral("VRNFrameCreationEditMode"), QStringLiteral("VRNPipingEditMode"),
-            QStringLiteral("VRNHandEditMode"), QStringLiteral("VRNVectorPathCreationEditMode"),
-            QStringLiteral("VRNContentPlacementEditMode")};
+    return {QStringLiteral("VRNFrameCreationEditMode"),
+            QStringLiteral("VRNPipingEditMode"),
+            QStringLiteral("VRNHandEditMode"),
+            QStringLiteral("VRNVectorPathCreationEditMode"),
+            QStringLiteral("VRNContentPlacementEditMode"),
+            QStringLiteral("VRNFrameMaskEditMode")};
 }
 
 QList<std::shared_ptr<VRNEditMode>>

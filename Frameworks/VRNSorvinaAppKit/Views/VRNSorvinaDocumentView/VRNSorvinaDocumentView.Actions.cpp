@@ -2,6 +2,7 @@
 
 #include "Dialogs/VRNDocumentGridEditor/VRNDocumentGridEditor.h"
 #include "Dialogs/VRNHelplineDialogs/VRNHelplineDialogs.h"
+#include "EditModes/VRNFrameMaskEditMode/VRNFrameMaskEditMode.h"
 #include "EditModes/VRNHandEditMode/VRNHandEditMode.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -43,8 +44,6 @@ const QString VRNGUIElementOrderDocument = QStringLiteral("VRNGUIElementOrderDoc
 namespace {
 
 const QString DocViewStrings = QStringLiteral("VRNDocView");
-// The identifier of the frame-mask edit mode.
-const QString FrameMaskEditModeIdentifier = QStringLiteral("VRNFrameMaskEditModeIdentifier");
 
 QString docViewString(const QString &key)
 {
@@ -192,15 +191,14 @@ void VRNSorvinaDocumentView::updateTextFields(Object *)
 bool VRNSorvinaDocumentView::canEditFrameMask() const
 {
     const auto descriptor = selectionDescriptor();
-    // Every frame view may have its mask edited until frame kinds say
-    // otherwise.
-    return descriptor && descriptor->selectedFrameViews().size() == 1;
+    return descriptor &&
+           VRNFrameMaskEditMode::frameViewsThatAllowMaskEditing(*descriptor).size() == 1;
 }
 
 void VRNSorvinaDocumentView::editFrameMask(Object *)
 {
     const auto manager = VRNEditModeManager::sharedEditModeManager();
-    if (const auto mode = manager->editModeWithIdentifier(FrameMaskEditModeIdentifier))
+    if (const auto mode = manager->editModeWithIdentifier(VRNFrameMaskEditModeIdentifier))
         manager->pushEditModeToStack(mode, nullptr);
 }
 

@@ -330,9 +330,12 @@ QStringList KPLMediaFrameTypeHandler::writableTypesForPasteboard(const platform:
     const auto proxy = mediaProxyOfContent(content);
     if (!proxy || proxy->isMissing() || proxy->mediaUTI().isEmpty())
         return {};
-    if (proxy->mediaUTI() == platform::TypePNG)
-        return {proxy->mediaUTI()};
-    return {proxy->mediaUTI(), platform::TypePNG};
+    // The medium's file first, then its bytes, then a picture of it.
+    QStringList types = proxy->writableTypesForPasteboard();
+    for (const QString &type : {proxy->mediaUTI(), platform::TypePNG})
+        if (!types.contains(type))
+            types.append(type);
+    return types;
 }
 
 QVariant KPLMediaFrameTypeHandler::pasteboardPropertyListForType(const QString &type,
@@ -341,6 +344,8 @@ QVariant KPLMediaFrameTypeHandler::pasteboardPropertyListForType(const QString &
     const auto proxy = mediaProxyOfContent(content);
     if (!proxy || proxy->isMissing())
         return {};
+    if (const QVariant own = proxy->pasteboardPropertyListForType(type); own.isValid())
+        return own;
     if (type == proxy->mediaUTI()) {
         const QByteArray data = proxy->data();
         return data.isEmpty() ? QVariant() : QVariant(data);

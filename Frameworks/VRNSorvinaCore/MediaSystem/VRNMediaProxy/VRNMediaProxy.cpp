@@ -599,6 +599,47 @@ VRNMediaProxy::fileWrapperForEmbeddedMediaFoundIn(platform::FileWrapperPtr *fold
     return entry;
 }
 
+namespace {
+
+const QString MediaProxyFileURLType = QStringLiteral("public.file-url");
+
+} // namespace
+
+// The file of the medium for the pasteboard: the embedded file, or the file
+// a link leads to; never the source of an in-memory medium, which is not
+// what the document holds.
+QUrl VRNMediaProxy::pasteboardFileURL() const
+{
+    Guard guard(m_lock);
+    QUrl url;
+    if (m_type == VRNMediaProxyEmbeddedType) {
+        platform::Error error;
+        url = embeddedFileURL(&error);
+        if (!error.isNull())
+            return {};
+    } else if (m_type == VRNMediaProxyLinkType) {
+        url = fileURL();
+    }
+    return url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile() ? url : QUrl();
+}
+
+QStringList VRNMediaProxy::writableTypesForPasteboard() const
+{
+    if (pasteboardFileURL().isEmpty())
+        return {};
+    return {MediaProxyFileURLType};
+}
+
+QVariant VRNMediaProxy::pasteboardPropertyListForType(const QString &type) const
+{
+    if (type != MediaProxyFileURLType)
+        return {};
+    const QUrl url = pasteboardFileURL();
+    if (url.isEmpty())
+        return {};
+    return QVariant(url.toEncoded() + "\r\n");
+}
+
 QUrl VRNMediaProxy::embeddedFileURL(platform::Error *error) const
 {
     Guard guard(m_lock);

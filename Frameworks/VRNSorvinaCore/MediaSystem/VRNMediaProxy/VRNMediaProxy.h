@@ -177,6 +177,15 @@ class VRNMediaProxy : public VRNObservableObject,
     fileWrapperForEmbeddedMediaFoundIn(platform::FileWrapperPtr *folder) const;
     // The embedded file on disk, when the package and the file are there.
     QUrl embeddedFileURL(platform::Error *error = nullptr) const;
+
+    // ---- Pasteboard writing: the proxy writes itself as its file, so a
+    // file manager or another program can take the medium's file.
+    // The file URL type ("public.file-url") for an embedded medium whose
+    // file is found and for a link that resolves; empty otherwise.
+    QStringList writableTypesForPasteboard() const;
+    // For the file URL type, the file's URL as a URI list line; invalid for
+    // any other type or without a file.
+    QVariant pasteboardPropertyListForType(const QString &type) const;
     platform::FileWrapperPtr fileWrapperForBookmark(platform::Error *error) const;
     // Refreshes an embedded medium from its source file.
     bool updateFileWrapperForBookmark(const platform::FileWrapperPtr &wrapper,
@@ -276,6 +285,7 @@ class VRNMediaProxy : public VRNObservableObject,
     static void waitForSourceComparisons();
 
 private:
+    QUrl pasteboardFileURL() const;
     // A field read or written under the proxy's lock.
     template <typename T> T guarded(const T &field) const
     {

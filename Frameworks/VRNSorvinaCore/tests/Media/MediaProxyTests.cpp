@@ -592,3 +592,44 @@ TEST(MediaPackage, ReopenedInAnotherProcess)
     // The opened model's media are indexed: two pictures and a PDF.
     EXPECT_EQ(document->mediaManager()->mediaEntities().size(), 3);
 }
+
+// Copied, a linked medium offers its file (a file manager pastes the file);
+// a medium the document holds in memory, or a link that leads nowhere,
+// offers none.
+TEST(MediaProxy, ALinkWritesItsFileToThePasteboard)
+{
+    coretests::TestDomainScope scope;
+    const VRNDocumentPtr document = scope.makeDocument();
+    const QString folder = testsupport::temporaryFolder();
+    const QString path = writeFileIn(folder, QStringLiteral("linked picture.png"),
+                                     testsupport::pngOfColor(6, 3, Qt::red));
+    const QString fileURLType = QStringLiteral("public.file-url");
+    const auto linkTo = [&](const QString &file) {
+        return decodedProxy(
+            {{QStringLiteral("type"), 2},
+             {QStringLiteral("mediaUTI"), platform::TypePNG},
+             {QStringLiteral("fileName"), QStringLiteral("linked picture.png")},
+             {QStringLiteral("bookmarkData"),
+              VRNMediaProxy::bookmarkDataForURL(QUrl::fromLocalFile(file), nullptr)}},
+            document);
+    };
+    const auto linked = linkTo(path);
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->writableTypesForPasteboard(), QStringList{fileURLType});
+    const QByteArray line = linked->pasteboardPropertyListForType(fileURLType).toByteArray();
+    EXPECT_EQ(QUrl::fromEncoded(line.trimmed()), QUrl::fromLocalFile(path));
+    EXPECT_TRUE(line.endsWith("\r\n"));
+    EXPECT_FALSE(linked->pasteboardPropertyListForType(platform::TypePNG).isValid());
+
+    const auto inMemory = VRNMediaProxy::proxyWithURL(QUrl::fromLocalFile(path), nullptr);
+    ASSERT_NE(inMemory, nullptr);
+    EXPECT_TRUE(inMemory->writableTypesForPasteboard().isEmpty());
+    EXPECT_FALSE(inMemory->pasteboardPropertyListForType(fileURLType).isValid());
+
+    const QString gone =
+        writeFileIn(folder, QStringLiteral("gone.png"), testsupport::pngOfColor(2, 2, Qt::blue));
+    const auto dangling = linkTo(gone);
+    ASSERT_NE(dangling, nullptr);
+    ASSERT_TRUE(QFile::remove(gone));
+    EXPECT_TRUE(dangling->writableTypesForPasteboard().isEmpty());
+}

@@ -76,6 +76,7 @@ PLATFORM_DEFINE_CLASS(DDVDocViewController, [](Class &c) {
     c.addAction(QStringLiteral("paste:"), &DDVDocViewController::paste);
     c.addAction(QStringLiteral("pasteAtOriginalPosition:"),
                 &DDVDocViewController::pasteAtOriginalPosition);
+    c.addAction(QStringLiteral("importAndPlace:"), &DDVDocViewController::importAndPlace);
     // Abstract: no identifier, so it is never registered.
     c.setClassSide<VRNEditorViewControllerClassSide>(
         std::make_shared<VRNEditorViewControllerClassSide>());
@@ -344,8 +345,13 @@ bool DDVDocViewController::pasteContent(const Pasteboard &pasteboard)
                 auto command = VRNAppKit::createCommand<VRNSetContentCmd>();
                 command->setAdjustRule(PasteReplaceAdjustRule);
                 if (!command->prepareWithContent(content, frame, &error) ||
-                    !VRNAppKit::processCommand(command, &error))
+                    !VRNAppKit::processCommand(command, &error)) {
                     shown->presentError(error);
+                    return;
+                }
+                // The user fits the pasted content in its frame at once.
+                if (shown->canEditFrameMask())
+                    shown->editFrameMask(nullptr);
             },
             [weakView](KPLContentImportOperation &, const Error &error) {
                 if (const auto shown = weakView.lock())

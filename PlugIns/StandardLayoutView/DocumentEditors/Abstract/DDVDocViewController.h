@@ -6,7 +6,11 @@
 
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 
+#include <QUrl>
+#include <QVariantMap>
+
 class DDVPageSequenceDocView;
+class KPLShapeRepresentation;
 class KPLSheetView;
 class KPXAbstractView;
 class VRNPasteboardObject;
@@ -57,6 +61,12 @@ class DDVDocViewController : public VRNSvDocumentEditorViewController
                                    const std::shared_ptr<KPLSheetView> &sheet,
                                    bool prefersOriginalPos, platform::Error *error);
 
+    // ---- Import and Place: the files chosen in the import panel become the
+    // content of the one unprotected selected frame that takes the first of
+    // them (the frame mask mode follows), else the user places them one by
+    // one. A mode that imports in its own way is handed the files instead.
+    void importAndPlace(platform::Object *sender);
+
     // ---- Imposing: spreads of the sequence, taken from the document's model.
     quint64 numberOfViewsToImposeForDocView(VRNKPLDocViewProtocol &host) override;
     std::shared_ptr<KPXAbstractView>
@@ -90,4 +100,7 @@ private:
     // by one by the user with the placement cursor. False when there is
     // nothing to paste.
     bool pasteContent(const platform::Pasteboard &pasteboard);
+    QList<std::shared_ptr<KPXAbstractView>> editableSelectedFrameViews() const;
+    void importFileIntoFrame(const QUrl &url, const QVariantMap &options,
+                             const std::shared_ptr<KPLShapeRepresentation> &frame);
 };

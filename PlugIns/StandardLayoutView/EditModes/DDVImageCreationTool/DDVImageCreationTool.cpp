@@ -2,6 +2,8 @@
 
 #include "MediaSystem/VRNKPLImport/VRNKPLImport.h"
 
+#include "EditModes/VRNFrameMaskEditMode/VRNFrameMaskEditMode.h"
+
 #include "DocumentEditors/Abstract/DDVDocView.h"
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "EditModes/DDVCreationToolSupport/DDVCreationToolSupport.h"
@@ -41,9 +43,6 @@ const QString DDVImageCreationToolIdentifier = QStringLiteral("DDVImageCreationT
 PLATFORM_DEFINE_CLASS(DDVImageCreationTool, [](platform::Class &c) { c.setVersion(1); })
 
 namespace {
-
-// The frame mask mode, when the program has one.
-const QString ImageToolFrameMaskModeIdentifier = QStringLiteral("VRNFrameMaskEditModeIdentifier");
 
 void requireImportArgument(bool satisfied, const char *condition)
 {
@@ -187,7 +186,7 @@ void DDVImageCreationTool::pushFrameMaskModeIfPossible(const std::shared_ptr<pla
     if (!docView || !docView->canEditFrameMask())
         return;
     const auto manager = VRNEditModeManager::sharedEditModeManager();
-    if (const auto mask = manager->editModeWithIdentifier(ImageToolFrameMaskModeIdentifier))
+    if (const auto mask = manager->editModeWithIdentifier(VRNFrameMaskEditModeIdentifier))
         manager->pushEditModeToStack(mask, nullptr);
 }
 

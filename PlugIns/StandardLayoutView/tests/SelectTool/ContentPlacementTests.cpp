@@ -14,6 +14,7 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
+#include "EditModes/VRNFrameMaskEditMode/VRNFrameMaskEditMode.h"
 
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
@@ -24,10 +25,13 @@
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -263,6 +267,12 @@ TEST(ContentPlacement, OneSelectedFrameTakesThePastedPictureOtherwiseThePlacemen
     ASSERT_TRUE(testsupport::spinUntil([&] { return placedContentOf(left) != nullptr; }));
     EXPECT_FALSE(activePlacement());
     EXPECT_EQ(placedFramesOf(*window).size(), before);
+    // The frame mask mode follows, so that the user can fit the picture.
+    EXPECT_TRUE(testsupport::spinUntil([] {
+        const auto active = editModeManager()->activeEditMode();
+        return active && active->identifier() == VRNFrameMaskEditModeIdentifier;
+    }));
+    pressKey(*window, Qt::Key_Return);
     window->shown->document->undoManager()->undo();
     EXPECT_FALSE(placedContentOf(left));
 
@@ -274,4 +284,74 @@ TEST(ContentPlacement, OneSelectedFrameTakesThePastedPictureOtherwiseThePlacemen
     EXPECT_FALSE(placedContentOf(left));
     EXPECT_FALSE(placedContentOf(right));
     EXPECT_TRUE(menu);
+}
+
+namespace {
+
+// Import and Place sent as its menu item sends it, while a timer answers the
+// import panel with the names (in the folder) as a user types them.
+void importAndPlaceFiles(ToolWindow &window, const QTemporaryDir &folder, const QString &names)
+{
+    bool answered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        dialog->setDirectory(folder.path());
+        testsupport::answerFileDialog(dialog, names);
+    });
+    poll.start(200);
+    window.shown->window->makeKeyAndOrderFront(nullptr);
+    window.shown->window->makeFirstResponder(window.canvas);
+    EXPECT_TRUE(Application::sharedApplication()->sendAction(QStringLiteral("importAndPlace:"),
+                                                             nullptr, nullptr));
+    testsupport::spinUntil([&] { return answered; }, 3000);
+    EXPECT_TRUE(answered) << "no import panel";
+    testsupport::spinEventLoop(100);
+}
+
+} // namespace
+
+TEST(ContentPlacement, ImportAndPlaceFillsTheOneSelectedFrameOrStartsThePlacement)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const QTemporaryDir folder;
+    ASSERT_FALSE(
+        writePlacedPicture(folder, QStringLiteral("a.png"), QColor(200, 40, 40)).isEmpty());
+    ASSERT_FALSE(
+        writePlacedPicture(folder, QStringLiteral("b.png"), QColor(40, 90, 200)).isEmpty());
+    const Point c = window->centre();
+    const auto left = addFrame(*window, Rect(c.x - 220, c.y - 50, 160, 100));
+    ASSERT_TRUE(left);
+    const qsizetype before = placedFramesOf(*window).size();
+
+    // One selected frame takes the first file; the frame mask mode follows
+    // so that the user can fit the picture at once.
+    click(*window, Point(c.x, c.y + 150));
+    click(*window, Point(c.x - 220, c.y + 25));
+    ASSERT_EQ(selectedFrames(*window).size(), 1);
+    importAndPlaceFiles(*window, folder, QStringLiteral("\"a.png\" \"b.png\""));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return placedContentOf(left) != nullptr; }));
+    EXPECT_TRUE(testsupport::spinUntil([] {
+        const auto active = editModeManager()->activeEditMode();
+        return active && active->identifier() == VRNFrameMaskEditModeIdentifier;
+    }));
+    EXPECT_EQ(placedFramesOf(*window).size(), before);
+    pressKey(*window, Qt::Key_Return);
+    window->shown->document->undoManager()->undo();
+    EXPECT_FALSE(placedContentOf(left));
+
+    // Without a selected frame both files go to the placement cursor.
+    click(*window, Point(c.x, c.y + 150));
+    ASSERT_TRUE(selectedFrames(*window).isEmpty());
+    importAndPlaceFiles(*window, folder, QStringLiteral("\"a.png\" \"b.png\""));
+    const auto placement = activePlacement();
+    ASSERT_TRUE(placement);
+    EXPECT_EQ(placement->numberOfRemainingItems(), 2u);
+    click(*window, Point(c.x + 100, c.y));
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return placedFramesOf(*window).size() == before + 1; }));
 }

@@ -22,15 +22,27 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace platform;
 using namespace selecttooltests;
@@ -212,4 +224,142 @@ TEST(LayoutViewDrop, AnUnreadablePictureIsReportedAndMakesNoFrame)
     EXPECT_TRUE(testsupport::spinUntil([&] { return !presented.isEmpty(); }));
     Alert::setModalHandler(previous);
     EXPECT_EQ(framesOfFirstPage(*window).size(), before);
+}
+
+namespace {
+
+// The window of the second X client: pressing in it and moving the pointer
+// drags the file's URL away, as a file manager does.
+class XdndFileSourceWidget : public QWidget
+{
+public:
+    explicit XdndFileSourceWidget(QString path) : m_path(std::move(path)) {}
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_dragging || !(event->buttons() & Qt::LeftButton))
+            return;
+        m_dragging = true;
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(m_path)});
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        const Qt::DropAction done = drag->exec(Qt::CopyAction);
+        std::printf("DRAGGED %d\n", int(done));
+        std::fflush(stdout);
+    }
+
+private:
+    QString m_path;
+    bool m_dragging = false;
+};
+
+} // namespace
+
+// The second process: shows the drag source where it is told and waits for
+// the pointer; ends when its input closes.
+TEST(LayoutViewXdndSource, OffersTheFileToDragAway)
+{
+    const QString path = qEnvironmentVariable("SORVINA_XDND_SOURCE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs as the second process of AFileDraggedFromAnotherClientBecomesAFrame";
+    const QStringList at = qEnvironmentVariable("SORVINA_XDND_AT").split(QLatin1Char(','));
+    ASSERT_EQ(at.size(), 2);
+    XdndFileSourceWidget source(path);
+    source.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    source.setGeometry(at[0].toInt(), at[1].toInt(), 120, 120);
+    source.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+    testsupport::spinEventLoop(200);
+    std::printf("READY\n");
+    std::fflush(stdout);
+    bool closed = false;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[64];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+            closed = true;
+    });
+    testsupport::spinUntil([&] { return closed; }, 120000);
+}
+
+// A file dragged by another program on the same X server (through the X
+// drag-and-drop protocol, the pointer moved by the X test extension) and
+// dropped on the page becomes a frame of the picture's size centred on the
+// drop point.
+TEST(LayoutViewDrop, AFileDraggedFromAnotherClientBecomesAFrame)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const QTemporaryDir folder;
+    const QString picture =
+        writePicture(folder, QStringLiteral("dragged.png"), QColor(200, 90, 40));
+    ASSERT_FALSE(picture.isEmpty());
+    const Point middle = window->centre();
+    const QPoint target = window->handle()->mapToGlobal(window->at(middle));
+    // The source stands beside the layout window, on the same screen.
+    const QRect frame = window->handle()->frameGeometry();
+    const QPoint sourceAt = frame.right() + 140 < 1600
+                                ? QPoint(frame.right() + 10, frame.top() + 10)
+                                : QPoint(frame.left() + 10, std::min(frame.bottom() + 10, 1070));
+
+    QProcess source;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SORVINA_XDND_SOURCE"), picture);
+    env.insert(QStringLiteral("SORVINA_XDND_AT"),
+               QStringLiteral("%1,%2").arg(sourceAt.x()).arg(sourceAt.y()));
+    source.setProcessEnvironment(env);
+    source.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=LayoutViewXdndSource.*")});
+    ASSERT_TRUE(source.waitForStarted());
+    QString said;
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] {
+            said += QString::fromUtf8(source.readAllStandardOutput());
+            return said.contains(QStringLiteral("READY"));
+        },
+        60000))
+        << qPrintable(said);
+
+    const qsizetype before = framesOfFirstPage(*window).size();
+    const QPoint press = sourceAt + QPoint(60, 60);
+    const auto number = [](int value) { return QString::number(value); };
+    QProcess pointer;
+    pointer.start(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), number(press.x()),           number(press.y()),
+         QStringLiteral("sleep"),     QStringLiteral("0.3"),       QStringLiteral("mousedown"),
+         QStringLiteral("1"),         QStringLiteral("sleep"),     QStringLiteral("0.2"),
+         QStringLiteral("mousemove"), number(press.x() + 20),      number(press.y() + 20),
+         QStringLiteral("sleep"),     QStringLiteral("0.3"),       QStringLiteral("mousemove"),
+         number(target.x() - 30),     number(target.y() - 20),     QStringLiteral("sleep"),
+         QStringLiteral("0.4"),       QStringLiteral("mousemove"), number(target.x()),
+         number(target.y()),          QStringLiteral("sleep"),     QStringLiteral("0.6"),
+         QStringLiteral("mouseup"),   QStringLiteral("1")});
+    ASSERT_TRUE(pointer.waitForStarted());
+    // This process answers the drag while the pointer moves.
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return pointer.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] { return framesOfFirstPage(*window).size() == before + 1; }, 10000));
+    testsupport::spinUntil(
+        [&] {
+            said += QString::fromUtf8(source.readAllStandardOutput());
+            return said.contains(QStringLiteral("DRAGGED"));
+        },
+        5000);
+    EXPECT_TRUE(said.contains(QStringLiteral("DRAGGED 1"))) << qPrintable(said);
+    if (framesOfFirstPage(*window).size() == before + 1) {
+        const Rect placed = documentBoundsOf(*window, framesOfFirstPage(*window).last());
+        EXPECT_NEAR(placed.width(), 144, 1e-6);
+        EXPECT_NEAR(placed.height(), 72, 1e-6);
+        EXPECT_NEAR(placed.center().x, middle.x, 1.0);
+        EXPECT_NEAR(placed.center().y, middle.y, 1.0);
+    }
+    window->screenshot(QStringLiteral("frame-dropped-from-another-client.png"));
+    source.closeWriteChannel();
+    EXPECT_TRUE(source.waitForFinished(30000));
 }
