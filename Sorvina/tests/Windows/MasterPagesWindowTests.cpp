@@ -35,6 +35,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -324,11 +325,21 @@ TEST(MasterPagesWindow, TheMasterListsContextMenuRenamesTheClickedRow)
     shelltest::screenshot(*window, QStringLiteral("master-list-context-menu"));
     const QPoint item = menu->mapToGlobal(menu->actionGeometry(rename).center());
     ASSERT_TRUE(testsupport::xdo(testsupport::xdoMoveTo(item) + testsupport::xdoPause(0.2) +
-                                 QStringList{"click", "1"} + testsupport::xdoPause(0.3) +
-                                 QStringList{"type", "--delay", "40", "Cover"} +
-                                 QStringList{"key", "Return"} + testsupport::xdoPause(0.2)));
-    testsupport::spinEventLoop(100);
-    EXPECT_EQ(first->name(), QStringLiteral("Cover"));
+                                 QStringList{"click", "1"}));
+    // The name is edited in place, its text selected, before anything is
+    // typed.
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        const auto edits = rows->viewport()->findChildren<QLineEdit *>();
+        editor = edits.isEmpty() ? nullptr : edits.first();
+        return editor && editor->isVisible() && editor->hasFocus();
+    }));
+    EXPECT_EQ(editor->text(), before);
+    EXPECT_EQ(editor->selectedText(), before);
+    ASSERT_TRUE(testsupport::xdo(QStringList{"type", "--delay", "40", "Cover"}));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return editor->text() == QStringLiteral("Cover"); }));
+    ASSERT_TRUE(testsupport::xdo(QStringList{"key", "Return"}));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return first->name() == QStringLiteral("Cover"); }));
     EXPECT_NE(masters->pageContainerRepresentations().at(1)->pageContainer()->name(),
               QStringLiteral("Cover"));
     ASSERT_TRUE(undo->canUndo());
