@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace platform {
@@ -35,6 +37,40 @@ PLATFORM_DEFINE_CLASS(Document, [](Class &cls) {
 namespace {
 
 double gAutosavingDelay = 30;
+
+// The documents whose failing autosave the user has been told of: told once,
+// not at every change after it, until an autosave of theirs succeeds again.
+// Main thread only.
+std::vector<std::weak_ptr<Document>> &documentsToldOfFailingAutosave()
+{
+    static std::vector<std::weak_ptr<Document>> told;
+    return told;
+}
+
+// Whether the document is newly marked (it was not yet told).
+bool markToldOfFailingAutosave(const DocumentPtr &document)
+{
+    auto &told = documentsToldOfFailingAutosave();
+    told.erase(std::remove_if(told.begin(), told.end(),
+                              [](const std::weak_ptr<Document> &d) { return d.expired(); }),
+               told.end());
+    for (const auto &known : told)
+        if (known.lock() == document)
+            return false;
+    told.push_back(document);
+    return true;
+}
+
+void forgetFailingAutosave(const DocumentPtr &document)
+{
+    auto &told = documentsToldOfFailingAutosave();
+    told.erase(std::remove_if(told.begin(), told.end(),
+                              [&](const std::weak_ptr<Document> &d) {
+                                  const auto known = d.lock();
+                                  return !known || known == document;
+                              }),
+               told.end());
+}
 
 QString quoted(const QString &name)
 {
@@ -548,9 +584,16 @@ void Document::scheduleAutosave()
                 return;
             document->m_autosaveScheduled = false;
             Error error;
-            if (!document->autosaveDocument(&error))
-                log(QStringLiteral("Autosaving %1 failed: %2")
-                        .arg(document->displayName(), error.localizedDescription()));
+            if (document->autosaveDocument(&error)) {
+                forgetFailingAutosave(document);
+                return;
+            }
+            log(QStringLiteral("Autosaving %1 failed: %2")
+                    .arg(document->displayName(), error.localizedDescription()));
+            // The user has to know that a crash would lose the changes; the
+            // document itself stays as it was, edited and not autosaved.
+            if (markToldOfFailingAutosave(document))
+                document->presentError(error);
         },
         gAutosavingDelay, {DefaultRunLoopMode}, this);
 }
@@ -568,7 +611,8 @@ bool Document::autosaveDocument(Error *error)
     }
     // Autosaved copies are the user's documents: only the user reads them.
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (m_autosavedContentsURL.isEmpty()) {
+    const bool firstCopy = m_autosavedContentsURL.isEmpty();
+    if (firstCopy) {
         QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QString extension = TypeIdentifier::preferredFilenameExtension(m_fileType);
         if (!extension.isEmpty())
@@ -576,11 +620,14 @@ bool Document::autosaveDocument(Error *error)
         m_autosavedContentsURL = QUrl::fromLocalFile(folder + QLatin1Char('/') + name);
     }
     if (!writeToURL(m_autosavedContentsURL, m_fileType, SaveOperationType::AutosaveElsewhere,
-                    m_fileURL, error))
+                    m_fileURL, error) ||
+        !writeAutosaveRecord(m_autosavedContentsURL.toLocalFile() + QStringLiteral(".plist"),
+                             error)) {
+        // A first copy that failed is no copy: the document has none yet.
+        if (firstCopy)
+            removeAutosavedContents();
         return false;
-    if (!writeAutosaveRecord(m_autosavedContentsURL.toLocalFile() + QStringLiteral(".plist"),
-                             error))
-        return false;
+    }
     updateChangeCount(DocumentChangeType::Autosaved);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "Interface/Event.h"
 #include "Interface/ImageView.h"
 #include "Interface/ItemViewGeometry.h"
+#include "Interface/Menu.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/TextField.h"
 #include "Interface/View.h"
@@ -12,11 +13,13 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
@@ -138,7 +141,10 @@ private:
 // and drags from elsewhere dropped on the table. The drag runs in the
 // table's own events (no platform drag session), so it works the same on
 // every screen; the data source decides what a drag carries and what a drop
-// does. A line shows where a drop would fall.
+// does. A line shows where a drop would fall. Over any other widget of the
+// application the rows travel as a drag of their own data: that widget is
+// told that the drag entered, moved and left, or where it was dropped, as in
+// a drag from anywhere else.
 class TableView::RowDragger : public QObject
 {
 public:
@@ -212,6 +218,7 @@ private:
                 return false;
         }
         showIndicator(event->globalPosition().toPoint());
+        dragOverWidget(event->globalPosition().toPoint(), event->buttons(), event->modifiers());
         return true;
     }
 
@@ -223,6 +230,16 @@ private:
         m_dragging = false;
         m_indicator->hide();
         const QPoint global = event->globalPosition().toPoint();
+        if (m_foreign && !tableAt(global)) {
+            QDropEvent drop(QPointF(m_foreign->mapFromGlobal(global)),
+                            Qt::CopyAction | Qt::MoveAction, m_mime.get(), Qt::LeftButton,
+                            event->modifiers());
+            QApplication::sendEvent(m_foreign, &drop);
+            m_foreign = nullptr;
+            m_foreignUnder = nullptr;
+            return true;
+        }
+        leaveWidget();
         if (TableView *target = tableAt(global)) {
             if (target->m_rowDragger)
                 target->m_rowDragger->m_indicator->hide();
@@ -234,6 +251,41 @@ private:
             dropOn(*target, local);
         }
         return true;
+    }
+
+    // The rows dragged over a widget that is no table: the widget under the
+    // pointer is told that the drag entered it (and the one before that the
+    // drag left), then where it moves.
+    void dragOverWidget(const QPoint &global, Qt::MouseButtons buttons,
+                        Qt::KeyboardModifiers modifiers)
+    {
+        QWidget *under = tableAt(global) ? nullptr : QApplication::widgetAt(global);
+        if (under != m_foreignUnder) {
+            leaveWidget();
+            m_foreignUnder = under;
+            if (under) {
+                QDragEnterEvent enter(under->mapFromGlobal(global), Qt::CopyAction | Qt::MoveAction,
+                                      m_mime.get(), buttons, modifiers);
+                QApplication::sendEvent(under, &enter);
+                if (enter.isAccepted())
+                    m_foreign = under;
+            }
+        }
+        if (!m_foreign)
+            return;
+        QDragMoveEvent move(m_foreign->mapFromGlobal(global), Qt::CopyAction | Qt::MoveAction,
+                            m_mime.get(), buttons, modifiers);
+        QApplication::sendEvent(m_foreign, &move);
+    }
+
+    void leaveWidget()
+    {
+        if (m_foreign) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(m_foreign, &leave);
+        }
+        m_foreign = nullptr;
+        m_foreignUnder = nullptr;
     }
 
     bool begin()
@@ -386,6 +438,9 @@ private:
     QAbstractItemView *m_widget;
     QFrame *m_indicator = nullptr;
     std::unique_ptr<QMimeData> m_mime;
+    // The widget that took the rows' drag, and the one under the pointer.
+    QPointer<QWidget> m_foreign;
+    QPointer<QWidget> m_foreignUnder;
     QPoint m_pressPoint;
     int m_pressRow = -1;
     // The press fell on one of several selected rows.
@@ -395,14 +450,40 @@ private:
 
 // Keeps the row views of a view-based table over its rows: after the
 // viewport changed its size, and with the emphasis of the selection, which
-// follows the keyboard focus.
+// follows the keyboard focus. A table with a menu shows it as its context
+// menu: a right press notes the row under it as the clicked row and leaves
+// the selection as it is, so the menu's actions work on that row when it is
+// not selected, else on the selection (a menu asked from the keyboard has no
+// clicked row).
 class TableView::RowLayer : public QObject
 {
 public:
     RowLayer(TableView *table, QObject *parent) : QObject(parent), m_table(table) {}
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
+        auto *items = qobject_cast<QAbstractItemView *>(m_table->controlWidget());
+        const bool onViewport = items && watched == items->viewport();
         switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (!onViewport || mouse->button() != Qt::RightButton || !m_table->menu())
+                break;
+            const QModelIndex index = items->indexAt(mouse->position().toPoint());
+            m_table->m_clickedRow = index.isValid() ? index.row() : -1;
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            const auto menu = m_table->menu();
+            if (!menu || !menu->qMenu() || !items || (watched != items && !onViewport))
+                break;
+            auto *asked = static_cast<QContextMenuEvent *>(event);
+            if (asked->reason() != QContextMenuEvent::Mouse)
+                m_table->m_clickedRow = -1;
+            menu->update(true);
+            menu->qMenu()->popup(asked->globalPos());
+            return true;
+        }
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::LayoutRequest:

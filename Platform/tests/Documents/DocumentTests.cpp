@@ -13,6 +13,7 @@
 #include "Interface/View.h"
 #include "Interface/Window.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -424,6 +425,63 @@ TEST_F(DocumentTest, AnEditedDocumentAutosavesAfterTheDelay)
         document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error));
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_FALSE(QFileInfo::exists(copy + ".plist"));
+}
+
+// An autosave that cannot write (a read-only state folder; for the
+// superuser, who may write anywhere, a file where the folder goes) is shown
+// to the user once, not at every change after it, and leaves the document
+// as it was: edited, with changes not autosaved, its file untouched and no
+// copy anywhere. Once the folder can be written, autosaving goes on.
+TEST_F(DocumentTest, AFailingAutosaveIsShownAndLeavesTheDocumentAsItWas)
+{
+    auto document = savedDocument();
+    const QString state = folder + "/state";
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        QFile blocker(state);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    } else {
+        ASSERT_TRUE(QDir().mkpath(state));
+        ASSERT_TRUE(QFile::setPermissions(state, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    ScriptedAlerts alerts;
+    testsupport::LogCapture log;
+    Document::setAutosavingDelay(0.02);
+    const auto waitForAttempts = [&log](qsizetype attempts) {
+        return testsupport::spinUntil(
+            [&] { return log.count(QStringLiteral("Autosaving Saved failed")) >= attempts; });
+    };
+    document->appendLine("unsaved");
+    document->undoManager()->endUndoGrouping();
+    ASSERT_TRUE(waitForAttempts(1)) << log.lines().join('\n').toStdString();
+    ASSERT_EQ(alerts.messages.size(), 1);
+    EXPECT_FALSE(alerts.messages[0].isEmpty());
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(document->hasUnautosavedChanges());
+    EXPECT_TRUE(document->autosavedContentsFileURL().isEmpty());
+    EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(folder + "/Saved.notes"));
+    EXPECT_EQ(linesOnDisk(folder + "/Saved.notes"), QStringList({"first", "second"}));
+
+    document->appendLine("more");
+    document->undoManager()->endUndoGrouping();
+    ASSERT_TRUE(waitForAttempts(2));
+    EXPECT_EQ(alerts.messages.size(), 1) << "told once, not at every change";
+    EXPECT_TRUE(document->hasUnautosavedChanges());
+
+    if (root)
+        QFile::remove(state);
+    else
+        QFile::setPermissions(state, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner);
+    document->appendLine("last");
+    document->undoManager()->endUndoGrouping();
+    QElapsedTimer timer;
+    timer.start();
+    while (document->hasUnautosavedChanges() && timer.elapsed() < 5000)
+        testsupport::spinEventLoop(10);
+    EXPECT_FALSE(document->hasUnautosavedChanges());
+    EXPECT_EQ(linesOnDisk(document->autosavedContentsFileURL().toLocalFile()).last(), "last");
+    EXPECT_EQ(alerts.messages.size(), 1);
 }
 
 // The other half of the crash tests: runs only in a child process that a

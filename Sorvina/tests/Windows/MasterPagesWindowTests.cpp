@@ -5,6 +5,7 @@
 
 #include "ShellWindowTestSupport.h"
 #include "TestSupport.h"
+#include "XServerEvents.h"
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNKPLEditMasterPageDialog/VRNKPLEditMasterPageDialog.h"
@@ -26,10 +27,16 @@
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Menu.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/Stepper.h"
 #include "Interface/TableView.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -250,6 +257,168 @@ TEST(MasterPagesWindow, EditingAMasterFromThePagesPanelIsOneUndoStep)
     undo->undo();
     EXPECT_EQ(spread->name(), before);
 
+    document->close();
+    testsupport::spinEventLoop(100);
+}
+
+// The master list's context menu with the real pointer and keys: a right
+// click on a row that is not selected acts on that row alone and leaves the
+// selection; Rename edits its name in place, one undo step.
+TEST(MasterPagesWindow, TheMasterListsContextMenuRenamesTheClickedRow)
+{
+    SHELL_ON_X_SERVER();
+    if (!testsupport::haveXdotool())
+        GTEST_SKIP() << "xdotool drives the pointer";
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const auto document = masterWindowOpenDocument();
+    ASSERT_TRUE(document);
+    const auto masters = masterWindowManager(*document, true);
+    app->sendAction(QStringLiteral("showPageOverview:"), nullptr, nullptr);
+    const auto panel = document->pageOverview();
+    ASSERT_TRUE(panel);
+    const WindowPtr window = panel->view()->window();
+    ASSERT_TRUE(shelltest::waitForWindow(*window));
+    // A second master, so that the first is not the only row.
+    QTimer::singleShot(300, [&] {
+        const WindowPtr shown = app->modalWindow();
+        const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
+                                        shown->windowController())
+                                  : nullptr;
+        if (!dialog) {
+            app->abortModal();
+            return;
+        }
+        QWidget *ok = dialog->okButton()->controlWidget();
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    });
+    panel->newMasterPage(nullptr);
+    testsupport::spinEventLoop(50);
+    ASSERT_EQ(panel->masterTable()->numberOfRows(), 2);
+    panel->masterTable()->selectRowIndexes(IndexSet(1), false);
+    const auto first = masters->pageContainerRepresentations().first()->pageContainer();
+    const QString before = first->name();
+    const auto undo = document->undoManager();
+    undo->removeAllActions();
+
+    auto *rows = qobject_cast<QAbstractItemView *>(panel->masterTable()->controlWidget());
+    ASSERT_TRUE(rows);
+    const QPoint row =
+        rows->viewport()->mapToGlobal(rows->visualRect(rows->model()->index(0, 1)).center());
+    ASSERT_TRUE(testsupport::xdo(testsupport::xdoMoveTo(row) + testsupport::xdoPause(0.2) +
+                                 QStringList{"click", "3"} + testsupport::xdoPause(0.3)));
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }));
+    EXPECT_EQ(panel->masterTable()->selectedRowIndexes(), IndexSet(1))
+        << "a right click leaves the selection";
+    EXPECT_EQ(panel->rowsToProcess(), IndexSet(0));
+    QAction *rename = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text().startsWith(QStringLiteral("Rename")))
+            rename = action;
+    ASSERT_TRUE(rename);
+    EXPECT_TRUE(rename->isEnabled());
+    testsupport::spinEventLoop(50);
+    shelltest::screenshot(*window, QStringLiteral("master-list-context-menu"));
+    const QPoint item = menu->mapToGlobal(menu->actionGeometry(rename).center());
+    ASSERT_TRUE(testsupport::xdo(testsupport::xdoMoveTo(item) + testsupport::xdoPause(0.2) +
+                                 QStringList{"click", "1"}));
+    // The name is edited in place, its text selected, before anything is
+    // typed.
+    QLineEdit *editor = nullptr;
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        const auto edits = rows->viewport()->findChildren<QLineEdit *>();
+        editor = edits.isEmpty() ? nullptr : edits.first();
+        return editor && editor->isVisible() && editor->hasFocus();
+    }));
+    EXPECT_EQ(editor->text(), before);
+    EXPECT_EQ(editor->selectedText(), before);
+    ASSERT_TRUE(testsupport::xdo(QStringList{"type", "--delay", "40", "Cover"}));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return editor->text() == QStringLiteral("Cover"); }));
+    ASSERT_TRUE(testsupport::xdo(QStringList{"key", "Return"}));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return first->name() == QStringLiteral("Cover"); }));
+    EXPECT_NE(masters->pageContainerRepresentations().at(1)->pageContainer()->name(),
+              QStringLiteral("Cover"));
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(first->name(), before);
+    EXPECT_FALSE(undo->canUndo()) << "the rename was one step";
+
+    document->close();
+    testsupport::spinEventLoop(100);
+}
+
+// The new-master dialog's page format: the landscape button swaps the sides
+// and keeps the format; a size of no standard format selects the user's own
+// entry and disables both buttons; the pages stepper and the left and right
+// counts follow each other.
+TEST(MasterPagesWindow, TheNewMasterDialogsFormatAndOrientation)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const auto document = masterWindowOpenDocument();
+    ASSERT_TRUE(document);
+    const auto masters = masterWindowManager(*document, true);
+    const qint64 before = masters->countPageContainerRepresentations();
+    bool checked = false;
+    QTimer::singleShot(300, [&] {
+        const WindowPtr shown = app->modalWindow();
+        const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
+                                        shown->windowController())
+                                  : nullptr;
+        const auto form = dialog ? std::dynamic_pointer_cast<VRNKPLNewMasterPageDialog>(
+                                       dialog->accessoryViewController())
+                                 : nullptr;
+        if (!form) {
+            app->abortModal();
+            return;
+        }
+        const double width = form->widthField()->doubleValue();
+        const double height = form->heightField()->doubleValue();
+        const int format = form->formatPopUp()->indexOfSelectedItem();
+        const bool portrait = width < height;
+        const auto other = portrait ? form->landscapeButton() : form->portraitButton();
+        EXPECT_TRUE(other->isEnabled());
+        QWidget *button = other->controlWidget();
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        testsupport::spinEventLoop(20);
+        EXPECT_DOUBLE_EQ(form->widthField()->doubleValue(), height);
+        EXPECT_DOUBLE_EQ(form->heightField()->doubleValue(), width);
+        EXPECT_EQ(form->formatPopUp()->indexOfSelectedItem(), format);
+        EXPECT_EQ(other->state(), 1);
+        shelltest::screenshot(*shown, QStringLiteral("new-master-page-format"));
+
+        // A size of no standard format: the user's own entry, no orientation.
+        ASSERT_TRUE(form->widthField()->selectText(nullptr));
+        QTest::keyClicks(form->widthField()->currentEditor()->widget(), QStringLiteral("123"));
+        QTest::keyClick(form->widthField()->currentEditor()->widget(), Qt::Key_Tab);
+        testsupport::spinEventLoop(20);
+        EXPECT_EQ(form->formatPopUp()->indexOfSelectedItem(),
+                  form->formatPopUp()->numberOfItems() - 1);
+        EXPECT_FALSE(form->portraitButton()->isEnabled());
+        EXPECT_FALSE(form->landscapeButton()->isEnabled());
+
+        // One page: stepping the right count to 1 leaves no left page.
+        form->pagesStepper()->setIntegerValue(1);
+        form->pagesFieldChanged(form->pagesStepper().get());
+        EXPECT_EQ(form->pagesField()->integerValue(), 1);
+        EXPECT_EQ(form->leftPagesField()->integerValue(), 1);
+        EXPECT_EQ(form->rightPagesField()->integerValue(), 0);
+        form->rightPagesStepper()->setIntegerValue(1);
+        form->leftRightPagesChanged(form->rightPagesStepper().get());
+        EXPECT_EQ(form->leftPagesField()->integerValue(), 0);
+        EXPECT_EQ(form->rightPagesField()->integerValue(), 1);
+        checked = true;
+        QWidget *cancel = dialog->cancelButton()->controlWidget();
+        QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+    });
+    app->sendAction(QStringLiteral("newMasterPage:"), nullptr, nullptr);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(masters->countPageContainerRepresentations(), before) << "Cancel adds nothing";
     document->close();
     testsupport::spinEventLoop(100);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 #include "Dialogs/VRNGlobalDocumentParameterDialog/VRNGlobalDocumentParameters.h"
 
 #include "Documents/ViewController.h"
@@ -12,7 +13,6 @@ class VRNNumberField;
 
 namespace platform {
 class Button;
-class Menu;
 class PopUpButton;
 class Stepper;
 class TextField;
@@ -50,11 +50,11 @@ public:
     std::shared_ptr<platform::Button> changeColumnsButton() const { return m_changeColumns; }
     std::shared_ptr<platform::Button> doublePagesButton() const { return m_doublePages; }
     std::shared_ptr<platform::Button> firstPageRightButton() const { return m_firstPageRight; }
-    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_formatPopUp; }
-    std::shared_ptr<VRNNumberField> widthField() const { return m_width; }
-    std::shared_ptr<VRNNumberField> heightField() const { return m_height; }
-    std::shared_ptr<platform::Button> portraitButton() const { return m_portrait; }
-    std::shared_ptr<platform::Button> landscapeButton() const { return m_landscape; }
+    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_format.popUp(); }
+    std::shared_ptr<VRNNumberField> widthField() const { return m_format.widthField(); }
+    std::shared_ptr<VRNNumberField> heightField() const { return m_format.heightField(); }
+    std::shared_ptr<platform::Button> portraitButton() const { return m_format.portraitButton(); }
+    std::shared_ptr<platform::Button> landscapeButton() const { return m_format.landscapeButton(); }
     std::shared_ptr<VRNNumberField> topField() const { return m_top; }
     std::shared_ptr<VRNNumberField> leftField() const { return m_left; }
     std::shared_ptr<platform::TextField> leftLabel() const { return m_leftLabel; }
@@ -73,18 +73,13 @@ private:
 
     std::weak_ptr<VRNDocument> m_document;
     VRNGlobalDocumentParameters m_parameters;
-    std::shared_ptr<platform::Menu> m_formatMenu;
     std::shared_ptr<platform::Button> m_changeMode;
     std::shared_ptr<platform::Button> m_changeFormat;
     std::shared_ptr<platform::Button> m_changeBorders;
     std::shared_ptr<platform::Button> m_changeColumns;
     std::shared_ptr<platform::Button> m_doublePages;
     std::shared_ptr<platform::Button> m_firstPageRight;
-    std::shared_ptr<platform::PopUpButton> m_formatPopUp;
-    std::shared_ptr<VRNNumberField> m_width;
-    std::shared_ptr<VRNNumberField> m_height;
-    std::shared_ptr<platform::Button> m_portrait;
-    std::shared_ptr<platform::Button> m_landscape;
+    VRNPageFormatChoice m_format;
     std::shared_ptr<VRNNumberField> m_top;
     std::shared_ptr<VRNNumberField> m_bottom;
     std::shared_ptr<VRNNumberField> m_left;

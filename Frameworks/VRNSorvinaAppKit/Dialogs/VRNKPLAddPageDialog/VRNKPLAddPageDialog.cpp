@@ -1,21 +1,18 @@
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
 
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
-#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 
 #include "Interface/Button.h"
-#include "Interface/Menu.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/Stepper.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
-
-#include <QSizeF>
 
 using namespace platform;
 
@@ -40,23 +37,6 @@ constexpr double AddPageHeight = 300;
 QString addPageText(const QString &key)
 {
     return VRNSorvinaAppKit::localizedString(key, AddPageTable);
-}
-
-Rect addPageFrame(double x, double y, double width, double height)
-{
-    return Rect(x, AddPageHeight - y - height, width, height);
-}
-
-std::shared_ptr<TextField> addAddPageLabel(View &view, const QString &title, const Rect &frame)
-{
-    auto label = create<TextField>(frame);
-    label->setStringValue(title);
-    label->setEditable(false);
-    label->setSelectable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    view.addSubview(label);
-    return label;
 }
 
 } // namespace
@@ -102,118 +82,58 @@ void VRNKPLAddPageDialog::loadView()
 {
     auto content = create<View>(Rect(0, 0, AddPageWidth, AddPageHeight));
     setView(content);
-    View &v = *content;
-    const auto self = shared_from_this();
-    auto number = [&](bool length, const Rect &frame, const QString &action) {
-        auto field = create<VRNNumberField>(frame);
-        if (length) {
-            field->setFieldStyle(1);
-            field->setNormalizeToPointUnitType(true);
-            field->numberFormatter()->setMaximumFractionDigits(3);
-            field->setMinimum(0);
-            field->setMaximum(14400);
-        } else {
-            field->numberFormatter()->setMaximumFractionDigits(0);
-            field->setMinimum(1);
-            field->setMaximum(9999);
-        }
-        field->setTarget(self);
-        if (!action.isEmpty())
-            field->setAction(action);
-        v.addSubview(field);
-        return field;
-    };
-    auto button = [&](const QString &title, ButtonType type, const Rect &frame,
-                      const QString &action) {
-        auto made = create<Button>(frame, title, type);
-        made->setTarget(self);
-        made->setAction(action);
-        v.addSubview(made);
-        return made;
-    };
+    VRNDialogFormBuilder form(*content, shared_from_this());
+    const QString position = QStringLiteral("positionChanged:");
+    const QString pageNumber = QStringLiteral("pageNumberChanged:");
+    const QString range = QStringLiteral("rangeFieldChanged:");
 
-    addAddPageLabel(v, addPageText(QStringLiteral("VRNKPLPageDialogPages")),
-                    addPageFrame(16, 12, 70, 22));
-    m_count = number(false, addPageFrame(90, 10, 60, 24), {});
-    m_before = button(addPageText(QStringLiteral("VRNKPLPageDialogBefore")), ButtonType::Radio,
-                      addPageFrame(170, 4, 120, 20), QStringLiteral("positionChanged:"));
-    m_before->setTag(0);
-    m_after = button(addPageText(QStringLiteral("VRNKPLPageDialogAfter")), ButtonType::Radio,
-                     addPageFrame(170, 24, 120, 20), QStringLiteral("positionChanged:"));
-    m_after->setTag(1);
-    m_pageNumber =
-        number(false, addPageFrame(296, 10, 60, 24), QStringLiteral("pageNumberChanged:"));
-    auto stepper = [&](const Rect &frame, const QString &action) {
-        auto made = create<Stepper>(frame);
-        made->setMinValue(1);
-        made->setMaxValue(9999);
-        made->setTarget(self);
-        made->setAction(action);
-        v.addSubview(made);
-        return made;
-    };
-    m_pageNumberStepper =
-        stepper(addPageFrame(358, 10, 20, 24), QStringLiteral("pageNumberChanged:"));
+    form.label(addPageText(QStringLiteral("VRNKPLPageDialogPages")), {16, 12, 70, 22});
+    m_count = form.countField({90, 10, 60, 24}, 9999);
+    m_before = form.radio(addPageText(QStringLiteral("VRNKPLPageDialogBefore")), 0,
+                          {170, 4, 120, 20}, position);
+    m_after = form.radio(addPageText(QStringLiteral("VRNKPLPageDialogAfter")), 1,
+                         {170, 24, 120, 20}, position);
+    m_pageNumber = form.countField({296, 10, 60, 24}, 9999, pageNumber);
+    m_pageNumberStepper = form.stepper({358, 10, 20, 24}, 9999, pageNumber);
 
-    addAddPageLabel(v, addPageText(QStringLiteral("VRNKPLPageDialogMaster")),
-                    addPageFrame(16, 52, 70, 22));
-    m_masterPopUp = create<PopUpButton>(addPageFrame(90, 48, 200, 28));
-    v.addSubview(m_masterPopUp);
+    form.label(addPageText(QStringLiteral("VRNKPLPageDialogMaster")), {16, 52, 70, 22});
+    m_masterPopUp = form.popUp({90, 48, 200, 28});
 
-    m_takeOver =
-        button(addPageText(QStringLiteral("VRNKPLPageDialogTakeOverLayout")), ButtonType::Switch,
-               addPageFrame(16, 84, 230, 22), QStringLiteral("takeOverLayoutChanged:"));
-    m_from = number(false, addPageFrame(250, 82, 56, 24), QStringLiteral("rangeFieldChanged:"));
-    m_fromStepper = stepper(addPageFrame(308, 82, 20, 24), QStringLiteral("rangeFieldChanged:"));
-    addAddPageLabel(v, addPageText(QStringLiteral("VRNKPLPageDialogTo")),
-                    addPageFrame(334, 84, 24, 22));
-    m_to = number(false, addPageFrame(360, 82, 56, 24), QStringLiteral("rangeFieldChanged:"));
-    m_toStepper = stepper(addPageFrame(418, 82, 20, 24), QStringLiteral("rangeFieldChanged:"));
+    m_takeOver = form.checkBox(addPageText(QStringLiteral("VRNKPLPageDialogTakeOverLayout")),
+                               {16, 84, 230, 22}, QStringLiteral("takeOverLayoutChanged:"));
+    m_from = form.countField({250, 82, 56, 24}, 9999, range);
+    m_fromStepper = form.stepper({308, 82, 20, 24}, 9999, range);
+    form.label(addPageText(QStringLiteral("VRNKPLPageDialogTo")), {334, 84, 24, 22});
+    m_to = form.countField({360, 82, 56, 24}, 9999, range);
+    m_toStepper = form.stepper({418, 82, 20, 24}, 9999, range);
 
-    m_formatPopUp = create<PopUpButton>(addPageFrame(16, 118, 200, 28));
-    m_formatPopUp->setTarget(self);
-    m_formatPopUp->setAction(QStringLiteral("formatPopUpChanged:"));
-    v.addSubview(m_formatPopUp);
-    m_formatMenu = KPLPageFormat::standardPageFormatMenuWithUserDefineEntry(true);
-    const MenuPtr items = KPLPageFormat::standardPageFormatMenuWithUserDefineEntry(true);
-    for (const MenuItemPtr &item : std::vector<MenuItemPtr>(items->itemArray())) {
-        items->removeItem(item);
-        m_formatPopUp->addItem(item);
-    }
-    m_width = number(true, addPageFrame(230, 120, 80, 24), QStringLiteral("sizeFieldChanged:"));
-    m_height = number(true, addPageFrame(316, 120, 80, 24), QStringLiteral("sizeFieldChanged:"));
-    m_width->setMinimum(1);
-    m_height->setMinimum(1);
-    m_portrait = button(
-        VRNSorvinaAppKit::localizedString(QStringLiteral("VRNNewDocumentDialogPortrait"),
-                                          QStringLiteral("VRNDefaultDocumentDomainAdditional")),
-        ButtonType::Radio, addPageFrame(16, 152, 120, 22), QStringLiteral("directionChanged:"));
-    m_portrait->setTag(0);
-    m_landscape = button(
-        VRNSorvinaAppKit::localizedString(QStringLiteral("VRNNewDocumentDialogLandscape"),
-                                          QStringLiteral("VRNDefaultDocumentDomainAdditional")),
-        ButtonType::Radio, addPageFrame(140, 152, 120, 22), QStringLiteral("directionChanged:"));
-    m_landscape->setTag(1);
+    const QString domainTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
+    m_format.build(form,
+                   {{16, 118, 200, 28},
+                    {230, 120, 80, 24},
+                    {316, 120, 80, 24},
+                    {16, 152, 120, 22},
+                    {140, 152, 120, 22}},
+                   {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
+                    QStringLiteral("directionChanged:")},
+                   VRNSorvinaAppKit::localizedString(QStringLiteral("VRNNewDocumentDialogPortrait"),
+                                                     domainTable),
+                   VRNSorvinaAppKit::localizedString(
+                       QStringLiteral("VRNNewDocumentDialogLandscape"), domainTable));
 
-    addAddPageLabel(v, addPageText(QStringLiteral("VRNKPLPageDialogTop")),
-                    addPageFrame(16, 188, 60, 22));
-    m_top = number(true, addPageFrame(80, 186, 80, 24), {});
-    addAddPageLabel(v, addPageText(QStringLiteral("VRNKPLPageDialogBottom")),
-                    addPageFrame(16, 218, 60, 22));
-    m_bottom = number(true, addPageFrame(80, 216, 80, 24), {});
-    m_leftLabel = addAddPageLabel(v, {}, addPageFrame(220, 188, 70, 22));
-    m_left = number(true, addPageFrame(290, 186, 80, 24), {});
-    m_rightLabel = addAddPageLabel(v, {}, addPageFrame(220, 218, 70, 22));
-    m_right = number(true, addPageFrame(290, 216, 80, 24), {});
-    addAddPageLabel(v, addPageText(QStringLiteral("VRNKPLPageDialogColumns")),
-                    addPageFrame(16, 254, 60, 22));
-    m_columns = number(false, addPageFrame(80, 252, 56, 24), QStringLiteral("columnsChanged:"));
-    m_columns->setMaximum(99);
-    m_columnsStepper = stepper(addPageFrame(138, 252, 20, 24), QStringLiteral("columnsChanged:"));
-    m_columnsStepper->setMaxValue(99);
-    addAddPageLabel(v, addPageText(QStringLiteral("VRNKPLPageDialogGutter")),
-                    addPageFrame(220, 254, 70, 22));
-    m_gutter = number(true, addPageFrame(290, 252, 80, 24), {});
+    form.label(addPageText(QStringLiteral("VRNKPLPageDialogTop")), {16, 188, 60, 22});
+    m_top = form.lengthField({80, 186, 80, 24});
+    form.label(addPageText(QStringLiteral("VRNKPLPageDialogBottom")), {16, 218, 60, 22});
+    m_bottom = form.lengthField({80, 216, 80, 24});
+    m_leftLabel = form.label({}, {220, 188, 70, 22});
+    m_left = form.lengthField({290, 186, 80, 24});
+    m_rightLabel = form.label({}, {220, 218, 70, 22});
+    m_right = form.lengthField({290, 216, 80, 24});
+    form.label(addPageText(QStringLiteral("VRNKPLPageDialogColumns")), {16, 254, 60, 22});
+    m_columns = form.countField({80, 252, 56, 24}, 99, QStringLiteral("columnsChanged:"));
+    m_columnsStepper = form.stepper({138, 252, 20, 24}, 99, QStringLiteral("columnsChanged:"));
+    form.label(addPageText(QStringLiteral("VRNKPLPageDialogGutter")), {220, 254, 70, 22});
+    m_gutter = form.lengthField({290, 252, 80, 24});
 }
 
 void VRNKPLAddPageDialog::fillFields()
@@ -250,8 +170,8 @@ void VRNKPLAddPageDialog::readFields()
     m_pages.takeOverLayout = m_takeOver->state() != 0;
     m_pages.fromPage = quint64(std::max(1L, m_from->integerValue()));
     m_pages.toPage = quint64(std::max(1L, m_to->integerValue()));
-    m_pages.pageWidth = m_width->doubleValue();
-    m_pages.pageHeight = m_height->doubleValue();
+    m_pages.pageWidth = m_format.fieldSize().width;
+    m_pages.pageHeight = m_format.fieldSize().height;
     m_pages.borderTop = m_top->doubleValue();
     m_pages.borderBottom = m_bottom->doubleValue();
     m_pages.borderLeft = m_left->doubleValue();
@@ -262,17 +182,7 @@ void VRNKPLAddPageDialog::readFields()
 
 void VRNKPLAddPageDialog::updateFormat()
 {
-    int direction = 2;
-    const qint64 index = KPLPageFormat::indexOfStandardPageFormatWithSize(
-        Size(float(m_pages.pageWidth), float(m_pages.pageHeight)), *m_formatMenu, &direction);
-    m_formatPopUp->selectItemAtIndex(int(index));
-    m_width->setDoubleValue(m_pages.pageWidth);
-    m_height->setDoubleValue(m_pages.pageHeight);
-    const bool enabled = direction == 0 || direction == 1;
-    m_portrait->setEnabled(enabled);
-    m_landscape->setEnabled(enabled);
-    m_portrait->setState(enabled && direction == 0 ? 1 : 0);
-    m_landscape->setState(enabled && direction == 1 ? 1 : 0);
+    m_format.showSize(m_pages.pageWidth, m_pages.pageHeight);
 }
 
 void VRNKPLAddPageDialog::updateEnabling()
@@ -289,27 +199,25 @@ void VRNKPLAddPageDialog::updateEnabling()
 
 void VRNKPLAddPageDialog::formatPopUpChanged(Object *)
 {
-    const auto item = m_formatPopUp->selectedItem();
-    const QVariant size = item ? item->representedObject() : QVariant();
-    if (size.canConvert<QSizeF>() && !size.toSizeF().isEmpty()) {
-        m_pages.pageWidth = size.toSizeF().width();
-        m_pages.pageHeight = size.toSizeF().height();
+    if (const auto size = m_format.selectedFormatSize()) {
+        m_pages.pageWidth = size->width;
+        m_pages.pageHeight = size->height;
     }
     updateFormat();
 }
 
 void VRNKPLAddPageDialog::directionChanged(Object *)
 {
-    m_pages.pageWidth = m_width->doubleValue();
-    m_pages.pageHeight = m_height->doubleValue();
+    m_pages.pageWidth = m_format.fieldSize().width;
+    m_pages.pageHeight = m_format.fieldSize().height;
     std::swap(m_pages.pageWidth, m_pages.pageHeight);
     updateFormat();
 }
 
 void VRNKPLAddPageDialog::sizeFieldChanged(Object *)
 {
-    m_pages.pageWidth = m_width->doubleValue();
-    m_pages.pageHeight = m_height->doubleValue();
+    m_pages.pageWidth = m_format.fieldSize().width;
+    m_pages.pageHeight = m_format.fieldSize().height;
     updateFormat();
 }
 

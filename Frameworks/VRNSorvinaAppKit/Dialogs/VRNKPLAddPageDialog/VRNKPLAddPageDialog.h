@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPages.h"
 
 #include "Documents/ViewController.h"
@@ -12,7 +13,6 @@ class VRNNumberField;
 
 namespace platform {
 class Button;
-class Menu;
 class PopUpButton;
 class Stepper;
 class TextField;
@@ -51,9 +51,9 @@ public:
     std::shared_ptr<platform::Button> afterButton() const { return m_after; }
     std::shared_ptr<VRNNumberField> pageNumberField() const { return m_pageNumber; }
     std::shared_ptr<platform::PopUpButton> masterPopUp() const { return m_masterPopUp; }
-    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_formatPopUp; }
-    std::shared_ptr<VRNNumberField> widthField() const { return m_width; }
-    std::shared_ptr<VRNNumberField> heightField() const { return m_height; }
+    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_format.popUp(); }
+    std::shared_ptr<VRNNumberField> widthField() const { return m_format.widthField(); }
+    std::shared_ptr<VRNNumberField> heightField() const { return m_format.heightField(); }
     std::shared_ptr<platform::Button> takeOverLayoutButton() const { return m_takeOver; }
     std::shared_ptr<VRNNumberField> fromPageField() const { return m_from; }
     std::shared_ptr<VRNNumberField> toPageField() const { return m_to; }
@@ -74,17 +74,12 @@ private:
 
     std::weak_ptr<VRNDocument> m_document;
     VRNKPLAddPages m_pages;
-    std::shared_ptr<platform::Menu> m_formatMenu;
     std::shared_ptr<VRNNumberField> m_count;
     std::shared_ptr<platform::Button> m_before;
     std::shared_ptr<platform::Button> m_after;
     std::shared_ptr<VRNNumberField> m_pageNumber;
     std::shared_ptr<platform::PopUpButton> m_masterPopUp;
-    std::shared_ptr<platform::PopUpButton> m_formatPopUp;
-    std::shared_ptr<VRNNumberField> m_width;
-    std::shared_ptr<VRNNumberField> m_height;
-    std::shared_ptr<platform::Button> m_portrait;
-    std::shared_ptr<platform::Button> m_landscape;
+    VRNPageFormatChoice m_format;
     std::shared_ptr<platform::Button> m_takeOver;
     std::shared_ptr<VRNNumberField> m_from;
     std::shared_ptr<VRNNumberField> m_to;

@@ -1,20 +1,17 @@
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
 
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
 #include "VRNSorvinaAppKit.h"
 
-#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 
 #include "Documents/DocumentController.h"
 #include "Interface/Button.h"
-#include "Interface/Menu.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
-
-#include <QSizeF>
 
 using namespace platform;
 
@@ -38,23 +35,6 @@ QString setupText(const QString &key)
     return VRNSorvinaAppKit::localizedString(key, SetupViewTable);
 }
 
-Rect setupFrame(double x, double y, double width, double height)
-{
-    return Rect(x, SetupViewHeight - y - height, width, height);
-}
-
-std::shared_ptr<TextField> addSetupLabel(View &view, const QString &title, const Rect &frame)
-{
-    auto label = create<TextField>(frame);
-    label->setStringValue(title);
-    label->setEditable(false);
-    label->setSelectable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    view.addSubview(label);
-    return label;
-}
-
 } // namespace
 
 VRNKPLDocumentSetupViewController::VRNKPLDocumentSetupViewController()
@@ -66,90 +46,43 @@ void VRNKPLDocumentSetupViewController::loadView()
 {
     auto content = create<View>(Rect(0, 0, SetupViewWidth, SetupViewHeight));
     setView(content);
-    View &v = *content;
-    const auto self = shared_from_this();
-    auto number = [&](bool length, const Rect &frame, const QString &action) {
-        auto field = create<VRNNumberField>(frame);
-        if (length) {
-            // Shown in the page unit, kept in points.
-            field->setFieldStyle(1);
-            field->setNormalizeToPointUnitType(true);
-            field->numberFormatter()->setMaximumFractionDigits(3);
-            field->setMinimum(0);
-            field->setMaximum(14400);
-        } else {
-            field->numberFormatter()->setMaximumFractionDigits(0);
-            field->setMinimum(1);
-            field->setMaximum(9999);
-        }
-        field->setTarget(self);
-        field->setAction(action);
-        v.addSubview(field);
-        return field;
-    };
-    auto button = [&](const QString &title, ButtonType type, const Rect &frame,
-                      const QString &action) {
-        auto made = create<Button>(frame, title, type);
-        made->setTarget(self);
-        made->setAction(action);
-        v.addSubview(made);
-        return made;
-    };
+    VRNDialogFormBuilder form(*content, shared_from_this());
     const QString valueChanged = QStringLiteral("valueFieldChanged:");
 
-    addSetupLabel(v, setupText(QStringLiteral("VRNNewDocumentDialogPages")),
-                  setupFrame(16, 12, 130, 22));
-    m_pageCount = number(false, setupFrame(150, 10, 80, 24), valueChanged);
+    form.label(setupText(QStringLiteral("VRNNewDocumentDialogPages")), {16, 12, 130, 22});
+    m_pageCount = form.countField({150, 10, 80, 24}, 9999, valueChanged);
 
-    addSetupLabel(v, setupText(QStringLiteral("VRNNewDocumentDialogFormat")),
-                  setupFrame(16, 44, 130, 22));
-    m_formatPopUp = create<PopUpButton>(setupFrame(150, 40, 200, 28));
-    m_formatPopUp->setTarget(self);
-    m_formatPopUp->setAction(QStringLiteral("pageFormatPopUpChanged:"));
-    v.addSubview(m_formatPopUp);
-    m_formatMenu = KPLPageFormat::standardPageFormatMenuWithUserDefineEntry(true);
-    const MenuPtr items = KPLPageFormat::standardPageFormatMenuWithUserDefineEntry(true);
-    for (const MenuItemPtr &item : std::vector<MenuItemPtr>(items->itemArray())) {
-        items->removeItem(item);
-        m_formatPopUp->addItem(item);
-    }
+    form.label(setupText(QStringLiteral("VRNNewDocumentDialogFormat")), {16, 44, 130, 22});
+    form.label(setupText(QStringLiteral("VRNNewDocumentDialogWidth")), {16, 78, 130, 22});
+    form.label(setupText(QStringLiteral("VRNNewDocumentDialogHeight")), {16, 108, 130, 22});
+    m_format.build(form,
+                   {{150, 40, 200, 28},
+                    {150, 76, 90, 24},
+                    {150, 106, 90, 24},
+                    {260, 76, 160, 22},
+                    {260, 106, 160, 22}},
+                   {QStringLiteral("pageFormatPopUpChanged:"),
+                    QStringLiteral("pageSizeFieldChanged:"),
+                    QStringLiteral("pageFormatDirectionChanged:")},
+                   setupText(QStringLiteral("VRNNewDocumentDialogPortrait")),
+                   setupText(QStringLiteral("VRNNewDocumentDialogLandscape")));
 
-    addSetupLabel(v, setupText(QStringLiteral("VRNNewDocumentDialogWidth")),
-                  setupFrame(16, 78, 130, 22));
-    m_width = number(true, setupFrame(150, 76, 90, 24), QStringLiteral("pageSizeFieldChanged:"));
-    addSetupLabel(v, setupText(QStringLiteral("VRNNewDocumentDialogHeight")),
-                  setupFrame(16, 108, 130, 22));
-    m_height = number(true, setupFrame(150, 106, 90, 24), QStringLiteral("pageSizeFieldChanged:"));
-    m_width->setMinimum(1);
-    m_height->setMinimum(1);
-    m_portrait =
-        button(setupText(QStringLiteral("VRNNewDocumentDialogPortrait")), ButtonType::Radio,
-               setupFrame(260, 76, 160, 22), QStringLiteral("pageFormatDirectionChanged:"));
-    m_portrait->setTag(0);
-    m_landscape =
-        button(setupText(QStringLiteral("VRNNewDocumentDialogLandscape")), ButtonType::Radio,
-               setupFrame(260, 106, 160, 22), QStringLiteral("pageFormatDirectionChanged:"));
-    m_landscape->setTag(1);
-
-    m_doublePages =
-        button(setupText(QStringLiteral("VRNNewDocumentDialogDoublePages")), ButtonType::Switch,
-               setupFrame(16, 140, 190, 22), QStringLiteral("pageFlagsChanged:"));
+    const QString pageFlags = QStringLiteral("pageFlagsChanged:");
+    m_doublePages = form.checkBox(setupText(QStringLiteral("VRNNewDocumentDialogDoublePages")),
+                                  {16, 140, 190, 22}, pageFlags);
     m_firstPageRight =
-        button(setupText(QStringLiteral("VRNNewDocumentDialogFirstPageRight")), ButtonType::Switch,
-               setupFrame(210, 140, 220, 22), QStringLiteral("pageFlagsChanged:"));
+        form.checkBox(setupText(QStringLiteral("VRNNewDocumentDialogFirstPageRight")),
+                      {210, 140, 220, 22}, pageFlags);
 
-    addSetupLabel(v, setupText(QStringLiteral("VRNDocumentSetupBleeds")),
-                  setupFrame(16, 172, 200, 22));
-    addSetupLabel(v, setupText(QStringLiteral("VRNNewDocumentDialogTop")),
-                  setupFrame(16, 196, 60, 22));
-    m_topBleed = number(true, setupFrame(80, 194, 80, 24), valueChanged);
-    addSetupLabel(v, setupText(QStringLiteral("VRNNewDocumentDialogBottom")),
-                  setupFrame(16, 224, 60, 22));
-    m_bottomBleed = number(true, setupFrame(80, 222, 80, 24), valueChanged);
-    m_leftLabel = addSetupLabel(v, {}, setupFrame(220, 196, 70, 22));
-    m_leftBleed = number(true, setupFrame(290, 194, 80, 24), valueChanged);
-    m_rightLabel = addSetupLabel(v, {}, setupFrame(220, 224, 70, 22));
-    m_rightBleed = number(true, setupFrame(290, 222, 80, 24), valueChanged);
+    form.label(setupText(QStringLiteral("VRNDocumentSetupBleeds")), {16, 172, 200, 22});
+    form.label(setupText(QStringLiteral("VRNNewDocumentDialogTop")), {16, 196, 60, 22});
+    m_topBleed = form.lengthField({80, 194, 80, 24}, valueChanged);
+    form.label(setupText(QStringLiteral("VRNNewDocumentDialogBottom")), {16, 224, 60, 22});
+    m_bottomBleed = form.lengthField({80, 222, 80, 24}, valueChanged);
+    m_leftLabel = form.label({}, {220, 196, 70, 22});
+    m_leftBleed = form.lengthField({290, 194, 80, 24}, valueChanged);
+    m_rightLabel = form.label({}, {220, 224, 70, 22});
+    m_rightBleed = form.lengthField({290, 222, 80, 24}, valueChanged);
 }
 
 void VRNKPLDocumentSetupViewController::reloadDataForDocument(
@@ -177,8 +110,8 @@ void VRNKPLDocumentSetupViewController::fillFields()
 void VRNKPLDocumentSetupViewController::readFields()
 {
     m_setup.numberOfPages = quint64(std::max(0L, m_pageCount->integerValue()));
-    m_setup.pageWidth = m_width->doubleValue();
-    m_setup.pageHeight = m_height->doubleValue();
+    m_setup.pageWidth = m_format.fieldSize().width;
+    m_setup.pageHeight = m_format.fieldSize().height;
     m_setup.doublePageMode = m_doublePages->state() != 0;
     m_setup.firstPageIsRightPage = m_setup.doublePageMode && m_firstPageRight->state() != 0;
     m_setup.topBleed = m_topBleed->doubleValue();
@@ -189,17 +122,7 @@ void VRNKPLDocumentSetupViewController::readFields()
 
 void VRNKPLDocumentSetupViewController::updatePageFormat()
 {
-    int direction = 2;
-    const qint64 index = KPLPageFormat::indexOfStandardPageFormatWithSize(
-        Size(float(m_setup.pageWidth), float(m_setup.pageHeight)), *m_formatMenu, &direction);
-    m_formatPopUp->selectItemAtIndex(int(index));
-    m_width->setDoubleValue(m_setup.pageWidth);
-    m_height->setDoubleValue(m_setup.pageHeight);
-    const bool enabled = direction == 0 || direction == 1;
-    m_portrait->setEnabled(enabled);
-    m_landscape->setEnabled(enabled);
-    m_portrait->setState(enabled && direction == 0 ? 1 : 0);
-    m_landscape->setState(enabled && direction == 1 ? 1 : 0);
+    m_format.showSize(m_setup.pageWidth, m_setup.pageHeight);
 }
 
 void VRNKPLDocumentSetupViewController::updateLabels()
@@ -214,14 +137,11 @@ void VRNKPLDocumentSetupViewController::updateLabels()
 
 void VRNKPLDocumentSetupViewController::pageFormatPopUpChanged(Object *)
 {
-    const auto item = m_formatPopUp->selectedItem();
-    const QVariant size = item ? item->representedObject() : QVariant();
-    if (!size.canConvert<QSizeF>() || size.toSizeF().isEmpty()) {
-        updatePageFormat(); // the user-defined item keeps the size
-        return;
+    // The user-defined item keeps the size.
+    if (const auto size = m_format.selectedFormatSize()) {
+        m_setup.pageWidth = size->width;
+        m_setup.pageHeight = size->height;
     }
-    m_setup.pageWidth = size.toSizeF().width();
-    m_setup.pageHeight = size.toSizeF().height();
     updatePageFormat();
 }
 
@@ -236,8 +156,8 @@ void VRNKPLDocumentSetupViewController::pageFormatDirectionChanged(Object *sende
 
 void VRNKPLDocumentSetupViewController::pageSizeFieldChanged(Object *)
 {
-    m_setup.pageWidth = m_width->doubleValue();
-    m_setup.pageHeight = m_height->doubleValue();
+    m_setup.pageWidth = m_format.fieldSize().width;
+    m_setup.pageHeight = m_format.fieldSize().height;
     updatePageFormat();
 }
 

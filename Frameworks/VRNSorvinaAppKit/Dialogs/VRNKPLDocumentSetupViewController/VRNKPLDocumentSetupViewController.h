@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetup.h"
 
 #include "Documents/ViewController.h"
@@ -12,7 +13,6 @@ class VRNNumberField;
 
 namespace platform {
 class Button;
-class Menu;
 class PopUpButton;
 class TextField;
 } // namespace platform
@@ -49,11 +49,11 @@ public:
     void valueFieldChanged(platform::Object *sender);
 
     std::shared_ptr<VRNNumberField> pageCountField() const { return m_pageCount; }
-    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_formatPopUp; }
-    std::shared_ptr<VRNNumberField> widthField() const { return m_width; }
-    std::shared_ptr<VRNNumberField> heightField() const { return m_height; }
-    std::shared_ptr<platform::Button> portraitButton() const { return m_portrait; }
-    std::shared_ptr<platform::Button> landscapeButton() const { return m_landscape; }
+    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_format.popUp(); }
+    std::shared_ptr<VRNNumberField> widthField() const { return m_format.widthField(); }
+    std::shared_ptr<VRNNumberField> heightField() const { return m_format.heightField(); }
+    std::shared_ptr<platform::Button> portraitButton() const { return m_format.portraitButton(); }
+    std::shared_ptr<platform::Button> landscapeButton() const { return m_format.landscapeButton(); }
     std::shared_ptr<platform::Button> doublePagesButton() const { return m_doublePages; }
     std::shared_ptr<platform::Button> firstPageRightButton() const { return m_firstPageRight; }
     std::shared_ptr<platform::TextField> leftBleedLabel() const { return m_leftLabel; }
@@ -71,13 +71,8 @@ private:
 
     VRNKPLDocumentSetup m_setup;
     std::weak_ptr<VRNDocument> m_document;
-    std::shared_ptr<platform::Menu> m_formatMenu;
     std::shared_ptr<VRNNumberField> m_pageCount;
-    std::shared_ptr<platform::PopUpButton> m_formatPopUp;
-    std::shared_ptr<VRNNumberField> m_width;
-    std::shared_ptr<VRNNumberField> m_height;
-    std::shared_ptr<platform::Button> m_portrait;
-    std::shared_ptr<platform::Button> m_landscape;
+    VRNPageFormatChoice m_format;
     std::shared_ptr<platform::Button> m_doublePages;
     std::shared_ptr<platform::Button> m_firstPageRight;
     std::shared_ptr<VRNNumberField> m_topBleed;

@@ -1,5 +1,6 @@
 #include "Dialogs/VRNKPLEditMasterPageDialog/VRNKPLEditMasterPageDialog.h"
 
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -26,23 +27,6 @@ constexpr double EditMasterHeight = 200;
 QString editMasterText(const QString &key)
 {
     return VRNSorvinaAppKit::localizedString(key, EditMasterDialogTable);
-}
-
-Rect editMasterFrame(double x, double y, double width, double height)
-{
-    return Rect(x, EditMasterHeight - y - height, width, height);
-}
-
-std::shared_ptr<TextField> editMasterLabel(View &view, const QString &title, const Rect &frame)
-{
-    auto label = create<TextField>(frame);
-    label->setStringValue(title);
-    label->setEditable(false);
-    label->setSelectable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    view.addSubview(label);
-    return label;
 }
 
 } // namespace
@@ -81,55 +65,26 @@ void VRNKPLEditMasterPageDialog::loadView()
 {
     auto content = create<View>(Rect(0, 0, EditMasterWidth, EditMasterHeight));
     setView(content);
-    View &v = *content;
-    auto number = [&](bool length, const Rect &frame) {
-        auto field = create<VRNNumberField>(frame);
-        if (length) {
-            field->setFieldStyle(1);
-            field->setNormalizeToPointUnitType(true);
-            field->numberFormatter()->setMaximumFractionDigits(3);
-            field->setMinimum(0);
-            field->setMaximum(14400);
-        } else {
-            field->numberFormatter()->setMaximumFractionDigits(0);
-            field->setMinimum(1);
-            field->setMaximum(99);
-        }
-        v.addSubview(field);
-        return field;
-    };
-    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogName")),
-                    editMasterFrame(16, 12, 70, 22));
-    m_name = create<TextField>(editMasterFrame(90, 10, 180, 24));
-    v.addSubview(m_name);
-    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogLabel")),
-                    editMasterFrame(280, 12, 44, 22));
-    m_label = create<PopUpButton>(editMasterFrame(326, 8, 60, 28));
-    for (int type = 0; type <= 7; ++type)
-        m_label->addItemWithTitle(type == 0 ? QStringLiteral("–") : QString::number(type));
-    v.addSubview(m_label);
-    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogSize")),
-                    editMasterFrame(16, 48, 70, 22));
-    m_width = number(true, editMasterFrame(90, 46, 80, 24));
-    m_height = number(true, editMasterFrame(180, 46, 80, 24));
-    m_width->setMinimum(1);
-    m_height->setMinimum(1);
-    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogTop")),
-                    editMasterFrame(16, 88, 60, 22));
-    m_top = number(true, editMasterFrame(90, 86, 80, 24));
-    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogBottom")),
-                    editMasterFrame(16, 118, 60, 22));
-    m_bottom = number(true, editMasterFrame(90, 116, 80, 24));
-    m_leftLabel = editMasterLabel(v, {}, editMasterFrame(210, 88, 70, 22));
-    m_left = number(true, editMasterFrame(290, 86, 80, 24));
-    m_rightLabel = editMasterLabel(v, {}, editMasterFrame(210, 118, 70, 22));
-    m_right = number(true, editMasterFrame(290, 116, 80, 24));
-    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogColumns")),
-                    editMasterFrame(16, 156, 70, 22));
-    m_columns = number(false, editMasterFrame(90, 154, 80, 24));
-    editMasterLabel(v, editMasterText(QStringLiteral("VRNKPLPageDialogGutter")),
-                    editMasterFrame(210, 156, 70, 22));
-    m_gutter = number(true, editMasterFrame(290, 154, 80, 24));
+    VRNDialogFormBuilder form(*content, shared_from_this());
+    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogName")), {16, 12, 70, 22});
+    m_name = form.textField({90, 10, 180, 24});
+    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogLabel")), {280, 12, 44, 22});
+    m_label = form.colorLabelPopUp({326, 8, 60, 28});
+    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogSize")), {16, 48, 70, 22});
+    m_width = form.lengthField({90, 46, 80, 24}, {}, 1);
+    m_height = form.lengthField({180, 46, 80, 24}, {}, 1);
+    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogTop")), {16, 88, 60, 22});
+    m_top = form.lengthField({90, 86, 80, 24});
+    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogBottom")), {16, 118, 60, 22});
+    m_bottom = form.lengthField({90, 116, 80, 24});
+    m_leftLabel = form.label({}, {210, 88, 70, 22});
+    m_left = form.lengthField({290, 86, 80, 24});
+    m_rightLabel = form.label({}, {210, 118, 70, 22});
+    m_right = form.lengthField({290, 116, 80, 24});
+    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogColumns")), {16, 156, 70, 22});
+    m_columns = form.countField({90, 154, 80, 24}, 99);
+    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogGutter")), {210, 156, 70, 22});
+    m_gutter = form.lengthField({290, 154, 80, 24});
 }
 
 void VRNKPLEditMasterPageDialog::fillFields()

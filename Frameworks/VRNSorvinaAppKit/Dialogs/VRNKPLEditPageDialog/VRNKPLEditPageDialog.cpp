@@ -1,21 +1,18 @@
 #include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
 
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
-#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 
 #include "Interface/Button.h"
-#include "Interface/Menu.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
-
-#include <QSizeF>
 
 using namespace platform;
 
@@ -38,23 +35,6 @@ constexpr double EditPageHeight = 230;
 QString editPageText(const QString &key)
 {
     return VRNSorvinaAppKit::localizedString(key, EditPageTable);
-}
-
-Rect editPageFrame(double x, double y, double width, double height)
-{
-    return Rect(x, EditPageHeight - y - height, width, height);
-}
-
-std::shared_ptr<TextField> addEditPageLabel(View &view, const QString &title, const Rect &frame)
-{
-    auto label = create<TextField>(frame);
-    label->setStringValue(title);
-    label->setEditable(false);
-    label->setSelectable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    view.addSubview(label);
-    return label;
 }
 
 } // namespace
@@ -101,82 +81,39 @@ void VRNKPLEditPageDialog::loadView()
 {
     auto content = create<View>(Rect(0, 0, EditPageWidth, EditPageHeight));
     setView(content);
-    View &v = *content;
-    const auto self = shared_from_this();
-    auto number = [&](bool length, const Rect &frame, const QString &action) {
-        auto field = create<VRNNumberField>(frame);
-        if (length) {
-            field->setFieldStyle(1);
-            field->setNormalizeToPointUnitType(true);
-            field->numberFormatter()->setMaximumFractionDigits(3);
-            field->setMinimum(0);
-            field->setMaximum(14400);
-        } else {
-            field->numberFormatter()->setMaximumFractionDigits(0);
-            field->setMinimum(1);
-            field->setMaximum(99);
-        }
-        field->setTarget(self);
-        field->setAction(action);
-        v.addSubview(field);
-        return field;
-    };
-    auto radio = [&](const QString &key, const Rect &frame, long tag) {
-        auto made = create<Button>(frame,
-                                   VRNSorvinaAppKit::localizedString(
-                                       key, QStringLiteral("VRNDefaultDocumentDomainAdditional")),
-                                   ButtonType::Radio);
-        made->setTag(tag);
-        made->setTarget(self);
-        made->setAction(QStringLiteral("directionChanged:"));
-        v.addSubview(made);
-        return made;
-    };
-    m_formatPopUp = create<PopUpButton>(editPageFrame(16, 10, 200, 28));
-    m_formatPopUp->setTarget(self);
-    m_formatPopUp->setAction(QStringLiteral("formatPopUpChanged:"));
-    v.addSubview(m_formatPopUp);
-    m_formatMenu = KPLPageFormat::standardPageFormatMenuWithUserDefineEntry(true);
-    const MenuPtr items = KPLPageFormat::standardPageFormatMenuWithUserDefineEntry(true);
-    for (const MenuItemPtr &item : std::vector<MenuItemPtr>(items->itemArray())) {
-        items->removeItem(item);
-        m_formatPopUp->addItem(item);
-    }
-    const QString sizeChanged = QStringLiteral("sizeFieldChanged:");
-    m_width = number(true, editPageFrame(230, 12, 80, 24), sizeChanged);
-    m_height = number(true, editPageFrame(316, 12, 80, 24), sizeChanged);
-    m_width->setMinimum(1);
-    m_height->setMinimum(1);
-    m_portrait =
-        radio(QStringLiteral("VRNNewDocumentDialogPortrait"), editPageFrame(16, 46, 120, 22), 0);
-    m_landscape =
-        radio(QStringLiteral("VRNNewDocumentDialogLandscape"), editPageFrame(140, 46, 120, 22), 1);
+    VRNDialogFormBuilder form(*content, shared_from_this());
+    const QString domainTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
+    m_format.build(form,
+                   {{16, 10, 200, 28},
+                    {230, 12, 80, 24},
+                    {316, 12, 80, 24},
+                    {16, 46, 120, 22},
+                    {140, 46, 120, 22}},
+                   {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
+                    QStringLiteral("directionChanged:")},
+                   VRNSorvinaAppKit::localizedString(QStringLiteral("VRNNewDocumentDialogPortrait"),
+                                                     domainTable),
+                   VRNSorvinaAppKit::localizedString(
+                       QStringLiteral("VRNNewDocumentDialogLandscape"), domainTable));
 
     const QString borderChanged = QStringLiteral("borderFieldChanged:");
-    addEditPageLabel(v, editPageText(QStringLiteral("VRNKPLPageDialogTop")),
-                     editPageFrame(16, 82, 60, 22));
-    m_top = number(true, editPageFrame(80, 80, 80, 24), borderChanged);
-    addEditPageLabel(v, editPageText(QStringLiteral("VRNKPLPageDialogBottom")),
-                     editPageFrame(16, 112, 60, 22));
-    m_bottom = number(true, editPageFrame(80, 110, 80, 24), borderChanged);
-    m_leftLabel = addEditPageLabel(v, {}, editPageFrame(220, 82, 70, 22));
-    m_left = number(true, editPageFrame(290, 80, 80, 24), borderChanged);
-    m_rightLabel = addEditPageLabel(v, {}, editPageFrame(220, 112, 70, 22));
-    m_right = number(true, editPageFrame(290, 110, 80, 24), borderChanged);
+    form.label(editPageText(QStringLiteral("VRNKPLPageDialogTop")), {16, 82, 60, 22});
+    m_top = form.lengthField({80, 80, 80, 24}, borderChanged);
+    form.label(editPageText(QStringLiteral("VRNKPLPageDialogBottom")), {16, 112, 60, 22});
+    m_bottom = form.lengthField({80, 110, 80, 24}, borderChanged);
+    m_leftLabel = form.label({}, {220, 82, 70, 22});
+    m_left = form.lengthField({290, 80, 80, 24}, borderChanged);
+    m_rightLabel = form.label({}, {220, 112, 70, 22});
+    m_right = form.lengthField({290, 110, 80, 24}, borderChanged);
 
-    addEditPageLabel(v, editPageText(QStringLiteral("VRNKPLPageDialogColumns")),
-                     editPageFrame(16, 148, 60, 22));
-    m_columns = number(false, editPageFrame(80, 146, 80, 24), QStringLiteral("columnsChanged:"));
-    addEditPageLabel(v, editPageText(QStringLiteral("VRNKPLPageDialogGutter")),
-                     editPageFrame(220, 148, 70, 22));
-    m_gutter = number(true, editPageFrame(290, 146, 80, 24), QStringLiteral("columnsChanged:"));
+    const QString columnsChanged = QStringLiteral("columnsChanged:");
+    form.label(editPageText(QStringLiteral("VRNKPLPageDialogColumns")), {16, 148, 60, 22});
+    m_columns = form.countField({80, 146, 80, 24}, 99, columnsChanged);
+    form.label(editPageText(QStringLiteral("VRNKPLPageDialogGutter")), {220, 148, 70, 22});
+    m_gutter = form.lengthField({290, 146, 80, 24}, columnsChanged);
 
-    addEditPageLabel(v, editPageText(QStringLiteral("VRNKPLPageDialogMaster")),
-                     editPageFrame(16, 186, 60, 22));
-    m_masterPopUp = create<PopUpButton>(editPageFrame(80, 182, 220, 28));
-    m_masterPopUp->setTarget(self);
-    m_masterPopUp->setAction(QStringLiteral("masterPopUpChanged:"));
-    v.addSubview(m_masterPopUp);
+    form.label(editPageText(QStringLiteral("VRNKPLPageDialogMaster")), {16, 186, 60, 22});
+    m_masterPopUp = form.popUp({80, 182, 220, 28}, QStringLiteral("masterPopUpChanged:"));
 }
 
 void VRNKPLEditPageDialog::fillFields()
@@ -200,17 +137,7 @@ void VRNKPLEditPageDialog::fillFields()
 
 void VRNKPLEditPageDialog::showSize(const Size &size)
 {
-    int direction = 2;
-    const qint64 index = KPLPageFormat::indexOfStandardPageFormatWithSize(
-        Size(float(size.width), float(size.height)), *m_formatMenu, &direction);
-    m_formatPopUp->selectItemAtIndex(int(index));
-    m_width->setDoubleValue(size.width);
-    m_height->setDoubleValue(size.height);
-    const bool enabled = direction == 0 || direction == 1;
-    m_portrait->setEnabled(enabled);
-    m_landscape->setEnabled(enabled);
-    m_portrait->setState(enabled && direction == 0 ? 1 : 0);
-    m_landscape->setState(enabled && direction == 1 ? 1 : 0);
+    m_format.showSize(size.width, size.height);
 }
 
 void VRNKPLEditPageDialog::report(const Error &error)
@@ -231,24 +158,22 @@ void VRNKPLEditPageDialog::applySize(const Size &size)
 
 void VRNKPLEditPageDialog::formatPopUpChanged(Object *)
 {
-    const auto item = m_formatPopUp->selectedItem();
-    const QVariant size = item ? item->representedObject() : QVariant();
-    if (!size.canConvert<QSizeF>() || size.toSizeF().isEmpty()) {
-        showSize(Size(m_width->doubleValue(), m_height->doubleValue()));
-        return;
-    }
-    applySize(Size(size.toSizeF().width(), size.toSizeF().height()));
+    if (const auto size = m_format.selectedFormatSize())
+        applySize(*size);
+    else
+        showSize(m_format.fieldSize());
 }
 
 void VRNKPLEditPageDialog::directionChanged(Object *)
 {
     // Either cell swaps the sides, the one shown too.
-    applySize(Size(m_height->doubleValue(), m_width->doubleValue()));
+    const Size shown = m_format.fieldSize();
+    applySize(Size(shown.height, shown.width));
 }
 
 void VRNKPLEditPageDialog::sizeFieldChanged(Object *)
 {
-    applySize(Size(m_width->doubleValue(), m_height->doubleValue()));
+    applySize(m_format.fieldSize());
 }
 
 void VRNKPLEditPageDialog::borderFieldChanged(Object *sender)

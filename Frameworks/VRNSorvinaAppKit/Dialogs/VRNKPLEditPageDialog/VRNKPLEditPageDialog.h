@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 #include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPages.h"
 
 #include "Documents/ViewController.h"
@@ -12,7 +13,6 @@ class VRNNumberField;
 
 namespace platform {
 class Button;
-class Menu;
 class PopUpButton;
 class TextField;
 } // namespace platform
@@ -47,10 +47,10 @@ public:
     void columnsChanged(platform::Object *sender);
     void masterPopUpChanged(platform::Object *sender);
 
-    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_formatPopUp; }
-    std::shared_ptr<VRNNumberField> widthField() const { return m_width; }
-    std::shared_ptr<VRNNumberField> heightField() const { return m_height; }
-    std::shared_ptr<platform::Button> landscapeButton() const { return m_landscape; }
+    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_format.popUp(); }
+    std::shared_ptr<VRNNumberField> widthField() const { return m_format.widthField(); }
+    std::shared_ptr<VRNNumberField> heightField() const { return m_format.heightField(); }
+    std::shared_ptr<platform::Button> landscapeButton() const { return m_format.landscapeButton(); }
     std::shared_ptr<VRNNumberField> topField() const { return m_top; }
     std::shared_ptr<VRNNumberField> columnsField() const { return m_columns; }
     std::shared_ptr<platform::PopUpButton> masterPopUp() const { return m_masterPopUp; }
@@ -67,12 +67,7 @@ private:
     std::weak_ptr<VRNDocument> m_document;
     VRNKPLEditPages m_form;
     platform::Error m_finishError;
-    std::shared_ptr<platform::Menu> m_formatMenu;
-    std::shared_ptr<platform::PopUpButton> m_formatPopUp;
-    std::shared_ptr<VRNNumberField> m_width;
-    std::shared_ptr<VRNNumberField> m_height;
-    std::shared_ptr<platform::Button> m_portrait;
-    std::shared_ptr<platform::Button> m_landscape;
+    VRNPageFormatChoice m_format;
     std::shared_ptr<VRNNumberField> m_top;
     std::shared_ptr<VRNNumberField> m_bottom;
     std::shared_ptr<VRNNumberField> m_left;

@@ -1,5 +1,6 @@
 #include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPageDialog.h"
 
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -10,42 +11,30 @@
 #include "AppKit/Controls/VRNNumberField.h"
 
 #include "Interface/PopUpButton.h"
+#include "Interface/Stepper.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(VRNKPLNewMasterPageDialog, [](Class &c) {
-    c.addAction(QStringLiteral("pagesFieldChanged:"),
-                &VRNKPLNewMasterPageDialog::pagesFieldChanged);
+    using Self = VRNKPLNewMasterPageDialog;
+    c.addAction(QStringLiteral("pagesFieldChanged:"), &Self::pagesFieldChanged);
+    c.addAction(QStringLiteral("leftRightPagesChanged:"), &Self::leftRightPagesChanged);
+    c.addAction(QStringLiteral("formatPopUpChanged:"), &Self::formatPopUpChanged);
+    c.addAction(QStringLiteral("directionChanged:"), &Self::directionChanged);
+    c.addAction(QStringLiteral("sizeFieldChanged:"), &Self::sizeFieldChanged);
 })
 
 namespace {
 
 const QString NewMasterDialogTable = QStringLiteral("VRNKPLNewMasterPageDialogAdditional");
-constexpr double NewMasterWidth = 400;
-constexpr double NewMasterHeight = 230;
+constexpr double NewMasterWidth = 420;
+constexpr double NewMasterHeight = 330;
 
 QString newMasterText(const QString &key)
 {
     return VRNSorvinaAppKit::localizedString(key, NewMasterDialogTable);
-}
-
-Rect newMasterFrame(double x, double y, double width, double height)
-{
-    return Rect(x, NewMasterHeight - y - height, width, height);
-}
-
-std::shared_ptr<TextField> newMasterLabel(View &view, const QString &title, const Rect &frame)
-{
-    auto label = create<TextField>(frame);
-    label->setStringValue(title);
-    label->setEditable(false);
-    label->setSelectable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    view.addSubview(label);
-    return label;
 }
 
 } // namespace
@@ -58,7 +47,12 @@ std::shared_ptr<VRNKPLNewMasterPageDialog> VRNKPLNewMasterPageDialog::createForM
     dialog->m_form.prepare(
         VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(masterPageManager));
     dialog->view();
-    dialog->m_pages->setMaximum(double(dialog->m_form.maximumPages));
+    // At most two pages for facing pages, one otherwise.
+    const double maximum = double(dialog->m_form.maximumPages);
+    dialog->m_pages->setMaximum(maximum);
+    dialog->m_pagesStepper->setMaxValue(maximum);
+    for (const auto &stepper : {dialog->m_leftPagesStepper, dialog->m_rightPagesStepper})
+        stepper->setMaxValue(maximum);
     const bool facing = dialog->m_form.doublePages;
     dialog->m_leftLabel->setStringValue(newMasterText(
         facing ? QStringLiteral("VRNKPLPageDialogInner") : QStringLiteral("VRNKPLPageDialogLeft")));
@@ -83,77 +77,66 @@ void VRNKPLNewMasterPageDialog::loadView()
 {
     auto content = create<View>(Rect(0, 0, NewMasterWidth, NewMasterHeight));
     setView(content);
-    View &v = *content;
-    const auto self = shared_from_this();
-    auto number = [&](bool length, const Rect &frame) {
-        auto field = create<VRNNumberField>(frame);
-        if (length) {
-            field->setFieldStyle(1);
-            field->setNormalizeToPointUnitType(true);
-            field->numberFormatter()->setMaximumFractionDigits(3);
-            field->setMinimum(0);
-            field->setMaximum(14400);
-        } else {
-            field->numberFormatter()->setMaximumFractionDigits(0);
-            field->setMinimum(1);
-            field->setMaximum(99);
-        }
-        field->setTarget(self);
-        v.addSubview(field);
-        return field;
-    };
-    newMasterLabel(v, newMasterText(QStringLiteral("VRNKPLPageDialogName")),
-                   newMasterFrame(16, 12, 70, 22));
-    m_name = create<TextField>(newMasterFrame(90, 10, 180, 24));
-    v.addSubview(m_name);
-    newMasterLabel(v, newMasterText(QStringLiteral("VRNKPLPageDialogLabel")),
-                   newMasterFrame(280, 12, 44, 22));
-    m_label = create<PopUpButton>(newMasterFrame(326, 8, 60, 28));
-    for (int type = 0; type <= 7; ++type)
-        m_label->addItemWithTitle(type == 0 ? QStringLiteral("–") : QString::number(type));
-    v.addSubview(m_label);
+    VRNDialogFormBuilder form(*content, shared_from_this());
+    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogName")), {16, 12, 70, 22});
+    m_name = form.textField({90, 10, 180, 24});
+    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogLabel")), {290, 12, 50, 22});
+    m_label = form.colorLabelPopUp({342, 8, 60, 28});
 
-    newMasterLabel(v, newMasterText(QStringLiteral("VRNKPLPageDialogSize")),
-                   newMasterFrame(16, 48, 70, 22));
-    m_width = number(true, newMasterFrame(90, 46, 80, 24));
-    m_height = number(true, newMasterFrame(180, 46, 80, 24));
-    m_width->setMinimum(1);
-    m_height->setMinimum(1);
+    const QString domainTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
+    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogSize")), {16, 48, 70, 22});
+    m_format.build(form,
+                   {{90, 44, 200, 28},
+                    {90, 80, 80, 24},
+                    {180, 80, 80, 24},
+                    {90, 110, 120, 22},
+                    {214, 110, 120, 22}},
+                   {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
+                    QStringLiteral("directionChanged:")},
+                   VRNSorvinaAppKit::localizedString(QStringLiteral("VRNNewDocumentDialogPortrait"),
+                                                     domainTable),
+                   VRNSorvinaAppKit::localizedString(
+                       QStringLiteral("VRNNewDocumentDialogLandscape"), domainTable));
 
-    newMasterLabel(v, newMasterText(QStringLiteral("VRNKPLPageDialogPages")),
-                   newMasterFrame(16, 84, 70, 22));
-    m_pages = number(false, newMasterFrame(90, 82, 60, 24));
-    m_pages->setAction(QStringLiteral("pagesFieldChanged:"));
-    m_sides = newMasterLabel(v, {}, newMasterFrame(160, 84, 220, 22));
+    const QString pagesChanged = QStringLiteral("pagesFieldChanged:");
+    const QString sidesChanged = QStringLiteral("leftRightPagesChanged:");
+    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogPages")), {16, 148, 70, 22});
+    m_pages = form.countField({90, 146, 50, 24}, 99, pagesChanged);
+    m_pagesStepper = form.stepper({142, 146, 20, 24}, 99, pagesChanged);
+    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogLeftPages")), {16, 180, 90, 22});
+    m_leftPages = form.countField({110, 178, 40, 24}, 99);
+    m_leftPagesStepper = form.stepper({152, 178, 20, 24}, 99, sidesChanged);
+    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogRightPages")), {210, 180, 90, 22});
+    m_rightPages = form.countField({304, 178, 40, 24}, 99);
+    m_rightPagesStepper = form.stepper({346, 178, 20, 24}, 99, sidesChanged);
+    // The counts of left and right pages are shown; their steppers set them.
+    for (const auto &count : {m_leftPages, m_rightPages}) {
+        count->setMinimum(0);
+        count->setEditable(false);
+    }
+    for (const auto &stepper : {m_leftPagesStepper, m_rightPagesStepper})
+        stepper->setMinValue(0);
 
-    newMasterLabel(v, newMasterText(QStringLiteral("VRNKPLPageDialogTop")),
-                   newMasterFrame(16, 120, 60, 22));
-    m_top = number(true, newMasterFrame(90, 118, 80, 24));
-    newMasterLabel(v, newMasterText(QStringLiteral("VRNKPLPageDialogBottom")),
-                   newMasterFrame(16, 150, 60, 22));
-    m_bottom = number(true, newMasterFrame(90, 148, 80, 24));
-    m_leftLabel = newMasterLabel(v, {}, newMasterFrame(210, 120, 70, 22));
-    m_left = number(true, newMasterFrame(290, 118, 80, 24));
-    m_rightLabel = newMasterLabel(v, {}, newMasterFrame(210, 150, 70, 22));
-    m_right = number(true, newMasterFrame(290, 148, 80, 24));
-    newMasterLabel(v, newMasterText(QStringLiteral("VRNKPLPageDialogColumns")),
-                   newMasterFrame(16, 186, 70, 22));
-    m_columns = number(false, newMasterFrame(90, 184, 80, 24));
-    newMasterLabel(v, newMasterText(QStringLiteral("VRNKPLPageDialogGutter")),
-                   newMasterFrame(210, 186, 70, 22));
-    m_gutter = number(true, newMasterFrame(290, 184, 80, 24));
+    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogTop")), {16, 218, 60, 22});
+    m_top = form.lengthField({90, 216, 80, 24});
+    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogBottom")), {16, 248, 60, 22});
+    m_bottom = form.lengthField({90, 246, 80, 24});
+    m_leftLabel = form.label({}, {210, 218, 80, 22});
+    m_left = form.lengthField({304, 216, 80, 24});
+    m_rightLabel = form.label({}, {210, 248, 80, 22});
+    m_right = form.lengthField({304, 246, 80, 24});
+    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogColumns")), {16, 290, 70, 22});
+    m_columns = form.countField({90, 288, 80, 24}, 99);
+    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogGutter")), {210, 290, 80, 22});
+    m_gutter = form.lengthField({304, 288, 80, 24});
 }
 
 void VRNKPLNewMasterPageDialog::fillFields()
 {
     m_name->setStringValue(m_form.name);
     m_label->selectItemAtIndex(int(std::min<quint64>(m_form.colorLabel, 7)));
-    m_width->setDoubleValue(m_form.pageWidth);
-    m_height->setDoubleValue(m_form.pageHeight);
-    m_pages->setIntegerValue(long(m_form.numberOfPages));
-    m_sides->setStringValue(newMasterText(QStringLiteral("VRNKPLPageDialogSides"))
-                                .arg(m_form.leftPages)
-                                .arg(m_form.rightPages));
+    m_format.showSize(m_form.pageWidth, m_form.pageHeight);
+    showPageCounts();
     m_top->setDoubleValue(m_form.borderTop);
     m_bottom->setDoubleValue(m_form.borderBottom);
     m_left->setDoubleValue(m_form.borderLeft);
@@ -162,13 +145,25 @@ void VRNKPLNewMasterPageDialog::fillFields()
     m_gutter->setDoubleValue(m_form.columnDistance);
 }
 
+void VRNKPLNewMasterPageDialog::showPageCounts()
+{
+    m_pages->setIntegerValue(long(m_form.numberOfPages));
+    m_pagesStepper->setIntegerValue(long(m_form.numberOfPages));
+    m_leftPages->setIntegerValue(long(m_form.leftPages));
+    m_leftPagesStepper->setIntegerValue(long(m_form.leftPages));
+    m_rightPages->setIntegerValue(long(m_form.rightPages));
+    m_rightPagesStepper->setIntegerValue(long(m_form.rightPages));
+}
+
 void VRNKPLNewMasterPageDialog::readFields()
 {
     m_form.name = m_name->stringValue();
     m_form.colorLabel = quint64(std::max(0, m_label->indexOfSelectedItem()));
-    m_form.pageWidth = m_width->doubleValue();
-    m_form.pageHeight = m_height->doubleValue();
-    m_form.pagesChanged(quint64(std::max(1L, m_pages->integerValue())));
+    m_form.pageWidth = m_format.fieldSize().width;
+    m_form.pageHeight = m_format.fieldSize().height;
+    const quint64 pages = quint64(std::max(1L, m_pages->integerValue()));
+    if (pages != m_form.numberOfPages)
+        m_form.pagesChanged(pages);
     m_form.borderTop = m_top->doubleValue();
     m_form.borderBottom = m_bottom->doubleValue();
     m_form.borderLeft = m_left->doubleValue();
@@ -177,10 +172,47 @@ void VRNKPLNewMasterPageDialog::readFields()
     m_form.columnDistance = m_gutter->doubleValue();
 }
 
-void VRNKPLNewMasterPageDialog::pagesFieldChanged(Object *)
+void VRNKPLNewMasterPageDialog::pagesFieldChanged(Object *sender)
 {
-    readFields();
-    fillFields();
+    const auto *control = dynamic_cast<Control *>(sender);
+    m_form.pagesChanged(quint64(std::max(1L, control ? control->integerValue() : 1L)));
+    showPageCounts();
+}
+
+void VRNKPLNewMasterPageDialog::leftRightPagesChanged(Object *sender)
+{
+    const auto *control = dynamic_cast<Control *>(sender);
+    const quint64 value = quint64(std::max(0L, control ? control->integerValue() : 0L));
+    if (sender == m_rightPagesStepper.get())
+        m_form.rightPagesChanged(value);
+    else
+        m_form.leftPagesChanged(value);
+    showPageCounts();
+}
+
+void VRNKPLNewMasterPageDialog::formatPopUpChanged(Object *)
+{
+    if (const auto size = m_format.selectedFormatSize()) {
+        m_form.pageWidth = size->width;
+        m_form.pageHeight = size->height;
+    }
+    m_format.showSize(m_form.pageWidth, m_form.pageHeight);
+}
+
+void VRNKPLNewMasterPageDialog::directionChanged(Object *)
+{
+    // Whichever button was clicked, the sides swap.
+    const Size shown = m_format.fieldSize();
+    m_form.pageWidth = shown.height;
+    m_form.pageHeight = shown.width;
+    m_format.showSize(m_form.pageWidth, m_form.pageHeight);
+}
+
+void VRNKPLNewMasterPageDialog::sizeFieldChanged(Object *)
+{
+    m_form.pageWidth = m_format.fieldSize().width;
+    m_form.pageHeight = m_format.fieldSize().height;
+    m_format.showSize(m_form.pageWidth, m_form.pageHeight);
 }
 
 bool VRNKPLNewMasterPageDialog::commitEditing()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 #include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPage.h"
 
 #include "Documents/ViewController.h"
@@ -11,14 +12,18 @@ class VRNNumberField;
 class KPLPageLayoutManager;
 
 namespace platform {
+class Button;
 class PopUpButton;
+class Stepper;
 class TextField;
 } // namespace platform
 
-// The new-master-page form: name, colour label, page size, number of pages
-// (the counts of left and right pages shown beside it), borders and
-// columns. Its values and rules are a VRNKPLNewMasterPage; OK applies them.
-// Shown modally in a VRNAbstractDialogWindowController. Main thread.
+// The new-master-page form: name, colour label, page format (the standard
+// formats with the orientation, or a size of the user's own), number of
+// pages with the counts of left and right pages beside it (shown only),
+// borders and columns. Its values and rules are a VRNKPLNewMasterPage; OK
+// applies them. Shown modally in a VRNAbstractDialogWindowController. Main
+// thread.
 class VRNKPLNewMasterPageDialog : public platform::ViewController, public VRNDialogEditing
 {
     PLATFORM_OBJECT(VRNKPLNewMasterPageDialog, platform::ViewController)
@@ -33,13 +38,33 @@ public:
     bool commitEditing() override;
     std::shared_ptr<platform::View> initialFirstResponder() const override;
     const VRNKPLNewMasterPage &form() const { return m_form; }
+
+    // The pages field or its stepper: the other takes the value, and the
+    // left and right counts follow.
     void pagesFieldChanged(platform::Object *sender);
+    // The left or right stepper: that count is set, the other takes the
+    // rest of the pages.
+    void leftRightPagesChanged(platform::Object *sender);
+    // A standard format chosen: its size (the user-defined entry changes
+    // nothing).
+    void formatPopUpChanged(platform::Object *sender);
+    // Either orientation button swaps width and height.
+    void directionChanged(platform::Object *sender);
+    void sizeFieldChanged(platform::Object *sender);
 
     std::shared_ptr<platform::TextField> nameField() const { return m_name; }
     std::shared_ptr<platform::PopUpButton> labelPopUp() const { return m_label; }
     std::shared_ptr<VRNNumberField> pagesField() const { return m_pages; }
-    std::shared_ptr<VRNNumberField> widthField() const { return m_width; }
-    std::shared_ptr<VRNNumberField> heightField() const { return m_height; }
+    std::shared_ptr<platform::Stepper> pagesStepper() const { return m_pagesStepper; }
+    std::shared_ptr<VRNNumberField> leftPagesField() const { return m_leftPages; }
+    std::shared_ptr<platform::Stepper> leftPagesStepper() const { return m_leftPagesStepper; }
+    std::shared_ptr<VRNNumberField> rightPagesField() const { return m_rightPages; }
+    std::shared_ptr<platform::Stepper> rightPagesStepper() const { return m_rightPagesStepper; }
+    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_format.popUp(); }
+    std::shared_ptr<VRNNumberField> widthField() const { return m_format.widthField(); }
+    std::shared_ptr<VRNNumberField> heightField() const { return m_format.heightField(); }
+    std::shared_ptr<platform::Button> portraitButton() const { return m_format.portraitButton(); }
+    std::shared_ptr<platform::Button> landscapeButton() const { return m_format.landscapeButton(); }
 
 protected:
     void loadView() override;
@@ -47,14 +72,18 @@ protected:
 private:
     void fillFields();
     void readFields();
+    void showPageCounts();
 
     VRNKPLNewMasterPage m_form;
     std::shared_ptr<platform::TextField> m_name;
     std::shared_ptr<platform::PopUpButton> m_label;
-    std::shared_ptr<VRNNumberField> m_width;
-    std::shared_ptr<VRNNumberField> m_height;
+    VRNPageFormatChoice m_format;
     std::shared_ptr<VRNNumberField> m_pages;
-    std::shared_ptr<platform::TextField> m_sides;
+    std::shared_ptr<platform::Stepper> m_pagesStepper;
+    std::shared_ptr<VRNNumberField> m_leftPages;
+    std::shared_ptr<platform::Stepper> m_leftPagesStepper;
+    std::shared_ptr<VRNNumberField> m_rightPages;
+    std::shared_ptr<platform::Stepper> m_rightPagesStepper;
     std::shared_ptr<VRNNumberField> m_top;
     std::shared_ptr<VRNNumberField> m_bottom;
     std::shared_ptr<VRNNumberField> m_left;

@@ -2,11 +2,14 @@
 
 #include "VRNSorvinaAppKit.h"
 
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 #include "AppKit/VRNNumberField/VRNNumberFormatter.h"
+#include "Commands/ApplicationCommands.h"
 
 #include "Documents/DocumentController.h"
 #include "Interface/Button.h"
@@ -206,4 +209,63 @@ void VRNDuplicateDialog::deselectGrabpointsAndTheirObjects(
             if (user->isSelectable())
                 user->setSelected(false);
     }
+}
+
+bool VRNDuplicateDialog::takeSelection(
+    const std::shared_ptr<Window> &parent,
+    const std::shared_ptr<KPLDocViewSelectionDescriptor> &descriptor, ShiftedSelection &selection)
+{
+    window();
+    if (!descriptor || !parent)
+        return false;
+    Size size = descriptor->sizeOfSelectedGrabsIgnoreFixed(false);
+    if (size.width == 0 && size.height == 0)
+        size = Size(10, 10);
+    Size scale = descriptor->scalingOfSelectedGrabsIgnoreFixed(false);
+    if (scale.width == 0 && scale.height == 0)
+        scale = Size(1, 1);
+    m_grabpoints = descriptor->selectedGrabpoints();
+    if (m_grabpoints.isEmpty())
+        return false;
+    const auto everyGrabpointAllows = [this](quint64 bit) {
+        for (const auto &grabpoint : std::as_const(m_grabpoints))
+            if (!(grabpoint->operationMask() & bit))
+                return false;
+        return true;
+    };
+    selection.edgeToEdge = Size(size.width * scale.width, size.height * scale.height);
+    selection.horizontal = everyGrabpointAllows(HorizontalShiftOperation);
+    selection.vertical = everyGrabpointAllows(VerticalShiftOperation);
+    selection.aliases = everyGrabpointAllows(AliasOperation);
+    return true;
+}
+
+void VRNDuplicateDialog::showCopyMode(bool aliases, long remembered)
+{
+    selectTag(m_copyMode, aliases ? remembered : 0);
+    setCellsEnabled(m_copyMode, aliases);
+}
+
+void VRNDuplicateDialog::copyShiftedInOneStep(const QString &nameKey, const QList<Size> &offsets,
+                                              bool alias)
+{
+    if (const auto manager = VRNEditModeManager::sharedEditModeManager())
+        manager->fallbackToTool();
+    const QString name = localized(nameKey);
+    Error error;
+    const bool done = VRNAppKit::processCommandSequenceWithBlock(
+        [&](const VRNCommandSequencePtr &sequence, Error *e) {
+            if (sequence)
+                sequence->setName(name);
+            for (const Size &offset : offsets)
+                if (!copyGrabpointsWithOffset(m_grabpoints, alias, offset, e))
+                    return false;
+            return true;
+        },
+        &error);
+    if (!done) {
+        presentDuplicationError(error);
+        return;
+    }
+    deselectGrabpointsAndTheirObjects(m_grabpoints);
 }

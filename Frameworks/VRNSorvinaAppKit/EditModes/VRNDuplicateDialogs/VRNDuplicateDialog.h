@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class KPLDocViewSelectionDescriptor;
 class VRNGrabpointRepresentation;
 class VRNNumberField;
 
@@ -93,7 +94,41 @@ protected:
     copyGrabpointsWithOffset(const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints,
                              bool alias, const platform::Size &offset, platform::Error *error);
 
+    // What the shifting dialogs (offset, rows and columns) start from: the
+    // selected grab points, the distances that line copies up edge to edge
+    // (the selection's scaled size, 10 x 10 for a selection without size),
+    // and whether every grab point moves horizontally, vertically and makes
+    // aliases.
+    struct ShiftedSelection
+    {
+        platform::Size edgeToEdge;
+        bool horizontal = false;
+        bool vertical = false;
+        bool aliases = false;
+    };
+    // Loads the window and takes the selection's grab points; false (and
+    // nothing shown) without a descriptor, a parent window or selected grab
+    // points.
+    bool takeSelection(const std::shared_ptr<platform::Window> &parent,
+                       const std::shared_ptr<KPLDocViewSelectionDescriptor> &descriptor,
+                       ShiftedSelection &selection);
+    const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints() const
+    {
+        return m_grabpoints;
+    }
+    // The copy-mode cells show the remembered mode when the grab points make
+    // aliases, else duplicates, disabled.
+    void showCopyMode(bool aliases, long remembered);
+    // OK of a shifting dialog: back to the tool, then one copy of the
+    // selection per offset, all in one command sequence named by the key of
+    // the dialog's string table (one undo step). A failed duplicate undoes
+    // the copies made so far and is presented; otherwise the grab points and
+    // their objects are deselected.
+    void copyShiftedInOneStep(const QString &nameKey, const QList<platform::Size> &offsets,
+                              bool alias);
+
 private:
+    QList<std::shared_ptr<VRNGrabpointRepresentation>> m_grabpoints;
     std::shared_ptr<platform::Button> m_okButton;
     std::shared_ptr<platform::Button> m_cancelButton;
     QList<std::shared_ptr<platform::Button>> m_copyMode;

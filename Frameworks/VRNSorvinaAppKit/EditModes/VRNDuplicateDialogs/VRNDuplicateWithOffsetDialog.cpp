@@ -1,16 +1,10 @@
 #include "EditModes/VRNDuplicateDialogs/VRNDuplicateWithOffsetDialog.h"
 
-#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
-
 #include "AppKit/Controls/VRNNumberField.h"
-#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
-#include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
-#include "Commands/ApplicationCommands.h"
 
 #include "Interface/Alert.h"
 #include "Interface/Button.h"
 #include "Interface/Window.h"
-#include "Runtime/Error.h"
 
 using namespace platform;
 
@@ -31,14 +25,6 @@ OffsetDialogMemory &offsetDialogMemory()
 {
     static OffsetDialogMemory memory;
     return memory;
-}
-
-bool allGrabpointsAllow(const QList<VRNGrabpointRepresentationPtr> &grabpoints, quint64 bit)
-{
-    for (const auto &grabpoint : grabpoints)
-        if (!(grabpoint->operationMask() & bit))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -67,30 +53,19 @@ bool VRNDuplicateWithOffsetDialog::showForSelection(
     const std::shared_ptr<Window> &parent,
     const std::shared_ptr<KPLDocViewSelectionDescriptor> &descriptor)
 {
-    window();
-    if (!descriptor || !parent)
+    ShiftedSelection selection;
+    if (!takeSelection(parent, descriptor, selection))
         return false;
-    Size size = descriptor->sizeOfSelectedGrabsIgnoreFixed(false);
-    if (size.width == 0 && size.height == 0)
-        size = Size(10, 10);
-    Size scale = descriptor->scalingOfSelectedGrabsIgnoreFixed(false);
-    if (scale.width == 0 && scale.height == 0)
-        scale = Size(1, 1);
-    m_grabpoints = descriptor->selectedGrabpoints();
-    if (m_grabpoints.isEmpty())
-        return false;
-    const bool horizontal = allGrabpointsAllow(m_grabpoints, HorizontalShiftOperation);
-    const bool vertical = allGrabpointsAllow(m_grabpoints, VerticalShiftOperation);
-    const bool aliases = allGrabpointsAllow(m_grabpoints, AliasOperation);
+    const bool horizontal = selection.horizontal;
+    const bool vertical = selection.vertical;
     const OffsetDialogMemory &memory = offsetDialogMemory();
     m_numberOfCopies->setIntegerValue(memory.copies);
     m_numberOfCopies->setEnabled(horizontal || vertical);
-    m_horizontalDistance->setDoubleValue(horizontal ? size.width * scale.width : 0.0);
+    m_horizontalDistance->setDoubleValue(horizontal ? selection.edgeToEdge.width : 0.0);
     m_horizontalDistance->setEnabled(horizontal);
-    m_verticalDistance->setDoubleValue(vertical ? size.height * scale.height : 0.0);
+    m_verticalDistance->setDoubleValue(vertical ? selection.edgeToEdge.height : 0.0);
     m_verticalDistance->setEnabled(vertical);
-    selectTag(copyModeCells(), aliases ? memory.copyMode : 0);
-    setCellsEnabled(copyModeCells(), aliases);
+    showCopyMode(selection.aliases, memory.copyMode);
     if (!horizontal && !vertical) {
         beep();
         return false;
@@ -109,25 +84,8 @@ void VRNDuplicateWithOffsetDialog::sheetDidEnd(long code)
     memory.copies = m_numberOfCopies->integerValue();
     memory.horizontal = m_horizontalDistance->doubleValue();
     memory.vertical = m_verticalDistance->doubleValue();
-    if (const auto manager = VRNEditModeManager::sharedEditModeManager())
-        manager->fallbackToTool();
-    const bool alias = memory.copyMode != 0;
-    const QString name = localized(QStringLiteral("DuplicateWithOffset"));
-    Error error;
-    const bool done = VRNAppKit::processCommandSequenceWithBlock(
-        [&](const VRNCommandSequencePtr &sequence, Error *e) {
-            if (sequence)
-                sequence->setName(name);
-            for (long k = 1; k <= memory.copies; ++k)
-                if (!copyGrabpointsWithOffset(m_grabpoints, alias,
-                                              Size(k * memory.horizontal, k * memory.vertical), e))
-                    return false;
-            return true;
-        },
-        &error);
-    if (!done) {
-        presentDuplicationError(error);
-        return;
-    }
-    deselectGrabpointsAndTheirObjects(m_grabpoints);
+    QList<Size> offsets;
+    for (long k = 1; k <= memory.copies; ++k)
+        offsets.append(Size(k * memory.horizontal, k * memory.vertical));
+    copyShiftedInOneStep(QStringLiteral("DuplicateWithOffset"), offsets, memory.copyMode != 0);
 }

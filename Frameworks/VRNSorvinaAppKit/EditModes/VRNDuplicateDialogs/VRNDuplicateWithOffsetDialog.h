@@ -2,8 +2,6 @@
 
 #include "EditModes/VRNDuplicateDialogs/VRNDuplicateDialog.h"
 
-class KPLDocViewSelectionDescriptor;
-
 // The sheet that makes n copies of the selected objects, each shifted by a
 // further horizontal and vertical distance: copy k lies at (k dh, k dv).
 // The distances are proposed from the selection's size (the copies line up
@@ -40,7 +38,6 @@ private:
                           const std::shared_ptr<KPLDocViewSelectionDescriptor> &descriptor);
     void sheetDidEnd(long code);
 
-    QList<std::shared_ptr<VRNGrabpointRepresentation>> m_grabpoints;
     std::shared_ptr<VRNNumberField> m_numberOfCopies;
     std::shared_ptr<VRNNumberField> m_horizontalDistance;
     std::shared_ptr<VRNNumberField> m_verticalDistance;

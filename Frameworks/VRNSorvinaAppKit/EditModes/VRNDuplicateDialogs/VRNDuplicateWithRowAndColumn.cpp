@@ -1,15 +1,9 @@
 #include "EditModes/VRNDuplicateDialogs/VRNDuplicateWithRowAndColumn.h"
 
-#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
-
 #include "AppKit/Controls/VRNNumberField.h"
-#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
-#include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
-#include "Commands/ApplicationCommands.h"
 
 #include "Interface/Button.h"
 #include "Interface/Window.h"
-#include "Runtime/Error.h"
 
 using namespace platform;
 
@@ -31,14 +25,6 @@ GridDialogMemory &gridDialogMemory()
 {
     static GridDialogMemory memory;
     return memory;
-}
-
-bool everyGridGrabpointAllows(const QList<VRNGrabpointRepresentationPtr> &grabpoints, quint64 bit)
-{
-    for (const auto &grabpoint : grabpoints)
-        if (!(grabpoint->operationMask() & bit))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -69,32 +55,21 @@ bool VRNDuplicateWithRowAndColumn::showForSelection(
     const std::shared_ptr<Window> &parent,
     const std::shared_ptr<KPLDocViewSelectionDescriptor> &descriptor)
 {
-    window();
-    if (!descriptor || !parent)
+    ShiftedSelection selection;
+    if (!takeSelection(parent, descriptor, selection))
         return false;
-    Size size = descriptor->sizeOfSelectedGrabsIgnoreFixed(false);
-    if (size.width == 0 && size.height == 0)
-        size = Size(10, 10);
-    Size scale = descriptor->scalingOfSelectedGrabsIgnoreFixed(false);
-    if (scale.width == 0 && scale.height == 0)
-        scale = Size(1, 1);
-    m_grabpoints = descriptor->selectedGrabpoints();
-    if (m_grabpoints.isEmpty())
-        return false;
-    m_horizontal = everyGridGrabpointAllows(m_grabpoints, HorizontalShiftOperation);
-    m_vertical = everyGridGrabpointAllows(m_grabpoints, VerticalShiftOperation);
-    const bool aliases = everyGridGrabpointAllows(m_grabpoints, AliasOperation);
+    m_horizontal = selection.horizontal;
+    m_vertical = selection.vertical;
     const GridDialogMemory &memory = gridDialogMemory();
     m_numberOfColumns->setIntegerValue(m_horizontal ? memory.columns : 0);
-    m_horizontalDistance->setDoubleValue(m_horizontal ? size.width * scale.width : 0.0);
+    m_horizontalDistance->setDoubleValue(m_horizontal ? selection.edgeToEdge.width : 0.0);
     m_numberOfRows->setIntegerValue(m_vertical ? memory.rows : 0);
-    m_verticalDistance->setDoubleValue(m_vertical ? size.height * scale.height : 0.0);
+    m_verticalDistance->setDoubleValue(m_vertical ? selection.edgeToEdge.height : 0.0);
     for (const auto &field : {m_numberOfColumns, m_horizontalDistance})
         field->setEnabled(m_horizontal);
     for (const auto &field : {m_numberOfRows, m_verticalDistance})
         field->setEnabled(m_vertical);
-    selectTag(copyModeCells(), aliases ? memory.copyMode : 0);
-    setCellsEnabled(copyModeCells(), aliases);
+    showCopyMode(selection.aliases, memory.copyMode);
     const auto self = std::static_pointer_cast<VRNDuplicateWithRowAndColumn>(shared_from_this());
     beginDuplicateSheet(parent, [self](long code) { self->sheetDidEnd(code); });
     return true;
@@ -113,29 +88,12 @@ void VRNDuplicateWithRowAndColumn::sheetDidEnd(long code)
         memory.rows = m_numberOfRows->integerValue();
     memory.horizontal = m_horizontalDistance->doubleValue();
     memory.vertical = m_verticalDistance->doubleValue();
-    if (const auto manager = VRNEditModeManager::sharedEditModeManager())
-        manager->fallbackToTool();
     const long rows = m_vertical ? memory.rows : 1;
     const long columns = m_horizontal ? memory.columns : 1;
-    const bool alias = memory.copyMode != 0;
-    const QString name = localized(QStringLiteral("DuplicateWithRowsAndColumns"));
-    Error error;
-    const bool done = VRNAppKit::processCommandSequenceWithBlock(
-        [&](const VRNCommandSequencePtr &sequence, Error *e) {
-            if (sequence)
-                sequence->setName(name);
-            for (long i = 0; i < rows; ++i)
-                for (long j = i == 0 ? 1 : 0; j < columns; ++j)
-                    if (!copyGrabpointsWithOffset(
-                            m_grabpoints, alias,
-                            Size(double(j) * memory.horizontal, double(i) * memory.vertical), e))
-                        return false;
-            return true;
-        },
-        &error);
-    if (!done) {
-        presentDuplicationError(error);
-        return;
-    }
-    deselectGrabpointsAndTheirObjects(m_grabpoints);
+    QList<Size> offsets;
+    for (long i = 0; i < rows; ++i)
+        for (long j = i == 0 ? 1 : 0; j < columns; ++j)
+            offsets.append(Size(double(j) * memory.horizontal, double(i) * memory.vertical));
+    copyShiftedInOneStep(QStringLiteral("DuplicateWithRowsAndColumns"), offsets,
+                         memory.copyMode != 0);
 }

@@ -2,8 +2,6 @@
 
 #include "EditModes/VRNDuplicateDialogs/VRNDuplicateDialog.h"
 
-class KPLDocViewSelectionDescriptor;
-
 // The sheet that copies the selected objects into a grid of rows and
 // columns, the objects themselves in the top-left cell: rows x columns - 1
 // copies, cell (i, j) shifted by (j dh, i dv). A direction the selection
@@ -40,7 +38,6 @@ private:
                           const std::shared_ptr<KPLDocViewSelectionDescriptor> &descriptor);
     void sheetDidEnd(long code);
 
-    QList<std::shared_ptr<VRNGrabpointRepresentation>> m_grabpoints;
     bool m_horizontal = false;
     bool m_vertical = false;
     std::shared_ptr<VRNNumberField> m_numberOfColumns;

@@ -5,6 +5,7 @@
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainProtocol.h"
 #include "VRNSorvinaAppKit.h"
 #include "Views/VRNPageEditView/VRNDraggedObjectsDescriptor.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
@@ -18,14 +19,22 @@
 #include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
 #include "ViewModels/VRNKPLPageRepresentationViewModel/VRNKPLPageRepresentationViewModel.h"
 
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "Commands/ApplicationCommands.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/Menu.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
 #include "Interface/TableColumn.h"
 #include "Interface/TextField.h"
+#include "Interface/Window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -35,6 +44,8 @@ using namespace platform;
 PLATFORM_DEFINE_CLASS(VRNPageOverviewViewController, [](Class &c) {
     c.addAction(QStringLiteral("newMasterPage:"), &VRNPageOverviewViewController::newMasterPage);
     c.addAction(QStringLiteral("editMasterPage:"), &VRNPageOverviewViewController::editMasterPage);
+    c.addAction(QStringLiteral("renameMasterPage:"),
+                &VRNPageOverviewViewController::renameMasterPage);
     c.addAction(QStringLiteral("removeMasterPage:"),
                 &VRNPageOverviewViewController::removeMasterPage);
 })
@@ -101,6 +112,26 @@ QImage overviewSpreadPreview(const KPLPageContainer &spread)
     return image;
 }
 
+// The colour tag of a labelled spread: a dot of the label's colour with a
+// white rim; none without a label.
+QImage overviewColorTag(const KPLPageContainer &spread)
+{
+    const Color color =
+        VRNColorLabelColors::getLabelColorForLabelType(qint64(spread.colorLabelType()));
+    if (!color.isValid())
+        return {};
+    const RGBA rgba = color.toRGBA();
+    QImage image(QSize(14, 14), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(
+        QColor::fromRgbF(float(rgba.red), float(rgba.green), float(rgba.blue), float(rgba.alpha)));
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+    return image;
+}
+
 } // namespace
 
 VRNPageOverviewViewController::~VRNPageOverviewViewController()
@@ -142,8 +173,71 @@ VRNPageOverviewViewController::createForDocument(const std::shared_ptr<VRNDocume
                     shown->reloadData();
             },
             controller.get());
+    // The list follows the spread shown in a master-page editor, and a
+    // reverted document's new model.
+    NotificationCenter::defaultCenter()->addObserver(
+        VRNSorvinaDocumentViewCurrentEditorObjectDidChangeNotification, nullptr,
+        [weak](const NotificationPtr &notification) {
+            if (const auto shown = weak.lock())
+                shown->followCurrentEditorObject(notification->object());
+        },
+        controller.get());
+    NotificationCenter::defaultCenter()->addObserver(
+        VRNInspectorDocumentHasBeenRevertedToSavedNotification, nullptr,
+        [weak](const NotificationPtr &) {
+            if (const auto shown = weak.lock()) {
+                shown->followDocumentModel();
+                shown->reloadData();
+            }
+        },
+        controller.get());
     controller->reloadData();
     return controller;
+}
+
+void VRNPageOverviewViewController::followDocumentModel()
+{
+    const auto document = m_document.lock();
+    const auto model = document ? document->model() : nullptr;
+    const auto masters =
+        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->masterPageManager())
+              : nullptr;
+    if (masters == masterManager())
+        return;
+    m_masterViewModel =
+        masters ? VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(masters)
+                : nullptr;
+    const auto layout =
+        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager())
+              : nullptr;
+    m_layoutViewModel =
+        layout ? VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(layout) : nullptr;
+    if (m_overview)
+        m_overview->setLayoutPageManager(layoutManager());
+    if (m_table)
+        m_table->deselectAll(nullptr);
+}
+
+void VRNPageOverviewViewController::followCurrentEditorObject(const ObjectPtr &editorView)
+{
+    const auto canvas = std::dynamic_pointer_cast<VRNSorvinaDocumentView>(editorView);
+    const auto masters = masterManager();
+    if (!canvas || !masters || !m_table)
+        return;
+    const unsigned long long index = canvas->indexOfCurrentEditorObject();
+    if (index == VRNSorvinaDocumentView::NotFound)
+        return;
+    const auto shown = std::dynamic_pointer_cast<KPLPageContainerRepresentation>(
+        canvas->editorObjectForIndex(index));
+    if (!shown)
+        return;
+    const auto spreads = masters->pageContainerRepresentations();
+    for (qsizetype row = 0; row < spreads.size(); ++row)
+        if (spreads[row] == shown) {
+            m_table->selectRowIndexes(IndexSet(row), false);
+            m_table->scrollRowToVisible(int(row));
+            return;
+        }
 }
 
 KPLPageLayoutManagerPtr VRNPageOverviewViewController::masterManager() const
@@ -180,6 +274,18 @@ void VRNPageOverviewViewController::loadView()
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_table->setAutoresizingMask(ViewWidthSizable | ViewMinYMargin);
+    m_table->setAllowsMultipleSelection(true);
+    auto menu = create<Menu>(overviewText(QStringLiteral("MasterPages")));
+    for (const auto &[key, action] :
+         {std::pair{"NewMenu", "newMasterPage:"}, std::pair{"EditMenu", "editMasterPage:"},
+          std::pair{"RenameMenu", "renameMasterPage:"},
+          std::pair{"RemoveMenu", "removeMasterPage:"}}) {
+        auto item =
+            create<MenuItem>(overviewText(QString::fromLatin1(key)), QString::fromLatin1(action));
+        item->setTarget(self);
+        menu->addItem(item);
+    }
+    m_table->setMenu(menu);
     content->addSubview(m_table);
 
     const double buttonsY = masterTop - OverviewMasterHeight - 34;
@@ -250,10 +356,17 @@ bool VRNPageOverviewViewController::validateAction(const QString &action) const
         return true;
     if (action == QLatin1String("editMasterPage:"))
         return rowsToProcess().count() > 0;
+    if (action == QLatin1String("renameMasterPage:"))
+        return rowsToProcess().count() == 1;
     if (action == QLatin1String("removeMasterPage:"))
         return rowsToProcess().count() > 0 &&
                masterManager()->countPageContainerRepresentations() >= 2;
     return false;
+}
+
+bool VRNPageOverviewViewController::validateUserInterfaceItem(const UserInterfaceItem &item)
+{
+    return validateAction(item.action());
 }
 
 void VRNPageOverviewViewController::updateButtons()
@@ -300,6 +413,33 @@ void VRNPageOverviewViewController::editMasterPage(Object *sender)
     }
     domain->editMasterPageContainerViewModels(spreads, *document, sender);
     reloadData();
+}
+
+void VRNPageOverviewViewController::renameMasterPage(Object *)
+{
+    const IndexSet rows = rowsToProcess();
+    auto *items = m_table ? qobject_cast<QAbstractItemView *>(m_table->controlWidget()) : nullptr;
+    if (rows.count() == 0 || !items || !items->model()) {
+        beep();
+        return;
+    }
+    if (const auto window = m_table->window())
+        window->makeKeyAndOrderFront(nullptr);
+    const int row = int(rows.firstIndex());
+    int nameColumn = 0;
+    for (const auto &column : m_table->tableColumns()) {
+        if (column->identifier() == OverviewNameColumn)
+            break;
+        ++nameColumn;
+    }
+    const QModelIndex cell = items->model()->index(row, nameColumn);
+    items->setFocus(Qt::OtherFocusReason);
+    items->setCurrentIndex(cell);
+    items->edit(cell);
+    if (auto *editor = qobject_cast<QLineEdit *>(items->indexWidget(cell)))
+        editor->selectAll();
+    else if (auto *focused = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+        focused->selectAll();
 }
 
 void VRNPageOverviewViewController::removeMasterPage(Object *)
@@ -358,9 +498,13 @@ QVariant VRNPageOverviewViewController::objectValueForTableColumn(TableView &, T
 QImage VRNPageOverviewViewController::imageForTableColumn(TableView &, TableColumn *column, int row)
 {
     const auto spread = masterAtRow(row);
-    if (!spread || !column || column->identifier() != OverviewPreviewColumn)
+    if (!spread || !column)
         return {};
-    return overviewSpreadPreview(*spread);
+    if (column->identifier() == OverviewNameColumn)
+        return overviewColorTag(*spread);
+    if (column->identifier() == OverviewPreviewColumn)
+        return overviewSpreadPreview(*spread);
+    return {};
 }
 
 void VRNPageOverviewViewController::setObjectValue(TableView &, const QVariant &value,

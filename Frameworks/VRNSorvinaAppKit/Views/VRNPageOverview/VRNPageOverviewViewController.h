@@ -17,8 +17,11 @@ class ScrollView;
 } // namespace platform
 
 // The pages of a document at a glance: its master spreads in a list (a
-// miniature of each spread's pages and its name, renamed in place) with New,
-// Edit and Remove, and below it the page overview of the layout pages.
+// miniature of each spread's pages, its colour tag and its name, renamed in
+// place) with New, Edit and Remove, also in the list's context menu with
+// Rename, and below it the page overview of the layout pages. The list
+// follows the spread shown in the master-page editor, and a document
+// reverted to its saved version shows its newly loaded masters.
 // Master spreads dragged from the list onto pages apply to the pages under
 // the pointer; pages dragged in the overview move. Every change goes
 // through the page view models or one command: one undo step each. Main
@@ -48,8 +51,11 @@ class VRNPageOverviewViewController : public platform::ViewController,
     // alone when it is not selected.
     platform::IndexSet rowsToProcess() const;
     bool validateAction(const QString &action) const;
+    bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
     void newMasterPage(platform::Object *sender);
     void editMasterPage(platform::Object *sender);
+    // Starts editing the name of the one row acted on, its text selected.
+    void renameMasterPage(platform::Object *sender);
     void removeMasterPage(platform::Object *sender);
 
     std::shared_ptr<platform::TableView> masterTable() const { return m_table; }
@@ -83,6 +89,11 @@ protected:
     void loadView() override;
 
 private:
+    // Takes the document's model afresh when it is not the one shown (after
+    // a revert).
+    void followDocumentModel();
+    // Selects the row of the master spread a master-page editor shows.
+    void followCurrentEditorObject(const platform::ObjectPtr &editorView);
     KPLPageLayoutManagerPtr masterManager() const;
     KPLPageLayoutManagerPtr layoutManager() const;
     KPLPageContainerPtr masterAtRow(int row) const;

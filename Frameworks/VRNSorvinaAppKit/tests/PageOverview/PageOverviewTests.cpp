@@ -4,12 +4,16 @@
 // master-spread payload is outside input.
 
 #include "AppKitTestDocuments.h"
+#include "ShownWindow.h"
+#include "TestSupport.h"
+#include "XServerEvents.h"
 
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetup.h"
 #include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPage.h"
 #include "Views/VRNPageEditView/VRNDraggedObjectsDescriptor.h"
 #include "Views/VRNPageEditView/VRNPageEditView.h"
 #include "Views/VRNPageOverview/VRNPageOverviewViewController.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
@@ -17,13 +21,21 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "ViewModels/VRNKPLPageContainerViewModel/VRNKPLPageContainerViewModel.h"
 #include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
 
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "Commands/ApplicationCommands.h"
 #include "Foundation/KeyedArchiver.h"
+#include "Foundation/NotificationCenter.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Event.h"
+#include "Interface/TableColumn.h"
+#include "Interface/TableView.h"
 #include "Text/AttributedString.h"
+
+#include <QAbstractItemView>
 
 #include <gtest/gtest.h>
 
@@ -301,4 +313,164 @@ TEST(PageOverview, MasterDragsApplyToTheSelectedRange)
     shown.document->undoManager()->undo();
     for (const auto &page : pages)
         EXPECT_EQ(page->masterPageContainer(), original);
+}
+
+// Real drags on the X server: a page pressed, dragged and released in the
+// overview moves in one undo step; a master spread dragged from the list
+// onto a spread's label applies to that spread's pages in one undo step.
+TEST(PageOverview, RealDragsMovePagesAndApplyMasters)
+{
+    if (!testsupport::haveXdotool())
+        GTEST_SKIP() << "xdotool drives the pointer";
+    OverviewDocument shown(4, false);
+    VRNKPLNewMasterPage form;
+    form.prepare(VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(shown.masters()));
+    form.name = QStringLiteral("B");
+    Error error;
+    const auto master = shown.step([&] { return form.apply(&error); });
+    ASSERT_TRUE(master) << error.localizedDescription().toStdString();
+    shown.document->undoManager()->removeAllActions();
+
+    const auto panel = VRNPageOverviewViewController::createForDocument(shown.document);
+    const Rect frame = panel->view()->frame();
+    const auto window = testsupport::shownWindow(frame.size.width, frame.size.height);
+    window->setContentView(panel->view());
+    testsupport::spinEventLoop(200);
+    panel->reloadData();
+    testsupport::spinEventLoop(100);
+    VRNPageEditView &overview = *panel->pageEditView();
+    const auto before = shown.pages();
+    ASSERT_EQ(overview.numberOfSpreads(), 4);
+
+    // The first page into the right half of the third: after it.
+    const Rect third = overview.pageRect(2, *before[2]);
+    ASSERT_TRUE(testsupport::xdo(testsupport::xdoDrag(
+        testsupport::screenPointOfView(overview, overview.pageRect(0, *before[0]).center()),
+        testsupport::screenPointOfView(overview, Point(third.maxX() - 2, third.midY())))));
+    testsupport::spinEventLoop(100);
+    EXPECT_EQ(shown.pages(), (QList{before[1], before[2], before[0], before[3]}));
+    const auto undo = shown.document->undoManager();
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(shown.pages(), before);
+    EXPECT_FALSE(undo->canUndo()) << "the move was one step";
+    testsupport::spinEventLoop(100);
+
+    // The new master from its row onto the second spread's label.
+    auto *rows = qobject_cast<QAbstractItemView *>(panel->masterTable()->controlWidget());
+    ASSERT_TRUE(rows);
+    const int masterRow = int(shown.masters()->countPageContainerRepresentations()) - 1;
+    const QRect row = rows->visualRect(rows->model()->index(masterRow, 1));
+    const KPLPageContainerPtr original = before[1]->masterPageContainer();
+    ASSERT_NE(original, master);
+    ASSERT_TRUE(testsupport::xdo(testsupport::xdoDrag(
+        rows->viewport()->mapToGlobal(row.center()),
+        testsupport::screenPointOfView(overview, overview.labelRect(1).center()))));
+    testsupport::spinEventLoop(100);
+    window->widget()->grab().save(testsupport::screenshotPath("page-overview-master-drag.png"));
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_EQ(before[i]->masterPageContainer(), i == 1 ? master : original) << i;
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    for (const auto &page : before)
+        EXPECT_EQ(page->masterPageContainer(), original);
+    EXPECT_FALSE(undo->canUndo()) << "applying the master was one step";
+    window->close();
+}
+
+namespace {
+
+// A canvas whose current editor object is a spread of the master-page
+// editor, as the layout plug-in's master editor reports it.
+class MasterEditorStandIn : public VRNSorvinaDocumentView
+{
+    PLATFORM_OBJECT(MasterEditorStandIn, VRNSorvinaDocumentView)
+
+public:
+    using VRNSorvinaDocumentView::VRNSorvinaDocumentView;
+    KPLPageContainerRepresentationPtr current;
+    unsigned long long indexOfCurrentEditorObject() const override
+    {
+        return current ? 0 : NotFound;
+    }
+    ObjectPtr editorObjectForIndex(unsigned long long index) override
+    {
+        return index == 0 ? current : nullptr;
+    }
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(MasterEditorStandIn, [](Class &) {})
+
+// The master list: a labelled spread shows its colour tag, a label set in
+// a dialog (one command) shows at once; the list selects the spread that a
+// master-page editor shows; after a revert it shows the new model's
+// masters; Rename works on one row only, Remove needs two spreads, and a
+// clicked row that is not selected is acted on alone.
+TEST(PageOverview, MasterListShowsLabelsAndFollowsEditorAndRevert)
+{
+    OverviewDocument shown(2, false);
+    for (const char *name : {"B", "C"}) {
+        VRNKPLNewMasterPage form;
+        form.prepare(
+            VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(shown.masters()));
+        form.name = QString::fromLatin1(name);
+        Error error;
+        ASSERT_TRUE(shown.step([&] { return form.apply(&error); }));
+    }
+    const auto panel = VRNPageOverviewViewController::createForDocument(shown.document);
+    TableView &table = *panel->masterTable();
+    ASSERT_EQ(table.numberOfRows(), 3);
+    TableColumn *names = table.tableColumns().at(1).get();
+    EXPECT_TRUE(panel->imageForTableColumn(table, names, 1).isNull()) << "no label, no tag";
+
+    const auto spreads = shown.masters()->pageContainerRepresentations();
+    const auto viewModel =
+        VRNKPLPageContainerViewModel::viewModelForPageContainer(spreads[1]->pageContainer());
+    Error error;
+    ASSERT_TRUE(shown.step([&] {
+        return viewModel->setValueForKeyReportingError(qulonglong(2),
+                                                       QStringLiteral("colorLabelType"), &error);
+    }));
+    const QImage tag = panel->imageForTableColumn(table, names, 1);
+    ASSERT_FALSE(tag.isNull());
+    const auto expected = VRNColorLabelColors::getLabelColorForLabelType(2).toRGBA();
+    const QColor centre = tag.pixelColor(tag.width() / 2, tag.height() / 2);
+    EXPECT_NEAR(centre.redF(), expected.red, 0.02);
+    EXPECT_NEAR(centre.greenF(), expected.green, 0.02);
+    EXPECT_NEAR(centre.blueF(), expected.blue, 0.02);
+
+    // Validation of the actions, with the clicked row standing in for the
+    // selection only when it is not selected.
+    table.selectRowIndexes(IndexSet(Range(0, 2)), false);
+    EXPECT_EQ(panel->rowsToProcess().count(), 2);
+    EXPECT_FALSE(panel->validateAction(QStringLiteral("renameMasterPage:")));
+    EXPECT_TRUE(panel->validateAction(QStringLiteral("removeMasterPage:")));
+    table.selectRowIndexes(IndexSet(0), false);
+    EXPECT_TRUE(panel->validateAction(QStringLiteral("renameMasterPage:")));
+
+    // The master-page editor shows the third spread: the list follows.
+    const auto editor = create<MasterEditorStandIn>(Rect());
+    editor->current = spreads[2];
+    NotificationCenter::defaultCenter()->post(
+        VRNSorvinaDocumentViewCurrentEditorObjectDidChangeNotification, editor);
+    EXPECT_EQ(table.selectedRowIndexes(), IndexSet(2));
+    editor->current = nullptr;
+    NotificationCenter::defaultCenter()->post(
+        VRNSorvinaDocumentViewCurrentEditorObjectDidChangeNotification, editor);
+    EXPECT_EQ(table.selectedRowIndexes(), IndexSet(2)) << "no current spread changes nothing";
+
+    // Reverted: the document's model is another one, with one master.
+    OverviewDocument saved(3, false);
+    const auto model = saved.document->model();
+    shown.document->setModel(model);
+    NotificationCenter::defaultCenter()->post(
+        VRNInspectorDocumentHasBeenRevertedToSavedNotification, nullptr);
+    const auto masters =
+        std::dynamic_pointer_cast<KPLPageLayoutManager>(model->masterPageManager());
+    EXPECT_EQ(table.numberOfRows(), int(masters->countPageContainerRepresentations()));
+    EXPECT_EQ(panel->pageEditView()->layoutPageManager(), model->layoutPageManager());
+    EXPECT_FALSE(panel->validateAction(QStringLiteral("removeMasterPage:")))
+        << "one master is never removed";
 }

@@ -12,10 +12,13 @@
 
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLDocView/VRNPrintMarksInfo.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNPrintInfoAttributes/VRNPrintInfoAttributes.h"
 #include "VRNSorvinaCore.h"
 
+#include "Foundation/KeyedArchiver.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/View.h"
 
@@ -28,6 +31,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -136,6 +140,66 @@ TEST(PrintAccessory, TokensTravelWithTheirTypesAndPlainTextAsStrings)
     text.setText("Proof");
     EXPECT_EQ(VRNPrintInfoEditorViewController::readObjects(text), QVariantList{"Proof"});
     EXPECT_TRUE(VRNPrintInfoEditorViewController::readObjects(QMimeData()).isEmpty());
+}
+
+// Parts dragged or pasted into the info line are outside input: only an
+// archived array of tokens and strings is taken. Another class in the
+// array or as its root, a number, a cut or foreign archive is refused
+// (nothing is read, the drop is ignored), and the line stays as it was.
+TEST(PrintAccessory, ForeignOrDamagedLinePartsAreRefused)
+{
+    const auto token = platform::toVariant(std::static_pointer_cast<platform::Object>(
+        VRNPrintInfoLineToken::tokenWithType(VRNPrintInfoLinePageNumber)));
+    const auto archived = [](const QVariantList &array) {
+        VRNKeyedArchiver archiver;
+        archiver.encodeArray(array, platform::KeyedArchiveRootObjectKey);
+        archiver.finishEncoding();
+        return archiver.encodedData();
+    };
+    QMimeData good;
+    ASSERT_TRUE(
+        VRNPrintInfoEditorViewController::writeObjects({token, QStringLiteral(" p")}, good));
+    const QByteArray goodData = good.data(KPLDefaultPrintInfoLineDescriptorArrayPBType);
+    const auto format = platform::toVariant(std::static_pointer_cast<platform::Object>(
+        KPLPageFormat::pageFormatWithSize(platform::Size(595, 842))));
+    const QByteArray refused[] = {
+        archived({token, format}),
+        archived({token, QVariant(qint64(7))}),
+        platform::KeyedArchiver::archivedData(
+            VRNPrintInfoLineToken::tokenWithType(VRNPrintInfoLinePageNumber)),
+        goodData.left(goodData.size() / 2),
+        QByteArray("not an archive"),
+    };
+
+    auto printInfo = std::make_shared<platform::PrintInfo>();
+    KPLDocExtensions::setPrintInfoLineTokenArray(*printInfo, {QStringLiteral("kept")});
+    const auto editor = platform::create<VRNPrintInfoEditorViewController>();
+    editor->editPrintInfo(printInfo, nullptr);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return editor->isPopoverShown(); }));
+    QListWidget *line = editor->lineField();
+    // A drop reaches the widget that took the drag when it entered.
+    const auto drop = [&](QMimeData &data) {
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(line->viewport(), &enter);
+        QDropEvent event(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(line->viewport(), &event);
+        return enter.isAccepted() && event.isAccepted();
+    };
+    for (const QByteArray &payload : refused) {
+        SCOPED_TRACE(payload.left(40).toHex().toStdString());
+        QMimeData data;
+        data.setData(KPLDefaultPrintInfoLineDescriptorArrayPBType, payload);
+        data.setText(QStringLiteral("text beside the parts"));
+        EXPECT_TRUE(VRNPrintInfoEditorViewController::readObjects(data).isEmpty());
+        EXPECT_FALSE(drop(data));
+        EXPECT_EQ(line->count(), 1);
+        EXPECT_EQ(KPLDocExtensions::printInfoLineTokenArray(*printInfo),
+                  QVariantList{QStringLiteral("kept")});
+    }
+    // The same road takes a sound payload.
+    EXPECT_TRUE(drop(good));
+    EXPECT_EQ(KPLDocExtensions::printInfoLineTokenArray(*printInfo).size(), 3);
+    editor->done();
 }
 
 TEST(PrintAccessory, WorkedInAWindowWithTheInfoLinePopover)

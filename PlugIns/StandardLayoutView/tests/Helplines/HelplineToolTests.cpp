@@ -53,7 +53,7 @@ struct GuideWindow
     QPoint screenPointOfDocument(const Point &p) const
     {
         const Point inHost = view->documentView()->transform().transformPoint(p);
-        return screenPointOfView(*view, inHost);
+        return testsupport::screenPointOfView(*view, inHost);
     }
     std::shared_ptr<VRNMultiRulerView> ruler(bool horizontal) const
     {
@@ -65,7 +65,7 @@ struct GuideWindow
     {
         const auto r = ruler(horizontal);
         const QPoint centre = screenPointOfDocument(pageCentreInDocument());
-        const QPoint rulerMid = screenPointOfView(*r, r->bounds().center());
+        const QPoint rulerMid = testsupport::screenPointOfView(*r, r->bounds().center());
         return horizontal ? QPoint(centre.x(), rulerMid.y()) : QPoint(rulerMid.x(), centre.y());
     }
     KPXAbstractViewPtr viewOf(const Object *represented) const
@@ -154,7 +154,7 @@ TEST(Helplines, TheGuideModesAreRegisteredAsEditModes)
 // Each ruler gives its guide; Option swaps the guide and spans the sheet.
 TEST(Helplines, GuidesArePulledFromTheRulersOntoThePage)
 {
-    if (!haveXdotool())
+    if (!testsupport::haveXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     const auto g = openGuideWindow();
     ASSERT_TRUE(g);
@@ -198,8 +198,9 @@ TEST(Helplines, GuidesArePulledFromTheRulersOntoThePage)
             shot.start(750);
         }
         const int lines = mostRulerLinesDuring(*marker, [&] {
-            ASSERT_TRUE(xdo(xdoDrag(g->inRuler(row.fromHorizontalRuler),
-                                    g->screenPointOfDocument(target), row.key, row.keyMidway)));
+            ASSERT_TRUE(testsupport::xdo(testsupport::xdoDrag(g->inRuler(row.fromHorizontalRuler),
+                                                              g->screenPointOfDocument(target),
+                                                              row.key, row.keyMidway)));
         });
         EXPECT_EQ(lines, 1);                                 // the marker followed the pointer ...
         EXPECT_TRUE(marker->rulerlineLocations().isEmpty()); // ... and went at the drop
@@ -255,7 +256,7 @@ TEST(Helplines, GuidesArePulledFromTheRulersOntoThePage)
 // leave no guide and no marker, and the tool is active again.
 TEST(Helplines, AClickADropInTheRulerAndEscapeMakeNoGuide)
 {
-    if (!haveXdotool())
+    if (!testsupport::haveXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     const auto g = openGuideWindow();
     ASSERT_TRUE(g);
@@ -266,18 +267,21 @@ TEST(Helplines, AClickADropInTheRulerAndEscapeMakeNoGuide)
     const QPoint ruler = g->inRuler(true);
     const QPoint onPage = g->screenPointOfDocument(g->pageCentreInDocument());
 
-    ASSERT_TRUE(xdo(xdoMoveTo(ruler) + xdoPause(0.2) + QStringList{"click", "1"} + xdoPause(0.2)));
+    ASSERT_TRUE(testsupport::xdo(testsupport::xdoMoveTo(ruler) + testsupport::xdoPause(0.2) +
+                                 QStringList{"click", "1"} + testsupport::xdoPause(0.2)));
     EXPECT_EQ(manager->activeEditMode(), g->tool);
     EXPECT_EQ(g->guides().size(), before);
 
     EXPECT_EQ(beeps, 0);
 
     // Out onto the page and back into the ruler: nothing is made, a beep.
-    QStringList back = xdoMoveTo(ruler) + xdoPause(0.2) + QStringList{"mousedown", "1"} +
-                       xdoPause(0.25) + xdoMoveTo(onPage) + xdoPause(0.2) +
-                       xdoMoveTo(ruler + QPoint(5, 0)) + xdoPause(0.2) +
+    QStringList back = testsupport::xdoMoveTo(ruler) + testsupport::xdoPause(0.2) +
+                       QStringList{"mousedown", "1"} + testsupport::xdoPause(0.25) +
+                       testsupport::xdoMoveTo(onPage) + testsupport::xdoPause(0.2) +
+                       testsupport::xdoMoveTo(ruler + QPoint(5, 0)) + testsupport::xdoPause(0.2) +
                        QStringList{"mouseup", "1"};
-    const int lines = mostRulerLinesDuring(*g->ruler(false), [&] { ASSERT_TRUE(xdo(back)); });
+    const int lines =
+        mostRulerLinesDuring(*g->ruler(false), [&] { ASSERT_TRUE(testsupport::xdo(back)); });
     EXPECT_EQ(lines, 1);
     EXPECT_TRUE(g->ruler(false)->rulerlineLocations().isEmpty());
     EXPECT_EQ(g->guides().size(), before);
@@ -285,10 +289,11 @@ TEST(Helplines, AClickADropInTheRulerAndEscapeMakeNoGuide)
     EXPECT_EQ(manager->activeEditMode(), g->tool);
 
     // Escape in mid-drag cancels.
-    QStringList escape = xdoMoveTo(ruler) + xdoPause(0.2) + QStringList{"mousedown", "1"} +
-                         xdoPause(0.25) + xdoMoveTo(onPage) + xdoPause(0.2) +
-                         QStringList{"key", "Escape"} + xdoPause(0.2) + QStringList{"mouseup", "1"};
-    ASSERT_TRUE(xdo(escape));
+    QStringList escape =
+        testsupport::xdoMoveTo(ruler) + testsupport::xdoPause(0.2) + QStringList{"mousedown", "1"} +
+        testsupport::xdoPause(0.25) + testsupport::xdoMoveTo(onPage) + testsupport::xdoPause(0.2) +
+        QStringList{"key", "Escape"} + testsupport::xdoPause(0.2) + QStringList{"mouseup", "1"};
+    ASSERT_TRUE(testsupport::xdo(escape));
     EXPECT_TRUE(g->ruler(false)->rulerlineLocations().isEmpty());
     EXPECT_EQ(g->guides().size(), before);
     EXPECT_EQ(manager->activeEditMode(), g->tool);
@@ -300,7 +305,7 @@ TEST(Helplines, AClickADropInTheRulerAndEscapeMakeNoGuide)
 // whichever colour the document has.
 TEST(Helplines, ANewGuideIsDrawnInTheDocumentsGuideColour)
 {
-    if (!haveXdotool())
+    if (!testsupport::haveXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     const auto g = openGuideWindow();
     ASSERT_TRUE(g);
@@ -312,7 +317,8 @@ TEST(Helplines, ANewGuideIsDrawnInTheDocumentsGuideColour)
         const Rect page = g->page->transformedBounds();
         const Point target(g->pageCentreInDocument().x,
                            g->pageCentreInDocument().y - page.height() / (colourType == 3 ? 8 : 4));
-        ASSERT_TRUE(xdo(xdoDrag(g->inRuler(true), g->screenPointOfDocument(target))));
+        ASSERT_TRUE(testsupport::xdo(
+            testsupport::xdoDrag(g->inRuler(true), g->screenPointOfDocument(target))));
         ASSERT_EQ(g->guides().size(), before + 1);
         testsupport::spinEventLoop(150);
 

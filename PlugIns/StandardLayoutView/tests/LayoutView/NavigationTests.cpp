@@ -57,7 +57,7 @@ struct NavigationWindow
     QPoint visibleMiddle(const QPoint &offset = {}) const
     {
         const Rect visible = scroll->documentVisibleRect();
-        return screenPointOfView(*view, visible.center()) + offset;
+        return testsupport::screenPointOfView(*view, visible.center()) + offset;
     }
     // The magnifier as the tool, and the window active for the keys.
     bool magnifierInActiveWindow() const
@@ -126,7 +126,7 @@ struct RegisteredHand
 // popped once, whatever the repeats.
 TEST(LayoutViewNavigation, TheRealSpaceBarHeldDownPushesTheHandOnce)
 {
-    if (!haveXdotool())
+    if (!testsupport::haveXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     const auto n = openNavigationWindow(1);
     ASSERT_TRUE(n);
@@ -154,9 +154,10 @@ TEST(LayoutViewNavigation, TheRealSpaceBarHeldDownPushesTheHandOnce)
             heldWhileDown = heldWhileDown && manager->activeEditMode() == hand;
     });
     poll.start(20);
-    ASSERT_TRUE(xdo(xdoMoveTo(n->visibleMiddle()) + xdoPause(0.2) +
-                    QStringList{"keydown", "space"} + xdoPause(1.6) +
-                    QStringList{"keyup", "space"} + xdoPause(0.2)));
+    ASSERT_TRUE(testsupport::xdo(testsupport::xdoMoveTo(n->visibleMiddle()) +
+                                 testsupport::xdoPause(0.2) + QStringList{"keydown", "space"} +
+                                 testsupport::xdoPause(1.6) + QStringList{"keyup", "space"} +
+                                 testsupport::xdoPause(0.2)));
     poll.stop();
     qApp->removeEventFilter(&counter);
     NotificationCenter::defaultCenter()->removeObserver(token);
@@ -172,7 +173,7 @@ TEST(LayoutViewNavigation, TheRealSpaceBarHeldDownPushesTheHandOnce)
 // dragging the red frame and letting go zooms to the frame's new place.
 TEST(LayoutViewNavigation, HoldingTheHandStillZoomsOutAndBackToTheMovedFrame)
 {
-    if (!haveXdotool())
+    if (!testsupport::haveXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     const auto n = openNavigationWindow(2);
     ASSERT_TRUE(n);
@@ -188,12 +189,14 @@ TEST(LayoutViewNavigation, HoldingTheHandStillZoomsOutAndBackToTheMovedFrame)
     const Point centreBefore = n->visibleCentreInDocument();
 
     // A short press does nothing visible.
-    ASSERT_TRUE(xdo(xdoMoveTo(n->visibleMiddle()) + xdoPause(0.1) + QStringList{"mousedown", "1"} +
-                    xdoPause(0.3) + QStringList{"mouseup", "1"} + xdoPause(0.1)));
+    ASSERT_TRUE(testsupport::xdo(testsupport::xdoMoveTo(n->visibleMiddle()) +
+                                 testsupport::xdoPause(0.1) + QStringList{"mousedown", "1"} +
+                                 testsupport::xdoPause(0.3) + QStringList{"mouseup", "1"} +
+                                 testsupport::xdoPause(0.1)));
     EXPECT_NEAR(n->scroll->magnification(), before, 1e-6);
     EXPECT_FALSE(hand->inNavigationMode());
 
-    ASSERT_TRUE(xdo(QStringList{"mousedown", "1"} + xdoPause(1.2)));
+    ASSERT_TRUE(testsupport::xdo(QStringList{"mousedown", "1"} + testsupport::xdoPause(1.2)));
     EXPECT_TRUE(hand->inNavigationMode());
     EXPECT_TRUE(testsupport::spinUntil(
         [&] { return std::abs(n->scroll->magnification() - before / 2) < 1e-3; }));
@@ -208,7 +211,8 @@ TEST(LayoutViewNavigation, HoldingTheHandStillZoomsOutAndBackToTheMovedFrame)
     // document.
     QStringList drag;
     for (int i = 1; i <= 4; ++i)
-        drag += xdoMoveTo(n->visibleMiddle(QPoint(15 * i, 20 * i))) + xdoPause(0.08);
+        drag += testsupport::xdoMoveTo(n->visibleMiddle(QPoint(15 * i, 20 * i))) +
+                testsupport::xdoPause(0.08);
     // The frame follows the hand (the last place seen before the release).
     Rect moved = frame;
     QTimer watch;
@@ -217,7 +221,8 @@ TEST(LayoutViewNavigation, HoldingTheHandStillZoomsOutAndBackToTheMovedFrame)
             moved = hand->navigationRect();
     });
     watch.start(10);
-    ASSERT_TRUE(xdo(drag + xdoPause(0.3) + QStringList{"mouseup", "1"} + xdoPause(0.2)));
+    ASSERT_TRUE(testsupport::xdo(drag + testsupport::xdoPause(0.3) + QStringList{"mouseup", "1"} +
+                                 testsupport::xdoPause(0.2)));
     watch.stop();
     EXPECT_NEAR(std::abs(moved.minX() - frame.minX()), 120, 6);
     EXPECT_NEAR(std::abs(moved.minY() - frame.minY()), 160, 6);
@@ -239,7 +244,7 @@ TEST(LayoutViewNavigation, HoldingTheHandStillZoomsOutAndBackToTheMovedFrame)
 // 0.1 and 100; handles are not editable while the magnifier is active.
 TEST(LayoutViewNavigation, TheMagnifierZoomsToADraggedRectangleWithinItsLimits)
 {
-    if (!haveXdotool())
+    if (!testsupport::haveXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     const auto n = openNavigationWindow(1);
     ASSERT_TRUE(n);
@@ -256,7 +261,7 @@ TEST(LayoutViewNavigation, TheMagnifierZoomsToADraggedRectangleWithinItsLimits)
     const QPoint from = n->visibleMiddle(QPoint(-150, -80));
     const QPoint to = from + QPoint(200, 100);
     const Point centreBefore = n->visibleCentreInDocument();
-    ASSERT_TRUE(xdo(xdoDrag(from, to)));
+    ASSERT_TRUE(testsupport::xdo(testsupport::xdoDrag(from, to)));
     const Rect clip = n->scroll->contentView()->frame();
     const double expected = std::min(clip.width() / 200, clip.height() / 100);
     EXPECT_NEAR(n->scroll->magnification(), expected, expected * 0.03);
@@ -272,9 +277,10 @@ TEST(LayoutViewNavigation, TheMagnifierZoomsToADraggedRectangleWithinItsLimits)
     // Option-clicks stop at 0.1.
     n->scroll->setMagnificationPreserveCenter(0.15, true);
     testsupport::spinEventLoop(50);
-    ASSERT_TRUE(xdo(xdoMoveTo(n->visibleMiddle()) + xdoPause(0.1) +
-                    QStringList{"keydown", "Alt_L", "click", "1"} + xdoPause(0.6) +
-                    QStringList{"click", "1", "keyup", "Alt_L"} + xdoPause(0.6)));
+    ASSERT_TRUE(testsupport::xdo(
+        testsupport::xdoMoveTo(n->visibleMiddle()) + testsupport::xdoPause(0.1) +
+        QStringList{"keydown", "Alt_L", "click", "1"} + testsupport::xdoPause(0.6) +
+        QStringList{"click", "1", "keyup", "Alt_L"} + testsupport::xdoPause(0.6)));
     EXPECT_NEAR(n->scroll->magnification(), 0.1, 1e-9);
 
     // Another tool makes the handles editable again.
@@ -289,7 +295,7 @@ TEST(LayoutViewNavigation, TheMagnifierZoomsToADraggedRectangleWithinItsLimits)
 // the bar gives the tool back.
 TEST(LayoutViewNavigation, TheSpaceBarHeldDownPansTheDocument)
 {
-    if (!haveXdotool())
+    if (!testsupport::haveXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     const auto n = openNavigationWindow(2);
     ASSERT_TRUE(n);
@@ -302,12 +308,14 @@ TEST(LayoutViewNavigation, TheSpaceBarHeldDownPansTheDocument)
 
     // Shorter than the server's delay before it repeats a key.
     const QPoint start = n->visibleMiddle();
-    QStringList pan = xdoMoveTo(start) + xdoPause(0.2) + QStringList{"keydown", "space"} +
-                      xdoPause(0.12) + QStringList{"mousedown", "1"} + xdoPause(0.15);
+    QStringList pan = testsupport::xdoMoveTo(start) + testsupport::xdoPause(0.2) +
+                      QStringList{"keydown", "space"} + testsupport::xdoPause(0.12) +
+                      QStringList{"mousedown", "1"} + testsupport::xdoPause(0.15);
     for (int i = 1; i <= 3; ++i)
-        pan += xdoMoveTo(start + QPoint(-30 * i, -20 * i)) + xdoPause(0.04);
-    pan += QStringList{"mouseup", "1", "keyup", "space"} + xdoPause(0.3);
-    ASSERT_TRUE(xdo(pan));
+        pan +=
+            testsupport::xdoMoveTo(start + QPoint(-30 * i, -20 * i)) + testsupport::xdoPause(0.04);
+    pan += QStringList{"mouseup", "1", "keyup", "space"} + testsupport::xdoPause(0.3);
+    ASSERT_TRUE(testsupport::xdo(pan));
 
     const Point after = n->visibleCentreInDocument();
     EXPECT_NEAR(n->scroll->magnification(), magnification, 1e-9); // the magnifier never zoomed

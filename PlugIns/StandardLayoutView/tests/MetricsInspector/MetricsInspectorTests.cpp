@@ -480,7 +480,7 @@ TEST(MetricsInspector, TheDialTurnsTheFrameLiveAndNamesOneStepAtRelease)
 // one undo step each time.
 TEST(MetricsInspector, TheAngleTypedBesideTheDialTurnsTheFrameUndoably)
 {
-    if (!layoutviewtests::haveXdotool())
+    if (!testsupport::haveXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     const auto shown = openMetricsInspector();
     ASSERT_TRUE(shown);
@@ -497,13 +497,12 @@ TEST(MetricsInspector, TheAngleTypedBesideTheDialTurnsTheFrameUndoably)
     testsupport::spinEventLoop(50);
 
     const Rect b = field->bounds();
-    const QPoint centre = layoutviewtests::screenPointOfView(*field, Point(b.midX(), b.midY()));
+    const QPoint centre = testsupport::screenPointOfView(*field, Point(b.midX(), b.midY()));
     // Click, select all, the keys (X key names), Return.
     const auto typeAngle = [&](const QStringList &keys) {
-        return layoutviewtests::xdo(layoutviewtests::xdoMoveTo(centre) +
-                                    layoutviewtests::xdoPause(0.1) +
-                                    QStringList{"click", "1", "key", "ctrl+a"} + keys +
-                                    QStringList{"Return"} + layoutviewtests::xdoPause(0.2));
+        return testsupport::xdo(testsupport::xdoMoveTo(centre) + testsupport::xdoPause(0.1) +
+                                QStringList{"click", "1", "key", "ctrl+a"} + keys +
+                                QStringList{"Return"} + testsupport::xdoPause(0.2));
     };
     ASSERT_TRUE(typeAngle({"4", "5"}));
     EXPECT_NEAR(selection->angleOfSelectedGrabsIgnoreFixed(false), 45, 0.01);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Real pointer and key events of the X server for the layout view's tests:
+// Real pointer and key events of the X server for tests of windows:
 // xdotool command chains (with their own pauses) run while the test's event
 // loop runs, so that drag loops and timers see the events as a user makes
 // them, and points of views mapped onto the screen for them.
@@ -15,7 +15,7 @@ class View;
 class Window;
 } // namespace platform
 
-namespace layoutviewtests {
+namespace testsupport {
 
 // Whether xdotool can be run.
 bool haveXdotool();
@@ -34,4 +34,4 @@ QStringList xdoDrag(const QPoint &from, const QPoint &to, const QString &heldKey
 // A point of a view (its own coordinates) on the screen.
 QPoint screenPointOfView(const platform::View &view, const platform::Point &point);
 
-} // namespace layoutviewtests
+} // namespace testsupport

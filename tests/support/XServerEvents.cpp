@@ -10,7 +10,7 @@
 
 using namespace platform;
 
-namespace layoutviewtests {
+namespace testsupport {
 
 bool haveXdotool()
 {
@@ -67,4 +67,4 @@ QPoint screenPointOfView(const View &view, const Point &point)
     return content->mapToGlobal(QPointF(w.x, content->height() - w.y).toPoint());
 }
 
-} // namespace layoutviewtests
+} // namespace testsupport
