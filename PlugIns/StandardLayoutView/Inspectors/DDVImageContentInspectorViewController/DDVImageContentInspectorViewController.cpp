@@ -58,6 +58,7 @@ void DDVImageContentInspectorViewController::loadView()
     m_actionButton->setTarget(self());
     m_actionButton->setAction(QStringLiteral("performActionItem:"));
     view()->addSubview(m_actionButton);
+    addMakeProportionalButton(Rect(104, 8, 30, 24));
 }
 
 void DDVImageContentInspectorViewController::showValues()
