@@ -16,6 +16,7 @@
 #include "Documents/DocumentController.h"
 #include "Geometry/BezierPath.h"
 #include "Graphics/GraphicsContext.h"
+#include "Interface/Alert.h"
 #include "Interface/Button.h"
 #include "Interface/Menu.h"
 #include "Interface/PopUpButton.h"

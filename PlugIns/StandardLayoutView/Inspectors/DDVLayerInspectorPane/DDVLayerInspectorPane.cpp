@@ -194,7 +194,7 @@ public:
         const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
         const bool inFlag = index.isValid() && m_isFlagColumn(index.column());
         if (type != QEvent::MouseButtonRelease) {
-            m_pressed = inFlag ? index : QPersistentModelIndex();
+            m_pressed = inFlag ? QPersistentModelIndex(index) : QPersistentModelIndex();
             return inFlag;
         }
         if (!m_pressed.isValid())
@@ -776,7 +776,8 @@ bool DDVLayerInspectorPane::showNewDocumentLayerDialogWithDocumentLayer(
     if (!m_dialog)
         m_dialog = create<DDVEditDocumentLayerDialogController>();
     const auto viewModel = VRNKPLDocumentLayerViewModel::viewModelForDocumentLayer(documentLayer);
-    return m_dialog->editDocumentLayerViewModels({viewModel}, m_model) == 1;
+    const long response = m_dialog->editDocumentLayerViewModels({viewModel}, m_model);
+    return response == 1;
 }
 
 void DDVLayerInspectorPane::newLayer(Object *)

@@ -27,6 +27,7 @@
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 #include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
 #include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "AppKitExtensions/AlertSuppression.h"
@@ -35,6 +36,7 @@
 
 #include "AppKit/QORAppKitExtensions/WorkspaceExtensions.h"
 
+#include "Documents/WindowController.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
@@ -43,7 +45,9 @@
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
 
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QTimer>
 #include <QSet>
 #include <QTreeView>
 
@@ -77,6 +81,35 @@ QString mediaPaneKitString(const QString &key)
 {
     const auto kit = VRNAppKit::bundle();
     return kit ? kit->localizedStringForKey(key, key) : key;
+}
+
+// Calls `show` with the document view of the editor once it has laid out its
+// pages after being made (its first rebuild is over); gives up after ten
+// seconds or when the editor goes.
+void whenMediaPaneEditorIsLaidOut(const std::shared_ptr<VRNDocumentEditorViewController> &editor,
+        const std::function<void(VRNDocumentEditorDocumentView &)> &show)
+{
+    auto *poll = new QTimer;
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    const std::weak_ptr<VRNDocumentEditorViewController> weakEditor = editor;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, weakEditor, show] {
+        const auto ready = weakEditor.lock();
+        const auto view = ready ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(
+                                      ready->documentView())
+                                : nullptr;
+        if (view && view->documentView() && !view->scheduledImposingBlockOp()) {
+            poll->deleteLater();
+            poll->stop();
+            show(*view);
+            return;
+        }
+        if (!ready || waited->elapsed() > 10000) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(20);
 }
 
 std::shared_ptr<VRNDocumentMediaEntity> mediaEntityOf(const ObjectPtr &item)
@@ -237,12 +270,9 @@ void DDVMediaInspectorPane::revealFrame(const std::shared_ptr<KPLShapeRepresenta
                          : nullptr;
     if (!replaced)
         return;
-    const std::weak_ptr<VRNDocumentEditorViewController> weakEditor = replaced;
-    replaced->scheduleReloadDataWithCompletionHandler([weakEditor, items] {
-        const auto ready = weakEditor.lock();
-        if (const auto view = ready ? ready->documentView() : nullptr;
-            view && view->shouldDisplayItems(items))
-            view->displayItems(items, false);
+    whenMediaPaneEditorIsLaidOut(replaced, [items](VRNDocumentEditorDocumentView &view) {
+        if (view.shouldDisplayItems(items))
+            view.displayItems(items, false);
     });
 }
 
@@ -548,7 +578,13 @@ void DDVMediaInspectorPane::reconnectDocumentMediaEntities(
     progress->setLocalizedDescription(QString());
     auto sheet = create<QORProcessingWindowController>();
     sheet->setTitle(mediaPaneKitString(QStringLiteral("PasteInPlace")));
-    if (const WindowPtr window = documentView ? documentView->window() : nullptr)
+    // On the window of the document view, else on the document's window.
+    WindowPtr window = documentView ? documentView->window() : nullptr;
+    if (const auto document = inspectedDocument(); !window && document)
+        for (const auto &windowController : document->windowControllers())
+            if ((window = windowController->window()))
+                break;
+    if (window)
         sheet->beginProcessingSheetForWindow(window, progress, {});
     operation->setImportOptions({{kKPLImportOptionAdjustRule, RelinkAdjustRule}});
     operation->setCompletionBlockWithSuccess(

@@ -26,6 +26,7 @@
 
 #include "Documents/WindowController.h"
 #include "Foundation/PropertyList.h"
+#include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Event.h"
@@ -35,6 +36,7 @@
 #include "Interface/Pasteboard.h"
 #include "Runtime/Error.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
@@ -74,6 +76,35 @@ QString pagePaneString(const char *key, const char *fallback)
     const QString name = QString::fromLatin1(key);
     const QString text = ddvInspectorString(name);
     return text.isEmpty() || text == name ? QString::fromLatin1(fallback) : text;
+}
+
+// Calls `show` with the document view of the editor once it has laid out its
+// pages after being made (its first rebuild is over); gives up after ten
+// seconds or when the editor goes.
+void whenPagePaneEditorIsLaidOut(const std::shared_ptr<VRNDocumentEditorViewController> &editor,
+        const std::function<void(VRNDocumentEditorDocumentView &)> &show)
+{
+    auto *poll = new QTimer;
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    const std::weak_ptr<VRNDocumentEditorViewController> weakEditor = editor;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, weakEditor, show] {
+        const auto ready = weakEditor.lock();
+        const auto view = ready ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(
+                                      ready->documentView())
+                                : nullptr;
+        if (view && view->documentView() && !view->scheduledImposingBlockOp()) {
+            poll->deleteLater();
+            poll->stop();
+            show(*view);
+            return;
+        }
+        if (!ready || waited->elapsed() > 10000) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(20);
 }
 
 QString pagePaneKitString(const QString &key)
@@ -400,14 +431,8 @@ void DDVPageInspectorPane::showPageInDocumentWindow(const KPLPageRepresentationP
         windowController->replaceEditorViewController(editor, layoutEditor));
     if (!replaced)
         return;
-    const std::weak_ptr<VRNDocumentEditorViewController> weakEditor = replaced;
-    replaced->scheduleReloadDataWithCompletionHandler([weakEditor, page, zoomToFit] {
-        const auto ready = weakEditor.lock();
-        const auto view = ready ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(
-                                      ready->documentView())
-                                : nullptr;
-        if (view)
-            view->setCurrentEditorObject(page, zoomToFit);
+    whenPagePaneEditorIsLaidOut(replaced, [page, zoomToFit](VRNDocumentEditorDocumentView &view) {
+        static_cast<VRNSorvinaDocumentView &>(view).setCurrentEditorObject(page, zoomToFit);
     });
 }
 

@@ -31,7 +31,9 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
 #include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
@@ -969,4 +971,62 @@ TEST(PDFContentSubPane, StepperGoesThroughThePagesAndContentIsMadeProportional)
     undo->undo();
     testsupport::spinEventLoop(40);
     EXPECT_FALSE(proportionalNow());
+}
+
+// A picture file's clipping paths are offered in the image sub-pane's
+// action pop-up, one item each; choosing one makes it the frame's outline,
+// fitted to the picture as placed, in one undo step.
+TEST(ImageContentSubPane, AClippingPathOfThePictureBecomesTheFramesOutline)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto picture = shown->contentFromFile(KPLImageContentType, pngFile());
+    ASSERT_TRUE(picture);
+    const auto frame = shown->addFrame(Rect(60, 60, 400, 200), picture);
+    const auto proxy = VRNMediaManager::mediaProxyOfContent(
+        frame->contentRepresentation()->content().get());
+    ASSERT_TRUE(proxy);
+    // Two paths, stored for a unit picture: its left half and all of it.
+    BezierPath half = BezierPath::withRect(Rect(0, 0, 0.5, 1));
+    BezierPath whole = BezierPath::withRect(Rect(0, 0, 1, 1));
+    proxy->setImageResource(
+        QVariantList{QVariantMap{{QStringLiteral("Path"), QVariant::fromValue(half)},
+                                 {QStringLiteral("Name"), QStringLiteral("Left half")}},
+                     QVariantMap{{QStringLiteral("Path"), QVariant::fromValue(whole)},
+                                 {QStringLiteral("Name"), QStringLiteral("All")}}},
+        VRNMediaProxyPathsResource);
+    ASSERT_EQ(proxy->numberOfClippingPaths(), 2);
+    shown->select({frame});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVImageContentInspectorViewController");
+    const auto actions = subPaneActionButton(*shown);
+    ASSERT_TRUE(actions);
+    QStringList titles;
+    for (int i = 0; i < actions->numberOfItems(); ++i)
+        titles << actions->itemAtIndex(i)->title();
+    ASSERT_EQ(titles.size(), 5);
+    EXPECT_EQ(titles.mid(3), QStringList({"Set as Outline: Left half", "Set as Outline: All"}));
+
+    const auto undo = shown->shown->document->undoManager();
+    const int steps = undo->undoCount();
+    const Rect before = frame->pathBounds();
+    actions->selectItemAtIndex(3);
+    actions->sendAction(actions->action(), actions->target().get());
+    testsupport::spinEventLoop(60);
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    EXPECT_EQ(undo->undoActionName(), "Set as Outline");
+    const auto content = frame->contentRepresentation();
+    const Rect placed = content->pathBounds();
+    const AffineTransform put = content->transformPrefix()->transform()->transformStruct();
+    EXPECT_NEAR(frame->pathBounds().width(), std::hypot(put.m11, put.m12) * placed.width() / 2, 1);
+    EXPECT_NEAR(frame->pathBounds().height(), std::hypot(put.m21, put.m22) * placed.height(), 1);
+    shown->shown->window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("clipping-path-outline.png")));
+    undo->undo();
+    testsupport::spinEventLoop(60);
+    EXPECT_NEAR(frame->pathBounds().width(), before.width(), 1e-6);
+
+    // Two frames: no path items.
+    const auto other = shown->addFrame(Rect(60, 300, 80, 40), picture);
+    shown->select({frame, other});
+    EXPECT_EQ(subPaneActionButton(*shown)->numberOfItems(), 3);
 }
