@@ -31,6 +31,7 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNApplyAdjustRuleCmd.h"
 #include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
 #include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
@@ -956,11 +957,16 @@ TEST(PDFContentSubPane, StepperGoesThroughThePagesAndContentIsMadeProportional)
             ->valueForKey(QStringLiteral("isContentProportional"))
             .toBool();
     };
+    // The page stretched to a frame far wider than it.
     const Rect bounds = frame->bounds();
     frame->setBounds(Rect(bounds.minX(), bounds.minY(), bounds.width(), bounds.height() / 3),
-                     KPLTransformMode::Carry);
+                     KPLTransformMode::Keep);
+    Error stretched;
+    ASSERT_TRUE(VRNApplyAdjustRuleCmd::processWithAdjustRule(KPLAdjustContentStretchedToFrame,
+                                                             {frame}, &stretched));
+    shown->select({frame});
     testsupport::spinEventLoop(40);
-    ASSERT_FALSE(proportionalNow()) << "the content squeezed with its frame";
+    ASSERT_FALSE(proportionalNow()) << "the content stretched to its frame";
     EXPECT_FALSE(pane->showsContentProportional());
     const int before = undo->undoCount();
     QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
