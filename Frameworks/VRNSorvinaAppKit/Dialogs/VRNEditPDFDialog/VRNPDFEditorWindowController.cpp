@@ -17,10 +17,10 @@
 #include "Interface/Button.h"
 #include "Interface/Menu.h"
 #include "Interface/Pasteboard.h"
-#include "Text/TextView.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
+#include "Text/TextView.h"
 
 #include <algorithm>
 

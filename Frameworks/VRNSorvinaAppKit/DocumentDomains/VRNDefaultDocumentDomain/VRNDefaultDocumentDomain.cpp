@@ -17,12 +17,12 @@
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "AppKitExtensions/AlertSuppression.h"
+#include "Commands/ApplicationCommands.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
-#include "AppKitExtensions/AlertSuppression.h"
-#include "Commands/ApplicationCommands.h"
 #include "VRNAppKit.h"
 #include "VRNSorvinaCore.h"
 
@@ -187,8 +187,8 @@ bool VRNDefaultDocumentDomain::removePages(const QList<platform::ObjectPtr> &pag
         return false;
     const auto shown = std::static_pointer_cast<VRNDocument>(document.self());
     const auto text = [](const char *key) {
-        return VRNSorvinaAppKit::localizedString(QString::fromLatin1(key),
-                                                 QStringLiteral("VRNDefaultDocumentDomainAdditional"));
+        return VRNSorvinaAppKit::localizedString(
+            QString::fromLatin1(key), QStringLiteral("VRNDefaultDocumentDomainAdditional"));
     };
     const auto kit = VRNAppKit::bundle();
     const auto kitText = [&kit](const QString &key) {

@@ -106,9 +106,9 @@ void DDVContentSubPane::addMakeProportionalButton(const Rect &frame)
     m_proportionalButton = create<Button>(frame, QString());
     m_proportionalButton->setTarget(self());
     m_proportionalButton->setAction(QStringLiteral("makeProportional:"));
-    m_proportionalButton->setToolTip(
-        ddvLocalizedString(QStringLiteral("DDVContentMakeProportional"), QStringLiteral("Inspector"),
-                           QStringLiteral("Fit the content proportionally")));
+    m_proportionalButton->setToolTip(ddvLocalizedString(
+        QStringLiteral("DDVContentMakeProportional"), QStringLiteral("Inspector"),
+        QStringLiteral("Fit the content proportionally")));
     if (view())
         view()->addSubview(m_proportionalButton);
     addWatchedKey(ContentProportionalKey);
@@ -119,9 +119,10 @@ void DDVContentSubPane::makeProportional(Object *)
     QList<KPLShapeRepresentationPtr> frames;
     for (const ObjectPtr &object : inspectedObjects()) {
         const auto *controller = dynamic_cast<const KPLRepresentationController *>(object.get());
-        const auto frame = controller ? std::dynamic_pointer_cast<KPLShapeRepresentation>(
-                                            controller->representation())
-                                      : nullptr;
+        const auto frame =
+            controller
+                ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+                : nullptr;
         if (frame && !frames.contains(frame))
             frames.append(frame);
     }
@@ -166,9 +167,9 @@ void DDVContentSubPane::showValues()
 {
     if (m_proportionalButton) {
         // No selection and differing answers show as proportional.
-        const QVariant value = ddvinspected::sharedValue(inspectedObjects(), ContentProportionalKey);
-        m_showsProportional =
-            !value.isValid() || ddvinspected::isMultiple(value) || value.toBool();
+        const QVariant value =
+            ddvinspected::sharedValue(inspectedObjects(), ContentProportionalKey);
+        m_showsProportional = !value.isValid() || ddvinspected::isMultiple(value) || value.toBool();
         m_proportionalButton->setEnabled(!inspectedObjects().isEmpty());
         if (auto *button = qobject_cast<QAbstractButton *>(m_proportionalButton->controlWidget()))
             button->setIcon(contentProportionIcon(m_showsProportional));

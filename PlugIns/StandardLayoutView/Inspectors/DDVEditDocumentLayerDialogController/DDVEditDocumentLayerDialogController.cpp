@@ -141,8 +141,7 @@ void DDVEditDocumentLayerDialogController::showValues()
     QVariant label = first->valueForKey(QStringLiteral("colorLabel"));
     for (const auto &row : std::as_const(m_viewModels))
         if (const auto layer = layerOfDialogRow(row))
-            if (layer->valueForKey(QStringLiteral("colorLabel")).toLongLong() !=
-                label.toLongLong())
+            if (layer->valueForKey(QStringLiteral("colorLabel")).toLongLong() != label.toLongLong())
                 label = QVariant();
     m_colorLabelControl->setObjectValue(label);
 }

@@ -8,13 +8,13 @@
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
 #include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
-#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
-#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
-#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "MediaSystem/KPLImageFrameTypeHandler/KPLImageFrameTypeHandler.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
@@ -63,7 +63,8 @@ DDVImagePaneClippingSource imagePaneClippingSourceOf(const QList<ObjectPtr> &obj
     DDVImagePaneClippingSource found;
     if (objects.size() != 1)
         return found;
-    const auto frame = std::dynamic_pointer_cast<KPLFrameRepresentation>(imagePaneFrameOf(objects.first()));
+    const auto frame =
+        std::dynamic_pointer_cast<KPLFrameRepresentation>(imagePaneFrameOf(objects.first()));
     const auto representation = frame ? frame->contentRepresentation() : nullptr;
     std::shared_ptr<KPLContent> content;
     KPLContentTypeHandler *handler = nullptr;
@@ -122,9 +123,9 @@ void DDVImageContentInspectorViewController::updateClippingPathItems()
         m_actionButton->removeItemAtIndex(m_actionButton->numberOfItems() - 1);
     const DDVImagePaneClippingSource found = imagePaneClippingSourceOf(inspectedObjects());
     const qint64 paths = found.proxy ? found.proxy->numberOfClippingPaths() : 0;
-    const QString format = ddvLocalizedString(QStringLiteral("DDVImageSetAsOutlineItem"),
-                                              QStringLiteral("Inspector"),
-                                              QStringLiteral("Set as Outline: %1"));
+    const QString format =
+        ddvLocalizedString(QStringLiteral("DDVImageSetAsOutlineItem"), QStringLiteral("Inspector"),
+                           QStringLiteral("Set as Outline: %1"));
     for (qint64 index = 0; index < paths; ++index) {
         m_actionButton->addItemWithTitle(format.arg(found.proxy->nameOfClippingPathAtIndex(index)));
         m_actionButton->itemAtIndex(m_actionButton->numberOfItems() - 1)

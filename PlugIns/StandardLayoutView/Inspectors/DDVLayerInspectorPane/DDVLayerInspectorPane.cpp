@@ -34,6 +34,7 @@
 #include "Runtime/Error.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -479,6 +480,14 @@ void DDVLayerInspectorPane::hookTableWidget()
     if (!view || m_hookedWidget == view)
         return;
     m_hookedWidget = view;
+    // The name takes what the narrow tag, eye and lock columns leave.
+    QHeaderView *header = view->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column) {
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, int(LayerFlagColumnWidth));
+    }
     const std::weak_ptr<Object> weakPane = self();
     const auto pane = [weakPane] {
         return std::static_pointer_cast<DDVLayerInspectorPane>(weakPane.lock());
@@ -498,11 +507,10 @@ void DDVLayerInspectorPane::hookTableWidget()
                 shown->tableCellClicked(row, column);
         });
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view, &QWidget::customContextMenuRequested, view,
-                     [pane](const QPoint &point) {
-                         if (const auto shown = pane())
-                             shown->showContextMenuAt(point);
-                     });
+    QObject::connect(view, &QWidget::customContextMenuRequested, view, [pane](const QPoint &point) {
+        if (const auto shown = pane())
+            shown->showContextMenuAt(point);
+    });
 }
 
 void DDVLayerInspectorPane::tableCellClicked(int row, int column)
@@ -537,12 +545,11 @@ bool DDVLayerInspectorPane::setLayerFlagOfRows(const IndexSet &rows, const QStri
     if (!sequence)
         return false;
     const bool visibility = key == QStringLiteral("visible");
-    sequence->setName(visibility ? (on ? layerPaneString("DDVLayerInspectorShowLayer", "Show Layer")
-                                       : layerPaneString("DDVLayerInspectorHideLayer", "Hide Layer"))
-                                 : (on ? layerPaneString("DDVLayerInspectorProtectLayer",
-                                                         "Protect Layer")
-                                       : layerPaneString("DDVLayerInspectorUnprotectLayer",
-                                                         "Unprotect Layer")));
+    sequence->setName(
+        visibility ? (on ? layerPaneString("DDVLayerInspectorShowLayer", "Show Layer")
+                         : layerPaneString("DDVLayerInspectorHideLayer", "Hide Layer"))
+                   : (on ? layerPaneString("DDVLayerInspectorProtectLayer", "Protect Layer")
+                         : layerPaneString("DDVLayerInspectorUnprotectLayer", "Unprotect Layer")));
     Error error;
     bool done = true;
     for (const auto &layer : std::as_const(changed))
@@ -625,8 +632,7 @@ MenuPtr DDVLayerInspectorPane::contextMenuForRow(int row)
             menu->addItem(item);
     };
     add(layerPaneString("DDVLayerInspectorNewLayer", "New Layer"), QStringLiteral("newLayer:"));
-    add(layerPaneString("DDVLayerInspectorEditLayer", "Edit Layer"),
-        QStringLiteral("editLayer:"));
+    add(layerPaneString("DDVLayerInspectorEditLayer", "Edit Layer"), QStringLiteral("editLayer:"));
     add(layerPaneString("DDVLayerInspectorRenameLayer", "Rename Layer"),
         QStringLiteral("renameLayer:"));
     add(layerPaneString("DDVLayerInspectorRemoveLayer", "Remove Layer"),
@@ -771,8 +777,7 @@ bool DDVLayerInspectorPane::showNewDocumentLayerDialogWithDocumentLayer(
     const KPLDocumentLayerPtr &documentLayer)
 {
     if (!documentLayer)
-        throw std::invalid_argument(
-            "Invalid parameter not satisfying: newDocumentLayer != nil");
+        throw std::invalid_argument("Invalid parameter not satisfying: newDocumentLayer != nil");
     if (!m_dialog)
         m_dialog = create<DDVEditDocumentLayerDialogController>();
     const auto viewModel = VRNKPLDocumentLayerViewModel::viewModelForDocumentLayer(documentLayer);
@@ -921,8 +926,7 @@ int DDVLayerInspectorPane::numberOfRowsInTableView(TableView &)
     return int(arrangedViewModels().size());
 }
 
-QVariant DDVLayerInspectorPane::objectValueForTableColumn(TableView &, TableColumn *column,
-                                                          int row)
+QVariant DDVLayerInspectorPane::objectValueForTableColumn(TableView &, TableColumn *column, int row)
 {
     const auto rows = arrangedViewModels();
     if (row < 0 || row >= rows.size() || (column && column->identifier() != LayerNameColumn))

@@ -15,8 +15,8 @@
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
-#include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
@@ -27,12 +27,12 @@
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 #include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
-#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
 #include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "AppKitExtensions/AlertSuppression.h"
 #include "Commands/ApplicationCommands.h"
 #include "VRNAppKit.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "AppKit/QORAppKitExtensions/WorkspaceExtensions.h"
 
@@ -47,8 +47,8 @@
 
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
-#include <QTimer>
 #include <QSet>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace platform;
@@ -87,7 +87,7 @@ QString mediaPaneKitString(const QString &key)
 // pages after being made (its first rebuild is over); gives up after ten
 // seconds or when the editor goes.
 void whenMediaPaneEditorIsLaidOut(const std::shared_ptr<VRNDocumentEditorViewController> &editor,
-        const std::function<void(VRNDocumentEditorDocumentView &)> &show)
+                                  const std::function<void(VRNDocumentEditorDocumentView &)> &show)
 {
     auto *poll = new QTimer;
     auto waited = std::make_shared<QElapsedTimer>();
@@ -95,9 +95,9 @@ void whenMediaPaneEditorIsLaidOut(const std::shared_ptr<VRNDocumentEditorViewCon
     const std::weak_ptr<VRNDocumentEditorViewController> weakEditor = editor;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, weakEditor, show] {
         const auto ready = weakEditor.lock();
-        const auto view = ready ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(
-                                      ready->documentView())
-                                : nullptr;
+        const auto view =
+            ready ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(ready->documentView())
+                  : nullptr;
         if (view && view->documentView() && !view->scheduledImposingBlockOp()) {
             poll->deleteLater();
             poll->stop();
@@ -194,11 +194,10 @@ void DDVMediaInspectorPane::hookOutlineWidget()
     const auto pane = [weakPane] {
         return std::static_pointer_cast<DDVMediaInspectorPane>(weakPane.lock());
     };
-    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree,
-                     [pane] {
-                         if (const auto shown = pane())
-                             shown->updateButtons();
-                     });
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree, [pane] {
+        if (const auto shown = pane())
+            shown->updateButtons();
+    });
     QObject::connect(tree, &QAbstractItemView::doubleClicked, tree,
                      [pane](const QModelIndex &index) {
                          // The row as the outline counts them: the clicked one.
@@ -223,9 +222,10 @@ void DDVMediaInspectorPane::revealShapeRepresentation(Object *sender)
     std::shared_ptr<KPLShapeRepresentation> frame;
     if (auto *view = dynamic_cast<KPLShapeRepresentationView *>(sender)) {
         auto *controller = view->representationController();
-        frame = controller ? std::dynamic_pointer_cast<KPLShapeRepresentation>(
-                                 controller->representation())
-                           : nullptr;
+        frame =
+            controller
+                ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+                : nullptr;
     } else if (auto *shape = dynamic_cast<KPLShapeRepresentation *>(sender)) {
         frame = std::static_pointer_cast<KPLShapeRepresentation>(shape->self());
     } else if (auto *entity = dynamic_cast<VRNDocumentMediaEntity *>(sender)) {

@@ -299,12 +299,12 @@ void DDVNumberingStyleInspectorPane::hookTableWidget()
     m_hookedWidget = view;
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     const std::weak_ptr<Object> weakPane = self();
-    QObject::connect(view, &QWidget::customContextMenuRequested, view,
-                     [weakPane](const QPoint &point) {
-                         if (auto pane = std::static_pointer_cast<DDVNumberingStyleInspectorPane>(
-                                 weakPane.lock()))
-                             pane->showContextMenuAt(point);
-                     });
+    QObject::connect(
+        view, &QWidget::customContextMenuRequested, view, [weakPane](const QPoint &point) {
+            if (auto pane =
+                    std::static_pointer_cast<DDVNumberingStyleInspectorPane>(weakPane.lock()))
+                pane->showContextMenuAt(point);
+        });
 }
 
 void DDVNumberingStyleInspectorPane::showContextMenuAt(const QPoint &point)

@@ -133,9 +133,8 @@ void DDVPDFContentInspectorViewController::showValues()
         m_pageStepper->setMaxValue(double(std::max<qint64>(count - 1, 0)));
         const QVariant page =
             ddvinspected::sharedValue(inspectedObjects(), QStringLiteral("PDFStartPageIndex"));
-        m_pageStepper->setDoubleValue(page.isValid() && !ddvinspected::isMultiple(page)
-                                          ? page.toDouble()
-                                          : 0);
+        m_pageStepper->setDoubleValue(
+            page.isValid() && !ddvinspected::isMultiple(page) ? page.toDouble() : 0);
         m_pageStepper->setEnabled(count > 1 && inspectedObjects().size() == 1);
         // Whole page indexes.
         if (auto *spin = qobject_cast<QDoubleSpinBox *>(m_pageStepper->controlWidget());

@@ -3,14 +3,14 @@
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "DocumentEditors/LayoutPageEditor/DDVLayoutPageEditorViewController.h"
 
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
+#include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNKPLPageNumberingDialog/VRNKPLPageNumberingDialog.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainProtocol.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
-#include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
-#include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
@@ -29,11 +29,11 @@
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/DraggingInfo.h"
 #include "Interface/Event.h"
+#include "Interface/Pasteboard.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/Window.h"
-#include "Interface/DraggingInfo.h"
-#include "Interface/Pasteboard.h"
 #include "Runtime/Error.h"
 
 #include <QElapsedTimer>
@@ -82,7 +82,7 @@ QString pagePaneString(const char *key, const char *fallback)
 // pages after being made (its first rebuild is over); gives up after ten
 // seconds or when the editor goes.
 void whenPagePaneEditorIsLaidOut(const std::shared_ptr<VRNDocumentEditorViewController> &editor,
-        const std::function<void(VRNDocumentEditorDocumentView &)> &show)
+                                 const std::function<void(VRNDocumentEditorDocumentView &)> &show)
 {
     auto *poll = new QTimer;
     auto waited = std::make_shared<QElapsedTimer>();
@@ -90,9 +90,9 @@ void whenPagePaneEditorIsLaidOut(const std::shared_ptr<VRNDocumentEditorViewCont
     const std::weak_ptr<VRNDocumentEditorViewController> weakEditor = editor;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, weakEditor, show] {
         const auto ready = weakEditor.lock();
-        const auto view = ready ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(
-                                      ready->documentView())
-                                : nullptr;
+        const auto view =
+            ready ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(ready->documentView())
+                  : nullptr;
         if (view && view->documentView() && !view->scheduledImposingBlockOp()) {
             poll->deleteLater();
             poll->stop();
@@ -304,8 +304,8 @@ void DDVPageInspectorPane::newPage(Object *)
     // At the first selected page, else at the last page.
     const IndexSet rows = m_table ? m_table->selectedRowIndexes() : IndexSet();
     const qint64 count = manager->countOfPageRepresentations();
-    const quint64 index = quint64(rows.isEmpty() ? std::max<qint64>(count - 1, 0)
-                                                 : rows.firstIndex());
+    const quint64 index =
+        quint64(rows.isEmpty() ? std::max<qint64>(count - 1, 0) : rows.firstIndex());
     if (!ui->addPagesToDocument(*document, index, this))
         beep();
 }
@@ -444,12 +444,11 @@ void DDVPageInspectorPane::hookTableWidget()
     m_hookedWidget = view;
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     const std::weak_ptr<Object> weakPane = self();
-    QObject::connect(view, &QWidget::customContextMenuRequested, view,
-                     [weakPane](const QPoint &point) {
-                         if (auto pane =
-                                 std::static_pointer_cast<DDVPageInspectorPane>(weakPane.lock()))
-                             pane->showContextMenuAt(point);
-                     });
+    QObject::connect(
+        view, &QWidget::customContextMenuRequested, view, [weakPane](const QPoint &point) {
+            if (auto pane = std::static_pointer_cast<DDVPageInspectorPane>(weakPane.lock()))
+                pane->showContextMenuAt(point);
+        });
 }
 
 void DDVPageInspectorPane::showContextMenuAt(const QPoint &point)
@@ -496,9 +495,10 @@ void DDVPageInspectorPane::inspectDocument(const std::shared_ptr<Document> &docu
     m_model = model;
     if (changed) {
         const QString identifier = model ? model->documentDomainIdentifier() : QString();
-        m_domain = identifier.isEmpty() ? nullptr
-                                        : VRNDocumentDomainServer::sharedDocumentDomainServer()
-                                              .domainWithIdentifier(identifier);
+        m_domain = identifier.isEmpty()
+                       ? nullptr
+                       : VRNDocumentDomainServer::sharedDocumentDomainServer().domainWithIdentifier(
+                             identifier);
     }
     beginObserving();
     // The list (and the user's selection in it) stays while the document

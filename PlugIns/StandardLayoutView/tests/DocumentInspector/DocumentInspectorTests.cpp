@@ -74,8 +74,8 @@
 
 #include <QTableView>
 #include <QTest>
-#include <QWindow>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -1089,9 +1089,9 @@ QImage cellImage(const std::shared_ptr<TableView> &table, int row, int column)
 void clickCell(const std::shared_ptr<TableView> &table, int row, int column)
 {
     testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
-    QTest::mouseClick(qtTable(table)->viewport(), Qt::LeftButton, {},
-                      qtTable(table)->visualRect(qtTable(table)->model()->index(row, column))
-                          .center());
+    QTest::mouseClick(
+        qtTable(table)->viewport(), Qt::LeftButton, {},
+        qtTable(table)->visualRect(qtTable(table)->model()->index(row, column)).center());
     testsupport::spinEventLoop(20);
 }
 
@@ -1285,9 +1285,8 @@ TEST(DocumentInspector, AContextClickedLayerRowIsRenamedInPlace)
 
     QMenu *menu = contextMenuOfRow(table, 1);
     ASSERT_TRUE(menu) << "a context menu opened";
-    EXPECT_EQ(menuTitles(menu),
-              QStringList({"New Layer", "Edit Layer", "Rename Layer", "Remove Layer", "Hide Layer",
-                           "Protect Layer"}));
+    EXPECT_EQ(menuTitles(menu), QStringList({"New Layer", "Edit Layer", "Rename Layer",
+                                             "Remove Layer", "Hide Layer", "Protect Layer"}));
     EXPECT_EQ(table->selectedRowIndexes(), IndexSet(0));
     EXPECT_EQ(shown->model()->layerManager()->selectedLayer(), active);
     menu->grab().save(testsupport::screenshotPath(QStringLiteral("layers-context-menu.png")));
@@ -1394,9 +1393,9 @@ TEST(DocumentInspector, ADoubleClickedPageShowsInTheDocumentWindow)
     const auto currentPage = [&]() -> ObjectPtr {
         const auto pane = shown->shown->controller->currentEditorViewController();
         const auto editor = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(pane);
-        const auto view = editor ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(
-                                       editor->documentView())
-                                 : nullptr;
+        const auto view =
+            editor ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(editor->documentView())
+                   : nullptr;
         if (!view)
             return nullptr;
         const auto index = view->indexOfCurrentEditorObject();
@@ -1447,8 +1446,8 @@ TEST(DocumentInspector, ANumberingStyleIsRemovedFromItsContextMenu)
     // its own.
     QMenu *menu = contextMenuOfRow(table, 0);
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menuTitles(menu), QStringList({"New Numbering Style", "Edit", "Rename", "Duplicate",
-                                             "Remove"}));
+    EXPECT_EQ(menuTitles(menu),
+              QStringList({"New Numbering Style", "Edit", "Rename", "Duplicate", "Remove"}));
     ASSERT_TRUE(chooseFromMenu(menu, QStringLiteral("Duplicate")));
     ASSERT_EQ(manager->countOfStyles(), before + 1);
     const auto copy = manager->styles().last();
@@ -1530,8 +1529,8 @@ TEST(DocumentInspector, MediaButtonsFollowTheRowsAndAFrameRowRelinksBehindASheet
     };
     testsupport::spinUntil([&] { return rowOfFrame(left) >= 0 && rowOfFrame(right) >= 0; });
     ASSERT_GE(rowOfFrame(left), 0);
-    QStringList actions{"revealInFinder:", "openWithFinder:", "reloadFromOriginal:",
-                        "reconnectMediaLink:"};
+    QStringList actions{
+        "revealInFinder:", "openWithFinder:", "reloadFromOriginal:", "reconnectMediaLink:"};
     const QPoint leftRow = placeOfRow(rowOfFrame(left));
     for (const QString &action : actions) {
         const auto button = buttonOfPane(*pane, action);

@@ -833,9 +833,9 @@ namespace {
 QString clipboardTextWithXclip()
 {
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                          QStringLiteral("-t"), QStringLiteral("UTF8_STRING"),
-                                          QStringLiteral("-o")});
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                 QStringLiteral("UTF8_STRING"), QStringLiteral("-o")});
     if (!xclip.waitForStarted(5000))
         return {};
     QByteArray out;
@@ -989,8 +989,8 @@ TEST(ImageContentSubPane, AClippingPathOfThePictureBecomesTheFramesOutline)
     const auto picture = shown->contentFromFile(KPLImageContentType, pngFile());
     ASSERT_TRUE(picture);
     const auto frame = shown->addFrame(Rect(60, 60, 400, 200), picture);
-    const auto proxy = VRNMediaManager::mediaProxyOfContent(
-        frame->contentRepresentation()->content().get());
+    const auto proxy =
+        VRNMediaManager::mediaProxyOfContent(frame->contentRepresentation()->content().get());
     ASSERT_TRUE(proxy);
     // Two paths, stored for a unit picture: its left half and all of it.
     BezierPath half = BezierPath::withRect(Rect(0, 0, 0.5, 1));
