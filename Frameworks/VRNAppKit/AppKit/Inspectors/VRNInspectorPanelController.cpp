@@ -416,8 +416,12 @@ void VRNInspectorPanelController::selectInspectorControllerWithIdentifier(const 
 void VRNInspectorPanelController::updateInspectorPanel()
 {
     ++m_updates;
+    // Only the inspector whose tab shows takes the inspected objects now;
+    // the others take them when their tab is chosen.
+    const auto selected = selectedInspectorController();
     for (const auto &inspector : QList<VRNInspectorControllerPtr>(m_inspectors))
-        inspector->updateInspector();
+        if (!selected || inspector == selected)
+            inspector->updateInspector();
 }
 
 void VRNInspectorPanelController::awakeFromLoadingInspectors()
@@ -585,8 +589,11 @@ std::shared_ptr<UndoManager> VRNInspectorPanelController::windowWillReturnUndoMa
 
 bool VRNInspectorPanelController::shouldSelectTabViewItem(TabView &, TabViewItem &item)
 {
-    if (auto inspector = inspectorControllerForIdentifier(item.identifier()))
+    if (auto inspector = inspectorControllerForIdentifier(item.identifier())) {
+        // Hidden, it was not kept up to date.
+        inspector->updateInspector();
         inspector->inspectorWillBecomeActive();
+    }
     return true;
 }
 

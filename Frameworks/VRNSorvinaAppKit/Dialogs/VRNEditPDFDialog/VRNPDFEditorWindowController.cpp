@@ -8,6 +8,7 @@
 #include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/QORPDFView/QORPDFView.h"
 #include "AppKit/VRNNumberField/VRNNumberFormatter.h"
 
 #include "Documents/DocumentController.h"
@@ -15,9 +16,11 @@
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Menu.h"
+#include "Interface/Pasteboard.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
+#include "Text/TextView.h"
 
 #include <algorithm>
 
@@ -38,6 +41,7 @@ PLATFORM_DEFINE_CLASS(VRNPDFEditorWindowController, [](Class &c) {
     c.addAction(QStringLiteral("removePages:"), &VRNPDFEditorWindowController::removePagesAction);
     c.addAction(QStringLiteral("performActionItem:"),
                 &VRNPDFEditorWindowController::performActionItem);
+    c.addAction(QStringLiteral("copyTextFromPDF:"), &VRNPDFEditorWindowController::copyTextFromPDF);
 })
 
 namespace {
@@ -113,8 +117,12 @@ void VRNPDFEditorWindowController::loadWindow()
     m_actionButton = create<PopUpButton>(Rect(436, row, 92, 28));
     m_actionButton->addItemWithTitle(pdfEditorText(QStringLiteral("Actions")));
     m_actionButton->itemAtIndex(0)->setTag(ActionTitleTag);
+    m_actionButton->addItemWithTitle(pdfEditorText(QStringLiteral("CopyTextOfPage")));
+    m_actionButton->itemAtIndex(1)->setTag(CopyTextOfPageTag);
+    m_actionButton->addItemWithTitle(pdfEditorText(QStringLiteral("CopyTextOfDocument")));
+    m_actionButton->itemAtIndex(2)->setTag(CopyTextOfDocumentTag);
     m_actionButton->addItemWithTitle(pdfEditorText(QStringLiteral("RemovePages")));
-    m_actionButton->itemAtIndex(1)->setTag(RemovePagesTag);
+    m_actionButton->itemAtIndex(3)->setTag(RemovePagesTag);
     m_actionButton->selectItemAtIndex(0);
     m_actionButton->setTarget(self);
     m_actionButton->setAction(QStringLiteral("performActionItem:"));
@@ -314,8 +322,50 @@ void VRNPDFEditorWindowController::performActionItem(Object *)
     const long tag = item ? item->tag() : ActionTitleTag;
     // The pop-up shows its title again whatever was chosen.
     m_actionButton->selectItemAtIndex(0);
-    if (tag == RemovePagesTag)
+    if (tag == RemovePagesTag) {
         removePagesAction(m_actionButton.get());
+    } else if (tag == CopyTextOfPageTag || tag == CopyTextOfDocumentTag) {
+        MenuItem chosen(QString(), QStringLiteral("copyTextFromPDF:"));
+        chosen.setTag(tag);
+        copyTextFromPDF(&chosen);
+    }
+}
+
+QString VRNPDFEditorWindowController::textOfPages(quint64 first, quint64 last) const
+{
+    if (m_data.isEmpty() || m_pageCount == 0)
+        return {};
+    // The pages read as the PDF view reads a selection over a whole page.
+    auto reader = create<QORPDFView>(Rect(0, 0, 10, 10));
+    if (!reader->loadData(m_data))
+        return {};
+    const int count = reader->pageCount();
+    QStringList pages;
+    for (quint64 page = first; page <= last && page < quint64(count); ++page) {
+        const Size size = reader->pageSize(int(page));
+        pages << reader->selectionFromPoint(int(page), Point(0, 0), Point(size.width, size.height))
+                     .text;
+    }
+    return pages.join(QLatin1Char('\n'));
+}
+
+void VRNPDFEditorWindowController::copyTextFromPDF(Object *sender)
+{
+    const auto *item = dynamic_cast<const UserInterfaceItem *>(sender);
+    const long tag = item ? item->tag() : CopyTextOfPageTag;
+    if (m_pageCount == 0) {
+        beep();
+        return;
+    }
+    const QString text = tag == CopyTextOfDocumentTag ? textOfPages(0, m_pageCount - 1)
+                                                      : textOfPages(m_currentPage, m_currentPage);
+    if (text.trimmed().isEmpty()) {
+        beep();
+        return;
+    }
+    auto pasteboard = Pasteboard::generalPasteboard();
+    pasteboard->clearContents();
+    pasteboard->setData(text.toUtf8(), PasteboardTypeString);
 }
 
 void VRNPDFEditorWindowController::presentFailure(const Error &error)

@@ -21,7 +21,10 @@ class TextField;
 
 // The PDF page editor: shows the pages of a PDF one at a time, with page
 // navigation, the page number, a button removing the page shown (after
-// asking) and an action pop-up whose "Remove Pages…" asks for a range. It
+// asking) and an action pop-up: "Copy Text of Page" and "Copy Text of
+// Document" put the text of the page shown or of every page (one after the
+// other, a line break between pages) on the general pasteboard, and
+// "Remove Pages…" asks for a range. It
 // edits only its own copy of the PDF bytes; the caller takes the result.
 // A PDF keeps at least one page: the last page cannot be removed, and a
 // range of every page is refused.
@@ -33,7 +36,12 @@ class VRNPDFEditorWindowController : public platform::WindowController
     PLATFORM_OBJECT(VRNPDFEditorWindowController, platform::WindowController)
 
 public:
-    enum ActionItemTag : long { ActionTitleTag = 0, RemovePagesTag = 3 };
+    enum ActionItemTag : long {
+        ActionTitleTag = 0,
+        CopyTextOfPageTag = 1,
+        CopyTextOfDocumentTag = 2,
+        RemovePagesTag = 3
+    };
 
     VRNPDFEditorWindowController();
     ~VRNPDFEditorWindowController() override;
@@ -56,6 +64,9 @@ public:
     // edited PDF and shows the page that follows them. False with the
     // error, changing nothing, for a range past the end or of every page.
     bool removePages(quint64 first, quint64 last, platform::Error *error = nullptr);
+    // The text of the pages first..last of the edited PDF, pages joined by a
+    // line break; empty for pages without text.
+    QString textOfPages(quint64 first, quint64 last) const;
 
     // Actions.
     void jumpToPageByIndex(platform::Object *sender);
@@ -67,6 +78,9 @@ public:
     void removeCurrentPageAction(platform::Object *sender);
     void removePagesAction(platform::Object *sender);
     void performActionItem(platform::Object *sender);
+    // The sender's tag: 1 the page shown, 2 the whole document. Beeps when
+    // there is no text.
+    void copyTextFromPDF(platform::Object *sender);
 
     std::shared_ptr<VRNPDFPageView> pdfView() const { return m_pdfView; }
     std::shared_ptr<VRNNumberField> pageTextField() const { return m_pageTextField; }

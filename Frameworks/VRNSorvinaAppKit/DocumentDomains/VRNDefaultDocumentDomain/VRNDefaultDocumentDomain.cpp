@@ -9,6 +9,7 @@
 #include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPageDialog.h"
 #include "Dialogs/VRNKPLPrintAccessoryController/VRNKPLPrintAccessoryController.h"
 #include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRangeDialog.h"
+#include "DocumentSystem/VRNPageCountFields/VRNPageCountFields.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "VRNSorvinaAppKit.h"
 #include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
@@ -16,8 +17,11 @@
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "AppKitExtensions/AlertSuppression.h"
+#include "Commands/ApplicationCommands.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "VRNAppKit.h"
 #include "VRNSorvinaCore.h"
@@ -165,6 +169,65 @@ bool VRNDefaultDocumentDomain::allowRemovingPages(const QList<platform::ObjectPt
     for (const auto &page : pages)
         distinct.insert(page.get());
     return !distinct.isEmpty() && distinct.size() < layoutPageCount(document);
+}
+
+bool VRNDefaultDocumentDomain::removePages(const QList<platform::ObjectPtr> &pages,
+                                           VRNDocument &document, platform::Object *)
+{
+    const auto model = document.model();
+    const auto layout =
+        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager())
+              : nullptr;
+    QList<KPLPageRepresentationPtr> removed;
+    for (const platform::ObjectPtr &page : pages)
+        if (auto representation = std::dynamic_pointer_cast<KPLPageRepresentation>(page))
+            if (!removed.contains(representation))
+                removed.append(representation);
+    if (!layout || removed.isEmpty())
+        return false;
+    const auto shown = std::static_pointer_cast<VRNDocument>(document.self());
+    const auto text = [](const char *key) {
+        return VRNSorvinaAppKit::localizedString(
+            QString::fromLatin1(key), QStringLiteral("VRNDefaultDocumentDomainAdditional"));
+    };
+    const auto kit = VRNAppKit::bundle();
+    const auto kitText = [&kit](const QString &key) {
+        return kit ? kit->localizedStringForKey(key, key) : key;
+    };
+    VRNBeginModalAlert(
+        text("VRNRemovePageATitle"), kitText(QStringLiteral("YES")), kitText(QStringLiteral("NO")),
+        QString(), QStringLiteral("VRNDDDRemovePagesIdentifier"), 1000,
+        [shown, layout, removed, text](const VRNAlertPtr &, int answer) {
+            if (answer != 1000)
+                return;
+            const QList<KPLPageRepresentationPtr> sorted =
+                KPLPageLayoutManager::sortedPageRepresentations(removed);
+            platform::Error error;
+            const bool done = VRNAppKit::createAndProcessCommandOfClass(
+                VRNDeletePageCmd::staticClass(),
+                [&](const VRNCommandPtr &command, platform::Error *prepError) {
+                    command->setTarget(shown);
+                    command->setName(text("VRNRemovePageUndo"));
+                    return static_cast<VRNDeletePageCmd &>(*command).prepareWithPageLayoutManager(
+                        layout, sorted, prepError);
+                },
+                &error);
+            if (!done) {
+                if (const auto &present = VRNAppKit::commandEntryHooks().presentError)
+                    present(error);
+                else
+                    shown->presentError(error);
+                return;
+            }
+            // Fields that show page numbers or the page count show the new
+            // ones, also after undo and redo.
+            if (const auto model = shown->model()) {
+                VRNPageCountFields::updatePageFieldsOfDocumentModel(*model);
+                VRNPageCountFields::updatePageFieldsAfterUndoAndRedo(model, shown->undoManager());
+            }
+        },
+        text("VRNRemovePageAText"));
+    return true;
 }
 
 bool VRNDefaultDocumentDomain::allowRemovingPageRangeFromDocument(VRNDocument &document)

@@ -81,6 +81,11 @@ public:
     // Never all pages: a document keeps at least one.
     bool allowRemovingPages(const QList<platform::ObjectPtr> &pages,
                             VRNDocument &document) override;
+    // Asks first (unless the user turned the question off), then removes
+    // the layout pages among them as one undo step; the page fields show
+    // the new numbers. True when it ran.
+    bool removePages(const QList<platform::ObjectPtr> &pages, VRNDocument &document,
+                     platform::Object *sender) override;
     bool allowRemovingPageRangeFromDocument(VRNDocument &document) override;
     // The remove-pages dialog, modal, proposing the first page.
     bool removePageRangeFromDocument(VRNDocument &document, platform::Object *sender) override;

@@ -1,24 +1,59 @@
 #include "DDVContentSubPane.h"
 
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "Inspectors/DDVDrawnIconEngine/DDVDrawnIconEngine.h"
 #include "Inspectors/DDVInspectedValues/DDVInspectedValues.h"
 #include "Inspectors/DDVInspectedValues/DDVKeyPathWatcher.h"
 #include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
+
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNApplyAdjustRuleCmd.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Inspectors/VRNInspectorPane.h"
 
 #include "Documents/DocumentController.h"
+#include "Geometry/BezierPath.h"
+#include "Graphics/GraphicsContext.h"
+#include "Interface/Alert.h"
+#include "Interface/Button.h"
 #include "Interface/Menu.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
 
+#include <QAbstractButton>
+
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(DDVContentSubPane, [](Class &c) {
     c.addAction(QStringLiteral("changeValue:"), &DDVContentSubPane::changeValue);
+    c.addAction(QStringLiteral("makeProportional:"), &DDVContentSubPane::makeProportional);
 })
+
+namespace {
+
+const QString ContentProportionalKey = QStringLiteral("isContentProportional");
+constexpr unsigned ProportionalAdjustRule = 5;
+
+// A frame with its content inside: the content's corners touch the frame
+// when proportional; a squeezed content otherwise.
+QIcon contentProportionIcon(bool proportional)
+{
+    return DDVDrawnIconEngine::icon(QSizeF(16, 16), [proportional](GraphicsContext &context) {
+        context.setStrokeColor(Color::deviceGray(1.0 / 3.0));
+        BezierPath frame = BezierPath::withRect(Rect(1.5, 1.5, 13, 13));
+        frame.setLineWidth(1);
+        context.strokePath(frame);
+        context.setFillColor(Color::deviceGray(proportional ? 0.35 : 0.6));
+        context.fillPath(proportional ? BezierPath::withOvalInRect(Rect(3, 3, 10, 10))
+                                      : BezierPath::withOvalInRect(Rect(3, 5.5, 10, 5)));
+    });
+}
+
+} // namespace
 
 DDVContentSubPane::DDVContentSubPane() = default;
 
@@ -66,6 +101,41 @@ void DDVContentSubPane::buildView(const QList<Row> &rows, double extraHeight)
     setView(view);
 }
 
+void DDVContentSubPane::addMakeProportionalButton(const Rect &frame)
+{
+    m_proportionalButton = create<Button>(frame, QString());
+    m_proportionalButton->setTarget(self());
+    m_proportionalButton->setAction(QStringLiteral("makeProportional:"));
+    m_proportionalButton->setToolTip(ddvLocalizedString(
+        QStringLiteral("DDVContentMakeProportional"), QStringLiteral("Inspector"),
+        QStringLiteral("Fit the content proportionally")));
+    if (view())
+        view()->addSubview(m_proportionalButton);
+    addWatchedKey(ContentProportionalKey);
+}
+
+void DDVContentSubPane::makeProportional(Object *)
+{
+    QList<KPLShapeRepresentationPtr> frames;
+    for (const ObjectPtr &object : inspectedObjects()) {
+        const auto *controller = dynamic_cast<const KPLRepresentationController *>(object.get());
+        const auto frame =
+            controller
+                ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+                : nullptr;
+        if (frame && !frames.contains(frame))
+            frames.append(frame);
+    }
+    if (frames.isEmpty()) {
+        beep();
+        return;
+    }
+    Error error;
+    if (!VRNApplyAdjustRuleCmd::processWithAdjustRule(ProportionalAdjustRule, frames, &error))
+        DocumentController::sharedDocumentController()->presentError(error);
+    showValues();
+}
+
 std::shared_ptr<VRNNumberField> DDVContentSubPane::numberFieldForKey(const QString &key) const
 {
     for (const auto &[controlKey, control] : m_controls)
@@ -88,12 +158,22 @@ void DDVContentSubPane::inspectObjects(const QList<ObjectPtr> &objects)
     QStringList keys;
     for (const auto &[key, control] : m_controls)
         keys << key;
+    keys << m_extraKeys;
     m_watcher->watch(inspectedObjects(), keys);
     showValues();
 }
 
 void DDVContentSubPane::showValues()
 {
+    if (m_proportionalButton) {
+        // No selection and differing answers show as proportional.
+        const QVariant value =
+            ddvinspected::sharedValue(inspectedObjects(), ContentProportionalKey);
+        m_showsProportional = !value.isValid() || ddvinspected::isMultiple(value) || value.toBool();
+        m_proportionalButton->setEnabled(!inspectedObjects().isEmpty());
+        if (auto *button = qobject_cast<QAbstractButton *>(m_proportionalButton->controlWidget()))
+            button->setIcon(contentProportionIcon(m_showsProportional));
+    }
     for (const auto &[key, control] : m_controls) {
         const QVariant value = ddvinspected::sharedValue(inspectedObjects(), key);
         control->setEnabled(!inspectedObjects().isEmpty());

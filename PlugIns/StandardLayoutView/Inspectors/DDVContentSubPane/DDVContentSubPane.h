@@ -10,6 +10,7 @@ class DDVKeyPathWatcher;
 class VRNNumberField;
 
 namespace platform {
+class Button;
 class Control;
 class PopUpButton;
 } // namespace platform
@@ -40,6 +41,18 @@ class DDVContentSubPane : public VRNAbstractSubPaneViewController
     void changeValue(platform::Object *sender);
     virtual void showValues();
 
+    // Fits the contents of the selected frames proportionally (adjust rule
+    // 5), one undo step for all of them, each frame once.
+    void makeProportional(platform::Object *sender);
+    // The button that does it (null in sub-panes without one); its image
+    // shows whether the contents are proportional (also with no or with
+    // differing answers) or not.
+    std::shared_ptr<platform::Button> makeProportionalButton() const
+    {
+        return m_proportionalButton;
+    }
+    bool showsContentProportional() const { return m_showsProportional; }
+
 protected:
     // Builds the view: one row per field (label key, fallback, model key),
     // from the top; pop-ups list their titles with the tags as values.
@@ -54,8 +67,15 @@ protected:
         bool length = false;
     };
     void buildView(const QList<Row> &rows, double extraHeight = 0);
+    // Adds the make-proportional button at that place of the view.
+    void addMakeProportionalButton(const platform::Rect &frame);
+    // Keys watched besides those of the fields (shown by subclasses).
+    void addWatchedKey(const QString &key) { m_extraKeys.append(key); }
 
 private:
     QList<std::pair<QString, std::shared_ptr<platform::Control>>> m_controls;
     std::unique_ptr<DDVKeyPathWatcher> m_watcher;
+    std::shared_ptr<platform::Button> m_proportionalButton;
+    bool m_showsProportional = true;
+    QStringList m_extraKeys;
 };

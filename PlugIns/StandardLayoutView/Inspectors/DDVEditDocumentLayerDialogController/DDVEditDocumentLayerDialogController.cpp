@@ -6,6 +6,7 @@
 #include "ViewModels/VRNKPLDocumentLayerViewModel/VRNKPLDocumentLayerViewModel.h"
 #include "ViewModels/VRNKPLLayerViewModel/VRNKPLLayerViewModel.h"
 
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNBlendModeMenu.h"
 #include "VRNAppKit.h"
 
@@ -30,7 +31,7 @@ PLATFORM_DEFINE_CLASS(DDVEditDocumentLayerDialogController, [](Class &c) {
 namespace {
 
 constexpr double LayerDialogWidth = 360;
-constexpr double LayerDialogHeight = 140;
+constexpr double LayerDialogHeight = 176;
 
 QString layerDialogString(const char *key, const char *fallback)
 {
@@ -103,6 +104,15 @@ std::shared_ptr<Window> DDVEditDocumentLayerDialogController::window()
     m_blendModeMenu->setTarget(self());
     m_blendModeMenu->setAction(QStringLiteral("takeBlendMode:"));
     m_window->contentView()->addSubview(m_blendModeMenu);
+    label(at(16, 88, 90, 20), "DDVEditDocumentLayerDialogColorLabel", "Colour label:");
+    m_colorLabelControl = create<VRNColorLabelWidget>(at(110, 88, 8 * 16, 16));
+    const std::weak_ptr<Object> weakDialog = self();
+    m_colorLabelControl->valueChanged = [weakDialog](long labelType) {
+        if (const auto dialog =
+                std::static_pointer_cast<DDVEditDocumentLayerDialogController>(weakDialog.lock()))
+            dialog->takeColorLabel(labelType);
+    };
+    m_window->contentView()->addSubview(m_colorLabelControl);
     const auto button = [&](double x, const QString &title, long tag) {
         auto made = create<Button>(Rect(x, 14, 96, 30), title);
         made->setTag(tag);
@@ -127,6 +137,13 @@ void DDVEditDocumentLayerDialogController::showValues()
     m_nameField->setEnabled(m_viewModels.size() == 1);
     m_blendModeMenu->selectItemWithTag(
         first->valueForKey(QStringLiteral("blendMode")).toLongLong());
+    // Layers with differing labels show none chosen.
+    QVariant label = first->valueForKey(QStringLiteral("colorLabel"));
+    for (const auto &row : std::as_const(m_viewModels))
+        if (const auto layer = layerOfDialogRow(row))
+            if (layer->valueForKey(QStringLiteral("colorLabel")).toLongLong() != label.toLongLong())
+                label = QVariant();
+    m_colorLabelControl->setObjectValue(label);
 }
 
 long DDVEditDocumentLayerDialogController::editDocumentLayerViewModels(
@@ -171,6 +188,14 @@ void DDVEditDocumentLayerDialogController::takeBlendMode(Object *)
         if (const auto layer = layerOfDialogRow(row))
             if (layer->valueForKey(QStringLiteral("blendMode")).toLongLong() != item->tag())
                 layer->setValueForKey(qlonglong(item->tag()), QStringLiteral("blendMode"));
+}
+
+void DDVEditDocumentLayerDialogController::takeColorLabel(long labelType)
+{
+    for (const auto &row : std::as_const(m_viewModels))
+        if (const auto layer = layerOfDialogRow(row))
+            if (layer->valueForKey(QStringLiteral("colorLabel")).toLongLong() != labelType)
+                layer->setValueForKey(qlonglong(labelType), QStringLiteral("colorLabel"));
 }
 
 void DDVEditDocumentLayerDialogController::closeDialog(Object *sender)

@@ -6,13 +6,27 @@
 #include "Dialogs/VRNTraceDialogs/VRNTraceDialogs.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
+#include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
 #include "MediaSystem/KPLImageFrameTypeHandler/KPLImageFrameTypeHandler.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 
+#include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "Commands/ApplicationCommands.h"
+#include "VRNAppKit.h"
+
+#include "Documents/DocumentController.h"
+#include "Geometry/BezierPath.h"
 #include "Graphics/ImageRep.h"
 #include "Interface/Menu.h"
 #include "Interface/PopUpButton.h"
+#include "Runtime/Error.h"
 
 using namespace platform;
 
@@ -32,6 +46,38 @@ std::shared_ptr<KPLShapeRepresentation> imagePaneFrameOf(const ObjectPtr &object
     return controller
                ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
                : nullptr;
+}
+
+// The media proxy of the one selected frame's picture, with the frame and
+// its content representation; all null unless exactly one frame is
+// selected whose content has a handler.
+struct DDVImagePaneClippingSource
+{
+    std::shared_ptr<KPLFrameRepresentation> frame;
+    std::shared_ptr<KPLContentRepresentation> content;
+    std::shared_ptr<VRNMediaProxy> proxy;
+};
+
+DDVImagePaneClippingSource imagePaneClippingSourceOf(const QList<ObjectPtr> &objects)
+{
+    DDVImagePaneClippingSource found;
+    if (objects.size() != 1)
+        return found;
+    const auto frame =
+        std::dynamic_pointer_cast<KPLFrameRepresentation>(imagePaneFrameOf(objects.first()));
+    const auto representation = frame ? frame->contentRepresentation() : nullptr;
+    std::shared_ptr<KPLContent> content;
+    KPLContentTypeHandler *handler = nullptr;
+    bool pipeable = false;
+    std::shared_ptr<KPLContentPipe> pipe;
+    if (representation)
+        frame->getContentInfo(&content, &handler, &pipeable, &pipe);
+    if (!content || !handler)
+        return found;
+    found.frame = frame;
+    found.content = representation;
+    found.proxy = VRNMediaManager::mediaProxyOfContent(content.get());
+    return found;
 }
 
 } // namespace
@@ -58,13 +104,66 @@ void DDVImageContentInspectorViewController::loadView()
     m_actionButton->setTarget(self());
     m_actionButton->setAction(QStringLiteral("performActionItem:"));
     view()->addSubview(m_actionButton);
+    addMakeProportionalButton(Rect(104, 8, 30, 24));
 }
 
 void DDVImageContentInspectorViewController::showValues()
 {
     DDVContentSubPane::showValues();
-    if (m_actionButton)
+    if (m_actionButton) {
         m_actionButton->itemAtIndex(1)->setEnabled(canTraceImage());
+        updateClippingPathItems();
+    }
+}
+
+void DDVImageContentInspectorViewController::updateClippingPathItems()
+{
+    // The pop-up ends with one item per clipping path of the picture file.
+    while (m_actionButton->numberOfItems() > 3)
+        m_actionButton->removeItemAtIndex(m_actionButton->numberOfItems() - 1);
+    const DDVImagePaneClippingSource found = imagePaneClippingSourceOf(inspectedObjects());
+    const qint64 paths = found.proxy ? found.proxy->numberOfClippingPaths() : 0;
+    const QString format =
+        ddvLocalizedString(QStringLiteral("DDVImageSetAsOutlineItem"), QStringLiteral("Inspector"),
+                           QStringLiteral("Set as Outline: %1"));
+    for (qint64 index = 0; index < paths; ++index) {
+        m_actionButton->addItemWithTitle(format.arg(found.proxy->nameOfClippingPathAtIndex(index)));
+        m_actionButton->itemAtIndex(m_actionButton->numberOfItems() - 1)
+            ->setTag(ClippingPathTag + long(index));
+    }
+    m_actionButton->selectItemAtIndex(0);
+}
+
+bool DDVImageContentInspectorViewController::setOutlinePath(qint64 index)
+{
+    const DDVImagePaneClippingSource found = imagePaneClippingSourceOf(inspectedObjects());
+    if (!found.proxy || index < 0 || index >= found.proxy->numberOfClippingPaths())
+        return false;
+    BezierPath path = found.proxy->clippingPathAtIndex(index);
+    if (path.isEmpty())
+        return false;
+    // The path, stored for a unit picture, fitted to the picture as placed.
+    const Rect bounds = found.content->pathBounds();
+    path.transformUsingAffineTransform(AffineTransform::scaling(bounds.width(), bounds.height()));
+    path.transformUsingAffineTransform(
+        AffineTransform::translation(-bounds.width() / 2, -bounds.height() / 2));
+    if (const auto prefix = found.content->transformPrefix())
+        path.transformUsingAffineTransform(prefix->transform()->transformStruct());
+    const auto shape = KPLVectorShape::shapeWithBezierPath(path);
+    Error error;
+    const bool set = VRNAppKit::createAndProcessCommandOfClass(
+        VRNSetShapeCmd::staticClass(),
+        [&](const VRNCommandPtr &command, Error *failure) {
+            command->setName(ddvLocalizedString(QStringLiteral("DDVImageSetAsOutline"),
+                                                QStringLiteral("Inspector"),
+                                                QStringLiteral("Set as Outline")));
+            return std::static_pointer_cast<VRNSetShapeCmd>(command)->prepareWithShape(
+                shape, {found.frame}, failure);
+        },
+        &error);
+    if (!set)
+        DocumentController::sharedDocumentController()->presentError(error);
+    return set;
 }
 
 bool DDVImageContentInspectorViewController::canTraceImage() const
@@ -94,6 +193,8 @@ void DDVImageContentInspectorViewController::performActionItem(Object *)
         traceImage(m_actionButton.get());
     else if (tag == AdjustImageTag)
         adjustImage(m_actionButton.get());
+    else if (tag >= ClippingPathTag)
+        setOutlinePath(tag - ClippingPathTag);
 }
 
 void DDVImageContentInspectorViewController::adjustImage(Object *sender)

@@ -33,7 +33,13 @@
 #include "Interface/Pasteboard.h"
 #include "Runtime/Error.h"
 
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTableView>
+#include <QTimer>
 
 using namespace platform;
 
@@ -45,6 +51,11 @@ PLATFORM_DEFINE_CLASS(DDVLayerInspectorPane, [](Class &c) {
     c.addAction(QStringLiteral("newLayer:"), &DDVLayerInspectorPane::newLayer);
     c.addAction(QStringLiteral("removeLayer:"), &DDVLayerInspectorPane::removeLayer);
     c.addAction(QStringLiteral("editLayer:"), &DDVLayerInspectorPane::editLayer);
+    c.addAction(QStringLiteral("renameLayer:"), &DDVLayerInspectorPane::renameLayer);
+    c.addAction(QStringLiteral("toggleLayerVisibility:"),
+                &DDVLayerInspectorPane::toggleLayerVisibility);
+    c.addAction(QStringLiteral("toggleLayerProtection:"),
+                &DDVLayerInspectorPane::toggleLayerProtection);
     c.addAction(QStringLiteral("handleTableViewDoubleClick:"),
                 &DDVLayerInspectorPane::handleTableViewDoubleClick);
 })
@@ -56,6 +67,11 @@ const QString LayerRowKeyName = QStringLiteral("layerViewModel.name");
 const QString LayerRowKeyProtected = QStringLiteral("layerViewModel.protected");
 const QString LayerRowKeyLabelColor = QStringLiteral("layerViewModel.labelColor");
 const QString LayerListKey = QStringLiteral("documentLayerViewModels");
+const QString LayerNameColumn = QStringLiteral("name");
+const QString LayerLabelColumn = QStringLiteral("label");
+const QString LayerVisibleColumn = QStringLiteral("visible");
+const QString LayerProtectedColumn = QStringLiteral("protected");
+constexpr double LayerFlagColumnWidth = 22;
 
 QString layerPaneString(const char *key, const char *fallback)
 {
@@ -101,6 +117,102 @@ QImage barredCircleMarker()
     });
 }
 
+// The eye of a shown layer, dark; a hidden layer's in a faint grey.
+QImage layerEyeMarker(bool shown)
+{
+    return layerMarkerImage([shown](GraphicsContext &context) {
+        BezierPath eye;
+        eye.moveTo(Point(0.5, 6));
+        eye.curveTo(Point(11.5, 6), Point(3.5, 10.5), Point(8.5, 10.5));
+        eye.curveTo(Point(0.5, 6), Point(8.5, 1.5), Point(3.5, 1.5));
+        eye.closePath();
+        eye.setLineWidth(1);
+        context.setStrokeColor(Color::deviceGray(shown ? 1.0 / 3.0 : 0.8));
+        context.strokePath(eye);
+        if (!shown)
+            return;
+        context.setFillColor(Color::deviceGray(1.0 / 3.0));
+        context.fillPath(BezierPath::withOvalInRect(Rect(4, 4, 4, 4)));
+    });
+}
+
+// A closed lock for a protected layer; an open, faint one otherwise.
+QImage layerLockMarker(bool locked)
+{
+    return layerMarkerImage([locked](GraphicsContext &context) {
+        const Color ink = Color::deviceGray(locked ? 1.0 / 3.0 : 0.8);
+        BezierPath shackle;
+        shackle.moveTo(Point(3.5, 5.5));
+        shackle.lineTo(Point(3.5, locked ? 8 : 9));
+        shackle.curveTo(Point(8.5, locked ? 8 : 9), Point(3.5, 11.5), Point(8.5, 11.5));
+        if (locked)
+            shackle.lineTo(Point(8.5, 5.5));
+        shackle.setLineWidth(1.5);
+        context.setStrokeColor(ink);
+        context.strokePath(shackle);
+        context.setFillColor(ink);
+        context.fillPath(BezierPath::withRect(Rect(2, 0.5, 8, 5.5)));
+    });
+}
+
+// A dot in a layer's label colour.
+QImage layerLabelMarker(const Color &color)
+{
+    return layerMarkerImage([color](GraphicsContext &context) {
+        context.setFillColor(color);
+        context.fillPath(BezierPath::withOvalInRect(Rect(1.5, 1.5, 9, 9)));
+    });
+}
+
+// Clicks of the table that are the pane's own: the right button (which only
+// opens the context menu and leaves the selection alone) and presses in the
+// flag columns, which switch the flag at the release in the same cell
+// without selecting the row.
+class LayerPaneTableClickFilter : public QObject
+{
+public:
+    LayerPaneTableClickFilter(QAbstractItemView *view, std::function<bool(int)> isFlagColumn,
+                              std::function<void(int, int)> flagClicked)
+        : QObject(view), m_view(view), m_isFlagColumn(std::move(isFlagColumn)),
+          m_flagClicked(std::move(flagClicked))
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object != m_view->viewport())
+            return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::MouseButtonRelease)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton)
+            return true;
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
+        const bool inFlag = index.isValid() && m_isFlagColumn(index.column());
+        if (type != QEvent::MouseButtonRelease) {
+            m_pressed = inFlag ? QPersistentModelIndex(index) : QPersistentModelIndex();
+            return inFlag;
+        }
+        if (!m_pressed.isValid())
+            return false;
+        const QPersistentModelIndex pressed = std::exchange(m_pressed, {});
+        if (inFlag && index == pressed)
+            m_flagClicked(index.row(), index.column());
+        return true;
+    }
+
+private:
+    QAbstractItemView *m_view;
+    std::function<bool(int)> m_isFlagColumn;
+    std::function<void(int, int)> m_flagClicked;
+    QPersistentModelIndex m_pressed;
+};
+
 // A text of the kit's default table ("YES", "NO").
 QString layerPaneKitString(const QString &key)
 {
@@ -137,6 +249,10 @@ void DDVLayerInspectorPane::init()
     setTitle(layerPaneString("DDVLayerInspectorTitle", "Layers"));
     m_activeImage = pencilMarker();
     m_activeProtectedImage = barredCircleMarker();
+    for (bool on : {false, true}) {
+        m_visibleImages[on] = layerEyeMarker(on);
+        m_protectedImages[on] = layerLockMarker(on);
+    }
 }
 
 QString DDVLayerInspectorPane::paneIdentifier() const
@@ -150,9 +266,16 @@ void DDVLayerInspectorPane::loadView()
     constexpr double ButtonRow = 28;
     m_table =
         create<TableView>(Rect(8, ButtonRow, PaneWidth - 16, LayerPaneHeight - ButtonRow - 4));
-    auto column = create<TableColumn>(QStringLiteral("name"));
+    auto column = create<TableColumn>(LayerNameColumn);
     column->setTitle(layerPaneString("DDVLayerInspectorNameColumn", "Layer"));
+    column->setWidth(PaneWidth - 16 - 3 * LayerFlagColumnWidth - 4);
     m_table->addTableColumn(column);
+    for (const QString &identifier : {LayerLabelColumn, LayerVisibleColumn, LayerProtectedColumn}) {
+        auto flag = create<TableColumn>(identifier);
+        flag->setTitle(QString());
+        flag->setWidth(LayerFlagColumnWidth);
+        m_table->addTableColumn(flag);
+    }
     m_table->setAllowsMultipleSelection(true);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
@@ -258,6 +381,7 @@ void DDVLayerInspectorPane::refreshRows()
 {
     if (!m_table)
         return;
+    hookTableWidget();
     const int rows = int(arrangedViewModels().size());
     if (rows != m_table->numberOfRows()) {
         reloadRows();
@@ -273,6 +397,7 @@ void DDVLayerInspectorPane::reloadRows()
 {
     if (!m_table)
         return;
+    hookTableWidget();
     m_reloading = true;
     m_table->reloadData();
     // The active layer's row is the selected one.
@@ -341,11 +466,212 @@ IndexSet DDVLayerInspectorPane::indexesToProcess() const
 {
     if (!m_table)
         return {};
+    // A context click on a row outside the selection acts on that row.
     const IndexSet selected = m_table->selectedRowIndexes();
-    const int clicked = m_table->clickedRow();
-    if (clicked >= 0 && !selected.contains(clicked))
-        return IndexSet(clicked);
+    if (m_contextRow >= 0 && m_contextRow < m_table->numberOfRows() &&
+        !selected.contains(m_contextRow))
+        return IndexSet(m_contextRow);
     return selected;
+}
+
+void DDVLayerInspectorPane::hookTableWidget()
+{
+    auto *view = m_table ? qobject_cast<QTableView *>(m_table->controlWidget()) : nullptr;
+    if (!view || m_hookedWidget == view)
+        return;
+    m_hookedWidget = view;
+    // The name takes what the narrow tag, eye and lock columns leave.
+    QHeaderView *header = view->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column) {
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, int(LayerFlagColumnWidth));
+    }
+    const std::weak_ptr<Object> weakPane = self();
+    const auto pane = [weakPane] {
+        return std::static_pointer_cast<DDVLayerInspectorPane>(weakPane.lock());
+    };
+    new LayerPaneTableClickFilter(
+        view,
+        [pane](int column) {
+            const auto shown = pane();
+            if (!shown || !shown->m_table || column < 0 ||
+                column >= int(shown->m_table->tableColumns().size()))
+                return false;
+            const QString identifier = shown->m_table->tableColumns()[size_t(column)]->identifier();
+            return identifier == LayerVisibleColumn || identifier == LayerProtectedColumn;
+        },
+        [pane](int row, int column) {
+            if (const auto shown = pane())
+                shown->tableCellClicked(row, column);
+        });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, view, [pane](const QPoint &point) {
+        if (const auto shown = pane())
+            shown->showContextMenuAt(point);
+    });
+}
+
+void DDVLayerInspectorPane::tableCellClicked(int row, int column)
+{
+    if (!m_table || column < 0 || column >= int(m_table->tableColumns().size()))
+        return;
+    const QString identifier = m_table->tableColumns()[size_t(column)]->identifier();
+    const QString key = identifier == LayerVisibleColumn     ? QStringLiteral("visible")
+                        : identifier == LayerProtectedColumn ? QStringLiteral("protected")
+                                                             : QString();
+    const auto rows = arrangedViewModels();
+    if (key.isEmpty() || row < 0 || row >= rows.size())
+        return;
+    const auto layer = layerViewModelOfRow(rows.at(row));
+    if (!layer)
+        return;
+    setLayerFlagOfRows(IndexSet(row), key, !layer->valueForKey(key).toBool());
+}
+
+bool DDVLayerInspectorPane::setLayerFlagOfRows(const IndexSet &rows, const QString &key, bool on)
+{
+    const auto viewModels = arrangedViewModels();
+    QList<std::shared_ptr<VRNKPLLayerViewModel>> changed;
+    for (qint64 row : rows.indexes())
+        if (row >= 0 && row < viewModels.size())
+            if (const auto layer = layerViewModelOfRow(viewModels.at(row)))
+                if (layer->valueForKey(key).toBool() != on)
+                    changed.append(layer);
+    if (changed.isEmpty() || !m_model)
+        return false;
+    const VRNCommandSequencePtr sequence = VRNAppKit::beginCommandSequence();
+    if (!sequence)
+        return false;
+    const bool visibility = key == QStringLiteral("visible");
+    sequence->setName(
+        visibility ? (on ? layerPaneString("DDVLayerInspectorShowLayer", "Show Layer")
+                         : layerPaneString("DDVLayerInspectorHideLayer", "Hide Layer"))
+                   : (on ? layerPaneString("DDVLayerInspectorProtectLayer", "Protect Layer")
+                         : layerPaneString("DDVLayerInspectorUnprotectLayer", "Unprotect Layer")));
+    Error error;
+    bool done = true;
+    for (const auto &layer : std::as_const(changed))
+        if (!layer->setValueForKeyReportingError(on, key, &error)) {
+            done = false;
+            break;
+        }
+    Error closing;
+    const bool closed = done ? VRNAppKit::endCommandSequence(sequence, &closing)
+                             : VRNAppKit::abortCommandSequence(sequence, &closing);
+    if (!done)
+        presentError(error);
+    else if (!closed)
+        presentError(closing);
+    refreshRows();
+    return done && closed;
+}
+
+void DDVLayerInspectorPane::toggleLayerVisibility(Object *)
+{
+    const IndexSet rows = indexesToProcess();
+    const auto viewModels = arrangedViewModels();
+    if (rows.isEmpty() || rows.firstIndex() >= viewModels.size()) {
+        beep();
+        return;
+    }
+    const auto first = layerViewModelOfRow(viewModels.at(rows.firstIndex()));
+    if (first)
+        setLayerFlagOfRows(rows, QStringLiteral("visible"),
+                           !first->valueForKey(QStringLiteral("visible")).toBool());
+}
+
+void DDVLayerInspectorPane::toggleLayerProtection(Object *)
+{
+    const IndexSet rows = indexesToProcess();
+    const auto viewModels = arrangedViewModels();
+    if (rows.isEmpty() || rows.firstIndex() >= viewModels.size()) {
+        beep();
+        return;
+    }
+    const auto first = layerViewModelOfRow(viewModels.at(rows.firstIndex()));
+    if (first)
+        setLayerFlagOfRows(rows, QStringLiteral("protected"),
+                           !first->valueForKey(QStringLiteral("protected")).toBool());
+}
+
+void DDVLayerInspectorPane::renameLayer(Object *)
+{
+    const IndexSet rows = indexesToProcess();
+    auto *view = m_table ? qobject_cast<QTableView *>(m_table->controlWidget()) : nullptr;
+    if (rows.isEmpty() || !view) {
+        beep();
+        return;
+    }
+    if (const auto window = m_table->window())
+        window->makeKeyAndOrderFront(nullptr);
+    const QModelIndex index = view->model()->index(int(rows.firstIndex()), 0);
+    view->setFocus();
+    // Editing only on this request: a double click opens the dialog.
+    const auto column = m_table->tableColumns().front();
+    column->setEditable(true);
+    view->edit(index);
+    column->setEditable(false);
+}
+
+MenuPtr DDVLayerInspectorPane::contextMenuForRow(int row)
+{
+    const int previous = std::exchange(m_contextRow, row);
+    auto menu = create<Menu>();
+    menu->setAutoenablesItems(false);
+    const auto viewModels = arrangedViewModels();
+    const IndexSet rows = indexesToProcess();
+    const auto first = rows.isEmpty() || rows.firstIndex() >= viewModels.size()
+                           ? nullptr
+                           : layerViewModelOfRow(viewModels.at(rows.firstIndex()));
+    const auto add = [&](const QString &title, const QString &action) {
+        auto item = create<MenuItem>(title, action);
+        item->setTarget(self());
+        if (validateUserInterfaceItem(*item))
+            menu->addItem(item);
+    };
+    add(layerPaneString("DDVLayerInspectorNewLayer", "New Layer"), QStringLiteral("newLayer:"));
+    add(layerPaneString("DDVLayerInspectorEditLayer", "Edit Layer"), QStringLiteral("editLayer:"));
+    add(layerPaneString("DDVLayerInspectorRenameLayer", "Rename Layer"),
+        QStringLiteral("renameLayer:"));
+    add(layerPaneString("DDVLayerInspectorRemoveLayer", "Remove Layer"),
+        QStringLiteral("removeLayer:"));
+    if (first) {
+        menu->addItem(MenuItem::separatorItem());
+        add(first->valueForKey(QStringLiteral("visible")).toBool()
+                ? layerPaneString("DDVLayerInspectorHideLayer", "Hide Layer")
+                : layerPaneString("DDVLayerInspectorShowLayer", "Show Layer"),
+            QStringLiteral("toggleLayerVisibility:"));
+        add(first->valueForKey(QStringLiteral("protected")).toBool()
+                ? layerPaneString("DDVLayerInspectorUnprotectLayer", "Unprotect Layer")
+                : layerPaneString("DDVLayerInspectorProtectLayer", "Protect Layer"),
+            QStringLiteral("toggleLayerProtection:"));
+    }
+    m_contextRow = previous;
+    return menu;
+}
+
+void DDVLayerInspectorPane::showContextMenuAt(const QPoint &point)
+{
+    auto *view = m_table ? qobject_cast<QTableView *>(m_table->controlWidget()) : nullptr;
+    if (!view)
+        return;
+    const int row = view->indexAt(point).row();
+    m_contextMenu = contextMenuForRow(row);
+    QMenu *shown = m_contextMenu->qMenu();
+    if (!shown || m_contextMenu->numberOfItems() == 0)
+        return;
+    // The row is the one acted on until the chosen item has run.
+    m_contextRow = row;
+    const std::weak_ptr<Object> weakPane = self();
+    QObject::connect(shown, &QMenu::aboutToHide, shown, [weakPane] {
+        QTimer::singleShot(0, [weakPane] {
+            if (auto pane = std::static_pointer_cast<DDVLayerInspectorPane>(weakPane.lock()))
+                pane->m_contextRow = -1;
+        });
+    });
+    shown->popup(view->viewport()->mapToGlobal(point));
 }
 
 void DDVLayerInspectorPane::presentError(const Error &error) const
@@ -447,6 +773,18 @@ void DDVLayerInspectorPane::handleTableViewDoubleClick(Object *)
     editRows(rows);
 }
 
+bool DDVLayerInspectorPane::showNewDocumentLayerDialogWithDocumentLayer(
+    const KPLDocumentLayerPtr &documentLayer)
+{
+    if (!documentLayer)
+        throw std::invalid_argument("Invalid parameter not satisfying: newDocumentLayer != nil");
+    if (!m_dialog)
+        m_dialog = create<DDVEditDocumentLayerDialogController>();
+    const auto viewModel = VRNKPLDocumentLayerViewModel::viewModelForDocumentLayer(documentLayer);
+    const long response = m_dialog->editDocumentLayerViewModels({viewModel}, m_model);
+    return response == 1;
+}
+
 void DDVLayerInspectorPane::newLayer(Object *)
 {
     if (!m_model || !m_managerViewModel)
@@ -459,57 +797,62 @@ void DDVLayerInspectorPane::newLayer(Object *)
     const qint64 index = selected.isEmpty() ? 0 : count - selected.lastIndex();
     const auto model = m_model;
     const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    // The layer is made, placed and made active first, so that the dialog
+    // shows it in the document; the whole is one step, which Cancel takes
+    // back.
+    const VRNCommandSequencePtr sequence = VRNAppKit::beginCommandSequence();
+    if (!sequence)
+        return;
+    sequence->setName(VRNNewDocumentLayerCmd::defaultName());
     Error error;
-    const bool made = VRNAppKit::processCommandSequenceWithBlock(
-        [&](const VRNCommandSequencePtr &sequence, Error *e) {
-            sequence->setName(VRNNewDocumentLayerCmd::defaultName());
-            KPLDocumentLayerPtr layer;
-            if (!VRNAppKit::createAndProcessCommandOfClass(
-                    VRNNewDocumentLayerCmd::staticClass(),
-                    [&](const VRNCommandPtr &command, Error *pe) {
-                        if (document)
-                            command->setTarget(document);
-                        auto make = std::static_pointer_cast<VRNNewDocumentLayerCmd>(command);
-                        if (!make->prepareWithDocumentModel(model, proposed, pe))
-                            return false;
-                        return true;
-                    },
-                    e))
+    KPLDocumentLayerPtr layer;
+    bool made = VRNAppKit::createAndProcessCommandOfClass(
+        VRNNewDocumentLayerCmd::staticClass(),
+        [&](const VRNCommandPtr &command, Error *pe) {
+            if (document)
+                command->setTarget(document);
+            auto make = std::static_pointer_cast<VRNNewDocumentLayerCmd>(command);
+            if (!make->prepareWithDocumentModel(model, proposed, pe))
                 return false;
-            const QList<KPLDocumentLayerPtr> layers = manager->documentLayers();
-            layer = layers.isEmpty() ? nullptr : layers.last();
-            if (!layer)
-                return false;
-            if (index < count &&
-                !VRNAppKit::createAndProcessCommandOfClass(
-                    VRNMoveDocumentLayerCmd::staticClass(),
-                    [&](const VRNCommandPtr &command, Error *pe) {
-                        if (document)
-                            command->setTarget(document);
-                        return std::static_pointer_cast<VRNMoveDocumentLayerCmd>(command)
-                            ->prepareWithDocumentModel(model, {layer}, index, pe);
-                    },
-                    e))
-                return false;
-            // The new layer becomes the active one; a refusal is silent.
-            VRNAppKit::createAndProcessCommandOfClass(
-                VRNSetActiveDocumentLayerCmd::staticClass(),
-                [&](const VRNCommandPtr &command, Error *pe) {
-                    auto setActive =
-                        std::static_pointer_cast<VRNSetActiveDocumentLayerCmd>(command);
-                    if (document)
-                        setActive->setTarget(document);
-                    return setActive->prepareWithDocumentLayer(layer, model, pe);
-                },
-                nullptr);
+            layer = make->documentLayer();
             return true;
         },
         &error);
+    made = made && layer;
+    if (made && index < count)
+        made = VRNAppKit::createAndProcessCommandOfClass(
+            VRNMoveDocumentLayerCmd::staticClass(),
+            [&](const VRNCommandPtr &command, Error *pe) {
+                if (document)
+                    command->setTarget(document);
+                return std::static_pointer_cast<VRNMoveDocumentLayerCmd>(command)
+                    ->prepareWithDocumentModel(model, {layer}, index, pe);
+            },
+            &error);
+    if (made) {
+        // The new layer becomes the active one; a refusal is silent.
+        VRNAppKit::createAndProcessCommandOfClass(
+            VRNSetActiveDocumentLayerCmd::staticClass(),
+            [&](const VRNCommandPtr &command, Error *pe) {
+                auto setActive = std::static_pointer_cast<VRNSetActiveDocumentLayerCmd>(command);
+                if (document)
+                    setActive->setTarget(document);
+                return setActive->prepareWithDocumentLayer(layer, model, pe);
+            },
+            nullptr);
+        reloadRows();
+    }
+    const bool accepted = made && showNewDocumentLayerDialogWithDocumentLayer(layer);
+    Error closing;
+    const bool closed = accepted ? VRNAppKit::endCommandSequence(sequence, &closing)
+                                 : VRNAppKit::abortCommandSequence(sequence, &closing);
     if (!made) {
         if (error.isNull())
             beep();
         else
             presentError(error);
+    } else if (!closed && !closing.isNull()) {
+        presentError(closing);
     }
     reloadRows();
 }
@@ -569,8 +912,11 @@ bool DDVLayerInspectorPane::validateUserInterfaceItem(const UserInterfaceItem &i
 {
     if (!m_managerViewModel)
         return false;
-    if (item.action() == QStringLiteral("removeLayer:") ||
-        item.action() == QStringLiteral("editLayer:"))
+    const QString action = item.action();
+    if (action == QStringLiteral("removeLayer:") || action == QStringLiteral("editLayer:") ||
+        action == QStringLiteral("renameLayer:") ||
+        action == QStringLiteral("toggleLayerVisibility:") ||
+        action == QStringLiteral("toggleLayerProtection:"))
         return !indexesToProcess().isEmpty();
     return item.action() == QStringLiteral("newLayer:");
 }
@@ -580,10 +926,10 @@ int DDVLayerInspectorPane::numberOfRowsInTableView(TableView &)
     return int(arrangedViewModels().size());
 }
 
-QVariant DDVLayerInspectorPane::objectValueForTableColumn(TableView &, TableColumn *, int row)
+QVariant DDVLayerInspectorPane::objectValueForTableColumn(TableView &, TableColumn *column, int row)
 {
     const auto rows = arrangedViewModels();
-    if (row < 0 || row >= rows.size())
+    if (row < 0 || row >= rows.size() || (column && column->identifier() != LayerNameColumn))
         return {};
     if (const auto layer = layerViewModelOfRow(rows.at(row)))
         return layer->valueForKey(QStringLiteral("name"));
@@ -591,7 +937,7 @@ QVariant DDVLayerInspectorPane::objectValueForTableColumn(TableView &, TableColu
     return documentLayer && documentLayer->layer() ? documentLayer->layer()->name() : QString();
 }
 
-QImage DDVLayerInspectorPane::imageForTableColumn(TableView &, TableColumn *, int row)
+QImage DDVLayerInspectorPane::imageForTableColumn(TableView &, TableColumn *column, int row)
 {
     const auto rows = arrangedViewModels();
     const auto layers = m_model ? m_model->layerManager() : nullptr;
@@ -599,6 +945,21 @@ QImage DDVLayerInspectorPane::imageForTableColumn(TableView &, TableColumn *, in
     marker.fill(Qt::transparent);
     if (row < 0 || row >= rows.size() || !layers)
         return marker;
+    const QString identifier = column ? column->identifier() : LayerNameColumn;
+    if (identifier != LayerNameColumn) {
+        const auto viewModel = layerViewModelOfRow(rows.at(row));
+        if (!viewModel)
+            return marker;
+        if (identifier == LayerVisibleColumn)
+            return m_visibleImages[viewModel->valueForKey(QStringLiteral("visible")).toBool()];
+        if (identifier == LayerProtectedColumn)
+            return m_protectedImages[viewModel->valueForKey(QStringLiteral("protected")).toBool()];
+        // The colour tag, none without a label.
+        if (viewModel->valueForKey(QStringLiteral("colorLabel")).toLongLong() == 0)
+            return marker;
+        return layerLabelMarker(
+            viewModel->valueForKey(QStringLiteral("labelColor")).value<Color>());
+    }
     const auto documentLayer = rows.at(row)->documentLayer();
     const auto layer = documentLayer ? documentLayer->layer() : nullptr;
     if (!layer || layer != layers->selectedLayer())

@@ -3,12 +3,15 @@
 #include "AppKit/Inspectors/VRNInspectorPane.h"
 
 #include "Foundation/NotificationCenter.h"
+#include "Interface/Menu.h"
 #include "Interface/TableView.h"
 #include "Runtime/IndexSet.h"
 
 #include <QImage>
+#include <QPointer>
 
 class DDVEditDocumentLayerDialogController;
+class QPoint;
 class KPLDoc;
 class KPLDocumentLayer;
 class VRNKPLDocumentLayerManagerViewModel;
@@ -19,10 +22,12 @@ extern const QString DDVLayerInspectorPaneLayerPboardType; // "DDVLayerInspector
 
 // The layers pane of the document inspector: the document's layers, topmost
 // first (the reverse of the model's order), each with a marker for the
-// active layer (a pencil; a barred circle when that layer is protected).
-// Selecting one row makes its layer active (not undoable); rows dragged
-// between other rows move their layers with one undoable command; new and
-// remove work on the selection (or on the row of a context click).
+// active layer (a pencil; a barred circle when that layer is protected), its
+// colour label, and whether it is shown and protected (a click in those
+// columns switches them, one undo step each). Selecting one row makes its
+// layer active (not undoable); rows dragged between other rows move their
+// layers with one undoable command; new, edit, rename and remove work on the
+// selection (or on the row of a context click alone).
 class DDVLayerInspectorPane : public VRNInspectorPaneController,
                               public platform::TableViewDataSource,
                               public platform::TableViewDelegate
@@ -72,9 +77,28 @@ class DDVLayerInspectorPane : public VRNInspectorPaneController,
     void editLayer(platform::Object *sender);
     void handleTableViewDoubleClick(platform::Object *sender);
 
+    // A new layer, named after "Layer" (a number added when taken), goes
+    // directly above the last selected row (at the bottom without one) and
+    // becomes the active layer; the layer dialog shows it first. OK leaves
+    // one undo step, Cancel takes the layer back and leaves none.
     void newLayer(platform::Object *sender);
+    // Runs the layer dialog on a layer; true when it ended with OK.
+    bool showNewDocumentLayerDialogWithDocumentLayer(
+        const std::shared_ptr<KPLDocumentLayer> &documentLayer);
     void removeLayer(platform::Object *sender);
+    // Starts editing the name of the first row to act on, its text selected.
+    void renameLayer(platform::Object *sender);
+    // Show or hide, protect or unprotect the layers of the rows to act on:
+    // all take the opposite of the first one's state, as one undo step.
+    void toggleLayerVisibility(platform::Object *sender);
+    void toggleLayerProtection(platform::Object *sender);
+    // Sets "visible" or "protected" of the layers of the rows as one undo
+    // step; rows already so are left alone. False when nothing changed.
+    bool setLayerFlagOfRows(const platform::IndexSet &rows, const QString &key, bool on);
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item);
+    // The context menu of a row (-1 for none): the items that would act,
+    // with the pane as target.
+    platform::MenuPtr contextMenuForRow(int row);
 
     // The markers: active, active and protected, none.
     const QImage &activeLayerImage() const { return m_activeImage; }
@@ -113,6 +137,11 @@ private:
     void refreshRows();
     void presentError(const platform::Error &error) const;
     void editRows(const QList<std::shared_ptr<VRNKPLDocumentLayerViewModel>> &rows);
+    // Clicks in the flag columns and context clicks reach the pane through
+    // the table's widget, hooked once it is made.
+    void hookTableWidget();
+    void tableCellClicked(int row, int column);
+    void showContextMenuAt(const QPoint &point);
 
     std::shared_ptr<KPLDoc> m_model;
     std::shared_ptr<VRNKPLDocumentLayerManagerViewModel> m_managerViewModel;
@@ -121,7 +150,12 @@ private:
     platform::IndexSet m_selectedRows;
     QImage m_activeImage;
     QImage m_activeProtectedImage;
+    QImage m_visibleImages[2];   // hidden, shown
+    QImage m_protectedImages[2]; // open, protected
     bool m_reloading = false;
+    int m_contextRow = -1; // the row of the open context menu
+    QPointer<QObject> m_hookedWidget;
+    platform::MenuPtr m_contextMenu;
     std::shared_ptr<platform::NotificationCenter> m_observedCenter;
     platform::NotificationCenter::ObserverToken m_activeLayerObserver;
     std::shared_ptr<DDVEditDocumentLayerDialogController> m_dialog;

@@ -1,6 +1,9 @@
 #include "DDVMediaInspectorPane.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "DocumentEditors/CoverLayoutPageEditor/DDVCoverLayoutPageEditorViewController.h"
+#include "DocumentEditors/LayoutPageEditor/DDVLayoutPageEditorViewController.h"
+#include "DocumentEditors/MasterPageEditor/DDVMasterPageEditorViewController.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
@@ -11,7 +14,9 @@
 #include "DocumentModel/KPLFrameController/KPLFrameController.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
@@ -21,12 +26,17 @@
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
+#include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
+#include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
+#include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "AppKitExtensions/AlertSuppression.h"
 #include "Commands/ApplicationCommands.h"
 #include "VRNAppKit.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "AppKit/QORAppKitExtensions/WorkspaceExtensions.h"
 
+#include "Documents/WindowController.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
@@ -35,7 +45,11 @@
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
 
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QSet>
+#include <QTimer>
+#include <QTreeView>
 
 using namespace platform;
 
@@ -46,6 +60,8 @@ PLATFORM_DEFINE_CLASS(DDVMediaInspectorPane, [](Class &c) {
     c.addAction(QStringLiteral("openWithFinder:"), &DDVMediaInspectorPane::openWithFinder);
     c.addAction(QStringLiteral("reloadFromOriginal:"), &DDVMediaInspectorPane::reloadFromOriginal);
     c.addAction(QStringLiteral("reconnectMediaLink:"), &DDVMediaInspectorPane::reconnectMediaLink);
+    c.addAction(QStringLiteral("revealShapeRepresentation:"),
+                &DDVMediaInspectorPane::revealShapeRepresentation);
 })
 
 namespace {
@@ -65,6 +81,35 @@ QString mediaPaneKitString(const QString &key)
 {
     const auto kit = VRNAppKit::bundle();
     return kit ? kit->localizedStringForKey(key, key) : key;
+}
+
+// Calls `show` with the document view of the editor once it has laid out its
+// pages after being made (its first rebuild is over); gives up after ten
+// seconds or when the editor goes.
+void whenMediaPaneEditorIsLaidOut(const std::shared_ptr<VRNDocumentEditorViewController> &editor,
+                                  const std::function<void(VRNDocumentEditorDocumentView &)> &show)
+{
+    auto *poll = new QTimer;
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    const std::weak_ptr<VRNDocumentEditorViewController> weakEditor = editor;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, weakEditor, show] {
+        const auto ready = weakEditor.lock();
+        const auto view =
+            ready ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(ready->documentView())
+                  : nullptr;
+        if (view && view->documentView() && !view->scheduledImposingBlockOp()) {
+            poll->deleteLater();
+            poll->stop();
+            show(*view);
+            return;
+        }
+        if (!ready || waited->elapsed() > 10000) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(20);
 }
 
 std::shared_ptr<VRNDocumentMediaEntity> mediaEntityOf(const ObjectPtr &item)
@@ -122,6 +167,7 @@ void DDVMediaInspectorPane::loadView()
         button->setTarget(self());
         button->setAction(action);
         view->addSubview(button);
+        m_buttons.append(button);
         x += 60;
     };
     addButton("DDVMediaInspectorReveal", "Show", QStringLiteral("revealInFinder:"));
@@ -129,6 +175,105 @@ void DDVMediaInspectorPane::loadView()
     addButton("DDVMediaInspectorReload", "Embed", QStringLiteral("reloadFromOriginal:"));
     addButton("DDVMediaInspectorRelink", "Relink", QStringLiteral("reconnectMediaLink:"));
     setView(view);
+    updateButtons();
+}
+
+void DDVMediaInspectorPane::updateButtons()
+{
+    for (const auto &button : std::as_const(m_buttons))
+        button->setEnabled(validateUserInterfaceItem(*button));
+}
+
+void DDVMediaInspectorPane::hookOutlineWidget()
+{
+    auto *tree = m_outline ? qobject_cast<QTreeView *>(m_outline->controlWidget()) : nullptr;
+    if (!tree || m_hookedWidget == tree || !tree->selectionModel())
+        return;
+    m_hookedWidget = tree;
+    const std::weak_ptr<Object> weakPane = self();
+    const auto pane = [weakPane] {
+        return std::static_pointer_cast<DDVMediaInspectorPane>(weakPane.lock());
+    };
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree, [pane] {
+        if (const auto shown = pane())
+            shown->updateButtons();
+    });
+    QObject::connect(tree, &QAbstractItemView::doubleClicked, tree,
+                     [pane](const QModelIndex &index) {
+                         // The row as the outline counts them: the clicked one.
+                         if (const auto shown = pane(); shown && index.isValid())
+                             shown->outlineRowDoubleClicked(shown->m_outline->clickedRow());
+                     });
+}
+
+void DDVMediaInspectorPane::outlineRowDoubleClicked(int row)
+{
+    const auto entity = m_outline ? mediaEntityOf(m_outline->itemAtRow(row)) : nullptr;
+    const auto frame = entity ? entity->shapeRepresentation() : nullptr;
+    if (!frame) {
+        beep();
+        return;
+    }
+    revealFrame(frame);
+}
+
+void DDVMediaInspectorPane::revealShapeRepresentation(Object *sender)
+{
+    std::shared_ptr<KPLShapeRepresentation> frame;
+    if (auto *view = dynamic_cast<KPLShapeRepresentationView *>(sender)) {
+        auto *controller = view->representationController();
+        frame =
+            controller
+                ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+                : nullptr;
+    } else if (auto *shape = dynamic_cast<KPLShapeRepresentation *>(sender)) {
+        frame = std::static_pointer_cast<KPLShapeRepresentation>(shape->self());
+    } else if (auto *entity = dynamic_cast<VRNDocumentMediaEntity *>(sender)) {
+        frame = entity->shapeRepresentation();
+    }
+    if (!frame) {
+        beep();
+        return;
+    }
+    revealFrame(frame);
+}
+
+void DDVMediaInspectorPane::revealFrame(const std::shared_ptr<KPLShapeRepresentation> &frame)
+{
+    const auto editor = inspectedDocumentEditorViewController();
+    if (!frame || !editor || !m_model)
+        return;
+    // The editor of the frame's pages.
+    const auto pages = KPLPageLayoutManager::pageLayoutManagerOfObject(*frame);
+    const Class *editorClass = nullptr;
+    if (!pages)
+        return;
+    if (pages == m_model->layoutPageManager())
+        editorClass = &DDVLayoutPageEditorViewController::staticClass();
+    else if (pages == m_model->masterPageManager())
+        editorClass = &DDVMasterPageEditorViewController::staticClass();
+    else if (pages == m_model->coverPageManager())
+        editorClass = &DDVCoverLayoutPageEditorViewController::staticClass();
+    if (!editorClass)
+        return;
+    const QString identifier = VRNEditorViewController::classSide(*editorClass).identifier();
+    const QVariantList items{toVariant(frame)};
+    if (editor->identifier() == identifier) {
+        if (const auto view = editor->documentView(); view && view->shouldDisplayItems(items))
+            view->displayItems(items, false);
+        return;
+    }
+    const auto windowController = editor->editorWindowController();
+    const auto replaced =
+        windowController ? std::dynamic_pointer_cast<VRNDocumentEditorViewController>(
+                               windowController->replaceEditorViewController(editor, identifier))
+                         : nullptr;
+    if (!replaced)
+        return;
+    whenMediaPaneEditorIsLaidOut(replaced, [items](VRNDocumentEditorDocumentView &view) {
+        if (view.shouldDisplayItems(items))
+            view.displayItems(items, false);
+    });
 }
 
 std::shared_ptr<VRNMediaManager> DDVMediaInspectorPane::mediaManager() const
@@ -217,6 +362,8 @@ void DDVMediaInspectorPane::reloadMedia()
     }
     m_outline->selectRowIndexes(rows, false);
     m_selecting = false;
+    hookOutlineWidget();
+    updateButtons();
 }
 
 void DDVMediaInspectorPane::updateSelection()
@@ -252,6 +399,7 @@ void DDVMediaInspectorPane::selectUsingContentRepresentations(
     }
     // Frames without media leave the selection empty.
     m_outline->selectRowIndexes(rows, false);
+    updateButtons();
 }
 
 void DDVMediaInspectorPane::selectForShapeRepresentation(
@@ -421,9 +569,28 @@ void DDVMediaInspectorPane::reconnectDocumentMediaEntities(
     auto operation = KPLContentImportOperation::withFileURL(fileURL, m_model);
     if (!operation)
         return;
+    const auto editor = inspectedDocumentEditorViewController();
+    const auto documentView = editor ? editor->documentView() : nullptr;
+    // The processing sheet while the file is read; it cannot be cancelled
+    // and ends with the import.
+    auto progress = create<QORProgress>(-1);
+    progress->setCancellable(false);
+    progress->setLocalizedDescription(QString());
+    auto sheet = create<QORProcessingWindowController>();
+    sheet->setTitle(mediaPaneKitString(QStringLiteral("PasteInPlace")));
+    // On the window of the document view, else on the document's window.
+    WindowPtr window = documentView ? documentView->window() : nullptr;
+    if (const auto document = inspectedDocument(); !window && document)
+        for (const auto &windowController : document->windowControllers())
+            if ((window = windowController->window()))
+                break;
+    if (window)
+        sheet->beginProcessingSheetForWindow(window, progress, {});
     operation->setImportOptions({{kKPLImportOptionAdjustRule, RelinkAdjustRule}});
     operation->setCompletionBlockWithSuccess(
-        [pane, frames](KPLContentImportOperation &, const std::shared_ptr<KPLContent> &content) {
+        [pane, frames, sheet](KPLContentImportOperation &,
+                              const std::shared_ptr<KPLContent> &content) {
+            sheet->hideProcessingWindow();
             const auto document = pane->inspectedDocument();
             for (const auto &frame : frames) {
                 auto command = VRNAppKit::createCommand<VRNSetContentCmd>();
@@ -441,9 +608,10 @@ void DDVMediaInspectorPane::reconnectDocumentMediaEntities(
             }
             pane->reloadMedia();
         },
-        [pane](KPLContentImportOperation &, const Error &error) { pane->presentPaneError(error); });
-    const auto editor = inspectedDocumentEditorViewController();
-    const auto documentView = editor ? editor->documentView() : nullptr;
+        [pane, sheet](KPLContentImportOperation &, const Error &error) {
+            sheet->hideProcessingWindow();
+            pane->presentPaneError(error);
+        });
     const auto queue = documentView ? documentView->processingQueue() : nullptr;
     if (queue)
         queue->addOperation(operation);

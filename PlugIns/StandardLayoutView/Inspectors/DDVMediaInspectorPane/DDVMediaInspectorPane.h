@@ -5,6 +5,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Interface/OutlineView.h"
 
+#include <QPointer>
 #include <QUrl>
 
 class KPLContentRepresentation;
@@ -12,6 +13,9 @@ class KPLDoc;
 class KPLShapeRepresentation;
 class VRNDocumentMediaEntity;
 class VRNMediaManager;
+namespace platform {
+class Button;
+}
 
 extern const QString DDVMediaInspectorPaneIdentifier; // "DDVMediaInspectorPane"
 
@@ -21,7 +25,10 @@ extern const QString DDVMediaInspectorPaneIdentifier; // "DDVMediaInspectorPane"
 // work on the selected rows: show the source file in the file manager or
 // open it, embed it again from its source, and link the rows to another
 // file (a file row gets the new file; a frame row gets the file's content,
-// as one undoable step).
+// as one undoable step, behind a processing sheet while the file is read).
+// A double click on a frame row shows that frame on its page, in the page
+// editor of its pages. The buttons are enabled for what the selected rows
+// allow.
 class DDVMediaInspectorPane : public VRNInspectorPaneController,
                               public platform::OutlineViewDataSource
 {
@@ -56,6 +63,15 @@ class DDVMediaInspectorPane : public VRNInspectorPaneController,
     reconnectDocumentMediaEntities(const QList<std::shared_ptr<VRNDocumentMediaEntity>> &entities,
                                    const QUrl &fileURL);
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) const;
+    // The sender: a frame, a list whose first object is one, or a frame's
+    // view. Shows the frame on its page, switching the window to the editor
+    // of its pages (layout, master or cover) when needed; beeps for anything
+    // else.
+    void revealShapeRepresentation(platform::Object *sender);
+    void revealFrame(const std::shared_ptr<KPLShapeRepresentation> &frame);
+    // The buttons, enabled as validateUserInterfaceItem answers.
+    QList<std::shared_ptr<platform::Button>> buttons() const { return m_buttons; }
+    void updateButtons();
 
     int numberOfChildrenOfItem(platform::OutlineView &outline,
                                const platform::ObjectPtr &item) override;
@@ -77,10 +93,14 @@ private:
     QList<QUrl> bookmarkURLsOfSelectedEntities() const;
     void presentPaneError(const platform::Error &error) const;
     void followDocument(const std::shared_ptr<KPLDoc> &model);
+    void hookOutlineWidget();
+    void outlineRowDoubleClicked(int row);
 
     std::shared_ptr<KPLDoc> m_model;
     std::shared_ptr<platform::OutlineView> m_outline;
     std::shared_ptr<platform::NotificationCenter> m_observedCenter;
     QList<platform::NotificationCenter::ObserverToken> m_observers;
     bool m_selecting = false;
+    QList<std::shared_ptr<platform::Button>> m_buttons;
+    QPointer<QObject> m_hookedWidget;
 };

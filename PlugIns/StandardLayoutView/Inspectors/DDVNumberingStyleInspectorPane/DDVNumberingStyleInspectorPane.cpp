@@ -8,10 +8,11 @@
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "DocumentModelCommands/Styles/VRNAddStyleCmd.h"
 #include "DocumentModelCommands/Styles/VRNDuplicateStyleCmd.h"
-#include "DocumentModelCommands/Styles/VRNRemoveStyleCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "ViewModels/VRNKPLNumberingStyleManagerViewModel/VRNKPLNumberingStyleManagerViewModel.h"
 #include "ViewModels/VRNKPLNumberingStyleViewModel/VRNKPLNumberingStyleViewModel.h"
+
+#include "Styles/VRNKPLStyleRemoveDialog/VRNKPLStyleRemoveDialog.h"
 
 #include "Categories/StringExtensions.h"
 #include "Commands/ApplicationCommands.h"
@@ -24,7 +25,9 @@
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
 
+#include <QMenu>
 #include <QTableView>
+#include <QTimer>
 
 using namespace platform;
 
@@ -215,6 +218,7 @@ void DDVNumberingStyleInspectorPane::reloadRows()
 {
     if (!m_table)
         return;
+    hookTableWidget();
     const IndexSet selected = m_table->selectedRowIndexes();
     m_table->reloadData();
     IndexSet kept;
@@ -258,11 +262,72 @@ IndexSet DDVNumberingStyleInspectorPane::indexesToProcess() const
 {
     if (!m_table)
         return {};
+    // A context click on a row outside the selection acts on that row.
     const IndexSet selected = m_table->selectedRowIndexes();
-    const int clicked = m_table->clickedRow();
-    if (clicked >= 0 && !selected.contains(clicked))
-        return IndexSet(clicked);
+    if (m_contextRow >= 0 && m_contextRow < m_table->numberOfRows() &&
+        !selected.contains(m_contextRow))
+        return IndexSet(m_contextRow);
     return selected;
+}
+
+MenuPtr DDVNumberingStyleInspectorPane::contextMenuForRow(int row)
+{
+    const int previous = std::exchange(m_contextRow, row);
+    auto menu = create<Menu>();
+    menu->setAutoenablesItems(false);
+    const auto add = [&](const char *key, const char *fallback, const char *action) {
+        auto item =
+            create<MenuItem>(numberingPaneString(key, fallback), QString::fromLatin1(action));
+        item->setTarget(self());
+        if (validateUserInterfaceItem(*item))
+            menu->addItem(item);
+    };
+    add("DDVNumberingStyleInspectorNewStyle", "New Numbering Style", "newStyle:");
+    add("DDVNumberingStyleInspectorEditStyle", "Edit", "editStyle:");
+    add("DDVNumberingStyleInspectorRenameStyle", "Rename", "renameStyle:");
+    add("DDVNumberingStyleInspectorDuplicateStyle", "Duplicate", "duplicateStyle:");
+    add("DDVNumberingStyleInspectorRemoveStyle", "Remove", "removeStyle:");
+    m_contextRow = previous;
+    return menu;
+}
+
+void DDVNumberingStyleInspectorPane::hookTableWidget()
+{
+    auto *view = m_table ? qobject_cast<QTableView *>(m_table->controlWidget()) : nullptr;
+    if (!view || m_hookedWidget == view)
+        return;
+    m_hookedWidget = view;
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    const std::weak_ptr<Object> weakPane = self();
+    QObject::connect(
+        view, &QWidget::customContextMenuRequested, view, [weakPane](const QPoint &point) {
+            if (auto pane =
+                    std::static_pointer_cast<DDVNumberingStyleInspectorPane>(weakPane.lock()))
+                pane->showContextMenuAt(point);
+        });
+}
+
+void DDVNumberingStyleInspectorPane::showContextMenuAt(const QPoint &point)
+{
+    auto *view = m_table ? qobject_cast<QTableView *>(m_table->controlWidget()) : nullptr;
+    if (!view)
+        return;
+    const int row = view->indexAt(point).row();
+    m_contextMenu = contextMenuForRow(row);
+    QMenu *shown = m_contextMenu->qMenu();
+    if (!shown || m_contextMenu->numberOfItems() == 0)
+        return;
+    // The row is the one acted on until the chosen item has run.
+    m_contextRow = row;
+    const std::weak_ptr<Object> weakPane = self();
+    QObject::connect(shown, &QMenu::aboutToHide, shown, [weakPane] {
+        QTimer::singleShot(0, [weakPane] {
+            if (auto pane =
+                    std::static_pointer_cast<DDVNumberingStyleInspectorPane>(weakPane.lock()))
+                pane->m_contextRow = -1;
+        });
+    });
+    shown->popup(view->viewport()->mapToGlobal(point));
 }
 
 void DDVNumberingStyleInspectorPane::presentError(const Error &error) const
@@ -406,32 +471,23 @@ void DDVNumberingStyleInspectorPane::removeStyle(Object *)
         beep();
         return;
     }
-    IndexSet indexes;
-    for (const auto &row : rows) {
-        const qint64 index = manager->styles().indexOf(row->style());
-        if (index >= 0)
-            indexes.add(index);
-    }
-    if (indexes.isEmpty())
+    QList<std::shared_ptr<KPLGenericStyle>> styles;
+    for (const auto &row : rows)
+        if (const auto style = row->style())
+            styles.append(style);
+    if (styles.isEmpty())
         return;
+    // The shared dialog asks (for a replacement of styles in use, or just
+    // to confirm) and removes as one undo step.
     const auto document = inspectedDocument();
-    Error error;
-    const bool removed = VRNAppKit::createAndProcessCommandOfClass(
-        VRNRemoveStyleCmd::staticClass(),
-        [&](const VRNCommandPtr &command, Error *e) {
-            if (document)
-                command->setTarget(document);
-            return std::static_pointer_cast<VRNRemoveStyleCmd>(command)->prepareWithStyleManager(
-                manager, indexes, e);
-        },
-        &error);
-    if (!removed) {
-        presentError(error);
-        return;
-    }
-    if (const auto undo = document ? document->undoManager() : nullptr)
-        undo->setActionName(
-            numberingPaneString("DDVNumberingStyleInspectorStyleRemoved", "Style Removed"));
+    const auto pane = std::static_pointer_cast<DDVNumberingStyleInspectorPane>(self());
+    VRNKPLStyleRemoveDialog::sharedStyleRemoveDialog().removeStyles(
+        styles, manager, document, document ? document->undoManager() : nullptr,
+        numberingPaneString("DDVNumberingStyleInspectorStyleRemoved", "Style Removed"),
+        [pane](bool success, const Error &error) {
+            if (!success)
+                pane->presentError(error);
+        });
     if (m_table)
         m_table->deselectAll(nullptr);
     reloadRows();

@@ -3,8 +3,13 @@
 #include "AppKit/Inspectors/VRNInspectorPane.h"
 
 #include "Foundation/NotificationCenter.h"
+#include "Interface/Menu.h"
 #include "Interface/TableView.h"
 #include "Runtime/IndexSet.h"
+
+#include <QPointer>
+
+class QPoint;
 
 class DDVEditNumberingStyleDialogController;
 class KPLDoc;
@@ -17,8 +22,10 @@ extern const QString DDVNumberingStyleInspectorPaneIdentifier; // "DDVNumberingS
 // The numbering styles pane of the document inspector: the numbering styles
 // of the inspected document (the application-wide ones without a document),
 // each row with its colour label. New, edit, rename, duplicate and remove
-// work on the selection (or on the row of a context click alone); every
-// change is one undo step, and a cancelled edit dialog leaves none.
+// work on the selection (or on the row of a context click alone), from the
+// buttons and the context menu; every change is one undo step, and a
+// cancelled edit dialog leaves none. Removing goes through the shared style
+// removal dialog, which asks for a replacement of styles still in use.
 class DDVNumberingStyleInspectorPane : public VRNInspectorPaneController,
                                        public platform::TableViewDataSource,
                                        public platform::TableViewDelegate
@@ -53,6 +60,9 @@ class DDVNumberingStyleInspectorPane : public VRNInspectorPaneController,
     void duplicateStyle(platform::Object *sender);
     void handleTableViewDoubleClick(platform::Object *sender);
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item);
+    // The context menu of a row (-1 for none): the items that would act,
+    // with the pane as target.
+    platform::MenuPtr contextMenuForRow(int row);
 
     // Runs the dialog on a style not yet added; true when it was accepted.
     bool showNewNumberingStyleDialogWithStyle(const std::shared_ptr<KPLGenericStyle> &style);
@@ -85,6 +95,8 @@ private:
     void beginObservingStyles();
     void endObservingStyles();
     void reloadRows();
+    void hookTableWidget();
+    void showContextMenuAt(const QPoint &point);
     void presentError(const platform::Error &error) const;
     void editViewModels(const QList<std::shared_ptr<VRNKPLNumberingStyleViewModel>> &rows);
     QList<std::shared_ptr<VRNKPLNumberingStyleViewModel>>
@@ -98,4 +110,7 @@ private:
     std::shared_ptr<platform::NotificationCenter> m_observedCenter;
     platform::NotificationCenter::ObserverToken m_styleObserver;
     std::shared_ptr<DDVEditNumberingStyleDialogController> m_dialog;
+    int m_contextRow = -1; // the row of the open context menu
+    QPointer<QObject> m_hookedWidget;
+    platform::MenuPtr m_contextMenu;
 };

@@ -1,6 +1,7 @@
 #include "DDVPDFContentInspectorViewController.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "Inspectors/DDVInspectedValues/DDVInspectedValues.h"
 
 #include "Dialogs/VRNEditPDFDialog/VRNEditPDFDialog.h"
 #include "Dialogs/VRNTraceDialogs/VRNTraceDialogs.h"
@@ -28,8 +29,14 @@
 #include "Foundation/TypeIdentifier.h"
 #include "Interface/Menu.h"
 #include "Interface/PopUpButton.h"
+#include "Interface/Stepper.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/Range.h"
+
+#include <QDoubleSpinBox>
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -38,6 +45,7 @@ PLATFORM_DEFINE_CLASS(DDVPDFContentInspectorViewController, [](platform::Class &
     c.addAction(QStringLiteral("tracePDF:"), &DDVPDFContentInspectorViewController::tracePDF);
     c.addAction(QStringLiteral("performActionItem:"),
                 &DDVPDFContentInspectorViewController::performActionItem);
+    c.addAction(QStringLiteral("stepPage:"), &DDVPDFContentInspectorViewController::stepPage);
 })
 
 namespace {
@@ -81,7 +89,22 @@ void DDVPDFContentInspectorViewController::loadView()
 {
     buildView({{"DDVPDFContentPage", "Page index", "PDFStartPageIndex", {}},
                {"DDVPDFContentOpacity", "Opacity", "PDFOpacity", {}}},
-              32);
+              62);
+    // The page count, and a stepper through the pages.
+    m_pageCountField = create<TextField>(Rect(8, 40, 150, 18));
+    m_pageCountField->setEditable(false);
+    m_pageCountField->setSelectable(false);
+    m_pageCountField->setBezeled(false);
+    m_pageCountField->setDrawsBackground(false);
+    view()->addSubview(m_pageCountField);
+    m_pageStepper = create<Stepper>(Rect(200, 38, 56, 24));
+    m_pageStepper->setMinValue(0);
+    m_pageStepper->setMaxValue(0);
+    m_pageStepper->setTarget(self());
+    m_pageStepper->setAction(QStringLiteral("stepPage:"));
+    view()->addSubview(m_pageStepper);
+    addWatchedKey(QStringLiteral("PDFPageCount"));
+    addMakeProportionalButton(Rect(104, 8, 30, 24));
     m_actionButton = create<PopUpButton>(Rect(140, 8, 116, 24));
     m_actionButton->addItemWithTitle(
         pdfPaneText(QStringLiteral("DDVPDFActions"), QStringLiteral("Actions")));
@@ -101,6 +124,30 @@ void DDVPDFContentInspectorViewController::loadView()
 void DDVPDFContentInspectorViewController::showValues()
 {
     DDVContentSubPane::showValues();
+    if (m_pageStepper && m_pageCountField) {
+        // The stepper goes up to the last page of the PDF shown.
+        const DDVPDFFrameContent found = pdfFrameContentOf(inspectedObjects());
+        const qint64 count = found.handler && found.content
+                                 ? found.handler->PDFPageCountOfContent(found.content.get())
+                                 : 0;
+        m_pageStepper->setMaxValue(double(std::max<qint64>(count - 1, 0)));
+        const QVariant page =
+            ddvinspected::sharedValue(inspectedObjects(), QStringLiteral("PDFStartPageIndex"));
+        m_pageStepper->setDoubleValue(
+            page.isValid() && !ddvinspected::isMultiple(page) ? page.toDouble() : 0);
+        m_pageStepper->setEnabled(count > 1 && inspectedObjects().size() == 1);
+        // Whole page indexes.
+        if (auto *spin = qobject_cast<QDoubleSpinBox *>(m_pageStepper->controlWidget());
+            spin && spin->decimals() != 0) {
+            const QSignalBlocker quiet(spin);
+            spin->setDecimals(0);
+        }
+        m_pageCountField->setStringValue(
+            count > 0 ? pdfPaneText(QStringLiteral("DDVPDFInspectorNumberOfPagesString"),
+                                    QStringLiteral("%1 pages"))
+                            .arg(count)
+                      : QString());
+    }
     if (!m_actionButton)
         return;
     const bool editable = canEditPDF();
@@ -126,6 +173,22 @@ void DDVPDFContentInspectorViewController::performActionItem(Object *)
         editPDF(m_actionButton.get());
     else if (tag == TracePDFTag)
         tracePDF(m_actionButton.get());
+}
+
+void DDVPDFContentInspectorViewController::stepPage(Object *)
+{
+    if (!m_pageStepper || inspectedObjects().isEmpty())
+        return;
+    const QVariant shownPage =
+        ddvinspected::sharedValue(inspectedObjects(), QStringLiteral("PDFStartPageIndex"));
+    if (shownPage.isValid() && !ddvinspected::isMultiple(shownPage) &&
+        shownPage.toLongLong() == qint64(m_pageStepper->doubleValue()))
+        return;
+    Error error;
+    if (!ddvinspected::writeValue(inspectedObjects(), QStringLiteral("PDFStartPageIndex"),
+                                  qint64(m_pageStepper->doubleValue()), &error))
+        DocumentController::sharedDocumentController()->presentError(error);
+    showValues();
 }
 
 void DDVPDFContentInspectorViewController::tracePDF(Object *)

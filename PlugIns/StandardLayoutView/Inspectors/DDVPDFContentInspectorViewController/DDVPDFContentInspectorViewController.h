@@ -11,9 +11,12 @@ class KPLShapeRepresentation;
 
 namespace platform {
 class PopUpButton;
-}
+class Stepper;
+class TextField;
+} // namespace platform
 
-// The settings of one selected PDF frame: the page shown and the opacity,
+// The settings of one selected PDF frame: the page shown (a field and a
+// stepper up to the PDF's last page, beside its page count) and the opacity,
 // and an action pop-up: "Edit PDF…" opens the PDF page editor as a sheet on
 // the document window and, when pages were removed, puts the edited PDF
 // into the frame as a new content (one undo step); "Trace Outline…" opens
@@ -44,6 +47,10 @@ class DDVPDFContentInspectorViewController : public DDVContentSubPane
     // Opens the trace dialog for the frame.
     void tracePDF(platform::Object *sender);
     void performActionItem(platform::Object *sender);
+    // The stepper's action: the frame shows the stepped page.
+    void stepPage(platform::Object *sender);
+    std::shared_ptr<platform::Stepper> currentPageStepper() const { return m_pageStepper; }
+    std::shared_ptr<platform::TextField> numberOfPagesField() const { return m_pageCountField; }
 
 protected:
     void loadView() override;
@@ -54,4 +61,6 @@ private:
                                const std::shared_ptr<KPLDocController> &documentViewModel);
 
     std::shared_ptr<platform::PopUpButton> m_actionButton;
+    std::shared_ptr<platform::Stepper> m_pageStepper;
+    std::shared_ptr<platform::TextField> m_pageCountField;
 };

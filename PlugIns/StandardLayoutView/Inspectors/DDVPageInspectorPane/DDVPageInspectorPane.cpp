@@ -1,6 +1,16 @@
 #include "DDVPageInspectorPane.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "DocumentEditors/LayoutPageEditor/DDVLayoutPageEditorViewController.h"
+
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
+#include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNKPLPageNumberingDialog/VRNKPLPageNumberingDialog.h"
+#include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainProtocol.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
@@ -14,12 +24,23 @@
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
 #include "VRNAppKit.h"
 
+#include "Documents/WindowController.h"
 #include "Foundation/PropertyList.h"
+#include "Interface/Alert.h"
+#include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/DraggingInfo.h"
+#include "Interface/Event.h"
 #include "Interface/Pasteboard.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/Window.h"
 #include "Runtime/Error.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
+#include <QTableView>
 #include <QTimer>
 
 using namespace platform;
@@ -30,11 +51,24 @@ const QString DDVPageInspectorMovePagesIdentifier =
 
 PLATFORM_DEFINE_CLASS(DDVPageInspectorPane, [](Class &c) {
     c.addProperty(QStringLiteral("modelObserverCount"), &DDVPageInspectorPane::modelObserverCount);
+    c.addAction(QStringLiteral("newPage:"), &DDVPageInspectorPane::newPage);
+    c.addAction(QStringLiteral("removePage:"), &DDVPageInspectorPane::removePage);
+    c.addAction(QStringLiteral("removePageRange:"), &DDVPageInspectorPane::removePageRange);
+    c.addAction(QStringLiteral("_editPages:"), &DDVPageInspectorPane::editPages);
+    c.addAction(QStringLiteral("_editPageNumbering:"), &DDVPageInspectorPane::editPageNumbering);
+    c.addAction(QStringLiteral("_editGlobalPageParameter:"),
+                &DDVPageInspectorPane::editGlobalPageParameter);
+    c.addAction(QStringLiteral("_selectAllPages:"), &DDVPageInspectorPane::selectAllPages);
+    c.addAction(QStringLiteral("_deselectAllPages:"), &DDVPageInspectorPane::deselectAllPages);
+    c.addAction(QStringLiteral("handleTableViewDoubleClick:"),
+                &DDVPageInspectorPane::handleTableViewDoubleClick);
+    c.addAction(QStringLiteral("performPageAction:"), &DDVPageInspectorPane::performPageAction);
 })
 
 namespace {
 
 constexpr double PagePaneHeight = 200;
+constexpr double PageButtonRow = 28;
 const QString DraggedPagesType = QStringLiteral("DDVPageInspectorPanePagePboardType");
 
 QString pagePaneString(const char *key, const char *fallback)
@@ -42,6 +76,35 @@ QString pagePaneString(const char *key, const char *fallback)
     const QString name = QString::fromLatin1(key);
     const QString text = ddvInspectorString(name);
     return text.isEmpty() || text == name ? QString::fromLatin1(fallback) : text;
+}
+
+// Calls `show` with the document view of the editor once it has laid out its
+// pages after being made (its first rebuild is over); gives up after ten
+// seconds or when the editor goes.
+void whenPagePaneEditorIsLaidOut(const std::shared_ptr<VRNDocumentEditorViewController> &editor,
+                                 const std::function<void(VRNDocumentEditorDocumentView &)> &show)
+{
+    auto *poll = new QTimer;
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    const std::weak_ptr<VRNDocumentEditorViewController> weakEditor = editor;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, weakEditor, show] {
+        const auto ready = weakEditor.lock();
+        const auto view =
+            ready ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(ready->documentView())
+                  : nullptr;
+        if (view && view->documentView() && !view->scheduledImposingBlockOp()) {
+            poll->deleteLater();
+            poll->stop();
+            show(*view);
+            return;
+        }
+        if (!ready || waited->elapsed() > 10000) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(20);
 }
 
 QString pagePaneKitString(const QString &key)
@@ -57,8 +120,10 @@ DDVPageInspectorPane::DDVPageInspectorPane() = default;
 DDVPageInspectorPane::~DDVPageInspectorPane()
 {
     endObserving();
-    if (m_table)
+    if (m_table) {
         m_table->setDataSource(nullptr);
+        m_table->setDelegate(nullptr);
+    }
 }
 
 void DDVPageInspectorPane::init()
@@ -75,14 +140,341 @@ QString DDVPageInspectorPane::paneIdentifier() const
 void DDVPageInspectorPane::loadView()
 {
     auto view = create<View>(Rect(0, 0, PaneWidth, PagePaneHeight));
-    m_table = create<TableView>(Rect(8, 4, PaneWidth - 16, PagePaneHeight - 8));
+    m_table = create<TableView>(
+        Rect(8, PageButtonRow, PaneWidth - 16, PagePaneHeight - PageButtonRow - 4));
     auto column = create<TableColumn>(QStringLiteral("page"));
     column->setTitle(pagePaneString("DDVPageInspectorPageColumn", "Page"));
     m_table->addTableColumn(column);
     m_table->setAllowsMultipleSelection(true);
     m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_table->setTarget(self());
+    m_table->setDoubleAction(QStringLiteral("handleTableViewDoubleClick:"));
     view->addSubview(m_table);
+    const auto addButton = [&](double x, const QString &title, const QString &action,
+                               const QString &tip) {
+        auto button = create<Button>(Rect(x, 2, 28, 22), title);
+        button->setTarget(self());
+        button->setAction(action);
+        button->setToolTip(tip);
+        view->addSubview(button);
+        return button;
+    };
+    m_addButton = addButton(8, QStringLiteral("+"), QStringLiteral("newPage:"),
+                            pagePaneString("DDVPageInspectorNewPageToolTip", "New pages"));
+    m_removeButton =
+        addButton(38, QStringLiteral("\u2212"), QStringLiteral("removePage:"),
+                  pagePaneString("DDVPageInspectorRemovePageToolTip", "Remove the selected pages"));
+    // A pull-down: its first item is the title, the others act.
+    m_actionButton = create<PopUpButton>(Rect(PaneWidth - 8 - 140, 2, 140, 22));
+    m_actionButton->setTarget(self());
+    m_actionButton->setAction(QStringLiteral("performPageAction:"));
+    view->addSubview(m_actionButton);
     setView(view);
+    updateUI();
+}
+
+VRNDocumentDomainUIProtocol *DDVPageInspectorPane::domainUI() const
+{
+    return dynamic_cast<VRNDocumentDomainUIProtocol *>(m_domain.get());
+}
+
+QList<MenuItemPtr> DDVPageInspectorPane::contextMenuItemsForPages()
+{
+    QList<MenuItemPtr> items;
+    const auto add = [&](const char *key, const char *fallback, const char *action) {
+        auto item = create<MenuItem>(pagePaneString(key, fallback), QString::fromLatin1(action));
+        item->setTarget(self());
+        items.append(item);
+    };
+    const auto separator = [&] { items.append(MenuItem::separatorItem()); };
+    add("DDVPageInspectorNewPage", "New Pages", "newPage:");
+    add("DDVPageInspectorRemovePage", "Remove Pages", "removePage:");
+    separator();
+    add("DDVPageInspectorRemovePageRange", "Remove Page Range", "removePageRange:");
+    separator();
+    add("DDVPageInspectorEditPages", "Edit Pages", "_editPages:");
+    separator();
+    add("DDVPageInspectorEditNumbering", "Page Numbering", "_editPageNumbering:");
+    add("DDVPageInspectorEditGlobalPageParameter", "Document Parameters",
+        "_editGlobalPageParameter:");
+    separator();
+    add("DDVPageInspectorSelectAllPages", "Select All Pages", "_selectAllPages:");
+    add("DDVPageInspectorDeselectAllPages", "Deselect All Pages", "_deselectAllPages:");
+    return items;
+}
+
+void DDVPageInspectorPane::updateUI()
+{
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    auto *ui = domainUI();
+    if (m_addButton)
+        m_addButton->setEnabled(m_model && m_model->masterPageManager() && ui && document &&
+                                ui->allowAddingPagesToDocument(*document));
+    if (m_removeButton)
+        m_removeButton->setEnabled(canRemovePages());
+    if (m_actionButton) {
+        // The action menu is made anew with what may be done now.
+        m_actionButton->removeAllItems();
+        m_actionButton->addItemWithTitle(pagePaneString("DDVPageInspectorActions", "Actions"));
+        for (const MenuItemPtr &item : contextMenuItemsForPages()) {
+            if (item->isSeparatorItem())
+                continue;
+            item->setEnabled(validateUserInterfaceItem(*item));
+            m_actionButton->addItem(item);
+        }
+        m_actionButton->selectItemAtIndex(0);
+    }
+}
+
+void DDVPageInspectorPane::performPageAction(Object *)
+{
+    const auto item = m_actionButton ? m_actionButton->selectedItem() : nullptr;
+    if (m_actionButton)
+        m_actionButton->selectItemAtIndex(0);
+    if (!item || item->action().isEmpty() || !validateUserInterfaceItem(*item))
+        return;
+    const QString action = item->action();
+    if (action == QStringLiteral("newPage:"))
+        newPage(nullptr);
+    else if (action == QStringLiteral("removePage:"))
+        removePage(nullptr);
+    else if (action == QStringLiteral("removePageRange:"))
+        removePageRange(nullptr);
+    else if (action == QStringLiteral("_editPages:"))
+        editPages(nullptr);
+    else if (action == QStringLiteral("_editPageNumbering:"))
+        editPageNumbering(nullptr);
+    else if (action == QStringLiteral("_editGlobalPageParameter:"))
+        editGlobalPageParameter(nullptr);
+    else if (action == QStringLiteral("_selectAllPages:"))
+        selectAllPages(nullptr);
+    else if (action == QStringLiteral("_deselectAllPages:"))
+        deselectAllPages(nullptr);
+}
+
+bool DDVPageInspectorPane::validateUserInterfaceItem(const UserInterfaceItem &item)
+{
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    auto *ui = domainUI();
+    if (!m_model || !m_domain || !document)
+        return false;
+    const QString action = item.action();
+    if (action == QStringLiteral("removePage:"))
+        return canRemovePages();
+    if (action == QStringLiteral("removePageRange:"))
+        return ui && ui->allowRemovingPageRangeFromDocument(*document);
+    if (action == QStringLiteral("newPage:"))
+        return ui && ui->allowAddingPagesToDocument(*document);
+    if (action == QStringLiteral("_editGlobalPageParameter:"))
+        return ui && ui->allowEditingDocumentParametersOfDocument(*document);
+    const auto selected = selectedPages();
+    if (action == QStringLiteral("_editPages:")) {
+        QList<ObjectPtr> pages(selected.cbegin(), selected.cend());
+        return ui && !pages.isEmpty() && ui->allowEditingPages(pages, *document);
+    }
+    const auto manager = layoutPageManager();
+    if (action == QStringLiteral("_selectAllPages:"))
+        return manager && selected.size() < manager->countOfPageRepresentations();
+    if (action == QStringLiteral("_deselectAllPages:"))
+        return !selected.isEmpty();
+    return true;
+}
+
+bool DDVPageInspectorPane::canRemovePages() const
+{
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    auto *ui = domainUI();
+    const auto selected = selectedPages();
+    if (!m_model || !ui || !document || selected.isEmpty())
+        return false;
+    const QList<ObjectPtr> pages(selected.cbegin(), selected.cend());
+    return ui->allowRemovingPages(pages, *document);
+}
+
+void DDVPageInspectorPane::newPage(Object *)
+{
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    const auto manager = layoutPageManager();
+    auto *ui = domainUI();
+    if (!document || !manager || !ui || !ui->allowAddingPagesToDocument(*document)) {
+        beep();
+        return;
+    }
+    // At the first selected page, else at the last page.
+    const IndexSet rows = m_table ? m_table->selectedRowIndexes() : IndexSet();
+    const qint64 count = manager->countOfPageRepresentations();
+    const quint64 index =
+        quint64(rows.isEmpty() ? std::max<qint64>(count - 1, 0) : rows.firstIndex());
+    if (!ui->addPagesToDocument(*document, index, this))
+        beep();
+}
+
+void DDVPageInspectorPane::removePage(Object *)
+{
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    if (!document || !canRemovePages()) {
+        beep();
+        return;
+    }
+    const auto selected = selectedPages();
+    const QList<ObjectPtr> pages(selected.cbegin(), selected.cend());
+    if (!domainUI()->removePages(pages, *document, this))
+        beep();
+}
+
+void DDVPageInspectorPane::removePageRange(Object *)
+{
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    auto *ui = domainUI();
+    if (!document || !m_model || !ui || !ui->allowRemovingPageRangeFromDocument(*document) ||
+        !ui->removePageRangeFromDocument(*document, this))
+        beep();
+}
+
+void DDVPageInspectorPane::editPages(Object *)
+{
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    auto *ui = domainUI();
+    const auto selected = selectedPages();
+    const QList<ObjectPtr> pages(selected.cbegin(), selected.cend());
+    if (!document || !m_model || !ui || pages.isEmpty() || !ui->allowEditingPages(pages, *document))
+        return;
+    ui->editPages(pages, *document, this);
+}
+
+void DDVPageInspectorPane::editGlobalPageParameter(Object *)
+{
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    auto *ui = domainUI();
+    if (!document || !m_model || !ui || !ui->allowEditingDocumentParametersOfDocument(*document))
+        return;
+    ui->editParametersOfDocument(*document, this);
+}
+
+void DDVPageInspectorPane::editPageNumbering(Object *)
+{
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    if (!document || !layoutPageManager())
+        return;
+    // The numbering form as a sheet on the document's window; its OK sets
+    // the first number and the style as one undo step.
+    const auto form = VRNKPLPageNumberingDialog::createForDocument(document);
+    WindowPtr window;
+    for (const auto &windowController : document->windowControllers())
+        if ((window = windowController->window()))
+            break;
+    if (!form || !window || window->attachedSheet()) {
+        beep();
+        return;
+    }
+    auto dialog = create<VRNAbstractDialogWindowController>();
+    dialog->setAccessoryViewController(form);
+    dialog->beginSheetModalForWindow(window, [dialog](long) {}); // kept until it ends
+}
+
+void DDVPageInspectorPane::selectAllPages(Object *)
+{
+    if (!m_table)
+        return;
+    const int rows = m_table->numberOfRows();
+    m_table->selectRowIndexes(rows > 0 ? IndexSet(Range(0, quint64(rows))) : IndexSet(), false);
+    updateUI();
+}
+
+void DDVPageInspectorPane::deselectAllPages(Object *)
+{
+    if (m_table)
+        m_table->deselectAll(nullptr);
+    updateUI();
+}
+
+void DDVPageInspectorPane::selectionDidChange(TableView &)
+{
+    updateUI();
+}
+
+void DDVPageInspectorPane::handleTableViewDoubleClick(Object *)
+{
+    const auto manager = layoutPageManager();
+    const int row = m_table ? m_table->clickedRow() : -1;
+    if (!manager || row < 0 || row >= manager->countOfPageRepresentations())
+        return;
+    const auto *event = Application::sharedApplication()->currentEvent();
+    // Option zooms to fit; the table's double click may come without an
+    // event of the application, then the keys held now count.
+    const bool zoomToFit = event ? (event->modifierFlags() & AlternateKeyMask) != 0
+                                 : QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+    showPageInDocumentWindow(manager->pageRepresentations().at(row), zoomToFit);
+}
+
+void DDVPageInspectorPane::showPageInDocumentWindow(const KPLPageRepresentationPtr &page,
+                                                    bool zoomToFit)
+{
+    const auto editor = inspectedDocumentEditorViewController();
+    if (!editor || !page)
+        return;
+    const auto shown = std::dynamic_pointer_cast<VRNSorvinaDocumentView>(editor->documentView());
+    if (shown && shown->shouldDisplayItems({toVariant(page)})) {
+        shown->setCurrentEditorObject(page, zoomToFit);
+        return;
+    }
+    // The window shows other pages: the layout page editor takes its place
+    // and shows the page once it has been built.
+    const auto windowController = editor->editorWindowController();
+    if (!windowController)
+        return;
+    const QString layoutEditor =
+        VRNEditorViewController::classSide(DDVLayoutPageEditorViewController::staticClass())
+            .identifier();
+    const auto replaced = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(
+        windowController->replaceEditorViewController(editor, layoutEditor));
+    if (!replaced)
+        return;
+    whenPagePaneEditorIsLaidOut(replaced, [page, zoomToFit](VRNDocumentEditorDocumentView &view) {
+        static_cast<VRNSorvinaDocumentView &>(view).setCurrentEditorObject(page, zoomToFit);
+    });
+}
+
+void DDVPageInspectorPane::hookTableWidget()
+{
+    auto *view = m_table ? qobject_cast<QTableView *>(m_table->controlWidget()) : nullptr;
+    if (!view || m_hookedWidget == view)
+        return;
+    m_hookedWidget = view;
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    const std::weak_ptr<Object> weakPane = self();
+    QObject::connect(
+        view, &QWidget::customContextMenuRequested, view, [weakPane](const QPoint &point) {
+            if (auto pane = std::static_pointer_cast<DDVPageInspectorPane>(weakPane.lock()))
+                pane->showContextMenuAt(point);
+        });
+}
+
+void DDVPageInspectorPane::showContextMenuAt(const QPoint &point)
+{
+    auto *view = m_table ? qobject_cast<QTableView *>(m_table->controlWidget()) : nullptr;
+    if (!view)
+        return;
+    // The page menu with what may be done now; separators only between
+    // shown items.
+    m_contextMenu = create<Menu>();
+    m_contextMenu->setAutoenablesItems(false);
+    bool separate = false;
+    for (const MenuItemPtr &item : contextMenuItemsForPages()) {
+        if (item->isSeparatorItem()) {
+            separate = m_contextMenu->numberOfItems() > 0;
+            continue;
+        }
+        if (!validateUserInterfaceItem(*item))
+            continue;
+        if (separate)
+            m_contextMenu->addItem(MenuItem::separatorItem());
+        separate = false;
+        m_contextMenu->addItem(item);
+    }
+    if (QMenu *shown = m_contextMenu->qMenu(); shown && m_contextMenu->numberOfItems() > 0)
+        shown->popup(view->viewport()->mapToGlobal(point));
 }
 
 std::shared_ptr<KPLPageLayoutManager> DDVPageInspectorPane::layoutPageManager() const
@@ -101,11 +493,20 @@ void DDVPageInspectorPane::inspectDocument(const std::shared_ptr<Document> &docu
     const auto model = sorvina ? sorvina->model() : nullptr;
     const bool changed = model != m_model;
     m_model = model;
+    if (changed) {
+        const QString identifier = model ? model->documentDomainIdentifier() : QString();
+        m_domain = identifier.isEmpty()
+                       ? nullptr
+                       : VRNDocumentDomainServer::sharedDocumentDomainServer().domainWithIdentifier(
+                             identifier);
+    }
     beginObserving();
     // The list (and the user's selection in it) stays while the document
     // does.
     if (changed)
         reloadPages();
+    else
+        updateUI();
 }
 
 void DDVPageInspectorPane::beginObserving()
@@ -138,8 +539,11 @@ void DDVPageInspectorPane::endObserving()
 
 void DDVPageInspectorPane::reloadPages()
 {
-    if (m_table)
+    if (m_table) {
+        hookTableWidget();
         m_table->reloadData();
+    }
+    updateUI();
 }
 
 QList<std::shared_ptr<KPLPageRepresentation>> DDVPageInspectorPane::selectedPages() const

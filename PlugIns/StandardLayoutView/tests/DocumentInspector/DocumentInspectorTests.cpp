@@ -40,6 +40,8 @@
 #include "ViewModels/VRNKPLDocumentLayerViewModel/VRNKPLDocumentLayerViewModel.h"
 #include "ViewModels/VRNKPLLayerViewModel/VRNKPLLayerViewModel.h"
 
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
+#include "AppKit/GenericEditorSystem/VRNEditorViewController.h"
 #include "AppKit/Inspectors/VRNInspectorClassCheck.h"
 #include "AppKit/Inspectors/VRNInspectorController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
@@ -66,11 +68,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -1050,4 +1055,549 @@ TEST(DocumentInspector, TheDomainPaneShowsTheDomainsViewOrTheNoEditorView)
     server.unregisterDomain(domain);
     model->setDocumentDomainIdentifier(ownIdentifier);
     window->close();
+}
+
+namespace {
+
+// Two layers, A below B, with B's row selected (B active) and no undo
+// steps.
+std::shared_ptr<KPLLayer> makeLayersAAndB(const DocumentInspectorWindow &shown)
+{
+    const auto model = shown.model();
+    const auto manager = model->documentLayerManager();
+    manager->documentLayers().first()->layer()->setName(QStringLiteral("A"));
+    Error error;
+    const bool made = VRNAppKit::createAndProcessCommandOfClass(
+        VRNNewDocumentLayerCmd::staticClass(),
+        [&](const VRNCommandPtr &command, Error *e) {
+            command->setTarget(shown.shown->document);
+            return std::static_pointer_cast<VRNNewDocumentLayerCmd>(command)
+                ->prepareWithDocumentModel(model, QStringLiteral("B"), e);
+        },
+        &error);
+    EXPECT_TRUE(made) << error.localizedDescription().toStdString();
+    shown.undo()->removeAllActions();
+    shown.refresh();
+    return manager->documentLayers().first()->layer();
+}
+
+QImage cellImage(const std::shared_ptr<TableView> &table, int row, int column)
+{
+    return qtTable(table)->model()->index(row, column).data(Qt::DecorationRole).value<QImage>();
+}
+
+void clickCell(const std::shared_ptr<TableView> &table, int row, int column)
+{
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(
+        qtTable(table)->viewport(), Qt::LeftButton, {},
+        qtTable(table)->visualRect(qtTable(table)->model()->index(row, column)).center());
+    testsupport::spinEventLoop(20);
+}
+
+// A right click on a row, as the user makes it; the context menu that
+// opens (null when none does).
+QMenu *contextMenuOfRow(const std::shared_ptr<TableView> &table, int row)
+{
+    QWidget *viewport = qtTable(table)->viewport();
+    const QPoint point = tableRowRect(table, row).center();
+    // Through the window, as the window system delivers it: the press also
+    // asks for the context menu.
+    QWidget *top = viewport->window();
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, viewport->mapTo(top, point));
+    QMenu *menu = nullptr;
+    testsupport::spinUntil([&] {
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    });
+    return menu;
+}
+
+QStringList menuTitles(QMenu *menu)
+{
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            titles << action->text();
+    return titles;
+}
+
+// Clicks the menu's item of that title; false when there is none.
+bool chooseFromMenu(QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == title) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            testsupport::spinEventLoop(50);
+            return true;
+        }
+    return false;
+}
+
+// Presses a button of the next modal window once it shows.
+void pressInNextModal(const QString &button, bool *seen)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, button, seen] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        *seen = true;
+        testsupport::spinEventLoop(50);
+        for (QAbstractButton *push : dialog->findChildren<QAbstractButton *>())
+            if (push->text() == button) {
+                QTest::mouseClick(push, Qt::LeftButton);
+                return;
+            }
+        dialog->close();
+    });
+    poll->start(20);
+}
+
+} // namespace
+
+// The eye and the lock of a row switch whether its layer shows and is
+// protected, one undo step each, without making that layer the active one;
+// the active layer's pencil turns into the barred circle while it is
+// protected. A layer's colour label shows as a dot in its own column.
+TEST(DocumentInspector, TheEyeAndLockOfALayerRowSwitchItAsOneStepEach)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const auto a = makeLayersAAndB(*shown);
+    const auto layers = shown->model()->layerManager();
+    const auto table = shown->layerTable;
+    ASSERT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({"B", "A"}));
+    ASSERT_EQ(qtTable(table)->model()->columnCount(), 4);
+    clickRow(table, 1);
+    ASSERT_EQ(layers->selectedLayer(), a);
+    shown->undo()->removeAllActions();
+    const auto b = shown->model()->documentLayerManager()->documentLayers().last()->layer();
+    const QImage pencil = cellImage(table, 1, 0);
+    const QImage eyeOpen = cellImage(table, 0, 2);
+    ASSERT_FALSE(pencil.isNull());
+
+    // B's eye: B hidden, A still the active and only selected row.
+    clickCell(table, 0, 2);
+    EXPECT_FALSE(b->valueForKey(QStringLiteral("visible")).toBool());
+    EXPECT_EQ(layers->selectedLayer(), a);
+    EXPECT_EQ(table->selectedRowIndexes(), IndexSet(1));
+    EXPECT_NE(cellImage(table, 0, 2), eyeOpen) << "a hidden layer's eye is drawn faint";
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), "Hide Layer");
+
+    // A's lock: A protected, its marker the barred circle.
+    clickCell(table, 1, 3);
+    EXPECT_TRUE(a->valueForKey(QStringLiteral("protected")).toBool());
+    EXPECT_NE(cellImage(table, 1, 0), pencil);
+    EXPECT_EQ(shown->undo()->undoActionName(), "Protect Layer");
+    shown->saveScreenshot("layers-hidden-and-protected");
+
+    // A colour label shows as a dot of the label's colour; none without.
+    EXPECT_EQ(cellImage(table, 1, 1).pixelColor(6, 6).alpha(), 0);
+    a->setColorLabel(2);
+    shown->refresh();
+    const QImage dot = cellImage(table, 1, 1);
+    ASSERT_FALSE(dot.isNull());
+    const QColor centre = dot.pixelColor(dot.width() / 2, dot.height() / 2);
+    const RGBA label = a->color().toRGBA();
+    EXPECT_GT(centre.alpha(), 200);
+    EXPECT_NEAR(centre.redF(), label.red, 0.12);
+    EXPECT_NEAR(centre.greenF(), label.green, 0.12);
+    EXPECT_NEAR(centre.blueF(), label.blue, 0.12);
+    a->setColorLabel(0);
+
+    shown->undo()->undo();
+    EXPECT_FALSE(a->valueForKey(QStringLiteral("protected")).toBool());
+    EXPECT_EQ(cellImage(table, 1, 0), pencil);
+    shown->undo()->undo();
+    EXPECT_TRUE(b->valueForKey(QStringLiteral("visible")).toBool());
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one step per click";
+}
+
+// "+" makes a layer directly above the selected one after its dialog: OK
+// leaves it named as typed and active, one undo step; Cancel leaves no
+// layer and no step.
+TEST(DocumentInspector, ANewLayerGoesAboveTheSelectedOneAfterItsDialog)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const auto a = makeLayersAAndB(*shown);
+    const auto table = shown->layerTable;
+    clickRow(table, 1);
+    shown->undo()->removeAllActions();
+    const auto add = buttonOfPane(*shown->layers, QStringLiteral("newLayer:"));
+    ASSERT_TRUE(add);
+
+    // "+" pressed (the modal dialog leaves no window active for synthetic
+    // mouse and key events to go to).
+    const auto pressAdd = [&] { add->performClick(nullptr); };
+    bool seen = false;
+    answerLayerDialog(QStringLiteral("Never"), QStringLiteral("Cancel"), &seen, [] {});
+    pressAdd();
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(seen) << "the dialog showed";
+    EXPECT_EQ(shown->modelLayerNames(), QStringList({"A", "B"}));
+    EXPECT_FALSE(shown->undo()->canUndo()) << "a cancelled new layer leaves no step";
+    EXPECT_EQ(shown->model()->layerManager()->selectedLayer(), a);
+
+    // The inspector follows the document window again once the dialog is
+    // gone.
+    shown->shown->window->makeKeyAndOrderFront(nullptr);
+    shown->refresh();
+    seen = false;
+    answerLayerDialog(QStringLiteral("Middle"), QStringLiteral("OK"), &seen, [] {});
+    pressAdd();
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(seen);
+    shown->shown->window->makeKeyAndOrderFront(nullptr);
+    shown->refresh();
+    EXPECT_EQ(shown->modelLayerNames(), QStringList({"A", "Middle", "B"}));
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({"B", "Middle", "A"}));
+    EXPECT_EQ(shown->model()->layerManager()->selectedLayer()->name(), "Middle");
+    EXPECT_EQ(table->selectedRowIndexes(), IndexSet(1));
+    shown->saveScreenshot("layers-new-layer");
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), VRNNewDocumentLayerCmd::defaultName());
+    shown->undo()->undo();
+    EXPECT_EQ(shown->modelLayerNames(), QStringList({"A", "B"}));
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one new layer, one undo step";
+}
+
+// A right click on a row outside the selection opens the menu for that row
+// alone and changes neither the selection nor the active layer; its
+// "Rename Layer" edits the name in place, one undo step.
+TEST(DocumentInspector, AContextClickedLayerRowIsRenamedInPlace)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const auto a = makeLayersAAndB(*shown);
+    const auto table = shown->layerTable;
+    clickRow(table, 0);
+    const auto active = shown->model()->layerManager()->selectedLayer();
+    ASSERT_NE(active, a);
+    shown->undo()->removeAllActions();
+
+    QMenu *menu = contextMenuOfRow(table, 1);
+    ASSERT_TRUE(menu) << "a context menu opened";
+    EXPECT_EQ(menuTitles(menu), QStringList({"New Layer", "Edit Layer", "Rename Layer",
+                                             "Remove Layer", "Hide Layer", "Protect Layer"}));
+    EXPECT_EQ(table->selectedRowIndexes(), IndexSet(0));
+    EXPECT_EQ(shown->model()->layerManager()->selectedLayer(), active);
+    menu->grab().save(testsupport::screenshotPath(QStringLiteral("layers-context-menu.png")));
+    ASSERT_TRUE(chooseFromMenu(menu, QStringLiteral("Rename Layer")));
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != qtTable(table)) << "the name is edited in place";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Base"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(a->name(), "Base");
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({"B", "Base"}));
+    EXPECT_EQ(shown->model()->layerManager()->selectedLayer(), active);
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_EQ(a->name(), "A");
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one rename, one undo step";
+
+    // The menu's "Hide Layer" acts on the clicked row alone.
+    menu = contextMenuOfRow(table, 1);
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(chooseFromMenu(menu, QStringLiteral("Hide Layer")));
+    EXPECT_FALSE(a->valueForKey(QStringLiteral("visible")).toBool());
+    EXPECT_TRUE(active->valueForKey(QStringLiteral("visible")).toBool());
+}
+
+// The pages pane hands adding and removing to the document's domain: "−"
+// asks, then removes the selected pages as one undo step (No removes
+// nothing); it is disabled while every page is selected, since a document
+// keeps one; "+" opens the domain's insert dialog, whose OK adds a page.
+TEST(DocumentInspector, PagesAreAddedAndRemovedThroughTheDocumentsDomain)
+{
+    const auto shown = openDocumentInspector(4);
+    ASSERT_TRUE(shown);
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(shown->model()->layoutPageManager());
+    const auto original = layout->pageRepresentations();
+    const auto table = shown->pageTable;
+    const auto remove = buttonOfPane(*shown->pages, QStringLiteral("removePage:"));
+    const auto add = buttonOfPane(*shown->pages, QStringLiteral("newPage:"));
+    ASSERT_TRUE(remove && add);
+    EXPECT_FALSE(remove->isEnabled()) << "nothing selected";
+    EXPECT_TRUE(add->isEnabled());
+    shown->undo()->removeAllActions();
+
+    clickRow(table, 1);
+    clickRow(table, 2, Qt::ShiftModifier);
+    ASSERT_EQ(table->selectedRowIndexes(), IndexSet(Range(1, 2)));
+    EXPECT_TRUE(remove->isEnabled());
+    {
+        testsupport::AlertAnswerer answerer(QStringLiteral("No"));
+        QTest::mouseClick(remove->controlWidget(), Qt::LeftButton);
+        testsupport::spinUntil([&] { return answerer.shown == 1; });
+        EXPECT_EQ(answerer.shown, 1);
+    }
+    EXPECT_EQ(layout->countOfPageRepresentations(), 4);
+    EXPECT_FALSE(shown->undo()->canUndo());
+    {
+        testsupport::AlertAnswerer answerer(QStringLiteral("Yes"));
+        QTest::mouseClick(remove->controlWidget(), Qt::LeftButton);
+        testsupport::spinUntil([&] { return answerer.shown == 1; });
+        EXPECT_EQ(answerer.text, "Remove the selected pages?");
+    }
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(layout->pageRepresentations(),
+              (QList<KPLPageRepresentationPtr>{original.at(0), original.at(3)}));
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table).size(), 2);
+    shown->saveScreenshot("pages-removed");
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), "Remove Pages");
+    shown->undo()->undo();
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(layout->pageRepresentations(), original);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one removal, one undo step";
+
+    // Every page selected: nothing may be removed.
+    clickRow(table, 0);
+    clickRow(table, 3, Qt::ShiftModifier);
+    EXPECT_FALSE(remove->isEnabled());
+
+    bool seen = false;
+    pressInNextModal(QStringLiteral("OK"), &seen);
+    QTest::mouseClick(add->controlWidget(), Qt::LeftButton);
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(seen) << "the insert dialog showed";
+    EXPECT_EQ(layout->countOfPageRepresentations(), 5);
+    EXPECT_EQ(DocumentInspectorWindow::shownRows(table).size(), 5);
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_EQ(layout->countOfPageRepresentations(), 4);
+}
+
+// A double-clicked page becomes the document window's current page; while
+// the window shows the master pages, it switches to the layout pages first.
+TEST(DocumentInspector, ADoubleClickedPageShowsInTheDocumentWindow)
+{
+    const auto shown = openDocumentInspector(5);
+    ASSERT_TRUE(shown);
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(shown->model()->layoutPageManager());
+    const auto pages = layout->pageRepresentations();
+    const auto table = shown->pageTable;
+    const auto currentPage = [&]() -> ObjectPtr {
+        const auto pane = shown->shown->controller->currentEditorViewController();
+        const auto editor = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(pane);
+        const auto view =
+            editor ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(editor->documentView())
+                   : nullptr;
+        if (!view)
+            return nullptr;
+        const auto index = view->indexOfCurrentEditorObject();
+        return index == VRNSorvinaDocumentView::NotFound ? nullptr
+                                                         : view->editorObjectForIndex(index);
+    };
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    doubleClickAt(qtTable(table)->viewport(), tableRowRect(table, 3).center());
+    testsupport::spinUntil([&] { return currentPage() == pages.at(3); });
+    EXPECT_EQ(currentPage(), pages.at(3));
+
+    const Class *masterEditor = Class::named(QStringLiteral("DDVMasterPageEditorViewController"));
+    const Class *layoutEditor = Class::named(QStringLiteral("DDVLayoutPageEditorViewController"));
+    ASSERT_TRUE(masterEditor && layoutEditor);
+    const auto controller = shown->shown->controller;
+    ASSERT_TRUE(controller->replaceEditorViewController(
+        controller->currentEditorViewController(),
+        VRNEditorViewController::classSide(*masterEditor).identifier()));
+    testsupport::spinEventLoop(100);
+    VRNInspectorRegistry::sharedRegistry()->inspectWindow(shown->shown->window, false, false, true);
+    shown->refresh();
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    doubleClickAt(qtTable(table)->viewport(), tableRowRect(table, 1).center());
+    testsupport::spinUntil([&] { return currentPage() == pages.at(1); });
+    EXPECT_EQ(controller->currentEditorViewController()->identifier(),
+              VRNEditorViewController::classSide(*layoutEditor).identifier());
+    EXPECT_EQ(currentPage(), pages.at(1));
+    shown->shown->window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("pages-double-click-shows.png")));
+}
+
+// A numbering style's context menu offers what may be done with it; its
+// "Remove" goes through the shared removal dialog and is one undo step.
+TEST(DocumentInspector, ANumberingStyleIsRemovedFromItsContextMenu)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const auto pane = numberingPaneOf(*shown);
+    ASSERT_TRUE(pane);
+    const auto table = tableOfPane(*pane);
+    ASSERT_TRUE(table);
+    const auto manager = numberingManagerOf(*shown);
+    const qint64 before = manager->countOfStyles();
+    ASSERT_GT(before, 0);
+    shown->undo()->removeAllActions();
+
+    // The first style duplicated from its menu, then the copy removed from
+    // its own.
+    QMenu *menu = contextMenuOfRow(table, 0);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menuTitles(menu),
+              QStringList({"New Numbering Style", "Edit", "Rename", "Duplicate", "Remove"}));
+    ASSERT_TRUE(chooseFromMenu(menu, QStringLiteral("Duplicate")));
+    ASSERT_EQ(manager->countOfStyles(), before + 1);
+    const auto copy = manager->styles().last();
+    shown->undo()->removeAllActions();
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    menu = contextMenuOfRow(table, int(before));
+    ASSERT_TRUE(menu);
+    {
+        testsupport::AlertAnswerer answerer(QStringLiteral("Remove"));
+        ASSERT_TRUE(chooseFromMenu(menu, QStringLiteral("Remove")));
+        testsupport::spinUntil([&] { return answerer.shown == 1; });
+    }
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(manager->countOfStyles(), before);
+    EXPECT_FALSE(manager->styles().contains(copy));
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), "Style Removed");
+    shown->undo()->undo();
+    EXPECT_EQ(manager->countOfStyles(), before + 1);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one removal, one undo step";
+}
+
+// The media buttons follow the selected rows: none without a row; show,
+// open, relink with a row of a file on disk. Relinking a frame row reads
+// the file behind a processing sheet on the document window and gives that
+// frame alone the new content in one "Relink Media" step. A double click on
+// a frame row while the window shows the master pages switches it to the
+// layout pages.
+TEST(DocumentInspector, MediaButtonsFollowTheRowsAndAFrameRowRelinksBehindASheet)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("first.png"));
+    const QString second = folder.filePath(QStringLiteral("second.png"));
+    // The second file large enough that reading it takes a while.
+    for (const auto &[path, color, size] :
+         {std::tuple{first, QColor(200, 40, 40), QSize(60, 40)},
+          std::tuple{second, QColor(40, 40, 200), QSize(4000, 3000)}}) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(color);
+        for (int y = 0; y < size.height(); y += 7)
+            picture.setPixelColor(y % size.width(), y, Qt::white);
+        ASSERT_TRUE(picture.save(path));
+    }
+    // The picture placed twice, as two imports of the same file.
+    const auto left = addEmptyFrame(*shown, Rect(60, 60, 120, 80));
+    const auto right = addEmptyFrame(*shown, Rect(260, 60, 120, 80));
+    ASSERT_TRUE(placePicture(*shown, first, {left}));
+    ASSERT_TRUE(placePicture(*shown, first, {right}));
+    const auto rightContent = contentOfFrame(right);
+
+    const auto media = shown->panel->inspectorControllerForIdentifier("MediaInspector");
+    ASSERT_TRUE(media);
+    shown->panel->selectInspectorController(media);
+    shown->refresh();
+    const auto pane = media->paneControllers().first();
+    const auto outline = outlineOfPane(*pane);
+    ASSERT_TRUE(outline);
+    auto *tree = qobject_cast<QAbstractItemView *>(outline->controlWidget());
+    // Where the row of a frame shows: found through the outline, read from
+    // the tree.
+    const auto rowOfFrame = [&](const KPLFrameRepresentationPtr &frame) {
+        for (int row = 0; row < outline->numberOfRows(); ++row) {
+            const auto entity =
+                std::dynamic_pointer_cast<VRNDocumentMediaEntity>(outline->itemAtRow(row));
+            if (entity && entity->shapeRepresentation() == frame)
+                return row;
+        }
+        return -1;
+    };
+    const auto placeOfRow = [&](int row) {
+        outline->selectRowIndexes(IndexSet(row), false);
+        const QModelIndexList picked = tree->selectionModel()->selectedRows();
+        const QRect rect = picked.isEmpty() ? QRect() : tree->visualRect(picked.first());
+        outline->selectRowIndexes({}, false);
+        testsupport::spinEventLoop(20);
+        return rect.center();
+    };
+    testsupport::spinUntil([&] { return rowOfFrame(left) >= 0 && rowOfFrame(right) >= 0; });
+    ASSERT_GE(rowOfFrame(left), 0);
+    QStringList actions{
+        "revealInFinder:", "openWithFinder:", "reloadFromOriginal:", "reconnectMediaLink:"};
+    const QPoint leftRow = placeOfRow(rowOfFrame(left));
+    for (const QString &action : actions) {
+        const auto button = buttonOfPane(*pane, action);
+        ASSERT_TRUE(button) << action.toStdString();
+        EXPECT_FALSE(button->isEnabled()) << action.toStdString() << " without a row";
+    }
+
+    // The first frame's row, picked with the mouse.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, leftRow);
+    testsupport::spinEventLoop(20);
+    ASSERT_EQ(outline->selectedRowIndexes().count(), 1);
+    for (const char *action : {"revealInFinder:", "openWithFinder:", "reconnectMediaLink:"})
+        EXPECT_TRUE(buttonOfPane(*pane, QString::fromLatin1(action))->isEnabled()) << action;
+    shown->saveScreenshot("media-frame-row-picked");
+
+    shown->undo()->removeAllActions();
+    bool sheetSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (shown->shown->window->attachedSheet())
+            sheetSeen = true;
+    });
+    watch.start(1);
+    bool panelSeen = false;
+    QTimer::singleShot(300, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        panelSeen = true;
+        testsupport::answerFileDialog(dialog, second);
+    });
+    const auto before = contentOfFrame(left);
+    QTest::mouseClick(buttonOfPane(*pane, QStringLiteral("reconnectMediaLink:"))->controlWidget(),
+                      Qt::LeftButton);
+    testsupport::spinUntil([&] { return contentOfFrame(left) != before; });
+    testsupport::spinEventLoop(100);
+    watch.stop();
+    ASSERT_TRUE(panelSeen);
+    EXPECT_TRUE(sheetSeen) << "the processing sheet showed while the file was read";
+    EXPECT_FALSE(shown->shown->window->attachedSheet()) << "and went with the import";
+    EXPECT_NE(contentOfFrame(left), before);
+    EXPECT_EQ(contentOfFrame(right), rightContent) << "only the picked frame is relinked";
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), "Relink Media");
+
+    // The window shows the master pages; a double click on a frame row
+    // brings back the layout pages, where the frame is.
+    const Class *masterEditor = Class::named(QStringLiteral("DDVMasterPageEditorViewController"));
+    const Class *layoutEditor = Class::named(QStringLiteral("DDVLayoutPageEditorViewController"));
+    ASSERT_TRUE(masterEditor && layoutEditor);
+    const auto controller = shown->shown->controller;
+    ASSERT_TRUE(controller->replaceEditorViewController(
+        controller->currentEditorViewController(),
+        VRNEditorViewController::classSide(*masterEditor).identifier()));
+    testsupport::spinEventLoop(100);
+    VRNInspectorRegistry::sharedRegistry()->inspectWindow(shown->shown->window, false, false, true);
+    shown->refresh();
+    testsupport::spinUntil([&] { return outline->numberOfRows() >= 2; });
+    testsupport::spinUntil([&] { return rowOfFrame(right) >= 0; });
+    ASSERT_GE(rowOfFrame(right), 0);
+    const QRect rowRect(placeOfRow(rowOfFrame(right)), QSize(1, 1));
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    doubleClickAt(tree->viewport(), rowRect.center());
+    testsupport::spinUntil([&] {
+        return controller->currentEditorViewController()->identifier() ==
+               VRNEditorViewController::classSide(*layoutEditor).identifier();
+    });
+    EXPECT_EQ(controller->currentEditorViewController()->identifier(),
+              VRNEditorViewController::classSide(*layoutEditor).identifier());
 }

@@ -7,6 +7,7 @@
 #include "LayoutViewWindow.h"
 
 #include "Inspectors/DDVFrameContentInspectorPane/DDVFrameContentInspectorPane.h"
+#include "Inspectors/DDVPDFContentInspectorViewController/DDVPDFContentInspectorViewController.h"
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNEditPDFDialog/VRNPDFEditorWindowController.h"
@@ -30,7 +31,10 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNApplyAdjustRuleCmd.h"
+#include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
 #include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
@@ -46,6 +50,7 @@
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/Slider.h"
+#include "Interface/Stepper.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "PDF/PDFContext.h"
@@ -441,7 +446,8 @@ TEST(PDFContentSubPane, EditorRemovesPagesTwoToFourInOneUndoStep)
     editor->goToNextPageButton()->performClick(nullptr);
     testsupport::spinEventLoop(40);
     EXPECT_EQ(editor->pageTextField()->integerValue(), 2);
-    editor->actionButton()->selectItemAtIndex(1);
+    editor->actionButton()->selectItemAtIndex(
+        editor->actionButton()->indexOfItemWithTag(VRNPDFEditorWindowController::RemovePagesTag));
     editor->actionButton()->sendAction(editor->actionButton()->action(),
                                        editor->actionButton()->target().get());
     testsupport::spinEventLoop(60);
@@ -819,4 +825,214 @@ TEST(PDFContentSubPane, TraceDialogPreviewsThePageShownByTheFrame)
     testsupport::spinEventLoop(40);
     EXPECT_TRUE(checked) << "the dialog ran";
     EXPECT_EQ(undo->undoCount(), steps) << "Cancel changes nothing";
+}
+
+namespace {
+
+// What another X client reads from the clipboard as plain text.
+QString clipboardTextWithXclip()
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                 QStringLiteral("UTF8_STRING"), QStringLiteral("-o")});
+    if (!xclip.waitForStarted(5000))
+        return {};
+    QByteArray out;
+    testsupport::spinUntil(
+        [&] {
+            out += xclip.readAllStandardOutput();
+            return xclip.state() == QProcess::NotRunning;
+        },
+        20000);
+    out += xclip.readAllStandardOutput();
+    return QString::fromUtf8(out);
+}
+
+// Chooses the item of the PDF editor's action pop-up with that tag.
+void choosePDFEditorAction(const VRNPDFEditorWindowController &editor, long tag)
+{
+    const auto actions = editor.actionButton();
+    actions->selectItemAtIndex(actions->indexOfItemWithTag(tag));
+    actions->sendAction(actions->action(), actions->target().get());
+    testsupport::spinEventLoop(60);
+}
+
+} // namespace
+
+// "Copy Text of Page" and "Copy Text of Document" put on the clipboard what
+// pdftotext reads from the page shown and from the whole PDF; another
+// program reads it back.
+TEST(PDFContentSubPane, EditorCopiesTheTextOfThePageOrOfTheDocument)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const QString path =
+        testsupport::saveTemporary(numberedPagesPDF(4), QStringLiteral("four-pages.pdf"));
+    const auto pdf = shown->contentFromFile(KPLPDFContentType, path);
+    ASSERT_TRUE(pdf);
+    const auto frame = shown->addFrame(Rect(60, 60, 300, 200), pdf);
+    shown->select({frame});
+    const auto pane = shown->content->activeContentViewController();
+    ASSERT_TRUE(pane->performAction(QStringLiteral("editPDF:"), nullptr));
+    testsupport::spinEventLoop(60);
+    const auto editor = shownPDFEditor(*shown);
+    ASSERT_TRUE(editor);
+    QStringList titles;
+    for (int i = 0; i < editor->actionButton()->numberOfItems(); ++i)
+        titles << editor->actionButton()->itemAtIndex(i)->title();
+    EXPECT_EQ(titles, QStringList({"Actions", "Copy Text of Page", "Copy Text of Document",
+                                   "Remove Pages…"}));
+
+    editor->goToNextPageButton()->performClick(nullptr);
+    editor->goToNextPageButton()->performClick(nullptr);
+    testsupport::spinEventLoop(40);
+    ASSERT_EQ(editor->currentPageIndex(), 2u);
+    choosePDFEditorAction(*editor, VRNPDFEditorWindowController::CopyTextOfPageTag);
+    EXPECT_EQ(clipboardTextWithXclip().simplified(), pdfPageText(path, 3));
+    EXPECT_EQ(pdfPageText(path, 3), "Page 3");
+
+    choosePDFEditorAction(*editor, VRNPDFEditorWindowController::CopyTextOfDocumentTag);
+    QProcess whole;
+    whole.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    ASSERT_TRUE(whole.waitForFinished(30000));
+    const QString expected = QString::fromUtf8(whole.readAllStandardOutput()).simplified();
+    EXPECT_EQ(clipboardTextWithXclip().simplified(), expected);
+    EXPECT_EQ(expected, "Page 1 Page 2 Page 3 Page 4");
+    editor->cancelButton()->performClick(nullptr);
+    testsupport::spinEventLoop(60);
+}
+
+// The PDF sub-pane shows the page count; its stepper goes through the pages
+// up to the last one, each step one undo step. The proportions button fits
+// a squeezed PDF back in one step and then shows it proportional.
+TEST(PDFContentSubPane, StepperGoesThroughThePagesAndContentIsMadeProportional)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const QString path =
+        testsupport::saveTemporary(numberedPagesPDF(3), QStringLiteral("three-pages.pdf"));
+    const auto pdf = shown->contentFromFile(KPLPDFContentType, path);
+    ASSERT_TRUE(pdf);
+    const auto frame = shown->addFrame(Rect(60, 60, 300, 200), pdf);
+    shown->select({frame});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVPDFContentInspectorViewController");
+    const auto pane = std::static_pointer_cast<DDVPDFContentInspectorViewController>(
+        shown->content->activeContentViewController());
+    const auto stepper = pane->currentPageStepper();
+    ASSERT_TRUE(stepper && pane->numberOfPagesField());
+    EXPECT_EQ(pane->numberOfPagesField()->stringValue(), "3 pages");
+    EXPECT_EQ(stepper->maxValue(), 2.0);
+    EXPECT_TRUE(stepper->isEnabled());
+    const auto undo = shown->shown->document->undoManager();
+    const int steps = undo->undoCount();
+    const auto startPage = [&] {
+        return pane->inspectedObjects().first()->valueForKey(QStringLiteral("PDFStartPageIndex"));
+    };
+
+    // The stepper's upper arrow, clicked with the mouse, twice and again at
+    // the last page.
+    QWidget *arrows = stepper->controlWidget();
+    ASSERT_TRUE(arrows);
+    const QPoint up(arrows->width() - 6, arrows->height() / 4);
+    for (int click = 0; click < 3; ++click) {
+        QTest::mouseClick(arrows, Qt::LeftButton, {}, up);
+        testsupport::spinEventLoop(40);
+    }
+    EXPECT_EQ(startPage().toInt(), 2) << "the last page, no further";
+    EXPECT_EQ(undo->undoCount(), steps + 2);
+    shown->panel->window()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("pdf-sub-pane-stepper.png")));
+    undo->undo();
+    testsupport::spinEventLoop(40);
+    EXPECT_EQ(startPage().toInt(), 1);
+    EXPECT_EQ(stepper->doubleValue(), 1.0) << "the stepper follows the frame";
+
+    // Squeezed, then fitted proportionally again.
+    const auto button = pane->makeProportionalButton();
+    ASSERT_TRUE(button);
+    const auto proportionalNow = [&] {
+        return pane->inspectedObjects()
+            .first()
+            ->valueForKey(QStringLiteral("isContentProportional"))
+            .toBool();
+    };
+    // The page stretched to a frame far wider than it.
+    const Rect bounds = frame->bounds();
+    frame->setBounds(Rect(bounds.minX(), bounds.minY(), bounds.width(), bounds.height() / 3),
+                     KPLTransformMode::Keep);
+    Error stretched;
+    ASSERT_TRUE(VRNApplyAdjustRuleCmd::processWithAdjustRule(KPLAdjustContentStretchedToFrame,
+                                                             {frame}, &stretched));
+    shown->select({frame});
+    testsupport::spinEventLoop(40);
+    ASSERT_FALSE(proportionalNow()) << "the content stretched to its frame";
+    EXPECT_FALSE(pane->showsContentProportional());
+    const int before = undo->undoCount();
+    QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
+    testsupport::spinEventLoop(40);
+    EXPECT_TRUE(proportionalNow());
+    EXPECT_TRUE(pane->showsContentProportional());
+    EXPECT_EQ(undo->undoCount(), before + 1);
+    undo->undo();
+    testsupport::spinEventLoop(40);
+    EXPECT_FALSE(proportionalNow());
+}
+
+// A picture file's clipping paths are offered in the image sub-pane's
+// action pop-up, one item each; choosing one makes it the frame's outline,
+// fitted to the picture as placed, in one undo step.
+TEST(ImageContentSubPane, AClippingPathOfThePictureBecomesTheFramesOutline)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto picture = shown->contentFromFile(KPLImageContentType, pngFile());
+    ASSERT_TRUE(picture);
+    const auto frame = shown->addFrame(Rect(60, 60, 400, 200), picture);
+    const auto proxy =
+        VRNMediaManager::mediaProxyOfContent(frame->contentRepresentation()->content().get());
+    ASSERT_TRUE(proxy);
+    // Two paths, stored for a unit picture: its left half and all of it.
+    BezierPath half = BezierPath::withRect(Rect(0, 0, 0.5, 1));
+    BezierPath whole = BezierPath::withRect(Rect(0, 0, 1, 1));
+    proxy->setImageResource(
+        QVariantList{QVariantMap{{QStringLiteral("Path"), QVariant::fromValue(half)},
+                                 {QStringLiteral("Name"), QStringLiteral("Left half")}},
+                     QVariantMap{{QStringLiteral("Path"), QVariant::fromValue(whole)},
+                                 {QStringLiteral("Name"), QStringLiteral("All")}}},
+        VRNMediaProxyPathsResource);
+    ASSERT_EQ(proxy->numberOfClippingPaths(), 2);
+    shown->select({frame});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVImageContentInspectorViewController");
+    const auto actions = subPaneActionButton(*shown);
+    ASSERT_TRUE(actions);
+    QStringList titles;
+    for (int i = 0; i < actions->numberOfItems(); ++i)
+        titles << actions->itemAtIndex(i)->title();
+    ASSERT_EQ(titles.size(), 5);
+    EXPECT_EQ(titles.mid(3), QStringList({"Set as Outline: Left half", "Set as Outline: All"}));
+
+    const auto undo = shown->shown->document->undoManager();
+    const int steps = undo->undoCount();
+    const Rect before = frame->pathBounds();
+    actions->selectItemAtIndex(3);
+    actions->sendAction(actions->action(), actions->target().get());
+    testsupport::spinEventLoop(60);
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    EXPECT_EQ(undo->undoActionName(), "Set as Outline");
+    const auto content = frame->contentRepresentation();
+    const Rect placed = content->pathBounds();
+    const AffineTransform put = content->transformPrefix()->transform()->transformStruct();
+    EXPECT_NEAR(frame->pathBounds().width(), std::hypot(put.m11, put.m12) * placed.width() / 2, 1);
+    EXPECT_NEAR(frame->pathBounds().height(), std::hypot(put.m21, put.m22) * placed.height(), 1);
+    shown->shown->window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("clipping-path-outline.png")));
+    undo->undo();
+    testsupport::spinEventLoop(60);
+    EXPECT_NEAR(frame->pathBounds().width(), before.width(), 1e-6);
+
+    // Two frames: no path items.
+    const auto other = shown->addFrame(Rect(60, 300, 80, 40), picture);
+    shown->select({frame, other});
+    EXPECT_EQ(subPaneActionButton(*shown)->numberOfItems(), 3);
 }
