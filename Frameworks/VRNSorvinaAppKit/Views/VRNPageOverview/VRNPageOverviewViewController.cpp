@@ -23,6 +23,7 @@
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "Commands/ApplicationCommands.h"
 #include "Foundation/UndoManager.h"
+#include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Menu.h"
