@@ -10,6 +10,7 @@
 
 class KPLDocViewPosDescriptor;
 class KPLFrameView;
+class KPLObject;
 namespace platform {
 class DraggingInfo;
 }
