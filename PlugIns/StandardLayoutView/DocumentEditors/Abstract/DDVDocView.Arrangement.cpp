@@ -306,10 +306,22 @@ bool DDVDocView::canOpenSelectedFrames() const
            !descriptor->selectedFrameViewsThatAllowToBeOpenedForContentEditing().isEmpty();
 }
 
+namespace {
+
+// The selected frames open for their content (edit state option 8, whatever
+// the other options say).
+QList<KPXAbstractViewPtr> arrangementOpenFrameViews(const KPLDocViewSelectionDescriptor &descriptor)
+{
+    return descriptor.selectedFrameViewsPassingTest(
+        [](const KPXAbstractViewPtr &view) { return (view->editStateOptions() & 8) != 0; });
+}
+
+} // namespace
+
 bool DDVDocView::canCloseSelectedFrames() const
 {
     const auto descriptor = selectionDescriptor();
-    return descriptor && !descriptor->selectedFrameViewsWithEditStateOptions(8).isEmpty();
+    return descriptor && !arrangementOpenFrameViews(*descriptor).isEmpty();
 }
 
 void DDVDocView::openFrameRepresentations(Object *)
@@ -328,7 +340,7 @@ void DDVDocView::closeFrameRepresentations(Object *)
     const auto descriptor = selectionDescriptor();
     if (!descriptor)
         return;
-    for (const auto &view : descriptor->selectedFrameViewsWithEditStateOptions(8))
+    for (const auto &view : arrangementOpenFrameViews(*descriptor))
         view->setEditState(KPXEditState::Closed);
 }
 

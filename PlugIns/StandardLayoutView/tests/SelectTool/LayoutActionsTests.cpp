@@ -368,6 +368,8 @@ TEST(LayoutActions, FitContentProportionallyFromTheContextMenu)
     ASSERT_TRUE(testsupport::spinUntil([&] { return shape->contentRepresentation() != nullptr; }));
     for (long rule : {1, 2, 3, 4, 5, 7})
         EXPECT_TRUE(actionsValidates(*window, "applyAdjustRule:", rule)) << "rule " << rule;
+    testsupport::spinEventLoop(100);
+    window->screenshot(QStringLiteral("actions-fit-before.png"));
 
     const auto undo = window->shown->document->undoManager();
     testsupport::spinEventLoop(50);
@@ -380,6 +382,7 @@ TEST(LayoutActions, FitContentProportionallyFromTheContextMenu)
     EXPECT_NEAR(content.width(), 160, 0.5);
     EXPECT_NEAR(content.height(), 80, 0.5);
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Fit Content in Shape"));
+    testsupport::spinEventLoop(100);
     window->screenshot(QStringLiteral("actions-fit.png"));
     testsupport::spinEventLoop(50);
     EXPECT_EQ(undo->undoCount(), 1);
@@ -547,4 +550,36 @@ TEST(LayoutActions, ConnectTheEndPointsOfAPath)
     window->screenshot(QStringLiteral("actions-connect.png"));
     undo->undo();
     EXPECT_FALSE(actionsIsClosed(frame));
+}
+
+// A selected text frame is opened for its content from the context menu
+// and closed again from it; neither leaves an undo step.
+TEST(LayoutActions, OpenAndCloseAFrameFromTheContextMenu)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    window->shown->window->makeKeyAndOrderFront(nullptr);
+    window->shown->window->makeFirstResponder(window->canvas);
+    const Point c = window->centre();
+    const auto text = addFrame(*window, Rect(c + Point(-100, -40), Size(200, 80)), FrameKind::Text);
+    ASSERT_TRUE(text);
+    const auto view = viewOfFrame(*window, text);
+    ASSERT_TRUE(view);
+    click(*window, c + Point(0, 220));
+    EXPECT_FALSE(actionsValidates(*window, "openFrameRepresentations:")) << "nothing selected";
+    click(*window, c + Point(-100, 0));
+    ASSERT_EQ(selectedFrames(*window), QList<KPLRepresentationPtr>({text}));
+    EXPECT_FALSE(actionsValidates(*window, "closeFrameRepresentations:"));
+    const auto undo = window->shown->document->undoManager();
+    testsupport::spinEventLoop(50);
+    undo->removeAllActions();
+    ASSERT_TRUE(actionsChooseFromContextMenu(*window, c + Point(-100, 0),
+                                             QStringLiteral("Open Frame"), QString(),
+                                             QStringLiteral("actions-open-frame-menu.png")));
+    EXPECT_EQ(view->editState(), KPXEditState::OpenPath);
+    ASSERT_TRUE(actionsValidates(*window, "closeFrameRepresentations:"));
+    window->canvas->tryToPerform(QStringLiteral("closeFrameRepresentations:"), nullptr);
+    EXPECT_EQ(view->editState(), KPXEditState::Closed);
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(undo->canUndo());
 }
