@@ -372,9 +372,8 @@ QList<KPXAbstractViewPtr> DDVDocView::selectedGroupViews() const
     return groups;
 }
 
-// Frames group only inside a content that holds shapes (the inside of a
-// group): frames straight on a page's layer have no such container, so the
-// command is offered only where it can work.
+// Frames group only inside a content representation that holds them (a
+// page's layer or the inside of a group), all of them in the same one.
 bool DDVDocView::canGroupSelectedItems() const
 {
     const auto descriptor = selectionDescriptor();
