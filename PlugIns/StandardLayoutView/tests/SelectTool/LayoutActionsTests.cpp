@@ -19,6 +19,7 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
+#include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 
@@ -34,12 +35,16 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace platform;
 using namespace selecttooltests;
@@ -155,6 +160,29 @@ QString actionsWritePicture(const QTemporaryDir &folder, int width, int height)
     picture.setDotsPerMeterY(qRound(300 / 0.0254));
     const QString path = folder.filePath(QStringLiteral("fit.png"));
     return picture.save(path) ? path : QString();
+}
+
+// Whether the window shows the picture's blue at the document point.
+bool actionsShowsPicture(ToolWindow &window, const Point &p)
+{
+    QWidget *widget = window.shown->window->widget();
+    const QImage shown = widget->screen()->grabWindow(widget->winId()).toImage();
+    const QColor color = shown.pixelColor(window.at(p));
+    return std::abs(color.red() - 30) < 40 && std::abs(color.green() - 90) < 40 &&
+           std::abs(color.blue() - 200) < 40;
+}
+
+// The 2:1 picture fitted proportionally into the 160 x 100 frame centred
+// at c fills its middle 160 x 80 and leaves a band above and below.
+void actionsExpectPictureFitted(ToolWindow &window, const Point &c, const char *zoom)
+{
+    for (const Point &inside :
+         {Point(0, 0), Point(-72, -32), Point(72, -32), Point(-72, 32), Point(72, 32)})
+        EXPECT_TRUE(actionsShowsPicture(window, c + inside))
+            << zoom << ": picture at " << inside.x << ", " << inside.y;
+    for (const Point &band : {Point(-40, -46), Point(40, -46), Point(-40, 46), Point(40, 46)})
+        EXPECT_FALSE(actionsShowsPicture(window, c + band))
+            << zoom << ": empty band at " << band.x << ", " << band.y;
 }
 
 } // namespace
@@ -384,6 +412,13 @@ TEST(LayoutActions, FitContentProportionallyFromTheContextMenu)
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Fit Content in Shape"));
     testsupport::spinEventLoop(100);
     window->screenshot(QStringLiteral("actions-fit.png"));
+    actionsExpectPictureFitted(*window, c, "as opened");
+    auto *scroll = dynamic_cast<VRNScalingScrollView *>(window->canvas->enclosingScrollView());
+    ASSERT_TRUE(scroll);
+    scroll->setMagnificationPreserveCenter(2.0, true);
+    testsupport::spinEventLoop(100);
+    window->screenshot(QStringLiteral("actions-fit-magnified.png"));
+    actionsExpectPictureFitted(*window, c, "magnified twice");
     testsupport::spinEventLoop(50);
     EXPECT_EQ(undo->undoCount(), 1);
     undo->undo();
