@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
+#include <QTimer>
 
 #include <cairo.h>
 
@@ -725,7 +726,16 @@ void View::popUpContextMenu(const std::shared_ptr<Menu> &menu, const Event &even
         global = view->widget()->mapToGlobal(
             QPoint(int(std::lround(local.x)), int(std::lround(local.y))));
     }
-    menu->qMenu()->popup(global);
+    // The pop-up outlives this call: whoever made the menu may let it go at
+    // once, so the pop-up holds it until it has closed and its chosen
+    // action has gone out.
+    auto held = std::make_shared<std::shared_ptr<Menu>>(menu);
+    QMenu *shown = menu->qMenu();
+    QObject::connect(
+        shown, &QMenu::aboutToHide, shown,
+        [held] { QTimer::singleShot(0, QCoreApplication::instance(), [held] { held->reset(); }); },
+        Qt::SingleShotConnection);
+    shown->popup(global);
 }
 
 // --- scrolling

@@ -245,6 +245,51 @@ TEST(ViewEvents, RightClickShowsTheContextMenu)
     window->close();
 }
 
+// A view that makes a new context menu for each right click and keeps no
+// reference to it; it records the cut: its entry sends.
+class FreshMenuView : public View
+{
+    PLATFORM_OBJECT(FreshMenuView, View)
+    FreshMenuView() = default;
+    explicit FreshMenuView(const Rect &frame) : View(frame) {}
+    bool acceptsFirstResponder() const override { return true; }
+    std::shared_ptr<Menu> menuForEvent(const Event &) override
+    {
+        auto menu = create<Menu>(QStringLiteral("Context"));
+        menu->addItemWithTitle(QStringLiteral("Cut"), QStringLiteral("cut:"));
+        return menu;
+    }
+    void cut(Object *) { ++cuts; }
+    int cuts = 0;
+};
+
+PLATFORM_DEFINE_CLASS(FreshMenuView,
+                      [](Class &c) { c.addAction(QStringLiteral("cut:"), &FreshMenuView::cut); })
+
+// The pop-up keeps a menu that its view let go, until its entry was chosen.
+TEST(ViewEvents, AContextMenuNobodyKeepsStaysUntilItsEntryIsChosen)
+{
+    auto window = interfacetest::shownWindow(300, 200);
+    auto view = create<FreshMenuView>(Rect(0, 0, 300, 200));
+    window->contentView()->addSubview(view);
+    window->makeFirstResponder(view);
+    QCoreApplication::processEvents();
+
+    QTest::mouseClick(window->widget()->windowHandle(), Qt::RightButton, {},
+                      inWindow(view->widget(), QPoint(40, 30)));
+    QCoreApplication::processEvents();
+    auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup) << "the menu went with the view's reference";
+    ASSERT_EQ(popup->actions().size(), 1);
+    const QPoint entry = popup->actionGeometry(popup->actions().first()).center();
+    QTest::mouseMove(popup, entry);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, entry);
+    for (int i = 0; i < 20 && view->cuts == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(view->cuts, 1);
+    window->close();
+}
+
 TEST(ViewEvents, TrackingAreaReportsEnterAndExitOnceAndSetsItsCursor)
 {
     auto window = interfacetest::shownWindow(300, 200);

@@ -25,6 +25,19 @@ VRNTransformPrefixPtr scalingPrefix(double sx, double sy)
     return prefix;
 }
 
+// Scales the content's own bounds and centres them on the frame's outline.
+// A frame's outline need not be centred on its origin (a drawn frame spans
+// (0, 0) to its size), so the content's translation follows the outline.
+VRNTransformPrefixPtr centringPrefix(double sx, double sy, const platform::Rect &content,
+                                     const platform::Rect &frame)
+{
+    auto prefix = scalingPrefix(sx, sy);
+    const platform::Point centre = content.center();
+    prefix->translateTo(
+        platform::Point(frame.center().x - sx * centre.x, frame.center().y - sy * centre.y));
+    return prefix;
+}
+
 } // namespace
 
 bool KPLShapeRepresentation::forEachAlias(
@@ -150,8 +163,8 @@ void KPLShapeRepresentation::adjustWithAdjustRule(unsigned adjustRule)
     case KPLAdjustContentStretchedToFrame:
         if (!contentEmpty)
             representation->setTransformPrefix(
-                scalingPrefix(frame.width() / contentBounds.width(),
-                              frame.height() / contentBounds.height()),
+                centringPrefix(frame.width() / contentBounds.width(),
+                               frame.height() / contentBounds.height(), contentBounds, frame),
                 KPLTransformMode::Keep);
         break;
     case KPLAdjustOriginalSizeThenFrame:
@@ -165,8 +178,8 @@ void KPLShapeRepresentation::adjustWithAdjustRule(unsigned adjustRule)
             const platform::Size original =
                 handler->originalSizeForContentRepresentation(representation.get());
             representation->setTransformPrefix(
-                scalingPrefix(original.width / contentBounds.width(),
-                              original.height / contentBounds.height()),
+                centringPrefix(original.width / contentBounds.width(),
+                               original.height / contentBounds.height(), contentBounds, frame),
                 KPLTransformMode::Keep);
         }
         break;
@@ -178,7 +191,8 @@ void KPLShapeRepresentation::adjustWithAdjustRule(unsigned adjustRule)
             const double sy = frame.height() / contentBounds.height();
             const double s =
                 adjustRule == KPLAdjustContentFitsInFrame ? std::min(sx, sy) : std::max(sx, sy);
-            representation->setTransformPrefix(scalingPrefix(s, s), KPLTransformMode::Keep);
+            representation->setTransformPrefix(centringPrefix(s, s, contentBounds, frame),
+                                               KPLTransformMode::Keep);
         }
         break;
     case KPLAdjustFitThenFrameToContent:

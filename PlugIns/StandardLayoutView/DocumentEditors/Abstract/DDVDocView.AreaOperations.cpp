@@ -2,18 +2,28 @@
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
+#include "DocumentModel/KPLContentRepresentationControllerUndoables/KPLContentRepresentationControllerUndoables.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLGroupFrameTypeHandler/KPLGroupFrameTypeHandler.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLRepresentationControllerUndoables/KPLRepresentationControllerUndoables.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
 
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "Commands/ApplicationCommands.h"
 
+#include "Foundation/UndoManager.h"
 #include "Geometry/AffineTransform.h"
 
 #include "Interface/Responder.h"
@@ -24,6 +34,9 @@ namespace {
 
 constexpr int FirstAreaOperation = 2;
 constexpr int LastAreaOperation = 6;
+// Representation flags: outline visible, outline clips.
+constexpr quint64 AreaGroupOutlineVisible = 4;
+constexpr quint64 AreaGroupOutlineClips = 1024;
 
 } // namespace
 
@@ -35,6 +48,15 @@ void DDVDocView::addAreaOperationActions(Class &c)
     c.addAction(QStringLiteral("CAGSubtractShapes:"), &DDVDocView::CAGSubtractShapes);
     c.addAction(QStringLiteral("CAGIntersectShapes:"), &DDVDocView::CAGIntersectShapes);
     c.addAction(QStringLiteral("CAGExclusiveOrShapes:"), &DDVDocView::CAGExclusiveOrShapes);
+    c.addAction(QStringLiteral("groupFramesWithCAGOperation:"),
+                &DDVDocView::groupFramesWithCAGOperation);
+    c.addAction(QStringLiteral("CAGCombineShapesToGroup:"), &DDVDocView::CAGCombineShapesToGroup);
+    c.addAction(QStringLiteral("CAGJoinShapesToGroup:"), &DDVDocView::CAGJoinShapesToGroup);
+    c.addAction(QStringLiteral("CAGSubtractShapesToGroup:"), &DDVDocView::CAGSubtractShapesToGroup);
+    c.addAction(QStringLiteral("CAGIntersectShapesToGroup:"),
+                &DDVDocView::CAGIntersectShapesToGroup);
+    c.addAction(QStringLiteral("CAGExclusiveOrShapesToGroup:"),
+                &DDVDocView::CAGExclusiveOrShapesToGroup);
 }
 
 QString DDVDocView::actionNameForAreaOperation(int operation)
@@ -149,4 +171,106 @@ void DDVDocView::CAGIntersectShapes(Object *)
 void DDVDocView::CAGExclusiveOrShapes(Object *)
 {
     applyAreaOperationToSelection(6);
+}
+
+// ---- To group
+
+bool DDVDocView::canApplyAreaOperationToGroup() const
+{
+    const QList<KPLShapeRepresentationPtr> frames = representationsForAreaOperation();
+    if (frames.size() < 2)
+        return false;
+    for (const auto &frame : frames)
+        if (frame->isEmpty())
+            return true;
+    return false;
+}
+
+void DDVDocView::groupSelectedFramesWithAreaOperation(int operation)
+{
+    if (operation < FirstAreaOperation || operation > LastAreaOperation)
+        return;
+    const auto docView = documentView();
+    const auto model =
+        docView ? std::dynamic_pointer_cast<KPLDoc>(docView->documentModel()) : nullptr;
+    const auto document =
+        model ? std::dynamic_pointer_cast<VRNDocument>(model->baseDocument()) : nullptr;
+    const auto undo = document ? document->undoManager() : nullptr;
+    const auto groupType = model ? model->contentTypeForKey(KPLGroupContentType) : nullptr;
+    const auto descriptor = selectionDescriptor();
+    if (!undo || !groupType || !descriptor)
+        return;
+    const QList<KPLShapeRepresentationPtr> frames = representationsForAreaOperation();
+    const auto views = descriptor->selectedFrameViewsWithIdenticalSuperview();
+    if (frames.size() < 2 || views.isEmpty())
+        return;
+    const KPXAbstractViewPtr superview = views.last()->superview();
+    auto *containerController =
+        dynamic_cast<KPLContentRepresentationView *>(superview.get())
+            ? dynamic_cast<KPLRepresentationController *>(superview->controller())
+            : nullptr;
+    const auto container = containerController
+                               ? std::dynamic_pointer_cast<KPLContentRepresentation>(
+                                     containerController->representation())
+                               : nullptr;
+    if (!container)
+        return;
+    // The grouping, the flags and the outline operation are one undo step,
+    // whether or not the undo manager groups by event here.
+    undo->beginUndoGrouping();
+    const auto group = KPLContentRepresentationControllerUndoables::groupSubRepresentations(
+        *undo, document.get(), container, frames, groupType, KPLFrameRepresentation::staticClass(),
+        operation, model);
+    if (group) {
+        const quint64 flags = group->representationFlags();
+        KPLRepresentationControllerUndoables::setRepresentationFlags(
+            *undo, document.get(), group, flags | AreaGroupOutlineVisible | AreaGroupOutlineClips,
+            flags);
+        // The members' own outlines go before the group takes the operation
+        // (which hides them too, but not as an undoable change).
+        for (const auto &frame : frames) {
+            const quint64 memberFlags = frame->representationFlags();
+            KPLRepresentationControllerUndoables::setRepresentationFlags(
+                *undo, document.get(), frame, memberFlags & ~AreaGroupOutlineVisible, memberFlags);
+        }
+        const auto groupContent = group->contentRepresentation();
+        if (auto *handler = dynamic_cast<KPLGroupFrameTypeHandler *>(group->contentTypeHandler());
+            handler && groupContent)
+            handler->setGroupOutlineAreaOperation(quint64(operation), groupContent.get());
+        const QString name = actionNameForAreaOperation(operation);
+        if (!name.isEmpty())
+            undo->setActionName(name);
+    }
+    undo->endUndoGrouping();
+}
+
+void DDVDocView::groupFramesWithCAGOperation(Object *sender)
+{
+    if (const auto *item = dynamic_cast<const UserInterfaceItem *>(sender))
+        groupSelectedFramesWithAreaOperation(int(item->tag()));
+}
+
+void DDVDocView::CAGCombineShapesToGroup(Object *)
+{
+    groupSelectedFramesWithAreaOperation(2);
+}
+
+void DDVDocView::CAGJoinShapesToGroup(Object *)
+{
+    groupSelectedFramesWithAreaOperation(3);
+}
+
+void DDVDocView::CAGSubtractShapesToGroup(Object *)
+{
+    groupSelectedFramesWithAreaOperation(4);
+}
+
+void DDVDocView::CAGIntersectShapesToGroup(Object *)
+{
+    groupSelectedFramesWithAreaOperation(5);
+}
+
+void DDVDocView::CAGExclusiveOrShapesToGroup(Object *)
+{
+    groupSelectedFramesWithAreaOperation(6);
 }

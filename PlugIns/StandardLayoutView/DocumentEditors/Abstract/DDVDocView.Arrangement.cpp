@@ -8,6 +8,7 @@
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
 #include "DocumentModel/KPLContentRepresentationControllerUndoables/KPLContentRepresentationControllerUndoables.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
@@ -15,12 +16,15 @@
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationView.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringForwardCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringToFrontCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendBackwardCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNApplyAdjustRuleCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
 #include "AppKit/GUIRegistry/VRNGUIToolbar/VRNGUIToolbar.h"
@@ -157,6 +161,10 @@ void DDVDocView::addArrangementActions(Class &c)
     c.addAction(QStringLiteral("orderSelectedItemsToBack:"), &DDVDocView::orderSelectedItemsToBack);
     c.addAction(QStringLiteral("groupSelectedItems:"), &DDVDocView::groupSelectedItems);
     c.addAction(QStringLiteral("ungroupSelectedItems:"), &DDVDocView::ungroupSelectedItems);
+    c.addAction(QStringLiteral("applyAdjustRule:"), &DDVDocView::applyAdjustRule);
+    c.addAction(QStringLiteral("openFrameRepresentations:"), &DDVDocView::openFrameRepresentations);
+    c.addAction(QStringLiteral("closeFrameRepresentations:"),
+                &DDVDocView::closeFrameRepresentations);
 }
 
 void DDVDocView::registerGUIElements()
@@ -252,6 +260,90 @@ void DDVDocView::orderSelectedItemsToBack(Object *)
         orderSelectedFrames(VRNSendToBackCmd::staticClass(), QStringLiteral("DDVCTMFOSendToBack"));
 }
 
+// ---- Adjust rules
+
+bool DDVDocView::canApplyAdjustRule(unsigned) const
+{
+    for (const auto &view : selectedFrameViews()) {
+        const auto frame =
+            std::dynamic_pointer_cast<KPLShapeRepresentation>(representationOfView(view));
+        const auto content = frame ? frame->contentRepresentation() : nullptr;
+        KPLContentTypeHandler *handler = frame ? frame->contentTypeHandler() : nullptr;
+        KPLContent *data = content ? content->content().get() : nullptr;
+        if (handler && data && handler->supportsContentAdjustment() &&
+            !handler->isContentEmpty(data) && handler->isContentValid(data) &&
+            handler->isOriginalContentSizeAvailable(data))
+            return true;
+    }
+    return false;
+}
+
+void DDVDocView::applyAdjustRule(Object *sender)
+{
+    const auto *item = dynamic_cast<const UserInterfaceItem *>(sender);
+    const QList<KPXAbstractViewPtr> views = selectedFrameViews();
+    if (!item || views.isEmpty())
+        return;
+    // Every selected frame goes to the command; one without content is
+    // left as it is.
+    QList<KPLShapeRepresentationPtr> frames;
+    for (const auto &view : views)
+        if (auto frame =
+                std::dynamic_pointer_cast<KPLShapeRepresentation>(representationOfView(view)))
+            frames.append(frame);
+    Error error;
+    if (!VRNApplyAdjustRuleCmd::processWithAdjustRule(unsigned(item->tag()), frames, &error) &&
+        !error.isNull())
+        presentError(error);
+}
+
+// ---- Opening frames for content editing
+
+bool DDVDocView::canOpenSelectedFrames() const
+{
+    const auto descriptor = selectionDescriptor();
+    return descriptor &&
+           !descriptor->selectedFrameViewsThatAllowToBeOpenedForContentEditing().isEmpty();
+}
+
+namespace {
+
+// The selected frames open for their content (edit state option 8, whatever
+// the other options say).
+QList<KPXAbstractViewPtr> arrangementOpenFrameViews(const KPLDocViewSelectionDescriptor &descriptor)
+{
+    return descriptor.selectedFrameViewsPassingTest(
+        [](const KPXAbstractViewPtr &view) { return (view->editStateOptions() & 8) != 0; });
+}
+
+} // namespace
+
+bool DDVDocView::canCloseSelectedFrames() const
+{
+    const auto descriptor = selectionDescriptor();
+    return descriptor && !arrangementOpenFrameViews(*descriptor).isEmpty();
+}
+
+void DDVDocView::openFrameRepresentations(Object *)
+{
+    const auto descriptor = selectionDescriptor();
+    if (!descriptor)
+        return;
+    for (const auto &view : descriptor->selectedFrameViewsThatAllowToBeOpenedForContentEditing())
+        if (auto *frameView = dynamic_cast<KPLRepresentationView *>(view.get());
+            frameView && frameView->shouldOpenForContentEditing())
+            view->setEditState(KPXEditState::OpenPath);
+}
+
+void DDVDocView::closeFrameRepresentations(Object *)
+{
+    const auto descriptor = selectionDescriptor();
+    if (!descriptor)
+        return;
+    for (const auto &view : arrangementOpenFrameViews(*descriptor))
+        view->setEditState(KPXEditState::Closed);
+}
+
 // ---- Grouping
 
 std::shared_ptr<KPLContentType> DDVDocView::groupContentType() const
@@ -280,9 +372,8 @@ QList<KPXAbstractViewPtr> DDVDocView::selectedGroupViews() const
     return groups;
 }
 
-// Frames group only inside a content that holds shapes (the inside of a
-// group): frames straight on a page's layer have no such container, so the
-// command is offered only where it can work.
+// Frames group only inside a content representation that holds them (a
+// page's layer or the inside of a group), all of them in the same one.
 bool DDVDocView::canGroupSelectedItems() const
 {
     const auto descriptor = selectionDescriptor();
@@ -366,8 +457,27 @@ bool DDVDocView::validateUserInterfaceItem(const UserInterfaceItem &item)
         return canGroupSelectedItems();
     if (action == QLatin1String("ungroupSelectedItems:"))
         return canUngroupSelectedItems();
+    if (action == QLatin1String("openFrameRepresentations:"))
+        return canOpenSelectedFrames();
+    if (action == QLatin1String("closeFrameRepresentations:"))
+        return canCloseSelectedFrames();
+    if (action == QLatin1String("applyAdjustRule:"))
+        return canApplyAdjustRule(unsigned(item.tag()));
     if (action == QLatin1String("editShapeParameters:"))
         return canEditShapeParameters();
+    if (action == QLatin1String("convertShapeToEditablePath:"))
+        return canConvertShapeToEditablePath();
+    if (action == QLatin1String("connectVectorPath:"))
+        return canConnectVectorPath();
+    if (action == QLatin1String("openVectorPath:"))
+        return canOpenVectorPath();
+    if (action == QLatin1String("closeVectorPath:"))
+        return canCloseVectorPath();
+    if (action == QLatin1String("reverseVectorPath:"))
+        return canReverseVectorPath();
+    if (action == QLatin1String("groupFramesWithCAGOperation:") ||
+        (action.startsWith(QLatin1String("CAG")) && action.endsWith(QLatin1String("ToGroup:"))))
+        return canApplyAreaOperationToGroup();
     if (action == QLatin1String("applyCAGOperation:") || action.startsWith(QLatin1String("CAG")))
         return canApplyAreaOperation();
     if (action == QLatin1String("convertSelectedTextFramesToVector:") ||

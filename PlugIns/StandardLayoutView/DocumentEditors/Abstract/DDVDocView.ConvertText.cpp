@@ -1,5 +1,6 @@
 #include "DDVDocView.h"
 
+#include "DocumentEditors/Abstract/DDVGroupFramesCmd.h"
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "EditModes/DDVTextEditMode/DDVTextEditMode.Private.h"
 
@@ -302,9 +303,8 @@ void DDVDocView::convertSelectedTextFramesToGroupedSingleVectorShapes(Object *)
         docView ? std::dynamic_pointer_cast<KPLDoc>(docView->documentModel()) : nullptr;
     const auto document =
         model ? std::dynamic_pointer_cast<VRNDocument>(model->baseDocument()) : nullptr;
-    const auto undo = document ? document->undoManager() : nullptr;
     const auto groupType = model ? model->contentTypeForKey(KPLGroupContentType) : nullptr;
-    if (!undo || !groupType)
+    if (!document || !groupType)
         return;
     const QString name = convertTextString("DDVCTMConvertTextToSingleVectorShapes");
     for (const auto &view : descriptor->selectedFrameViews()) {
@@ -316,8 +316,12 @@ void DDVDocView::convertSelectedTextFramesToGroupedSingleVectorShapes(Object *)
         if (glyphs.isEmpty())
             continue; // nothing drawn: the text frame stays
         QList<std::shared_ptr<KPLShapeRepresentation>> added;
-        // One sequence per text frame: the glyph frames and the text
-        // frame's removal stand or fall together (no stray glyph frames).
+        // One sequence per text frame, one undo step: the glyph frames, the
+        // text frame's removal and the grouping stand or fall together (no
+        // stray glyph frames). The grouping is a command of the sequence:
+        // registered on the undo manager by itself it would be taken back
+        // after the sequence, when the frames the sequence removes again
+        // still sit in the group, and they would stay behind.
         Error error;
         const bool done = VRNAppKit::processCommandSequenceWithBlock(
             [&](const VRNCommandSequencePtr &sequence, Error *e) {
@@ -339,15 +343,19 @@ void DDVDocView::convertSelectedTextFramesToGroupedSingleVectorShapes(Object *)
                         return false;
                     added.append(frame);
                 }
-                return VRNRemoveSubRepresentationCmd::processRemovalOf(candidate->frame, true, e);
+                if (added.isEmpty())
+                    return true;
+                if (!VRNRemoveSubRepresentationCmd::processRemovalOf(candidate->frame, true, e))
+                    return false;
+                if (added.size() < 2)
+                    return true; // one glyph: no group around it
+                auto group = VRNAppKit::createCommand<DDVGroupFramesCmd>();
+                group->setTarget(document);
+                return group->prepareWithContent(candidate->container->content(), added, groupType,
+                                                 model, e) &&
+                       VRNAppKit::processCommand(group, e);
             },
             &error);
-        // Grouped once the sequence stands, so that undo takes the group
-        // apart before the sequence removes the glyph frames.
-        if (done && !added.isEmpty())
-            KPLContentRepresentationControllerUndoables::groupSubRepresentations(
-                *undo, document.get(), candidate->container, added, groupType,
-                KPLFrameRepresentation::staticClass(), 0, model);
         if (!done) {
             if (!error.isNull())
                 presentError(error);

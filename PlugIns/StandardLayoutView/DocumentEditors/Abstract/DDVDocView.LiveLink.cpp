@@ -8,6 +8,8 @@
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 
+#include "AppKit/GUIRegistry/VRNGUIContextMenu/VRNGUIContextMenu.h"
+
 #include "Documents/Document.h"
 #include "Interface/Menu.h"
 #include "LiveLink/LiveLink.h"
@@ -71,6 +73,10 @@ bool DDVDocView::canPerformLinkBackEditingWithProposedMenuItem(MenuItem *item)
 
 bool DDVDocView::validateLinkBackEditRequest(const UserInterfaceItem &item)
 {
+    // The context menu's entry shows exactly while a selected frame is
+    // live-linked (the entry keeps its own title).
+    if (dynamic_cast<const VRNGUIContextMenuElement *>(&item))
+        return canPerformLinkBackEditingWithProposedMenuItem(nullptr);
     auto *menuItem = dynamic_cast<const MenuItem *>(&item);
     if (!menuItem)
         return false;

@@ -30,12 +30,13 @@ const QString DDVGeometryInspectorPaneVScaleBox = QStringLiteral("DDVGeometryIns
 PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     c.setVersion(1);
     c.addAction(QStringLiteral("linkBackEditRequest:"), &DDVDocView::linkBackEditRequest);
-    c.addAction(QStringLiteral("editShapeParameters:"), &DDVDocView::editShapeParameters);
     DDVDocView::registerViewDefaults();
     DDVDocView::addArrangementActions(c);
     DDVDocView::addAreaOperationActions(c);
     DDVDocView::addDuplicationActions(c);
     DDVDocView::addConvertTextActions(c);
+    DDVDocView::addShapeEditingActions(c);
+    DDVDocView::addPanelActions(c);
 })
 
 void DDVDocView::registerViewDefaults()

@@ -81,11 +81,60 @@ class DDVDocView : public VRNSorvinaDocumentView,
     // Whether the tool may be used in a layout document view.
     bool validateEditMode(VRNEditMode &mode) override;
 
-    // Shape editing (DDVDocView.ShapeEditing.cpp): the shape parameter
-    // panel for the selected frames' parametric outlines.
+    // ---- Shape editing (DDVDocView.ShapeEditing.cpp)
+    static void addShapeEditingActions(platform::Class &c);
+    // The shape parameter panel for the selected frames' parametric
+    // outlines; a beep when the last selected frame has no valid outline.
     void editShapeParameters(platform::Object *sender);
     // Whether the creator of the selected outlines offers a parameter editor.
     bool canEditShapeParameters() const;
+    // Some selected outline is valid and made by a shape creator.
+    bool canConvertShapeToEditablePath() const;
+    // Every valid selected outline becomes a plain path (one undo step).
+    void convertShapeToEditablePath(platform::Object *sender);
+    // Two selected path points: both on one path, or one on each of two.
+    bool canConnectVectorPath() const;
+    void connectVectorPath(platform::Object *sender);
+    // Some selected valid plain-path outline is closed (open), is open
+    // (close), or exists at all (reverse). Each action hands every valid
+    // selected outline to its command, one undo step.
+    bool canOpenVectorPath() const;
+    bool canCloseVectorPath() const;
+    bool canReverseVectorPath() const;
+    void openVectorPath(platform::Object *sender);
+    void closeVectorPath(platform::Object *sender);
+    void reverseVectorPath(platform::Object *sender);
+
+    // ---- Panels and media (DDVDocView.Panels.cpp)
+    static void addPanelActions(platform::Class &c);
+    // Text checking requests go to the active edit mode (the text edit
+    // mode); without one that takes them nothing happens.
+    void checkTextInDocument(platform::Object *sender);
+    void checkTextInSelection(platform::Object *sender);
+    // The text substitution switches, kept in the user defaults that the
+    // text edit mode applies to its text views.
+    void setAutomaticQuoteSubstitutionEnabled(bool enabled);
+    bool isAutomaticQuoteSubstitutionEnabled() const;
+    void setAutomaticLinkDetectionEnabled(bool enabled);
+    bool isAutomaticLinkDetectionEnabled() const;
+    void setAutomaticDashSubstitutionEnabled(bool enabled);
+    bool isAutomaticDashSubstitutionEnabled() const;
+    void setAutomaticTextReplacementEnabled(bool enabled);
+    bool isAutomaticTextReplacementEnabled() const;
+    // The colour panel's choice: the active edit mode takes it first (the
+    // text edit mode colours the selected text); otherwise it goes to the
+    // selected frames (DDVColorDestination 0) or nowhere. Ignored while the
+    // panel only shows a colour.
+    void changeColor(platform::Object *sender);
+    // The sender's colour on every selected frame: fill, outline or shadow
+    // by DDVColorDestinationHint; a transparent outline or shadow colour
+    // switches that part off. Each change is an undoable property command.
+    void changeShapeColor(platform::Object *sender);
+    // Text is coloured through the text edit mode: nothing changes here.
+    void changeTextColor(platform::Object *sender);
+    // Shows the media inspector in the contextual inspector panels (opening
+    // one when there is none) with the sending frame's media selected.
+    void showMediaInfo(platform::Object *sender);
 
     // The active edit mode's input context, or null (the text edit mode
     // has one while text is edited).
@@ -186,6 +235,18 @@ class DDVDocView : public VRNSorvinaDocumentView,
     void orderSelectedItemsStepwiseToFront(platform::Object *sender);
     void orderSelectedItemsStepwiseToBack(platform::Object *sender);
     void orderSelectedItemsToBack(platform::Object *sender);
+    // Adjust rules (1-8): the same answer for every rule, true when some
+    // selected frame shows a non-empty, valid content whose handler adjusts
+    // and knows its original size.
+    bool canApplyAdjustRule(unsigned rule) const;
+    // The sender's tag as the rule, on all selected frames, one undo step.
+    void applyAdjustRule(platform::Object *sender);
+    // Opening selected frames for content editing and closing them again
+    // (view state only, no undo step).
+    bool canOpenSelectedFrames() const;
+    bool canCloseSelectedFrames() const;
+    void openFrameRepresentations(platform::Object *sender);
+    void closeFrameRepresentations(platform::Object *sender);
     // Grouping within a group's content (frames of one container).
     bool canGroupSelectedItems() const;
     bool canUngroupSelectedItems() const;
@@ -218,6 +279,18 @@ class DDVDocView : public VRNSorvinaDocumentView,
     void CAGExclusiveOrShapes(platform::Object *sender);
     // The localized name of the operation, or an empty string.
     static QString actionNameForAreaOperation(int operation);
+    // Two or more frames of one container, one of them without content.
+    bool canApplyAreaOperationToGroup() const;
+    // The frames are grouped; the group's visible, clipping outline is the
+    // operation's result and the members' own outlines are hidden; one
+    // undo step named after the operation.
+    void groupSelectedFramesWithAreaOperation(int operation);
+    void groupFramesWithCAGOperation(platform::Object *sender);
+    void CAGCombineShapesToGroup(platform::Object *sender);
+    void CAGJoinShapesToGroup(platform::Object *sender);
+    void CAGSubtractShapesToGroup(platform::Object *sender);
+    void CAGIntersectShapesToGroup(platform::Object *sender);
+    void CAGExclusiveOrShapesToGroup(platform::Object *sender);
 
     // ---- Aliases and duplicates (DDVDocView.Duplication.cpp)
     // Grab point operations: 0x1 / 0x2 move, 0x10 rotate, 0x8000 alias,

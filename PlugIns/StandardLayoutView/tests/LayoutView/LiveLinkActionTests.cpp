@@ -17,6 +17,7 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
+#include "AppKit/GUIRegistry/VRNGUIContextMenu/VRNGUIContextMenu.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 
 #include "Foundation/TypeIdentifier.h"
@@ -104,11 +105,17 @@ TEST(LayoutViewLiveLink, TwoFramesOfOneLinkedPictureAreEditedOnceInThePartner)
     MenuItem item(QStringLiteral("Edit"), QStringLiteral("linkBackEditRequest:"));
     EXPECT_FALSE(view->validateUserInterfaceItem(item));
     EXPECT_EQ(item.title(), LiveLink::editNothingMenuTitle());
+    // The context menu's entry follows the same answer.
+    const auto entry = VRNGUIContextMenuElement::contextMenuElementWithIdentifier(
+        QStringLiteral("DDVCTMLinkBackEdit"));
+    entry->setAction(QStringLiteral("linkBackEditRequest:"));
+    EXPECT_FALSE(view->validateUserInterfaceItem(*entry));
 
     // Both frames selected: one content, one request under the document's name.
     selectFrames(*shown, frames, true);
     EXPECT_TRUE(view->validateUserInterfaceItem(item));
     EXPECT_EQ(item.title(), QStringLiteral("Edit in Charts"));
+    EXPECT_TRUE(view->validateUserInterfaceItem(*entry));
     ASSERT_TRUE(view->tryToPerform(QStringLiteral("linkBackEditRequest:"), nullptr));
     const QString request = partner.waitForLine(QStringLiteral("edit "));
     EXPECT_EQ(request.section(QLatin1Char(' '), 2), shown->document->displayName());

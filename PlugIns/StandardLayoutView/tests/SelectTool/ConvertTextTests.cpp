@@ -8,6 +8,7 @@
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
@@ -15,10 +16,13 @@
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
 #include "Foundation/UndoManager.h"
+#include "Graphics/CairoContext.h"
 #include "Interface/Menu.h"
 #include "TestSupport.h"
 #include "Text/AttributedString.h"
 #include "Text/Font.h"
+#include "Text/LayoutManager.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 
 #include <QApplication>
 #include <QImage>
@@ -31,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace platform;
 using namespace selecttooltests;
@@ -104,6 +109,64 @@ double convertTextIoU(const QImage &a, const QImage &b)
     return either ? double(both) / double(either) : 0;
 }
 
+// The text column inside the frame's view tree.
+std::shared_ptr<KPLTextContainerView> convertTextColumnOf(const KPXAbstractViewPtr &view)
+{
+    if (!view)
+        return nullptr;
+    if (auto column = std::dynamic_pointer_cast<KPLTextContainerView>(view))
+        return column;
+    for (const auto &sub : view->subviews())
+        if (auto column = convertTextColumnOf(sub))
+            return column;
+    return nullptr;
+}
+
+// Pixels of a document area at `scale` pixels per point, top row first.
+struct ConvertTextRaster
+{
+    platform::Point origin; // the document point at the image's top left
+    double scale = 16;
+    int width = 0, height = 0;
+    QImage blank() const
+    {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    }
+};
+
+// The column's text drawn by the text layout itself (its shaping and
+// kerning) into the raster's document area.
+QImage convertTextRenderedLine(KPLTextContainerView &column, const ConvertTextRaster &raster)
+{
+    QImage image = raster.blank();
+    LayoutManager *manager = column.textLayoutManager();
+    if (!manager || manager->textContainers().empty())
+        return image;
+    TextContainer *container = manager->textContainers().front().get();
+    // Container coordinates to the document: by the column's origin, then
+    // the column's placement (a plain translation for an upright frame).
+    AffineTransform toDoc =
+        AffineTransform::translation(column.pathBounds().origin.x, column.pathBounds().origin.y);
+    toDoc.append(column.toDocTransform());
+    const Point corner = toDoc.transformPoint(Point(0, 0));
+    const Point xAxis = toDoc.transformPoint(Point(1, 0)) - corner;
+    const Point yAxis = toDoc.transformPoint(Point(0, 1)) - corner;
+    if (std::abs(xAxis.x - 1) > 1e-9 || std::abs(xAxis.y) > 1e-9 || std::abs(yAxis.x) > 1e-9 ||
+        std::abs(yAxis.y - 1) > 1e-9)
+        return image; // the comparison then fails: only upright frames are drawn here
+    // The context has y up from the bottom row; the container's top left
+    // goes where its document point falls.
+    CairoContext context(image, raster.scale, false);
+    GraphicsContextScope scope(context);
+    const Point origin(corner.x - raster.origin.x,
+                       raster.height / raster.scale - (corner.y - raster.origin.y));
+    manager->drawGlyphsForGlyphRange(manager->glyphRangeForTextContainer(container), origin,
+                                     context);
+    return image;
+}
+
 // Clicks the dialog's button of the title once the modal dialog shows.
 void convertTextClickWhenShown(const QString &title, bool *clicked)
 {
@@ -154,6 +217,16 @@ TEST(ConvertTextToOutlines, GroupedGlyphsMatchTheRenderedText)
     click(*window, c);
     ASSERT_EQ(selectedFrames(*window), QList<KPLRepresentationPtr>({text}));
     const auto before = convertTextLayerFrames(*window, c);
+    // The line as the text layout draws it (its shaping, its kerning), over
+    // the text frame's area with some margin.
+    const auto column = convertTextColumnOf(viewOfFrame(*window, text));
+    ASSERT_TRUE(column);
+    ConvertTextRaster raster;
+    raster.origin = c + Point(-154, -44);
+    raster.width = int(308 * raster.scale);
+    raster.height = int(88 * raster.scale);
+    const QImage line = convertTextRenderedLine(*column, raster);
+    ASSERT_FALSE(convertTextInk(line).isNull()) << "the line draws";
     auto probe =
         create<MenuItem>(QStringLiteral("probe"),
                          QStringLiteral("convertSelectedTextFramesToGroupedSingleVectorShapes:"));
@@ -225,10 +298,36 @@ TEST(ConvertTextToOutlines, GroupedGlyphsMatchTheRenderedText)
     }
     window->screenshot(QStringLiteral("convert-text-grouped.png"));
 
-    while (undo->canUndo())
-        undo->undo();
+    // All glyph shapes together, in place, against the whole line as the
+    // text layout drew it.
+    QImage united = raster.blank();
+    {
+        QPainter painter(&united);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(raster.scale, raster.scale);
+        painter.translate(-raster.origin.x, -raster.origin.y);
+        for (const auto &outline : outlines)
+            painter.fillPath(outline.second, Qt::black);
+    }
+    united.save(testsupport::screenshotPath(QStringLiteral("convert-text-union.png")));
+    line.save(testsupport::screenshotPath(QStringLiteral("convert-text-line.png")));
+    const double lineIoU = convertTextIoU(united, line);
+    std::printf("union of the outlines against the rendered line: IoU %.4f\n", lineIoU);
+    EXPECT_GT(lineIoU, 0.98);
+
+    // One undo step takes all of it back: no glyph frame, no group stays.
+    EXPECT_EQ(undo->undoCount(), 1);
+    undo->undo();
     testsupport::spinEventLoop(100);
     const auto undone = convertTextLayerFrames(*window, c);
     EXPECT_TRUE(undone == before) << "undo restores the text frame: " << undone.size()
                                   << " frames for " << before.size();
+    // Redo and undo again go the same way.
+    undo->redo();
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(convertTextLayerFrames(*window, c).size(), before.size());
+    EXPECT_FALSE(convertTextLayerFrames(*window, c).contains(text));
+    undo->undo();
+    testsupport::spinEventLoop(50);
+    EXPECT_TRUE(convertTextLayerFrames(*window, c) == before);
 }
