@@ -5,6 +5,7 @@
 #include "Interface/Event.h"
 #include "Interface/ImageView.h"
 #include "Interface/ItemViewGeometry.h"
+#include "Interface/Menu.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/TextField.h"
 #include "Interface/View.h"
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
@@ -796,6 +798,19 @@ QWidget *TableView::makeWidget(QWidget *parent)
         m_clickedRow = index.isValid() ? index.row() : -1;
         userChangedValue(qlonglong(selectedRow()), true);
     });
+    // A right click shows the table's menu; its actions learn the row
+    // under the click (-1 outside the rows), which keeps the selection.
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(table, &QWidget::customContextMenuRequested, table,
+                     [this, table](const QPoint &at) {
+                         const std::shared_ptr<Menu> shown = menu();
+                         if (!shown || !shown->qMenu())
+                             return;
+                         const QModelIndex index = table->indexAt(at);
+                         m_clickedRow = index.isValid() ? index.row() : -1;
+                         shown->update(true);
+                         shown->qMenu()->popup(table->viewport()->mapToGlobal(at));
+                     });
     QObject::connect(table, &QAbstractItemView::doubleClicked, table,
                      [this](const QModelIndex &index) {
                          m_clickedRow = index.isValid() ? index.row() : -1;
