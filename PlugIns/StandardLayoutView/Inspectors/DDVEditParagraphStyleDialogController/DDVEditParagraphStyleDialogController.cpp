@@ -30,9 +30,11 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace platform;
 
@@ -46,6 +48,25 @@ PLATFORM_DEFINE_CLASS(DDVEditParagraphStyleDialogController, [](Class &c) {
     c.addAction(QStringLiteral("clearTabValues:"), &Self::clearTabValues);
     c.addAction(QStringLiteral("addNewTab:"), &Self::addNewTab);
     c.addAction(QStringLiteral("removeTabStop:"), &Self::removeTabStop);
+    // The controls by name, for scripting and the tests that work them.
+    const auto control = [&c](const QString &key, std::function<ObjectPtr(const Self &)> get) {
+        PropertyAccessor accessor;
+        accessor.get = [get](const Object &object) {
+            return toVariant(get(static_cast<const Self &>(object)));
+        };
+        c.addProperty(key, std::move(accessor));
+    };
+    control(QStringLiteral("styleNameTextField"),
+            [](const Self &d) { return d.styleNameTextField(); });
+    control(QStringLiteral("alignmentControl"), [](const Self &d) { return d.alignmentControl(); });
+    control(QStringLiteral("firstLineIndentTextField"),
+            [](const Self &d) { return d.indentField(0); });
+    control(QStringLiteral("leftIndentTextField"), [](const Self &d) { return d.indentField(1); });
+    control(QStringLiteral("rightIndentTextField"), [](const Self &d) { return d.indentField(2); });
+    control(QStringLiteral("tabStopsTableView"),
+            [](const Self &d) { return d.tabStopsTableView(); });
+    control(QStringLiteral("okButton"), [](const Self &d) { return d.okButton(); });
+    control(QStringLiteral("cancelButton"), [](const Self &d) { return d.cancelButton(); });
 })
 
 namespace {
@@ -243,6 +264,9 @@ void DDVEditParagraphStyleDialogController::loadWindow()
 void DDVEditParagraphStyleDialogController::windowDidLoad()
 {
     WindowController::windowDidLoad();
+    // Setting the window made in loadWindow reports it loaded as well.
+    if (m_arrayController)
+        return;
     m_arrayController = create<QORArrayController>();
     m_arrayController->setSelectsAll(true);
     m_binder = create<QORBinder>();
@@ -399,7 +423,8 @@ void DDVEditParagraphStyleDialogController::replaceTabStops(const QList<TextTab>
 {
     if (m_viewModels.size() != 1)
         return;
-    m_viewModels.first()->setTabStops(tabs);
+    if (tabs != tabStops())
+        m_viewModels.first()->setTabStops(tabs);
     m_tabTable->reloadData();
     // The edited tab stop stays selected wherever the style sorted it.
     IndexSet rows;
@@ -526,5 +551,14 @@ void DDVEditParagraphStyleDialogController::setObjectValue(TableView &, const QV
         return;
     tabs.removeAt(row);
     tabs.insert(row, edited);
-    replaceTabStops(tabs, &edited);
+    // The table is still closing its editor: it shows the sorted list once
+    // the edit has ended.
+    if (m_viewModels.size() == 1)
+        m_viewModels.first()->setTabStops(tabs);
+    const std::weak_ptr<Object> weak = shared_from_this();
+    QTimer::singleShot(0, [weak, edited] {
+        if (const auto dialog =
+                std::static_pointer_cast<DDVEditParagraphStyleDialogController>(weak.lock()))
+            dialog->replaceTabStops(dialog->tabStops(), &edited);
+    });
 }

@@ -51,6 +51,8 @@ public:
         const std::shared_ptr<KPLDoc> &documentModel);
 
     void closeDialog(platform::Object *sender);
+    std::shared_ptr<platform::Button> okButton() const { return m_okButton; }
+    std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }
     void takeName(platform::Object *sender);
     void takeAlignment(platform::Object *sender);
     void clearIndentsAndSpacingValues(platform::Object *sender);

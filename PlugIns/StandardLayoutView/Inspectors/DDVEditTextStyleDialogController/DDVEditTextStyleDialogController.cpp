@@ -32,6 +32,8 @@
 #include "Text/TextStorage.h"
 #include "Text/TextView.h"
 
+#include <functional>
+
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(DDVEditTextStyleDialogController, [](Class &c) {
@@ -41,6 +43,22 @@ PLATFORM_DEFINE_CLASS(DDVEditTextStyleDialogController, [](Class &c) {
     c.addAction(QStringLiteral("takeFamily:"), &Self::takeFamily);
     c.addAction(QStringLiteral("takeFace:"), &Self::takeFace);
     c.addAction(QStringLiteral("takeColor:"), &Self::takeColor);
+    // The controls by name, for scripting and the tests that work them.
+    const auto control = [&c](const QString &key, std::function<ObjectPtr(const Self &)> get) {
+        PropertyAccessor accessor;
+        accessor.get = [get](const Object &object) {
+            return toVariant(get(static_cast<const Self &>(object)));
+        };
+        c.addProperty(key, std::move(accessor));
+    };
+    control(QStringLiteral("styleNameTextField"),
+            [](const Self &d) { return d.styleNameTextField(); });
+    control(QStringLiteral("familyPopup"), [](const Self &d) { return d.familyPopup(); });
+    control(QStringLiteral("facePopup"), [](const Self &d) { return d.facePopup(); });
+    control(QStringLiteral("sizeField"), [](const Self &d) { return d.sizeField(); });
+    control(QStringLiteral("fontColorPopup"), [](const Self &d) { return d.fontColorPopup(); });
+    control(QStringLiteral("okButton"), [](const Self &d) { return d.okButton(); });
+    control(QStringLiteral("cancelButton"), [](const Self &d) { return d.cancelButton(); });
 })
 
 namespace {
@@ -162,6 +180,9 @@ void DDVEditTextStyleDialogController::loadWindow()
 void DDVEditTextStyleDialogController::windowDidLoad()
 {
     WindowController::windowDidLoad();
+    // Setting the window made in loadWindow reports it loaded as well.
+    if (m_arrayController)
+        return;
     if (textStylePreviewString().isEmpty())
         textStylePreviewString() = textStyleDialogString(
             "DDVTextStyleInspectorFontPreviewText", "The quick brown fox jumps over the lazy dog");

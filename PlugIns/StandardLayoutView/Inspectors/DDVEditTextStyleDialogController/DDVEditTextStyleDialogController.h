@@ -44,6 +44,8 @@ public:
                                  const std::shared_ptr<KPLDoc> &documentModel);
     // OK (tag 1) and Cancel (tag 0).
     void closeDialog(platform::Object *sender);
+    std::shared_ptr<platform::Button> okButton() const { return m_okButton; }
+    std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }
     void takeName(platform::Object *sender);
     void takeFamily(platform::Object *sender);
     void takeFace(platform::Object *sender);

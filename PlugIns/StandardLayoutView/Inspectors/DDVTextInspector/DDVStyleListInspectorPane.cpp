@@ -518,6 +518,10 @@ bool DDVStyleListInspectorPane::addStyle(const std::shared_ptr<KPLGenericStyle> 
     if (!manager || !style)
         return false;
     const auto document = inspectedDocument();
+    // The new style and its use in the selected text are one undo step.
+    const auto undo = undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
     const bool added = VRNAppKit::createAndProcessCommandOfClass(
         VRNAddStyleCmd::staticClass(),
         [&](const VRNCommandPtr &command, Error *e) {
@@ -527,13 +531,16 @@ bool DDVStyleListInspectorPane::addStyle(const std::shared_ptr<KPLGenericStyle> 
                 manager, style, index, e);
         },
         error);
-    if (!added)
-        return false;
-    if (const auto undo = undoManager())
-        undo->setActionName(text(strings().added));
-    selectStyle(style);
-    applyStyleToSelection(style);
-    return true;
+    if (added) {
+        selectStyle(style);
+        applyStyleToSelection(style);
+    }
+    if (undo) {
+        if (added)
+            undo->setActionName(text(strings().added));
+        undo->endUndoGrouping();
+    }
+    return added;
 }
 
 void DDVStyleListInspectorPane::newStyle(Object *)

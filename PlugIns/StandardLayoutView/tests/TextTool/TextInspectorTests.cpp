@@ -20,13 +20,16 @@
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 
+#include "Documents/WindowController.h"
 #include "FieldTyping.h"
 #include "Foundation/UndoManager.h"
+#include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/SegmentedControl.h"
 #include "Interface/TableView.h"
 #include "Interface/TextField.h"
+#include "Interface/Window.h"
 #include "Runtime/Error.h"
 #include "TestSupport.h"
 #include "Text/Font.h"
@@ -448,15 +451,36 @@ void clickStyleListButton(const VRNInspectorPaneControllerPtr &pane, const QStri
     ADD_FAILURE() << "no button " << title.toStdString();
 }
 
+// The modal style dialog on screen, its controls by name.
+struct ShownStyleDialog
+{
+    ObjectPtr controller;
+    WindowPtr window;
+
+    static ShownStyleDialog current()
+    {
+        ShownStyleDialog shown;
+        shown.window = Application::sharedApplication()->modalWindow();
+        if (shown.window)
+            shown.controller = shown.window->windowController();
+        return shown;
+    }
+    template <typename T = Control> std::shared_ptr<T> control(const char *name) const
+    {
+        return std::dynamic_pointer_cast<T>(
+            objectFromVariant(controller->valueForKey(QString::fromLatin1(name))));
+    }
+};
+
 // Works the modal dialog once it is up, saves a screenshot of it, then
-// clicks the button with the title.
-void answerStyleDialog(const QString &button, bool *seen, const QString &screenshot,
-                       const std::function<void(QWidget *)> &work)
+// clicks OK (or Cancel).
+void answerStyleDialog(bool ok, bool *seen, const QString &screenshot,
+                       const std::function<void(const ShownStyleDialog &)> &work)
 {
     auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, button, seen, screenshot, work] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible())
+    QObject::connect(poll, &QTimer::timeout, [poll, ok, seen, screenshot, work] {
+        const ShownStyleDialog dialog = ShownStyleDialog::current();
+        if (!dialog.controller || !dialog.window->isVisible())
             return;
         poll->stop();
         poll->deleteLater();
@@ -464,31 +488,27 @@ void answerStyleDialog(const QString &button, bool *seen, const QString &screens
         testsupport::spinEventLoop(60);
         work(dialog);
         testsupport::spinEventLoop(60);
-        dialog->grab().save(testsupport::screenshotPath(screenshot));
-        for (QAbstractButton *push : dialog->findChildren<QAbstractButton *>())
-            if (push->text() == button) {
-                QTest::mouseClick(push, Qt::LeftButton);
-                return;
-            }
-        ADD_FAILURE() << "no button " << button.toStdString();
+        dialog.window->widget()->grab().save(testsupport::screenshotPath(screenshot));
+        const auto button = dialog.control(ok ? "okButton" : "cancelButton");
+        ASSERT_TRUE(button);
+        QWidget *widget = button->controlWidget();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     });
     poll->start(20);
 }
 
-// Types into the dialog's visible line edit at the index (in the order the
-// dialog made them) and leaves it with Tab.
-void typeIntoDialogField(QWidget *dialog, int index, const QString &typed)
+// Types into a field as the user does and leaves it with Tab.
+void typeIntoStyleDialogField(TextField &field, const QString &text)
 {
-    QList<QLineEdit *> edits;
-    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
-        if (edit->isVisible())
-            edits.append(edit);
-    ASSERT_GT(edits.size(), index);
-    QLineEdit *edit = edits.at(index);
-    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
-    edit->selectAll();
-    QTest::keyClicks(edit, typed);
-    QTest::keyClick(edit, Qt::Key_Tab);
+    QWidget *widget = field.controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    if (!field.currentEditor()) {
+        ASSERT_TRUE(field.selectText(nullptr));
+    }
+    QWidget *editor = field.currentEditor()->widget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Tab);
     testsupport::spinEventLoop(30);
 }
 
@@ -537,10 +557,11 @@ TEST(TextInspector, NewStylesGoBehindTheSelectedRowUnderAFreeNameAndApply)
         const qint64 before = kind.manager->countOfStyles();
 
         bool seen = false;
-        answerStyleDialog(QStringLiteral("Cancel"), &seen,
-                          QStringLiteral("style-new-cancel-%1.png").arg(kind.pane),
-                          [](QWidget *) {});
+        answerStyleDialog(false, &seen, QStringLiteral("style-new-cancel-%1.png").arg(kind.pane),
+                          [](const ShownStyleDialog &) {});
         clickStyleRow(table, 0);
+        // The click applied the style to the text: that is a step of its own.
+        shown->undo()->removeAllActions();
         clickStyleListButton(stylePane, QStringLiteral("+"));
         testsupport::spinUntil([&] { return seen; });
         testsupport::spinEventLoop(60);
@@ -550,9 +571,9 @@ TEST(TextInspector, NewStylesGoBehindTheSelectedRowUnderAFreeNameAndApply)
 
         for (int made = 1; made <= 2; ++made) {
             seen = false;
-            answerStyleDialog(QStringLiteral("OK"), &seen,
+            answerStyleDialog(true, &seen,
                               QStringLiteral("style-new-%1-%2.png").arg(kind.pane).arg(made),
-                              [](QWidget *) {});
+                              [](const ShownStyleDialog &) {});
             clickStyleRow(table, 0);
             clickStyleListButton(stylePane, QStringLiteral("+"));
             testsupport::spinUntil([&] { return seen; });
@@ -573,6 +594,10 @@ TEST(TextInspector, NewStylesGoBehindTheSelectedRowUnderAFreeNameAndApply)
             testsupport::screenshotPath(QStringLiteral("style-pane-%1.png").arg(kind.pane)));
         shown->undo()->undo();
         EXPECT_EQ(kind.manager->countOfStyles(), before + 1) << "one step each";
+        const auto back =
+            objectFromVariant<KPLGenericStyleRepresentation>(storage->attribute(kind.attribute, 1));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->style(), taken) << "the text has the style it had before again";
     }
 }
 
@@ -597,12 +622,13 @@ TEST(TextInspector, TheTextStyleDialogIsOneUndoStepAndCancelRestoresAll)
 
     bool seen = false;
     double whileOpen = 0;
-    answerStyleDialog(QStringLiteral("Cancel"), &seen, QStringLiteral("text-style-dialog.png"),
-                      [&](QWidget *dialog) {
-                          typeIntoDialogField(dialog, 0, QStringLiteral("Renamed"));
-                          typeIntoDialogField(dialog, 1, QStringLiteral("30"));
-                          whileOpen = style->fontPointSize();
-                      });
+    answerStyleDialog(
+        false, &seen, QStringLiteral("text-style-dialog.png"), [&](const ShownStyleDialog &dialog) {
+            typeIntoStyleDialogField(*dialog.control<TextField>("styleNameTextField"),
+                                     QStringLiteral("Renamed"));
+            typeIntoStyleDialogField(*dialog.control<TextField>("sizeField"), QStringLiteral("30"));
+            whileOpen = style->fontPointSize();
+        });
     doubleClickStyleRow(table, 0);
     testsupport::spinUntil([&] { return seen; });
     testsupport::spinEventLoop(100);
@@ -613,10 +639,12 @@ TEST(TextInspector, TheTextStyleDialogIsOneUndoStepAndCancelRestoresAll)
     EXPECT_FALSE(shown->undo()->canUndo()) << "Cancel leaves no undo step";
 
     seen = false;
-    answerStyleDialog(QStringLiteral("OK"), &seen, QStringLiteral("text-style-dialog-ok.png"),
-                      [&](QWidget *dialog) {
-                          typeIntoDialogField(dialog, 0, QStringLiteral("Renamed"));
-                          typeIntoDialogField(dialog, 1, QStringLiteral("30"));
+    answerStyleDialog(true, &seen, QStringLiteral("text-style-dialog-ok.png"),
+                      [&](const ShownStyleDialog &dialog) {
+                          typeIntoStyleDialogField(*dialog.control<TextField>("styleNameTextField"),
+                                                   QStringLiteral("Renamed"));
+                          typeIntoStyleDialogField(*dialog.control<TextField>("sizeField"),
+                                                   QStringLiteral("30"));
                       });
     doubleClickStyleRow(table, 0);
     testsupport::spinUntil([&] { return seen; });
@@ -653,43 +681,40 @@ TEST(TextInspector, TabStopsTypedInRulerUnitsAreStoredInPoints)
     const QList<TextTab> before = style->tabStops();
     shown->undo()->removeAllActions();
 
-    const auto addTabAt = [](QWidget *dialog, const QString &typed) {
-        for (QAbstractButton *push : dialog->findChildren<QAbstractButton *>())
-            if (push->text() == QStringLiteral("+")) {
-                QTest::mouseClick(push, Qt::LeftButton);
-                break;
-            }
-        testsupport::spinEventLoop(60);
-        // The new tab's position is open for typing.
-        QWidget *editor = QApplication::focusWidget();
-        ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
-        QTest::keyClicks(editor, typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        testsupport::spinEventLoop(60);
-    };
     bool seen = false;
     QList<TextTab> whileOpen;
-    answerStyleDialog(QStringLiteral("OK"), &seen, QStringLiteral("paragraph-style-dialog.png"),
-                      [&](QWidget *dialog) {
-                          addTabAt(dialog, QStringLiteral("2"));
+    answerStyleDialog(true, &seen, QStringLiteral("paragraph-style-dialog.png"),
+                      [&](const ShownStyleDialog &dialog) {
+                          for (QAbstractButton *push :
+                               dialog.window->widget()->findChildren<QAbstractButton *>())
+                              if (push->text() == QStringLiteral("+")) {
+                                  QTest::mouseClick(push, Qt::LeftButton);
+                                  break;
+                              }
+                          testsupport::spinEventLoop(60);
+                          // The new tab's position is open for typing.
+                          auto *position = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                          ASSERT_TRUE(position);
+                          QTest::keyClicks(position, QStringLiteral("2"));
+                          QTest::keyClick(position, Qt::Key_Return);
+                          testsupport::spinEventLoop(60);
                           whileOpen = style->tabStops();
-                          // The type column of the new tab: "Right".
-                          QTableView *tabs = nullptr;
-                          for (QTableView *view : dialog->findChildren<QTableView *>())
-                              if (view->model()->columnCount() == 2)
-                                  tabs = view;
-                          ASSERT_TRUE(tabs);
-                          const int row = tabs->currentIndex().row();
-                          ASSERT_GE(row, 0);
-                          const QModelIndex type = tabs->model()->index(row, 1);
+                          // The type column of the tab, which stays selected where the
+                          // list sorted it: "Right".
+                          const auto table = dialog.control<TableView>("tabStopsTableView");
+                          ASSERT_TRUE(table);
+                          auto *tabs = qobject_cast<QTableView *>(table->controlWidget());
+                          const QModelIndexList chosen = tabs->selectionModel()->selectedRows();
+                          ASSERT_EQ(chosen.size(), 1);
+                          const QModelIndex type = tabs->model()->index(chosen.first().row(), 1);
                           tabs->setCurrentIndex(type);
                           tabs->edit(type);
                           testsupport::spinEventLoop(30);
-                          QWidget *editor = QApplication::focusWidget();
-                          ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
-                          qobject_cast<QLineEdit *>(editor)->selectAll();
-                          QTest::keyClicks(editor, QStringLiteral("Right"));
-                          QTest::keyClick(editor, Qt::Key_Return);
+                          auto *typeEditor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                          ASSERT_TRUE(typeEditor);
+                          typeEditor->selectAll();
+                          QTest::keyClicks(typeEditor, QStringLiteral("Right"));
+                          QTest::keyClick(typeEditor, Qt::Key_Return);
                           testsupport::spinEventLoop(60);
                       });
     doubleClickStyleRow(table, 0);
