@@ -240,22 +240,28 @@ void DDVColorStyleInspectorPane::loadView()
     m_editButton->setTarget(self());
     m_editButton->setAction(QStringLiteral("editColor:"));
     view->addSubview(m_editButton);
+    // Texts of the list's commands: the fallback for a key the table lacks.
+    const auto listLabel = [](const char *key, const char *fallback) {
+        const QString name = QString::fromLatin1(key);
+        const QString text = ddvInspectorString(name);
+        return text.isEmpty() || text == name ? QString::fromUtf8(fallback) : text;
+    };
     m_newGradationButton = create<Button>(
-        at(8, 296, 120, 26), label("DDVColorInspectorCTNewGradationColor", "New Gradation"));
+        at(8, 296, 120, 26), listLabel("DDVColorInspectorCTNewGradationColor", "New Gradation"));
     m_newGradationButton->setTarget(self());
     m_newGradationButton->setAction(QStringLiteral("newGradationColor:"));
     view->addSubview(m_newGradationButton);
-    m_removeButton =
-        create<Button>(at(136, 296, 120, 26), label("DDVColorInspectorCTRemoveColor", "Remove"));
+    m_removeButton = create<Button>(at(136, 296, 120, 26),
+                                    listLabel("DDVColorInspectorCTRemoveColor", "Remove"));
     m_removeButton->setTarget(self());
     m_removeButton->setAction(QStringLiteral("removeColor:"));
     view->addSubview(m_removeButton);
     m_table->setDoubleAction(QStringLiteral("handleTableViewDoubleClick:"));
 
     // Every command of the list in the table's menu.
-    m_menu = create<Menu>(label("DDVColorInspectorTitle", "Colours"));
+    m_menu = create<Menu>(listLabel("DDVColorInspectorTitle", "Colours"));
     const auto addItem = [&](const char *key, const char *fallback, const char *action) {
-        auto item = create<MenuItem>(label(key, fallback), QString::fromLatin1(action));
+        auto item = create<MenuItem>(listLabel(key, fallback), QString::fromLatin1(action));
         item->setTarget(self());
         m_menu->addItem(item);
     };

@@ -167,6 +167,7 @@ void DDVEditParagraphStyleDialogController::loadWindow()
     const auto self = shared_from_this();
     const auto label = [&](const char *key, const char *fallback, const Rect &frame) {
         auto field = ddveditor::label(frame, key, fallback);
+        field->setStringValue(paragraphDialogString(key, fallback));
         content.addSubview(field);
         return field;
     };

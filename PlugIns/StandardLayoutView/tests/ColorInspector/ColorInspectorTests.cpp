@@ -60,6 +60,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace platform;
 
@@ -681,6 +682,22 @@ void chooseFromColorRowMenu(const ColorInspectorWindow &shown, int row, const QS
     EXPECT_TRUE(chosen) << entry.toStdString();
 }
 
+// Works the colour or gradation dialog once it is up.
+void whenColorDialogShows(const std::function<void(const ShownColorDialog &)> &work)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, work] {
+        const auto dialog = ShownColorDialog::current();
+        if (!dialog.controller || !dialog.window->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        testsupport::spinEventLoop(60);
+        work(dialog);
+    });
+    poll->start(20);
+}
+
 void clickColorPaneButton(const ColorInspectorWindow &shown, const char *name)
 {
     const auto button = std::dynamic_pointer_cast<Control>(
@@ -793,9 +810,7 @@ TEST(ColorInspector, TheGradationDialogEditsStopsAsOneStepAndCancelRestores)
     // Adds a stop at a quarter of the strip and turns the first stop's
     // colour into the named mode.
     const auto workStrip = [&](bool ok, qint64 *whileOpen) {
-        QTimer::singleShot(100, [&, ok, whileOpen] {
-            const auto dialog = ShownColorDialog::current();
-            ASSERT_TRUE(dialog.controller);
+        whenColorDialogShows([&, ok, whileOpen](const ShownColorDialog &dialog) {
             const auto strip = dialog.control<View>(QStringLiteral("editGradationColorView"));
             ASSERT_TRUE(strip);
             auto *gradationStrip = dynamic_cast<VRNGradationColorView *>(strip.get());
@@ -840,9 +855,8 @@ TEST(ColorInspector, TheGradationDialogEditsStopsAsOneStepAndCancelRestores)
     // A new gradation copies the chosen one and goes behind it.
     shown->clickRow(shown->rowNamed(QStringLiteral("Dusk")));
     const qsizetype count = manager->countOfStyles();
-    QTimer::singleShot(100, [&] {
-        const auto dialog = ShownColorDialog::current();
-        ASSERT_TRUE(dialog.controller);
+    whenColorDialogShows([](const ShownColorDialog &dialog) {
+        dialog.screenshot("gradation-dialog-new.png");
         clickDialogButton(*dialog.control(QStringLiteral("okButton")));
     });
     clickColorPaneButton(*shown, "newGradationButton");
