@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -737,4 +738,91 @@ TEST(TextInspector, TabStopsTypedInRulerUnitsAreStoredInPoints)
     EXPECT_EQ(style->tabStops(), before);
     EXPECT_FALSE(shown->undo()->canUndo()) << "one dialog, one step";
     center->setMeasurementUnitType(VRNUnitPointType, VRNAppTextRulerUnit);
+}
+
+// "Create from Selection" in the style list's menu makes a style of the
+// attributes at the start of the selection, set up in the dialog, adds it
+// behind the chosen row and applies it; Cancel adds nothing.
+TEST(TextInspector, AStyleFromTheSelectionTakesItsAttributesAndCancelAddsNothing)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    TextPane &pane = *shown->pane;
+    const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two"), 1, 0.5);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    storage->addAttribute(FontAttributeName, QVariant::fromValue(fontNamed("DejaVuSerif-Bold", 20)),
+                          Range(4, 3));
+    editedView(pane)->setSelectedRange(Range(4, 3));
+    shown->settle();
+    const auto manager = pane.shown->document->model()->textStyleManager();
+    const auto stylePane = styleListPaneAt(*shown, 1);
+    ASSERT_TRUE(stylePane);
+    const auto table = styleListTableOf(stylePane);
+    ASSERT_TRUE(table);
+    const qint64 before = manager->countOfStyles();
+
+    // Right-clicks the first row and picks the entry of the table's menu.
+    const auto fromMenu = [&](const QString &entry) {
+        auto *grid = styleListQtTable(table);
+        // The pane lies below the character pane: the panel grows to show it.
+        const Rect frame = shown->panel->window()->frame();
+        shown->panel->window()->setFrame(Rect(frame.minX(), 20, frame.width(), 900));
+        testsupport::spinEventLoop(100);
+        QWidget *top = shown->panel->window()->widget();
+        const QPoint at = grid->viewport()->mapTo(top, styleListRowCenter(table, 0));
+        bool chosen = false;
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, entry, &chosen] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            for (QAction *action : menu->actions())
+                if (action->text() == entry && action->isEnabled()) {
+                    chosen = true;
+                    QTest::mouseClick(menu, Qt::LeftButton, {},
+                                      menu->actionGeometry(action).center());
+                    return;
+                }
+            menu->close();
+        });
+        poll->start(20);
+        QTest::mouseMove(top->windowHandle(), at);
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, at);
+        testsupport::spinUntil([&] { return chosen; }, 4000);
+        testsupport::spinEventLoop(100);
+        return chosen;
+    };
+
+    bool seen = false;
+    answerStyleDialog(false, &seen, QStringLiteral("style-from-selection-cancel.png"),
+                      [](const ShownStyleDialog &) {});
+    ASSERT_TRUE(fromMenu(QStringLiteral("Create from Selection")));
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(60);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(manager->countOfStyles(), before) << "Cancel adds nothing";
+
+    seen = false;
+    answerStyleDialog(true, &seen, QStringLiteral("style-from-selection.png"),
+                      [](const ShownStyleDialog &dialog) {
+                          const auto family = dialog.control<PopUpButton>("familyPopup");
+                          ASSERT_TRUE(family);
+                          EXPECT_EQ(family->titleOfSelectedItem(), QStringLiteral("DejaVu Serif"));
+                      });
+    ASSERT_TRUE(fromMenu(QStringLiteral("Create from Selection")));
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(60);
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(manager->countOfStyles(), before + 1);
+    const auto made = std::dynamic_pointer_cast<KPLTextStyle>(manager->styles().at(1));
+    ASSERT_TRUE(made) << "behind the right-clicked first row";
+    EXPECT_EQ(made->nameOfFont(), QStringLiteral("DejaVuSerif-Bold"));
+    EXPECT_EQ(made->fontPointSize(), 20);
+    const auto representation = objectFromVariant<KPLGenericStyleRepresentation>(
+        storage->attribute(KPLTextStyleAttributeName, 5));
+    ASSERT_TRUE(representation);
+    EXPECT_EQ(representation->style(), made) << "applied to the selection";
 }
