@@ -307,6 +307,9 @@ void DDVColorStyleInspectorPane::viewDidLoad()
                                {QStringLiteral("editColorButton"), m_editButton},
                                {QStringLiteral("newGradationButton"), m_newGradationButton},
                                {QStringLiteral("removeColorButton"), m_removeButton}});
+    // With no document inspected yet the list shows the application's colours.
+    if (!m_colorManagerViewModel)
+        inspectDocument(inspectedDocument());
     updateAttributeRunProxies();
     colorDestinationDidChange();
 }
@@ -316,14 +319,20 @@ void DDVColorStyleInspectorPane::inspectDocument(const std::shared_ptr<Document>
     VRNInspectorPaneController::inspectDocument(document);
     const auto vrnDocument = std::dynamic_pointer_cast<VRNDocument>(document);
     const auto model = vrnDocument ? vrnDocument->model() : nullptr;
-    if (model != m_documentModel) {
+    // Without a document (or a model without managers) the pane lists the
+    // application's colours and works on the application's frame styles.
+    if (model != m_documentModel || !m_colorManagerViewModel) {
         m_documentModel = model;
-        auto colors = model ? model->colorManager() : nullptr;
+        KPLGenericStyleManagerPtr colors = model ? model->colorManager() : nullptr;
+        if (!colors)
+            colors = KPLDefaultStyleManager<KPLColorManager>();
         setColorManagerViewModel(colors
                                      ? VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
                                            VRNKPLColorManagerViewModel>(colors)
                                      : nullptr);
-        auto frameStyles = model ? model->frameStyleManager() : nullptr;
+        KPLGenericStyleManagerPtr frameStyles = model ? model->frameStyleManager() : nullptr;
+        if (!frameStyles)
+            frameStyles = KPLDefaultStyleManager<KPLFrameStyleManager>();
         m_frameStyleManagerViewModel =
             frameStyles ? VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
                               VRNKPLFrameStyleManagerViewModel>(frameStyles)
@@ -522,7 +531,12 @@ void DDVColorStyleInspectorPane::applyColorToFrames(
         }
         return;
     }
-    const auto frameStyles = m_documentModel ? m_documentModel->frameStyleManager() : nullptr;
+    // No frame selected: the default graphics frame style of the listed
+    // frame styles (the document's, or the application's).
+    const auto frameStyles = m_frameStyleManagerViewModel
+                                 ? std::dynamic_pointer_cast<KPLFrameStyleManager>(
+                                       m_frameStyleManagerViewModel->styleManager())
+                                 : nullptr;
     if (frameStyles)
         setColorAtPath(frameStyles->defaultGraphicsFrameStyle(), paths, color);
 }

@@ -170,9 +170,6 @@ void DDVEditColorStyleDialogController::loadWindow()
 void DDVEditColorStyleDialogController::windowDidLoad()
 {
     WindowController::windowDidLoad();
-    // Setting the window made in loadWindow reports it loaded as well.
-    if (m_arrayController)
-        return;
     m_arrayController = create<QORArrayController>();
     m_arrayController->setSelectsAll(true);
     m_binder = create<QORBinder>();

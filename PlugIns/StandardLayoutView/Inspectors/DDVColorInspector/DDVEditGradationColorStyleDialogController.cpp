@@ -203,9 +203,6 @@ void DDVEditGradationColorStyleDialogController::loadWindow()
 void DDVEditGradationColorStyleDialogController::windowDidLoad()
 {
     WindowController::windowDidLoad();
-    // Setting the window made in loadWindow reports it loaded as well.
-    if (m_arrayController)
-        return;
     m_arrayController = create<QORArrayController>();
     m_arrayController->setSelectsAll(true);
     m_binder = create<QORBinder>();

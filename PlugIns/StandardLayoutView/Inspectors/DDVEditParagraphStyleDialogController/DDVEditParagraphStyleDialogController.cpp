@@ -265,9 +265,6 @@ void DDVEditParagraphStyleDialogController::loadWindow()
 void DDVEditParagraphStyleDialogController::windowDidLoad()
 {
     WindowController::windowDidLoad();
-    // Setting the window made in loadWindow reports it loaded as well.
-    if (m_arrayController)
-        return;
     m_arrayController = create<QORArrayController>();
     m_arrayController->setSelectsAll(true);
     m_binder = create<QORBinder>();

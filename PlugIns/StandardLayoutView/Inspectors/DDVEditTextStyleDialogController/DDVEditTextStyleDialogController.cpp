@@ -180,9 +180,6 @@ void DDVEditTextStyleDialogController::loadWindow()
 void DDVEditTextStyleDialogController::windowDidLoad()
 {
     WindowController::windowDidLoad();
-    // Setting the window made in loadWindow reports it loaded as well.
-    if (m_arrayController)
-        return;
     if (textStylePreviewString().isEmpty())
         textStylePreviewString() = textStyleDialogString(
             "DDVTextStyleInspectorFontPreviewText", "The quick brown fox jumps over the lazy dog");

@@ -29,6 +29,8 @@
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "Commands/ApplicationCommands.h"
+#include "Commands/VRNCommandProcessor/VRNStandardCommandManager.h"
 #include "Styles/VRNGradationColorView/VRNGradationColorView.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
@@ -262,6 +264,17 @@ std::unique_ptr<ColorInspectorWindow> openColorInspector()
     return shown->table() ? std::move(shown) : nullptr;
 }
 
+// Commands aimed at no document go to the application, which manages them
+// as the program's application object does.
+class ColorInspectorApplicationCommands : public Object, public VRNStandardCommandManager
+{
+    PLATFORM_OBJECT(ColorInspectorApplicationCommands, Object)
+
+    ColorInspectorApplicationCommands() : VRNStandardCommandManager(create<UndoManager>()) {}
+};
+
+PLATFORM_DEFINE_CLASS(ColorInspectorApplicationCommands, [](Class &) {})
+
 bool isPlain(const KPLColorPtr &color)
 {
     return color && VRNKPLColorViewModel::viewModelForColor(color)->isStandardColor();
@@ -273,6 +286,74 @@ bool isGradation(const KPLColorPtr &color)
 }
 
 } // namespace
+
+// With no document open the list shows the application's colours, and a
+// click with nothing selected gives the application's default frame style
+// its fill. (First in the file: it needs a program with no document open.)
+TEST(ColorInspector, WithoutADocumentTheListShowsTheApplicationsColours)
+{
+    ASSERT_TRUE(layoutviewtests::loadLayoutViewPlugIn());
+    UserDefaults::standardUserDefaults()->setInteger(0, QStringLiteral("DDVColorDestination"));
+    UserDefaults::standardUserDefaults()->setInteger(0, QStringLiteral("DDVColorDestinationHint"));
+    const auto applicationCommands = create<ColorInspectorApplicationCommands>();
+    VRNAppKit::CommandEntryHooks hooks;
+    hooks.application = [applicationCommands] { return ObjectPtr(applicationCommands); };
+    VRNAppKit::setCommandEntryHooks(hooks);
+    struct HooksReset
+    {
+        ~HooksReset() { VRNAppKit::setCommandEntryHooks({}); }
+    } hooksReset;
+    ColorInspectorWindow shown;
+    Error error;
+    shown.panel = VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(&error);
+    ASSERT_TRUE(shown.panel) << error.localizedDescription().toStdString();
+    const auto inspector = shown.panel->inspectorControllerForIdentifier("ColorInspector");
+    ASSERT_TRUE(inspector);
+    shown.panel->selectInspectorController(inspector);
+    shown.panel->showWindow(nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.panel->window()->widget()));
+    ASSERT_EQ(inspector->paneControllers().size(), 1);
+    shown.pane = inspector->paneControllers().first();
+    shown.refresh();
+    ASSERT_FALSE(shown.pane->inspectedDocument());
+    ASSERT_TRUE(shown.table());
+
+    const auto colors = KPLDefaultStyleManager<KPLColorManager>();
+    ASSERT_TRUE(colors);
+    QStringList expected;
+    for (const auto &style : colors->styles())
+        expected.append(style->name());
+    ASSERT_FALSE(expected.isEmpty()) << "the application has colours of its own";
+    QStringList rows;
+    QAbstractItemView *view = shown.tableWidget();
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        rows.append(view->model()->index(row, 0).data().toString());
+    EXPECT_EQ(rows, expected);
+    shown.screenshot(QStringLiteral("color-inspector-no-document.png"));
+
+    // A plain colour other than the default style's fill.
+    const auto frameStyle =
+        KPLDefaultStyleManager<KPLFrameStyleManager>()->defaultGraphicsFrameStyle();
+    ASSERT_TRUE(frameStyle && frameStyle->fillStyle());
+    const KPLColorPtr before = frameStyle->fillStyle()->color();
+    KPLColorPtr clicked;
+    for (const auto &style : colors->styles()) {
+        const auto color = std::dynamic_pointer_cast<KPLColor>(style);
+        if (isPlain(color) && color->opacity() > 0 &&
+            (!before || color->valueCompareWith(before.get()) != 0)) {
+            clicked = color;
+            break;
+        }
+    }
+    ASSERT_TRUE(clicked);
+    shown.clickRow(shown.rowNamed(clicked->name()));
+    const KPLColorPtr after = frameStyle->fillStyle()->color();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->valueCompareWith(clicked.get()), 0) << clicked->name().toStdString();
+    EXPECT_TRUE(applicationCommands->undoManager()->canUndo()) << "an undoable step";
+    // The application's defaults are left as they were.
+    frameStyle->fillStyle()->setColor(before);
+}
 
 // Shadows list plain colours only, text no gradations, fills everything.
 TEST(ColorInspector, TheListFollowsTheDestinationAndHint)
