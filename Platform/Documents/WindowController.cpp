@@ -5,8 +5,48 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform {
+
+namespace {
+
+// Controllers inside loadWindow. A window set there is only linked: the
+// controller reports it loaded once, after loadWindow returns. Main thread.
+std::vector<const WindowController *> &controllersLoadingWindow()
+{
+    static std::vector<const WindowController *> loading;
+    return loading;
+}
+
+bool isLoadingWindow(const WindowController *controller)
+{
+    const auto &loading = controllersLoadingWindow();
+    return std::find(loading.begin(), loading.end(), controller) != loading.end();
+}
+
+class WindowLoadingScope
+{
+public:
+    explicit WindowLoadingScope(const WindowController *controller) : m_controller(controller)
+    {
+        controllersLoadingWindow().push_back(controller);
+    }
+    ~WindowLoadingScope()
+    {
+        auto &loading = controllersLoadingWindow();
+        const auto it = std::find(loading.begin(), loading.end(), m_controller);
+        if (it != loading.end())
+            loading.erase(it);
+    }
+    WindowLoadingScope(const WindowLoadingScope &) = delete;
+    WindowLoadingScope &operator=(const WindowLoadingScope &) = delete;
+
+private:
+    const WindowController *m_controller;
+};
+
+} // namespace
 
 PLATFORM_DEFINE_CLASS(WindowController, [](Class &cls) {
     cls.addAction(QStringLiteral("showWindow:"), &WindowController::showWindow);
@@ -33,11 +73,18 @@ WindowController::~WindowController()
 
 WindowPtr WindowController::window()
 {
-    if (!m_window) {
+    if (m_window)
+        return m_window;
+    {
+        const WindowLoadingScope loading(this);
         loadWindow();
-        if (m_window)
-            setWindow(m_window);
+        // loadWindow may have set the window itself (linked already) or only
+        // made it.
+        if (m_window && m_window->windowController().get() != this)
+            setWindow(WindowPtr(m_window));
     }
+    if (m_window)
+        windowDidLoad();
     return m_window;
 }
 
@@ -50,6 +97,10 @@ void WindowController::loadWindow()
 
 void WindowController::setWindow(const WindowPtr &window)
 {
+    // Setting the window this controller already carries again only brings
+    // its title up to date: the window was reported loaded when it came.
+    const bool sameWindow =
+        window && window == m_window && window->windowController().get() == this;
     if (m_window && m_window != window && m_window->delegate() == this)
         m_window->setDelegate(nullptr);
     m_window = window;
@@ -62,7 +113,8 @@ void WindowController::setWindow(const WindowPtr &window)
     m_windowTitle.clear();
     synchronizeWindowTitleWithDocumentName();
     window->setDocumentEdited(m_documentEdited);
-    windowDidLoad();
+    if (!sameWindow && !isLoadingWindow(this))
+        windowDidLoad();
 }
 
 void WindowController::setDocument(const std::shared_ptr<Document> &document)

@@ -977,6 +977,70 @@ TEST_F(DocumentTest, AControllerMadeWithAWindowIsItsControllerAndDelegate)
     EXPECT_FALSE(this->controller->documentForURL(document->fileURL()));
 }
 
+// Counts the windows it is told of as loaded; it either sets the window it
+// makes itself or leaves it for the base class to take.
+class LoadCountingWindowController : public WindowController
+{
+    PLATFORM_OBJECT(LoadCountingWindowController, WindowController)
+
+    LoadCountingWindowController() = default;
+    explicit LoadCountingWindowController(const WindowPtr &window) : WindowController(window) {}
+
+    bool setsItsOwnWindow = true;
+    int loads = 0;
+    QList<Window *> loadedWindows;
+
+    void loadWindow() override
+    {
+        ++loads;
+        const WindowPtr made = create<Window>(Rect(0, 0, 200, 100), TitledWindowMask);
+        if (setsItsOwnWindow)
+            setWindow(made);
+        else
+            WindowController::loadWindow();
+    }
+    void windowDidLoad() override
+    {
+        WindowController::windowDidLoad();
+        // The window is fully linked when it is reported.
+        EXPECT_EQ(window()->windowController().get(), this);
+        loadedWindows.append(window().get());
+    }
+};
+PLATFORM_DEFINE_CLASS(LoadCountingWindowController, [](Class &) {})
+
+TEST(WindowLoading, EachWindowIsReportedLoadedOnce)
+{
+    for (const bool setsItsOwnWindow : {true, false}) {
+        SCOPED_TRACE(setsItsOwnWindow ? "loadWindow sets the window" : "loadWindow makes it");
+        auto controller = create<LoadCountingWindowController>();
+        controller->setsItsOwnWindow = setsItsOwnWindow;
+        const WindowPtr window = controller->window();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->windowController(), controller);
+        EXPECT_EQ(window->delegate(), controller.get());
+        EXPECT_EQ(controller->window(), window);
+        EXPECT_EQ(controller->loads, 1);
+        EXPECT_EQ(controller->loadedWindows, QList<Window *>{window.get()});
+
+        // Setting the same window again reports nothing new; another window
+        // is reported once.
+        controller->setWindow(window);
+        EXPECT_EQ(controller->loadedWindows.size(), 1);
+        const WindowPtr other = create<Window>(Rect(0, 0, 200, 100), TitledWindowMask);
+        controller->setWindow(other);
+        EXPECT_EQ(controller->loadedWindows, (QList<Window *>{window.get(), other.get()}));
+        EXPECT_EQ(window->delegate(), nullptr);
+    }
+
+    // A window given at construction is reported once and never loaded.
+    const WindowPtr given = create<Window>(Rect(0, 0, 200, 100), TitledWindowMask);
+    auto controller = create<LoadCountingWindowController>(given);
+    EXPECT_EQ(controller->window(), given);
+    EXPECT_EQ(controller->loads, 0);
+    EXPECT_EQ(controller->loadedWindows, QList<Window *>{given.get()});
+}
+
 TEST_F(DocumentTest, ClosingTheLastWindowOfAnEditedDocumentAsks)
 {
     Application::sharedApplication();

@@ -9,6 +9,7 @@
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
@@ -24,6 +25,7 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
@@ -32,6 +34,7 @@
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaCore.h"
 
+#include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
 #include "Commands/ApplicationCommands.h"
 #include "Foundation/UserDefaults.h"
 #include "Text/Font.h"
@@ -77,7 +80,8 @@ std::shared_ptr<KPLPageContainerLayerRepresentation> layerOfPage(const VRNDocume
 
 // A filled rectangle (the document's default styles) at a place of the page,
 // in the page's own coordinates.
-void addRectangle(const VRNDocument &document, int pageIndex, const platform::Rect &rect)
+std::shared_ptr<KPLShapeRepresentation> addRectangle(const VRNDocument &document, int pageIndex,
+                                                     const platform::Rect &rect)
 {
     const platform::Rect bounds =
         layoutOf(document)->pageRepresentations().at(pageIndex)->transformedBounds();
@@ -89,6 +93,7 @@ void addRectangle(const VRNDocument &document, int pageIndex, const platform::Re
     shape->changeRepresentationFlag(KPLRepresentationOutlineVisible, false);
     shape->fillStyle()->setColor(KPLColor::createColorWithNSColor(
         platform::Color::deviceRGB(0.2, 0.3, 0.6), document.model()));
+    return shape;
 }
 
 // An unstyled frame of the size at a place of the first page.
@@ -480,6 +485,40 @@ TEST(ViewExport, BitmapSizeIsTheScaledSizeRoundedUpWhereverThePageLies)
         EXPECT_EQ(pixels, platform::Size(c.pixelsWide, c.pixelsHigh))
             << c.width << " x " << c.height;
     }
+}
+
+// A spot colour of the document's colour list that fills a frame on a page
+// prints on its own plate: the exported PDF names its ink in a separation
+// colour space, and the page still shows the colour.
+TEST(ViewExport, ASpotColourOfTheDocumentExportsAsASeparationOfItsInk)
+{
+    if (!testsupport::haveProgram("qpdf"))
+        GTEST_SKIP() << "qpdf is not installed";
+    const auto doc = imposed(exportDocument(1, 400, 300));
+    const auto model = doc.document->model();
+    const QString ink = QStringLiteral("Varnish Blue");
+    const auto space = VRNSpotColorSpace::colorSpaceWithName(
+        ink, platform::Color::deviceCMYK(1, 0.4, 0, 0), false);
+    const auto spot = KPLSpotColor::spotColorWithSpotColorSpace(space, 1, 1, model);
+    ASSERT_TRUE(spot);
+    model->colorManager()->addStyle(spot);
+    addRectangle(*doc.document, 0, {50, 50, 200, 100})->fillStyle()->setColor(spot);
+
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 0);
+    ASSERT_EQ(views.size(), 1);
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("spot-page.pdf");
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    platform::Error error;
+    ASSERT_TRUE(exporter.writePDF(views, 0, path, platform::create<QORProgress>(qint64(1)), &error))
+        << error.localizedDescription().toStdString();
+    QString report;
+    EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
+    QString out, err;
+    ASSERT_EQ(testsupport::runProgram("qpdf", {"--json=2", "--json-key=qpdf", path}, &out, &err), 0)
+        << err.toStdString();
+    EXPECT_TRUE(out.contains("\"/Separation\"")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\"/" + ink + "\"")) << out.toStdString();
+    EXPECT_TRUE(hasInk(testsupport::renderPDFWithPoppler(path, {"-f", "1", "-l", "1"})));
 }
 
 TEST(ViewExport, BitmapColourModels)

@@ -714,7 +714,20 @@ platform::ObjectPtr KPLGradationColor::copyWithZone(void *zone, QORReferenceTabl
                                                     QORCopySpec copySpec, QORCopySpec subCopySpec)
 {
     platform::ObjectPtr result = KPLColor::copyWithZone(zone, refTable, copySpec, subCopySpec);
-    if (result.get() != this && !isReferenceSpec(copySpec))
-        static_cast<KPLGradationColor *>(result.get())->m_opacity = m_opacity;
+    if (result.get() != this && !isReferenceSpec(copySpec)) {
+        auto *copy = static_cast<KPLGradationColor *>(result.get());
+        copy->m_opacity = m_opacity;
+        // The fresh copy got the two stops of a new gradation before the
+        // stops of this one were copied into it: only the copies stay.
+        KPLObjectList copiedStops;
+        for (const KPLColorRepresentationPtr &stop : colorRepresentations())
+            if (const auto hit = refTable.find(platform::ObjectPtr(stop)); hit != refTable.end())
+                if (auto copied = platform::cachedPointerCast<KPLObject>(hit->second))
+                    copiedStops.append(copied);
+        if (!copiedStops.isEmpty())
+            for (const KPLObjectPtr &stop : copy->objects())
+                if (!copiedStops.contains(stop))
+                    copy->removeObjectIdenticalTo(stop.get());
+    }
     return result;
 }

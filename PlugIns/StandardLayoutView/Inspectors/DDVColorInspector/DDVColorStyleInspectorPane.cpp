@@ -1,5 +1,6 @@
 #include "DDVColorStyleInspectorPane.h"
 #include "DDVEditColorStyleDialogController.h"
+#include "DDVEditGradationColorStyleDialogController.h"
 
 #include "DocumentEditors/Abstract/DDVDocView.h"
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
@@ -11,25 +12,32 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
+#include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "DocumentModel/Rasterisation/KPLRasterizer.h"
 #include "DocumentModelCommands/Styles/VRNAddStyleCmd.h"
+#include "DocumentModelCommands/Styles/VRNDuplicateStyleCmd.h"
 #include "DocumentModelCommands/Styles/VRNMoveStyleCmd.h"
+#include "DocumentModelCommands/Styles/VRNSortStylesCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "Styles/VRNKPLStyleRemoveDialog/VRNKPLStyleRemoveDialog.h"
+#include "Styles/VRNStyleLists/StyleManagerViewModelStyleLists.h"
 #include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
 #include "ViewModels/VRNKPLColorManagerViewModel/VRNKPLColorManagerViewModel.h"
 #include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
 #include "ViewModels/VRNKPLFillStyleViewModel/VRNKPLFillStyleViewModel.h"
 #include "ViewModels/VRNKPLFrameStyleManagerViewModel/VRNKPLFrameStyleManagerViewModel.h"
 #include "ViewModels/VRNKPLFrameStyleViewModel/VRNKPLFrameStyleViewModel.h"
+#include "ViewModels/VRNKPLGradationColorViewModel/VRNKPLGradationColorViewModel.h"
 #include "ViewModels/VRNKPLRasterizerViewModel/VRNKPLRasterizerViewModel.h"
 
 #include "AppKit/QORBinding/QORArrayController.h"
 #include "Commands/ApplicationCommands.h"
 
+#include "Categories/ObjectCopying.h"
 #include "Categories/StringExtensions.h"
 #include "Documents/DocumentController.h"
 #include "Foundation/UndoManager.h"
@@ -37,13 +45,17 @@
 #include "Interface/Alert.h"
 #include "Interface/Button.h"
 #include "Interface/DraggingInfo.h"
+#include "Interface/Menu.h"
+#include "Interface/MenuItem.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
 #include "Interface/SegmentedControl.h"
 #include "Interface/TableColumn.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Error.h"
 
 #include <QPainter>
+#include <QTableView>
 
 using namespace platform;
 
@@ -56,11 +68,23 @@ PLATFORM_DEFINE_CLASS(DDVColorStyleInspectorPane, [](Class &c) {
     c.addAction(QStringLiteral("newColor:"), &DDVColorStyleInspectorPane::newColor);
     c.addAction(QStringLiteral("takeDestinationFrom:"),
                 &DDVColorStyleInspectorPane::takeDestinationFrom);
+    c.addAction(QStringLiteral("newGradationColor:"),
+                &DDVColorStyleInspectorPane::newGradationColor);
+    c.addAction(QStringLiteral("renameColor:"), &DDVColorStyleInspectorPane::renameColor);
+    c.addAction(QStringLiteral("removeColor:"), &DDVColorStyleInspectorPane::removeColor);
+    c.addAction(QStringLiteral("duplicateColor:"), &DDVColorStyleInspectorPane::duplicateColor);
+    c.addAction(QStringLiteral("sortColorsByName:"), &DDVColorStyleInspectorPane::sortColorsByName);
+    c.addAction(QStringLiteral("sortColorsByValue:"),
+                &DDVColorStyleInspectorPane::sortColorsByValue);
+    c.addAction(QStringLiteral("loadColorList:"), &DDVColorStyleInspectorPane::loadColorList);
+    c.addAction(QStringLiteral("saveColorList:"), &DDVColorStyleInspectorPane::saveColorList);
+    c.addAction(QStringLiteral("handleTableViewDoubleClick:"),
+                &DDVColorStyleInspectorPane::handleTableViewDoubleClick);
 })
 
 namespace {
 
-constexpr double ColorPaneHeight = 300;
+constexpr double ColorPaneHeight = 330;
 constexpr unsigned PlainColorType = 2;
 constexpr unsigned GradationColorType = 4;
 constexpr unsigned EveryColorType = 30;
@@ -216,6 +240,44 @@ void DDVColorStyleInspectorPane::loadView()
     m_editButton->setTarget(self());
     m_editButton->setAction(QStringLiteral("editColor:"));
     view->addSubview(m_editButton);
+    // Texts of the list's commands: the fallback for a key the table lacks.
+    const auto listLabel = [](const char *key, const char *fallback) {
+        const QString name = QString::fromLatin1(key);
+        const QString text = ddvInspectorString(name);
+        return text.isEmpty() || text == name ? QString::fromUtf8(fallback) : text;
+    };
+    m_newGradationButton = create<Button>(
+        at(8, 296, 120, 26), listLabel("DDVColorInspectorCTNewGradationColor", "New Gradation"));
+    m_newGradationButton->setTarget(self());
+    m_newGradationButton->setAction(QStringLiteral("newGradationColor:"));
+    view->addSubview(m_newGradationButton);
+    m_removeButton = create<Button>(at(136, 296, 120, 26),
+                                    listLabel("DDVColorInspectorCTRemoveColor", "Remove"));
+    m_removeButton->setTarget(self());
+    m_removeButton->setAction(QStringLiteral("removeColor:"));
+    view->addSubview(m_removeButton);
+    m_table->setDoubleAction(QStringLiteral("handleTableViewDoubleClick:"));
+
+    // Every command of the list in the table's menu.
+    m_menu = create<Menu>(listLabel("DDVColorInspectorTitle", "Colours"));
+    const auto addItem = [&](const char *key, const char *fallback, const char *action) {
+        auto item = create<MenuItem>(listLabel(key, fallback), QString::fromLatin1(action));
+        item->setTarget(self());
+        m_menu->addItem(item);
+    };
+    addItem("DDVColorInspectorCTNewColor", "New", "newColor:");
+    addItem("DDVColorInspectorCTNewGradationColor", "New Gradation", "newGradationColor:");
+    addItem("DDVColorInspectorCTEditColor", "Edit", "editColor:");
+    addItem("DDVColorInspectorCTRenameColor", "Rename", "renameColor:");
+    addItem("DDVColorInspectorCTDuplicateColor", "Duplicate", "duplicateColor:");
+    addItem("DDVColorInspectorCTRemoveColor", "Remove", "removeColor:");
+    m_menu->addItem(MenuItem::separatorItem());
+    addItem("DDVColorInspectorSortColorName", "Sort by Name", "sortColorsByName:");
+    addItem("DDVColorInspectorSortColorValue", "Sort by Value", "sortColorsByValue:");
+    m_menu->addItem(MenuItem::separatorItem());
+    addItem("DDVColorInspectorCTLoadColorList", "Load Colour List...", "loadColorList:");
+    addItem("DDVColorInspectorCTSaveColorList", "Save Colour List...", "saveColorList:");
+    m_table->setMenu(m_menu);
     setView(view);
 }
 
@@ -242,7 +304,12 @@ void DDVColorStyleInspectorPane::viewDidLoad()
                                {QStringLiteral("destination"), m_destinationControl},
                                {QStringLiteral("hint"), m_hintControl},
                                {QStringLiteral("newColorButton"), m_newButton},
-                               {QStringLiteral("editColorButton"), m_editButton}});
+                               {QStringLiteral("editColorButton"), m_editButton},
+                               {QStringLiteral("newGradationButton"), m_newGradationButton},
+                               {QStringLiteral("removeColorButton"), m_removeButton}});
+    // With no document inspected yet the list shows the application's colours.
+    if (!m_colorManagerViewModel)
+        inspectDocument(inspectedDocument());
     updateAttributeRunProxies();
     colorDestinationDidChange();
 }
@@ -252,14 +319,20 @@ void DDVColorStyleInspectorPane::inspectDocument(const std::shared_ptr<Document>
     VRNInspectorPaneController::inspectDocument(document);
     const auto vrnDocument = std::dynamic_pointer_cast<VRNDocument>(document);
     const auto model = vrnDocument ? vrnDocument->model() : nullptr;
-    if (model != m_documentModel) {
+    // Without a document (or a model without managers) the pane lists the
+    // application's colours and works on the application's frame styles.
+    if (model != m_documentModel || !m_colorManagerViewModel) {
         m_documentModel = model;
-        auto colors = model ? model->colorManager() : nullptr;
+        KPLGenericStyleManagerPtr colors = model ? model->colorManager() : nullptr;
+        if (!colors)
+            colors = KPLDefaultStyleManager<KPLColorManager>();
         setColorManagerViewModel(colors
                                      ? VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
                                            VRNKPLColorManagerViewModel>(colors)
                                      : nullptr);
-        auto frameStyles = model ? model->frameStyleManager() : nullptr;
+        KPLGenericStyleManagerPtr frameStyles = model ? model->frameStyleManager() : nullptr;
+        if (!frameStyles)
+            frameStyles = KPLDefaultStyleManager<KPLFrameStyleManager>();
         m_frameStyleManagerViewModel =
             frameStyles ? VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
                               VRNKPLFrameStyleManagerViewModel>(frameStyles)
@@ -458,7 +531,12 @@ void DDVColorStyleInspectorPane::applyColorToFrames(
         }
         return;
     }
-    const auto frameStyles = m_documentModel ? m_documentModel->frameStyleManager() : nullptr;
+    // No frame selected: the default graphics frame style of the listed
+    // frame styles (the document's, or the application's).
+    const auto frameStyles = m_frameStyleManagerViewModel
+                                 ? std::dynamic_pointer_cast<KPLFrameStyleManager>(
+                                       m_frameStyleManagerViewModel->styleManager())
+                                 : nullptr;
     if (frameStyles)
         setColorAtPath(frameStyles->defaultGraphicsFrameStyle(), paths, color);
 }
@@ -544,30 +622,81 @@ bool DDVColorStyleInspectorPane::acceptDrop(TableView &, const DraggingInfo &, T
     return moveRows(rows, row, &error);
 }
 
-void DDVColorStyleInspectorPane::editColor(Object *)
+void DDVColorStyleInspectorPane::editColor(Object *sender)
 {
+    QList<std::shared_ptr<VRNKPLColorViewModel>> chosen;
+    for (const qint64 row : indexesToProcess(sender).indexes())
+        if (row >= 0 && row < m_rows.size())
+            chosen.append(m_rows.at(row));
+    if (chosen.isEmpty()) {
+        beep();
+        return;
+    }
+    editViewModels(chosen);
+}
+
+void DDVColorStyleInspectorPane::handleTableViewDoubleClick(Object *)
+{
+    if (!m_table || m_table->clickedRow() < 0)
+        return;
+    QList<std::shared_ptr<VRNKPLColorViewModel>> chosen;
+    for (const qint64 row : m_table->selectedRowIndexes().indexes())
+        if (row >= 0 && row < m_rows.size())
+            chosen.append(m_rows.at(row));
+    if (!chosen.isEmpty())
+        editViewModels(chosen);
+}
+
+void DDVColorStyleInspectorPane::editViewModels(
+    const QList<std::shared_ptr<VRNKPLColorViewModel>> &chosen)
+{
+    // Plain colours in the colour dialog, gradations in theirs; spot and
+    // registration colours and protected ones are never edited here. A
+    // mixed or empty choice beeps.
     QList<std::shared_ptr<VRNKPLColorViewModel>> plain;
-    bool gradations = false;
-    for (const qint64 row : m_table ? m_table->selectedRowIndexes().indexes() : QList<qint64>()) {
-        if (row < 0 || row >= m_rows.size())
-            continue;
-        const auto &viewModel = m_rows.at(row);
+    QList<std::shared_ptr<VRNKPLColorViewModel>> gradations;
+    for (const auto &viewModel : chosen) {
         const KPLColorPtr color = viewModel->color();
         if (!color || color->isProtected())
             continue;
         if (viewModel->isGradationColor())
-            gradations = true;
-        else if (!viewModel->isSpotColor() && !viewModel->isRegistrationColor())
+            gradations.append(viewModel);
+        else if (viewModel->isStandardColor())
             plain.append(viewModel);
     }
-    // A mixed or empty choice, or gradations (edited in their own dialog).
-    if (plain.isEmpty() || gradations) {
+    if (plain.isEmpty() == gradations.isEmpty()) {
         beep();
         return;
     }
     Error error;
-    if (!showEditColorStyleDialogWithColorViewModels(plain, &error) && !error.isNull())
-        DocumentController::sharedDocumentController()->presentError(error);
+    const bool done = plain.isEmpty()
+                          ? showEditGradationColorStyleDialogWithColorViewModels(gradations, &error)
+                          : showEditColorStyleDialogWithColorViewModels(plain, &error);
+    if (!done && !error.isNull())
+        presentListError(error);
+    reloadColors();
+}
+
+bool DDVColorStyleInspectorPane::showEditGradationColorStyleDialogWithColorViewModels(
+    const QList<std::shared_ptr<VRNKPLColorViewModel>> &gradations, Error *error)
+{
+    if (!m_editGradationDialog)
+        m_editGradationDialog = create<DDVEditGradationColorStyleDialogController>();
+    QList<std::shared_ptr<VRNKPLGradationColorViewModel>> edited;
+    for (const auto &viewModel : gradations)
+        if (auto gradation = std::dynamic_pointer_cast<VRNKPLGradationColorViewModel>(viewModel))
+            edited.append(gradation);
+    if (edited.isEmpty())
+        return false;
+    const auto sequence = VRNAppKit::beginCommandSequence();
+    if (!sequence)
+        return false;
+    QString name = ddvInspectorString(QStringLiteral("DDVColorInspectorColorChanged"));
+    sequence->setName(name.isEmpty() ? QStringLiteral("Change Colour") : name);
+    const long response =
+        m_editGradationDialog->editGradationColorViewModels(edited, m_documentModel);
+    return response == 1 ? VRNAppKit::endCommandSequence(sequence, error)
+                         : VRNAppKit::abortCommandSequence(sequence, error);
 }
 
 bool DDVColorStyleInspectorPane::showEditColorStyleDialogWithColorViewModels(
@@ -660,4 +789,344 @@ void DDVColorStyleInspectorPane::newColor(Object *)
         }
     if (!VRNAppKit::endCommandSequence(sequence, &error))
         DocumentController::sharedDocumentController()->presentError(error);
+}
+
+// ---- the list's commands
+
+namespace {
+
+QString colorListText(const char *key, const char *fallback)
+{
+    const QString name = QString::fromLatin1(key);
+    const QString text = ddvInspectorString(name);
+    return text.isEmpty() || text == name ? QString::fromLatin1(fallback) : text;
+}
+
+} // namespace
+
+IndexSet DDVColorStyleInspectorPane::indexesToProcess(const Object *sender) const
+{
+    if (!m_table)
+        return {};
+    const IndexSet selected = m_table->selectedRowIndexes();
+    const int clicked = dynamic_cast<const MenuItem *>(sender) ? m_table->clickedRow() : -1;
+    if (clicked >= 0 && clicked < m_rows.size() && !selected.contains(clicked))
+        return IndexSet(clicked);
+    return selected;
+}
+
+void DDVColorStyleInspectorPane::presentListError(const Error &error) const
+{
+    if (error.isNull())
+        return;
+    if (const auto document = inspectedDocument())
+        document->presentError(error);
+    else
+        DocumentController::sharedDocumentController()->presentError(error);
+}
+
+bool DDVColorStyleInspectorPane::validateUserInterfaceItem(const UserInterfaceItem &item)
+{
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    if (!manager)
+        return false;
+    const QString action = item.action();
+    if (action == QStringLiteral("newColor:") || action == QStringLiteral("newGradationColor:") ||
+        action == QStringLiteral("loadColorList:") || action == QStringLiteral("saveColorList:"))
+        return true;
+    if (action == QStringLiteral("sortColorsByName:") ||
+        action == QStringLiteral("sortColorsByValue:"))
+        return m_colorManagerViewModel->styleViewModels().size() > 1;
+    const IndexSet rows = indexesToProcess(dynamic_cast<const MenuItem *>(&item));
+    QList<std::shared_ptr<VRNKPLColorViewModel>> chosen;
+    for (const qint64 row : rows.indexes())
+        if (row >= 0 && row < m_rows.size())
+            chosen.append(m_rows.at(row));
+    if (action == QStringLiteral("editColor:") || action == QStringLiteral("renameColor:") ||
+        action == QStringLiteral("removeColor:")) {
+        if (chosen.isEmpty())
+            return false;
+        for (const auto &viewModel : chosen)
+            if (viewModel->isProtected())
+                return false;
+        return true;
+    }
+    if (action == QStringLiteral("duplicateColor:")) {
+        if (chosen.isEmpty())
+            return false;
+        for (const auto &viewModel : chosen)
+            if (!viewModel->isStandardColor() || viewModel->isTransparent())
+                return false;
+        return true;
+    }
+    return VRNInspectorPaneController::validateUserInterfaceItem(item);
+}
+
+qint64 DDVColorStyleInspectorPane::insertionIndexBehindSelection() const
+{
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    if (!manager)
+        return -1;
+    const IndexSet selected = m_table ? m_table->selectedRowIndexes() : IndexSet();
+    const QList<KPLGenericStylePtr> styles = manager->styles();
+    if (selected.count() > 0) {
+        const qint64 last = selected.lastIndex();
+        if (last >= 0 && last < m_rows.size())
+            for (qsizetype i = 0; i < styles.size(); ++i)
+                if (styles.at(i).get() == m_rows.at(last)->style().get())
+                    return i + 1;
+    }
+    return styles.size();
+}
+
+void DDVColorStyleInspectorPane::selectAndApply(const std::shared_ptr<KPLGenericStyle> &color)
+{
+    reloadColors();
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        if (m_rows.at(row)->style().get() == color.get()) {
+            m_table->selectRowIndexes(IndexSet(row), false);
+            m_table->scrollRowToVisible(int(row));
+            handleTableViewItemClick(nullptr);
+            break;
+        }
+}
+
+void DDVColorStyleInspectorPane::newGradationColor(Object *)
+{
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    if (!manager || !m_documentModel)
+        return;
+    // The template: a copy of the first chosen gradation, else a new one.
+    std::shared_ptr<KPLGradationColor> gradation;
+    for (const qint64 row : m_table ? m_table->selectedRowIndexes().indexes() : QList<qint64>())
+        if (row >= 0 && row < m_rows.size() && m_rows.at(row)->isGradationColor()) {
+            gradation = platform::cachedPointerCast<KPLGradationColor>(
+                QORFoundation::copyWithCopySpec(m_rows.at(row)->style(), 7));
+            break;
+        }
+    if (!gradation)
+        gradation = KPLObject::createForDocument<KPLGradationColor>(m_documentModel);
+    if (!gradation)
+        return;
+    gradation->setName(QORFoundation::uniqueStringWithString(
+        colorListText("DDVColorInspectorNewGradationColorName", "New Gradation"),
+        manager->arrayOfStyleNames()));
+    if (!m_editGradationDialog)
+        m_editGradationDialog = create<DDVEditGradationColorStyleDialogController>();
+    // The gradation is added first, so that the dialog's edits (stops
+    // added, moved, recoloured) are commands on a colour of the document;
+    // the addition and the edits are one undo step, and Cancel aborts the
+    // sequence, which takes the gradation out again.
+    const auto sequence = VRNAppKit::beginCommandSequence();
+    if (!sequence)
+        return;
+    sequence->setName(colorListText("DDVColorInspectorColorAdded", "Add Colour"));
+    Error error;
+    const qint64 index = insertionIndexBehindSelection();
+    auto command = VRNAppKit::createCommand<VRNAddStyleCmd>();
+    if (!command || !command->prepareWithStyleManager(manager, gradation, index, &error) ||
+        !VRNAppKit::processCommand(command, &error)) {
+        Error ignored;
+        VRNAppKit::abortCommandSequence(sequence, &ignored);
+        presentListError(error);
+        return;
+    }
+    const auto viewModel =
+        VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLGradationColorViewModel>(gradation);
+    if (m_editGradationDialog->editGradationColorViewModels({viewModel}, m_documentModel) != 1) {
+        VRNAppKit::abortCommandSequence(sequence, &error);
+        reloadColors();
+        return;
+    }
+    selectAndApply(gradation);
+    if (!VRNAppKit::endCommandSequence(sequence, &error))
+        presentListError(error);
+}
+
+void DDVColorStyleInspectorPane::renameColor(Object *sender)
+{
+    const IndexSet rows = indexesToProcess(sender);
+    if (rows.isEmpty() || !m_table) {
+        beep();
+        return;
+    }
+    const qint64 first = rows.firstIndex();
+    if (first < 0 || first >= m_rows.size() || m_rows.at(first)->isProtected()) {
+        beep();
+        return;
+    }
+    if (const auto window = m_table->window())
+        window->makeKeyAndOrderFront(nullptr);
+    auto *view = qobject_cast<QTableView *>(m_table->controlWidget());
+    if (!view)
+        return;
+    const QModelIndex index = view->model()->index(int(first), 0);
+    view->setFocus();
+    view->setCurrentIndex(index);
+    // Editable for this request only: a click applies, a double click edits.
+    const auto column = m_table->tableColumns().front();
+    column->setEditable(true);
+    view->edit(index);
+    column->setEditable(false);
+}
+
+void DDVColorStyleInspectorPane::setObjectValue(TableView &, const QVariant &value, TableColumn *,
+                                                int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const auto color = m_rows.at(row);
+    const QString name = value.toString().trimmed();
+    if (name.isEmpty() || name == color->name() || color->isProtected() ||
+        !color->validateName(name)) {
+        if (!name.isEmpty() && name != color->name())
+            beep();
+        m_table->reloadDataForRow(row);
+        return;
+    }
+    Error error;
+    if (!color->setName(name, &error))
+        presentListError(error);
+    m_table->reloadDataForRow(row);
+}
+
+void DDVColorStyleInspectorPane::removeColor(Object *sender)
+{
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    if (!manager)
+        return;
+    QList<KPLGenericStylePtr> colors;
+    for (const qint64 row : indexesToProcess(sender).indexes())
+        if (row >= 0 && row < m_rows.size())
+            if (const auto color = m_rows.at(row)->style())
+                colors.append(color);
+    if (colors.isEmpty()) {
+        beep();
+        return;
+    }
+    const std::weak_ptr<Object> weakPane = self();
+    VRNKPLStyleRemoveDialog::sharedStyleRemoveDialog().removeStyles(
+        colors, manager, inspectedDocument(), undoManager(),
+        colorListText("DDVColorInspectorColorRemoved", "Remove Colour"),
+        [weakPane](bool success, const Error &error) {
+            const auto pane = std::static_pointer_cast<DDVColorStyleInspectorPane>(weakPane.lock());
+            if (!pane)
+                return;
+            if (!success)
+                pane->presentListError(error);
+            if (pane->m_table)
+                pane->m_table->deselectAll(nullptr);
+            pane->reloadColors();
+        });
+}
+
+void DDVColorStyleInspectorPane::duplicateColor(Object *sender)
+{
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    if (!manager)
+        return;
+    QList<KPLGenericStylePtr> colors;
+    for (const qint64 row : indexesToProcess(sender).indexes())
+        if (row >= 0 && row < m_rows.size()) {
+            // Only plain, visible colours are duplicated.
+            if (!m_rows.at(row)->isStandardColor() || m_rows.at(row)->isTransparent()) {
+                beep();
+                return;
+            }
+            if (const auto color = m_rows.at(row)->style())
+                colors.append(color);
+        }
+    if (colors.isEmpty()) {
+        beep();
+        return;
+    }
+    const auto document = inspectedDocument();
+    Error error;
+    const bool done = VRNAppKit::processCommandSequenceWithBlock(
+        [&](const VRNCommandSequencePtr &, Error *e) {
+            for (const auto &color : std::as_const(colors)) {
+                const bool made = VRNAppKit::createAndProcessCommandOfClass(
+                    VRNDuplicateStyleCmd::staticClass(),
+                    [&](const VRNCommandPtr &command, Error *pe) {
+                        if (document)
+                            command->setTarget(document);
+                        return std::static_pointer_cast<VRNDuplicateStyleCmd>(command)
+                            ->prepareWithStyleManager(manager, color, pe);
+                    },
+                    e);
+                if (!made)
+                    return false;
+            }
+            return true;
+        },
+        &error);
+    if (done) {
+        if (const auto undo = undoManager())
+            undo->setActionName(
+                colorListText("DDVColorInspectorColorDuplicated", "Duplicate Colour"));
+    } else {
+        presentListError(error);
+    }
+    reloadColors();
+}
+
+bool DDVColorStyleInspectorPane::sortColors(bool byValue, Error *error)
+{
+    const auto manager =
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr;
+    if (!manager)
+        return false;
+    const auto document = inspectedDocument();
+    const bool sorted = VRNAppKit::createAndProcessCommandOfClass(
+        VRNSortStylesCmd::staticClass(),
+        [&](const VRNCommandPtr &command, Error *e) {
+            if (document)
+                command->setTarget(document);
+            return std::static_pointer_cast<VRNSortStylesCmd>(command)->prepareWithStyleManager(
+                manager,
+                byValue ? KPLGenericStyleManager::styleValueComparator()
+                        : KPLGenericStyleManager::styleNameComparator(),
+                e);
+        },
+        error);
+    if (sorted)
+        if (const auto undo = undoManager())
+            undo->setActionName(
+                byValue
+                    ? colorListText("DDVColorInspectorSortedByColorValue", "Sort Colours by Value")
+                    : colorListText("DDVColorInspectorSortedByColorName", "Sort Colours by Name"));
+    reloadColors();
+    return sorted;
+}
+
+void DDVColorStyleInspectorPane::sortColorsByName(Object *)
+{
+    Error error;
+    if (!sortColors(false, &error))
+        presentListError(error);
+}
+
+void DDVColorStyleInspectorPane::sortColorsByValue(Object *)
+{
+    Error error;
+    if (!sortColors(true, &error))
+        presentListError(error);
+}
+
+void DDVColorStyleInspectorPane::loadColorList(Object *)
+{
+    if (m_colorManagerViewModel)
+        VRNSorvinaAppKit::loadStyleListModalForWindow(*m_colorManagerViewModel, nullptr);
+    reloadColors();
+}
+
+void DDVColorStyleInspectorPane::saveColorList(Object *)
+{
+    if (m_colorManagerViewModel)
+        VRNSorvinaAppKit::saveStyleListModalForWindow(*m_colorManagerViewModel, nullptr);
 }

@@ -13,6 +13,8 @@ class KPLDoc;
 class KPLTextContainerViewSharing;
 class QORArrayController;
 class DDVEditColorStyleDialogController;
+class DDVEditGradationColorStyleDialogController;
+class KPLGenericStyle;
 class VRNKPLColorManagerViewModel;
 class VRNKPLColorViewModel;
 class VRNKPLFrameStyleManagerViewModel;
@@ -20,6 +22,7 @@ class VRNTextAttributeRunProxy;
 
 namespace platform {
 class Button;
+class Menu;
 class SegmentedControl;
 } // namespace platform
 
@@ -88,6 +91,40 @@ class DDVColorStyleInspectorPane : public VRNInspectorPaneController,
         return m_editColorDialog;
     }
     void takeDestinationFrom(platform::Object *sender);
+
+    // ---- the list's commands (buttons and the table's menu)
+    // A copy of the first chosen gradation (a new two-stop gradation
+    // without one) under a unique name, set up in the gradation dialog,
+    // added behind the last chosen row and applied; Cancel adds nothing.
+    void newGradationColor(platform::Object *sender);
+    // Renaming edits the name in the row; a protected colour, an empty name
+    // or the name of another colour is refused.
+    void renameColor(platform::Object *sender);
+    // Through the shared removal dialog: one undo step, replacements for
+    // colours in use; protected colours stay.
+    void removeColor(platform::Object *sender);
+    // Duplicates of plain, visible colours behind their originals, as one
+    // undo step.
+    void duplicateColor(platform::Object *sender);
+    void sortColorsByName(platform::Object *sender);
+    void sortColorsByValue(platform::Object *sender);
+    void loadColorList(platform::Object *sender);
+    void saveColorList(platform::Object *sender);
+    void handleTableViewDoubleClick(platform::Object *sender);
+    bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
+    // The chosen rows; for an item of the table's menu, a right-clicked row
+    // outside them alone.
+    platform::IndexSet indexesToProcess(const platform::Object *sender = nullptr) const;
+    // Runs the gradation dialog on the gradations inside a command sequence
+    // that OK ends and Cancel aborts.
+    bool showEditGradationColorStyleDialogWithColorViewModels(
+        const QList<std::shared_ptr<VRNKPLColorViewModel>> &gradations, platform::Error *error);
+    std::shared_ptr<DDVEditGradationColorStyleDialogController> editGradationColorDialog() const
+    {
+        return m_editGradationDialog;
+    }
+    void setObjectValue(platform::TableView &tableView, const QVariant &value,
+                        platform::TableColumn *column, int row) override;
     // Moves the colours of the listed rows in front of the colour of the
     // destination row (behind the last listed colour for the row count),
     // as one undoable command. Rows are mapped to the manager's colours by
@@ -124,6 +161,11 @@ private:
     void applyColorToFrames(const std::shared_ptr<VRNKPLColorViewModel> &color);
     void applyColorToText(const std::shared_ptr<VRNKPLColorViewModel> &color);
     void showDestination();
+    void editViewModels(const QList<std::shared_ptr<VRNKPLColorViewModel>> &chosen);
+    void presentListError(const platform::Error &error) const;
+    bool sortColors(bool byValue, platform::Error *error);
+    void selectAndApply(const std::shared_ptr<KPLGenericStyle> &color);
+    qint64 insertionIndexBehindSelection() const;
 
     unsigned m_destination = 0;
     unsigned m_hint = 0;
@@ -143,4 +185,8 @@ private:
     std::shared_ptr<platform::Button> m_newButton;
     std::shared_ptr<platform::Button> m_editButton;
     std::shared_ptr<DDVEditColorStyleDialogController> m_editColorDialog;
+    std::shared_ptr<DDVEditGradationColorStyleDialogController> m_editGradationDialog;
+    std::shared_ptr<platform::Button> m_newGradationButton;
+    std::shared_ptr<platform::Button> m_removeButton;
+    std::shared_ptr<platform::Menu> m_menu;
 };

@@ -1,6 +1,7 @@
 #include "DDVTextInspector.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "Inspectors/DDVTextInspector/DDVParagraphStyleInspectorPane.h"
 #include "Inspectors/DDVTextInspector/DDVTextInspectorPane.h"
 #include "Inspectors/DDVTextInspector/DDVTextStyleInspectorPane.h"
 
@@ -13,8 +14,9 @@ QString DDVTextInspector::tooltip() const
 
 void DDVTextInspector::viewDidLoad()
 {
-    // The character pane, then the text style pane.
+    // The character pane, then the text style and the paragraph style panes.
     addPaneController(platform::create<DDVTextInspectorPane>());
     addPaneController(platform::create<DDVTextStyleInspectorPane>());
+    addPaneController(platform::create<DDVParagraphStyleInspectorPane>());
     VRNInspectorController::viewDidLoad();
 }

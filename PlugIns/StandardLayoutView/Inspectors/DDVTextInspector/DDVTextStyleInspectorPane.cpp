@@ -1,8 +1,7 @@
 #include "DDVTextStyleInspectorPane.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
-
-#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+#include "Inspectors/DDVEditTextStyleDialogController/DDVEditTextStyleDialogController.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
@@ -10,193 +9,133 @@
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 #include "DocumentModelCommands/Styles/VRNAddStyleCmd.h"
-#include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
 #include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+#include "ViewModels/VRNKPLTextStyleManagerViewModel/VRNKPLTextStyleManagerViewModel.h"
+#include "ViewModels/VRNKPLTextStyleViewModel/VRNKPLTextStyleViewModel.h"
 
 #include "Categories/StringExtensions.h"
 #include "Commands/ApplicationCommands.h"
 
 #include "Documents/Document.h"
 #include "Foundation/UndoManager.h"
-#include "Interface/Button.h"
-#include "Interface/ScrollView.h"
-#include "Interface/TableColumn.h"
 #include "Runtime/Error.h"
-
-#include <map>
 
 using namespace platform;
 
 const QString DDVTextStyleInspectorPaneIdentifier = QStringLiteral("DDVTextStyleInspectorPane");
 
+// The names the text style pane's actions have beside the list's own.
 PLATFORM_DEFINE_CLASS(DDVTextStyleInspectorPane, [](Class &c) {
-    c.addAction(QStringLiteral("handleTableViewItemClick:"),
-                &DDVTextStyleInspectorPane::handleTableViewItemClick);
+    c.addAction(QStringLiteral("newTextStyle:"), &DDVStyleListInspectorPane::newStyle);
+    c.addAction(QStringLiteral("sortTextStylesByName:"),
+                &DDVStyleListInspectorPane::sortStylesByName);
+    c.addAction(QStringLiteral("sortTextStylesByValue:"),
+                &DDVStyleListInspectorPane::sortStylesByValue);
+    c.addAction(QStringLiteral("openTextStyles:"), &DDVStyleListInspectorPane::openStyleList);
+    c.addAction(QStringLiteral("saveTextStyles:"), &DDVStyleListInspectorPane::saveStyleList);
+    c.addAction(QStringLiteral("createTextStyleFromSelection:"),
+                &DDVStyleListInspectorPane::createStyleFromSelection);
     c.addAction(QStringLiteral("createAndApplyTextStyles:"),
-                &DDVTextStyleInspectorPane::createAndApplyTextStyles);
+                &DDVStyleListInspectorPane::createAndApplyStyles);
 })
 
-namespace {
-
-constexpr double TextStylePaneHeight = 190;
-
-QString textStylePaneString(const char *key, const char *fallback)
-{
-    const QString text = ddvInspectorString(QString::fromLatin1(key));
-    return text.isEmpty() ? QString::fromLatin1(fallback) : text;
-}
-
-} // namespace
-
 DDVTextStyleInspectorPane::DDVTextStyleInspectorPane() = default;
-
-DDVTextStyleInspectorPane::~DDVTextStyleInspectorPane()
-{
-    for (const auto &token : m_observers)
-        NotificationCenter::defaultCenter()->removeObserver(token);
-    if (m_table)
-        m_table->setDataSource(nullptr);
-}
-
-void DDVTextStyleInspectorPane::init()
-{
-    VRNInspectorPaneController::init();
-    setTitle(textStylePaneString("DDVTextStyleInspectorTitle", "Text Styles"));
-}
+DDVTextStyleInspectorPane::~DDVTextStyleInspectorPane() = default;
 
 QString DDVTextStyleInspectorPane::paneIdentifier() const
 {
     return DDVTextStyleInspectorPaneIdentifier;
 }
 
-const Class &DDVTextStyleInspectorPane::inspectsClass() const
+const DDVStyleListStrings &DDVTextStyleInspectorPane::strings() const
 {
-    return staticClass();
+    static const DDVStyleListStrings texts{
+        {"DDVTextStyleInspectorTitle", "Text Styles"},
+        {"DDVTextStyleInspectorNewStyleName", "Text Style"},
+        {"DDVTextStyleInspectorStyleAdded", "Style Added"},
+        {"DDVTextStyleInspectorStyleChanged", "Style Changed"},
+        {"DDVTextStyleInspectorStyleRemoved", "Style Removed"},
+        {"DDVTextStyleInspectorOrderChanged", "Order Changed"},
+        {"DDVTextStyleInspectorTextStyleDuplicated", "Style Duplicated"},
+        {"DDVTextStyleInspectorSortedByName", "Sorted by Name"},
+        {"DDVTextStyleInspectorSortedByValue", "Sorted by Value"},
+        {"DDVTextStyleInspectorCreateAndApplyStylesUndoText", "Create and Apply Styles"}};
+    return texts;
 }
 
-std::shared_ptr<KPLTextStyleManager> DDVTextStyleInspectorPane::styleManager() const
+std::shared_ptr<KPLGenericStyleManager>
+DDVTextStyleInspectorPane::managerOfModel(const std::shared_ptr<KPLDoc> &model) const
 {
-    return m_documentModel ? m_documentModel->textStyleManager() : nullptr;
+    std::shared_ptr<KPLGenericStyleManager> manager = model ? model->textStyleManager() : nullptr;
+    return manager ? manager : KPLDefaultStyleManager<KPLTextStyleManager>();
 }
 
-void DDVTextStyleInspectorPane::loadView()
+std::shared_ptr<VRNKPLGenericStyleManagerViewModel> DDVTextStyleInspectorPane::makeManagerViewModel(
+    const std::shared_ptr<KPLGenericStyleManager> &manager) const
 {
-    auto view = create<View>(Rect(0, 0, PaneWidth, TextStylePaneHeight));
-    m_table = create<TableView>(Rect(0, 0, 248, 150));
-    auto column = std::make_shared<TableColumn>(QStringLiteral("styleColumn"));
-    column->init();
-    column->setWidth(240);
-    column->setTitle(textStylePaneString("DDVTextStyleInspectorStyleColumn", "Style"));
-    m_table->addTableColumn(column);
-    m_table->setDataSource(this);
-    m_table->setTarget(self());
-    m_table->setAction(QStringLiteral("handleTableViewItemClick:"));
-    auto scroll = create<ScrollView>(Rect(8, TextStylePaneHeight - 158, 248, 150));
-    scroll->setDocumentView(m_table);
-    view->addSubview(scroll);
-    m_createAndApplyButton = create<Button>(
-        Rect(8, 4, 248, 26),
-        textStylePaneString("DDVTextStyleInspectorCreateAndApply", "Create and Apply Styles"));
-    m_createAndApplyButton->setTarget(self());
-    m_createAndApplyButton->setAction(QStringLiteral("createAndApplyTextStyles:"));
-    view->addSubview(m_createAndApplyButton);
-    setView(view);
+    return VRNKPLTextStyleManagerViewModel::viewModelForStyleManager<
+        VRNKPLTextStyleManagerViewModel>(manager);
 }
 
-void DDVTextStyleInspectorPane::viewDidLoad()
+std::shared_ptr<KPLGenericStyle> DDVTextStyleInspectorPane::makeFreshStyle() const
 {
-    VRNInspectorPaneController::viewDidLoad();
-    std::weak_ptr<DDVTextStyleInspectorPane> weak =
-        std::static_pointer_cast<DDVTextStyleInspectorPane>(self());
-    m_observers.append(NotificationCenter::defaultCenter()->addObserver(
-        VRNSorvinaDocumentViewTextSelectionDidChangeNotification, nullptr,
-        [weak](const NotificationPtr &notification) {
-            if (auto pane = weak.lock())
-                pane->handleTextSelectionChange(notification);
-        }));
-    registerInspectorControls({{QStringLiteral("styleTable"), m_table},
-                               {QStringLiteral("createAndApplyButton"), m_createAndApplyButton}});
-    updateState();
+    const auto model = inspectedDocumentModel();
+    return model ? KPLObject::createForDocument<KPLTextStyle>(model) : nullptr;
 }
 
-void DDVTextStyleInspectorPane::inspectDocument(const std::shared_ptr<Document> &document)
+std::shared_ptr<KPLGenericStyle>
+DDVTextStyleInspectorPane::styleFromAttributes(const AttributeDictionary &attributes) const
 {
-    VRNInspectorPaneController::inspectDocument(document);
-    const auto vrnDocument = std::dynamic_pointer_cast<VRNDocument>(document);
-    const auto model = vrnDocument ? vrnDocument->model() : nullptr;
-    if (model != m_documentModel) {
-        m_documentModel = model;
-        m_sharing.reset();
-    }
-    if (isViewLoaded())
-        updateState();
+    const auto model = inspectedDocumentModel();
+    return model ? KPLTextStyle::textStyleWithAttributesFromDictionary(attributes, model) : nullptr;
 }
 
-void DDVTextStyleInspectorPane::handleTextSelectionChange(const NotificationPtr &notification)
+std::shared_ptr<VRNKPLGenericStyleViewModel>
+DDVTextStyleInspectorPane::makeViewModel(const std::shared_ptr<KPLGenericStyle> &style) const
 {
-    auto sharing = std::dynamic_pointer_cast<KPLTextContainerViewSharing>(notification->object());
-    if (sharing) {
-        KPLTextContainerView *view = sharing->currentTextContainerView();
-        if (!view || !view->hasTextView() || view->selectedRange().location == Range::NotFound)
-            sharing.reset();
-    }
-    m_sharing = sharing;
-    updateState();
+    return VRNKPLTextStyleViewModel::viewModelForStyle<VRNKPLTextStyleViewModel>(style);
 }
 
-void DDVTextStyleInspectorPane::updateState()
+long DDVTextStyleInspectorPane::runStyleDialog(
+    const QList<std::shared_ptr<VRNKPLGenericStyleViewModel>> &viewModels)
 {
-    m_table->reloadData();
-    m_createAndApplyButton->setEnabled(m_sharing && m_sharing->currentTextContainerView() &&
-                                       styleManager());
+    if (!m_dialog)
+        m_dialog = create<DDVEditTextStyleDialogController>();
+    QList<std::shared_ptr<VRNKPLTextStyleViewModel>> styles;
+    for (const auto &viewModel : viewModels)
+        if (auto style = std::dynamic_pointer_cast<VRNKPLTextStyleViewModel>(viewModel))
+            styles.append(style);
+    return m_dialog->editTextStyleViewModels(styles, inspectedDocumentModel());
 }
 
-int DDVTextStyleInspectorPane::numberOfRowsInTableView(TableView &)
+void DDVTextStyleInspectorPane::applyStyleToProxy(
+    VRNTextAttributeRunProxy &proxy, const std::shared_ptr<KPLGenericStyle> &style) const
 {
-    const auto manager = styleManager();
-    return manager ? int(manager->countOfStyles()) : 0;
+    proxy.setDocumentTextStyle(style);
 }
 
-QVariant DDVTextStyleInspectorPane::objectValueForTableColumn(TableView &, TableColumn *, int row)
+std::shared_ptr<KPLGenericStyleRepresentation>
+DDVTextStyleInspectorPane::representationOfProxy(const VRNTextAttributeRunProxy &proxy) const
 {
-    const auto manager = styleManager();
-    if (!manager || row < 0 || row >= manager->countOfStyles())
-        return {};
-    return manager->styles().at(row)->name();
+    return proxy.documentTextStyleRepresentation();
 }
 
-void DDVTextStyleInspectorPane::handleTableViewItemClick(Object *)
+QString DDVTextStyleInspectorPane::styleChangeNotificationName() const
 {
-    const auto manager = styleManager();
-    const int row = m_table->clickedRow() >= 0 ? m_table->clickedRow() : m_table->selectedRow();
-    if (!manager || !m_sharing || row < 0 || row >= manager->countOfStyles())
-        return;
-    const KPLGenericStylePtr style = manager->styles().at(row);
-    for (const auto &proxy : m_sharing->attributeRunProxies())
-        proxy->setDocumentTextStyle(style);
-    manager->setCurrentStyleIdenticalTo(style.get());
-}
-
-void DDVTextStyleInspectorPane::createAndApplyTextStyles(Object *)
-{
-    if (!styleManager())
-        return;
-    Error error;
-    if (createAndApplyStylesFromText(&error))
-        return;
-    if (const auto document = inspectedDocument())
-        document->presentError(error);
+    return KPLTextStyleDidChangeNotificationName;
 }
 
 bool DDVTextStyleInspectorPane::createAndApplyStylesFromText(Error *error)
 {
-    KPLTextContainerView *view = m_sharing ? m_sharing->currentTextContainerView() : nullptr;
+    const auto sharing = currentTextContainerViewSharing();
+    KPLTextContainerView *view = sharing ? sharing->currentTextContainerView() : nullptr;
     const auto manager = styleManager();
-    if (!view || !view->hasTextView() || !manager)
+    const auto model = inspectedDocumentModel();
+    if (!view || !view->hasTextView() || !manager || !model)
         return true;
-    VRNTextStorage *storage = m_sharing->textStorage();
+    VRNTextStorage *storage = sharing->textStorage();
     const qint64 length = storage ? storage->length() : 0;
     if (length == 0)
         return true;
@@ -227,15 +166,23 @@ bool DDVTextStyleInspectorPane::createAndApplyStylesFromText(Error *error)
                     style = knownStyle;
             if (!style) {
                 const auto candidate =
-                    KPLTextStyle::textStyleWithAttributesFromDictionary(key, m_documentModel);
+                    KPLTextStyle::textStyleWithAttributesFromDictionary(key, model);
                 style = candidate ? manager->findStyleMatchingObject(candidate.get()) : nullptr;
                 if (!style && candidate) {
                     candidate->setName(QORFoundation::uniqueStringWithString(
                         KPLTextStyle::styleNameForTextStyle(*candidate),
                         manager->arrayOfStyleNames()));
-                    auto command = VRNAppKit::createCommand<VRNAddStyleCmd>();
-                    if (!command || !command->prepareWithStyleManager(manager, candidate, error) ||
-                        !VRNAppKit::processCommand(command, error))
+                    const auto document = inspectedDocument();
+                    const bool added = VRNAppKit::createAndProcessCommandOfClass(
+                        VRNAddStyleCmd::staticClass(),
+                        [&](const VRNCommandPtr &command, Error *e) {
+                            if (document)
+                                command->setTarget(document);
+                            return std::static_pointer_cast<VRNAddStyleCmd>(command)
+                                ->prepareWithStyleManager(manager, candidate, e);
+                        },
+                        error);
+                    if (!added)
                         return false;
                     style = candidate;
                 }
@@ -254,10 +201,9 @@ bool DDVTextStyleInspectorPane::createAndApplyStylesFromText(Error *error)
     view->textView()->breakUndoCoalescing();
     if (undo) {
         if (handled)
-            undo->setActionName(textStylePaneString(
-                "DDVTextStyleInspectorCreateAndApplyStylesUndoText", "Create and Apply Styles"));
+            undo->setActionName(text(strings().createAndApplyUndo));
         undo->endUndoGrouping();
     }
-    m_table->reloadData();
+    reloadRows();
     return done;
 }

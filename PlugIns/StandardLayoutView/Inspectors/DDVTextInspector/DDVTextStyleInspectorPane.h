@@ -1,19 +1,8 @@
 #pragma once
 
-#include "AppKit/Inspectors/VRNInspectorPane.h"
+#include "Inspectors/DDVTextInspector/DDVStyleListInspectorPane.h"
 
-#include "Foundation/NotificationCenter.h"
-#include "Interface/TableView.h"
-
-#include <memory>
-
-class KPLDoc;
-class KPLTextContainerViewSharing;
-class KPLTextStyleManager;
-
-namespace platform {
-class Button;
-}
+class DDVEditTextStyleDialogController;
 
 extern const QString DDVTextStyleInspectorPaneIdentifier; // "DDVTextStyleInspectorPane"
 
@@ -22,41 +11,42 @@ extern const QString DDVTextStyleInspectorPaneIdentifier; // "DDVTextStyleInspec
 // edited; "Create and apply" gives every run of the edited text that has no
 // character style a style with its attributes: an equal style of the
 // document when there is one, else a new one (equal runs share it).
-class DDVTextStyleInspectorPane : public VRNInspectorPaneController,
-                                  public platform::TableViewDataSource
+class DDVTextStyleInspectorPane : public DDVStyleListInspectorPane
 {
-    PLATFORM_OBJECT(DDVTextStyleInspectorPane, VRNInspectorPaneController)
+    PLATFORM_OBJECT(DDVTextStyleInspectorPane, DDVStyleListInspectorPane)
 
     DDVTextStyleInspectorPane();
     ~DDVTextStyleInspectorPane() override;
-    void init() override;
 
     QString paneIdentifier() const override;
-    const platform::Class &inspectsClass() const override;
-    void inspectDocument(const std::shared_ptr<platform::Document> &document) override;
 
-    std::shared_ptr<KPLTextStyleManager> styleManager() const;
-    void handleTableViewItemClick(platform::Object *sender);
-    void createAndApplyTextStyles(platform::Object *sender);
-    // The work of createAndApplyTextStyles: false with the error of the
-    // add command that failed (what was done before stays).
-    bool createAndApplyStylesFromText(platform::Error *error);
-
-    int numberOfRowsInTableView(platform::TableView &tableView) override;
-    QVariant objectValueForTableColumn(platform::TableView &tableView,
-                                       platform::TableColumn *column, int row) override;
+    // The work of "Create and apply": false with the error of the add
+    // command that failed (what was done before stays).
+    bool createAndApplyStylesFromText(platform::Error *error) override;
+    std::shared_ptr<DDVEditTextStyleDialogController> editTextStyleDialogController() const
+    {
+        return m_dialog;
+    }
 
 protected:
-    void loadView() override;
-    void viewDidLoad() override;
+    const DDVStyleListStrings &strings() const override;
+    std::shared_ptr<KPLGenericStyleManager>
+    managerOfModel(const std::shared_ptr<KPLDoc> &model) const override;
+    std::shared_ptr<VRNKPLGenericStyleManagerViewModel>
+    makeManagerViewModel(const std::shared_ptr<KPLGenericStyleManager> &manager) const override;
+    std::shared_ptr<KPLGenericStyle> makeFreshStyle() const override;
+    std::shared_ptr<KPLGenericStyle>
+    styleFromAttributes(const platform::AttributeDictionary &attributes) const override;
+    std::shared_ptr<VRNKPLGenericStyleViewModel>
+    makeViewModel(const std::shared_ptr<KPLGenericStyle> &style) const override;
+    long
+    runStyleDialog(const QList<std::shared_ptr<VRNKPLGenericStyleViewModel>> &viewModels) override;
+    void applyStyleToProxy(VRNTextAttributeRunProxy &proxy,
+                           const std::shared_ptr<KPLGenericStyle> &style) const override;
+    std::shared_ptr<KPLGenericStyleRepresentation>
+    representationOfProxy(const VRNTextAttributeRunProxy &proxy) const override;
+    QString styleChangeNotificationName() const override;
 
 private:
-    void handleTextSelectionChange(const platform::NotificationPtr &notification);
-    void updateState();
-
-    std::shared_ptr<KPLDoc> m_documentModel;
-    std::shared_ptr<KPLTextContainerViewSharing> m_sharing;
-    QList<platform::NotificationCenter::ObserverToken> m_observers;
-    std::shared_ptr<platform::TableView> m_table;
-    std::shared_ptr<platform::Button> m_createAndApplyButton;
+    std::shared_ptr<DDVEditTextStyleDialogController> m_dialog;
 };

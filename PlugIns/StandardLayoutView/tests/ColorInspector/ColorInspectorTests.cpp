@@ -13,6 +13,8 @@
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
+#include "DocumentModel/KPLGradationColor/KPLColorRepresentation.h"
+#include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
@@ -27,6 +29,9 @@
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "Commands/ApplicationCommands.h"
+#include "Commands/VRNCommandProcessor/VRNStandardCommandManager.h"
+#include "Styles/VRNGradationColorView/VRNGradationColorView.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/VRNColorScaleSlider/VRNColorScaleSlider.h"
@@ -34,8 +39,10 @@
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Geometry/BezierPath.h"
+#include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/Hosts.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/SegmentedControl.h"
 #include "Interface/TableView.h"
@@ -45,10 +52,17 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 using namespace platform;
 
@@ -250,6 +264,17 @@ std::unique_ptr<ColorInspectorWindow> openColorInspector()
     return shown->table() ? std::move(shown) : nullptr;
 }
 
+// Commands aimed at no document go to the application, which manages them
+// as the program's application object does.
+class ColorInspectorApplicationCommands : public Object, public VRNStandardCommandManager
+{
+    PLATFORM_OBJECT(ColorInspectorApplicationCommands, Object)
+
+    ColorInspectorApplicationCommands() : VRNStandardCommandManager(create<UndoManager>()) {}
+};
+
+PLATFORM_DEFINE_CLASS(ColorInspectorApplicationCommands, [](Class &) {})
+
 bool isPlain(const KPLColorPtr &color)
 {
     return color && VRNKPLColorViewModel::viewModelForColor(color)->isStandardColor();
@@ -261,6 +286,74 @@ bool isGradation(const KPLColorPtr &color)
 }
 
 } // namespace
+
+// With no document open the list shows the application's colours, and a
+// click with nothing selected gives the application's default frame style
+// its fill. (First in the file: it needs a program with no document open.)
+TEST(ColorInspector, WithoutADocumentTheListShowsTheApplicationsColours)
+{
+    ASSERT_TRUE(layoutviewtests::loadLayoutViewPlugIn());
+    UserDefaults::standardUserDefaults()->setInteger(0, QStringLiteral("DDVColorDestination"));
+    UserDefaults::standardUserDefaults()->setInteger(0, QStringLiteral("DDVColorDestinationHint"));
+    const auto applicationCommands = create<ColorInspectorApplicationCommands>();
+    VRNAppKit::CommandEntryHooks hooks;
+    hooks.application = [applicationCommands] { return ObjectPtr(applicationCommands); };
+    VRNAppKit::setCommandEntryHooks(hooks);
+    struct HooksReset
+    {
+        ~HooksReset() { VRNAppKit::setCommandEntryHooks({}); }
+    } hooksReset;
+    ColorInspectorWindow shown;
+    Error error;
+    shown.panel = VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(&error);
+    ASSERT_TRUE(shown.panel) << error.localizedDescription().toStdString();
+    const auto inspector = shown.panel->inspectorControllerForIdentifier("ColorInspector");
+    ASSERT_TRUE(inspector);
+    shown.panel->selectInspectorController(inspector);
+    shown.panel->showWindow(nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.panel->window()->widget()));
+    ASSERT_EQ(inspector->paneControllers().size(), 1);
+    shown.pane = inspector->paneControllers().first();
+    shown.refresh();
+    ASSERT_FALSE(shown.pane->inspectedDocument());
+    ASSERT_TRUE(shown.table());
+
+    const auto colors = KPLDefaultStyleManager<KPLColorManager>();
+    ASSERT_TRUE(colors);
+    QStringList expected;
+    for (const auto &style : colors->styles())
+        expected.append(style->name());
+    ASSERT_FALSE(expected.isEmpty()) << "the application has colours of its own";
+    QStringList rows;
+    QAbstractItemView *view = shown.tableWidget();
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        rows.append(view->model()->index(row, 0).data().toString());
+    EXPECT_EQ(rows, expected);
+    shown.screenshot(QStringLiteral("color-inspector-no-document.png"));
+
+    // A plain colour other than the default style's fill.
+    const auto frameStyle =
+        KPLDefaultStyleManager<KPLFrameStyleManager>()->defaultGraphicsFrameStyle();
+    ASSERT_TRUE(frameStyle && frameStyle->fillStyle());
+    const KPLColorPtr before = frameStyle->fillStyle()->color();
+    KPLColorPtr clicked;
+    for (const auto &style : colors->styles()) {
+        const auto color = std::dynamic_pointer_cast<KPLColor>(style);
+        if (isPlain(color) && color->opacity() > 0 &&
+            (!before || color->valueCompareWith(before.get()) != 0)) {
+            clicked = color;
+            break;
+        }
+    }
+    ASSERT_TRUE(clicked);
+    shown.clickRow(shown.rowNamed(clicked->name()));
+    const KPLColorPtr after = frameStyle->fillStyle()->color();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->valueCompareWith(clicked.get()), 0) << clicked->name().toStdString();
+    EXPECT_TRUE(applicationCommands->undoManager()->canUndo()) << "an undoable step";
+    // The application's defaults are left as they were.
+    frameStyle->fillStyle()->setColor(before);
+}
 
 // Shadows list plain colours only, text no gradations, fills everything.
 TEST(ColorInspector, TheListFollowsTheDestinationAndHint)
@@ -629,6 +722,232 @@ TEST(ColorInspector, ANewColourIsEditedAndAddedBehindTheChosenRow)
     }
     shown->undo()->undo();
     EXPECT_EQ(manager->countOfStyles(), count + 1) << "one step per new colour";
+    shown->undo()->undo();
+    EXPECT_EQ(manager->countOfStyles(), count);
+}
+
+namespace {
+
+// Right-clicks the row in the panel's window and picks the entry of the
+// table's menu that pops up.
+void chooseFromColorRowMenu(const ColorInspectorWindow &shown, int row, const QString &entry)
+{
+    QAbstractItemView *view = shown.tableWidget();
+    view->scrollTo(view->model()->index(row, 0));
+    testsupport::spinEventLoop(20);
+    QWidget *top = shown.panel->window()->widget();
+    const QPoint at = view->viewport()->mapTo(top, shown.rowRect(row).center());
+    bool chosen = false;
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, entry, &chosen] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        for (QAction *action : menu->actions())
+            if (action->text() == entry) {
+                EXPECT_TRUE(action->isEnabled()) << entry.toStdString();
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                chosen = true;
+                return;
+            }
+        ADD_FAILURE() << "no entry " << entry.toStdString();
+        menu->close();
+    });
+    poll->start(20);
+    QTest::mouseMove(top->windowHandle(), at);
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, at);
+    testsupport::spinUntil([&] { return chosen; }, 4000);
+    testsupport::spinEventLoop(60);
+    EXPECT_TRUE(chosen) << entry.toStdString();
+}
+
+// Works the colour or gradation dialog once it is up.
+void whenColorDialogShows(const std::function<void(const ShownColorDialog &)> &work)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, work] {
+        const auto dialog = ShownColorDialog::current();
+        if (!dialog.controller || !dialog.window->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        testsupport::spinEventLoop(60);
+        work(dialog);
+    });
+    poll->start(20);
+}
+
+void clickColorPaneButton(const ColorInspectorWindow &shown, const char *name)
+{
+    const auto button = std::dynamic_pointer_cast<Control>(
+        shown.pane->inspectorControls().value(QString::fromLatin1(name)));
+    ASSERT_TRUE(button) << name;
+    QWidget *widget = button->controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+} // namespace
+
+// The list's menu works on the right-clicked row: a duplicate goes right
+// behind its colour, a rename edits the name in the row, sorting orders the
+// list by name; the remove button takes the chosen colour out after the
+// confirmation. Each is one undo step.
+TEST(ColorInspector, TheListMenuDuplicatesRenamesSortsAndRemovesAsOneStepEach)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto manager = shown->colors();
+    const auto undo = shown->undo();
+    undo->removeAllActions();
+    const qsizetype count = manager->countOfStyles();
+
+    const int cyan = shown->rowNamed(QStringLiteral("Cyan"));
+    ASSERT_GE(cyan, 0);
+    chooseFromColorRowMenu(*shown, cyan, QStringLiteral("Duplicate"));
+    ASSERT_EQ(manager->countOfStyles(), count + 1);
+    const qsizetype original = manager->styles().indexOf(shown->colorNamed(QStringLiteral("Cyan")));
+    const auto copy = std::dynamic_pointer_cast<KPLColor>(manager->styles().at(original + 1));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(shown->sameColor(copy, "Cyan"));
+    EXPECT_NE(copy->name(), QStringLiteral("Cyan"));
+    EXPECT_TRUE(undo->canUndo());
+
+    const int copied = shown->rowNamed(copy->name());
+    ASSERT_GE(copied, 0);
+    chooseFromColorRowMenu(*shown, copied, QStringLiteral("Rename"));
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(editor)) << "the name opens for typing in its row";
+    qobject_cast<QLineEdit *>(editor)->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Sky"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    testsupport::spinEventLoop(60);
+    EXPECT_EQ(copy->name(), QStringLiteral("Sky"));
+    EXPECT_GE(shown->rowNamed(QStringLiteral("Sky")), 0);
+    undo->undo();
+    EXPECT_NE(copy->name(), QStringLiteral("Sky")) << "the rename is one step";
+    undo->redo();
+
+    const auto namesInOrder = [&manager] {
+        QStringList names;
+        for (const auto &style : manager->styles())
+            names << style->name();
+        return names;
+    };
+    const QStringList unsorted = namesInOrder();
+    chooseFromColorRowMenu(*shown, 0, QStringLiteral("Sort by Name"));
+    const QStringList names = namesInOrder();
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return QString::localeAwareCompare(a, b) < 0;
+    });
+    EXPECT_EQ(names, sorted);
+    shown->screenshot(QStringLiteral("color-list-sorted.png"));
+    undo->undo();
+    EXPECT_EQ(namesInOrder(), unsorted) << "the sort is one step";
+
+    // Remove, confirmed in the alert: "Sky" is used by nothing.
+    const auto handler = Alert::setModalHandler([](const Alert &) { return FirstButtonReturn; });
+    shown->clickRow(shown->rowNamed(QStringLiteral("Sky")));
+    undo->removeAllActions();
+    clickColorPaneButton(*shown, "removeColorButton");
+    testsupport::spinEventLoop(60);
+    Alert::setModalHandler(handler);
+    EXPECT_FALSE(shown->colorNamed(QStringLiteral("Sky")));
+    EXPECT_EQ(manager->countOfStyles(), count);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_TRUE(shown->colorNamed(QStringLiteral("Sky"))) << "the removal is one step";
+}
+
+// The gradation dialog: a click into the strip's marker area adds a stop
+// (a CMYK black behind a free CMYK stop), the mode pop-up turns a stop's
+// free colour into a named colour of the document; Cancel restores the
+// gradation and leaves no undo step, OK leaves one. "New Gradation" adds a
+// gradation set up in the same dialog behind the chosen row.
+TEST(ColorInspector, TheGradationDialogEditsStopsAsOneStepAndCancelRestores)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto model = shown->shown->document->model();
+    const auto manager = shown->colors();
+    auto gradation = KPLObject::createForDocument<KPLGradationColor>(model);
+    gradation->setName(QStringLiteral("Dusk"));
+    manager->insertObjectInStylesAtIndex(gradation, 0);
+    shown->refresh();
+    const int row = shown->rowNamed(QStringLiteral("Dusk"));
+    ASSERT_GE(row, 0);
+    const qint64 stops = gradation->countOfColorRepresentations();
+    ASSERT_GE(stops, 2);
+    const QList<KPLColorPtr> colorsBefore = [&] {
+        QList<KPLColorPtr> list;
+        for (const auto &stop : gradation->colorRepresentations())
+            list << stop->color();
+        return list;
+    }();
+    shown->undo()->removeAllActions();
+
+    // Adds a stop at a quarter of the strip and turns the first stop's
+    // colour into the named mode.
+    const auto workStrip = [&](bool ok, qint64 *whileOpen) {
+        whenColorDialogShows([&, ok, whileOpen](const ShownColorDialog &dialog) {
+            const auto strip = dialog.control<View>(QStringLiteral("editGradationColorView"));
+            ASSERT_TRUE(strip);
+            auto *gradationStrip = dynamic_cast<VRNGradationColorView *>(strip.get());
+            ASSERT_TRUE(gradationStrip);
+            const Rect area = gradationStrip->strip().colorMarkerArea();
+            const Point inView(area.minX() + area.width() / 4, area.midY());
+            const Point inWindow = strip->convertPointToView(inView, nullptr);
+            QWidget *top = dialog.window->widget();
+            QWidget *content = dialog.window->host()->contentArea();
+            const QPoint at =
+                content->mapTo(top, QPoint(int(std::lround(inWindow.x)),
+                                           int(std::lround(content->height() - inWindow.y))));
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+            testsupport::spinEventLoop(60);
+            *whileOpen = gradation->countOfColorRepresentations();
+            dialog.screenshot(ok ? "gradation-dialog-ok.png" : "gradation-dialog.png");
+            clickDialogButton(
+                *dialog.control(ok ? QStringLiteral("okButton") : QStringLiteral("cancelButton")));
+        });
+        testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+        chooseFromColorRowMenu(*shown, shown->rowNamed(QStringLiteral("Dusk")),
+                               QStringLiteral("Edit"));
+        testsupport::spinEventLoop(60);
+    };
+    qint64 whileOpen = 0;
+    workStrip(false, &whileOpen);
+    EXPECT_EQ(whileOpen, stops + 1) << "the click added a stop at once";
+    EXPECT_EQ(gradation->countOfColorRepresentations(), stops) << "Cancel took it back";
+    QList<KPLColorPtr> colorsAfter;
+    for (const auto &stop : gradation->colorRepresentations())
+        colorsAfter << stop->color();
+    EXPECT_EQ(colorsAfter, colorsBefore);
+    EXPECT_FALSE(shown->undo()->canUndo());
+
+    workStrip(true, &whileOpen);
+    EXPECT_EQ(gradation->countOfColorRepresentations(), stops + 1);
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    EXPECT_EQ(gradation->countOfColorRepresentations(), stops) << "one dialog, one step";
+    EXPECT_FALSE(shown->undo()->canUndo());
+
+    // A new gradation copies the chosen one and goes behind it.
+    shown->clickRow(shown->rowNamed(QStringLiteral("Dusk")));
+    const qsizetype count = manager->countOfStyles();
+    whenColorDialogShows([](const ShownColorDialog &dialog) {
+        dialog.screenshot("gradation-dialog-new.png");
+        clickDialogButton(*dialog.control(QStringLiteral("okButton")));
+    });
+    clickColorPaneButton(*shown, "newGradationButton");
+    testsupport::spinEventLoop(60);
+    ASSERT_EQ(manager->countOfStyles(), count + 1);
+    const auto added = std::dynamic_pointer_cast<KPLGradationColor>(
+        manager->styles().at(manager->styles().indexOf(gradation) + 1));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->countOfColorRepresentations(), stops);
+    EXPECT_EQ(added->name(), QStringLiteral("New Gradation"));
     shown->undo()->undo();
     EXPECT_EQ(manager->countOfStyles(), count);
 }

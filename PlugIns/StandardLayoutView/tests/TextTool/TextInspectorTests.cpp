@@ -9,6 +9,8 @@
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyleManager.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 
 #include "AppKit/Inspectors/VRNInspectorController.h"
@@ -18,25 +20,37 @@
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 
+#include "Documents/WindowController.h"
 #include "FieldTyping.h"
 #include "Foundation/UndoManager.h"
+#include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/SegmentedControl.h"
 #include "Interface/TableView.h"
 #include "Interface/TextField.h"
+#include "Interface/Window.h"
 #include "Runtime/Error.h"
 #include "TestSupport.h"
 #include "Text/Font.h"
 #include "Text/ParagraphStyle.h"
 #include "Text/TextAttributes.h"
+#include "Text/TextTab.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 using namespace platform;
 using namespace texttooltests;
@@ -370,4 +384,445 @@ TEST(TextInspector, CreateAndApplyGivesEqualRunsOneStyleAndReusesAnEqualStyle)
     EXPECT_EQ(manager->countOfStyles(), before) << "one undo step";
     EXPECT_FALSE(styleAt(0));
     EXPECT_FALSE(styleAt(13));
+}
+
+namespace {
+
+// The style list panes below the character pane: 1 text styles, 2
+// paragraph styles.
+VRNInspectorPaneControllerPtr styleListPaneAt(const TextInspectorWindow &shown, int index)
+{
+    const auto inspector = shown.panel->inspectorControllerForIdentifier("TextInspector");
+    return inspector && inspector->paneControllers().size() > index
+               ? inspector->paneControllers().at(index)
+               : nullptr;
+}
+
+std::shared_ptr<TableView> styleListTableOf(const VRNInspectorPaneControllerPtr &pane)
+{
+    return std::dynamic_pointer_cast<TableView>(
+        pane->inspectorControls().value(QStringLiteral("styleTable")));
+}
+
+QTableView *styleListQtTable(const std::shared_ptr<TableView> &table)
+{
+    return qobject_cast<QTableView *>(table->controlWidget());
+}
+
+QStringList styleListRows(const std::shared_ptr<TableView> &table)
+{
+    QStringList rows;
+    auto *view = styleListQtTable(table);
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        rows << view->model()->index(row, 0).data().toString();
+    return rows;
+}
+
+QPoint styleListRowCenter(const std::shared_ptr<TableView> &table, int row)
+{
+    auto *view = styleListQtTable(table);
+    view->scrollTo(view->model()->index(row, 0));
+    return view->visualRect(view->model()->index(row, 0)).center();
+}
+
+void clickStyleRow(const std::shared_ptr<TableView> &table, int row)
+{
+    QTest::mouseClick(styleListQtTable(table)->viewport(), Qt::LeftButton, {},
+                      styleListRowCenter(table, row));
+    testsupport::spinEventLoop(30);
+}
+
+void doubleClickStyleRow(const std::shared_ptr<TableView> &table, int row)
+{
+    // Not the second click of an earlier one.
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    QWidget *viewport = styleListQtTable(table)->viewport();
+    const QPoint at = styleListRowCenter(table, row);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+}
+
+void clickStyleListButton(const VRNInspectorPaneControllerPtr &pane, const QString &title)
+{
+    for (QAbstractButton *push : pane->view()->widget()->findChildren<QAbstractButton *>())
+        if (push->text() == title) {
+            QTest::mouseClick(push, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no button " << title.toStdString();
+}
+
+// The modal style dialog on screen, its controls by name.
+struct ShownStyleDialog
+{
+    ObjectPtr controller;
+    WindowPtr window;
+
+    static ShownStyleDialog current()
+    {
+        ShownStyleDialog shown;
+        shown.window = Application::sharedApplication()->modalWindow();
+        if (shown.window)
+            shown.controller = shown.window->windowController();
+        return shown;
+    }
+    template <typename T = Control> std::shared_ptr<T> control(const char *name) const
+    {
+        return std::dynamic_pointer_cast<T>(
+            objectFromVariant(controller->valueForKey(QString::fromLatin1(name))));
+    }
+};
+
+// Works the modal dialog once it is up, saves a screenshot of it, then
+// clicks OK (or Cancel).
+void answerStyleDialog(bool ok, bool *seen, const QString &screenshot,
+                       const std::function<void(const ShownStyleDialog &)> &work)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, ok, seen, screenshot, work] {
+        const ShownStyleDialog dialog = ShownStyleDialog::current();
+        if (!dialog.controller || !dialog.window->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        *seen = true;
+        testsupport::spinEventLoop(60);
+        work(dialog);
+        testsupport::spinEventLoop(60);
+        dialog.window->widget()->grab().save(testsupport::screenshotPath(screenshot));
+        const auto button = dialog.control(ok ? "okButton" : "cancelButton");
+        ASSERT_TRUE(button);
+        QWidget *widget = button->controlWidget();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    });
+    poll->start(20);
+}
+
+// Types into a field as the user does and leaves it with Tab.
+void typeIntoStyleDialogField(TextField &field, const QString &text)
+{
+    QWidget *widget = field.controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    if (!field.currentEditor()) {
+        ASSERT_TRUE(field.selectText(nullptr));
+    }
+    QWidget *editor = field.currentEditor()->widget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    testsupport::spinEventLoop(30);
+}
+
+} // namespace
+
+// "+" in either style pane makes a style under a free name ("Name1", then
+// "Name2"), puts it right behind the selected row, selects it and applies it
+// to the edited text, as one undo step; Cancel in its dialog adds nothing.
+TEST(TextInspector, NewStylesGoBehindTheSelectedRowUnderAFreeNameAndApply)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    TextPane &pane = *shown->pane;
+    const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two"), 1, 0.5);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    const auto model = pane.shown->document->model();
+    struct Kind
+    {
+        int pane;
+        std::shared_ptr<KPLGenericStyleManager> manager;
+        QString attribute;
+        QString baseName;
+    };
+    const QList<Kind> kinds = {
+        {1, model->textStyleManager(), KPLTextStyleAttributeName, QStringLiteral("Text Style")},
+        {2, model->textParagraphStyleManager(), KPLTextParagraphStyleAttributeName,
+         QStringLiteral("Paragraph Style")}};
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.baseName.toStdString());
+        const auto stylePane = styleListPaneAt(*shown, kind.pane);
+        ASSERT_TRUE(stylePane);
+        const auto table = styleListTableOf(stylePane);
+        ASSERT_TRUE(table);
+        // The plain name is taken already.
+        const KPLGenericStylePtr taken =
+            kind.pane == 1
+                ? KPLGenericStylePtr(KPLObject::createForDocument<KPLTextStyle>(model))
+                : KPLGenericStylePtr(KPLObject::createForDocument<KPLTextParagraphStyle>(model));
+        taken->setName(kind.baseName);
+        kind.manager->insertStyles({taken}, IndexSet(0));
+        editedView(pane)->setSelectedRange(Range(0, 3));
+        shown->settle();
+        shown->undo()->removeAllActions();
+        ASSERT_GE(kind.manager->countOfStyles(), 2);
+        const qint64 before = kind.manager->countOfStyles();
+
+        bool seen = false;
+        answerStyleDialog(false, &seen, QStringLiteral("style-new-cancel-%1.png").arg(kind.pane),
+                          [](const ShownStyleDialog &) {});
+        clickStyleRow(table, 0);
+        // The click applied the style to the text: that is a step of its own.
+        shown->undo()->removeAllActions();
+        clickStyleListButton(stylePane, QStringLiteral("+"));
+        testsupport::spinUntil([&] { return seen; });
+        testsupport::spinEventLoop(60);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(kind.manager->countOfStyles(), before) << "Cancel adds nothing";
+        EXPECT_FALSE(shown->undo()->canUndo());
+
+        for (int made = 1; made <= 2; ++made) {
+            seen = false;
+            answerStyleDialog(true, &seen,
+                              QStringLiteral("style-new-%1-%2.png").arg(kind.pane).arg(made),
+                              [](const ShownStyleDialog &) {});
+            clickStyleRow(table, 0);
+            clickStyleListButton(stylePane, QStringLiteral("+"));
+            testsupport::spinUntil([&] { return seen; });
+            testsupport::spinEventLoop(60);
+            ASSERT_TRUE(seen);
+            ASSERT_EQ(kind.manager->countOfStyles(), before + made);
+            const KPLGenericStylePtr added = kind.manager->styles().at(1);
+            EXPECT_EQ(added->name(), kind.baseName + QString::number(made))
+                << "right behind the selected first row, under a free name";
+            EXPECT_EQ(table->selectedRowIndexes(), IndexSet(1));
+            EXPECT_EQ(shown->undo()->undoActionName(), QStringLiteral("Style Added"));
+            const auto representation = objectFromVariant<KPLGenericStyleRepresentation>(
+                storage->attribute(kind.attribute, 1));
+            ASSERT_TRUE(representation) << "applied to the selected text";
+            EXPECT_EQ(representation->style(), added);
+        }
+        stylePane->view()->widget()->grab().save(
+            testsupport::screenshotPath(QStringLiteral("style-pane-%1.png").arg(kind.pane)));
+        shown->undo()->undo();
+        EXPECT_EQ(kind.manager->countOfStyles(), before + 1) << "one step each";
+        const auto back =
+            objectFromVariant<KPLGenericStyleRepresentation>(storage->attribute(kind.attribute, 1));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->style(), taken) << "the text has the style it had before again";
+    }
+}
+
+// A double click opens the style's dialog: what it changes reaches the style
+// at once, Cancel puts every value back and leaves no undo step, OK leaves
+// exactly one.
+TEST(TextInspector, TheTextStyleDialogIsOneUndoStepAndCancelRestoresAll)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    const auto model = shown->pane->shown->document->model();
+    const auto manager = model->textStyleManager();
+    const auto stylePane = styleListPaneAt(*shown, 1);
+    ASSERT_TRUE(stylePane);
+    const auto table = styleListTableOf(stylePane);
+    ASSERT_TRUE(table && manager->countOfStyles() > 0);
+    const auto style = std::static_pointer_cast<KPLTextStyle>(manager->styles().first());
+    const double size = style->fontPointSize();
+    const QString name = style->name();
+    ASSERT_NE(size, 30);
+    shown->undo()->removeAllActions();
+
+    bool seen = false;
+    double whileOpen = 0;
+    answerStyleDialog(
+        false, &seen, QStringLiteral("text-style-dialog.png"), [&](const ShownStyleDialog &dialog) {
+            typeIntoStyleDialogField(*dialog.control<TextField>("styleNameTextField"),
+                                     QStringLiteral("Renamed"));
+            typeIntoStyleDialogField(*dialog.control<TextField>("sizeField"), QStringLiteral("30"));
+            whileOpen = style->fontPointSize();
+        });
+    doubleClickStyleRow(table, 0);
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(whileOpen, 30) << "the size reached the style at once";
+    EXPECT_EQ(style->fontPointSize(), size);
+    EXPECT_EQ(style->name(), name);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "Cancel leaves no undo step";
+
+    seen = false;
+    answerStyleDialog(true, &seen, QStringLiteral("text-style-dialog-ok.png"),
+                      [&](const ShownStyleDialog &dialog) {
+                          typeIntoStyleDialogField(*dialog.control<TextField>("styleNameTextField"),
+                                                   QStringLiteral("Renamed"));
+                          typeIntoStyleDialogField(*dialog.control<TextField>("sizeField"),
+                                                   QStringLiteral("30"));
+                      });
+    doubleClickStyleRow(table, 0);
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(style->fontPointSize(), 30);
+    EXPECT_EQ(style->name(), QStringLiteral("Renamed"));
+    EXPECT_EQ(styleListRows(table).first(), QStringLiteral("Renamed"));
+    ASSERT_TRUE(shown->undo()->canUndo());
+    EXPECT_EQ(shown->undo()->undoActionName(), QStringLiteral("Style Changed"));
+    shown->undo()->undo();
+    EXPECT_EQ(style->fontPointSize(), size);
+    EXPECT_EQ(style->name(), name);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one dialog, one step";
+}
+
+// In the paragraph style dialog a new tab stop is a left tab at 0 whose
+// position opens for typing; a position typed in the text-ruler unit
+// (centimetres here) is stored in points, and a new type keeps the
+// position. Cancel takes the tab stops back.
+TEST(TextInspector, TabStopsTypedInRulerUnitsAreStoredInPoints)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    const auto center = VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
+    center->setMeasurementUnitType(VRNUnitCentimeterType, VRNAppTextRulerUnit);
+    const auto model = shown->pane->shown->document->model();
+    const auto manager = model->textParagraphStyleManager();
+    const auto stylePane = styleListPaneAt(*shown, 2);
+    ASSERT_TRUE(stylePane);
+    const auto table = styleListTableOf(stylePane);
+    ASSERT_TRUE(table && manager->countOfStyles() > 0);
+    const auto style = std::static_pointer_cast<KPLTextParagraphStyle>(manager->styles().first());
+    const QList<TextTab> before = style->tabStops();
+    shown->undo()->removeAllActions();
+
+    bool seen = false;
+    QList<TextTab> whileOpen;
+    answerStyleDialog(true, &seen, QStringLiteral("paragraph-style-dialog.png"),
+                      [&](const ShownStyleDialog &dialog) {
+                          for (QAbstractButton *push :
+                               dialog.window->widget()->findChildren<QAbstractButton *>())
+                              if (push->text() == QStringLiteral("+")) {
+                                  QTest::mouseClick(push, Qt::LeftButton);
+                                  break;
+                              }
+                          testsupport::spinEventLoop(60);
+                          // The new tab's position is open for typing.
+                          auto *position = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                          ASSERT_TRUE(position);
+                          QTest::keyClicks(position, QStringLiteral("2"));
+                          QTest::keyClick(position, Qt::Key_Return);
+                          testsupport::spinEventLoop(60);
+                          whileOpen = style->tabStops();
+                          // The type column of the tab, which stays selected where the
+                          // list sorted it: "Right".
+                          const auto table = dialog.control<TableView>("tabStopsTableView");
+                          ASSERT_TRUE(table);
+                          auto *tabs = qobject_cast<QTableView *>(table->controlWidget());
+                          const QModelIndexList chosen = tabs->selectionModel()->selectedRows();
+                          ASSERT_EQ(chosen.size(), 1);
+                          const QModelIndex type = tabs->model()->index(chosen.first().row(), 1);
+                          tabs->setCurrentIndex(type);
+                          tabs->edit(type);
+                          testsupport::spinEventLoop(30);
+                          auto *typeEditor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                          ASSERT_TRUE(typeEditor);
+                          typeEditor->selectAll();
+                          QTest::keyClicks(typeEditor, QStringLiteral("Right"));
+                          QTest::keyClick(typeEditor, Qt::Key_Return);
+                          testsupport::spinEventLoop(60);
+                      });
+    doubleClickStyleRow(table, 0);
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(100);
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(whileOpen.size(), before.size() + 1);
+    const double twoCentimetres = 2 * 72 / 2.54;
+    const QList<TextTab> after = style->tabStops();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    bool found = false;
+    for (const TextTab &tab : after)
+        if (std::abs(tab.location - twoCentimetres) < 0.01) {
+            found = true;
+            EXPECT_EQ(tab.type, TextTabType::RightTab) << "the type changed, the position stayed";
+        }
+    EXPECT_TRUE(found) << "2 cm are stored as 56.69 points";
+    EXPECT_EQ(shown->undo()->undoActionName(), QStringLiteral("Style Changed"));
+    shown->undo()->undo();
+    EXPECT_EQ(style->tabStops(), before);
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one dialog, one step";
+    center->setMeasurementUnitType(VRNUnitPointType, VRNAppTextRulerUnit);
+}
+
+// "Create from Selection" in the style list's menu makes a style of the
+// attributes at the start of the selection, set up in the dialog, adds it
+// behind the chosen row and applies it; Cancel adds nothing.
+TEST(TextInspector, AStyleFromTheSelectionTakesItsAttributesAndCancelAddsNothing)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    TextPane &pane = *shown->pane;
+    const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two"), 1, 0.5);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    storage->addAttribute(FontAttributeName, QVariant::fromValue(fontNamed("DejaVuSerif-Bold", 20)),
+                          Range(4, 3));
+    editedView(pane)->setSelectedRange(Range(4, 3));
+    shown->settle();
+    const auto manager = pane.shown->document->model()->textStyleManager();
+    const auto stylePane = styleListPaneAt(*shown, 1);
+    ASSERT_TRUE(stylePane);
+    const auto table = styleListTableOf(stylePane);
+    ASSERT_TRUE(table);
+    const qint64 before = manager->countOfStyles();
+
+    // Right-clicks the first row and picks the entry of the table's menu.
+    const auto fromMenu = [&](const QString &entry) {
+        auto *grid = styleListQtTable(table);
+        // The pane lies below the character pane: the panel grows to show it.
+        const Rect frame = shown->panel->window()->frame();
+        shown->panel->window()->setFrame(Rect(frame.minX(), 20, frame.width(), 900));
+        testsupport::spinEventLoop(100);
+        QWidget *top = shown->panel->window()->widget();
+        const QPoint at = grid->viewport()->mapTo(top, styleListRowCenter(table, 0));
+        bool chosen = false;
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, entry, &chosen] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            for (QAction *action : menu->actions())
+                if (action->text() == entry && action->isEnabled()) {
+                    chosen = true;
+                    QTest::mouseClick(menu, Qt::LeftButton, {},
+                                      menu->actionGeometry(action).center());
+                    return;
+                }
+            menu->close();
+        });
+        poll->start(20);
+        QTest::mouseMove(top->windowHandle(), at);
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, at);
+        testsupport::spinUntil([&] { return chosen; }, 4000);
+        testsupport::spinEventLoop(100);
+        return chosen;
+    };
+
+    bool seen = false;
+    answerStyleDialog(false, &seen, QStringLiteral("style-from-selection-cancel.png"),
+                      [](const ShownStyleDialog &) {});
+    ASSERT_TRUE(fromMenu(QStringLiteral("Create from Selection")));
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(60);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(manager->countOfStyles(), before) << "Cancel adds nothing";
+
+    seen = false;
+    answerStyleDialog(true, &seen, QStringLiteral("style-from-selection.png"),
+                      [](const ShownStyleDialog &dialog) {
+                          const auto family = dialog.control<PopUpButton>("familyPopup");
+                          ASSERT_TRUE(family);
+                          EXPECT_EQ(family->titleOfSelectedItem(), QStringLiteral("DejaVu Serif"));
+                      });
+    ASSERT_TRUE(fromMenu(QStringLiteral("Create from Selection")));
+    testsupport::spinUntil([&] { return seen; });
+    testsupport::spinEventLoop(60);
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(manager->countOfStyles(), before + 1);
+    const auto made = std::dynamic_pointer_cast<KPLTextStyle>(manager->styles().at(1));
+    ASSERT_TRUE(made) << "behind the right-clicked first row";
+    EXPECT_EQ(made->nameOfFont(), QStringLiteral("DejaVuSerif-Bold"));
+    EXPECT_EQ(made->fontPointSize(), 20);
+    const auto representation = objectFromVariant<KPLGenericStyleRepresentation>(
+        storage->attribute(KPLTextStyleAttributeName, 5));
+    ASSERT_TRUE(representation);
+    EXPECT_EQ(representation->style(), made) << "applied to the selection";
 }

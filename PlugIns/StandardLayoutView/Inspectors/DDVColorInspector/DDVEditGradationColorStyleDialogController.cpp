@@ -1,0 +1,576 @@
+#include "DDVEditGradationColorStyleDialogController.h"
+
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+
+#include "Styles/VRNGradationColorView/VRNGradationColorView.h"
+
+#include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "ViewModels/VRNKPLColorManagerViewModel/VRNKPLColorManagerViewModel.h"
+#include "ViewModels/VRNKPLColorRepresentationViewModel/VRNKPLColorRepresentationViewModel.h"
+#include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
+#include "ViewModels/VRNKPLGradationColorViewModel/VRNKPLGradationColorViewModel.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/QORBinding/QORArrayController.h"
+#include "AppKit/QORBinding/QORBinder.h"
+#include "AppKit/VRNColorScaleSlider/VRNColorScaleSlider.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+
+#include "Interface/Application.h"
+#include "Interface/Button.h"
+#include "Interface/Menu.h"
+#include "Interface/MenuItem.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+
+#include <optional>
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(DDVEditGradationColorStyleDialogController, [](Class &c) {
+    using Self = DDVEditGradationColorStyleDialogController;
+    c.addAction(QStringLiteral("closeDialog:"), &Self::closeDialog);
+    c.addAction(QStringLiteral("takeName:"), &Self::takeName);
+    c.addAction(QStringLiteral("takeColorMode:"), &Self::takeColorMode);
+    c.addAction(QStringLiteral("takeNamedColor:"), &Self::takeNamedColor);
+    c.addAction(QStringLiteral("takeMarkerPosition:"), &Self::takeMarkerPosition);
+    // The controls by name, for scripting and the tests that work them.
+    const auto control = [&c](const QString &key, std::function<ObjectPtr(const Self &)> get) {
+        PropertyAccessor accessor;
+        accessor.get = [get](const Object &object) {
+            return toVariant(get(static_cast<const Self &>(object)));
+        };
+        c.addProperty(key, std::move(accessor));
+    };
+    control(QStringLiteral("gradationColorNameField"),
+            [](const Self &d) { return d.gradationColorNameField(); });
+    control(QStringLiteral("editGradationColorView"),
+            [](const Self &d) { return d.editGradationColorView(); });
+    control(QStringLiteral("gradationColorModePopup"),
+            [](const Self &d) { return d.gradationColorModePopup(); });
+    control(QStringLiteral("namedColorPopup"), [](const Self &d) { return d.namedColorPopup(); });
+    control(QStringLiteral("markerPositionField"),
+            [](const Self &d) { return d.markerPositionField(); });
+    control(QStringLiteral("okButton"), [](const Self &d) { return d.okButton(); });
+    control(QStringLiteral("cancelButton"), [](const Self &d) { return d.cancelButton(); });
+    for (int i = 0; i < 4; ++i)
+        control(QStringLiteral("gradationColorValueField") + QString::number(i + 1),
+                [i](const Self &d) { return d.colorValueField(i); });
+})
+
+namespace {
+
+constexpr double GradationDialogWidth = 460;
+constexpr double GradationDialogHeight = 400;
+const QString GradationStopsKey = QStringLiteral("colorRepresentationViewModels");
+const QString GradationStopColorKey = QStringLiteral("colorViewModel");
+const QString GradationColorValueKey = QStringLiteral("NSColorObject");
+const char *const gradationComponentKeys[] = {"firstComponent", "secondComponent", "thirdComponent",
+                                              "fourthComponent"};
+const char *const gradationComponentLabelKeys[] = {
+    "localizedFirstComponentName", "localizedSecondComponentName", "localizedThirdComponentName",
+    "localizedFourthComponentName"};
+
+QString gradationDialogString(const char *key, const char *fallback)
+{
+    const QString name = QString::fromLatin1(key);
+    const QString text = ddvInspectorString(name);
+    return text.isEmpty() || text == name ? QString::fromUtf8(fallback) : text;
+}
+
+Rect gradationDialogFrame(double x, double top, double width, double height)
+{
+    return Rect(x, GradationDialogHeight - top - height, width, height);
+}
+
+std::array<int, 4> gradationScaleTypes(int model)
+{
+    switch (model) {
+    case 0:
+        return {0, -1, -1, -1};
+    case 2:
+        return {4, 5, 6, 12};
+    default:
+        return {1, 2, 3, -1};
+    }
+}
+
+} // namespace
+
+DDVEditGradationColorStyleDialogController::DDVEditGradationColorStyleDialogController() = default;
+
+DDVEditGradationColorStyleDialogController::~DDVEditGradationColorStyleDialogController()
+{
+    setGradations({});
+    if (m_stopBinder)
+        m_stopBinder->unbindAll();
+    if (m_binder)
+        m_binder->unbindAll();
+    if (m_strip) {
+        m_strip->strip().colorForPosition = nullptr;
+        m_strip->strip().selectionDidChange = nullptr;
+    }
+}
+
+void DDVEditGradationColorStyleDialogController::loadWindow()
+{
+    auto made =
+        create<Window>(Rect(0, 0, GradationDialogWidth, GradationDialogHeight), TitledWindowMask);
+    made->setContentSize({GradationDialogWidth, GradationDialogHeight});
+    made->setTitle(gradationDialogString("DDVEditGradationColorStyleDialogTitle", "Gradation"));
+    View &content = *made->contentView();
+    const auto self = shared_from_this();
+    const auto label = [&](const QString &text, const Rect &frame) {
+        auto field = create<TextField>(frame);
+        field->setStringValue(text);
+        field->setEditable(false);
+        field->setSelectable(false);
+        field->setBezeled(false);
+        field->setDrawsBackground(false);
+        content.addSubview(field);
+        return field;
+    };
+    label(gradationDialogString("DDVEditGradationColorStyleDialogName", "Name:"),
+          gradationDialogFrame(16, 18, 100, 22));
+    m_nameField = create<TextField>(gradationDialogFrame(120, 16, 320, 24));
+    m_nameField->setTarget(self);
+    m_nameField->setAction(QStringLiteral("takeName:"));
+    content.addSubview(m_nameField);
+    label(gradationDialogString("DDVEditGradationColorStyleDialogOpacity", "Opacity:"),
+          gradationDialogFrame(16, 50, 100, 22));
+    m_opacityField = create<VRNNumberField>(gradationDialogFrame(120, 48, 80, 24));
+    content.addSubview(m_opacityField);
+
+    m_strip =
+        create<VRNGradationColorView>(gradationDialogFrame(16, 84, GradationDialogWidth - 32, 56));
+    content.addSubview(m_strip);
+    label(gradationDialogString("DDVEditGradationColorStyleDialogPosition", "Position:"),
+          gradationDialogFrame(16, 152, 100, 22));
+    m_positionField = create<VRNNumberField>(gradationDialogFrame(120, 150, 80, 24));
+    m_positionField->setTarget(self);
+    m_positionField->setAction(QStringLiteral("takeMarkerPosition:"));
+    content.addSubview(m_positionField);
+
+    label(gradationDialogString("DDVEditGradationColorStyleDialogColor", "Colour:"),
+          gradationDialogFrame(16, 186, 100, 22));
+    m_modePopup = create<PopUpButton>(gradationDialogFrame(120, 182, 130, 28));
+    const char *modes[][2] = {{"DDVEditGradationColorStyleDialogNamed", "Named"},
+                              {"DDVEditColorStyleDialogModelGrey", "Grey"},
+                              {"DDVEditColorStyleDialogModelRGB", "RGB"},
+                              {"DDVEditColorStyleDialogModelCMYK", "CMYK"}};
+    for (int mode = 0; mode < 4; ++mode) {
+        m_modePopup->addItemWithTitle(gradationDialogString(modes[mode][0], modes[mode][1]));
+        m_modePopup->itemAtIndex(mode)->setTag(mode - 1);
+    }
+    m_modePopup->setTarget(self);
+    m_modePopup->setAction(QStringLiteral("takeColorMode:"));
+    content.addSubview(m_modePopup);
+    m_namedPopup = create<PopUpButton>(gradationDialogFrame(260, 182, 180, 28));
+    m_namedPopup->setTarget(self);
+    m_namedPopup->setAction(QStringLiteral("takeNamedColor:"));
+    content.addSubview(m_namedPopup);
+
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double top = 220 + double(i) * 30;
+        m_labels[i] = label(QString(), gradationDialogFrame(16, top + 2, 100, 22));
+        m_sliders[i] = create<VRNColorScaleSlider>(gradationDialogFrame(120, top, 220, 24));
+        m_sliders[i]->setMinValue(0);
+        m_sliders[i]->setMaxValue(1);
+        content.addSubview(m_sliders[i]);
+        m_fields[i] = create<VRNNumberField>(gradationDialogFrame(350, top, 80, 24));
+        content.addSubview(m_fields[i]);
+    }
+
+    const auto button = [&](double x, const char *key, const char *fallback, long tag) {
+        auto made = create<Button>(gradationDialogFrame(x, GradationDialogHeight - 46, 84, 30),
+                                   gradationDialogString(key, fallback));
+        made->setTag(tag);
+        made->setTarget(self);
+        made->setAction(QStringLiteral("closeDialog:"));
+        content.addSubview(made);
+        return made;
+    };
+    m_cancelButton =
+        button(GradationDialogWidth - 196, "DDVEditColorStyleDialogCancel", "Cancel", 0);
+    m_okButton = button(GradationDialogWidth - 104, "DDVEditColorStyleDialogOK", "OK", 1);
+    m_okButton->setKeyEquivalentReturn(true);
+    setWindow(made);
+}
+
+void DDVEditGradationColorStyleDialogController::windowDidLoad()
+{
+    WindowController::windowDidLoad();
+    m_arrayController = create<QORArrayController>();
+    m_arrayController->setSelectsAll(true);
+    m_binder = create<QORBinder>();
+    m_stopBinder = create<QORBinder>();
+    QORBinder::Options options;
+    options.placeholders.noSelection = QString();
+    options.placeholders.multipleValues = QStringLiteral("\u2013");
+    // Opacity in per cent.
+    m_opacityField->setFieldStyle(0);
+    m_opacityField->numberFormatter()->setMultiplier(100.0);
+    m_opacityField->numberFormatter()->setMinimum(0.0);
+    m_opacityField->numberFormatter()->setMaximum(1.0);
+    m_opacityField->setNumberStyle(VRNNumberFormatter::PercentStyle);
+    m_binder->bind(m_opacityField, m_arrayController, QStringLiteral("selection.opacity"), options);
+    // Positions from 0 to 1 in per cent as well.
+    m_positionField->setFieldStyle(0);
+    m_positionField->numberFormatter()->setMultiplier(100.0);
+    m_positionField->numberFormatter()->setMinimumFractionDigits(0);
+    m_positionField->numberFormatter()->setMaximumFractionDigits(1);
+    m_positionField->setNumberStyle(VRNNumberFormatter::PercentStyle);
+    const std::weak_ptr<Object> weak = shared_from_this();
+    const auto dialogOf = [](const std::weak_ptr<Object> &w) {
+        return std::static_pointer_cast<DDVEditGradationColorStyleDialogController>(w.lock());
+    };
+    m_strip->strip().colorForPosition = [weak, dialogOf](double, double) {
+        const auto dialog = dialogOf(weak);
+        return dialog ? dialog->colorForNewStop() : nullptr;
+    };
+    m_strip->strip().selectionDidChange =
+        [weak, dialogOf](const std::shared_ptr<VRNKPLColorRepresentationViewModel> &stop) {
+            if (const auto dialog = dialogOf(weak))
+                dialog->setSelectedColorRepresentationViewModel(stop);
+        };
+}
+
+void DDVEditGradationColorStyleDialogController::setGradations(
+    const QList<std::shared_ptr<VRNKPLGradationColorViewModel>> &gradations)
+{
+    if (m_gradation)
+        m_gradation->removeObserver(this, GradationStopsKey);
+    m_gradations = gradations;
+    m_gradation = gradations.size() == 1 ? gradations.first() : nullptr;
+    if (m_gradation)
+        m_gradation->addObserver(this, GradationStopsKey);
+    if (m_arrayController) {
+        QList<ObjectPtr> content;
+        for (const auto &gradation : std::as_const(m_gradations))
+            content.append(gradation);
+        m_arrayController->setContent(content);
+    }
+    if (m_strip) {
+        m_strip->strip().setGradationColorViewModel(m_gradation);
+        m_strip->setEnabled(m_gradation != nullptr);
+    }
+    if (!m_gradation)
+        setSelectedColorRepresentationViewModel(nullptr);
+}
+
+long DDVEditGradationColorStyleDialogController::editGradationColorViewModels(
+    const QList<std::shared_ptr<VRNKPLGradationColorViewModel>> &gradations,
+    const std::shared_ptr<KPLDoc> &documentModel)
+{
+    Q_ASSERT_X(!gradations.isEmpty(), "editGradationColorViewModels",
+               "No Gradation Color Styles specified!");
+    if (gradations.isEmpty())
+        return 0;
+    const WindowPtr shown = window();
+    m_documentModel = documentModel;
+    std::shared_ptr<KPLGenericStyleManager> colors =
+        documentModel ? documentModel->colorManager() : nullptr;
+    if (!colors)
+        colors = KPLDefaultStyleManager<KPLColorManager>();
+    m_colorManagerViewModel =
+        VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<VRNKPLColorManagerViewModel>(
+            colors);
+    setGradations(gradations);
+    m_nameField->setStringValue(gradations.first()->name());
+    m_nameField->setEnabled(gradations.size() == 1);
+    m_modePopup->setEnabled(canChangeColorMode());
+    // The gradation opens with its first stop selected.
+    const auto &stops =
+        m_gradation ? m_gradation->colorRepresentationViewModels() : QList<ObjectPtr>();
+    for (const auto &marker : m_strip->strip().markers())
+        if (!stops.isEmpty() && marker->type() == VRNGradationColorMarker::ColorStop &&
+            marker->colorRepresentationViewModel() == stops.first()) {
+            m_strip->strip().selectMarker(marker);
+            break;
+        }
+    stopDidChange();
+    shown->center();
+    const auto app = Application::sharedApplication();
+    const WindowPtr previous = app->keyWindow();
+    shown->makeFirstResponder(m_nameField);
+    const long response = app->runModalForWindow(shown);
+    setGradations({});
+    setSelectedColorRepresentationViewModel(nullptr);
+    m_colorManagerViewModel.reset();
+    m_documentModel.reset();
+    if (previous && previous != shown && previous->isVisible())
+        previous->makeKeyAndOrderFront(nullptr);
+    return response;
+}
+
+void DDVEditGradationColorStyleDialogController::closeDialog(Object *sender)
+{
+    const auto *control = dynamic_cast<Control *>(sender);
+    const long tag = control ? control->tag() : 0;
+    const WindowPtr shown = window();
+    if (tag == 1) {
+        // A value a field refuses, or a write the document refused, keeps
+        // the dialog open.
+        if (!shown->makeFirstResponder(shown))
+            return;
+        if (!m_binder->lastError().isNull() || !m_stopBinder->lastError().isNull())
+            return;
+        takeName(nullptr);
+    } else {
+        shown->endEditingFor(nullptr, true);
+    }
+    Application::sharedApplication()->stopModalWithCode(tag);
+    shown->orderOut(nullptr);
+    setGradations({});
+}
+
+void DDVEditGradationColorStyleDialogController::takeName(Object *)
+{
+    const QString name = m_nameField->stringValue().trimmed();
+    if (name.isEmpty() || m_gradations.size() != 1)
+        return;
+    const auto gradation = m_gradations.first();
+    if (!gradation->validateName(name)) {
+        m_nameField->setStringValue(gradation->name());
+        return;
+    }
+    if (gradation->name() != name)
+        gradation->setName(name);
+}
+
+void DDVEditGradationColorStyleDialogController::setSelectedColorRepresentationViewModel(
+    const std::shared_ptr<VRNKPLColorRepresentationViewModel> &stop)
+{
+    if (stop == m_selectedStop)
+        return;
+    if (m_selectedStop)
+        m_selectedStop->removeObserver(this, GradationStopColorKey);
+    m_selectedStop = stop;
+    if (m_selectedStop)
+        m_selectedStop->addObserver(this, GradationStopColorKey);
+    stopDidChange();
+}
+
+std::shared_ptr<KPLColor> DDVEditGradationColorStyleDialogController::stopColor() const
+{
+    return m_selectedStop ? m_selectedStop->color() : nullptr;
+}
+
+QList<std::shared_ptr<VRNKPLColorViewModel>>
+DDVEditGradationColorStyleDialogController::namedColors() const
+{
+    // Only plain colours are offered: no gradations, spot or registration
+    // colours.
+    QList<std::shared_ptr<VRNKPLColorViewModel>> named;
+    if (!m_colorManagerViewModel)
+        return named;
+    for (const auto &viewModel : m_colorManagerViewModel->colorViewModelsOfListType(2))
+        if (viewModel->isMemberOf(VRNKPLColorViewModel::staticClass()) &&
+            viewModel->isStandardColor())
+            named.append(viewModel);
+    return named;
+}
+
+int DDVEditGradationColorStyleDialogController::colorMode() const
+{
+    const auto color = stopColor();
+    if (!color)
+        return 0;
+    for (const auto &viewModel : namedColors())
+        if (viewModel->color() == color)
+            return NamedColorMode;
+    return color->colorSpaceModel();
+}
+
+void DDVEditGradationColorStyleDialogController::setColorMode(int mode)
+{
+    const auto color = stopColor();
+    if (!m_selectedStop || !color || !canChangeColorMode() || mode == colorMode())
+        return;
+    const auto manager = std::dynamic_pointer_cast<KPLColorManager>(
+        m_colorManagerViewModel ? m_colorManagerViewModel->styleManager() : nullptr);
+    const int from = colorMode();
+    window()->endEditingFor(nullptr, true);
+    if (mode == NamedColorMode) {
+        // The document's colour of the same value, else its CMYK black;
+        // without either the stop keeps its free colour.
+        KPLColorPtr named =
+            manager ? manager->findColorWithNSColor(color->NSColorObject()) : nullptr;
+        if (!named && manager)
+            if (const auto black = KPLColor::createStandardColor(1, m_documentModel))
+                named = manager->findColorEqualTo(*black);
+        if (!named || !named->isStandardColor())
+            return;
+        m_selectedStop->setValueForKey(toVariant(named), QStringLiteral("color"));
+    } else if (from == NamedColorMode) {
+        // A free copy of the named colour, in the chosen model.
+        auto free = KPLColor::createColorWithNSColor(color->NSColorObject(), m_documentModel);
+        if (!free)
+            return;
+        if (free->colorSpaceModel() != mode)
+            free->setColorSpaceModel(mode);
+        m_selectedStop->setValueForKey(toVariant(free), QStringLiteral("color"));
+    } else if (const auto viewModel = m_selectedStop->colorViewModel()) {
+        viewModel->setValueForKey(mode, QStringLiteral("colorSpaceModel"));
+    }
+    stopDidChange();
+}
+
+std::shared_ptr<KPLColor> DDVEditGradationColorStyleDialogController::colorForNewStop() const
+{
+    const auto color = stopColor();
+    if (!color)
+        return KPLColor::createStandardColor(1, m_documentModel);
+    // A named stop gives its named colour; a free one black in its space.
+    if (colorMode() == NamedColorMode)
+        return color;
+    switch (color->colorSpaceModel()) {
+    case 0:
+        return KPLColor::createColorWithNSColor(Color::deviceGray(0), m_documentModel);
+    case 2:
+        return KPLColor::createColorWithNSColor(Color::deviceCMYK(0, 0, 0, 1), m_documentModel);
+    default:
+        return KPLColor::createColorWithNSColor(Color::deviceRGB(0, 0, 0), m_documentModel);
+    }
+}
+
+void DDVEditGradationColorStyleDialogController::takeColorMode(Object *)
+{
+    if (m_updating)
+        return;
+    const auto item = m_modePopup->selectedItem();
+    if (item)
+        setColorMode(int(item->tag()));
+    stopDidChange();
+}
+
+void DDVEditGradationColorStyleDialogController::takeNamedColor(Object *)
+{
+    if (m_updating || !m_selectedStop)
+        return;
+    const auto item = m_namedPopup->selectedItem();
+    const auto viewModel = item ? std::dynamic_pointer_cast<VRNKPLColorViewModel>(
+                                      objectFromVariant(item->representedObject()))
+                                : nullptr;
+    if (!viewModel || !viewModel->color() || viewModel->color() == stopColor())
+        return;
+    m_selectedStop->setValueForKey(toVariant(viewModel->color()), QStringLiteral("color"));
+    stopDidChange();
+}
+
+void DDVEditGradationColorStyleDialogController::takeMarkerPosition(Object *)
+{
+    if (!m_strip->strip().selectedMarker())
+        return;
+    m_strip->strip().setCurrentMarkerPosition(m_positionField->doubleValue());
+    m_positionField->setDoubleValue(m_strip->strip().currentMarkerPosition());
+}
+
+void DDVEditGradationColorStyleDialogController::stopDidChange()
+{
+    if (!isWindowLoaded())
+        return;
+    m_updating = true;
+    const auto color = stopColor();
+    const int mode = colorMode();
+    m_modePopup->selectItemWithTag(mode);
+    m_modePopup->setEnabled(canChangeColorMode() && color);
+    // The named colours, the stop's one chosen in the named mode.
+    m_namedPopup->removeAllItems();
+    int chosen = -1;
+    for (const auto &viewModel : namedColors()) {
+        auto item = create<MenuItem>(viewModel->name(), QString());
+        item->setRepresentedObject(toVariant(viewModel));
+        m_namedPopup->addItem(item);
+        if (viewModel->color() == color)
+            chosen = m_namedPopup->numberOfItems() - 1;
+    }
+    m_namedPopup->selectItemAtIndex(mode == NamedColorMode ? chosen : -1);
+    m_namedPopup->setHidden(mode != NamedColorMode || !color);
+
+    // The marker's range and position.
+    const auto &strip = m_strip->strip();
+    m_positionField->numberFormatter()->setMinimum(strip.minCurrentMarkerPosition());
+    m_positionField->numberFormatter()->setMaximum(strip.maxCurrentMarkerPosition());
+    m_positionField->setEnabled(strip.selectedMarker() != nullptr);
+    m_positionField->setDoubleValue(strip.currentMarkerPosition());
+
+    // A free colour's components, bound to its view model.
+    const auto viewModel =
+        color && mode != NamedColorMode ? VRNKPLColorViewModel::viewModelForColor(color) : nullptr;
+    if (viewModel != m_boundColor || !viewModel) {
+        m_stopBinder->unbindAll();
+        if (m_boundColor)
+            m_boundColor->removeObserver(this, GradationColorValueKey);
+        m_boundColor = viewModel;
+        if (m_boundColor) {
+            m_boundColor->addObserver(this, GradationColorValueKey);
+            QORBinder::Options options;
+            for (std::size_t i = 0; i < 4; ++i) {
+                m_stopBinder->bind(m_fields[i], m_boundColor,
+                                   QString::fromLatin1(gradationComponentKeys[i]), options);
+                m_stopBinder->bind(m_sliders[i], m_boundColor,
+                                   QString::fromLatin1(gradationComponentKeys[i]), options);
+                QORBinder::Options shown = options;
+                shown.writes = false;
+                m_stopBinder->bind(m_labels[i], m_boundColor,
+                                   QString::fromLatin1(gradationComponentLabelKeys[i]), shown);
+            }
+        }
+    }
+    const bool free = color && mode != NamedColorMode;
+    const int model = free ? color->colorSpaceModel() : 0;
+    const bool percent = model == 0 || model == 2;
+    const std::array<int, 4> types = gradationScaleTypes(model);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const bool available = free && m_boundColor && m_boundColor->componentAvailable(int(i) + 1);
+        m_labels[i]->setHidden(!available);
+        m_sliders[i]->setHidden(!available);
+        m_fields[i]->setHidden(!available);
+        if (!available)
+            continue;
+        // Grey and CMYK in per cent with two decimals, RGB 0 to 255.
+        m_fields[i]->setFieldStyle(0);
+        const auto formatter = m_fields[i]->numberFormatter();
+        formatter->setMinimumFractionDigits(percent ? 2 : 0);
+        formatter->setMaximumFractionDigits(percent ? 2 : 0);
+        formatter->setMultiplier(percent ? 100.0 : 255.0);
+        formatter->setMinimum(0.0);
+        formatter->setMaximum(1.0);
+        m_fields[i]->setNumberStyle(percent ? VRNNumberFormatter::PercentStyle
+                                            : VRNNumberFormatter::PlainUnitStyle);
+        m_sliders[i]->setColor(color->NSColorObject());
+        m_sliders[i]->setDrawsTrackAsColorScaleType(unsigned(types[i]));
+        m_sliders[i]->redisplay();
+    }
+    m_strip->setNeedsDisplay(true);
+    m_updating = false;
+}
+
+void DDVEditGradationColorStyleDialogController::observeValueForKeyPath(
+    const QString &keyPath, Object *object, const KeyValueChange &change, void *context)
+{
+    if (object == m_gradation.get() && keyPath == GradationStopsKey) {
+        // Stops came or went (on the strip, or by undo): the strip follows,
+        // and without a selected stop the first one is selected.
+        m_strip->strip().rebuildMarkers();
+        if (!m_strip->strip().selectedMarker())
+            for (const auto &marker : m_strip->strip().markers())
+                if (marker->type() == VRNGradationColorMarker::ColorStop) {
+                    m_strip->strip().selectMarker(marker);
+                    break;
+                }
+        stopDidChange();
+        return;
+    }
+    if ((object == m_selectedStop.get() && keyPath == GradationStopColorKey) ||
+        (object == m_boundColor.get() && keyPath == GradationColorValueKey)) {
+        if (!m_updating)
+            stopDidChange();
+        return;
+    }
+    WindowController::observeValueForKeyPath(keyPath, object, change, context);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "Documents/WindowController.h"
+
+#include <QList>
+
+#include <array>
+#include <memory>
+
+class KPLColor;
+class KPLDoc;
+class QORArrayController;
+class QORBinder;
+class VRNColorScaleSlider;
+class VRNGradationColorView;
+class VRNKPLColorManagerViewModel;
+class VRNKPLColorRepresentationViewModel;
+class VRNKPLColorViewModel;
+class VRNKPLGradationColorViewModel;
+class VRNNumberField;
+
+namespace platform {
+class Button;
+class PopUpButton;
+class TextField;
+} // namespace platform
+
+// The dialog that edits gradation colours: name and opacity, and for one
+// gradation its colour stops on the gradation strip. A stop's colour is a
+// named colour (a plain colour of the document the stop refers to) or a
+// free grey, RGB or CMYK colour of its own. Every change is an undoable
+// command carried out at once (stops added and removed through the
+// gradation's view model, position, emphasis and colour as property
+// commands); the caller brackets a run with a command sequence, ends it on
+// OK and aborts it otherwise, so an edit is one undo step and Cancel
+// restores the gradation. Runs application-modal; the window is made once.
+// Main thread.
+class DDVEditGradationColorStyleDialogController : public platform::WindowController
+{
+    PLATFORM_OBJECT(DDVEditGradationColorStyleDialogController, platform::WindowController)
+
+public:
+    // The colour modes: a named colour, or the model of a free colour.
+    static constexpr int NamedColorMode = -1;
+
+    DDVEditGradationColorStyleDialogController();
+    ~DDVEditGradationColorStyleDialogController() override;
+
+    // Runs the dialog: 1 for OK, 0 for Cancel.
+    long editGradationColorViewModels(
+        const QList<std::shared_ptr<VRNKPLGradationColorViewModel>> &gradations,
+        const std::shared_ptr<KPLDoc> &documentModel);
+    void closeDialog(platform::Object *sender);
+    void takeName(platform::Object *sender);
+    void takeColorMode(platform::Object *sender);
+    void takeNamedColor(platform::Object *sender);
+    void takeMarkerPosition(platform::Object *sender);
+
+    // The gradation whose stops the strip shows: the edited one when one is
+    // edited, else none.
+    std::shared_ptr<VRNKPLGradationColorViewModel> gradationColorViewModel() const
+    {
+        return m_gradation;
+    }
+    std::shared_ptr<VRNKPLColorRepresentationViewModel> selectedColorRepresentationViewModel() const
+    {
+        return m_selectedStop;
+    }
+    void setSelectedColorRepresentationViewModel(
+        const std::shared_ptr<VRNKPLColorRepresentationViewModel> &stop);
+    // -1 named, 0 grey, 1 RGB, 2 CMYK; 0 without a selected stop.
+    int colorMode() const;
+    // Changes the selected stop's kind of colour (see the mode numbers): to
+    // the document's colour equal to the free colour (else its CMYK black),
+    // to a free copy of the named colour, or to another model.
+    void setColorMode(int mode);
+    bool canChangeColorMode() const { return m_gradation != nullptr; }
+    // The colour of a stop the user adds on the strip.
+    std::shared_ptr<KPLColor> colorForNewStop() const;
+
+    std::shared_ptr<VRNGradationColorView> editGradationColorView() const { return m_strip; }
+    std::shared_ptr<platform::TextField> gradationColorNameField() const { return m_nameField; }
+    std::shared_ptr<platform::PopUpButton> gradationColorModePopup() const { return m_modePopup; }
+    std::shared_ptr<platform::PopUpButton> namedColorPopup() const { return m_namedPopup; }
+    std::shared_ptr<VRNNumberField> colorValueField(int index) const
+    {
+        return m_fields.at(std::size_t(index));
+    }
+    std::shared_ptr<VRNNumberField> markerPositionField() const { return m_positionField; }
+    std::shared_ptr<platform::Button> okButton() const { return m_okButton; }
+    std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }
+
+    void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
+                                const platform::KeyValueChange &change, void *context) override;
+
+protected:
+    void loadWindow() override;
+    void windowDidLoad() override;
+
+private:
+    void setGradations(const QList<std::shared_ptr<VRNKPLGradationColorViewModel>> &gradations);
+    // The controls follow the selected stop: mode, named colour, free colour.
+    void stopDidChange();
+    QList<std::shared_ptr<VRNKPLColorViewModel>> namedColors() const;
+    std::shared_ptr<KPLColor> stopColor() const;
+
+    QList<std::shared_ptr<VRNKPLGradationColorViewModel>> m_gradations;
+    std::shared_ptr<VRNKPLGradationColorViewModel> m_gradation;
+    std::shared_ptr<VRNKPLColorRepresentationViewModel> m_selectedStop;
+    std::shared_ptr<VRNKPLColorViewModel> m_boundColor;
+    std::shared_ptr<KPLDoc> m_documentModel;
+    std::shared_ptr<VRNKPLColorManagerViewModel> m_colorManagerViewModel;
+    std::shared_ptr<QORArrayController> m_arrayController;
+    std::shared_ptr<QORBinder> m_binder;
+    std::shared_ptr<QORBinder> m_stopBinder;
+    std::shared_ptr<platform::TextField> m_nameField;
+    std::shared_ptr<VRNNumberField> m_opacityField;
+    std::shared_ptr<VRNGradationColorView> m_strip;
+    std::shared_ptr<VRNNumberField> m_positionField;
+    std::shared_ptr<platform::PopUpButton> m_modePopup;
+    std::shared_ptr<platform::PopUpButton> m_namedPopup;
+    std::array<std::shared_ptr<platform::TextField>, 4> m_labels;
+    std::array<std::shared_ptr<VRNColorScaleSlider>, 4> m_sliders;
+    std::array<std::shared_ptr<VRNNumberField>, 4> m_fields;
+    std::shared_ptr<platform::Button> m_okButton;
+    std::shared_ptr<platform::Button> m_cancelButton;
+    bool m_updating = false;
+};

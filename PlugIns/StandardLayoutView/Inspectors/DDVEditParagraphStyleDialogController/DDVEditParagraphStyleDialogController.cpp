@@ -1,0 +1,562 @@
+#include "DDVEditParagraphStyleDialogController.h"
+
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyleManager.h"
+#include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "ViewModels/VRNKPLTextParagraphStyleManagerViewModel/VRNKPLTextParagraphStyleManagerViewModel.h"
+#include "ViewModels/VRNKPLTextParagraphStyleViewModel/VRNKPLTextParagraphStyleViewModel.h"
+#include "ViewModels/VRNKPLTextStyleManagerViewModel/VRNKPLTextStyleManagerViewModel.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/QORBinding/QORArrayController.h"
+#include "AppKit/QORBinding/QORBinder.h"
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
+
+#include "Interface/Alert.h"
+#include "Interface/Application.h"
+#include "Interface/Button.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/ScrollView.h"
+#include "Interface/TableColumn.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(DDVEditParagraphStyleDialogController, [](Class &c) {
+    using Self = DDVEditParagraphStyleDialogController;
+    c.addAction(QStringLiteral("closeDialog:"), &Self::closeDialog);
+    c.addAction(QStringLiteral("takeName:"), &Self::takeName);
+    c.addAction(QStringLiteral("takeAlignment:"), &Self::takeAlignment);
+    c.addAction(QStringLiteral("clearIndentsAndSpacingValues:"),
+                &Self::clearIndentsAndSpacingValues);
+    c.addAction(QStringLiteral("clearTabValues:"), &Self::clearTabValues);
+    c.addAction(QStringLiteral("addNewTab:"), &Self::addNewTab);
+    c.addAction(QStringLiteral("removeTabStop:"), &Self::removeTabStop);
+    // The controls by name, for scripting and the tests that work them.
+    const auto control = [&c](const QString &key, std::function<ObjectPtr(const Self &)> get) {
+        PropertyAccessor accessor;
+        accessor.get = [get](const Object &object) {
+            return toVariant(get(static_cast<const Self &>(object)));
+        };
+        c.addProperty(key, std::move(accessor));
+    };
+    control(QStringLiteral("styleNameTextField"),
+            [](const Self &d) { return d.styleNameTextField(); });
+    control(QStringLiteral("alignmentControl"), [](const Self &d) { return d.alignmentControl(); });
+    control(QStringLiteral("firstLineIndentTextField"),
+            [](const Self &d) { return d.indentField(0); });
+    control(QStringLiteral("leftIndentTextField"), [](const Self &d) { return d.indentField(1); });
+    control(QStringLiteral("rightIndentTextField"), [](const Self &d) { return d.indentField(2); });
+    control(QStringLiteral("tabStopsTableView"),
+            [](const Self &d) { return d.tabStopsTableView(); });
+    control(QStringLiteral("okButton"), [](const Self &d) { return d.okButton(); });
+    control(QStringLiteral("cancelButton"), [](const Self &d) { return d.cancelButton(); });
+})
+
+namespace {
+
+constexpr double ParagraphDialogWidth = 460;
+constexpr double ParagraphDialogHeight = 420;
+const QString ParagraphTabPositionColumn = QStringLiteral("tabStopPosition");
+const QString ParagraphTabTypeColumn = QStringLiteral("tabStopType");
+const char *const paragraphIndentKeys[] = {"firstLineHeadIndent", "headIndent", "tailIndent"};
+const char *const paragraphSpacingKeys[] = {"lineSpacing", "paragraphSpacingBefore",
+                                            "paragraphSpacing"};
+
+QString paragraphDialogString(const char *key, const char *fallback)
+{
+    const QString name = QString::fromLatin1(key);
+    const QString text = ddvInspectorString(name);
+    return text.isEmpty() || text == name ? QString::fromUtf8(fallback) : text;
+}
+
+Rect paragraphDialogFrame(double x, double top, double width, double height)
+{
+    return Rect(x, ParagraphDialogHeight - top - height, width, height);
+}
+
+VRNUnitType paragraphRulerUnit()
+{
+    const auto center = VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
+    return center ? center->measurementUnitTypeForAppUnitType(VRNAppTextRulerUnit)
+                  : VRNUnitType(VRNUnitPointType);
+}
+
+// Asks before a clear; true for the first button.
+bool paragraphDialogConfirms(const char *title, const char *titleText, const char *info,
+                             const char *infoText, const char *button, const char *buttonText)
+{
+    Alert alert;
+    alert.setAlertStyle(AlertStyle::Warning);
+    alert.setMessageText(paragraphDialogString(title, titleText));
+    alert.setInformativeText(paragraphDialogString(info, infoText));
+    alert.addButtonWithTitle(paragraphDialogString(button, buttonText));
+    alert.addButtonWithTitle(paragraphDialogString("DDVParaStyleInspectorCancel", "Cancel"));
+    return alert.runModal() == FirstButtonReturn;
+}
+
+} // namespace
+
+DDVEditParagraphStyleDialogController::DDVEditParagraphStyleDialogController() = default;
+
+DDVEditParagraphStyleDialogController::~DDVEditParagraphStyleDialogController()
+{
+    setViewModels({});
+    if (m_binder)
+        m_binder->unbindAll();
+    if (m_tabTable)
+        m_tabTable->setDataSource(nullptr);
+}
+
+QStringList DDVEditParagraphStyleDialogController::tabTypeNames()
+{
+    return {paragraphDialogString("DDVParaStyleInspectorTabLeft", "Left"),
+            paragraphDialogString("DDVParaStyleInspectorTabRight", "Right"),
+            paragraphDialogString("DDVParaStyleInspectorTabCenter", "Centre"),
+            paragraphDialogString("DDVParaStyleInspectorTabDecimal", "Decimal")};
+}
+
+bool DDVEditParagraphStyleDialogController::pointsFromRulerText(const QString &text, double *points)
+{
+    // The number without the unit's abbreviation, in the user's locale or
+    // with a point for the decimals.
+    QString number = text.trimmed();
+    const QString abbreviation = VRNUnitShortcutName(paragraphRulerUnit());
+    if (!abbreviation.isEmpty() && number.endsWith(abbreviation, Qt::CaseInsensitive))
+        number.chop(abbreviation.size());
+    number = number.trimmed();
+    bool ok = false;
+    double value = QLocale().toDouble(number, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(number, &ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    *points = VRNConvertFloatUnit(paragraphRulerUnit(), VRNUnitPointType, value);
+    return true;
+}
+
+QString DDVEditParagraphStyleDialogController::rulerTextFromPoints(double points)
+{
+    const double value = VRNConvertFloatUnit(VRNUnitPointType, paragraphRulerUnit(), points);
+    return QLocale().toString(value, 'f', 2);
+}
+
+void DDVEditParagraphStyleDialogController::loadWindow()
+{
+    auto made =
+        create<Window>(Rect(0, 0, ParagraphDialogWidth, ParagraphDialogHeight), TitledWindowMask);
+    made->setContentSize({ParagraphDialogWidth, ParagraphDialogHeight});
+    made->setTitle(paragraphDialogString("DDVEditParagraphStyleDialogTitle", "Paragraph Style"));
+    View &content = *made->contentView();
+    const auto self = shared_from_this();
+    const auto label = [&](const char *key, const char *fallback, const Rect &frame) {
+        auto field = ddveditor::label(frame, key, fallback);
+        field->setStringValue(paragraphDialogString(key, fallback));
+        content.addSubview(field);
+        return field;
+    };
+    label("DDVEditParagraphStyleDialogName", "Name:", paragraphDialogFrame(16, 18, 110, 22));
+    m_nameField = create<TextField>(paragraphDialogFrame(130, 16, 310, 24));
+    m_nameField->setTarget(self);
+    m_nameField->setAction(QStringLiteral("takeName:"));
+    content.addSubview(m_nameField);
+
+    label("DDVEditParagraphStyleDialogAlignment",
+          "Alignment:", paragraphDialogFrame(16, 52, 110, 22));
+    m_alignmentPopup = create<PopUpButton>(paragraphDialogFrame(130, 48, 150, 28));
+    m_alignmentPopup->addItemsWithTitles(
+        {paragraphDialogString("DDVParaStyleInspectorAlignLeft", "Left"),
+         paragraphDialogString("DDVParaStyleInspectorAlignRight", "Right"),
+         paragraphDialogString("DDVParaStyleInspectorAlignCenter", "Centre"),
+         paragraphDialogString("DDVParaStyleInspectorAlignJustified", "Justified"),
+         paragraphDialogString("DDVParaStyleInspectorAlignNatural", "Natural")});
+    m_alignmentPopup->setTarget(self);
+    m_alignmentPopup->setAction(QStringLiteral("takeAlignment:"));
+    content.addSubview(m_alignmentPopup);
+
+    const char *indentLabels[][2] = {{"DDVEditParagraphStyleDialogFirstLine", "First line:"},
+                                     {"DDVEditParagraphStyleDialogLeft", "Left indent:"},
+                                     {"DDVEditParagraphStyleDialogRight", "Right indent:"}};
+    const char *spacingLabels[][2] = {{"DDVEditParagraphStyleDialogLineSpacing", "Line spacing:"},
+                                      {"DDVEditParagraphStyleDialogBefore", "Before:"},
+                                      {"DDVEditParagraphStyleDialogAfter", "After:"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double top = 84 + double(i) * 30;
+        label(indentLabels[i][0], indentLabels[i][1], paragraphDialogFrame(16, top + 2, 110, 22));
+        m_indentFields[i] = ddveditor::numberField(paragraphDialogFrame(130, top, 80, 24));
+        content.addSubview(m_indentFields[i]);
+        label(spacingLabels[i][0], spacingLabels[i][1],
+              paragraphDialogFrame(230, top + 2, 110, 22));
+        m_spacingFields[i] = ddveditor::numberField(paragraphDialogFrame(344, top, 80, 24));
+        content.addSubview(m_spacingFields[i]);
+    }
+    auto clearIndents =
+        create<Button>(paragraphDialogFrame(130, 176, 200, 28),
+                       paragraphDialogString("DDVEditParagraphStyleDialogClearIndents",
+                                             "Clear Indents and Spacing"));
+    clearIndents->setTarget(self);
+    clearIndents->setAction(QStringLiteral("clearIndentsAndSpacingValues:"));
+    content.addSubview(clearIndents);
+
+    label("DDVEditParagraphStyleDialogTabs", "Tab stops:", paragraphDialogFrame(16, 214, 110, 22));
+    m_tabUnitLabel = label("", "", paragraphDialogFrame(16, 236, 110, 22));
+    m_tabTable = create<TableView>(paragraphDialogFrame(130, 212, 220, 130));
+    auto position = create<TableColumn>(ParagraphTabPositionColumn);
+    position->setTitle(paragraphDialogString("DDVEditParagraphStyleDialogTabPosition", "Position"));
+    position->setWidth(100);
+    position->setEditable(true);
+    m_tabTable->addTableColumn(position);
+    auto type = create<TableColumn>(ParagraphTabTypeColumn);
+    type->setTitle(paragraphDialogString("DDVEditParagraphStyleDialogTabType", "Type"));
+    type->setWidth(100);
+    type->setEditable(true);
+    m_tabTable->addTableColumn(type);
+    m_tabTable->setAllowsMultipleSelection(true);
+    m_tabTable->setDataSource(this);
+    content.addSubview(m_tabTable);
+    const auto tabButton = [&](double top, const QString &title, const char *action,
+                               const char *tipKey, const char *tip) {
+        auto button = create<Button>(paragraphDialogFrame(360, top, 80, 26), title);
+        button->setTarget(self);
+        button->setAction(QString::fromLatin1(action));
+        button->setToolTip(paragraphDialogString(tipKey, tip));
+        content.addSubview(button);
+    };
+    tabButton(212, QStringLiteral("+"), "addNewTab:", "DDVEditParagraphStyleDialogAddTab",
+              "New tab stop");
+    tabButton(242, QStringLiteral("\u2212"),
+              "removeTabStop:", "DDVEditParagraphStyleDialogRemoveTab",
+              "Remove the selected tab stops");
+    tabButton(272, paragraphDialogString("DDVEditParagraphStyleDialogClearTabs", "Clear"),
+              "clearTabValues:", "DDVEditParagraphStyleDialogClearTabsToolTip", "Remove tab stops");
+
+    const auto button = [&](double x, const char *key, const char *fallback, long tag) {
+        auto made = create<Button>(paragraphDialogFrame(x, ParagraphDialogHeight - 46, 84, 30),
+                                   paragraphDialogString(key, fallback));
+        made->setTag(tag);
+        made->setTarget(self);
+        made->setAction(QStringLiteral("closeDialog:"));
+        content.addSubview(made);
+        return made;
+    };
+    m_cancelButton =
+        button(ParagraphDialogWidth - 196, "DDVEditParagraphStyleDialogCancel", "Cancel", 0);
+    m_okButton = button(ParagraphDialogWidth - 104, "DDVEditParagraphStyleDialogOK", "OK", 1);
+    m_okButton->setKeyEquivalentReturn(true);
+    setWindow(made);
+}
+
+void DDVEditParagraphStyleDialogController::windowDidLoad()
+{
+    WindowController::windowDidLoad();
+    m_arrayController = create<QORArrayController>();
+    m_arrayController->setSelectsAll(true);
+    m_binder = create<QORBinder>();
+    QORBinder::Options options;
+    options.placeholders.noSelection = QString();
+    options.placeholders.multipleValues = QStringLiteral("\u2013");
+    for (std::size_t i = 0; i < 3; ++i) {
+        m_binder->bind(m_indentFields[i], m_arrayController,
+                       QStringLiteral("selection.") + QString::fromLatin1(paragraphIndentKeys[i]),
+                       options);
+        m_binder->bind(m_spacingFields[i], m_arrayController,
+                       QStringLiteral("selection.") + QString::fromLatin1(paragraphSpacingKeys[i]),
+                       options);
+    }
+}
+
+void DDVEditParagraphStyleDialogController::setViewModels(
+    const QList<std::shared_ptr<VRNKPLTextParagraphStyleViewModel>> &viewModels)
+{
+    m_viewModels = viewModels;
+    if (m_arrayController) {
+        QList<ObjectPtr> content;
+        for (const auto &viewModel : std::as_const(m_viewModels))
+            content.append(viewModel);
+        m_arrayController->setContent(content);
+    }
+}
+
+long DDVEditParagraphStyleDialogController::editTextParagraphStyleViewModels(
+    const QList<std::shared_ptr<VRNKPLTextParagraphStyleViewModel>> &viewModels,
+    const std::shared_ptr<KPLDoc> &documentModel)
+{
+    Q_ASSERT_X(!viewModels.isEmpty(), "editTextParagraphStyleViewModels",
+               "No Text Paragraph Styles specified!");
+    if (viewModels.isEmpty())
+        return 0;
+    m_documentModel = documentModel;
+    std::shared_ptr<KPLGenericStyleManager> characters =
+        documentModel ? documentModel->textStyleManager() : nullptr;
+    if (!characters)
+        characters = KPLDefaultStyleManager<KPLTextStyleManager>();
+    m_textStyleManagerViewModel = VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
+        VRNKPLTextStyleManagerViewModel>(characters);
+    std::shared_ptr<KPLGenericStyleManager> paragraphs =
+        documentModel ? documentModel->textParagraphStyleManager() : nullptr;
+    if (!paragraphs)
+        paragraphs = KPLDefaultStyleManager<KPLTextParagraphStyleManager>();
+    m_paragraphStyleManagerViewModel = VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
+        VRNKPLTextParagraphStyleManagerViewModel>(paragraphs);
+    const WindowPtr shown = window();
+    setViewModels(viewModels);
+    // The unit of the positions is the text ruler's, as set now.
+    m_tabUnitLabel->setStringValue(QStringLiteral("(%1)").arg(VRNUnitName(paragraphRulerUnit())));
+    showValues();
+    shown->center();
+    const auto app = Application::sharedApplication();
+    const WindowPtr previous = app->keyWindow();
+    shown->makeFirstResponder(m_nameField);
+    const long response = app->runModalForWindow(shown);
+    setViewModels({});
+    m_textStyleManagerViewModel.reset();
+    m_paragraphStyleManagerViewModel.reset();
+    m_documentModel.reset();
+    if (previous && previous != shown && previous->isVisible())
+        previous->makeKeyAndOrderFront(nullptr);
+    return response;
+}
+
+void DDVEditParagraphStyleDialogController::showValues()
+{
+    if (m_viewModels.isEmpty())
+        return;
+    m_nameField->setStringValue(m_viewModels.first()->name());
+    m_nameField->setEnabled(m_viewModels.size() == 1);
+    int alignment = m_viewModels.first()->valueForKey(QStringLiteral("paragraphAlignment")).toInt();
+    for (const auto &viewModel : std::as_const(m_viewModels))
+        if (viewModel->valueForKey(QStringLiteral("paragraphAlignment")).toInt() != alignment)
+            alignment = -1;
+    m_alignmentPopup->selectItemAtIndex(alignment);
+    // Tab stops are edited for one style at a time.
+    m_tabTable->setEnabled(m_viewModels.size() == 1);
+    m_tabTable->reloadData();
+    m_tabTable->deselectAll(nullptr);
+}
+
+void DDVEditParagraphStyleDialogController::closeDialog(Object *sender)
+{
+    const auto *control = dynamic_cast<Control *>(sender);
+    const long tag = control ? control->tag() : 0;
+    const WindowPtr shown = window();
+    if (tag == 1) {
+        // Ends the field being edited: a value the field refuses keeps the
+        // dialog open, as does a write the document refused.
+        if (!shown->makeFirstResponder(shown))
+            return;
+        if (!m_binder->lastError().isNull())
+            return;
+        takeName(nullptr);
+    } else {
+        shown->endEditingFor(nullptr, true);
+    }
+    Application::sharedApplication()->stopModalWithCode(tag);
+    shown->orderOut(nullptr);
+    setViewModels({});
+}
+
+void DDVEditParagraphStyleDialogController::takeName(Object *)
+{
+    const QString name = m_nameField->stringValue().trimmed();
+    if (name.isEmpty() || m_viewModels.size() != 1)
+        return;
+    const auto style = m_viewModels.first();
+    if (!style->validateName(name)) {
+        m_nameField->setStringValue(style->name());
+        return;
+    }
+    if (style->name() != name)
+        style->setName(name);
+}
+
+void DDVEditParagraphStyleDialogController::takeAlignment(Object *)
+{
+    const int alignment = m_alignmentPopup->indexOfSelectedItem();
+    if (alignment < 0)
+        return;
+    for (const auto &viewModel : std::as_const(m_viewModels))
+        if (viewModel->valueForKey(QStringLiteral("paragraphAlignment")).toInt() != alignment)
+            viewModel->setValueForKey(alignment, QStringLiteral("paragraphAlignment"));
+}
+
+void DDVEditParagraphStyleDialogController::clearIndentsAndSpacingValues(Object *)
+{
+    if (m_viewModels.isEmpty() ||
+        !paragraphDialogConfirms(
+            "DDVParaStyleInspectorClearIndentsAndSpacingsAlertTitle",
+            "Clear the indents and spacing?",
+            "DDVParaStyleInspectorClearIndentsAndSpacingsAlertText",
+            "The indents and the line and paragraph spacing of the style are set to 0.",
+            "DDVParaStyleInspectorClearIndentsAndSpacingsAlertButtonDo", "Clear"))
+        return;
+    window()->endEditingFor(nullptr, true);
+    for (const char *key : {"firstLineHeadIndent", "headIndent", "tailIndent", "lineSpacing",
+                            "paragraphSpacingBefore", "paragraphSpacing"})
+        m_arrayController->setSelectionValueForKey(0.0, QString::fromLatin1(key));
+}
+
+QList<TextTab> DDVEditParagraphStyleDialogController::tabStops() const
+{
+    return m_viewModels.size() == 1 ? m_viewModels.first()->tabStops() : QList<TextTab>();
+}
+
+void DDVEditParagraphStyleDialogController::replaceTabStops(const QList<TextTab> &tabs,
+                                                            const TextTab *selected)
+{
+    if (m_viewModels.size() != 1)
+        return;
+    if (tabs != tabStops())
+        m_viewModels.first()->setTabStops(tabs);
+    m_tabTable->reloadData();
+    // The edited tab stop stays selected wherever the style sorted it.
+    IndexSet rows;
+    const QList<TextTab> stored = tabStops();
+    for (qsizetype row = 0; selected && row < stored.size(); ++row)
+        if (stored.at(row) == *selected) {
+            rows.add(row);
+            break;
+        }
+    m_tabTable->selectRowIndexes(rows, false);
+    if (rows.count())
+        m_tabTable->scrollRowToVisible(int(rows.firstIndex()));
+}
+
+void DDVEditParagraphStyleDialogController::addNewTab(Object *)
+{
+    if (m_viewModels.size() != 1)
+        return;
+    const TextTab tab(TextTabType::LeftTab, 0);
+    QList<TextTab> tabs = tabStops();
+    tabs.append(tab);
+    replaceTabStops(tabs, &tab);
+    // The position of the new tab stop opens for typing at once.
+    auto *view = qobject_cast<QTableView *>(m_tabTable->controlWidget());
+    const int row = m_tabTable->selectedRow();
+    if (!view || row < 0)
+        return;
+    const QModelIndex index = view->model()->index(row, 0);
+    view->setFocus();
+    view->setCurrentIndex(index);
+    view->edit(index);
+}
+
+void DDVEditParagraphStyleDialogController::removeTabStop(Object *)
+{
+    const IndexSet rows = m_tabTable->selectedRowIndexes();
+    if (rows.count() == 0)
+        return;
+    QList<TextTab> tabs = tabStops();
+    for (qint64 row = qint64(tabs.size()) - 1; row >= 0; --row)
+        if (rows.contains(row))
+            tabs.removeAt(row);
+    replaceTabStops(tabs, nullptr);
+}
+
+void DDVEditParagraphStyleDialogController::clearTabValues(Object *)
+{
+    QList<TextTab> tabs = tabStops();
+    if (tabs.isEmpty())
+        return;
+    const IndexSet rows = m_tabTable->selectedRowIndexes();
+    const bool some = rows.count() > 0;
+    const bool confirmed =
+        some ? paragraphDialogConfirms("DDVParaStyleInspectorClearSelectedTabsAlertTitle",
+                                       "Remove the selected tab stops?",
+                                       "DDVParaStyleInspectorClearSelectedTabsAlertText",
+                                       "The selected tab stops are removed from the style.",
+                                       "DDVParaStyleInspectorClearTabsAlertButtonDo", "Remove")
+             : paragraphDialogConfirms("DDVParaStyleInspectorClearTabsAlertTitle",
+                                       "Remove all tab stops?",
+                                       "DDVParaStyleInspectorClearTabsAlertText",
+                                       "Every tab stop is removed from the style.",
+                                       "DDVParaStyleInspectorClearTabsAlertButtonDo", "Remove");
+    if (!confirmed)
+        return;
+    if (!some) {
+        replaceTabStops({}, nullptr);
+        return;
+    }
+    for (qint64 row = qint64(tabs.size()) - 1; row >= 0; --row)
+        if (rows.contains(row))
+            tabs.removeAt(row);
+    replaceTabStops(tabs, nullptr);
+}
+
+int DDVEditParagraphStyleDialogController::numberOfRowsInTableView(TableView &)
+{
+    return int(tabStops().size());
+}
+
+QVariant DDVEditParagraphStyleDialogController::objectValueForTableColumn(TableView &,
+                                                                          TableColumn *column,
+                                                                          int row)
+{
+    const QList<TextTab> tabs = tabStops();
+    if (!column || row < 0 || row >= tabs.size())
+        return {};
+    if (column->identifier() == ParagraphTabPositionColumn)
+        return rulerTextFromPoints(tabs.at(row).location);
+    return tabTypeNames().value(int(tabs.at(row).type));
+}
+
+void DDVEditParagraphStyleDialogController::setObjectValue(TableView &, const QVariant &value,
+                                                           TableColumn *column, int row)
+{
+    QList<TextTab> tabs = tabStops();
+    if (!column || row < 0 || row >= tabs.size())
+        return;
+    TextTab edited = tabs.at(row);
+    if (column->identifier() == ParagraphTabPositionColumn) {
+        // Typed in the ruler's unit, kept in points; the type stays.
+        double points = 0;
+        if (!pointsFromRulerText(value.toString(), &points) || points < 0) {
+            beep();
+            m_tabTable->reloadDataForRow(row);
+            return;
+        }
+        edited.location = points;
+    } else {
+        // The type by its name or its number; the position stays.
+        const QString text = value.toString().trimmed();
+        int type = int(tabTypeNames().indexOf(text));
+        bool ok = type >= 0;
+        if (!ok)
+            type = text.toInt(&ok);
+        if (!ok || type < 0 || type > 3) {
+            beep();
+            m_tabTable->reloadDataForRow(row);
+            return;
+        }
+        edited.type = TextTabType(type);
+    }
+    if (edited == tabs.at(row))
+        return;
+    tabs.removeAt(row);
+    tabs.insert(row, edited);
+    // The table is still closing its editor: it shows the sorted list once
+    // the edit has ended.
+    if (m_viewModels.size() == 1)
+        m_viewModels.first()->setTabStops(tabs);
+    const std::weak_ptr<Object> weak = shared_from_this();
+    QTimer::singleShot(0, [weak, edited] {
+        if (const auto dialog =
+                std::static_pointer_cast<DDVEditParagraphStyleDialogController>(weak.lock()))
+            dialog->replaceTabStops(dialog->tabStops(), &edited);
+    });
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Documents/WindowController.h"
+#include "Interface/TableView.h"
+#include "Text/TextTab.h"
+
+#include <QList>
+
+#include <array>
+#include <memory>
+
+class KPLDoc;
+class QORArrayController;
+class QORBinder;
+class VRNKPLTextParagraphStyleManagerViewModel;
+class VRNKPLTextParagraphStyleViewModel;
+class VRNKPLTextStyleManagerViewModel;
+class VRNNumberField;
+
+namespace platform {
+class Button;
+class PopUpButton;
+class TextField;
+} // namespace platform
+
+// The dialog that edits one or more paragraph styles: name, alignment,
+// indents, line and paragraph spacing, and the tab stops of one style. Its
+// controls write to the styles' view models, whose setters are undoable
+// property commands carried out at once; the caller brackets a run with a
+// command sequence, ends it on OK and aborts it otherwise, so an edit is
+// one undo step and Cancel restores every value.
+//
+// Tab stop positions are shown and typed in the text-ruler unit of the
+// preferences and stored in points; the type and the position of a tab stop
+// change apart, and the edited tab stop stays selected wherever the sorted
+// list puts it. Runs application-modal; the window is made once. Main
+// thread.
+class DDVEditParagraphStyleDialogController : public platform::WindowController,
+                                              public platform::TableViewDataSource
+{
+    PLATFORM_OBJECT(DDVEditParagraphStyleDialogController, platform::WindowController)
+
+public:
+    DDVEditParagraphStyleDialogController();
+    ~DDVEditParagraphStyleDialogController() override;
+
+    // Runs the dialog on the styles of the document model (null: the
+    // application-wide styles): 1 for OK, 0 for Cancel.
+    long editTextParagraphStyleViewModels(
+        const QList<std::shared_ptr<VRNKPLTextParagraphStyleViewModel>> &viewModels,
+        const std::shared_ptr<KPLDoc> &documentModel);
+
+    void closeDialog(platform::Object *sender);
+    std::shared_ptr<platform::Button> okButton() const { return m_okButton; }
+    std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }
+    void takeName(platform::Object *sender);
+    void takeAlignment(platform::Object *sender);
+    void clearIndentsAndSpacingValues(platform::Object *sender);
+    void clearTabValues(platform::Object *sender);
+    void addNewTab(platform::Object *sender);
+    void removeTabStop(platform::Object *sender);
+
+    const QList<std::shared_ptr<VRNKPLTextParagraphStyleViewModel>> &
+    textParagraphStyleViewModels() const
+    {
+        return m_viewModels;
+    }
+    // The tab stops the table lists: those of the edited style (none while
+    // several are edited).
+    QList<platform::TextTab> tabStops() const;
+    std::shared_ptr<platform::TextField> styleNameTextField() const { return m_nameField; }
+    std::shared_ptr<platform::PopUpButton> alignmentControl() const { return m_alignmentPopup; }
+    std::shared_ptr<VRNNumberField> indentField(int index) const
+    {
+        return m_indentFields.at(std::size_t(index));
+    }
+    std::shared_ptr<VRNNumberField> spacingField(int index) const
+    {
+        return m_spacingFields.at(std::size_t(index));
+    }
+    std::shared_ptr<platform::TableView> tabStopsTableView() const { return m_tabTable; }
+
+    // ---- tab table
+    int numberOfRowsInTableView(platform::TableView &table) override;
+    QVariant objectValueForTableColumn(platform::TableView &table, platform::TableColumn *column,
+                                       int row) override;
+    void setObjectValue(platform::TableView &table, const QVariant &value,
+                        platform::TableColumn *column, int row) override;
+
+    // The names of the tab types, in the order of their values.
+    static QStringList tabTypeNames();
+    // A position typed in the text-ruler unit, in points; false for text
+    // that is no number.
+    static bool pointsFromRulerText(const QString &text, double *points);
+    // A position in points as the text-ruler unit shows it.
+    static QString rulerTextFromPoints(double points);
+
+protected:
+    void loadWindow() override;
+    void windowDidLoad() override;
+
+private:
+    void setViewModels(const QList<std::shared_ptr<VRNKPLTextParagraphStyleViewModel>> &viewModels);
+    void showValues();
+    // Writes the tab stops to the edited style and selects the tab stop.
+    void replaceTabStops(const QList<platform::TextTab> &tabs, const platform::TextTab *selected);
+
+    QList<std::shared_ptr<VRNKPLTextParagraphStyleViewModel>> m_viewModels;
+    std::shared_ptr<KPLDoc> m_documentModel;
+    std::shared_ptr<VRNKPLTextStyleManagerViewModel> m_textStyleManagerViewModel;
+    std::shared_ptr<VRNKPLTextParagraphStyleManagerViewModel> m_paragraphStyleManagerViewModel;
+    std::shared_ptr<QORArrayController> m_arrayController;
+    std::shared_ptr<QORBinder> m_binder;
+    std::shared_ptr<platform::TextField> m_nameField;
+    std::shared_ptr<platform::PopUpButton> m_alignmentPopup;
+    std::array<std::shared_ptr<VRNNumberField>, 3> m_indentFields;
+    std::array<std::shared_ptr<VRNNumberField>, 3> m_spacingFields;
+    std::shared_ptr<platform::TableView> m_tabTable;
+    std::shared_ptr<platform::TextField> m_tabUnitLabel;
+    std::shared_ptr<platform::Button> m_okButton;
+    std::shared_ptr<platform::Button> m_cancelButton;
+};

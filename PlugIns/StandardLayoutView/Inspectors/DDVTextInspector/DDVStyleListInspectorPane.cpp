@@ -1,0 +1,932 @@
+#include "DDVStyleListInspectorPane.h"
+
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "Inspectors/DDVDrawnIconEngine/DDVDrawnIconEngine.h"
+
+#include "Styles/VRNKPLStyleRemoveDialog/VRNKPLStyleRemoveDialog.h"
+#include "Styles/VRNStyleLists/StyleManagerViewModelStyleLists.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
+#include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
+#include "DocumentModelCommands/Styles/VRNAddStyleCmd.h"
+#include "DocumentModelCommands/Styles/VRNDuplicateStyleCmd.h"
+#include "DocumentModelCommands/Styles/VRNMoveStyleCmd.h"
+#include "DocumentModelCommands/Styles/VRNSortStylesCmd.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
+#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+#include "ViewModels/VRNKPLGenericStyleManagerViewModel/VRNKPLGenericStyleManagerViewModel.h"
+#include "ViewModels/VRNKPLGenericStyleViewModel/VRNKPLGenericStyleViewModel.h"
+
+#include "Categories/StringExtensions.h"
+#include "Commands/ApplicationCommands.h"
+
+#include "Foundation/UndoManager.h"
+#include "Geometry/BezierPath.h"
+#include "Graphics/GraphicsContext.h"
+#include "Interface/Alert.h"
+#include "Interface/Button.h"
+#include "Interface/DraggingInfo.h"
+#include "Interface/Menu.h"
+#include "Interface/MenuItem.h"
+#include "Interface/Pasteboard.h"
+#include "Interface/TableColumn.h"
+#include "Interface/Window.h"
+#include "Runtime/Error.h"
+
+#include <QHash>
+#include <QTableView>
+
+#include <stdexcept>
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(DDVStyleListInspectorPane, [](Class &c) {
+    c.addAction(QStringLiteral("handleTableViewItemClick:"),
+                &DDVStyleListInspectorPane::handleTableViewItemClick);
+    c.addAction(QStringLiteral("handleTableViewDoubleClick:"),
+                &DDVStyleListInspectorPane::handleTableViewDoubleClick);
+    c.addAction(QStringLiteral("newStyle:"), &DDVStyleListInspectorPane::newStyle);
+    c.addAction(QStringLiteral("editStyle:"), &DDVStyleListInspectorPane::editStyle);
+    c.addAction(QStringLiteral("removeStyle:"), &DDVStyleListInspectorPane::removeStyle);
+    c.addAction(QStringLiteral("renameStyle:"), &DDVStyleListInspectorPane::renameStyle);
+    c.addAction(QStringLiteral("duplicateStyle:"), &DDVStyleListInspectorPane::duplicateStyle);
+    c.addAction(QStringLiteral("sortStylesByName:"), &DDVStyleListInspectorPane::sortStylesByName);
+    c.addAction(QStringLiteral("sortStylesByValue:"),
+                &DDVStyleListInspectorPane::sortStylesByValue);
+    c.addAction(QStringLiteral("openStyleList:"), &DDVStyleListInspectorPane::openStyleList);
+    c.addAction(QStringLiteral("saveStyleList:"), &DDVStyleListInspectorPane::saveStyleList);
+    c.addAction(QStringLiteral("createStyleFromSelection:"),
+                &DDVStyleListInspectorPane::createStyleFromSelection);
+    c.addAction(QStringLiteral("createAndApplyStyles:"),
+                &DDVStyleListInspectorPane::createAndApplyStyles);
+})
+
+namespace {
+
+constexpr double StyleListPaneHeight = 220;
+const QString StyleListViewModelsKey = QStringLiteral("styleViewModels");
+const QString StyleListRowLabelKey = QStringLiteral("labelColor");
+const QString StyleListRowNameKey = QStringLiteral("name");
+
+QString styleListPaneString(const char *key, const char *fallback)
+{
+    const QString name = QString::fromLatin1(key);
+    const QString text = ddvInspectorString(name);
+    return text.isEmpty() || text == name ? QString::fromUtf8(fallback) : text;
+}
+
+} // namespace
+
+DDVStyleListInspectorPane::~DDVStyleListInspectorPane()
+{
+    endObserving();
+    for (const auto &token : std::as_const(m_observers))
+        NotificationCenter::defaultCenter()->removeObserver(token);
+    if (m_table) {
+        m_table->setDataSource(nullptr);
+        m_table->setDelegate(nullptr);
+    }
+}
+
+void DDVStyleListInspectorPane::init()
+{
+    VRNInspectorPaneController::init();
+    setTitle(text(strings().title));
+}
+
+QString DDVStyleListInspectorPane::text(const DDVStyleListStrings::Text &entry) const
+{
+    return styleListPaneString(entry.key, entry.fallback);
+}
+
+const Class &DDVStyleListInspectorPane::inspectsClass() const
+{
+    return staticClass();
+}
+
+std::shared_ptr<KPLGenericStyleManager> DDVStyleListInspectorPane::styleManager() const
+{
+    return m_managerViewModel ? m_managerViewModel->styleManager() : nullptr;
+}
+
+void DDVStyleListInspectorPane::loadView()
+{
+    auto view = create<View>(Rect(0, 0, PaneWidth, StyleListPaneHeight));
+    constexpr double ButtonRow = 28;
+    constexpr double ApplyRow = 30;
+    const double tableBottom = ButtonRow + ApplyRow;
+    m_table = create<TableView>(
+        Rect(8, tableBottom, PaneWidth - 16, StyleListPaneHeight - tableBottom - 4));
+    auto column = create<TableColumn>(QStringLiteral("name"));
+    column->setTitle(styleListPaneString("DDVTextStyleInspectorStyleColumn", "Style"));
+    m_table->addTableColumn(column);
+    m_table->setAllowsMultipleSelection(true);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_table->setTarget(self());
+    m_table->setAction(QStringLiteral("handleTableViewItemClick:"));
+    m_table->setDoubleAction(QStringLiteral("handleTableViewDoubleClick:"));
+    view->addSubview(m_table);
+
+    const auto addButton = [&](double x, const QString &title, const QString &action,
+                               const char *tipKey, const char *tip) {
+        auto button = create<Button>(Rect(x, ApplyRow + 2, 28, 22), title);
+        button->setTarget(self());
+        button->setAction(action);
+        button->setToolTip(styleListPaneString(tipKey, tip));
+        view->addSubview(button);
+    };
+    addButton(8, QStringLiteral("+"), QStringLiteral("newStyle:"),
+              "DDVTextStyleInspectorNewToolTip", "New style");
+    addButton(38, QStringLiteral("\u2212"), QStringLiteral("removeStyle:"),
+              "DDVTextStyleInspectorRemoveToolTip", "Remove styles");
+    addButton(68, QStringLiteral("\u270e"), QStringLiteral("editStyle:"),
+              "DDVTextStyleInspectorEditToolTip", "Edit styles");
+    addButton(98, QStringLiteral("\u2750"), QStringLiteral("duplicateStyle:"),
+              "DDVTextStyleInspectorDuplicateToolTip", "Duplicate styles");
+    m_createAndApplyButton = create<Button>(
+        Rect(8, 2, PaneWidth - 16, 26),
+        styleListPaneString("DDVTextStyleInspectorCreateAndApply", "Create and Apply Styles"));
+    m_createAndApplyButton->setTarget(self());
+    m_createAndApplyButton->setAction(QStringLiteral("createAndApplyStyles:"));
+    view->addSubview(m_createAndApplyButton);
+
+    // The table's context menu holds every command of the list.
+    m_menu = create<Menu>(text(strings().title));
+    const auto addItem = [&](const char *key, const char *fallback, const char *action) {
+        auto item =
+            create<MenuItem>(styleListPaneString(key, fallback), QString::fromLatin1(action));
+        item->setTarget(self());
+        m_menu->addItem(item);
+    };
+    addItem("DDVTextStyleInspectorCTNew", "New Style", "newStyle:");
+    addItem("DDVTextStyleInspectorCTEdit", "Edit\u2026", "editStyle:");
+    addItem("DDVTextStyleInspectorCTRename", "Rename", "renameStyle:");
+    addItem("DDVTextStyleInspectorCTDuplicate", "Duplicate", "duplicateStyle:");
+    addItem("DDVTextStyleInspectorCTRemove", "Remove\u2026", "removeStyle:");
+    m_menu->addItem(MenuItem::separatorItem());
+    addItem("DDVTextStyleInspectorCreateFromSelection", "Create from Selection",
+            "createStyleFromSelection:");
+    addItem("DDVTextStyleInspectorCreateAndApplyStyles", "Create and Apply Styles",
+            "createAndApplyStyles:");
+    m_menu->addItem(MenuItem::separatorItem());
+    addItem("DDVTextStyleInspectorSortName", "Sort by Name", "sortStylesByName:");
+    addItem("DDVTextStyleInspectorSortValue", "Sort by Value", "sortStylesByValue:");
+    m_menu->addItem(MenuItem::separatorItem());
+    addItem("DDVTextStyleInspectorCTLoadStyleList", "Load Style List\u2026", "openStyleList:");
+    addItem("DDVTextStyleInspectorCTSaveStyleList", "Save Style List\u2026", "saveStyleList:");
+    m_table->setMenu(m_menu);
+    setView(view);
+}
+
+void DDVStyleListInspectorPane::viewDidLoad()
+{
+    VRNInspectorPaneController::viewDidLoad();
+    const std::weak_ptr<Object> weakPane = self();
+    const auto paneOf = [](const std::weak_ptr<Object> &weak) {
+        return std::static_pointer_cast<DDVStyleListInspectorPane>(weak.lock());
+    };
+    m_observers.append(NotificationCenter::defaultCenter()->addObserver(
+        VRNSorvinaDocumentViewTextSelectionDidChangeNotification, nullptr,
+        [weakPane, paneOf](const NotificationPtr &notification) {
+            if (const auto pane = paneOf(weakPane))
+                pane->handleTextSelectionChange(notification);
+        }));
+    m_observers.append(NotificationCenter::defaultCenter()->addObserver(
+        KPLTextContainerViewDidChangeAttributeRunProxiesNotification, nullptr,
+        [weakPane, paneOf](const NotificationPtr &) {
+            if (const auto pane = paneOf(weakPane))
+                pane->updateAttributeRunProxies();
+        }));
+    registerInspectorControls({{QStringLiteral("styleTable"), m_table},
+                               {QStringLiteral("createAndApplyButton"), m_createAndApplyButton}});
+    reloadRows();
+    updateAttributeRunProxies();
+}
+
+void DDVStyleListInspectorPane::inspectDocument(const std::shared_ptr<Document> &document)
+{
+    endObserving();
+    VRNInspectorPaneController::inspectDocument(document);
+    const auto sorvina = std::dynamic_pointer_cast<VRNDocument>(document);
+    followModel(sorvina ? sorvina->model() : nullptr);
+    beginObserving();
+    reloadRows();
+    updateAttributeRunProxies();
+}
+
+void DDVStyleListInspectorPane::followModel(const std::shared_ptr<KPLDoc> &model)
+{
+    if (m_followed && model == m_model)
+        return;
+    m_followed = true;
+    m_model = model;
+    m_sharing.reset();
+    m_managerViewModel = makeManagerViewModel(managerOfModel(model));
+}
+
+void DDVStyleListInspectorPane::observeRows()
+{
+    if (!m_managerViewModel)
+        return;
+    for (const ObjectPtr &row : m_managerViewModel->styleViewModels()) {
+        row->addObserver(this, StyleListRowLabelKey);
+        row->addObserver(this, StyleListRowNameKey);
+        m_observedRows.append(row);
+    }
+}
+
+void DDVStyleListInspectorPane::forgetRows()
+{
+    for (const ObjectPtr &row : std::as_const(m_observedRows)) {
+        row->removeObserver(this, StyleListRowLabelKey);
+        row->removeObserver(this, StyleListRowNameKey);
+    }
+    m_observedRows.clear();
+}
+
+void DDVStyleListInspectorPane::beginObserving()
+{
+    if (m_managerViewModel) {
+        m_managerViewModel->addObserver(this, StyleListViewModelsKey);
+        observeRows();
+    }
+    // Changes of a style's values (made anywhere) redraw the list.
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    m_observedCenter = document ? document->lazyNotificationCenter() : nullptr;
+    if (m_observedCenter) {
+        const std::weak_ptr<Object> weakPane = self();
+        m_styleObserver = m_observedCenter->addObserver(
+            styleChangeNotificationName(), nullptr,
+            [weakPane](const NotificationPtr &) {
+                if (const auto pane =
+                        std::static_pointer_cast<DDVStyleListInspectorPane>(weakPane.lock()))
+                    if (pane->m_table)
+                        pane->m_table->setNeedsDisplay(true);
+            },
+            this);
+    }
+}
+
+void DDVStyleListInspectorPane::endObserving()
+{
+    forgetRows();
+    if (m_managerViewModel && m_followed)
+        m_managerViewModel->removeObserver(this, StyleListViewModelsKey);
+    if (m_observedCenter)
+        m_observedCenter->removeObserver(m_styleObserver);
+    m_styleObserver.reset();
+    m_observedCenter.reset();
+}
+
+void DDVStyleListInspectorPane::observeValueForKeyPath(const QString &keyPath, Object *object,
+                                                       const KeyValueChange &change, void *context)
+{
+    if (object == m_managerViewModel.get() && keyPath == StyleListViewModelsKey) {
+        // Rows came or went: observe the rows shown now.
+        forgetRows();
+        observeRows();
+        reloadRows();
+        return;
+    }
+    if (keyPath == StyleListRowLabelKey || keyPath == StyleListRowNameKey) {
+        const auto rows = arrangedViewModels();
+        for (qsizetype row = 0; row < rows.size(); ++row)
+            if (rows.at(row).get() == object && m_table)
+                m_table->reloadDataForRow(int(row));
+        return;
+    }
+    VRNInspectorPaneController::observeValueForKeyPath(keyPath, object, change, context);
+}
+
+void DDVStyleListInspectorPane::handleTextSelectionChange(const NotificationPtr &notification)
+{
+    auto sharing = std::dynamic_pointer_cast<KPLTextContainerViewSharing>(notification->object());
+    if (sharing) {
+        KPLTextContainerView *view = sharing->currentTextContainerView();
+        if (!view || !view->hasTextView() || view->selectedRange().location == Range::NotFound)
+            sharing.reset();
+    }
+    if (sharing == m_sharing)
+        return;
+    m_sharing = sharing;
+    updateAttributeRunProxies();
+}
+
+void DDVStyleListInspectorPane::updateAttributeRunProxies()
+{
+    m_proxies = m_sharing ? m_sharing->attributeRunProxies()
+                          : QList<std::shared_ptr<VRNTextAttributeRunProxy>>();
+    const auto rows = arrangedViewModels();
+    // Only one selected run marks its style: " (+)" while the text
+    // overrides some of the style's attributes.
+    KPLGenericStylePtr overriddenStyle;
+    bool overridden = false;
+    if (m_proxies.size() == 1)
+        if (const auto representation = representationOfProxy(*m_proxies.first())) {
+            overriddenStyle = representation->style();
+            overridden = !representation->overrideHints().isEmpty();
+        }
+    for (const auto &row : rows)
+        row->setIsOverridden(overridden && overriddenStyle && row->style() == overriddenStyle &&
+                             marksOverrides(*row));
+    // While text is edited, the styles of its selected runs are the
+    // selected rows; otherwise the user's own choice stays.
+    if (m_table) {
+        IndexSet selected;
+        for (const auto &proxy : std::as_const(m_proxies))
+            if (const auto representation = representationOfProxy(*proxy))
+                for (qsizetype row = 0; row < rows.size(); ++row)
+                    if (rows.at(row)->style() == representation->style())
+                        selected.add(row);
+        const IndexSet keep = m_sharing ? selected : m_table->selectedRowIndexes();
+        m_table->reloadData();
+        m_followingText = true;
+        m_table->selectRowIndexes(keep, false);
+        m_followingText = false;
+    }
+    updateButtons();
+}
+
+void DDVStyleListInspectorPane::updateButtons()
+{
+    if (!m_createAndApplyButton)
+        return;
+    KPLTextContainerView *view = m_sharing ? m_sharing->currentTextContainerView() : nullptr;
+    m_createAndApplyButton->setEnabled(view && view->hasTextView() && styleManager() && m_model);
+}
+
+QList<std::shared_ptr<VRNKPLGenericStyleViewModel>>
+DDVStyleListInspectorPane::arrangedViewModels() const
+{
+    QList<std::shared_ptr<VRNKPLGenericStyleViewModel>> rows;
+    if (!m_managerViewModel)
+        return rows;
+    for (const ObjectPtr &item : m_managerViewModel->styleViewModels())
+        if (auto row = std::dynamic_pointer_cast<VRNKPLGenericStyleViewModel>(item))
+            rows.append(row);
+    return rows;
+}
+
+QList<std::shared_ptr<VRNKPLGenericStyleViewModel>>
+DDVStyleListInspectorPane::viewModelsAtRows(const IndexSet &rows) const
+{
+    const auto viewModels = arrangedViewModels();
+    QList<std::shared_ptr<VRNKPLGenericStyleViewModel>> picked;
+    for (qint64 row : rows.indexes())
+        if (row >= 0 && row < viewModels.size())
+            picked.append(viewModels.at(row));
+    return picked;
+}
+
+void DDVStyleListInspectorPane::reloadRows()
+{
+    if (!m_table)
+        return;
+    const IndexSet selected = m_table->selectedRowIndexes();
+    m_table->reloadData();
+    IndexSet kept;
+    for (qint64 row : selected.indexes())
+        if (row < m_table->numberOfRows())
+            kept.add(row);
+    m_table->selectRowIndexes(kept, false);
+    updateButtons();
+}
+
+void DDVStyleListInspectorPane::selectStyle(const std::shared_ptr<KPLGenericStyle> &style)
+{
+    reloadRows();
+    const auto rows = arrangedViewModels();
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        if (rows.at(row)->style() == style && m_table) {
+            m_table->selectRowIndexes(IndexSet(row), false);
+            m_table->scrollRowToVisible(int(row));
+        }
+}
+
+IndexSet DDVStyleListInspectorPane::indexesToProcess(const Object *sender) const
+{
+    if (!m_table)
+        return {};
+    const IndexSet selected = m_table->selectedRowIndexes();
+    const int clicked = dynamic_cast<const MenuItem *>(sender) ? m_table->clickedRow() : -1;
+    if (clicked >= 0 && clicked < m_table->numberOfRows() && !selected.contains(clicked))
+        return IndexSet(clicked);
+    return selected;
+}
+
+void DDVStyleListInspectorPane::presentError(const Error &error) const
+{
+    if (error.isNull())
+        return;
+    if (const auto &present = VRNAppKit::commandEntryHooks().presentError)
+        present(error);
+    else if (const auto document = inspectedDocument())
+        document->presentError(error);
+}
+
+bool DDVStyleListInspectorPane::validateUserInterfaceItem(const UserInterfaceItem &item)
+{
+    const auto manager = styleManager();
+    if (!manager)
+        return false;
+    // The text style pane's own names of the list's actions.
+    static const QHash<QString, QString> aliases{
+        {QStringLiteral("newTextStyle:"), QStringLiteral("newStyle:")},
+        {QStringLiteral("newParagraphStyle:"), QStringLiteral("newStyle:")},
+        {QStringLiteral("sortTextStylesByName:"), QStringLiteral("sortStylesByName:")},
+        {QStringLiteral("sortTextStylesByValue:"), QStringLiteral("sortStylesByValue:")},
+        {QStringLiteral("openTextStyles:"), QStringLiteral("openStyleList:")},
+        {QStringLiteral("saveTextStyles:"), QStringLiteral("saveStyleList:")},
+        {QStringLiteral("createTextStyleFromSelection:"),
+         QStringLiteral("createStyleFromSelection:")},
+        {QStringLiteral("createAndApplyTextStyles:"), QStringLiteral("createAndApplyStyles:")},
+        {QStringLiteral("createAndApplyParagraphStylesFromText:"),
+         QStringLiteral("createAndApplyStyles:")}};
+    const QString action = aliases.value(item.action(), item.action());
+    if (action == QStringLiteral("editStyle:") || action == QStringLiteral("removeStyle:") ||
+        action == QStringLiteral("renameStyle:") || action == QStringLiteral("duplicateStyle:"))
+        return !indexesToProcess(dynamic_cast<const MenuItem *>(&item)).isEmpty();
+    if (action == QStringLiteral("newStyle:"))
+        return bool(m_model);
+    if (action == QStringLiteral("sortStylesByName:") ||
+        action == QStringLiteral("sortStylesByValue:"))
+        return manager->countOfStyles() > 1;
+    if (action == QStringLiteral("openStyleList:"))
+        return true;
+    if (action == QStringLiteral("saveStyleList:"))
+        return manager->countOfStyles() > 0;
+    if (action == QStringLiteral("createStyleFromSelection:") ||
+        action == QStringLiteral("createAndApplyStyles:")) {
+        KPLTextContainerView *view = m_sharing ? m_sharing->currentTextContainerView() : nullptr;
+        return view && view->hasTextView() && m_sharing->textStorage() &&
+               view->selectedRange().location != Range::NotFound;
+    }
+    return VRNInspectorPaneController::validateUserInterfaceItem(item);
+}
+
+// ---- applying
+
+void DDVStyleListInspectorPane::applyStyleToSelection(const std::shared_ptr<KPLGenericStyle> &style)
+{
+    const auto manager = styleManager();
+    if (!style || !manager)
+        return;
+    if (m_sharing)
+        for (const auto &proxy : m_sharing->attributeRunProxies())
+            applyStyleToProxy(*proxy, style);
+    manager->setCurrentStyleIdenticalTo(style.get());
+}
+
+void DDVStyleListInspectorPane::handleTableViewItemClick(Object *)
+{
+    if (!m_table || m_followingText || m_table->selectedRowIndexes().count() != 1)
+        return;
+    const auto rows = viewModelsAtRows(m_table->selectedRowIndexes());
+    if (!rows.isEmpty())
+        applyStyleToSelection(rows.first()->style());
+}
+
+// ---- new
+
+qint64 DDVStyleListInspectorPane::insertionIndex() const
+{
+    const auto manager = styleManager();
+    if (!manager)
+        return 0;
+    const QList<KPLGenericStylePtr> styles = manager->styles();
+    const auto selected = viewModelsAtRows(m_table ? m_table->selectedRowIndexes() : IndexSet());
+    if (!selected.isEmpty()) {
+        const KPLGenericStylePtr last = selected.last()->style();
+        for (qsizetype index = 0; index < styles.size(); ++index)
+            if (styles.at(index).get() == last.get())
+                return index + 1;
+    }
+    return styles.size();
+}
+
+bool DDVStyleListInspectorPane::addStyle(const std::shared_ptr<KPLGenericStyle> &style,
+                                         qint64 index, Error *error)
+{
+    const auto manager = styleManager();
+    if (!manager || !style)
+        return false;
+    const auto document = inspectedDocument();
+    // The new style and its use in the selected text are one undo step.
+    const auto undo = undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    const bool added = VRNAppKit::createAndProcessCommandOfClass(
+        VRNAddStyleCmd::staticClass(),
+        [&](const VRNCommandPtr &command, Error *e) {
+            if (document)
+                command->setTarget(document);
+            return std::static_pointer_cast<VRNAddStyleCmd>(command)->prepareWithStyleManager(
+                manager, style, index, e);
+        },
+        error);
+    if (added) {
+        selectStyle(style);
+        applyStyleToSelection(style);
+    }
+    if (undo) {
+        if (added)
+            undo->setActionName(text(strings().added));
+        undo->endUndoGrouping();
+    }
+    return added;
+}
+
+void DDVStyleListInspectorPane::newStyle(Object *)
+{
+    const auto manager = styleManager();
+    if (!manager || !m_model)
+        return;
+    const KPLGenericStylePtr style = makeFreshStyle();
+    if (!style)
+        return;
+    style->setName(QORFoundation::uniqueStringWithString(text(strings().newStyleName),
+                                                         manager->arrayOfStyleNames()));
+    if (!showNewStyleDialogWithStyle(style))
+        return;
+    Error error;
+    if (!addStyle(style, insertionIndex(), &error))
+        presentError(error);
+}
+
+bool DDVStyleListInspectorPane::showNewStyleDialogWithStyle(
+    const std::shared_ptr<KPLGenericStyle> &style)
+{
+    if (!style)
+        throw std::invalid_argument("Invalid parameter not satisfying: newStyle != nil");
+    return runStyleDialog({makeViewModel(style)}) == 1;
+}
+
+bool DDVStyleListInspectorPane::showEditStyleDialogWithViewModels(
+    const QList<std::shared_ptr<VRNKPLGenericStyleViewModel>> &viewModels, Error *error)
+{
+    const VRNCommandSequencePtr sequence = VRNAppKit::beginCommandSequence();
+    if (!sequence)
+        return false;
+    sequence->setName(text(strings().changed));
+    const long response = runStyleDialog(viewModels);
+    const bool ended = response == 1 ? VRNAppKit::endCommandSequence(sequence, error)
+                                     : VRNAppKit::abortCommandSequence(sequence, error);
+    reloadRows();
+    return ended;
+}
+
+// ---- edit
+
+void DDVStyleListInspectorPane::editViewModels(
+    const QList<std::shared_ptr<VRNKPLGenericStyleViewModel>> &rows)
+{
+    Error error;
+    if (!showEditStyleDialogWithViewModels(rows, &error))
+        presentError(error);
+}
+
+void DDVStyleListInspectorPane::editStyle(Object *sender)
+{
+    if (!styleManager())
+        return;
+    const auto rows = viewModelsAtRows(indexesToProcess(sender));
+    if (rows.isEmpty()) {
+        beep();
+        return;
+    }
+    editViewModels(rows);
+}
+
+void DDVStyleListInspectorPane::handleTableViewDoubleClick(Object *)
+{
+    if (!m_table || m_table->clickedRow() < 0 || !styleManager())
+        return;
+    const auto rows = viewModelsAtRows(m_table->selectedRowIndexes());
+    if (rows.isEmpty())
+        return;
+    for (const auto &row : rows)
+        if (row->isProtected()) {
+            beep();
+            return;
+        }
+    editViewModels(rows);
+}
+
+// ---- remove, rename, duplicate
+
+void DDVStyleListInspectorPane::removeStyle(Object *sender)
+{
+    const auto manager = styleManager();
+    if (!manager)
+        return;
+    const auto rows = viewModelsAtRows(indexesToProcess(sender));
+    QList<KPLGenericStylePtr> styles;
+    for (const auto &row : rows)
+        if (const auto style = row->style())
+            styles.append(style);
+    if (styles.isEmpty()) {
+        beep();
+        return;
+    }
+    // The shared dialog confirms, offers a replacement for styles in use and
+    // removes them as one undo step; protected styles stay.
+    const std::weak_ptr<Object> weakPane = self();
+    VRNKPLStyleRemoveDialog::sharedStyleRemoveDialog().removeStyles(
+        styles, manager, inspectedDocument(), undoManager(), text(strings().removed),
+        [weakPane](bool success, const Error &error) {
+            const auto pane = std::static_pointer_cast<DDVStyleListInspectorPane>(weakPane.lock());
+            if (!pane)
+                return;
+            if (!success)
+                pane->presentError(error);
+            if (pane->m_table)
+                pane->m_table->deselectAll(nullptr);
+            pane->reloadRows();
+        });
+}
+
+void DDVStyleListInspectorPane::renameStyle(Object *sender)
+{
+    const IndexSet rows = indexesToProcess(sender);
+    if (rows.isEmpty() || !m_table) {
+        beep();
+        return;
+    }
+    if (const auto window = m_table->window())
+        window->makeKeyAndOrderFront(nullptr);
+    auto *view = qobject_cast<QTableView *>(m_table->controlWidget());
+    if (!view)
+        return;
+    const QModelIndex index = view->model()->index(int(rows.firstIndex()), 0);
+    view->setFocus();
+    view->setCurrentIndex(index);
+    // The column is editable for this request only: a double click edits the
+    // style in its dialog.
+    const auto column = m_table->tableColumns().front();
+    column->setEditable(true);
+    view->edit(index);
+    column->setEditable(false);
+}
+
+void DDVStyleListInspectorPane::setObjectValue(TableView &, const QVariant &value, TableColumn *,
+                                               int row)
+{
+    // The view model refuses an empty name and one another style bears.
+    const auto rows = arrangedViewModels();
+    if (row < 0 || row >= rows.size())
+        return;
+    const QString name = value.toString().trimmed();
+    const auto style = rows.at(row);
+    if (name.isEmpty() || name == style->name() || !style->validateName(name)) {
+        if (!name.isEmpty() && name != style->name())
+            beep();
+        m_table->reloadDataForRow(row);
+        return;
+    }
+    Error error;
+    if (!style->setName(name, &error))
+        presentError(error);
+}
+
+void DDVStyleListInspectorPane::duplicateStyle(Object *sender)
+{
+    const auto manager = styleManager();
+    if (!manager)
+        return;
+    const auto rows = viewModelsAtRows(indexesToProcess(sender));
+    QList<KPLGenericStylePtr> styles;
+    for (const auto &row : rows)
+        if (const auto style = row->style())
+            styles.append(style);
+    if (styles.isEmpty()) {
+        beep();
+        return;
+    }
+    const auto document = inspectedDocument();
+    Error error;
+    // One sequence: the first failure aborts it, which takes back the
+    // duplicates made before it.
+    const bool done = VRNAppKit::processCommandSequenceWithBlock(
+        [&](const VRNCommandSequencePtr &, Error *e) {
+            for (const auto &style : std::as_const(styles)) {
+                const bool made = VRNAppKit::createAndProcessCommandOfClass(
+                    VRNDuplicateStyleCmd::staticClass(),
+                    [&](const VRNCommandPtr &command, Error *pe) {
+                        if (document)
+                            command->setTarget(document);
+                        return std::static_pointer_cast<VRNDuplicateStyleCmd>(command)
+                            ->prepareWithStyleManager(manager, style, pe);
+                    },
+                    e);
+                if (!made)
+                    return false;
+            }
+            return true;
+        },
+        &error);
+    if (done) {
+        if (const auto undo = undoManager())
+            undo->setActionName(text(strings().duplicated));
+    } else {
+        presentError(error);
+    }
+    reloadRows();
+}
+
+// ---- sort, lists
+
+bool DDVStyleListInspectorPane::sortStyles(bool byValue, Error *error)
+{
+    const auto manager = styleManager();
+    if (!manager)
+        return false;
+    const auto document = inspectedDocument();
+    const bool sorted = VRNAppKit::createAndProcessCommandOfClass(
+        VRNSortStylesCmd::staticClass(),
+        [&](const VRNCommandPtr &command, Error *e) {
+            if (document)
+                command->setTarget(document);
+            return std::static_pointer_cast<VRNSortStylesCmd>(command)->prepareWithStyleManager(
+                manager,
+                byValue ? KPLGenericStyleManager::styleValueComparator()
+                        : KPLGenericStyleManager::styleNameComparator(),
+                e);
+        },
+        error);
+    if (sorted)
+        if (const auto undo = undoManager())
+            undo->setActionName(text(byValue ? strings().sortedByValue : strings().sortedByName));
+    reloadRows();
+    return sorted;
+}
+
+void DDVStyleListInspectorPane::sortStylesByName(Object *)
+{
+    Error error;
+    if (styleManager() && !sortStyles(false, &error))
+        presentError(error);
+}
+
+void DDVStyleListInspectorPane::sortStylesByValue(Object *)
+{
+    Error error;
+    if (styleManager() && !sortStyles(true, &error))
+        presentError(error);
+}
+
+void DDVStyleListInspectorPane::openStyleList(Object *)
+{
+    if (m_managerViewModel)
+        VRNSorvinaAppKit::loadStyleListModalForWindow(*m_managerViewModel, nullptr);
+    reloadRows();
+}
+
+void DDVStyleListInspectorPane::saveStyleList(Object *)
+{
+    if (m_managerViewModel)
+        VRNSorvinaAppKit::saveStyleListModalForWindow(*m_managerViewModel, nullptr);
+}
+
+// ---- styles from text
+
+void DDVStyleListInspectorPane::createStyleFromSelection(Object *)
+{
+    if (!styleManager())
+        return;
+    Error error;
+    if (!createStyleFromTextSelection(&error))
+        presentError(error);
+}
+
+bool DDVStyleListInspectorPane::createStyleFromTextSelection(Error *error)
+{
+    const auto manager = styleManager();
+    KPLTextContainerView *view = m_sharing ? m_sharing->currentTextContainerView() : nullptr;
+    VRNTextStorage *storage = m_sharing ? m_sharing->textStorage() : nullptr;
+    if (!manager || !m_model || !view || !view->hasTextView() || !storage)
+        return true;
+    const Range selected = view->selectedRange();
+    if (selected.location == Range::NotFound)
+        return true;
+    // A selection gives the attributes at its start; an insertion point
+    // the attributes typed next.
+    AttributeDictionary attributes;
+    if (selected.length > 0 && selected.location < storage->length()) {
+        Range effective;
+        attributes = storage->attributesAtIndex(selected.location, &effective);
+    } else {
+        attributes = view->textView()->typingAttributes();
+    }
+    const KPLGenericStylePtr style = styleFromAttributes(attributes);
+    if (!style)
+        return true;
+    style->setName(QORFoundation::uniqueStringWithString(text(strings().newStyleName),
+                                                         manager->arrayOfStyleNames()));
+    if (!showNewStyleDialogWithStyle(style))
+        return true;
+    return addStyle(style, insertionIndex(), error);
+}
+
+void DDVStyleListInspectorPane::createAndApplyStyles(Object *)
+{
+    if (!styleManager())
+        return;
+    Error error;
+    if (!createAndApplyStylesFromText(&error))
+        presentError(error);
+    reloadRows();
+}
+
+// ---- table
+
+int DDVStyleListInspectorPane::numberOfRowsInTableView(TableView &)
+{
+    return int(arrangedViewModels().size());
+}
+
+QVariant DDVStyleListInspectorPane::objectValueForTableColumn(TableView &, TableColumn *, int row)
+{
+    const auto rows = arrangedViewModels();
+    return row >= 0 && row < rows.size() ? QVariant(rows.at(row)->name()) : QVariant();
+}
+
+QImage DDVStyleListInspectorPane::imageForTableColumn(TableView &, TableColumn *, int row)
+{
+    // The colour tag: a dot in the style's label colour, none without one.
+    QImage tag(12, 12, QImage::Format_ARGB32_Premultiplied);
+    tag.fill(Qt::transparent);
+    const auto rows = arrangedViewModels();
+    if (row < 0 || row >= rows.size() || rows.at(row)->colorLabelType() == 0)
+        return tag;
+    const Color color = rows.at(row)->labelColor();
+    const QIcon icon = DDVDrawnIconEngine::icon(QSizeF(12, 12), [color](GraphicsContext &context) {
+        context.setFillColor(color);
+        context.fillPath(BezierPath::withOvalInRect(Rect(1.5, 1.5, 9, 9)));
+    });
+    return icon.pixmap(QSize(12, 12)).toImage();
+}
+
+bool DDVStyleListInspectorPane::moveRows(const IndexSet &rows, int destinationRow, Error *error)
+{
+    const auto manager = styleManager();
+    if (!manager || rows.count() == 0)
+        return false;
+    const auto document = inspectedDocument();
+    const bool moved = VRNAppKit::createAndProcessCommandOfClass(
+        VRNMoveStyleCmd::staticClass(),
+        [&](const VRNCommandPtr &command, Error *e) {
+            if (document)
+                command->setTarget(document);
+            return std::static_pointer_cast<VRNMoveStyleCmd>(command)->prepareWithStyleManager(
+                manager, rows, destinationRow, e);
+        },
+        error);
+    if (moved)
+        if (const auto undo = undoManager())
+            undo->setActionName(text(strings().orderChanged));
+    reloadRows();
+    return moved;
+}
+
+bool DDVStyleListInspectorPane::writeRowsWithIndexes(TableView &, const IndexSet &rows,
+                                                     Pasteboard &pasteboard)
+{
+    const auto manager = styleManager();
+    if (!manager || manager->countOfStyles() < 2)
+        return false;
+    m_movedRows = rows;
+    pasteboard.clearContents();
+    return pasteboard.setData(QByteArray(), manager->movedRowsPboardType());
+}
+
+unsigned DDVStyleListInspectorPane::validateDrop(TableView &, const DraggingInfo &info,
+                                                 TableView *source, int row)
+{
+    const auto manager = styleManager();
+    if (!manager || source != m_table.get() || m_movedRows.count() == 0 ||
+        m_movedRows.contains(row) || !info.types().contains(manager->movedRowsPboardType()))
+        return 0;
+    return DragOperationMove;
+}
+
+bool DDVStyleListInspectorPane::acceptDrop(TableView &, const DraggingInfo &, TableView *source,
+                                           int row)
+{
+    if (!styleManager() || source != m_table.get() || row < 0 || m_movedRows.count() == 0)
+        return false;
+    Error error;
+    if (!moveRows(m_movedRows, row, &error)) {
+        // The rows stay remembered: the user may drop them again.
+        presentError(error);
+        return false;
+    }
+    m_movedRows.removeAll();
+    return true;
+}
