@@ -31,6 +31,7 @@
 #include "Interface/Button.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Pasteboard.h"
+#include "Interface/Window.h"
 #include "Runtime/Error.h"
 
 #include <QAbstractItemView>
