@@ -17,7 +17,8 @@
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(DSSPRoughStrokeStyleEditorViewController, [](Class &c) {
-    c.addAction(QStringLiteral("changeWinding:"), &DSSPRoughStrokeStyleEditorViewController::changeWinding);
+    c.addAction(QStringLiteral("changeWinding:"),
+                &DSSPRoughStrokeStyleEditorViewController::changeWinding);
 })
 
 QString DSSPRoughStrokeStyleEditorViewController::identifier() const

@@ -16,7 +16,8 @@
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(DSSPZigZagStrokeStyleEditorViewController, [](Class &c) {
-    c.addAction(QStringLiteral("changeWinding:"), &DSSPZigZagStrokeStyleEditorViewController::changeWinding);
+    c.addAction(QStringLiteral("changeWinding:"),
+                &DSSPZigZagStrokeStyleEditorViewController::changeWinding);
 })
 
 QString DSSPZigZagStrokeStyleEditorViewController::identifier() const

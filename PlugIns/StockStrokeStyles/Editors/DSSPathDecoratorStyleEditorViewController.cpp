@@ -5,9 +5,9 @@
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLLineStrokeStyle/KPLLineStrokeStyle.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
-#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLPathDecoratorRasterizer.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "ViewModels/VRNKPLAdornmentRasterizerViewModel/VRNKPLPathDecoratorRasterizerViewModel.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
@@ -76,9 +76,9 @@ void DSSPathDecoratorStyleEditorViewController::addOwnControls(View &view, doubl
                       StockStrokeStylesPlugIn::localizedString(QStringLiteral("NormalToPath")),
                       QStringLiteral("normalToPath")));
     top += 28;
-    auto paste = create<Button>(
-        rowFrame(height, 8, top, 160, 24),
-        StockStrokeStylesPlugIn::localizedString(QStringLiteral("PasteDecoration")));
+    auto paste =
+        create<Button>(rowFrame(height, 8, top, 160, 24),
+                       StockStrokeStylesPlugIn::localizedString(QStringLiteral("PasteDecoration")));
     paste->setTarget(self());
     paste->setAction(QStringLiteral("getFrameRepresentationFromPasteboard:"));
     view.addSubview(paste);
@@ -108,10 +108,10 @@ void DSSPathDecoratorStyleEditorViewController::getFrameRepresentationFromPasteb
     // Decoded with the document's allowed classes only: the pasteboard is
     // outside input.
     Error error;
-    const auto copied = std::dynamic_pointer_cast<VRNPasteboardObject>(
-        VRNKeyedUnarchiver::unarchiveObjectWithData(
-            pasteboard->dataForType(VRNSorvinaFrameRepresentationsPboardType), document,
-            pasteboard, &error));
+    const auto copied =
+        std::dynamic_pointer_cast<VRNPasteboardObject>(VRNKeyedUnarchiver::unarchiveObjectWithData(
+            pasteboard->dataForType(VRNSorvinaFrameRepresentationsPboardType), document, pasteboard,
+            &error));
     // The last copied frame becomes the decoration, in one step.
     ObjectPtr frame;
     if (copied)
