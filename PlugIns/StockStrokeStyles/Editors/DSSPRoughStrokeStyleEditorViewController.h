@@ -7,6 +7,10 @@
 // style whose group ends with a rough stroke becomes that stroke's view
 // model. Dashes reach the model as copies of the dash editor's dash, never
 // as the object the editor goes on changing.
+namespace platform {
+class SegmentedControl;
+}
+
 class DSSPRoughStrokeStyleEditorViewController : public VRNDefaultStrokeStyleInspectorViewController
 {
     PLATFORM_OBJECT(DSSPRoughStrokeStyleEditorViewController,
@@ -20,11 +24,17 @@ class DSSPRoughStrokeStyleEditorViewController : public VRNDefaultStrokeStyleIns
 
     std::shared_ptr<VRNNumberField> roughnessField() const { return m_roughness; }
 
+    // The side of the path the strokes lie on (see DSSPWinding.h).
+    std::shared_ptr<platform::SegmentedControl> windingControl() const { return m_winding; }
+    void changeWinding(platform::Object *sender);
+
 protected:
     bool showsLineEnds() const override { return false; }
-    double ownControlsHeight() const override { return 30; }
+    double ownControlsHeight() const override { return 58; }
     void addOwnControls(platform::View &view, double top) override;
+    void addWindingRow(platform::View &view, double top);
 
 private:
+    std::shared_ptr<platform::SegmentedControl> m_winding;
     std::shared_ptr<VRNNumberField> m_roughness;
 };

@@ -2,6 +2,8 @@
 
 #include "StockStrokeStylesPlugIn.h"
 
+#include "Editors/DSSPWinding.h"
+
 #include "DocumentModel/KPLLineStrokeStyle/KPLLineStrokeStyle.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLRoughStrokeRasterizer.h"
@@ -13,7 +15,10 @@
 
 using namespace platform;
 
-PLATFORM_DEFINE_CLASS(DSSPZigZagStrokeStyleEditorViewController, [](Class &) {})
+PLATFORM_DEFINE_CLASS(DSSPZigZagStrokeStyleEditorViewController, [](Class &c) {
+    c.addAction(QStringLiteral("changeWinding:"),
+                &DSSPZigZagStrokeStyleEditorViewController::changeWinding);
+})
 
 QString DSSPZigZagStrokeStyleEditorViewController::identifier() const
 {
@@ -60,4 +65,34 @@ void DSSPZigZagStrokeStyleEditorViewController::addOwnControls(View &view, doubl
         view.addSubview(m_wave[index]);
         top += 28;
     }
+    addWindingRow(view, top);
+}
+
+void DSSPZigZagStrokeStyleEditorViewController::addWindingRow(View &view, double top)
+{
+    const double height = view.frame().height();
+    view.addSubview(label(rowFrame(height, 8, top + 3, 82, 18),
+                          StockStrokeStylesPlugIn::localizedString(QStringLiteral("Winding"))));
+    m_winding = dsspwinding::makeControl(rowFrame(height, 94, top, 120, 24));
+    m_winding->setTarget(self());
+    m_winding->setAction(QStringLiteral("changeWinding:"));
+    view.addSubview(m_winding);
+    const std::weak_ptr<SegmentedControl> weak = m_winding;
+    watchPath(strokePath(QStringLiteral("lateralOffset")), [weak](const QVariant &offset) {
+        if (const auto shown = weak.lock())
+            shown->setSelectedSegment(dsspwinding::segmentForOffset(offset));
+    });
+}
+
+void DSSPZigZagStrokeStyleEditorViewController::changeWinding(Object *sender)
+{
+    const auto *control = dynamic_cast<SegmentedControl *>(sender);
+    if (!control)
+        return;
+    dsspwinding::takeSegment(*this, strokePath(QStringLiteral("lateralOffset")),
+                             strokePath(QStringLiteral("lineWidth")), control->selectedSegment());
+    // Show what the strokes now hold, also when nothing could be changed.
+    if (m_winding)
+        m_winding->setSelectedSegment(dsspwinding::segmentForOffset(
+            sharedValueAtPath(strokePath(QStringLiteral("lateralOffset")))));
 }

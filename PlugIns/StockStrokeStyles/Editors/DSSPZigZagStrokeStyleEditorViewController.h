@@ -6,6 +6,10 @@
 // corners, ends and gradation angle, and the wave's length, amplitude and
 // spread. Each inspected style whose group ends with a zig-zag stroke
 // becomes that stroke's view model. Dashes reach the model as copies.
+namespace platform {
+class SegmentedControl;
+}
+
 class DSSPZigZagStrokeStyleEditorViewController
     : public VRNDefaultStrokeStyleInspectorViewController
 {
@@ -24,11 +28,17 @@ class DSSPZigZagStrokeStyleEditorViewController
         return index >= 0 && index < 3 ? m_wave[index] : nullptr;
     }
 
+    // The side of the path the strokes lie on (see DSSPWinding.h).
+    std::shared_ptr<platform::SegmentedControl> windingControl() const { return m_winding; }
+    void changeWinding(platform::Object *sender);
+
 protected:
     bool showsLineEnds() const override { return false; }
-    double ownControlsHeight() const override { return 3 * 28; }
+    double ownControlsHeight() const override { return 4 * 28; }
     void addOwnControls(platform::View &view, double top) override;
+    void addWindingRow(platform::View &view, double top);
 
 private:
+    std::shared_ptr<platform::SegmentedControl> m_winding;
     std::shared_ptr<VRNNumberField> m_wave[3];
 };

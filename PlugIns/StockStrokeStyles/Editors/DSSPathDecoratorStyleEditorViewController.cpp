@@ -2,12 +2,20 @@
 
 #include "StockStrokeStylesPlugIn.h"
 
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLLineStrokeStyle/KPLLineStrokeStyle.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLPathDecoratorRasterizer.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "ViewModels/VRNKPLAdornmentRasterizerViewModel/VRNKPLPathDecoratorRasterizerViewModel.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/VRNPasteboardObject/VRNPasteboardObject.h"
+
+#include "Documents/Document.h"
+#include "Interface/Alert.h"
+#include "Interface/Pasteboard.h"
 
 #include "Interface/Button.h"
 #include "Interface/TextField.h"
@@ -15,6 +23,8 @@
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(DSSPathDecoratorStyleEditorViewController, [](Class &c) {
+    c.addAction(QStringLiteral("getFrameRepresentationFromPasteboard:"),
+                &DSSPathDecoratorStyleEditorViewController::getFrameRepresentationFromPasteboard);
     c.addAction(QStringLiteral("removeFrameRepresentation:"),
                 &DSSPathDecoratorStyleEditorViewController::removeFrameRepresentation);
 })
@@ -66,6 +76,13 @@ void DSSPathDecoratorStyleEditorViewController::addOwnControls(View &view, doubl
                       StockStrokeStylesPlugIn::localizedString(QStringLiteral("NormalToPath")),
                       QStringLiteral("normalToPath")));
     top += 28;
+    auto paste =
+        create<Button>(rowFrame(height, 8, top, 160, 24),
+                       StockStrokeStylesPlugIn::localizedString(QStringLiteral("PasteDecoration")));
+    paste->setTarget(self());
+    paste->setAction(QStringLiteral("getFrameRepresentationFromPasteboard:"));
+    view.addSubview(paste);
+    top += 28;
     auto remove = create<Button>(
         rowFrame(height, 8, top, 160, 24),
         StockStrokeStylesPlugIn::localizedString(QStringLiteral("RemoveDecoration")));
@@ -77,4 +94,33 @@ void DSSPathDecoratorStyleEditorViewController::addOwnControls(View &view, doubl
 void DSSPathDecoratorStyleEditorViewController::removeFrameRepresentation(Object *)
 {
     writeValueAtPath(QStringLiteral("decorationObject"), toVariant(ObjectPtr()));
+}
+
+void DSSPathDecoratorStyleEditorViewController::getFrameRepresentationFromPasteboard(Object *)
+{
+    const auto document = inspectedDocument();
+    const auto pasteboard = Pasteboard::generalPasteboard();
+    if (!document || !pasteboard ||
+        !pasteboard->types().contains(VRNSorvinaFrameRepresentationsPboardType)) {
+        beep();
+        return;
+    }
+    // Decoded with the document's allowed classes only: the pasteboard is
+    // outside input.
+    Error error;
+    const auto copied =
+        std::dynamic_pointer_cast<VRNPasteboardObject>(VRNKeyedUnarchiver::unarchiveObjectWithData(
+            pasteboard->dataForType(VRNSorvinaFrameRepresentationsPboardType), document, pasteboard,
+            &error));
+    // The last copied frame becomes the decoration, in one step.
+    ObjectPtr frame;
+    if (copied)
+        for (const ObjectPtr &object : copied->objects())
+            if (std::dynamic_pointer_cast<KPLFrameRepresentation>(object))
+                frame = object;
+    if (!frame) {
+        beep();
+        return;
+    }
+    writeValueAtPath(QStringLiteral("decorationObject"), toVariant(frame));
 }

@@ -22,11 +22,15 @@ class DSSPathDecoratorStyleEditorViewController
     std::shared_ptr<VRNNumberField> scaleField() const { return m_scale; }
     std::shared_ptr<VRNNumberField> intervalField() const { return m_interval; }
 
+    // Takes the last frame copied in a layout view (the general pasteboard's
+    // copied frames) as the decoration, as one undo step. Anything else on
+    // the pasteboard, or no inspected document, beeps and changes nothing.
+    void getFrameRepresentationFromPasteboard(platform::Object *sender);
     void removeFrameRepresentation(platform::Object *sender);
 
 protected:
     bool showsStrokeControls() const override { return false; }
-    double ownControlsHeight() const override { return 4 * 28; }
+    double ownControlsHeight() const override { return 5 * 28; }
     void addOwnControls(platform::View &view, double top) override;
 
 private:

@@ -712,6 +712,82 @@ TEST(FrameInspector, DashEditorCancelRestoresTheDashAndOKIsOneStep)
     }
 }
 
+namespace {
+
+// The first segmented control in the view or below it.
+std::shared_ptr<SegmentedControl> firstSegmentedControlIn(const ViewPtr &view)
+{
+    if (auto control = std::dynamic_pointer_cast<SegmentedControl>(view))
+        return control;
+    for (const ViewPtr &subview : view->subviews())
+        if (auto control = firstSegmentedControlIn(subview))
+            return control;
+    return nullptr;
+}
+
+} // namespace
+
+// The winding control of the rough and zig-zag editors puts the strokes on
+// one side of the path: a centred stroke moves by half its width, a click on
+// the other segment flips the side and keeps the distance; each click is one
+// undo step, and undo puts the stroke back and the control with it.
+TEST(FrameInspector, WindingControlPutsTheStrokeOnOneSideInOneStep)
+{
+    ASSERT_TRUE(layoutviewtests::loadStockStrokeStylesPlugIn());
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    VRNStrokeStyleProvider *stock = VRNStrokeStyleProvider::providerNamed(StockStrokes);
+    ASSERT_NE(stock, nullptr);
+    const auto outline = shown->pane<DDVOutlineInspectorPane>(2, "DDVOutlineInspectorPane");
+    ASSERT_TRUE(outline);
+    double x = 100;
+    for (const quint64 identifier : {quint64(2), quint64(3)}) {
+        SCOPED_TRACE(identifier);
+        const auto frame = shown->addFrame(Rect(x, 200, 100, 50));
+        x += 130;
+        frame->lineStyle()->setLineStrokeStyle(
+            stock->createStyleWithIdentifier(identifier, shown->shown->document->model()));
+        const auto stroke = strokeStyleOf(frame)->rasterizerGroup()->lastRasterizer();
+        stroke->setValueForKey(4.0, QStringLiteral("lineWidth"));
+        shown->select({frame});
+        const auto editor = strokeEditorOf(*outline);
+        ASSERT_TRUE(editor);
+        const auto winding = firstSegmentedControlIn(editor->view());
+        ASSERT_TRUE(winding);
+        ASSERT_EQ(winding->segmentCount(), 2);
+        EXPECT_EQ(winding->selectedSegment(), -1) << "a centred stroke selects no side";
+        const auto buttons = winding->controlWidget()->findChildren<QAbstractButton *>();
+        ASSERT_EQ(buttons.size(), 2);
+        const auto offset = [&] {
+            return stroke->valueForKey(QStringLiteral("lateralOffset")).toDouble();
+        };
+
+        const int steps = shown->undo()->undoCount();
+        QTest::mouseClick(buttons.at(0), Qt::LeftButton);
+        testsupport::spinEventLoop(40);
+        shown->refresh();
+        EXPECT_NEAR(offset(), 2, 1e-9) << "half the width to the left";
+        EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+        EXPECT_EQ(winding->selectedSegment(), 0);
+
+        QTest::mouseClick(buttons.at(1), Qt::LeftButton);
+        testsupport::spinEventLoop(40);
+        shown->refresh();
+        EXPECT_NEAR(offset(), -2, 1e-9) << "the other side, the same distance";
+        EXPECT_EQ(shown->undo()->undoCount(), steps + 2);
+        EXPECT_EQ(winding->selectedSegment(), 1);
+        if (identifier == 2)
+            outline->view()->widget()->grab().save(
+                testsupport::screenshotPath(QStringLiteral("outline-rough-winding.png")));
+
+        shown->undo()->undo();
+        testsupport::spinEventLoop(40);
+        shown->refresh();
+        EXPECT_NEAR(offset(), 2, 1e-9) << "undo puts the stroke back";
+        EXPECT_EQ(winding->selectedSegment(), 0) << "and the control follows";
+    }
+}
+
 // A shadow switched on in the shadow pane gets the plain shadow and its
 // editor.
 TEST(FrameInspector, ShadowSwitchedOnGetsThePlainShadowAndItsEditor)
