@@ -370,7 +370,7 @@ void DGVShapeEditorViewController::switchUnitField(
         const auto self = weak.lock();
         if (!self)
             return;
-        const QVariant type = self->m_inspectionController->selectionValueForKey(typeKey);
+        const QVariant type = self->sharedValueForKey(typeKey);
         if (!isSharedNumber(type))
             return;
         const auto field = type.toULongLong() != ShapeParameterTypePt ? weakPercentage.lock()
