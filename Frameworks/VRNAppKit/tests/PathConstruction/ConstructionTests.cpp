@@ -1,4 +1,4 @@
-#include "../Geometry/GeometryTestSupport.h"
+#include "GeometryTestSupport.h"
 #include "AppKitExtensions/BezierPathConstruction.h"
 #include "LogCapture.h"
 #include "Runtime/Exception.h"

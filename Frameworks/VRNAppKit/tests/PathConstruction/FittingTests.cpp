@@ -1,4 +1,4 @@
-#include "../Geometry/GeometryTestSupport.h"
+#include "GeometryTestSupport.h"
 #include "AppKitExtensions/BezierApproximation.h"
 #include "AppKitExtensions/VectorFunctions.h"
 

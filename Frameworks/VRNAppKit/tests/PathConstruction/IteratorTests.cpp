@@ -1,4 +1,4 @@
-#include "../Geometry/GeometryTestSupport.h"
+#include "GeometryTestSupport.h"
 #include "AppKitExtensions/BezierPathIterators.h"
 #include "LogCapture.h"
 #include "Runtime/Log.h"

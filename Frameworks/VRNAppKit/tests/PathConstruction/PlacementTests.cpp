@@ -1,4 +1,4 @@
-#include "../Geometry/GeometryTestSupport.h"
+#include "GeometryTestSupport.h"
 #include "AppKitExtensions/BezierPathMeasurement.h"
 #include "AppKitExtensions/BezierPathPlacement.h"
 #include "AppKitExtensions/PathMotion.h"

@@ -1,4 +1,4 @@
-#include "../Geometry/GeometryTestSupport.h"
+#include "GeometryTestSupport.h"
 #include "AppKit/VRNShapeFactory/VRNShapeFactory.h"
 #include "AppKitExtensions/BezierPathShapes.h"
 
