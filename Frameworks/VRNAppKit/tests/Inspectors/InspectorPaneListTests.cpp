@@ -613,7 +613,7 @@ TEST(InspectorPaneRestorationChild, RestoresThePanel)
     std::printf("%s\n", qPrintable(line));
     testsupport::spinEventLoop(50);
     saveInspectorScreenshot(registry->inspectorPanelControllers().first()->window()->widget(),
-                   "inspector-panel-restored.png");
+                            "inspector-panel-restored.png");
     registry->inspectorPanelControllers().first()->close();
 }
 

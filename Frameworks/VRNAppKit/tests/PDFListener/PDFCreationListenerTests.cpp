@@ -132,7 +132,8 @@ class Recorder : public VRNPDFCreationListenerDelegate
 public:
     QByteArrayList events;
 
-    PDFObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &, const PDFObjectPtr &o) override
+    PDFObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &,
+                                                const PDFObjectPtr &o) override
     {
         events << "object " + o->data();
         return nullptr;
@@ -429,7 +430,7 @@ TEST(PDFCreationListener, DelegateChangesMediaBoxAndAddsReplacements)
             *mediaBox = Rect(0, 0, 300, 150);
         }
         PDFObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &,
-                                                 const PDFObjectPtr &object) override
+                                                    const PDFObjectPtr &object) override
         {
             const PDFObjectPtr dictionary = object->firstDictionaryObject();
             if (!dictionary || dictionary->dictionaryRepresentation().value(

@@ -26,7 +26,8 @@ class Collector : public VRNPDFCreationListenerDelegate
 {
 public:
     std::vector<PDFObjectPtr> objects;
-    PDFObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &, const PDFObjectPtr &o) override
+    PDFObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &,
+                                                const PDFObjectPtr &o) override
     {
         objects.push_back(o);
         return nullptr;
@@ -360,7 +361,7 @@ TEST(PDFObject, ReadsAndRewritesObjectsOfRealPDFs)
     {
     public:
         PDFObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &,
-                                                 const PDFObjectPtr &object) override
+                                                    const PDFObjectPtr &object) override
         {
             if (!object->firstDictionaryObject())
                 return nullptr;
