@@ -131,7 +131,7 @@ function(sorvina_test_code_options target)
   endif()
 endfunction()
 
-# One test program per area: every folder under DIR/tests that holds .cpp files
+# One test program per area (unless GROUPED, below): every folder under DIR/tests that holds .cpp files
 # becomes "<prefix>_<folder>", and .cpp files directly in DIR/tests become
 # "<prefix>". Each program links the support library (a main that sets up Qt)
 # and the libraries given. A folder DIR/tests/support holds the library's own
@@ -151,11 +151,22 @@ endfunction()
 # for sanitized builds), as servers and containers often do: what they test
 # (hyphenation) must take its language from the text, never from the user's
 # locale.
+#
+# GROUPED compiles the library's areas together, so their common headers are
+# parsed once per unit and not once per area, and links one program per
+# platform environment: "<prefix>" holds the offscreen areas (and the .cpp
+# files directly in DIR/tests), "<prefix>_X" the areas listed after
+# ON_X_SERVER, "<prefix>_CLocale" and "<prefix>_X_CLocale" those listed after
+# C_LOCALE. Sources of one program share unity units across areas, so a
+# file-local name must be unique among all of the library's tests. Each test
+# is still found by name and runs alone under CTest. The CMakeLists.txt beside
+# the library asks sorvina_test_area_target for the program holding an area
+# (to add a link or a dependency for it), grouped or not.
 function(sorvina_add_tests prefix dir)
   if(NOT SORVINA_BUILD_TESTS OR NOT EXISTS ${dir}/tests)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ON_X_SERVER;DEPENDS;C_LOCALE")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "GROUPED" "" "ON_X_SERVER;DEPENDS;C_LOCALE")
   set(libs ${arg_UNPARSED_ARGUMENTS})
   file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS ${dir}/tests/support/*.cpp)
   if(support_srcs)
@@ -170,11 +181,21 @@ function(sorvina_add_tests prefix dir)
       SORVINA_BINARY_DIR="${CMAKE_BINARY_DIR}")
     list(APPEND libs ${prefix}Support)
   endif()
+  # Grouped, the sources of each program gather here, under the program's
+  # suffix ("_" stands for none).
+  set(group_suffixes "_" "_X" "_CLocale" "_X_CLocale")
+  foreach(suffix ${group_suffixes})
+    set(group_srcs${suffix})
+  endforeach()
   file(GLOB top CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
   if(top)
-    sorvina_add_test_program(${prefix} "${top}" "${libs}" OFF)
-    if(arg_DEPENDS)
-      add_dependencies(${prefix} ${arg_DEPENDS})
+    if(arg_GROUPED)
+      list(APPEND group_srcs_ ${top})
+    else()
+      sorvina_add_test_program(${prefix} "${top}" "${libs}" OFF)
+      if(arg_DEPENDS)
+        add_dependencies(${prefix} ${arg_DEPENDS})
+      endif()
     endif()
   endif()
   file(GLOB entries LIST_DIRECTORIES true ${dir}/tests/*)
@@ -186,18 +207,47 @@ function(sorvina_add_tests prefix dir)
       if(area_srcs AND NOT area STREQUAL "data" AND NOT area STREQUAL "fixtures"
          AND NOT area STREQUAL "support")
         set(on_x OFF)
+        set(suffix "_")
         if(area IN_LIST arg_ON_X_SERVER)
           set(on_x ON)
+          set(suffix "_X")
           list(APPEND found_x_areas ${area})
         endif()
         set(c_locale OFF)
         if(area IN_LIST arg_C_LOCALE)
           set(c_locale ON)
+          string(REGEX REPLACE "^_$" "" suffix "${suffix}")
+          string(APPEND suffix "_CLocale")
         endif()
-        sorvina_add_test_program(${prefix}_${area} "${area_srcs}" "${libs}" ${on_x} ${c_locale})
-        if(arg_DEPENDS)
-          add_dependencies(${prefix}_${area} ${arg_DEPENDS})
+        if(arg_GROUPED)
+          list(APPEND group_srcs${suffix} ${area_srcs})
+          string(REGEX REPLACE "^_$" "" program_suffix "${suffix}")
+          set_property(GLOBAL PROPERTY SORVINA_TEST_AREA_${prefix}_${area} ${prefix}${program_suffix})
+        else()
+          sorvina_add_test_program(${prefix}_${area} "${area_srcs}" "${libs}" ${on_x} ${c_locale})
+          set_property(GLOBAL PROPERTY SORVINA_TEST_AREA_${prefix}_${area} ${prefix}_${area})
+          if(arg_DEPENDS)
+            add_dependencies(${prefix}_${area} ${arg_DEPENDS})
+          endif()
         endif()
+      endif()
+    endif()
+  endforeach()
+  foreach(suffix ${group_suffixes})
+    if(group_srcs${suffix})
+      set(on_x OFF)
+      if(suffix MATCHES "^_X")
+        set(on_x ON)
+      endif()
+      set(c_locale OFF)
+      if(suffix MATCHES "_CLocale$")
+        set(c_locale ON)
+      endif()
+      string(REGEX REPLACE "^_$" "" program_suffix "${suffix}")
+      sorvina_add_test_program(${prefix}${program_suffix} "${group_srcs${suffix}}" "${libs}"
+        ${on_x} ${c_locale})
+      if(arg_DEPENDS)
+        add_dependencies(${prefix}${program_suffix} ${arg_DEPENDS})
       endif()
     endif()
   endforeach()
@@ -206,6 +256,14 @@ function(sorvina_add_tests prefix dir)
       message(FATAL_ERROR "${prefix}: no test area \"${area}\" to run on the X server")
     endif()
   endforeach()
+endfunction()
+
+# OUT names the program that holds the test area AREA of the tests added as
+# PREFIX (its own program, or the grouped one); empty when there is none, as
+# in a tree built without tests.
+function(sorvina_test_area_target out prefix area)
+  get_property(target GLOBAL PROPERTY SORVINA_TEST_AREA_${prefix}_${area})
+  set(${out} "${target}" PARENT_SCOPE)
 endfunction()
 
 function(sorvina_add_test_program name srcs libs on_x)

@@ -11,21 +11,21 @@ namespace {
 
 using testsupport::LogCapture;
 
-QVariant objectValue(const std::shared_ptr<Node> &node)
+QVariant objectValue(const std::shared_ptr<ObservedNode> &node)
 {
     return toVariant(std::static_pointer_cast<platform::Object>(node));
 }
 
-std::shared_ptr<Node> makeNode(const QString &name, double value)
+std::shared_ptr<ObservedNode> makeNode(const QString &name, double value)
 {
-    auto node = create<Node>();
+    auto node = create<ObservedNode>();
     node->setName(name);
     node->setValue(value);
     return node;
 }
 
 // A root whose items are three nodes and a map, for the path tables.
-std::shared_ptr<Node> makeTree()
+std::shared_ptr<ObservedNode> makeTree()
 {
     auto root = makeNode("root", 0);
     auto a = makeNode("a", 2);
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyValueCoding, OperatorsOnEmptyLists)
 {
-    auto node = create<Node>();
+    auto node = create<ObservedNode>();
     EXPECT_EQ(node->valueForKeyPath("items.@count"), QVariant(qint64(0)));
     EXPECT_EQ(node->valueForKeyPath("items.@sum.value"), QVariant(qint64(0)));
     EXPECT_EQ(node->valueForKeyPath("items.@avg.value"), QVariant(0.0));
@@ -98,14 +98,14 @@ TEST(KeyValueCoding, OperatorsOnEmptyLists)
 TEST(KeyValueCoding, UndefinedKeysLogOneLineAndDoNothing)
 {
     LogCapture capture;
-    auto node = create<Node>();
+    auto node = create<ObservedNode>();
     EXPECT_FALSE(node->valueForKey("nothing").isValid());
     ASSERT_EQ(capture.lines().size(), 1);
-    EXPECT_EQ(capture.lines()[0], "KVO/Undefined Key: nothing class:Node");
+    EXPECT_EQ(capture.lines()[0], "KVO/Undefined Key: nothing class:ObservedNode");
 
     node->setValueForKey(3, "nothing");
     ASSERT_EQ(capture.lines().size(), 2);
-    EXPECT_EQ(capture.lines()[1], "KVO/Undefined Key: nothing class:Node");
+    EXPECT_EQ(capture.lines()[1], "KVO/Undefined Key: nothing class:ObservedNode");
 
     // A path stops at the first undefined key with the one line.
     EXPECT_FALSE(node->valueForKeyPath("ghost.name").isValid());
@@ -120,10 +120,10 @@ TEST(KeyValueCoding, UndefinedKeysLogOneLineAndDoNothing)
 TEST(KeyValueCoding, UndefinedKeyHookReachesAttributes)
 {
     LogCapture capture;
-    auto node = create<Node>();
+    auto node = create<ObservedNode>();
     node->setValueForKey("red", "x-colour");
     EXPECT_EQ(node->valueForKey("x-colour"), QVariant("red"));
-    auto root = create<Node>();
+    auto root = create<ObservedNode>();
     root->setChild(node);
     root->setValueForKeyPath("blue", "child.x-colour");
     EXPECT_EQ(root->valueForKeyPath("child.x-colour"), QVariant("blue"));

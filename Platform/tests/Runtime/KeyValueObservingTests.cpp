@@ -20,9 +20,9 @@ constexpr platform::KeyValueObservingOptions NewOldPrior = platform::KeyValueObs
                                                            platform::KeyValueObservingOptionOld |
                                                            platform::KeyValueObservingOptionPrior;
 
-std::shared_ptr<Node> named(const QString &name)
+std::shared_ptr<ObservedNode> named(const QString &name)
 {
-    auto node = create<Node>();
+    auto node = create<ObservedNode>();
     node->setName(name);
     return node;
 }
@@ -44,7 +44,7 @@ void expectPriorAndAfter(const QList<Notice> &notices, const QVariant &oldValue,
 
 TEST(KeyValueObserving, KeyPathReattachesToTheNewIntermediateObject)
 {
-    auto root = create<Node>();
+    auto root = create<ObservedNode>();
     auto oldChild = named("old");
     root->setChild(oldChild);
     Recorder recorder;
@@ -91,15 +91,15 @@ TEST(KeyValueObserving, KeyPathReattachesToTheNewIntermediateObject)
 TEST(KeyValueObserving, ReplacingAMiddleObjectMovesEveryDeeperRegistration)
 {
     // root.child(a).child(b).name
-    auto root = create<Node>();
-    auto a = create<Node>();
+    auto root = create<ObservedNode>();
+    auto a = create<ObservedNode>();
     auto b = named("b");
     root->setChild(a);
     a->setChild(b);
     Recorder recorder;
     root->addObserver(&recorder, "child.child.name", platform::KeyValueObservingOptionNew);
 
-    auto a2 = create<Node>();
+    auto a2 = create<ObservedNode>();
     auto b2 = named("b2");
     a2->setChild(b2);
     root->setChild(a2);
@@ -254,9 +254,9 @@ TEST(KeyValueObserving, NestedChangesOfAKeyReachObserversOnce)
 
 TEST(KeyValueObserving, ToManyChangesCarryIndexesAndElements)
 {
-    auto node = create<Node>();
+    auto node = create<ObservedNode>();
     node->setItems({"a", "b", "c", "d"});
-    auto root = create<Node>();
+    auto root = create<ObservedNode>();
     root->setChild(node);
     Recorder direct, throughPath;
     node->addObserver(&direct, "items", NewOldPrior);
@@ -298,7 +298,7 @@ TEST(KeyValueObserving, ToManyChangesCarryIndexesAndElements)
     EXPECT_EQ(throughPath.notices[1].change.kind, KeyValueChangeKind::Removal);
     EXPECT_EQ(throughPath.notices[1].change.oldValue, QVariant(QVariantList{"a", "c", "d"}));
     // Replacing the object that holds the list is a plain setting.
-    root->setChild(create<Node>());
+    root->setChild(create<ObservedNode>());
     EXPECT_EQ(throughPath.notices.last().change.kind, KeyValueChangeKind::Setting);
     EXPECT_EQ(throughPath.notices.last().change.newValue, QVariant(QVariantList()));
     EXPECT_FALSE(throughPath.notices.last().change.indexes);
@@ -351,7 +351,7 @@ TEST(KeyValueObserving, AnObservedObjectMayGoAwayWithObserversAttached)
 {
     LogCapture capture;
     Recorder recorder;
-    auto root = create<Node>();
+    auto root = create<ObservedNode>();
     {
         auto node = named("doomed");
         node->addObserver(&recorder, "name");
@@ -360,7 +360,7 @@ TEST(KeyValueObserving, AnObservedObjectMayGoAwayWithObserversAttached)
         root->setChildSilently(nullptr); // the faulty setter leaves a stale registration
     }
     ASSERT_EQ(capture.lines().size(), 1);
-    EXPECT_TRUE(capture.lines()[0].contains("Node")) << capture.lines()[0].toStdString();
+    EXPECT_TRUE(capture.lines()[0].contains("ObservedNode")) << capture.lines()[0].toStdString();
 
     // The path observation lives on and re-attaches when told of a new child.
     auto fresh = named("fresh");
@@ -446,7 +446,7 @@ TEST(KeyValueObserving, ObjectsObservedOnSeveralThreadsAtOnce)
     for (int t = 0; t < Threads; ++t)
         workers.emplace_back([&] {
             Recorder recorder;
-            auto root = create<Node>();
+            auto root = create<ObservedNode>();
             for (int i = 0; i < Rounds; ++i) {
                 root->setChild(named("x"));
                 root->addObserver(&recorder, "child.name");

@@ -1,11 +1,11 @@
 #include "ObservedObjects.h"
 
-PLATFORM_DEFINE_CLASS(Node, [](platform::Class &c) {
-    c.addProperty("name", &Node::name, &Node::setName);
-    c.addProperty("value", &Node::value, &Node::setValue);
-    c.addProperty("child", &Node::child, &Node::setChild);
-    c.addProperty("info", &Node::info, &Node::setInfo);
-    c.addProperty("items", &Node::items, &Node::setItems);
+PLATFORM_DEFINE_CLASS(ObservedNode, [](platform::Class &c) {
+    c.addProperty("name", &ObservedNode::name, &ObservedNode::setName);
+    c.addProperty("value", &ObservedNode::value, &ObservedNode::setValue);
+    c.addProperty("child", &ObservedNode::child, &ObservedNode::setChild);
+    c.addProperty("info", &ObservedNode::info, &ObservedNode::setInfo);
+    c.addProperty("items", &ObservedNode::items, &ObservedNode::setItems);
 })
 
 PLATFORM_DEFINE_CLASS(Person, [](platform::Class &c) {

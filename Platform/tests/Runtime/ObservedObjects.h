@@ -13,20 +13,20 @@
 
 // A node of a chain: a name, a number, a child node and an attribute
 // dictionary that undefined keys reach into.
-class Node : public platform::Object
+class ObservedNode : public platform::Object
 {
-    PLATFORM_OBJECT(Node, platform::Object)
+    PLATFORM_OBJECT(ObservedNode, platform::Object)
     QString name() const { return m_name; }
     void setName(const QString &name) { setValueNotifying(m_name, name, QStringLiteral("name")); }
     double value() const { return m_value; }
     void setValue(double value) { setValueNotifying(m_value, value, QStringLiteral("value")); }
-    std::shared_ptr<Node> child() const { return m_child; }
-    void setChild(const std::shared_ptr<Node> &child)
+    std::shared_ptr<ObservedNode> child() const { return m_child; }
+    void setChild(const std::shared_ptr<ObservedNode> &child)
     {
         setValueNotifying(m_child, child, QStringLiteral("child"));
     }
     // Replaces the child without telling anyone (a faulty setter, for tests).
-    void setChildSilently(const std::shared_ptr<Node> &child) { m_child = child; }
+    void setChildSilently(const std::shared_ptr<ObservedNode> &child) { m_child = child; }
     QVariantMap info() const { return m_info; }
     void setInfo(const QVariantMap &info)
     {
@@ -81,7 +81,7 @@ class Node : public platform::Object
 private:
     QString m_name;
     double m_value = 0;
-    std::shared_ptr<Node> m_child;
+    std::shared_ptr<ObservedNode> m_child;
     QVariantMap m_info;
     QVariantList m_items;
     QVariantMap m_attributes;
@@ -97,8 +97,8 @@ class Person : public platform::Object
     QString last() const { return m_last; }
     void setLast(const QString &v) { setValueNotifying(m_last, v, QStringLiteral("last")); }
     QString fullName() const { return m_first + QLatin1Char(' ') + m_last; }
-    std::shared_ptr<Node> owner() const { return m_owner; }
-    void setOwner(const std::shared_ptr<Node> &v)
+    std::shared_ptr<ObservedNode> owner() const { return m_owner; }
+    void setOwner(const std::shared_ptr<ObservedNode> &v)
     {
         setValueNotifying(m_owner, v, QStringLiteral("owner"));
     }
@@ -108,7 +108,7 @@ class Person : public platform::Object
 
 private:
     QString m_first, m_last;
-    std::shared_ptr<Node> m_owner;
+    std::shared_ptr<ObservedNode> m_owner;
 };
 
 // One notice as received.

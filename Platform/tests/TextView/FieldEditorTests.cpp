@@ -52,13 +52,13 @@ public:
     }
 };
 
-struct Form
+struct FieldForm
 {
     std::shared_ptr<Window> window;
     std::shared_ptr<ValueRecorder> recorder = create<ValueRecorder>();
     std::shared_ptr<TextField> first, second;
 
-    Form()
+    FieldForm()
     {
         Application::sharedApplication();
         window = create<Window>(Rect(0, 0, 320, 160), TitledWindowMask | ClosableWindowMask);
@@ -77,7 +77,7 @@ struct Form
         (void)QTest::qWaitForWindowExposed(window->widget());
         QCoreApplication::processEvents();
     }
-    ~Form() { window->close(); }
+    ~FieldForm() { window->close(); }
 
     void click(const std::shared_ptr<TextField> &field)
     {
@@ -94,7 +94,7 @@ struct Form
 // ends with the value taken through the formatter or restored.
 TEST(FieldEditor, ClickTypeReturnTabAndEscapeEditTheFieldsValue)
 {
-    Form form;
+    FieldForm form;
     form.click(form.first);
     auto editor = form.window->fieldEditor(false, nullptr);
     ASSERT_NE(editor, nullptr);
@@ -161,7 +161,7 @@ TEST(FieldEditor, ClickTypeReturnTabAndEscapeEditTheFieldsValue)
 // longer edits.
 TEST(FieldEditor, TypingStepsEndWithTheEditingSession)
 {
-    Form form;
+    FieldForm form;
     const auto manager = form.window->undoManager();
     ASSERT_NE(manager, nullptr);
     for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Escape}) {

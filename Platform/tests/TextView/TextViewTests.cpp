@@ -35,13 +35,13 @@ namespace {
 
 // A shown key window whose content view is a text view (inside a scroll view
 // when asked), with the view first responder.
-struct Editor
+struct TextViewEditor
 {
     std::shared_ptr<Window> window;
     std::shared_ptr<ScrollView> scrollView;
     TextViewPtr view;
 
-    explicit Editor(bool scrolls = false, double width = 400, double height = 300)
+    explicit TextViewEditor(bool scrolls = false, double width = 400, double height = 300)
     {
         Application::sharedApplication();
         window = create<Window>(Rect(0, 0, width, height),
@@ -64,7 +64,7 @@ struct Editor
         window->makeFirstResponder(view);
         QCoreApplication::processEvents();
     }
-    ~Editor() { window->close(); }
+    ~TextViewEditor() { window->close(); }
 
     QWidget *widget() const { return view->widget(); }
     void type(const char *text) { QTest::keyClicks(widget(), QString::fromUtf8(text)); }
@@ -95,7 +95,7 @@ std::pair<qint64, qint64> sel(const TextView &view)
 // in steps a user expects. Each row is one user step and the text after it.
 TEST(TextViewEditing, TypingDeletingAndUndoingGiveTheExpectedTextAfterEachStep)
 {
-    Editor editor;
+    TextViewEditor editor;
     struct Step
     {
         const char *what; // "type:...", "key:backspace", "key:delete", "key:left", "undo", "redo"
@@ -160,7 +160,7 @@ TEST(TextViewEditing, GraphemeStepsLookOnlyNearTheCaretYetMatchTheWholeText)
 
 TEST(TextViewEditing, APauseOrAReturnEndsARunOfTyping)
 {
-    Editor editor;
+    TextViewEditor editor;
     // Each key is its own event, as when a user types.
     auto type = [&](const char *text) {
         for (const char *c = text; *c; ++c) {
@@ -184,7 +184,7 @@ TEST(TextViewEditing, APauseOrAReturnEndsARunOfTyping)
 // Moves by the responder's action names from a known selection.
 TEST(TextViewEditing, MovesByCharacterWordLineAndParagraph)
 {
-    Editor editor;
+    TextViewEditor editor;
     // Two paragraphs; the view is wide enough for each to be one line.
     editor.view->setString("one two three\nfour five");
     struct Move
@@ -237,7 +237,7 @@ TEST(TextViewEditing, MovesByCharacterWordLineAndParagraph)
 
 TEST(TextViewEditing, ClicksPlaceSelectAndExtend)
 {
-    Editor editor;
+    TextViewEditor editor;
     editor.view->setString("alpha beta gamma\nsecond paragraph here");
     QWindow *handle = editor.window->widget()->windowHandle();
     auto at = [&](qint64 index) {
@@ -295,7 +295,7 @@ TEST(TextViewAttachments, ClicksOnACellReachTheDelegate)
     auto attachment =
         create<TextAttachment>(FileWrapper::regularFile(png, QStringLiteral("red.png")));
 
-    Editor editor;
+    TextViewEditor editor;
     CellClicks delegate;
     editor.view->setDelegate(&delegate);
     editor.view->setString(QStringLiteral("ab\xFFFC"
@@ -334,7 +334,7 @@ TEST(TextViewAttachments, ClicksOnACellReachTheDelegate)
 
 TEST(TextViewPasteboard, CopiesCutsAndPastesPlainAndRichText)
 {
-    Editor editor;
+    TextViewEditor editor;
     editor.view->setString("plain red plain");
     editor.view->textStorage()->addAttribute(
         ForegroundColorAttributeName, QVariant::fromValue(Color::deviceRGB(1, 0, 0)), Range(6, 3));
@@ -376,7 +376,7 @@ TEST(TextViewPasteboard, CopiesCutsAndPastesPlainAndRichText)
 // and the whole composition is one undo step.
 TEST(TextViewInput, InputMethodPreeditIsMarkedAndCommitInserts)
 {
-    Editor editor;
+    TextViewEditor editor;
     editor.type("a");
     QCoreApplication::processEvents(); // the typing is an undo step of its own
     QInputMethodEvent preedit("ni",
@@ -426,7 +426,7 @@ public:
 
 TEST(TextViewEditing, DelegateSeesAndMayRefuseChangesAndFlagsLimitEditing)
 {
-    Editor editor;
+    TextViewEditor editor;
     RecordingDelegate delegate;
     editor.view->setDelegate(&delegate);
     editor.type("ab#c");
@@ -449,7 +449,7 @@ TEST(TextViewEditing, DelegateSeesAndMayRefuseChangesAndFlagsLimitEditing)
 // with its text and typing keeps the caret in sight.
 TEST(TextViewLayout, ContainerTracksWidthAndCaretStaysVisibleWhileScrolling)
 {
-    Editor editor(true, 300, 200);
+    TextViewEditor editor(true, 300, 200);
     const double width = editor.view->frame().size.width;
     EXPECT_NEAR(editor.view->textContainer()->containerSize().width, width, 0.01);
     editor.view->setFrameSize(Size(width - 50, editor.view->frame().size.height));
@@ -469,7 +469,7 @@ TEST(TextViewLayout, ContainerTracksWidthAndCaretStaysVisibleWhileScrolling)
 
 TEST(TextViewLayout, InsertionPointBlinksWhileFirstResponder)
 {
-    Editor editor;
+    TextViewEditor editor;
     editor.type("x");
     ASSERT_TRUE(editor.view->shouldDrawInsertionPoint());
     EXPECT_TRUE(editor.view->isInsertionPointShown());
@@ -488,7 +488,7 @@ TEST(TextViewLayout, InsertionPointBlinksWhileFirstResponder)
 // text and the caret over a few lines of text.
 TEST(TextViewLayout, DrawsTextSelectionAndMarkedText)
 {
-    Editor editor(true, 420, 220);
+    TextViewEditor editor(true, 420, 220);
     editor.type("The quick brown fox jumps over the lazy dog. ");
     editor.type("Pack my box with five dozen liquor jugs.");
     editor.key(Qt::Key_Return);
@@ -521,7 +521,7 @@ TEST(TextViewLayout, DrawsTextSelectionAndMarkedText)
 // the place anew.
 TEST(TextViewEditing, UpAndDownKeepTheirColumnPastShorterLines)
 {
-    Editor editor;
+    TextViewEditor editor;
     // One line per paragraph: 0-14, 15-17, 18-32, 33-34, 35-49.
     editor.view->setString("abcdefghijklmn\nab\nabcdefghijklmn\na\nabcdefghijklmn");
     editor.view->setSelectedRange(Range(10, 0));
@@ -630,7 +630,7 @@ public:
 // the insertion point and puts the chosen one in its place.
 TEST(TextViewEditing, CompletionReplacesThePartialWord)
 {
-    Editor editor;
+    TextViewEditor editor;
     CompletingDelegate delegate;
     editor.view->setDelegate(&delegate);
     editor.type("a par");

@@ -155,16 +155,10 @@ std::shared_ptr<View> DGVShapeEditorViewController::addRow(const QString &label,
 
 std::shared_ptr<VRNNumberField> DGVShapeEditorViewController::makeNumberField(const Rect &frame)
 {
+    // The action comes once for every typed or stepped value: one command.
     auto field = create<VRNNumberField>(frame);
     field->setTarget(self());
     field->setAction(QStringLiteral("parameterChanged:"));
-    std::weak_ptr<DGVShapeEditorViewController> weak =
-        std::static_pointer_cast<DGVShapeEditorViewController>(self());
-    Object *sender = field.get();
-    field->valueChanged = [weak, sender](double) {
-        if (const auto self = weak.lock())
-            self->parameterChanged(sender);
-    };
     return field;
 }
 
@@ -376,7 +370,7 @@ void DGVShapeEditorViewController::switchUnitField(
         const auto self = weak.lock();
         if (!self)
             return;
-        const QVariant type = self->m_inspectionController->selectionValueForKey(typeKey);
+        const QVariant type = self->sharedValueForKey(typeKey);
         if (!isSharedNumber(type))
             return;
         const auto field = type.toULongLong() != ShapeParameterTypePt ? weakPercentage.lock()
@@ -422,10 +416,22 @@ void DGVShapeEditorViewController::observeValueForKeyPath(const QString &keyPath
     refreshControls();
 }
 
+QVariant DGVShapeEditorViewController::sharedValueForKey(const QString &key) const
+{
+    const auto models = viewModels();
+    if (models.isEmpty())
+        return qor::noSelectionMarker();
+    const QVariant shared = models.first()->valueForKey(key);
+    for (qsizetype i = 1; i < models.size(); ++i)
+        if (models.at(i)->valueForKey(key) != shared)
+            return qor::multipleValuesMarker();
+    return shared;
+}
+
 void DGVShapeEditorViewController::refreshControls()
 {
     for (const Binding &binding : m_bindings) {
-        const QVariant value = m_inspectionController->selectionValueForKey(binding.key);
+        const QVariant value = sharedValueForKey(binding.key);
         binding.show(value);
         if (binding.unitKey.isEmpty()) {
             binding.control->setEnabled(m_inspectionController->hasContent() &&
@@ -433,7 +439,7 @@ void DGVShapeEditorViewController::refreshControls()
             continue;
         }
         // Only the field of the shared unit can be edited.
-        const QVariant unit = m_inspectionController->selectionValueForKey(binding.unitKey);
+        const QVariant unit = sharedValueForKey(binding.unitKey);
         binding.control->setEnabled(isSharedNumber(unit) &&
                                     (unit.toULongLong() != ShapeParameterTypePt) ==
                                         (binding.unit != ShapeParameterTypePt));

@@ -135,6 +135,11 @@ private:
     const Binding *bindingFor(const platform::Object *control) const;
     void store(const Binding &binding);
     void stopObserving();
+    // The value all handed-over view models hold for the key, read from
+    // them afresh: the controls are refreshed while a change is still being
+    // announced, when the inspection controller's selection may answer the
+    // value from before it. The multiple-values marker where they differ.
+    QVariant sharedValueForKey(const QString &key) const;
     void refreshControls();
 
     std::shared_ptr<VRNInspectedObjectsController> m_inspectionController;

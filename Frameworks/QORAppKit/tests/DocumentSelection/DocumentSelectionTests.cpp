@@ -23,7 +23,7 @@ using namespace platform;
 namespace {
 
 // Controls send their actions through the application object.
-[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
+[[maybe_unused]] ::testing::Environment *const documentSelectionApplicationEnvironment =
     testsupport::addApplicationEnvironment();
 
 // Answers the panels as a user would: OK with a file, or Cancel.

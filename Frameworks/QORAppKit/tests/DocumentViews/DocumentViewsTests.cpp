@@ -45,7 +45,7 @@ extern "C" const char *__asan_default_options()
 namespace {
 
 // Controls send their actions through the application object.
-[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
+[[maybe_unused]] ::testing::Environment *const documentViewsApplicationEnvironment =
     testsupport::addApplicationEnvironment();
 
 // A small PDF of pages 612 points wide (US Letter by default), each with

@@ -26,7 +26,7 @@ using namespace platform;
 namespace {
 
 // Controls send their actions through the application object.
-[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
+[[maybe_unused]] ::testing::Environment *const processingWindowApplicationEnvironment =
     testsupport::addApplicationEnvironment();
 
 std::shared_ptr<Window> documentWindow()

@@ -44,7 +44,7 @@ using namespace platform;
 namespace {
 
 // Controls send their actions through the application object.
-[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
+[[maybe_unused]] ::testing::Environment *const themesApplicationEnvironment =
     testsupport::addApplicationEnvironment();
 
 // Made on first use: the theme keys are globals of the library.

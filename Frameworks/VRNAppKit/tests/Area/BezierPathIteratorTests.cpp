@@ -7,7 +7,7 @@ using platform::Point;
 
 namespace {
 
-BezierPath sample()
+BezierPath iteratedPath()
 {
     BezierPath path;
     path.moveTo({1, 2});
@@ -22,7 +22,7 @@ BezierPath sample()
 TEST(BezierPathIterator, TransformMovesEveryPointAndCloseWritesNone)
 {
     const platform::AffineTransform shift = platform::AffineTransform::translation(10, 20);
-    VRNBezierPathIterator iterator(sample(), &shift);
+    VRNBezierPathIterator iterator(iteratedPath(), &shift);
     Point p[3];
     ASSERT_EQ(iterator.nextWithPointBuffer(p), VRNPathSegmentMoveTo);
     EXPECT_EQ(p[0], Point(11, 22));
@@ -41,7 +41,7 @@ TEST(BezierPathIterator, TransformMovesEveryPointAndCloseWritesNone)
 
 TEST(BezierPathIterator, CoordinateBufferAndNullBuffer)
 {
-    BezierPath path = sample();
+    BezierPath path = iteratedPath();
     path.setWindingRule(platform::WindingRule::EvenOdd);
     VRNBezierPathIterator coordinates(path);
     EXPECT_EQ(coordinates.windingRule(), VRNWindingRuleEvenOdd);

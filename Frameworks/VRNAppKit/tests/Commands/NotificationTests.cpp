@@ -258,7 +258,7 @@ PLATFORM_DEFINE_CLASS(Observed, [](platform::Class &c) {
     c.addProperty(QStringLiteral("height"), &Observed::heightValue, &Observed::setHeight);
 })
 
-struct Recorder : platform::KeyValueObserver
+struct KeyValueRecorder : platform::KeyValueObserver
 {
     QStringList notices;
     void observeValueForKeyPath(const QString &keyPath, platform::Object *,
@@ -277,7 +277,7 @@ struct Recorder : platform::KeyValueObserver
 TEST(ObservableObject, OneRegistrationForAllObservableKeyPaths)
 {
     auto object = platform::create<Observed>();
-    Recorder recorder;
+    KeyValueRecorder recorder;
     EXPECT_FALSE(object->setUpKVOForObserver(nullptr));
     // Nothing to observe: still a success.
     EXPECT_TRUE(object->setUpKVOForObserver(&recorder));

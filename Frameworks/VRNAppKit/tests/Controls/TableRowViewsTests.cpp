@@ -114,7 +114,7 @@ std::shared_ptr<MasterPage> master(const QString &name, const QString &shortcut,
     return page;
 }
 
-QColor pixelAt(const QImage &shot, const View &view, const Point &local)
+QColor windowPixelAt(const QImage &shot, const View &view, const Point &local)
 {
     const QPoint p =
         view.widget()->mapTo(view.widget()->window(), QPoint(int(local.x), int(local.y)));
@@ -175,14 +175,14 @@ TEST(TableRowViews, RowsCarryTheirObjectsAndCellsShowTheirOutlets)
     // lies behind the second row's views.
     auto first = std::dynamic_pointer_cast<VRNLabeledImageTextTableCellView>(
         table->viewAtColumn(0, 0, false));
-    const QColor red = pixelAt(shot, *first->colorTagView(), Point(8, 8));
+    const QColor red = windowPixelAt(shot, *first->colorTagView(), Point(8, 8));
     EXPECT_GT(red.red(), 180);
     EXPECT_LT(red.green(), 80);
-    const QColor green = pixelAt(shot, *first->statusImageView(), Point(8, 8));
+    const QColor green = windowPixelAt(shot, *first->statusImageView(), Point(8, 8));
     EXPECT_GT(green.green(), 120);
     EXPECT_LT(green.red(), 60);
     const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
-    EXPECT_EQ(pixelAt(shot, *table->rowViewAtRow(1, false), Point(170, 2)), highlight);
+    EXPECT_EQ(windowPixelAt(shot, *table->rowViewAtRow(1, false), Point(170, 2)), highlight);
 
     // The keyboard moves on; the texts of the row left turn dark again.
     auto *qtable = qobject_cast<QTableView *>(table->controlWidget());

@@ -116,7 +116,7 @@ QList<double> marks(const VRNDocumentRulerView &ruler, const View &document, con
     return ruler.isHorizontal() ? QList<double>{a.x, b.x} : QList<double>{a.y, b.y};
 }
 
-void saveScreenshot(QWidget *widget, const QString &name)
+void saveEditingScreenshot(QWidget *widget, const QString &name)
 {
     const QString path = testsupport::screenshotPath(name);
     widget->grab().save(path);
@@ -182,7 +182,7 @@ TEST(DocumentViewEditing, ADragThroughAPushedModeMarksTheRulersInARealDocumentWi
     QTimer::singleShot(150, [&] { QTest::mouseMove(handle, at(120, 90)); });
     QTimer::singleShot(220, [&] { QTest::mouseMove(handle, at(160, 130)); });
     QTimer::singleShot(300, [&] {
-        saveScreenshot(window->widget(), "document-view-ruler-feedback.png");
+        saveEditingScreenshot(window->widget(), "document-view-ruler-feedback.png");
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at(160, 130));
     });
     QTest::mouseMove(handle, start + QPoint(1, 1));

@@ -38,7 +38,7 @@ Ink inkOf(const QImage &image, int fromX = 0, int toX = -1)
     return ink;
 }
 
-QImage render(const VRNFontDisplayView &view)
+QImage renderFontView(const VRNFontDisplayView &view)
 {
     const auto size = view.bounds().size;
     auto context = platform::CairoContext::forBitmap(int(size.width), int(size.height), 1.0, true);
@@ -64,7 +64,7 @@ TEST(FontDisplayView, ShortTextIsCentredAtFullSizeTallTextScaledDown)
 
     auto tall = descriptor->displayViewWithFrame(platform::Rect(0, 0, 120, 40));
     tall->setDisplayString(QStringLiteral("HHH"));
-    const Ink full = inkOf(render(*tall));
+    const Ink full = inkOf(renderFontView(*tall));
     ASSERT_FALSE(full.empty());
     const double top = (40 - lineHeight) / 2 + font->metrics().ascender - capHeight;
     EXPECT_NEAR(full.top, top, 1.0);
@@ -72,18 +72,18 @@ TEST(FontDisplayView, ShortTextIsCentredAtFullSizeTallTextScaledDown)
     // Outside a menu: no background, text from x = 10.
     EXPECT_GE(full.left, 10);
     EXPECT_LE(full.left, 13);
-    EXPECT_EQ(qAlpha(render(*tall).pixel(2, 2)), 0);
+    EXPECT_EQ(qAlpha(renderFontView(*tall).pixel(2, 2)), 0);
 
     auto low = descriptor->displayViewWithFrame(platform::Rect(0, 0, 120, 10));
     low->setDisplayString(QStringLiteral("HHH"));
-    const Ink scaled = inkOf(render(*low));
+    const Ink scaled = inkOf(renderFontView(*low));
     ASSERT_FALSE(scaled.empty());
     EXPECT_NEAR(scaled.height(), capHeight * 10 / lineHeight, 1.5);
     EXPECT_LT(scaled.right - scaled.left, (full.right - full.left) * 0.7);
 
     // Without a display string the style name is shown.
     auto named = descriptor->displayViewWithFrame(platform::Rect(0, 0, 120, 30));
-    EXPECT_FALSE(inkOf(render(*named)).empty());
+    EXPECT_FALSE(inkOf(renderFontView(*named)).empty());
 }
 
 TEST(FontDisplayView, MenuItemDrawsHighlightAndCheckMark)
@@ -91,7 +91,7 @@ TEST(FontDisplayView, MenuItemDrawsHighlightAndCheckMark)
     auto view = dejaVuSans()->displayViewWithFrame(platform::Rect(0, 0, 160, 24));
     view->setDisplayString(QStringLiteral("HHH"));
     view->setMenuItem(VRNFontDisplayView::MenuItemState{false, true});
-    QImage image = render(*view);
+    QImage image = renderFontView(*view);
     EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0);
     const Ink mark = inkOf(image, 0, 24);
     ASSERT_FALSE(mark.empty());
@@ -104,7 +104,7 @@ TEST(FontDisplayView, MenuItemDrawsHighlightAndCheckMark)
     EXPECT_GE(inkOf(image, 24).left, 26);
 
     view->setMenuItem(VRNFontDisplayView::MenuItemState{true, false});
-    image = render(*view);
+    image = renderFontView(*view);
     EXPECT_EQ(qAlpha(image.pixel(2, 2)), 255);
     EXPECT_EQ(image.pixel(2, 2), image.pixel(150, 20));
     // The text is drawn over the highlight.
@@ -132,7 +132,7 @@ TEST(FontDisplayView, ShowsInAWindowAsItRendersOffscreen)
     QCoreApplication::processEvents();
 
     const QImage shown = view->widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage offscreen = render(*view).convertToFormat(QImage::Format_ARGB32);
+    const QImage offscreen = renderFontView(*view).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(shown.size(), offscreen.size());
     int differing = 0;
     for (int y = 0; y < shown.height(); ++y)

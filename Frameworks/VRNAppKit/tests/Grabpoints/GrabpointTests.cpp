@@ -175,20 +175,20 @@ QImage draw(const VRNGrabpointRepresentation &h, double zoom, double degrees, bo
     return context->image();
 }
 
-struct View
+struct ViewCase
 {
     double zoom;
     double degrees;
     bool flipped;
 };
 
-class SimpleHandleAtEveryView : public ::testing::TestWithParam<View>
+class SimpleHandleAtEveryView : public ::testing::TestWithParam<ViewCase>
 {
 };
 
 TEST_P(SimpleHandleAtEveryView, CoversExactlyItsDevicePixels)
 {
-    const View v = GetParam();
+    const ViewCase v = GetParam();
     auto h = handle(kind(), {3.3, -2.7});
     h->setSelected(true);
     EXPECT_EQ(paintedPixels(draw(*h, v.zoom, v.degrees, v.flipped)), 49);
@@ -206,11 +206,11 @@ TEST_P(SimpleHandleAtEveryView, CoversExactlyItsDevicePixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, SimpleHandleAtEveryView,
-                         ::testing::Values(View{0.5, 0, false}, View{1, 0, false},
-                                           View{3, 0, false}, View{4, 0, false},
-                                           View{0.5, 30, false}, View{1, 30, false},
-                                           View{3, 30, false}, View{0.5, 0, true},
-                                           View{1, 30, true}, View{3, 30, true}));
+                         ::testing::Values(ViewCase{0.5, 0, false}, ViewCase{1, 0, false},
+                                           ViewCase{3, 0, false}, ViewCase{4, 0, false},
+                                           ViewCase{0.5, 30, false}, ViewCase{1, 30, false},
+                                           ViewCase{3, 30, false}, ViewCase{0.5, 0, true},
+                                           ViewCase{1, 30, true}, ViewCase{3, 30, true}));
 
 TEST(GrabpointDrawing, AnAreaHandleGrowsWithTheZoom)
 {

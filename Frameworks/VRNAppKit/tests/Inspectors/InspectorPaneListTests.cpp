@@ -114,7 +114,7 @@ std::shared_ptr<NamedInspector> namedInspector(const QString &identifier,
     return create<NamedInspector>(identifier, panes, maximum);
 }
 
-void saveScreenshot(QWidget *widget, const QString &name)
+void saveInspectorScreenshot(QWidget *widget, const QString &name)
 {
     const QString path = testsupport::screenshotPath(name);
     widget->grab().save(path);
@@ -169,7 +169,7 @@ TEST(InspectorPaneList, DividersResizeOnlyThePaneAbove)
     EXPECT_EQ(panes[2]->frame().height(), header + 50);
     EXPECT_EQ(panes[1]->frame().minY(), header + 90);
     EXPECT_EQ(list->frame().height(), listHeight + 10);
-    saveScreenshot(panel->window()->widget(), "inspector-divider-drag.png");
+    saveInspectorScreenshot(panel->window()->widget(), "inspector-divider-drag.png");
 
     // A fractional position: the floored difference.
     list->setPositionOfDividerAtIndex(list->positionOfDividerAtIndex(1) + 7.8, 1);
@@ -275,7 +275,7 @@ TEST(InspectorPaneList, CollapsingAnimatesToTheHeader)
     EXPECT_EQ(bottom->frame().minY(), header);
     EXPECT_EQ(list->frame().height(), 2 * header + 40);
     EXPECT_EQ(top->headerView()->disclosureButton()->state(), VRNDisclosureState::Collapsed);
-    saveScreenshot(panel->window()->widget(), "inspector-pane-collapsed.png");
+    saveInspectorScreenshot(panel->window()->widget(), "inspector-pane-collapsed.png");
 
     // The content grows while collapsed, then the pane opens at the new
     // height; the top edge stays where it was.
@@ -344,7 +344,7 @@ TEST(InspectorPanelFitting, ThePanelFitsTheSelectedInspector)
     EXPECT_EQ(window->contentSize().height, small->preferredSize().height + tabBar);
     EXPECT_EQ(after.minY(), before.minY());
     EXPECT_EQ(after.maxX(), before.maxX());
-    saveScreenshot(window->widget(), "inspector-panel-fitted.png");
+    saveInspectorScreenshot(window->widget(), "inspector-panel-fitted.png");
 
     // Limits: the widest minimum of both, the selected one's heights.
     const Size minimum = panel->contentMinSize();
@@ -612,8 +612,8 @@ TEST(InspectorPaneRestorationChild, RestoresThePanel)
                     .arg(inspector->paneViewForPaneController(*pane)->isCollapsed() ? 1 : 0);
     std::printf("%s\n", qPrintable(line));
     testsupport::spinEventLoop(50);
-    saveScreenshot(registry->inspectorPanelControllers().first()->window()->widget(),
-                   "inspector-panel-restored.png");
+    saveInspectorScreenshot(registry->inspectorPanelControllers().first()->window()->widget(),
+                            "inspector-panel-restored.png");
     registry->inspectorPanelControllers().first()->close();
 }
 

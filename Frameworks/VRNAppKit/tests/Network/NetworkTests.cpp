@@ -96,19 +96,19 @@ struct FormServer
 };
 
 // Records alerts instead of showing them.
-struct AlertRecorder
+struct NetworkAlertRecorder
 {
     QList<std::pair<QString, AlertStyle>> shown;
     int answer = FirstButtonReturn;
     Alert::ModalHandler previous;
-    AlertRecorder()
+    NetworkAlertRecorder()
     {
         previous = Alert::setModalHandler([this](const Alert &alert) {
             shown.append({alert.messageText(), alert.alertStyle()});
             return answer;
         });
     }
-    ~AlertRecorder() { Alert::setModalHandler(previous); }
+    ~NetworkAlertRecorder() { Alert::setModalHandler(previous); }
 };
 
 QByteArray replyPlist(const QVariantMap &values)
@@ -226,7 +226,7 @@ TEST(UpdateChecker, PostsItsFormAndOffersANewerRelease)
     auto token = NotificationCenter::defaultCenter()->addObserver(
         VRNUpdateCheckerLastCheckDateDidChangeNotification, nullptr,
         [&](const NotificationPtr &) { ++dateNotices; });
-    AlertRecorder alerts;
+    NetworkAlertRecorder alerts;
     CheckRun run(server.url());
     run.run(true, true);
     NotificationCenter::defaultCenter()->removeObserver(token);
@@ -258,7 +258,7 @@ TEST(UpdateChecker, BetaThenReleaseAndTheOverwrittenDownloadAddress)
                                   {VRNUpdateCheckerBetaRevisionPlistKey, 105},
                                   {VRNUpdateCheckerBetaVersionPlistKey, QStringLiteral("3.0b1")}}));
     UserDefaults::standardUserDefaults()->setBool(true, VRNUpdateCheckerCheckForBetaUpdatesTooKey);
-    AlertRecorder alerts;
+    NetworkAlertRecorder alerts;
     CheckRun run(server.url());
     run.checker->overwriteDownloadURL(QUrl(QStringLiteral("https://partner.example/get")));
     run.run(false, true);
@@ -288,7 +288,7 @@ TEST(UpdateChecker, OffersOnlySecureDownloadAddresses)
         {"ftp://example.org/sorvina", false}, {"/usr/bin/xterm", false},
         {"javascript:alert(1)", false},
     };
-    AlertRecorder alerts;
+    NetworkAlertRecorder alerts;
     for (const Case &c : cases) {
         const QString address = QString::fromLatin1(c.address);
         server.reply(200, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 101},
@@ -311,7 +311,7 @@ TEST(UpdateChecker, TwoChecksNeverRunAtOnce)
     FormServer server;
     ASSERT_GT(server.port, 0);
     server.reply(200, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 100}}));
-    AlertRecorder alerts;
+    NetworkAlertRecorder alerts;
     CheckRun run(server.url());
     int finished = 0;
     run.checker->checkFinished = [&](const QVariantMap &) { ++finished; };
@@ -335,7 +335,7 @@ TEST(UpdateChecker, UpToDateErrorsAndAnUnreachableServer)
     {
         FormServer server;
         server.reply(200, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 100}}));
-        AlertRecorder alerts;
+        NetworkAlertRecorder alerts;
         CheckRun quiet(server.url());
         quiet.run(false, false);
         EXPECT_TRUE(alerts.shown.isEmpty()); // nothing new, no notice asked
@@ -349,7 +349,7 @@ TEST(UpdateChecker, UpToDateErrorsAndAnUnreachableServer)
         FormServer server;
         server.reply(500, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 101}}));
         defaults->setDouble(1234, VRNUpdateCheckerLastCheckDate);
-        AlertRecorder alerts;
+        NetworkAlertRecorder alerts;
         CheckRun run(server.url());
         run.run(true, false);
         ASSERT_EQ(alerts.shown.size(), 1);
@@ -359,7 +359,7 @@ TEST(UpdateChecker, UpToDateErrorsAndAnUnreachableServer)
     }
     {
         defaults->setDouble(1234, VRNUpdateCheckerLastCheckDate);
-        AlertRecorder alerts;
+        NetworkAlertRecorder alerts;
         CheckRun run(QUrl(QStringLiteral("http://127.0.0.1:%1/cgi").arg(closedPort())));
         run.run(true, false);
         ASSERT_EQ(alerts.shown.size(), 1);
@@ -381,7 +381,7 @@ TEST(UpdateChecker, ASilentServerEndsTheCheckAtItsTimeLimit)
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     auto defaults = UserDefaults::standardUserDefaults();
     defaults->setDouble(1234, VRNUpdateCheckerLastCheckDate);
-    AlertRecorder alerts;
+    NetworkAlertRecorder alerts;
     CheckRun run(QUrl(QStringLiteral("http://127.0.0.1:%1/cgi").arg(silent.serverPort())));
     run.checker->setTimeout(400);
     int turns = 0;
@@ -426,7 +426,7 @@ TEST(FeedbackPanel, SendsTheFormAndReportsTheServicesAnswer)
 {
     FormServer server;
     server.reply(200, "OK");
-    AlertRecorder alerts;
+    NetworkAlertRecorder alerts;
     FeedbackRun run(server.url());
     auto window = run.controller->window();
     ASSERT_TRUE(window->isVisible());
@@ -463,7 +463,7 @@ TEST(FeedbackPanel, AnHTTPErrorIsReportedAsAFailure)
 {
     FormServer server;
     server.reply(503, "busy");
-    AlertRecorder alerts;
+    NetworkAlertRecorder alerts;
     FeedbackRun run(server.url());
     run.controller->messageText()->setPlainText(QStringLiteral("Hello"));
     run.controller->sendFeedbackButtonAction(nullptr);
@@ -560,7 +560,7 @@ TEST(FeedbackPanel, FollowsTheMainWindowAndCommitsWhenItCloses)
 TEST(FeedbackPanel, AnEmptyMessageSendsNothing)
 {
     FormServer server;
-    AlertRecorder alerts;
+    NetworkAlertRecorder alerts;
     FeedbackRun run(server.url());
     run.controller->messageText()->clear();
     run.controller->sendFeedbackButtonAction(nullptr);
@@ -608,7 +608,7 @@ TEST(CrashReporter, ACrashLeavesAReportThatIsOfferedOnce)
     EXPECT_TRUE(report->text.contains(QStringLiteral("Stack:")));
 
     // Declined: the window never shows and the report is gone.
-    AlertRecorder alerts;
+    NetworkAlertRecorder alerts;
     alerts.answer = FirstButtonReturn + 1;
     reporter->checkForCrash();
     ASSERT_EQ(alerts.shown.size(), 1);
@@ -647,7 +647,7 @@ TEST(CrashReporter, SendingPostsTheReportTextAndDescription)
         c.emailField()->setStringValue(QString());
         QTest::mouseClick(c.sendButton()->controlWidget(), Qt::LeftButton);
     };
-    AlertRecorder alerts; // answers "Send"
+    NetworkAlertRecorder alerts; // answers "Send"
     reporter->checkForCrash();
     EXPECT_FALSE(reporter->hasPendingReport());
     ASSERT_FALSE(sentBody.isEmpty());
@@ -668,7 +668,7 @@ TEST(CrashReporter, AnUnreadableReportIsLoggedAndDeleted)
     auto reporter = create<VRNCrashReporter>();
     testsupport::writeFile(reporter->pendingReportPath(), "garbage");
     testsupport::LogCapture logCapture;
-    AlertRecorder alerts;
+    NetworkAlertRecorder alerts;
     reporter->checkForCrash();
     const QStringList logged = logCapture.lines();
     EXPECT_TRUE(alerts.shown.isEmpty());

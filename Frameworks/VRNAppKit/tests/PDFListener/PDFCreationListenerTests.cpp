@@ -24,7 +24,7 @@ using platform::Color;
 using platform::ColorSpace;
 using platform::PDFContext;
 using platform::Rect;
-using ObjectPtr = VRNPDFObject::ObjectPtr;
+using PDFObjectPtr = VRNPDFObject::ObjectPtr;
 
 namespace {
 
@@ -132,28 +132,29 @@ class Recorder : public VRNPDFCreationListenerDelegate
 public:
     QByteArrayList events;
 
-    ObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &, const ObjectPtr &o) override
+    PDFObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &,
+                                                const PDFObjectPtr &o) override
     {
         events << "object " + o->data();
         return nullptr;
     }
-    void creationListenerDictionary(VRNPDFCreationListener &, const ObjectPtr &d,
-                                    const ObjectPtr &c) override
+    void creationListenerDictionary(VRNPDFCreationListener &, const PDFObjectPtr &d,
+                                    const PDFObjectPtr &c) override
     {
         events << "dictionary " + d->data() + (c ? " in " + QByteArray::number(c->type()) : "");
     }
-    void creationListenerArray(VRNPDFCreationListener &, const ObjectPtr &a,
-                               const ObjectPtr &) override
+    void creationListenerArray(VRNPDFCreationListener &, const PDFObjectPtr &a,
+                               const PDFObjectPtr &) override
     {
         events << "array " + a->data();
     }
-    void creationListenerStream(VRNPDFCreationListener &, const ObjectPtr &s,
-                                const ObjectPtr &) override
+    void creationListenerStream(VRNPDFCreationListener &, const PDFObjectPtr &s,
+                                const PDFObjectPtr &) override
     {
         events << "stream " + QByteArray::number(s->streamRepresentation().size());
     }
     void creationListenerWillRenderReplacements(VRNPDFCreationListener &,
-                                                std::vector<ObjectPtr> &replacements) override
+                                                std::vector<PDFObjectPtr> &replacements) override
     {
         for (const auto &r : replacements)
             events << "replacement " + r->data();
@@ -428,14 +429,14 @@ TEST(PDFCreationListener, DelegateChangesMediaBoxAndAddsReplacements)
         {
             *mediaBox = Rect(0, 0, 300, 150);
         }
-        ObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &,
-                                                 const ObjectPtr &object) override
+        PDFObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &,
+                                                    const PDFObjectPtr &object) override
         {
-            const ObjectPtr dictionary = object->firstDictionaryObject();
+            const PDFObjectPtr dictionary = object->firstDictionaryObject();
             if (!dictionary || dictionary->dictionaryRepresentation().value(
                                    QStringLiteral("Type")) != QStringLiteral("Page"))
                 return nullptr;
-            ObjectPtr copy = object->deepCopy();
+            PDFObjectPtr copy = object->deepCopy();
             copy->firstDictionaryObject()->setObject(
                 VRNPDFObject::arrayObjectWithRealRect(Rect(10, 10, 190, 90)),
                 VRNPDFObject::nameObjectWithName(QStringLiteral("TrimBox")));

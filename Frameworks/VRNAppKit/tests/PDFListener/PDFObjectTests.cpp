@@ -16,7 +16,7 @@
 #include <functional>
 
 using namespace listenertest;
-using ObjectPtr = VRNPDFObject::ObjectPtr;
+using PDFObjectPtr = VRNPDFObject::ObjectPtr;
 using platform::Rect;
 
 namespace {
@@ -25,15 +25,16 @@ namespace {
 class Collector : public VRNPDFCreationListenerDelegate
 {
 public:
-    std::vector<ObjectPtr> objects;
-    ObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &, const ObjectPtr &o) override
+    std::vector<PDFObjectPtr> objects;
+    PDFObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &,
+                                                const PDFObjectPtr &o) override
     {
         objects.push_back(o);
         return nullptr;
     }
 };
 
-std::vector<ObjectPtr> readObjects(const QByteArray &pdf)
+std::vector<PDFObjectPtr> readObjects(const QByteArray &pdf)
 {
     auto collector = std::make_shared<Collector>();
     runThroughListener(pdf, {}, collector);
@@ -41,7 +42,7 @@ std::vector<ObjectPtr> readObjects(const QByteArray &pdf)
 }
 
 // The first content object of "1 0 obj <bytes> endobj" as the listener reads it.
-ObjectPtr parse(const QByteArray &bytes)
+PDFObjectPtr parse(const QByteArray &bytes)
 {
     const auto objects = readObjects("1 0 obj\n" + bytes + "\nendobj\n");
     if (objects.size() != 1)
@@ -63,7 +64,7 @@ QStringList logOf(const std::function<void()> &action)
 struct CreatorCase
 {
     const char *label;
-    std::function<ObjectPtr()> make;
+    std::function<PDFObjectPtr()> make;
     QByteArray bytes;
     VRNPDFObjectType type;
 };
@@ -74,12 +75,12 @@ class Creators : public testing::TestWithParam<CreatorCase>
 
 TEST_P(Creators, WriteTheirBytes)
 {
-    const ObjectPtr object = GetParam().make();
+    const PDFObjectPtr object = GetParam().make();
     EXPECT_EQ(object->data(), GetParam().bytes);
     EXPECT_EQ(object->type(), GetParam().type);
     // What the listener reads back from those bytes is the same object.
     if (object->type() != VRNObjectTypeStream) {
-        ObjectPtr reread = parse(object->data());
+        PDFObjectPtr reread = parse(object->data());
         ASSERT_TRUE(reread);
         EXPECT_EQ(reread->data(), object->data());
     }
@@ -140,7 +141,7 @@ TEST(PDFObject, DictionaryEditorsMoveReplaceAndRemoveEntries)
     EXPECT_EQ(dictionary->objectForNameKey(QStringLiteral("Z")), nullptr);
 
     // Entries read from a file, written without white space between tokens.
-    ObjectPtr parsed = parse("<</Type/Page/Gone null/Kids[1 0 R 2 0 R]/N 3>>");
+    PDFObjectPtr parsed = parse("<</Type/Page/Gone null/Kids[1 0 R 2 0 R]/N 3>>");
     ASSERT_TRUE(parsed);
     const QVariantMap map = parsed->dictionaryRepresentation();
     EXPECT_EQ(map.value(QStringLiteral("Type")), QStringLiteral("Page"));
@@ -157,7 +158,7 @@ TEST(PDFObject, DictionaryEditorsMoveReplaceAndRemoveEntries)
 
 TEST(PDFObject, CopiesAndReferences)
 {
-    ObjectPtr indirect = VRNPDFObject::objectWithType(VRNObjectTypeIndirectObject, "4 0 obj\n");
+    PDFObjectPtr indirect = VRNPDFObject::objectWithType(VRNObjectTypeIndirectObject, "4 0 obj\n");
     indirect->addSubObject(VRNPDFObject::dictionaryObject());
     indirect->addSubObject(QByteArray("\n"));
     indirect->closeWithData("endobj");
@@ -165,7 +166,7 @@ TEST(PDFObject, CopiesAndReferences)
     EXPECT_EQ(VRNPDFObject::realObjectWithFloat(1)->nullCopy()->data(), "null");
     EXPECT_EQ(indirect->objectNumber(), 4);
 
-    ObjectPtr copy = indirect->deepCopy();
+    PDFObjectPtr copy = indirect->deepCopy();
     EXPECT_TRUE(copy->isEqual(*indirect));
     copy->firstDictionaryObject()->setObject(VRNPDFObject::nullObject(),
                                              VRNPDFObject::nameObjectWithName(QStringLiteral("X")));
@@ -212,11 +213,11 @@ TEST_P(Failures, LogAndThrow)
 }
 
 namespace {
-ObjectPtr integer()
+PDFObjectPtr integer()
 {
     return VRNPDFObject::integerObjectWithInteger(1);
 }
-ObjectPtr trailerWithoutOffset()
+PDFObjectPtr trailerWithoutOffset()
 {
     auto trailer = VRNPDFObject::objectWithType(VRNObjectTypeTrailer, "trailer\n");
     trailer->addSubObject(VRNPDFObject::objectWithType(VRNObjectTypeStartXRef, "startxref"));
@@ -322,18 +323,18 @@ TEST(PDFObject, ReadsAndRewritesObjectsOfRealPDFs)
     const auto objects = readObjects(pdf);
     ASSERT_FALSE(objects.empty());
     QByteArray joined;
-    for (const ObjectPtr &object : objects) {
+    for (const PDFObjectPtr &object : objects) {
         joined += object->data();
         const QString key = QStringLiteral("obj:%1 %2 R")
                                 .arg(object->objectNumber())
                                 .arg(object->generationNumber());
         ASSERT_TRUE(reference.contains(key)) << key.toStdString();
         const QVariantMap theirs = reference.value(key).toMap();
-        const ObjectPtr copy = object->deepCopy();
+        const PDFObjectPtr copy = object->deepCopy();
         EXPECT_TRUE(copy->isEqual(*object));
         EXPECT_EQ(copy->data(), object->data());
 
-        const ObjectPtr dictionary = object->firstDictionaryObject();
+        const PDFObjectPtr dictionary = object->firstDictionaryObject();
         QVariantMap theirDictionary =
             theirs.contains(QStringLiteral("stream"))
                 ? theirs[QStringLiteral("stream")].toMap()[QStringLiteral("dict")].toMap()
@@ -346,7 +347,7 @@ TEST(PDFObject, ReadsAndRewritesObjectsOfRealPDFs)
         for (QString &k : ours)
             k.prepend(QLatin1Char('/'));
         EXPECT_EQ(ours, theirDictionary.keys()) << key.toStdString();
-        if (const ObjectPtr stream = object->firstStreamObject()) {
+        if (const PDFObjectPtr stream = object->firstStreamObject()) {
             EXPECT_EQ(stream->streamRepresentation().size(),
                       theirDictionary.value(QStringLiteral("/Length")).toInt())
                 << key.toStdString();
@@ -359,12 +360,12 @@ TEST(PDFObject, ReadsAndRewritesObjectsOfRealPDFs)
     class Editor : public VRNPDFCreationListenerDelegate
     {
     public:
-        ObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &,
-                                                 const ObjectPtr &object) override
+        PDFObjectPtr creationListenerRenderedObject(VRNPDFCreationListener &,
+                                                    const PDFObjectPtr &object) override
         {
             if (!object->firstDictionaryObject())
                 return nullptr;
-            ObjectPtr copy = object->deepCopy();
+            PDFObjectPtr copy = object->deepCopy();
             copy->firstDictionaryObject()->setObject(
                 VRNPDFObject::integerObjectWithInteger(42),
                 VRNPDFObject::nameObjectWithName(QStringLiteral("Checked")));
@@ -385,7 +386,7 @@ TEST(PDFObject, ReadsAndRewritesObjectsOfRealPDFs)
                 : value[QStringLiteral("value")].toMap();
         checked += dictionary.value(QStringLiteral("/Checked")).toInt() == 42;
     }
-    EXPECT_EQ(checked, std::count_if(objects.begin(), objects.end(), [](const ObjectPtr &o) {
+    EXPECT_EQ(checked, std::count_if(objects.begin(), objects.end(), [](const PDFObjectPtr &o) {
                   return o->firstDictionaryObject() != nullptr;
               }));
 }

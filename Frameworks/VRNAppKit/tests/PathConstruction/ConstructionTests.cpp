@@ -1,5 +1,5 @@
-#include "../Geometry/GeometryTestSupport.h"
 #include "AppKitExtensions/BezierPathConstruction.h"
+#include "GeometryTestSupport.h"
 #include "LogCapture.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"

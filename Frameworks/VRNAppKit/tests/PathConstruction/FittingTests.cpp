@@ -1,6 +1,6 @@
-#include "../Geometry/GeometryTestSupport.h"
 #include "AppKitExtensions/BezierApproximation.h"
 #include "AppKitExtensions/VectorFunctions.h"
+#include "GeometryTestSupport.h"
 
 #include <cmath>
 #include <numbers>

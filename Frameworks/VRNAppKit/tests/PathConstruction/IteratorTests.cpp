@@ -1,5 +1,5 @@
-#include "../Geometry/GeometryTestSupport.h"
 #include "AppKitExtensions/BezierPathIterators.h"
+#include "GeometryTestSupport.h"
 #include "LogCapture.h"
 #include "Runtime/Log.h"
 

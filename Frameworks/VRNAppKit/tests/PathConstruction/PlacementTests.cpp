@@ -1,7 +1,7 @@
-#include "../Geometry/GeometryTestSupport.h"
 #include "AppKitExtensions/BezierPathMeasurement.h"
 #include "AppKitExtensions/BezierPathPlacement.h"
 #include "AppKitExtensions/PathMotion.h"
+#include "GeometryTestSupport.h"
 #include "Runtime/Exception.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "../Geometry/GeometryTestSupport.h"
 #include "AppKit/VRNShapeFactory/VRNShapeFactory.h"
 #include "AppKitExtensions/BezierPathShapes.h"
+#include "GeometryTestSupport.h"
 
 #include <cmath>
 #include <functional>

@@ -87,6 +87,12 @@ struct ViewModelClassCase
     const char *className;
 };
 
+struct ZeroSizeLengthCase
+{
+    quint64 identifier;
+    const char *typeKey, *percentKey, *pointsKey, *valueAttribute;
+};
+
 } // namespace
 
 TEST_F(StockShapeViewModels, EachParametricShapeGetsItsOwnViewModelClass)
@@ -252,4 +258,35 @@ TEST_F(StockShapeViewModels, ResetGivesEveryEditedShapeItsDefaultsForItsBounds)
     EXPECT_NEAR(bounds.midY(), 0, 1e-6);
     editor->setRepresentedObject(QVariant());
     arcEditor->setRepresentedObject(QVariant());
+}
+
+// A shape without width or height reads its lengths and switches their
+// units with finite numbers: a length in percent of nothing is nothing.
+TEST_F(StockShapeViewModels, LengthsOfShapesWithoutSizeStayFinite)
+{
+    const ZeroSizeLengthCase cases[] = {
+        {106, "xInsetType", "xInsetInPercent", "xInsetInPoints", "XInsetValue"},
+        {105, "insetType", "insetInPercent", "insetInPoints", "InsetValue"},
+        {100, "cornerRadiusType", "cornerRadiusInPercent", "cornerRadiusInPoints", "RadiusValue"},
+        {102, "lineInsetType", "lineInsetInPercent", "lineInsetInPoints", "InsetLineValue"},
+        {902, "insetType", "insetInPercent", "insetInPoints", "InsetValue"},
+    };
+    for (const ZeroSizeLengthCase &c : cases)
+        for (const platform::Size &size :
+             {platform::Size{0, 0}, platform::Size{100, 0}, platform::Size{0, 50}}) {
+            SCOPED_TRACE(std::to_string(c.identifier) + " at " + std::to_string(size.width) +
+                         " x " + std::to_string(size.height));
+            const auto shape = stockShape(c.identifier, size);
+            const auto viewModel = viewModelOf(shape);
+            ASSERT_TRUE(viewModel);
+            for (const int unit : {0, 1}) {
+                set(*viewModel, c.typeKey, unit);
+                EXPECT_EQ(number(*viewModel, c.typeKey), unit);
+                EXPECT_TRUE(std::isfinite(number(*viewModel, c.percentKey)));
+                EXPECT_TRUE(std::isfinite(number(*viewModel, c.pointsKey)));
+                EXPECT_TRUE(std::isfinite(attribute(shape, c.valueAttribute).toDouble()));
+                for (const platform::Point &p : shape->bezierPath().points())
+                    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+            }
+        }
 }

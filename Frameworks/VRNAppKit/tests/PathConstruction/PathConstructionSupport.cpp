@@ -1,2 +1,0 @@
-// The shared path helpers of the geometry tests, built into this program too.
-#include "../Geometry/GeometryTestSupport.cpp"
