@@ -1,0 +1,139 @@
+#include "QBKCatalogue.h"
+#include "QBKDocumentDomain.h"
+#include "QBKNewDocumentViewController.h"
+
+#include "PhotoBookDocuments.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+
+#include "Foundation/UserDefaults.h"
+#include "Interface/MenuItem.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/Stepper.h"
+#include "Interface/TextField.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<long> popUpTags(const platform::PopUpButton &popUp)
+{
+    QList<long> tags;
+    for (const platform::MenuItemPtr &item : popUp.itemArray())
+        tags << item->tag();
+    return tags;
+}
+
+long selectedPopUpTag(const platform::PopUpButton &popUp)
+{
+    const platform::MenuItemPtr item = popUp.selectedItem();
+    return item ? item->tag() : -1;
+}
+
+// The creation view as the new-document window shows it, from the
+// registered photo-book defaults.
+std::shared_ptr<QBKNewDocumentViewController> freshCreationView()
+{
+    EXPECT_TRUE(photobooktests::useAlbarind());
+    platform::UserDefaults::standardUserDefaults()->removeObjectForKey(QBKDefaultNode);
+    const auto domain = QBKDocumentDomain::sharedDomain();
+    auto view = std::dynamic_pointer_cast<QBKNewDocumentViewController>(
+        domain->docDomainCreationParameterViewController());
+    domain->docDomainPrepareCreationParameterViewController();
+    return view;
+}
+
+} // namespace
+
+TEST(NewPhotoBookView, FreshDefaultsShowAHardcoverBookOf24Pages)
+{
+    const auto view = freshCreationView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(popUpTags(*view->productTypePopUp()), (QList<long>{0, 3, 4, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(selectedPopUpTag(*view->productTypePopUp()), 0);
+    EXPECT_EQ(popUpTags(*view->productFormatPopUp()), (QList<long>{0, 1, 9, 10, 11}));
+    EXPECT_EQ(selectedPopUpTag(*view->productFormatPopUp()), 0);
+    EXPECT_EQ(selectedPopUpTag(*view->numberOfPagesPopUp()), 24);
+    EXPECT_EQ(view->formatSizeTextField()->stringValue(), QStringLiteral("552.76 x 765.35 pt"));
+    EXPECT_EQ(view->bookNameTextField()->stringValue(), QString());
+    for (const auto &field :
+         {view->borderTop(), view->borderLeft(), view->borderBottom(), view->borderRight()})
+        EXPECT_EQ(field->doubleValue(), 0);
+    EXPECT_EQ(view->columns()->integerValue(), 1);
+    EXPECT_EQ(view->columnDistance()->doubleValue(), 15);
+}
+
+TEST(NewPhotoBookView, ChoosingAProductOrFormatOffersItsFormatsAndPages)
+{
+    const auto view = freshCreationView();
+    ASSERT_NE(view, nullptr);
+    auto &products = *view->productTypePopUp();
+    products.selectItemAtIndex(products.indexOfItemWithTag(6));
+    view->productTypeChanged(&products);
+    EXPECT_EQ(popUpTags(*view->productFormatPopUp()), QList<long>{5});
+    QList<long> booklet;
+    for (long pages = 8; pages <= 48; pages += 4)
+        booklet << pages;
+    EXPECT_EQ(popUpTags(*view->numberOfPagesPopUp()), booklet);
+    EXPECT_EQ(selectedPopUpTag(*view->numberOfPagesPopUp()), 8);
+    EXPECT_FALSE(view->formatSizeTextField()->stringValue().isEmpty());
+
+    products.selectItemAtIndex(products.indexOfItemWithTag(0));
+    view->productTypeChanged(&products);
+    auto &formats = *view->productFormatPopUp();
+    formats.selectItemAtIndex(formats.indexOfItemWithTag(10));
+    view->productFormatChanged(&formats);
+    const QList<long> pages = popUpTags(*view->numberOfPagesPopUp());
+    ASSERT_EQ(pages.size(), 79);
+    EXPECT_EQ(pages[1] - pages[0], 2);
+    EXPECT_EQ(pages.last(), 180);
+    EXPECT_EQ(view->formatSizeTextField()->stringValue(), QStringLiteral("822.05 x 822.05 pt"));
+}
+
+// Only a confirmed creation writes the defaults, and the document is made
+// from them.
+TEST(NewPhotoBookView, ConfirmingWritesTheDefaultsTheBookIsMadeFrom)
+{
+    const auto view = freshCreationView();
+    ASSERT_NE(view, nullptr);
+    auto &products = *view->productTypePopUp();
+    products.selectItemAtIndex(products.indexOfItemWithTag(0));
+    view->productTypeChanged(&products);
+    auto &pages = *view->numberOfPagesPopUp();
+    pages.selectItemAtIndex(pages.indexOfItemWithTag(40));
+    view->bookNameTextField()->setStringValue(QStringLiteral("Summer in Porto"));
+    view->borderTop()->setDoubleValue(20);
+    view->columns()->setIntegerValue(2);
+    // Not confirmed yet: the defaults are as they were.
+    EXPECT_EQ(QBKDocumentDomain::photoBookDefaults().value(QBKDefaultPageCountKey).toLongLong(),
+              24);
+    ASSERT_TRUE(view->commitEditing());
+    const QVariantMap node = QBKDocumentDomain::photoBookDefaults();
+    EXPECT_EQ(node.value(QBKDefaultPageCountKey).toLongLong(), 40);
+    EXPECT_EQ(node.value(QBKDefaultProductNameKey).toString(), QStringLiteral("Summer in Porto"));
+    EXPECT_EQ(node.value(QBKDefaultDocColumns).toLongLong(), 2);
+
+    platform::Error error;
+    const auto book = std::dynamic_pointer_cast<VRNDocument>(
+        QBKDocumentDomain::sharedDomain()->makeUntitledDocumentOfType(QString(), &error));
+    ASSERT_NE(book, nullptr) << error.localizedDescription().toStdString();
+    EXPECT_EQ(QBKGetNameFromDocument(*book->model()), QStringLiteral("Summer in Porto"));
+    EXPECT_EQ(std::dynamic_pointer_cast<KPLPageLayoutManager>(book->model()->layoutPageManager())
+                  ->countOfPageRepresentations(),
+              40);
+    EXPECT_EQ(book->model()->borderInsets().top, 20);
+    EXPECT_EQ(book->model()->attribute(KPLDocColumnsAttributeName).toLongLong(), 2);
+
+    // A product from a photo application's PDF is written too, and refused.
+    products.selectItemAtIndex(products.indexOfItemWithTag(12));
+    view->productTypeChanged(&products);
+    ASSERT_TRUE(view->commitEditing());
+    EXPECT_EQ(QBKDocumentDomain::photoBookDefaults().value(QBKDefaultProductTypeKey).toLongLong(),
+              12);
+    EXPECT_EQ(QBKDocumentDomain::sharedDomain()->makeUntitledDocumentOfType(QString(), &error),
+              nullptr);
+    EXPECT_EQ(error.domain(), QBKDocumentDomainErrorDomain);
+}
