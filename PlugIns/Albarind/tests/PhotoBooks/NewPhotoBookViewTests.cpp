@@ -7,6 +7,12 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 
+#include "Dialogs/VRNNewBlankDocumentAssistant/VRNNewBlankDocumentAssistant.h"
+
+#include "AppKitTestDocuments.h"
+
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+
 #include "AppKit/Controls/VRNNumberField.h"
 
 #include "Foundation/UserDefaults.h"
@@ -14,6 +20,14 @@
 #include "Interface/PopUpButton.h"
 #include "Interface/Stepper.h"
 #include "Interface/TextField.h"
+#include "Interface/Window.h"
+#include "Text/TextView.h"
+
+#include "TestSupport.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +150,54 @@ TEST(NewPhotoBookView, ConfirmingWritesTheDefaultsTheBookIsMadeFrom)
     EXPECT_EQ(QBKDocumentDomain::sharedDomain()->makeUntitledDocumentOfType(QString(), &error),
               nullptr);
     EXPECT_EQ(error.domain(), QBKDocumentDomainErrorDomain);
+}
+
+// The new-document window shows the photo book's view when the domain is
+// selected; Create ends the field being typed in and makes the book.
+TEST(NewPhotoBookView, TheNewDocumentWindowMakesAPhotoBook)
+{
+    const auto view = freshCreationView();
+    ASSERT_NE(view, nullptr);
+    const auto controller = appkittests::documentController();
+    appkittests::selectBuiltInDomain();
+    VRNDocumentDomainServer::sharedDocumentDomainServer().setSelectedDomain(
+        QBKDocumentDomain::sharedDomain());
+    const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
+    const size_t documentsBefore = controller->documents().size();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        const auto panel = assistant->panel();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel->widget()));
+        const auto parameters = std::dynamic_pointer_cast<QBKNewDocumentViewController>(
+            assistant->accessoryViewController());
+        EXPECT_EQ(parameters, view);
+        if (!parameters) {
+            assistant->cancel(nullptr);
+            return;
+        }
+        auto &pages = *parameters->numberOfPagesPopUp();
+        pages.selectItemAtIndex(pages.indexOfItemWithTag(32));
+        auto &name = *parameters->bookNameTextField();
+        EXPECT_TRUE(name.selectText(nullptr));
+        QTest::keyClicks(name.currentEditor()->widget(), QStringLiteral("Lisbon 2026"));
+        testsupport::spinEventLoop(30);
+        panel->widget()->grab().save(
+            testsupport::screenshotPath(QStringLiteral("new-photo-book.png")));
+        shown = true;
+        // Return creates while the name is still being typed.
+        QTest::keyClick(name.currentEditor()->widget(), Qt::Key_Return);
+    });
+    const long response = assistant->runModal();
+    appkittests::selectBuiltInDomain();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(response, VRNNewBlankDocumentAssistant::CreateResponse);
+    ASSERT_EQ(controller->documents().size(), documentsBefore + 1);
+    const auto book = std::dynamic_pointer_cast<VRNDocument>(controller->documents().back());
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(QBKGetNameFromDocument(*book->model()), QStringLiteral("Lisbon 2026"));
+    EXPECT_EQ(std::dynamic_pointer_cast<KPLPageLayoutManager>(book->model()->layoutPageManager())
+                  ->countOfPageRepresentations(),
+              32);
+    EXPECT_TRUE(book->model()->hasCover());
+    book->close();
 }
