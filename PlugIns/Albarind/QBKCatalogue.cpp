@@ -330,10 +330,14 @@ void addMenuItem(platform::Menu &menu, const QString &title, long tag)
 
 } // namespace
 
+std::shared_ptr<platform::Bundle> QBKPlugInBundle()
+{
+    return platform::Bundle::bundleWithIdentifier(QBKPlugInBundleIdentifier);
+}
+
 QString QBKLocalizedString(const QString &key)
 {
-    const platform::BundlePtr bundle =
-        platform::Bundle::bundleWithIdentifier(QBKPlugInBundleIdentifier);
+    const platform::BundlePtr bundle = QBKPlugInBundle();
     return bundle ? bundle->localizedStringForKey(key, key, QBKDocumentDomainStringTable) : key;
 }
 
@@ -468,8 +472,7 @@ QString QBKPageSizeAsStringForProductAndFormat(qint64 type, qint64 format)
         QString::asprintf("%.2f x %.2f ", VRNConvertFloatUnit(VRNUnitPointType, unit, size.width),
                           VRNConvertFloatUnit(VRNUnitPointType, unit, size.height)) +
         VRNUnitShortcutName(unit);
-    const platform::BundlePtr bundle =
-        platform::Bundle::bundleWithIdentifier(QBKPlugInBundleIdentifier);
+    const platform::BundlePtr bundle = QBKPlugInBundle();
     const QString language =
         bundle ? bundle->localizedStringForKey(QStringLiteral("VRNPlugInMyLanguage"),
                                                QStringLiteral("en"), QStringLiteral("InfoPlist"))

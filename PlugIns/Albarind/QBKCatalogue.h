@@ -23,6 +23,7 @@
 
 class KPLDoc;
 namespace platform {
+class Bundle;
 class Menu;
 } // namespace platform
 
@@ -31,6 +32,8 @@ inline constexpr qint64 QBKNotFound = platform::Range::NotFound;
 
 // The plug-in's string table of every domain text.
 extern const QString QBKDocumentDomainStringTable; // "QBKDocumentDomainAdditional"
+// The plug-in's bundle (found by its identifier), null before it is known.
+std::shared_ptr<platform::Bundle> QBKPlugInBundle();
 // A text of that table of the plug-in bundle; the key when there is none.
 QString QBKLocalizedString(const QString &key);
 

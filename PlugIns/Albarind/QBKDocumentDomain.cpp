@@ -132,24 +132,26 @@ QString QBKDocumentDomain::identifier()
 
 void QBKDocumentDomain::registerDefaults()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const QVariantMap node{
-            {QBKDefaultProductTypeKey, qulonglong(0)},
-            {QBKDefaultFormatTypeKey, qulonglong(0)},
-            {QBKDefaultPageCountKey, qulonglong(QBKGetNumberOfDefaultPages(0, 0))},
-            {QBKDefaultProductNameKey, QString()},
-            {QBKDefaultDocBorderTop, 0.0},
-            {QBKDefaultDocBorderLeft, 0.0},
-            {QBKDefaultDocBorderBottom, 0.0},
-            {QBKDefaultDocBorderRight, 0.0},
-            {QBKDefaultDocColumns, qlonglong(1)},
-            {QBKDefaultDocColumnsDistance, 15.0},
-            {QBKDefaultAllowPartialLacquerKey, false},
-            {QBKDefaultPaperTypeKey, qlonglong(0)},
-        };
-        platform::UserDefaults::standardUserDefaults()->registerDefaults({{QBKDefaultNode, node}});
-    });
+    const auto defaults = platform::UserDefaults::standardUserDefaults();
+    // Registered defaults live as long as the defaults object they were
+    // given to.
+    if (defaults->registeredDefaults().contains(QBKDefaultNode))
+        return;
+    const QVariantMap node{
+        {QBKDefaultProductTypeKey, qulonglong(0)},
+        {QBKDefaultFormatTypeKey, qulonglong(0)},
+        {QBKDefaultPageCountKey, qulonglong(QBKGetNumberOfDefaultPages(0, 0))},
+        {QBKDefaultProductNameKey, QString()},
+        {QBKDefaultDocBorderTop, 0.0},
+        {QBKDefaultDocBorderLeft, 0.0},
+        {QBKDefaultDocBorderBottom, 0.0},
+        {QBKDefaultDocBorderRight, 0.0},
+        {QBKDefaultDocColumns, qlonglong(1)},
+        {QBKDefaultDocColumnsDistance, 15.0},
+        {QBKDefaultAllowPartialLacquerKey, false},
+        {QBKDefaultPaperTypeKey, qlonglong(0)},
+    };
+    defaults->registerDefaults({{QBKDefaultNode, node}});
 }
 
 QVariantMap QBKDocumentDomain::photoBookDefaults()
@@ -229,7 +231,7 @@ QString QBKDocumentDomain::docDomainName() const
 
 QIcon QBKDocumentDomain::docDomainIcon() const
 {
-    const platform::BundlePtr bundle = platform::Bundle::bundleForClass(staticClass());
+    const platform::BundlePtr bundle = QBKPlugInBundle();
     const QString path =
         bundle ? bundle->pathForResource(QStringLiteral("albarindImage"), QStringLiteral("svg"))
                : QString();

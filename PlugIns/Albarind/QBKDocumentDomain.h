@@ -65,7 +65,7 @@ public:
     static QString identifier(); // "vrn.org/Sorvina/AlbarindDomain"
 
     // Registers the photo-book defaults (the QBKDefaultNode dictionary) with
-    // the user defaults; once per process.
+    // the user defaults, unless they are registered already.
     static void registerDefaults();
     // The QBKDefaultNode dictionary as the user defaults hold it now.
     static QVariantMap photoBookDefaults();
