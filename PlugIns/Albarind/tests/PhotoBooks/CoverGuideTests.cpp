@@ -113,6 +113,11 @@ TEST(PhotoBookCover, TheSpineIsCentredOnTheCoverAndFollowsThePages)
     EXPECT_NEAR(spineMillimetres(*spine), 8, 1e-9);
     EXPECT_NEAR(spine->origin.x + spine->size.width / 2, 0, 1e-9);
     EXPECT_NEAR(spine->size.height, cover->pathBounds().size.height, 1e-9);
+    // A spread of the book's pages has none.
+    const auto layoutSpread = firstSpreadOfSheet(*view, 1);
+    ASSERT_NE(layoutSpread, nullptr);
+    EXPECT_FALSE(layoutSpread->isCoverPageContainerView());
+    EXPECT_FALSE(spineShapeOf(*layoutSpread));
 
     // 12 pages fewer: 52 pages have a spine of 7 millimetres.
     VRNAppKit::CommandEntryHooks hooks;
@@ -136,10 +141,7 @@ TEST(PhotoBookCover, TheSpineIsCentredOnTheCoverAndFollowsThePages)
     ASSERT_TRUE(spine);
     EXPECT_NEAR(spineMillimetres(*spine), 7, 1e-9);
 
-    // A layout spread has no spine; nor has a cover without one.
-    const auto layoutSpread = firstSpreadOfSheet(*view, 1);
-    ASSERT_NE(layoutSpread, nullptr);
-    EXPECT_FALSE(spineShapeOf(*layoutSpread));
+    // A cover without a spine has no spine guide.
     book->model()->setAttribute(QBKKPLPhotoBookTypeKey, 5);
     book->model()->setAttribute(QBKKPLPhotoBookFormatKey, 8);
     EXPECT_FALSE(spineShapeOf(*cover));

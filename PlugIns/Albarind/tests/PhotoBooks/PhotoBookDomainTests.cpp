@@ -243,8 +243,8 @@ TEST(PhotoBookDomain, TheLacquerColourIsBroughtUpToDateWhenABookIsRead)
     EXPECT_TRUE(lacquer->isProtected());
     ASSERT_NE(lacquer->displayPattern(), nullptr);
 
-    // An older book: no plate name, opaque.
-    lacquer->setPlaneName(QString());
+    // An older book: an empty plate name, opaque.
+    lacquer->setPlaneName(QStringLiteral(""));
     lacquer->setIsPhysicallyOpaque(true);
     EXPECT_TRUE(QBKDocumentDomain::sharedDomain()->didReadDocumentModel(model, nullptr, QString(),
                                                                         nullptr));
