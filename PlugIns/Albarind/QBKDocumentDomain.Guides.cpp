@@ -17,13 +17,13 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
+#include "AppKit/QORStringDrawing/QORStringDrawing.h"
+
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKitExtensions/BezierPathDrawing.h"
-#include "FoundationExtensions/StringAdditions.h"
 
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
-#include "Text/Font.h"
 
 namespace {
 
@@ -82,17 +82,18 @@ bool hasStampPage(const QBKSpreadPlace &place)
     return place.type == 7 && (place.format == 30 || place.format == 32);
 }
 
+// The label centred on the point. The views' user space is flipped (y
+// grows downwards), as on screen so in print.
 void drawLabel(const QString &text, const platform::Point &centre)
 {
-    static const std::optional<platform::Font> font =
-        platform::Font::matchingFamily(QStringLiteral("sans-serif"), QBKLabelFontSize);
-    const platform::Color grey = platform::Color::deviceGray(2.0 / 3.0);
-    // Centred on the point, on one line: wide enough for any label.
-    const double width = QBKLabelFontSize * (text.size() + 2);
-    const double height = QBKLabelFontSize * 1.5;
-    VRNAppKit::drawWithFont(
-        text, font ? &*font : nullptr, &grey, 2, true,
-        platform::Rect(centre.x - width / 2, centre.y - height / 2, width, height));
+    platform::GraphicsContext *gc = platform::GraphicsContext::current();
+    if (!gc)
+        return;
+    const qor::StringAttributes attributes{qor::systemFontOfSize(QBKLabelFontSize),
+                                           platform::Color::deviceGray(2.0 / 3.0)};
+    const platform::Size size = qor::sizeOfString(text, attributes.font);
+    qor::drawString(*gc, text, attributes,
+                    platform::Point(centre.x - size.width / 2, centre.y - size.height / 2), true);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ PLATFORM_DEFINE_CLASS(QBKNewDocumentViewController, [](Class &c) {
 
 namespace {
 
-constexpr double QBKCreationViewWidth = 520;
+constexpr double QBKCreationViewWidth = 472;
 constexpr double QBKCreationViewHeight = 300;
 constexpr long QBKMaximumColumns = 99;
 
@@ -90,22 +90,22 @@ void QBKNewDocumentViewController::loadView()
     };
 
     addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentProduct")),
-                     creationFrame(16, 12, 120, 22));
+                     creationFrame(16, 12, 110, 22));
     m_productTypePopUp =
-        popUp(creationFrame(140, 8, 360, 28), QStringLiteral("productTypeChanged:"));
+        popUp(creationFrame(130, 8, 326, 28), QStringLiteral("productTypeChanged:"));
     addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentFormat")),
-                     creationFrame(16, 46, 120, 22));
+                     creationFrame(16, 46, 110, 22));
     m_productFormatPopUp =
-        popUp(creationFrame(140, 42, 360, 28), QStringLiteral("productFormatChanged:"));
+        popUp(creationFrame(130, 42, 326, 28), QStringLiteral("productFormatChanged:"));
     addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentSize")),
-                     creationFrame(16, 80, 120, 22));
-    m_formatSize = addCreationLabel(v, QString(), creationFrame(140, 80, 360, 22));
+                     creationFrame(16, 80, 110, 22));
+    m_formatSize = addCreationLabel(v, QString(), creationFrame(130, 80, 326, 22));
     addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentPages")),
-                     creationFrame(16, 112, 120, 22));
-    m_numberOfPagesPopUp = popUp(creationFrame(140, 108, 160, 28), QString());
+                     creationFrame(16, 112, 110, 22));
+    m_numberOfPagesPopUp = popUp(creationFrame(130, 108, 160, 28), QString());
     addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentName")),
-                     creationFrame(16, 146, 120, 22));
-    m_bookName = create<TextField>(creationFrame(140, 144, 360, 24));
+                     creationFrame(16, 146, 110, 22));
+    m_bookName = create<TextField>(creationFrame(130, 144, 326, 24));
     v.addSubview(m_bookName);
 
     addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentTop")),

@@ -158,8 +158,9 @@ TEST(PhotoBookCover, TheCoverShowsItsSpineAndLabelWhileEmpty)
     ASSERT_NE(cover, nullptr);
     const platform::Rect bounds = cover->pathBounds();
     const int margin = 20;
-    auto context = platform::CairoContext::forBitmap(int(bounds.size.width) + 2 * margin,
-                                                     int(bounds.size.height) + 2 * margin);
+    // The views' user space is flipped, as the document window's.
+    auto context = platform::CairoContext::forBitmap(
+        int(bounds.size.width) + 2 * margin, int(bounds.size.height) + 2 * margin, 1.0, true);
     {
         platform::GraphicsContextScope scope(*context);
         context->translateCTM(margin - bounds.origin.x, margin - bounds.origin.y);
