@@ -198,6 +198,42 @@ TEST(PhotoBookCover, TheCoverShowsItsSpineAndLabelWhileEmpty)
     EXPECT_GT(grey, 200);
 }
 
+// An empty spread of the book's pages shows its page numbers at the pages'
+// centres.
+TEST(PhotoBookCover, AnEmptySpreadShowsItsPageNumbers)
+{
+    const auto book = photobooktests::newPhotoBook(0, 0, 24);
+    ASSERT_NE(book, nullptr);
+    const auto view = printedPhotoBook(*book);
+    ASSERT_NE(view, nullptr);
+    // Sheet 2 holds the first layout page: page 1, a right page.
+    const auto spread = firstSpreadOfSheet(*view, 1);
+    ASSERT_NE(spread, nullptr);
+    const platform::Rect bounds = spread->pathBounds();
+    const int margin = 20;
+    auto context = platform::CairoContext::forBitmap(
+        int(bounds.size.width) + 2 * margin, int(bounds.size.height) + 2 * margin, 1.0, true);
+    {
+        platform::GraphicsContextScope scope(*context);
+        context->translateCTM(margin - bounds.origin.x, margin - bounds.origin.y);
+        EXPECT_TRUE(QBKDocumentDomain::sharedDomain()->drawHelplinesForPageContainerView(
+            spread.get(), bounds, 0, 0));
+    }
+    const QImage image = context->image();
+    image.save(testsupport::screenshotPath(QStringLiteral("photo-book-page-number.png")));
+    auto inkNear = [&](int cx, int cy, int radius) {
+        int inked = 0;
+        for (int y = std::max(0, cy - radius); y < std::min(image.height(), cy + radius); ++y)
+            for (int x = std::max(0, cx - radius); x < std::min(image.width(), cx + radius); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    ++inked;
+        return inked;
+    };
+    const int cx = image.width() / 2, cy = image.height() / 2;
+    EXPECT_GT(inkNear(cx, cy, 40), 100);
+    EXPECT_EQ(inkNear(margin + 40, margin + 40, 30), 0);
+}
+
 // Printed, the cover sheet carries the cover's bleeds (wider at the sides
 // for some hard covers); the book's pages carry their own.
 TEST(PhotoBookCover, CoverSheetsPrintWithTheCoversMarksAndBleeds)
