@@ -5,13 +5,17 @@
 
 #include "AppKit/Controls/VRNNumberField.h"
 
+#include "Foundation/Bundle.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/ImageView.h"
 #include "Interface/Menu.h"
 #include "Interface/MenuItem.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/Stepper.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
+
+#include <QIcon>
 
 #include <algorithm>
 #include <vector>
@@ -136,6 +140,33 @@ void QBKNewDocumentViewController::loadView()
     addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentGutter")),
                      creationFrame(200, 254, 80, 22));
     m_columnDistance = addLengthField(creationFrame(284, 252, 80, 24));
+    m_coverImage = create<ImageView>(creationFrame(376, 180, 80, 96));
+    v.addSubview(m_coverImage);
+}
+
+QString QBKNewDocumentViewController::pictureNameForProductType(qint64 type)
+{
+    switch (type) {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        return QStringLiteral("QBKProductPicture%1").arg(type);
+    case 7:
+    case 12:
+        return QStringLiteral("QBKProductPicturePDFBook");
+    case 2:
+    case 5:
+    case QBKNotFound:
+        return {};
+    default:
+        return QStringLiteral("QBKProductPicture0");
+    }
 }
 
 qint64 QBKNewDocumentViewController::selectedTag(const PopUpButton &popUp) const
@@ -234,6 +265,12 @@ void QBKNewDocumentViewController::columnsStepperChanged(Object *)
 
 void QBKNewDocumentViewController::updateUI()
 {
+    const QString picture = pictureNameForProductType(selectedTag(*m_productTypePopUp));
+    const BundlePtr bundle = QBKPlugInBundle();
+    const QString path = bundle && !picture.isEmpty()
+                             ? bundle->pathForResource(picture, QStringLiteral("svg"))
+                             : QString();
+    m_coverImage->setImage(path.isEmpty() ? QImage() : QIcon(path).pixmap(QSize(96, 96)).toImage());
     m_formatSize->setStringValue(QBKPageSizeAsStringForProductAndFormat(
         selectedTag(*m_productTypePopUp), selectedTag(*m_productFormatPopUp)));
 }

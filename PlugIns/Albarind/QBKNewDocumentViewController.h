@@ -9,6 +9,7 @@
 class VRNNumberField;
 
 namespace platform {
+class ImageView;
 class PopUpButton;
 class Stepper;
 class TextField;
@@ -63,12 +64,19 @@ public:
     std::shared_ptr<platform::TextField> columns() const { return m_columns; }
     std::shared_ptr<platform::Stepper> columnsStepper() const { return m_columnsStepper; }
     std::shared_ptr<VRNNumberField> columnDistance() const { return m_columnDistance; }
+    std::shared_ptr<platform::ImageView> coverImageView() const { return m_coverImage; }
+
+    // The resource name of a product's picture: products 7 and 12 share one,
+    // products 2 and 5 and no product have none, an unknown product shows
+    // product 0's.
+    static QString pictureNameForProductType(qint64 type);
 
 protected:
     void loadView() override;
 
 private:
-    // The page size text of the selected product and format.
+    // The picture of the selected product and the page size text of the
+    // selected product and format.
     void updateUI();
     qint64 selectedTag(const platform::PopUpButton &popUp) const;
     std::shared_ptr<VRNNumberField> addLengthField(const platform::Rect &frame);
@@ -85,4 +93,5 @@ private:
     std::shared_ptr<platform::TextField> m_columns;
     std::shared_ptr<platform::Stepper> m_columnsStepper;
     std::shared_ptr<VRNNumberField> m_columnDistance;
+    std::shared_ptr<platform::ImageView> m_coverImage;
 };

@@ -15,7 +15,9 @@
 
 #include "AppKit/Controls/VRNNumberField.h"
 
+#include "Foundation/Bundle.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/ImageView.h"
 #include "Interface/MenuItem.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/Stepper.h"
@@ -78,6 +80,25 @@ TEST(NewPhotoBookView, FreshDefaultsShowAHardcoverBookOf24Pages)
         EXPECT_EQ(field->doubleValue(), 0);
     EXPECT_EQ(view->columns()->integerValue(), 1);
     EXPECT_EQ(view->columnDistance()->doubleValue(), 15);
+    EXPECT_FALSE(view->coverImageView()->image().isNull());
+}
+
+TEST(NewPhotoBookView, EachProductShowsItsPicture)
+{
+    using View = QBKNewDocumentViewController;
+    EXPECT_EQ(View::pictureNameForProductType(7), View::pictureNameForProductType(12));
+    EXPECT_NE(View::pictureNameForProductType(0), View::pictureNameForProductType(1));
+    for (qint64 none : {qint64(2), qint64(5), QBKNotFound})
+        EXPECT_EQ(View::pictureNameForProductType(none), QString());
+    EXPECT_EQ(View::pictureNameForProductType(13), View::pictureNameForProductType(0));
+    // Every picture named is in the bundle.
+    ASSERT_TRUE(photobooktests::useAlbarind());
+    for (qint64 type = 0; type <= 12; ++type) {
+        const QString name = View::pictureNameForProductType(type);
+        if (!name.isEmpty()) {
+            EXPECT_FALSE(QBKPlugInBundle()->pathForResource(name, "svg").isEmpty()) << type;
+        }
+    }
 }
 
 TEST(NewPhotoBookView, ChoosingAProductOrFormatOffersItsFormatsAndPages)
