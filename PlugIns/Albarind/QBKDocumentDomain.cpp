@@ -1,6 +1,7 @@
 #include "QBKDocumentDomain.h"
 
 #include "QBKCatalogue.h"
+#include "QBKDocumentParameterDialog.h"
 #include "QBKNewDocumentViewController.h"
 #include "QBKPrintImposingController.h"
 
@@ -370,6 +371,19 @@ void QBKDocumentDomain::docDomainPrepareCreationParameterViewController()
 {
     if (m_creationParameters)
         m_creationParameters->prepareWithDefaults();
+}
+
+bool QBKDocumentDomain::allowEditingDocumentParametersOfDocument(VRNDocument &document)
+{
+    qint64 type = QBKNotFound, format = QBKNotFound;
+    const auto model = document.model();
+    return model && QBKGetProductAndFormatTypeFromDocument(*model, &type, &format);
+}
+
+bool QBKDocumentDomain::editParametersOfDocument(VRNDocument &document, platform::Object *)
+{
+    return QBKDocumentParameterDialog::showForDocument(
+        std::static_pointer_cast<VRNDocument>(document.self()));
 }
 
 bool QBKDocumentDomain::allowAddingPagesToDocument(VRNDocument &document)

@@ -44,9 +44,10 @@ inline constexpr qint64 QBKProductCannotBeCreatedError = 1;
 // QBKDefaultNode dictionary, shown and written by its creation view), keeps
 // page counts within the product's range and steps, draws the spine guide
 // and the labels of empty spreads, and gives cover sheets the cover's print
-// marks and bleeds. Dialogs for the document's parameters, pages and master
-// pages, the domain inspector and the PDF import are not offered yet: their
-// operations answer "not offered" (the interface protocol's defaults).
+// marks and bleeds. It edits the document's parameters in a dialog of its
+// own (QBKDocumentParameterDialog). Dialogs for pages and master pages, the
+// domain inspector and the PDF import are not offered yet: their operations
+// answer "not offered" (the interface protocol's defaults).
 //
 // One shared instance for the process (sharedDomain), registered with the
 // domain server by the plug-in at launch. Main thread.
@@ -128,6 +129,9 @@ public:
     QString identifierOfPreferredEditorViewControllerForDocument(VRNDocument &document) override;
     platform::ViewControllerPtr docDomainCreationParameterViewController() override;
     void docDomainPrepareCreationParameterViewController() override;
+    // The photo-book parameter dialog, for a document with a product.
+    bool allowEditingDocumentParametersOfDocument(VRNDocument &document) override;
+    bool editParametersOfDocument(VRNDocument &document, platform::Object *sender) override;
     // Pages are added and removed only within the product's range, and
     // removed in its steps.
     bool allowAddingPagesToDocument(VRNDocument &document) override;

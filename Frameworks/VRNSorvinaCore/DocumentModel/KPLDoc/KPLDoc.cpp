@@ -64,6 +64,9 @@ void setUpKPLDocClass(platform::Class &c)
     c.addKeyPathsAffecting(QStringLiteral("documentDomainIdentifier"),
                            {QStringLiteral("attributes")});
     c.addProperty(QStringLiteral("hasCover"), &KPLDoc::hasCover);
+    // Set by commands that give a document a cover or take it away.
+    c.addProperty(QStringLiteral("coverPageManager"), &KPLDoc::coverPageManager,
+                  &KPLDoc::setCoverPageManager);
     c.addProperty(QStringLiteral("documentTag"), &KPLDoc::documentTag);
     c.addProperty(QStringLiteral("layerManager"), &KPLDoc::layerManager);
     c.addProperty(QStringLiteral("styleManagerRegistry"), &KPLDoc::styleManagerRegistry);

@@ -38,20 +38,6 @@ QList<platform::ObjectPtr> firstPagesOf(const VRNDocument &document, qsizetype c
     return pages;
 }
 
-// Commands go to the document as the application aims them.
-struct PhotoBookCommandTarget
-{
-    explicit PhotoBookCommandTarget(const std::shared_ptr<VRNDocument> &document)
-    {
-        VRNAppKit::CommandEntryHooks hooks;
-        hooks.currentDocument = [weak = std::weak_ptr<VRNDocument>(document)] {
-            return platform::ObjectPtr(weak.lock());
-        };
-        VRNAppKit::setCommandEntryHooks(hooks);
-    }
-    ~PhotoBookCommandTarget() { VRNAppKit::setCommandEntryHooks({}); }
-};
-
 } // namespace
 
 TEST(PhotoBookDomain, TheDomainIsRegisteredByThePlugIn)
@@ -192,7 +178,7 @@ TEST(PhotoBookDomain, RemovingPagesAsksFirstAndIsOneUndoStep)
 {
     const auto book = photobooktests::newPhotoBook(0, 0, 28);
     ASSERT_NE(book, nullptr);
-    const PhotoBookCommandTarget target(book);
+    const photobooktests::PhotoBookCommandTarget target(book);
     int asked = 0;
     int answer = platform::FirstButtonReturn + 1; // "No"
     const auto previous = platform::Alert::setModalHandler([&](const platform::Alert &alert) {

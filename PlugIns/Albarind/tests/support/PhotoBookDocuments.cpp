@@ -5,6 +5,8 @@
 
 #include "AppKitDocumentController.h"
 
+#include "Commands/ApplicationCommands.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInProtocol.h"
 
@@ -50,6 +52,20 @@ std::shared_ptr<VRNDocument> newPhotoBook(qint64 type, qint64 format, qint64 pag
     if (error)
         *error = failure;
     return document;
+}
+
+PhotoBookCommandTarget::PhotoBookCommandTarget(const std::shared_ptr<VRNDocument> &document)
+{
+    VRNAppKit::CommandEntryHooks hooks;
+    hooks.currentDocument = [weak = std::weak_ptr<VRNDocument>(document)] {
+        return platform::ObjectPtr(weak.lock());
+    };
+    VRNAppKit::setCommandEntryHooks(hooks);
+}
+
+PhotoBookCommandTarget::~PhotoBookCommandTarget()
+{
+    VRNAppKit::setCommandEntryHooks({});
 }
 
 } // namespace photobooktests

@@ -22,4 +22,11 @@ void setPhotoBookDefaults(qint64 type, qint64 format, qint64 pageCount);
 std::shared_ptr<VRNDocument> newPhotoBook(qint64 type, qint64 format, qint64 pageCount,
                                           platform::Error *error = nullptr);
 
+// Commands go to the document as the application aims them, while it lives.
+struct PhotoBookCommandTarget
+{
+    explicit PhotoBookCommandTarget(const std::shared_ptr<VRNDocument> &document);
+    ~PhotoBookCommandTarget();
+};
+
 } // namespace photobooktests
