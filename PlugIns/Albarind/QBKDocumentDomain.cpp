@@ -1,5 +1,6 @@
 #include "QBKDocumentDomain.h"
 
+#include "QBKAddPagesDialog.h"
 #include "QBKCatalogue.h"
 #include "QBKDocumentParameterDialog.h"
 #include "QBKNewDocumentViewController.h"
@@ -384,6 +385,15 @@ bool QBKDocumentDomain::editParametersOfDocument(VRNDocument &document, platform
 {
     return QBKDocumentParameterDialog::showForDocument(
         std::static_pointer_cast<VRNDocument>(document.self()));
+}
+
+bool QBKDocumentDomain::addPagesToDocument(VRNDocument &document, quint64 pageIndex,
+                                           platform::Object *)
+{
+    if (!allowAddingPagesToDocument(document))
+        return false;
+    return QBKAddPagesDialog::showForDocument(
+        std::static_pointer_cast<VRNDocument>(document.self()), pageIndex);
 }
 
 bool QBKDocumentDomain::allowAddingPagesToDocument(VRNDocument &document)

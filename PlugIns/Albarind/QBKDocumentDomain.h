@@ -45,7 +45,8 @@ inline constexpr qint64 QBKProductCannotBeCreatedError = 1;
 // page counts within the product's range and steps, draws the spine guide
 // and the labels of empty spreads, and gives cover sheets the cover's print
 // marks and bleeds. It edits the document's parameters in a dialog of its
-// own (QBKDocumentParameterDialog). Dialogs for pages and master pages, the
+// own (QBKDocumentParameterDialog) and adds pages in one (QBKAddPagesDialog).
+// Dialogs for editing pages and master pages, the
 // domain inspector and the PDF import are not offered yet: their operations
 // answer "not offered" (the interface protocol's defaults).
 //
@@ -135,6 +136,10 @@ public:
     // Pages are added and removed only within the product's range, and
     // removed in its steps.
     bool allowAddingPagesToDocument(VRNDocument &document) override;
+    // The photo-book add pages dialog: counts the product allows, the page
+    // size of the product.
+    bool addPagesToDocument(VRNDocument &document, quint64 pageIndex,
+                            platform::Object *sender) override;
     bool allowRemovingPages(const QList<platform::ObjectPtr> &pages,
                             VRNDocument &document) override;
     // Asks the user, then deletes the pages as one undoable command.

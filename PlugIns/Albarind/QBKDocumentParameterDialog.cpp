@@ -105,8 +105,8 @@ QBKDocumentParameterDialog::createForDocument(const std::shared_ptr<VRNDocument>
     dialog->m_document = document;
     dialog->m_parameters = parameters;
     dialog->view();
-    const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(
-        document->model()->layoutPageManager());
+    const auto layout =
+        std::dynamic_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
     dialog->fillFields(layout && layout->doublePages());
     return dialog;
 }
@@ -160,8 +160,8 @@ void QBKDocumentParameterDialog::loadView()
         return addQBKParameterLabel(v, QBKLocalizedString(key), frame);
     };
 
-    m_changePhotoBook = button(QStringLiteral("QBKParameterChangePhotoBook"),
-                               qbkParameterFrame(12, 10, 180, 22));
+    m_changePhotoBook =
+        button(QStringLiteral("QBKParameterChangePhotoBook"), qbkParameterFrame(12, 10, 180, 22));
     label(QStringLiteral("QBKNewDocumentProduct"), qbkParameterFrame(200, 12, 90, 22));
     m_bookType = popUp(qbkParameterFrame(292, 8, 220, 26), QStringLiteral("bookTypeChanged:"));
     label(QStringLiteral("QBKNewDocumentFormat"), qbkParameterFrame(200, 42, 90, 22));
@@ -174,8 +174,8 @@ void QBKDocumentParameterDialog::loadView()
     m_bookName = create<TextField>(qbkParameterFrame(292, 130, 220, 24));
     v.addSubview(m_bookName);
 
-    m_changeBorders = button(QStringLiteral("QBKParameterChangeBorders"),
-                             qbkParameterFrame(12, 172, 180, 22));
+    m_changeBorders =
+        button(QStringLiteral("QBKParameterChangeBorders"), qbkParameterFrame(12, 172, 180, 22));
     label(QStringLiteral("QBKNewDocumentTop"), qbkParameterFrame(200, 174, 70, 22));
     m_top = length(qbkParameterFrame(272, 170, 80, 24));
     label(QStringLiteral("QBKNewDocumentBottom"), qbkParameterFrame(200, 204, 70, 22));
@@ -185,8 +185,8 @@ void QBKDocumentParameterDialog::loadView()
     m_rightLabel = addQBKParameterLabel(v, {}, qbkParameterFrame(362, 204, 70, 22));
     m_right = length(qbkParameterFrame(432, 200, 80, 24));
 
-    m_changeColumns = button(QStringLiteral("QBKParameterChangeColumns"),
-                             qbkParameterFrame(12, 252, 180, 22));
+    m_changeColumns =
+        button(QStringLiteral("QBKParameterChangeColumns"), qbkParameterFrame(12, 252, 180, 22));
     label(QStringLiteral("QBKNewDocumentColumns"), qbkParameterFrame(200, 254, 70, 22));
     m_columns = create<VRNNumberField>(qbkParameterFrame(272, 250, 56, 24));
     m_columns->numberFormatter()->setMaximumFractionDigits(0);
@@ -263,8 +263,8 @@ void QBKDocumentParameterDialog::updateEnabling()
     m_columns->setEnabled(columns);
     m_columnsStepper->setEnabled(columns);
     m_gutter->setEnabled(columns);
-    m_formatSize->setStringValue(QBKPageSizeAsStringForProductAndFormat(
-        qbkSelectedTag(*m_bookType), qbkSelectedTag(*m_format)));
+    m_formatSize->setStringValue(QBKPageSizeAsStringForProductAndFormat(qbkSelectedTag(*m_bookType),
+                                                                        qbkSelectedTag(*m_format)));
 }
 
 void QBKDocumentParameterDialog::changeFlagsChanged(Object *)

@@ -112,18 +112,16 @@ bool QBKDocumentParameters::apply(VRNDocument &document, bool *productChanged, E
     const auto masters = model ? qbkParameterManager(model->masterPageManager()) : nullptr;
     qint64 currentType = -1, currentFormat = -1;
     if (!layout || !QBKGetProductAndFormatTypeFromDocument(*model, &currentType, &currentFormat)) {
-        setError(error, Error::withDescription(QBKDocumentDomainErrorDomain,
-                                               QBKProductCannotBeCreatedError,
-                                               QBKLocalizedString(QStringLiteral(
-                                                   "QBKNoProductError"))));
+        setError(error, Error::withDescription(
+                            QBKDocumentDomainErrorDomain, QBKProductCannotBeCreatedError,
+                            QBKLocalizedString(QStringLiteral("QBKNoProductError"))));
         return false;
     }
-    if (changePhotoBook && (QBKPageSizeForProductAndFormat(type, format).width <= 0 ||
-                            pageCount < 1)) {
-        setError(error,
-                 Error::withDescription(QBKDocumentDomainErrorDomain,
-                                        QBKProductCannotBeCreatedError,
-                                        QBKLocalizedString(QStringLiteral("QBKNoProductError"))));
+    if (changePhotoBook &&
+        (QBKPageSizeForProductAndFormat(type, format).width <= 0 || pageCount < 1)) {
+        setError(error, Error::withDescription(
+                            QBKDocumentDomainErrorDomain, QBKProductCannotBeCreatedError,
+                            QBKLocalizedString(QStringLiteral("QBKNoProductError"))));
         return false;
     }
     const QList<KPLPageRepresentationPtr> layoutPages = qbkSortedPages(layout);
@@ -186,9 +184,9 @@ bool QBKDocumentParameters::apply(VRNDocument &document, bool *productChanged, E
                 } else if (had < wanted) {
                     done = qbkRunParameterCommand<VRNNewPageCmd>(
                         target, &failure, [&](VRNNewPageCmd &command, Error *e) {
-                            if (!command.prepareWithPageLayoutManager(
-                                    cover, quint64(wanted - had), qint64(coverPages.size()),
-                                    coverFormat, nullptr, e))
+                            if (!command.prepareWithPageLayoutManager(cover, quint64(wanted - had),
+                                                                      qint64(coverPages.size()),
+                                                                      coverFormat, nullptr, e))
                                 return false;
                             command.setReformatPages(true);
                             return true;
@@ -215,8 +213,8 @@ bool QBKDocumentParameters::apply(VRNDocument &document, bool *productChanged, E
                 continue;
             done = qbkRunParameterCommand<VRNSetPageFormatCmd>(
                 target, &failure, [&](VRNSetPageFormatCmd &command, Error *e) {
-                    return command.prepareWithPageLayoutManager(
-                        managerPages.first, managerPages.second, pageFormat, e);
+                    return command.prepareWithPageLayoutManager(managerPages.first,
+                                                                managerPages.second, pageFormat, e);
                 });
         }
         const auto cover = qbkParameterManager(model->coverPageManager());
@@ -225,8 +223,8 @@ bool QBKDocumentParameters::apply(VRNDocument &document, bool *productChanged, E
             if (!coverPages.isEmpty())
                 done = qbkRunParameterCommand<VRNSetPageFormatCmd>(
                     target, &failure, [&](VRNSetPageFormatCmd &command, Error *e) {
-                        return command.prepareWithPageLayoutManager(cover, coverPages,
-                                                                    coverFormat, e);
+                        return command.prepareWithPageLayoutManager(cover, coverPages, coverFormat,
+                                                                    e);
                     });
         }
         if (done)
@@ -249,7 +247,8 @@ bool QBKDocumentParameters::apply(VRNDocument &document, bool *productChanged, E
                     return command.prepareWithPageLayoutManager(layout, dropped, e);
                 });
         } else if (done && pageCount > count) {
-            const QList<KPLPageContainerPtr> masterSpreads = VRNKPLAddPages::masterSpreads(document);
+            const QList<KPLPageContainerPtr> masterSpreads =
+                VRNKPLAddPages::masterSpreads(document);
             const KPLPageContainerPtr master =
                 masterSpreads.isEmpty() ? nullptr : masterSpreads.first();
             done = qbkRunParameterCommand<VRNNewPageCmd>(
@@ -284,28 +283,27 @@ bool QBKDocumentParameters::apply(VRNDocument &document, bool *productChanged, E
     };
     QList<QBKPageValue> pageValues;
     if (changeBorders) {
-        pageValues.append({QStringLiteral("leftBorderInset"), borderLeft,
-                           [&](const KPLPageRepresentation &page) {
-                               return qbkParameterDiffers(page.leftBorderInset(), borderLeft);
-                           }});
+        pageValues.append(
+            {QStringLiteral("leftBorderInset"), borderLeft, [&](const KPLPageRepresentation &page) {
+                 return qbkParameterDiffers(page.leftBorderInset(), borderLeft);
+             }});
         pageValues.append({QStringLiteral("rightBorderInset"), borderRight,
                            [&](const KPLPageRepresentation &page) {
                                return qbkParameterDiffers(page.rightBorderInset(), borderRight);
                            }});
-        pageValues.append({QStringLiteral("topBorderInset"), borderTop,
-                           [&](const KPLPageRepresentation &page) {
-                               return qbkParameterDiffers(page.topBorderInset(), borderTop);
-                           }});
+        pageValues.append(
+            {QStringLiteral("topBorderInset"), borderTop, [&](const KPLPageRepresentation &page) {
+                 return qbkParameterDiffers(page.topBorderInset(), borderTop);
+             }});
         pageValues.append({QStringLiteral("bottomBorderInset"), borderBottom,
                            [&](const KPLPageRepresentation &page) {
                                return qbkParameterDiffers(page.bottomBorderInset(), borderBottom);
                            }});
     }
     if (changeColumns) {
-        pageValues.append({QStringLiteral("columnCount"), qulonglong(columns),
-                           [&](const KPLPageRepresentation &page) {
-                               return page.columnCount() != columns;
-                           }});
+        pageValues.append(
+            {QStringLiteral("columnCount"), qulonglong(columns),
+             [&](const KPLPageRepresentation &page) { return page.columnCount() != columns; }});
         pageValues.append({QStringLiteral("columnBarWidth"), columnDistance,
                            [&](const KPLPageRepresentation &page) {
                                return qbkParameterDiffers(page.columnBarWidth(), columnDistance);

@@ -96,8 +96,8 @@ TEST(PhotoBookParameters, AProductChangeIsOneUndoStepWithItsPrintSettings)
     EXPECT_EQ(format, 0);
     EXPECT_TRUE(model->hasCover());
     ASSERT_EQ(parameterTestSortedPages(*book).size(), 24);
-    EXPECT_NEAR(parameterTestPageSize(parameterTestSortedPages(*book).first()).width,
-                oldSize.width, 1e-3);
+    EXPECT_NEAR(parameterTestPageSize(parameterTestSortedPages(*book).first()).width, oldSize.width,
+                1e-3);
     const platform::PrintInfo restored = model->printInfo();
     for (double value : {printMarksOffset(restored), printBleedTopOffset(restored),
                          printBleedLeftOffset(restored), printBleedRightOffset(restored)})
