@@ -1,5 +1,6 @@
 #include "QBKDocumentDomain.h"
 
+#include "QBKAddMasterPageDialog.h"
 #include "QBKAddPagesDialog.h"
 #include "QBKCatalogue.h"
 #include "QBKDocumentParameterDialog.h"
@@ -394,6 +395,12 @@ bool QBKDocumentDomain::addPagesToDocument(VRNDocument &document, quint64 pageIn
         return false;
     return QBKAddPagesDialog::showForDocument(
         std::static_pointer_cast<VRNDocument>(document.self()), pageIndex);
+}
+
+bool QBKDocumentDomain::addNewMasterPageToDocument(VRNDocument &document, platform::Object *)
+{
+    return QBKAddMasterPageDialog::showForDocument(
+        std::static_pointer_cast<VRNDocument>(document.self()));
 }
 
 bool QBKDocumentDomain::allowAddingPagesToDocument(VRNDocument &document)

@@ -140,6 +140,9 @@ public:
     // size of the product.
     bool addPagesToDocument(VRNDocument &document, quint64 pageIndex,
                             platform::Object *sender) override;
+    // The photo-book add master spread dialog: the product's page size and
+    // page count per spread.
+    bool addNewMasterPageToDocument(VRNDocument &document, platform::Object *sender) override;
     bool allowRemovingPages(const QList<platform::ObjectPtr> &pages,
                             VRNDocument &document) override;
     // Asks the user, then deletes the pages as one undoable command.
