@@ -164,11 +164,14 @@ void QBKAddPagesDialog::loadView()
     m_takeOver->setAction(QStringLiteral("takeOverLayoutChanged:"));
     v.addSubview(m_takeOver);
     label(QStringLiteral("QBKAddPageDialogFrom"), qbkAddPagesFrame(236, 84, 50, 22));
-    m_from = number(qbkAddPagesFrame(286, 80, 60, 24), false, QStringLiteral("fromOrToPageChanged:"));
-    m_fromStepper = stepper(qbkAddPagesFrame(348, 80, 20, 24), QStringLiteral("fromOrToPageChanged:"));
+    m_from =
+        number(qbkAddPagesFrame(286, 80, 60, 24), false, QStringLiteral("fromOrToPageChanged:"));
+    m_fromStepper =
+        stepper(qbkAddPagesFrame(348, 80, 20, 24), QStringLiteral("fromOrToPageChanged:"));
     label(QStringLiteral("QBKAddPageDialogTo"), qbkAddPagesFrame(376, 84, 30, 22));
     m_to = number(qbkAddPagesFrame(408, 80, 60, 24), false, QStringLiteral("fromOrToPageChanged:"));
-    m_toStepper = stepper(qbkAddPagesFrame(470, 80, 20, 24), QStringLiteral("fromOrToPageChanged:"));
+    m_toStepper =
+        stepper(qbkAddPagesFrame(470, 80, 20, 24), QStringLiteral("fromOrToPageChanged:"));
 
     label(QStringLiteral("QBKNewDocumentTop"), qbkAddPagesFrame(12, 124, 70, 22));
     m_top = number(qbkAddPagesFrame(84, 120, 80, 24), true, {});
@@ -181,7 +184,8 @@ void QBKAddPagesDialog::loadView()
     label(QStringLiteral("QBKNewDocumentColumns"), qbkAddPagesFrame(12, 198, 70, 22));
     m_columns = number(qbkAddPagesFrame(84, 194, 56, 24), false, QStringLiteral("columnsChanged:"));
     m_columns->setMaximum(99);
-    m_columnsStepper = stepper(qbkAddPagesFrame(142, 194, 20, 24), QStringLiteral("columnsChanged:"));
+    m_columnsStepper =
+        stepper(qbkAddPagesFrame(142, 194, 20, 24), QStringLiteral("columnsChanged:"));
     m_columnsStepper->setMaxValue(99);
     label(QStringLiteral("QBKNewDocumentGutter"), qbkAddPagesFrame(180, 198, 70, 22));
     m_gutter = number(qbkAddPagesFrame(252, 194, 80, 24), true, {});
@@ -194,9 +198,8 @@ void QBKAddPagesDialog::fillFields(VRNDocument &document, quint64 pageIndex)
     qint64 type = QBKNotFound, format = QBKNotFound;
     QBKGetProductAndFormatTypeFromDocument(*model, &type, &format);
     const qint64 pages = qint64(layout->countOfPageRepresentations());
-    const auto counts =
-        QBKMenuWithAvailablePageNumbersForProductAndFormatTypeAndNumberOfUsedPages(type, format,
-                                                                                   pages);
+    const auto counts = QBKMenuWithAvailablePageNumbersForProductAndFormatTypeAndNumberOfUsedPages(
+        type, format, pages);
     m_count->removeAllItems();
     for (const MenuItemPtr &item : std::vector<MenuItemPtr>(counts->itemArray())) {
         counts->removeItem(item);
@@ -229,10 +232,10 @@ void QBKAddPagesDialog::fillFields(VRNDocument &document, quint64 pageIndex)
     m_columnsStepper->setIntegerValue(columns);
     m_gutter->setDoubleValue(model->attribute(KPLDocColumnsDistanceAttributeName).toDouble());
     const bool facing = layout->doublePages();
-    m_leftLabel->setStringValue(QBKLocalizedString(
-        facing ? QStringLiteral("QBKNewDocumentInner") : QStringLiteral("QBKParameterLeft")));
-    m_rightLabel->setStringValue(QBKLocalizedString(
-        facing ? QStringLiteral("QBKNewDocumentOuter") : QStringLiteral("QBKParameterRight")));
+    m_leftLabel->setStringValue(QBKLocalizedString(facing ? QStringLiteral("QBKNewDocumentInner")
+                                                          : QStringLiteral("QBKParameterLeft")));
+    m_rightLabel->setStringValue(QBKLocalizedString(facing ? QStringLiteral("QBKNewDocumentOuter")
+                                                           : QStringLiteral("QBKParameterRight")));
     m_master->removeAllItems();
     const QStringList names = VRNKPLAddPages::masterSpreadNames(document);
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -331,10 +334,9 @@ bool QBKAddPagesDialog::addPages(VRNDocument &document, const QBKAddPagesValues 
     qint64 type = QBKNotFound, format = QBKNotFound;
     if (!layout || !QBKGetProductAndFormatTypeFromDocument(*model, &type, &format)) {
         beep();
-        setError(error,
-                 Error::withDescription(QBKDocumentDomainErrorDomain,
-                                        QBKProductCannotBeCreatedError,
-                                        QBKLocalizedString(QStringLiteral("QBKNoProductError"))));
+        setError(error, Error::withDescription(
+                            QBKDocumentDomainErrorDomain, QBKProductCannotBeCreatedError,
+                            QBKLocalizedString(QStringLiteral("QBKNoProductError"))));
         return false;
     }
     // The values become the defaults for new pages, then the pages take them.
@@ -346,8 +348,8 @@ bool QBKAddPagesDialog::addPages(VRNDocument &document, const QBKAddPagesValues 
         document, KPLDocBottomBorderAttributeName, float(values.borderBottom));
     QBKDocumentDomain::setModelAttributeMarkingDocumentChanged(
         document, KPLDocRightBorderAttributeName, float(values.borderRight));
-    QBKDocumentDomain::setModelAttributeMarkingDocumentChanged(
-        document, KPLDocColumnsAttributeName, qulonglong(values.columns));
+    QBKDocumentDomain::setModelAttributeMarkingDocumentChanged(document, KPLDocColumnsAttributeName,
+                                                               qulonglong(values.columns));
     QBKDocumentDomain::setModelAttributeMarkingDocumentChanged(
         document, KPLDocColumnsDistanceAttributeName, float(values.columnDistance));
 
@@ -370,9 +372,9 @@ bool QBKAddPagesDialog::addPages(VRNDocument &document, const QBKAddPagesValues 
             auto &command = static_cast<VRNNewPageCmd &>(*made);
             command.setTarget(target);
             command.setName(QBKLocalizedString(QStringLiteral("QBKAddPageDialogInsertPages")));
-            if (!command.prepareWithPageLayoutManager(layout, quint64(std::max<qint64>(0, values.count)),
-                                                      std::max<qint64>(0, index), pageFormat,
-                                                      master, e))
+            if (!command.prepareWithPageLayoutManager(
+                    layout, quint64(std::max<qint64>(0, values.count)), std::max<qint64>(0, index),
+                    pageFormat, master, e))
                 return false;
             command.setReformatPages(true);
             command.setTemplateLayoutPageRange(templateRange);
