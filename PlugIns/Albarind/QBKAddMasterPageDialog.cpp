@@ -151,10 +151,10 @@ void QBKAddMasterPageDialog::fillFields()
     m_columns->setIntegerValue(long(m_form.columns));
     m_gutter->setDoubleValue(m_form.columnDistance);
     const bool facing = m_form.doublePages;
-    m_leftLabel->setStringValue(QBKLocalizedString(
-        facing ? QStringLiteral("QBKNewDocumentInner") : QStringLiteral("QBKParameterLeft")));
-    m_rightLabel->setStringValue(QBKLocalizedString(
-        facing ? QStringLiteral("QBKNewDocumentOuter") : QStringLiteral("QBKParameterRight")));
+    m_leftLabel->setStringValue(QBKLocalizedString(facing ? QStringLiteral("QBKNewDocumentInner")
+                                                          : QStringLiteral("QBKParameterLeft")));
+    m_rightLabel->setStringValue(QBKLocalizedString(facing ? QStringLiteral("QBKNewDocumentOuter")
+                                                           : QStringLiteral("QBKParameterRight")));
 }
 
 VRNKPLNewMasterPage QBKAddMasterPageDialog::values() const

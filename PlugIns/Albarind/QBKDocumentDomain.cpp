@@ -4,6 +4,7 @@
 #include "QBKAddPagesDialog.h"
 #include "QBKCatalogue.h"
 #include "QBKDocumentParameterDialog.h"
+#include "QBKEditPagesDialog.h"
 #include "QBKNewDocumentViewController.h"
 #include "QBKPrintImposingController.h"
 
@@ -401,6 +402,22 @@ bool QBKDocumentDomain::addNewMasterPageToDocument(VRNDocument &document, platfo
 {
     return QBKAddMasterPageDialog::showForDocument(
         std::static_pointer_cast<VRNDocument>(document.self()));
+}
+
+bool QBKDocumentDomain::editPages(const QList<platform::ObjectPtr> &pages, VRNDocument &document,
+                                  platform::Object *)
+{
+    QList<KPLPageRepresentationPtr> edited;
+    for (const platform::ObjectPtr &page : pages)
+        if (auto representation = std::dynamic_pointer_cast<KPLPageRepresentation>(page))
+            edited.append(representation);
+    if (edited.isEmpty())
+        return false;
+    platform::Error error;
+    if (!QBKEditPagesDialog::editPages(std::static_pointer_cast<VRNDocument>(document.self()),
+                                       edited, &error))
+        document.presentError(error);
+    return true;
 }
 
 bool QBKDocumentDomain::allowAddingPagesToDocument(VRNDocument &document)

@@ -143,6 +143,10 @@ public:
     // The photo-book add master spread dialog: the product's page size and
     // page count per spread.
     bool addNewMasterPageToDocument(VRNDocument &document, platform::Object *sender) override;
+    // The photo-book edit pages dialog: borders, columns and master spread;
+    // the page size follows the product.
+    bool editPages(const QList<platform::ObjectPtr> &pages, VRNDocument &document,
+                   platform::Object *sender) override;
     bool allowRemovingPages(const QList<platform::ObjectPtr> &pages,
                             VRNDocument &document) override;
     // Asks the user, then deletes the pages as one undoable command.
