@@ -4,9 +4,12 @@
 #include "QBKAddPagesDialog.h"
 #include "QBKCatalogue.h"
 #include "QBKDocumentParameterDialog.h"
+#include "QBKEditMasterPageDialog.h"
+
 #include "QBKEditPagesDialog.h"
 #include "QBKNewDocumentViewController.h"
 #include "QBKPrintImposingController.h"
+#include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
 
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "VRNSorvinaAppKit.h"
@@ -416,6 +419,23 @@ bool QBKDocumentDomain::editPages(const QList<platform::ObjectPtr> &pages, VRNDo
     platform::Error error;
     if (!QBKEditPagesDialog::editPages(std::static_pointer_cast<VRNDocument>(document.self()),
                                        edited, &error))
+        document.presentError(error);
+    return true;
+}
+
+bool QBKDocumentDomain::editMasterPageContainerViewModels(
+    const QList<platform::ObjectPtr> &spreadViewModels, VRNDocument &document, platform::Object *)
+{
+    const auto model = document.model();
+    const auto masters =
+        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->masterPageManager())
+              : nullptr;
+    if (!masters || spreadViewModels.isEmpty())
+        return false;
+    platform::Error error;
+    if (!QBKEditMasterPageDialog::editMasterPageContainerViewModels(
+            spreadViewModels,
+            VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(masters), &error))
         document.presentError(error);
     return true;
 }

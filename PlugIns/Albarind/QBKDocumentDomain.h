@@ -147,6 +147,10 @@ public:
     // the page size follows the product.
     bool editPages(const QList<platform::ObjectPtr> &pages, VRNDocument &document,
                    platform::Object *sender) override;
+    // The photo-book edit master spread dialog, for one spread at a time.
+    bool editMasterPageContainerViewModels(const QList<platform::ObjectPtr> &spreadViewModels,
+                                           VRNDocument &document,
+                                           platform::Object *sender) override;
     bool allowRemovingPages(const QList<platform::ObjectPtr> &pages,
                             VRNDocument &document) override;
     // Asks the user, then deletes the pages as one undoable command.

@@ -47,7 +47,7 @@ std::shared_ptr<TextField> qbkEditPagesLabel(View &view, const QString &title, c
 
 std::shared_ptr<QBKEditPagesDialog>
 QBKEditPagesDialog::createForPages(const std::shared_ptr<VRNDocument> &document,
-                                     const QList<KPLPageRepresentationPtr> &pages)
+                                   const QList<KPLPageRepresentationPtr> &pages)
 {
     auto dialog = create<QBKEditPagesDialog>();
     if (!document || !dialog->m_form.begin(*document, pages))
@@ -57,17 +57,18 @@ QBKEditPagesDialog::createForPages(const std::shared_ptr<VRNDocument> &document,
     dialog->view();
     const auto model = document->model();
     const bool facing = model && model->attribute(KPLDoublePageAttributeName).toBool();
-    dialog->m_leftLabel->setStringValue(QBKLocalizedString(
-        facing ? QStringLiteral("QBKEditPagesDialogInner") : QStringLiteral("QBKEditPagesDialogLeft")));
+    dialog->m_leftLabel->setStringValue(
+        QBKLocalizedString(facing ? QStringLiteral("QBKEditPagesDialogInner")
+                                  : QStringLiteral("QBKEditPagesDialogLeft")));
     dialog->m_rightLabel->setStringValue(
         QBKLocalizedString(facing ? QStringLiteral("QBKEditPagesDialogOuter")
-                            : QStringLiteral("QBKEditPagesDialogRight")));
+                                  : QStringLiteral("QBKEditPagesDialogRight")));
     dialog->fillFields();
     return dialog;
 }
 
 bool QBKEditPagesDialog::editPages(const std::shared_ptr<VRNDocument> &document,
-                                     const QList<KPLPageRepresentationPtr> &pages, Error *error)
+                                   const QList<KPLPageRepresentationPtr> &pages, Error *error)
 {
     const auto form = createForPages(document, pages);
     if (!form)
@@ -109,10 +110,10 @@ void QBKEditPagesDialog::loadView()
     };
     const QString borderChanged = QStringLiteral("borderFieldChanged:");
     qbkEditPagesLabel(v, QBKLocalizedString(QStringLiteral("QBKEditPagesDialogTop")),
-                     qbkEditPagesFrame(16, 12, 60, 22));
+                      qbkEditPagesFrame(16, 12, 60, 22));
     m_top = number(true, qbkEditPagesFrame(80, 10, 80, 24), borderChanged);
     qbkEditPagesLabel(v, QBKLocalizedString(QStringLiteral("QBKEditPagesDialogBottom")),
-                     qbkEditPagesFrame(16, 42, 60, 22));
+                      qbkEditPagesFrame(16, 42, 60, 22));
     m_bottom = number(true, qbkEditPagesFrame(80, 40, 80, 24), borderChanged);
     m_leftLabel = qbkEditPagesLabel(v, {}, qbkEditPagesFrame(220, 12, 70, 22));
     m_left = number(true, qbkEditPagesFrame(290, 10, 80, 24), borderChanged);
@@ -120,14 +121,14 @@ void QBKEditPagesDialog::loadView()
     m_right = number(true, qbkEditPagesFrame(290, 40, 80, 24), borderChanged);
 
     qbkEditPagesLabel(v, QBKLocalizedString(QStringLiteral("QBKEditPagesDialogColumns")),
-                     qbkEditPagesFrame(16, 78, 60, 22));
+                      qbkEditPagesFrame(16, 78, 60, 22));
     m_columns = number(false, qbkEditPagesFrame(80, 76, 80, 24), QStringLiteral("columnsChanged:"));
     qbkEditPagesLabel(v, QBKLocalizedString(QStringLiteral("QBKEditPagesDialogGutter")),
-                     qbkEditPagesFrame(220, 78, 70, 22));
+                      qbkEditPagesFrame(220, 78, 70, 22));
     m_gutter = number(true, qbkEditPagesFrame(290, 76, 80, 24), QStringLiteral("columnsChanged:"));
 
     qbkEditPagesLabel(v, QBKLocalizedString(QStringLiteral("QBKEditPagesDialogMaster")),
-                     qbkEditPagesFrame(16, 116, 60, 22));
+                      qbkEditPagesFrame(16, 116, 60, 22));
     m_masterPopUp = create<PopUpButton>(qbkEditPagesFrame(80, 112, 220, 28));
     m_masterPopUp->setTarget(self);
     m_masterPopUp->setAction(QStringLiteral("masterPopUpChanged:"));
@@ -144,7 +145,8 @@ void QBKEditPagesDialog::fillFields()
     m_columns->setIntegerValue(long(std::max<quint64>(1, first->columnCount())));
     m_gutter->setDoubleValue(first->columnBarWidth());
     m_masterPopUp->removeAllItems();
-    m_masterPopUp->addItemWithTitle(QBKLocalizedString(QStringLiteral("QBKEditPagesDialogNoMaster")));
+    m_masterPopUp->addItemWithTitle(
+        QBKLocalizedString(QStringLiteral("QBKEditPagesDialogNoMaster")));
     const auto masters = m_form.masterSpreads();
     for (const auto &master : masters)
         m_masterPopUp->addItemWithTitle(master->name());

@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLDocController/KPLDocController.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 

@@ -43,9 +43,8 @@ void editPagesTestRun(const std::shared_ptr<VRNDocument> &book, bool ok)
     bool shown = false;
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()->widget()));
-        for (const auto &[field, text] :
-             {std::pair{dialog->topField(), QStringLiteral("40")},
-              std::pair{dialog->columnsField(), QStringLiteral("3")}}) {
+        for (const auto &[field, text] : {std::pair{dialog->topField(), QStringLiteral("40")},
+                                          std::pair{dialog->columnsField(), QStringLiteral("3")}}) {
             QWidget *widget = field->controlWidget();
             QTest::mouseDClick(widget, Qt::LeftButton, {}, widget->rect().center());
             ASSERT_TRUE(field->currentEditor());
