@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -608,4 +609,102 @@ TEST(Walk, ADocumentWindowComesBackInItsSavedFrame)
     ASSERT_EQ(set.size(), QSize(760, 520)) << run->report;
     for (const char *each : {"run1", "run2", "run3"})
         EXPECT_EQ(rect(QString::fromLatin1(each)), set) << each << run->report;
+}
+
+// A photo book from start to end: the new-document window's photo-book kind
+// chosen with the mouse; the book is made with its cover (a hard cover of
+// 24 pages by the photo-book defaults), saved, relaunched and reopened, and
+// its PDF holds the cover sheet, with the cover's size and bleed, before
+// the book's pages.
+TEST(Walk, APhotoBookIsMadeSavedReopenedAndExported)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString folder = testsupport::temporaryFolder();
+    const QString document = folder + "/Book.sorvina";
+    const QString pdf = folder + "/Book.pdf";
+    const QString shot = testsupport::screenshotPath("walk-photo-book.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        doc=$2; pdf=$3; shot=$4
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
+        xdotool key --clearmodifiers ctrl+n
+        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        a=$(named "New Document")
+        # Beside the welcome window, which would take the click.
+        xdotool windowmove --sync $a 60 600 >/dev/null 2>&1
+        focus $a || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+        geometry $a
+        # The second kind in the list, below the column title.
+        xdotool mousemove $(( X + 80 )) $(( Y + 102 )) click 1; sleep 1
+        echo "PHOTO-BOOK-CHOSEN"
+        xdotool key --clearmodifiers Return
+        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 5; }
+        document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 5; }
+        sleep 1
+        settled_shot $w "$shot"
+        echo "NEW-PHOTO-BOOK"
+        save_as
+        wait_for 20 named Book >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        echo "SAVED"
+        quit Book || { echo "STILL-RUNNING"; exit 6; }
+
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 7; }
+        welcome_option 2 || { echo "NO-WELCOME-FOCUS-AGAIN"; exit 7; }
+        wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 7; }
+        focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 7; }
+        xdotool type --delay 10 "$doc"
+        xdotool key --clearmodifiers Return
+        wait_for 30 named Book >/dev/null || { echo "NOT-REOPENED"; exit 7; }
+        echo "REOPENED"
+        document_window Book || { echo "NO-FOCUS-REOPENED"; exit 8; }
+        save_as_pdf "$pdf"
+        echo "EXPORTED"
+        quit Book || { echo "STILL-RUNNING-AT-END"; exit 9; }
+        wait $pid
+        echo "EXIT $?"
+    )SH");
+    const auto run = programscript::runOnXServer(script, {document, pdf, shot}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    EXPECT_EQ(run->code, 0) << run->report;
+    for (const char *step :
+         {"PHOTO-BOOK-CHOSEN", "NEW-PHOTO-BOOK", "SAVED", "REOPENED", "EXPORTED", "EXIT 0"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    EXPECT_TRUE(programscript::unexpectedOutput(run->programLog).isEmpty()) << run->report;
+    EXPECT_EQ(
+        testsupport::plistlibEval(document + "/Contents/Resources/content.qdk",
+                                  "'vrn.org/Sorvina/AlbarindDomain' in repr(plist['$objects'])"),
+        QStringLiteral("True"));
+    // The cover sheet, then the 24 pages.
+    QString info;
+    testsupport::runProgram("pdfinfo", {"-box", "-f", "1", "-l", "2", pdf}, &info);
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+25\\b"))) << info.toStdString();
+    const auto box = [&](int page, const QString &name) {
+        const QRegularExpression line(
+            QStringLiteral(
+                "Page\\s+%1\\s+%2:\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)")
+                .arg(page)
+                .arg(name));
+        const auto match = line.match(info);
+        QList<double> values;
+        for (int i = 1; match.hasMatch() && i <= 4; ++i)
+            values << match.captured(i).toDouble();
+        return values;
+    };
+    const QList<double> coverTrim = box(1, "TrimBox"), coverBleed = box(1, "BleedBox");
+    const QList<double> pageTrim = box(2, "TrimBox"), pageBleed = box(2, "BleedBox");
+    ASSERT_EQ(coverTrim.size(), 4) << info.toStdString();
+    ASSERT_EQ(coverBleed.size(), 4) << info.toStdString();
+    ASSERT_EQ(pageTrim.size(), 4) << info.toStdString();
+    ASSERT_EQ(pageBleed.size(), 4) << info.toStdString();
+    EXPECT_NEAR(coverTrim[2] - coverTrim[0], 1176.4, 0.02);
+    EXPECT_NEAR(coverTrim[3] - coverTrim[1], 793.7, 0.02);
+    EXPECT_NEAR(coverTrim[0] - coverBleed[0], 51.0236, 0.02);
+    EXPECT_NEAR(pageTrim[2] - pageTrim[0], 552.76, 0.02);
+    EXPECT_NEAR(pageTrim[0] - pageBleed[0], 8.5039, 0.02);
 }

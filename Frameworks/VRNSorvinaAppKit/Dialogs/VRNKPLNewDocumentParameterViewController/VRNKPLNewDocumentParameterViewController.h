@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+
 #include "Documents/ViewController.h"
 
 #include <QHash>
@@ -30,7 +32,8 @@ class TextField;
 // square size or a size of no standard format.
 //
 // Owned by the built-in domain for its life. Main thread.
-class VRNKPLNewDocumentParameterViewController : public platform::ViewController
+class VRNKPLNewDocumentParameterViewController : public platform::ViewController,
+                                                 public VRNDialogEditing
 {
     PLATFORM_OBJECT(VRNKPLNewDocumentParameterViewController, platform::ViewController)
 
@@ -39,7 +42,7 @@ public:
     void prepareWithDefaults();
     // Ends the editing of the view's fields: false when a field refuses its
     // text (the value is not written).
-    bool commitEditing();
+    bool commitEditing() override;
 
     void pageFormatPopUpChanged(platform::Object *sender);
     void pageFormatDirectionChanged(platform::Object *sender);

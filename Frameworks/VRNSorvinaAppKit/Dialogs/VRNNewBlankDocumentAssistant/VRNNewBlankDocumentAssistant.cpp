@@ -1,6 +1,6 @@
 #include "Dialogs/VRNNewBlankDocumentAssistant/VRNNewBlankDocumentAssistant.h"
 
-#include "Dialogs/VRNKPLNewDocumentParameterViewController/VRNKPLNewDocumentParameterViewController.h"
+#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
 #include "Interface/Panel.h"
 #include "VRNSorvinaAppKit.h"
@@ -240,8 +240,8 @@ void VRNNewBlankDocumentAssistant::createDocument(Object *)
     const auto window = panel();
     if (!window->makeFirstResponder(window))
         return;
-    auto *parameters =
-        dynamic_cast<VRNKPLNewDocumentParameterViewController *>(m_accessoryViewController.get());
+    // Any domain's parameter view may hold an edit to end first.
+    auto *parameters = dynamic_cast<VRNDialogEditing *>(m_accessoryViewController.get());
     if (!m_accessoryViewController || (parameters && !parameters->commitEditing()))
         return;
     window->orderOut(nullptr);

@@ -64,6 +64,9 @@ void setUpKPLDocClass(platform::Class &c)
     c.addKeyPathsAffecting(QStringLiteral("documentDomainIdentifier"),
                            {QStringLiteral("attributes")});
     c.addProperty(QStringLiteral("hasCover"), &KPLDoc::hasCover);
+    // Set by commands that give a document a cover or take it away.
+    c.addProperty(QStringLiteral("coverPageManager"), &KPLDoc::coverPageManager,
+                  &KPLDoc::setCoverPageManager);
     c.addProperty(QStringLiteral("documentTag"), &KPLDoc::documentTag);
     c.addProperty(QStringLiteral("layerManager"), &KPLDoc::layerManager);
     c.addProperty(QStringLiteral("styleManagerRegistry"), &KPLDoc::styleManagerRegistry);
@@ -185,7 +188,15 @@ std::shared_ptr<KPLDoc> KPLDoc::createForDocumentDomain(const QString &domainIde
             return nullptr;
         }
         model->m_initialCoverPageCount = allowed;
-        model->createCoverSequence(allowed, settings.value(KPLDefaultCoverDoublePages).toBool());
+        // The cover has a format of its own (a book's cover spans both
+        // covers and the spine), no borders and a single column.
+        const double coverWidth = settings.value(KPLDefaultCoverPageSizeWidth).toFloat();
+        const double coverHeight = settings.value(KPLDefaultCoverPageSizeHeight).toFloat();
+        const bool coverDoublePages = settings.value(KPLDefaultCoverDoublePages).toBool();
+        model->setCoverPageManager(KPLPageLayoutManager::pageLayoutManagerWithPageCount(
+            allowed, KPLPageFormat::pageFormatWithSize(platform::Size(coverWidth, coverHeight)),
+            coverDoublePages ? quint64(KPLPageLayoutDoublePages) : 0, nullptr, model,
+            KPLPageBorderInsets{0, 0, 0, 0}, 1, 0));
     }
     return model;
 }
@@ -549,16 +560,6 @@ void KPLDoc::createPageSequences(quint64 layoutPageCount)
     if (const auto numbering = numberingStyleManager())
         layout->setPageIndexNumberingStyle(
             platform::cachedPointerCast<KPLNumberingStyle>(numbering->currentStyle()));
-}
-
-void KPLDoc::createCoverSequence(quint64 pageCount, bool doublePages)
-{
-    const BorderInsets b = borderInsets();
-    setCoverPageManager(KPLPageLayoutManager::pageLayoutManagerWithPageCount(
-        pageCount, m_initialPageFormat, doublePages ? quint64(KPLPageLayoutDoublePages) : 0,
-        nullptr, selfObject(), {b.top, b.left, b.bottom, b.right},
-        attribute(KPLDocColumnsAttributeName).toULongLong(),
-        attribute(KPLDocColumnsDistanceAttributeName).toDouble()));
 }
 
 qint64 KPLDoc::takeDocumentTag()

@@ -52,6 +52,20 @@ std::shared_ptr<KPLSheetView> VRNLayoutPageListSheetViewEnumerator::nextObject()
     auto sheet = KPLSheetView::sheetViewWithBounds(bounds, nullptr);
     if (imposed)
         sheet->addSubview(imposed);
+    KPLSheetView::ContentBuilder builder;
+    if (known) {
+        const std::weak_ptr<platform::Object> host = m_host;
+        const std::weak_ptr<KPLDocView> view = m_view;
+        builder = [host, view, index]() -> std::shared_ptr<KPXAbstractView> {
+            auto *imposingHost = dynamic_cast<VRNKPLDocViewImposingProtocol *>(host.lock().get());
+            const std::shared_ptr<KPLDocView> root = view.lock();
+            return imposingHost && root ? imposingHost->viewToBeImposedForIndex(index, root)
+                                        : nullptr;
+        };
+        // The marks may depend on what the sheet shows (a cover spread gets
+        // the cover's): a question about that makes the content now.
+        sheet->setContentBuilder(builder, std::nullopt);
+    }
     const std::optional<VRNPrintMarksInfo> marks =
         imposing->printMarksInfoForImposedObject(sheet, index);
     sheet->setPrintMarksInfo(marks);
@@ -77,17 +91,11 @@ std::shared_ptr<KPLSheetView> VRNLayoutPageListSheetViewEnumerator::nextObject()
         sheet->setWorkArea(*workArea);
     }
     if (known) {
-        const std::weak_ptr<platform::Object> host = m_host;
-        const std::weak_ptr<KPLDocView> view = m_view;
-        sheet->setContentBuilder(
-            [host, view, index]() -> std::shared_ptr<KPXAbstractView> {
-                auto *imposingHost =
-                    dynamic_cast<VRNKPLDocViewImposingProtocol *>(host.lock().get());
-                const std::shared_ptr<KPLDocView> root = view.lock();
-                return imposingHost && root ? imposingHost->viewToBeImposedForIndex(index, root)
-                                            : nullptr;
-            },
-            workArea);
+        if (sheet->hasPendingContent())
+            sheet->setContentBuilder(builder, workArea);
+        else if (workArea)
+            for (const KPXAbstractViewPtr &content : sheet->subviews())
+                content->setWorkArea(*workArea);
     }
     ++m_nextIndex;
     return sheet;

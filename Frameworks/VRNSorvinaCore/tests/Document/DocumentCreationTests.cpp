@@ -8,6 +8,8 @@
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 #include "DocumentModel/KPLTextAttachmentStyle/KPLTextAttachmentStyle.h"
@@ -171,6 +173,36 @@ TEST(DocumentCreation, TheDomainConstrainsThePageCountAndTheSettingsCannotGetAro
     // The cover's pages are asked for too.
     EXPECT_EQ(document->model()->initialCoverPageCount(), 2u);
     EXPECT_TRUE(scope.domain()->calls.contains(QStringLiteral("constrain 6")));
+}
+
+// A book's cover spans both covers and the spine: it has a size of its own,
+// and no borders of the pages.
+TEST(DocumentCreation, TheCoverTakesTheCoverSizeOfTheSettings)
+{
+    TestDomainScope scope;
+    QVariantMap settings = defaultDocumentSettings(4);
+    settings.insert(KPLDefaultDocPageSizeWidth, 552.0);
+    settings.insert(KPLDefaultDocPageSizeHeight, 765.0);
+    settings.insert(KPLDefaultDocBorderTop, 20.0);
+    settings.insert(KPLDefaultDocHasCover, true);
+    settings.insert(KPLDefaultCoverPageNumber, 1);
+    settings.insert(KPLDefaultCoverPageSizeWidth, 1176.0);
+    settings.insert(KPLDefaultCoverPageSizeHeight, 793.5);
+    platform::Error error;
+    const VRNDocumentPtr document = scope.makeDocument(settings, &error);
+    ASSERT_NE(document, nullptr) << text(error);
+    const auto cover =
+        std::dynamic_pointer_cast<KPLPageLayoutManager>(document->model()->coverPageManager());
+    ASSERT_NE(cover, nullptr);
+    ASSERT_EQ(cover->countOfPageRepresentations(), 1);
+    const KPLPageRepresentationPtr coverPage = cover->pageRepresentations().first();
+    EXPECT_EQ(coverPage->transformedBounds().size, platform::Size(1176.0, 793.5));
+    EXPECT_EQ(coverPage->borderInsets(), KPLPageBorderInsets());
+    const auto pages =
+        std::dynamic_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+    const KPLPageRepresentationPtr page = pages->pageRepresentations().first();
+    EXPECT_EQ(page->transformedBounds().size, platform::Size(552.0, 765.0));
+    EXPECT_EQ(page->borderInsets().top, 20.0);
 }
 
 TEST(DocumentCreation, AnUnknownDomainCannotCreateADocument)

@@ -1,0 +1,201 @@
+#include "QBKAddMasterPageDialog.h"
+
+#include "QBKCatalogue.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "ViewModels/VRNKPLPageLayoutManagerViewModel/VRNKPLPageLayoutManagerViewModel.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+
+#include "Interface/Alert.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(QBKAddMasterPageDialog, [](Class &) {})
+
+namespace {
+
+constexpr double QBKAddMasterWidth = 400;
+constexpr double QBKAddMasterHeight = 200;
+
+Rect qbkAddMasterFrame(double x, double y, double width, double height)
+{
+    return Rect(x, QBKAddMasterHeight - y - height, width, height);
+}
+
+} // namespace
+
+bool QBKAddMasterPageDialog::prepareForm(VRNDocument &document, VRNKPLNewMasterPage *form)
+{
+    const auto model = document.model();
+    const auto masters =
+        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->masterPageManager())
+              : nullptr;
+    qint64 type = QBKNotFound, format = QBKNotFound;
+    if (!masters || !QBKGetProductAndFormatTypeFromDocument(*model, &type, &format))
+        return false;
+    form->prepare(VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(masters));
+    form->name = QBKLocalizedString(QStringLiteral("QBKAddMasterPageDialogNewName"));
+    const Size size = QBKPageSizeForProductAndFormat(type, format);
+    form->pageWidth = size.width;
+    form->pageHeight = size.height;
+    // Calendars and cards of products 7 to 10 have single-page spreads.
+    form->maximumPages = type >= 7 && type <= 10 ? 1 : 2;
+    form->pagesChanged(form->maximumPages);
+    return true;
+}
+
+std::shared_ptr<QBKAddMasterPageDialog>
+QBKAddMasterPageDialog::createForDocument(const std::shared_ptr<VRNDocument> &document)
+{
+    if (!document)
+        return nullptr;
+    auto dialog = create<QBKAddMasterPageDialog>();
+    if (!prepareForm(*document, &dialog->m_form))
+        return nullptr;
+    dialog->setTitle(QBKLocalizedString(QStringLiteral("QBKAddMasterPageDialogTitle")));
+    dialog->m_document = document;
+    dialog->view();
+    dialog->fillFields();
+    return dialog;
+}
+
+bool QBKAddMasterPageDialog::showForDocument(const std::shared_ptr<VRNDocument> &document)
+{
+    const auto dialog = createForDocument(document);
+    if (!dialog) {
+        beep();
+        return false;
+    }
+    const auto window = create<VRNAbstractDialogWindowController>();
+    window->setAccessoryViewController(dialog);
+    window->runModal();
+    window->setAccessoryViewController(nullptr);
+    return true;
+}
+
+void QBKAddMasterPageDialog::loadView()
+{
+    auto content = create<View>(Rect(0, 0, QBKAddMasterWidth, QBKAddMasterHeight));
+    setView(content);
+    View &v = *content;
+    auto label = [&](const QString &key, const Rect &frame) {
+        auto made = create<TextField>(frame);
+        made->setStringValue(key.isEmpty() ? QString() : QBKLocalizedString(key));
+        made->setEditable(false);
+        made->setSelectable(false);
+        made->setBezeled(false);
+        made->setDrawsBackground(false);
+        v.addSubview(made);
+        return made;
+    };
+    auto number = [&](bool length, const Rect &frame) {
+        auto field = create<VRNNumberField>(frame);
+        if (length) {
+            field->setFieldStyle(1);
+            field->setNormalizeToPointUnitType(true);
+            field->numberFormatter()->setMaximumFractionDigits(3);
+            field->setMinimum(0);
+            field->setMaximum(14400);
+        } else {
+            field->numberFormatter()->setMaximumFractionDigits(0);
+            field->setMinimum(1);
+            field->setMaximum(99);
+        }
+        v.addSubview(field);
+        return field;
+    };
+    label(QStringLiteral("QBKAddMasterPageDialogName"), qbkAddMasterFrame(16, 12, 70, 22));
+    m_name = create<TextField>(qbkAddMasterFrame(90, 10, 180, 24));
+    v.addSubview(m_name);
+    label(QStringLiteral("QBKAddMasterPageDialogLabel"), qbkAddMasterFrame(280, 12, 44, 22));
+    m_label = create<PopUpButton>(qbkAddMasterFrame(326, 8, 60, 28));
+    for (int type = 0; type <= 7; ++type)
+        m_label->addItemWithTitle(type == 0 ? QStringLiteral("–") : QString::number(type));
+    v.addSubview(m_label);
+    label(QStringLiteral("QBKAddMasterPageDialogFormat"), qbkAddMasterFrame(16, 48, 70, 22));
+    m_format = create<PopUpButton>(qbkAddMasterFrame(90, 44, 180, 28));
+    v.addSubview(m_format);
+
+    label(QStringLiteral("QBKNewDocumentTop"), qbkAddMasterFrame(16, 88, 70, 22));
+    m_top = number(true, qbkAddMasterFrame(90, 86, 80, 24));
+    label(QStringLiteral("QBKNewDocumentBottom"), qbkAddMasterFrame(16, 118, 70, 22));
+    m_bottom = number(true, qbkAddMasterFrame(90, 116, 80, 24));
+    m_leftLabel = label({}, qbkAddMasterFrame(210, 88, 70, 22));
+    m_left = number(true, qbkAddMasterFrame(290, 86, 80, 24));
+    m_rightLabel = label({}, qbkAddMasterFrame(210, 118, 70, 22));
+    m_right = number(true, qbkAddMasterFrame(290, 116, 80, 24));
+    label(QStringLiteral("QBKNewDocumentColumns"), qbkAddMasterFrame(16, 156, 70, 22));
+    m_columns = number(false, qbkAddMasterFrame(90, 154, 80, 24));
+    label(QStringLiteral("QBKNewDocumentGutter"), qbkAddMasterFrame(210, 156, 70, 22));
+    m_gutter = number(true, qbkAddMasterFrame(290, 154, 80, 24));
+}
+
+void QBKAddMasterPageDialog::fillFields()
+{
+    m_name->setStringValue(m_form.name);
+    m_label->selectItemAtIndex(int(std::min<quint64>(m_form.colorLabel, 7)));
+    // The one size the product allows.
+    m_format->removeAllItems();
+    m_format->addItemWithTitle(QBKLocalizedString(QStringLiteral("QBKContentPage")));
+    m_format->selectItemAtIndex(0);
+    m_top->setDoubleValue(m_form.borderTop);
+    m_bottom->setDoubleValue(m_form.borderBottom);
+    m_left->setDoubleValue(m_form.borderLeft);
+    m_right->setDoubleValue(m_form.borderRight);
+    m_columns->setIntegerValue(long(m_form.columns));
+    m_gutter->setDoubleValue(m_form.columnDistance);
+    const bool facing = m_form.doublePages;
+    m_leftLabel->setStringValue(QBKLocalizedString(facing ? QStringLiteral("QBKNewDocumentInner")
+                                                          : QStringLiteral("QBKParameterLeft")));
+    m_rightLabel->setStringValue(QBKLocalizedString(facing ? QStringLiteral("QBKNewDocumentOuter")
+                                                           : QStringLiteral("QBKParameterRight")));
+}
+
+VRNKPLNewMasterPage QBKAddMasterPageDialog::values() const
+{
+    VRNKPLNewMasterPage form = m_form;
+    form.name = m_name->stringValue();
+    form.colorLabel = quint64(std::max(0, m_label->indexOfSelectedItem()));
+    form.borderTop = m_top->doubleValue();
+    form.borderBottom = m_bottom->doubleValue();
+    form.borderLeft = m_left->doubleValue();
+    form.borderRight = m_right->doubleValue();
+    form.columns = quint64(std::max(1L, m_columns->integerValue()));
+    form.columnDistance = m_gutter->doubleValue();
+    return form;
+}
+
+bool QBKAddMasterPageDialog::commitEditing()
+{
+    const auto shown = view()->window();
+    if (shown && !shown->makeFirstResponder(nullptr))
+        return false;
+    const VRNKPLNewMasterPage form = values();
+    if (form.name.isEmpty()) {
+        beep();
+        return false;
+    }
+    const auto document = m_document.lock();
+    qint64 type = QBKNotFound, format = QBKNotFound;
+    if (!document || !document->model() ||
+        !QBKGetProductAndFormatTypeFromDocument(*document->model(), &type, &format)) {
+        beep();
+        return true;
+    }
+    Error error;
+    // The dialog closes either way; a failure is shown to the user.
+    if (!form.apply(&error) && !error.isNull())
+        document->presentError(error);
+    return true;
+}
+
+std::shared_ptr<View> QBKAddMasterPageDialog::initialFirstResponder() const
+{
+    return m_name;
+}

@@ -1,0 +1,276 @@
+#include "QBKNewDocumentViewController.h"
+
+#include "QBKCatalogue.h"
+#include "QBKDocumentDomain.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+
+#include "Foundation/Bundle.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/ImageView.h"
+#include "Interface/Menu.h"
+#include "Interface/MenuItem.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/Stepper.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+
+#include <QIcon>
+
+#include <algorithm>
+#include <vector>
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(QBKNewDocumentViewController, [](Class &c) {
+    using Self = QBKNewDocumentViewController;
+    c.addAction(QStringLiteral("productTypeChanged:"), &Self::productTypeChanged);
+    c.addAction(QStringLiteral("productFormatChanged:"), &Self::productFormatChanged);
+    c.addAction(QStringLiteral("columnsStepperChanged:"), &Self::columnsStepperChanged);
+})
+
+namespace {
+
+constexpr double QBKCreationViewWidth = 472;
+constexpr double QBKCreationViewHeight = 300;
+constexpr long QBKMaximumColumns = 99;
+
+// A frame given from the top-left of the view.
+Rect creationFrame(double x, double y, double width, double height)
+{
+    return Rect(x, QBKCreationViewHeight - y - height, width, height);
+}
+
+std::shared_ptr<TextField> addCreationLabel(View &view, const QString &title, const Rect &frame)
+{
+    auto label = create<TextField>(frame);
+    label->setStringValue(title);
+    label->setEditable(false);
+    label->setBezeled(false);
+    label->setDrawsBackground(false);
+    view.addSubview(label);
+    return label;
+}
+
+// The pop-up takes the menu's items, in order.
+void fillPopUp(PopUpButton &popUp, Menu &menu)
+{
+    popUp.removeAllItems();
+    for (const MenuItemPtr &item : std::vector<MenuItemPtr>(menu.itemArray())) {
+        menu.removeItem(item);
+        popUp.addItem(item);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<VRNNumberField> QBKNewDocumentViewController::addLengthField(const Rect &frame)
+{
+    auto field = create<VRNNumberField>(frame);
+    // Shown in the page unit, kept in points.
+    field->setFieldStyle(1);
+    field->setNormalizeToPointUnitType(true);
+    field->numberFormatter()->setMaximumFractionDigits(3);
+    field->setMinimum(0);
+    field->setMaximum(14400);
+    view()->addSubview(field);
+    return field;
+}
+
+void QBKNewDocumentViewController::loadView()
+{
+    auto content = create<View>(Rect(0, 0, QBKCreationViewWidth, QBKCreationViewHeight));
+    setView(content);
+    View &v = *content;
+    const auto self = shared_from_this();
+    auto popUp = [&](const Rect &frame, const QString &action) {
+        auto made = create<PopUpButton>(frame);
+        if (!action.isEmpty()) {
+            made->setTarget(self);
+            made->setAction(action);
+        }
+        v.addSubview(made);
+        return made;
+    };
+
+    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentProduct")),
+                     creationFrame(16, 12, 110, 22));
+    m_productTypePopUp =
+        popUp(creationFrame(130, 8, 326, 28), QStringLiteral("productTypeChanged:"));
+    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentFormat")),
+                     creationFrame(16, 46, 110, 22));
+    m_productFormatPopUp =
+        popUp(creationFrame(130, 42, 326, 28), QStringLiteral("productFormatChanged:"));
+    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentSize")),
+                     creationFrame(16, 80, 110, 22));
+    m_formatSize = addCreationLabel(v, QString(), creationFrame(130, 80, 326, 22));
+    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentPages")),
+                     creationFrame(16, 112, 110, 22));
+    m_numberOfPagesPopUp = popUp(creationFrame(130, 108, 160, 28), QString());
+    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentName")),
+                     creationFrame(16, 146, 110, 22));
+    m_bookName = create<TextField>(creationFrame(130, 144, 326, 24));
+    v.addSubview(m_bookName);
+
+    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentTop")),
+                     creationFrame(16, 184, 60, 22));
+    m_borderTop = addLengthField(creationFrame(80, 182, 80, 24));
+    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentBottom")),
+                     creationFrame(16, 214, 60, 22));
+    m_borderBottom = addLengthField(creationFrame(80, 212, 80, 24));
+    // Photo books have facing pages: the left border is the inner one.
+    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentInner")),
+                     creationFrame(200, 184, 80, 22));
+    m_borderLeft = addLengthField(creationFrame(284, 182, 80, 24));
+    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentOuter")),
+                     creationFrame(200, 214, 80, 22));
+    m_borderRight = addLengthField(creationFrame(284, 212, 80, 24));
+
+    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentColumns")),
+                     creationFrame(16, 254, 60, 22));
+    m_columns = create<TextField>(creationFrame(80, 252, 56, 24));
+    v.addSubview(m_columns);
+    m_columnsStepper = create<Stepper>(creationFrame(140, 252, 20, 24));
+    m_columnsStepper->setMinValue(1);
+    m_columnsStepper->setMaxValue(double(QBKMaximumColumns));
+    m_columnsStepper->setIncrement(1);
+    m_columnsStepper->setTarget(self);
+    m_columnsStepper->setAction(QStringLiteral("columnsStepperChanged:"));
+    v.addSubview(m_columnsStepper);
+    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentGutter")),
+                     creationFrame(200, 254, 80, 22));
+    m_columnDistance = addLengthField(creationFrame(284, 252, 80, 24));
+    m_coverImage = create<ImageView>(creationFrame(376, 180, 80, 96));
+    v.addSubview(m_coverImage);
+}
+
+QString QBKNewDocumentViewController::pictureNameForProductType(qint64 type)
+{
+    switch (type) {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        return QStringLiteral("QBKProductPicture%1").arg(type);
+    case 7:
+    case 12:
+        return QStringLiteral("QBKProductPicturePDFBook");
+    case 2:
+    case 5:
+    case QBKNotFound:
+        return {};
+    default:
+        return QStringLiteral("QBKProductPicture0");
+    }
+}
+
+qint64 QBKNewDocumentViewController::selectedTag(const PopUpButton &popUp) const
+{
+    const MenuItemPtr item = popUp.selectedItem();
+    return item ? qint64(item->tag()) : QBKNotFound;
+}
+
+void QBKNewDocumentViewController::prepareWithDefaults()
+{
+    view();
+    const QVariantMap node = QBKDocumentDomain::photoBookDefaults();
+    const qint64 type = node.value(QBKDefaultProductTypeKey).toLongLong();
+    const qint64 format = node.value(QBKDefaultFormatTypeKey).toLongLong();
+    const qint64 pageCount = node.value(QBKDefaultPageCountKey).toLongLong();
+
+    // A stored product that is no longer offered has no item; its formats
+    // and pages are still shown until the user picks a product.
+    fillPopUp(*m_productTypePopUp, *QBKMenuWithProductTypes(QBKNotFound));
+    m_productTypePopUp->selectItemAtIndex(m_productTypePopUp->indexOfItemWithTag(long(type)));
+    fillPopUp(*m_productFormatPopUp, *QBKMenuWithFormatsForProductType(type));
+    m_productFormatPopUp->selectItemAtIndex(m_productFormatPopUp->indexOfItemWithTag(long(format)));
+    fillPopUp(*m_numberOfPagesPopUp,
+              *QBKMenuWithAvailablePageNumbersForProductAndFormatType(type, format));
+    m_numberOfPagesPopUp->selectItemAtIndex(
+        m_numberOfPagesPopUp->indexOfItemWithTag(long(pageCount)));
+
+    m_bookName->setStringValue(node.value(QBKDefaultProductNameKey).toString());
+    m_borderTop->setDoubleValue(node.value(QBKDefaultDocBorderTop).toFloat());
+    m_borderLeft->setDoubleValue(node.value(QBKDefaultDocBorderLeft).toFloat());
+    m_borderBottom->setDoubleValue(node.value(QBKDefaultDocBorderBottom).toFloat());
+    m_borderRight->setDoubleValue(node.value(QBKDefaultDocBorderRight).toFloat());
+    m_columnDistance->setDoubleValue(node.value(QBKDefaultDocColumnsDistance).toFloat());
+    const qulonglong columnCount = node.value(QBKDefaultDocColumns).toULongLong();
+    m_columns->setIntegerValue(long(columnCount));
+    m_columnsStepper->setIntegerValue(long(columnCount));
+    updateUI();
+}
+
+bool QBKNewDocumentViewController::commitEditing()
+{
+    // Ending the field editor's session takes the text of the field being
+    // edited, or fails on a refused one.
+    const auto window = isViewLoaded() ? view()->window() : nullptr;
+    if (window && !window->makeFirstResponder(nullptr))
+        return false;
+    if (!isViewLoaded())
+        return true;
+
+    QVariantMap node = QBKDocumentDomain::photoBookDefaults();
+    node.insert(QBKDefaultProductTypeKey, selectedTag(*m_productTypePopUp));
+    node.insert(QBKDefaultFormatTypeKey, selectedTag(*m_productFormatPopUp));
+    node.insert(QBKDefaultPageCountKey, selectedTag(*m_numberOfPagesPopUp));
+    node.insert(QBKDefaultProductNameKey, m_bookName->stringValue());
+    node.insert(QBKDefaultDocBorderTop, float(m_borderTop->doubleValue()));
+    node.insert(QBKDefaultDocBorderLeft, float(m_borderLeft->doubleValue()));
+    node.insert(QBKDefaultDocBorderBottom, float(m_borderBottom->doubleValue()));
+    node.insert(QBKDefaultDocBorderRight, float(m_borderRight->doubleValue()));
+    node.insert(QBKDefaultDocColumnsDistance, float(m_columnDistance->doubleValue()));
+    // At least one column, and no more than the stepper offers.
+    const long columnCount =
+        std::clamp<long>(m_columns->stringValue().trimmed().toLong(), 1, QBKMaximumColumns);
+    node.insert(QBKDefaultDocColumns, qulonglong(columnCount));
+    UserDefaults::standardUserDefaults()->setObject(node, QBKDefaultNode);
+    return true;
+}
+
+void QBKNewDocumentViewController::productTypeChanged(Object *)
+{
+    const qint64 type = selectedTag(*m_productTypePopUp);
+    fillPopUp(*m_productFormatPopUp, *QBKMenuWithFormatsForProductType(type));
+    const qint64 format = selectedTag(*m_productFormatPopUp);
+    fillPopUp(*m_numberOfPagesPopUp,
+              *QBKMenuWithAvailablePageNumbersForProductAndFormatType(type, format));
+    m_numberOfPagesPopUp->selectItemAtIndex(
+        m_numberOfPagesPopUp->indexOfItemWithTag(long(QBKGetNumberOfDefaultPages(type, format))));
+    updateUI();
+}
+
+void QBKNewDocumentViewController::productFormatChanged(Object *)
+{
+    const qint64 pageCount = selectedTag(*m_numberOfPagesPopUp);
+    fillPopUp(*m_numberOfPagesPopUp,
+              *QBKMenuWithAvailablePageNumbersForProductAndFormatType(
+                  selectedTag(*m_productTypePopUp), selectedTag(*m_productFormatPopUp)));
+    // The count chosen stays when the new format allows it.
+    const int kept = m_numberOfPagesPopUp->indexOfItemWithTag(long(pageCount));
+    m_numberOfPagesPopUp->selectItemAtIndex(kept >= 0 ? kept : 0);
+    updateUI();
+}
+
+void QBKNewDocumentViewController::columnsStepperChanged(Object *)
+{
+    m_columns->setIntegerValue(m_columnsStepper->integerValue());
+}
+
+void QBKNewDocumentViewController::updateUI()
+{
+    const QString picture = pictureNameForProductType(selectedTag(*m_productTypePopUp));
+    const BundlePtr bundle = QBKPlugInBundle();
+    const QString path = bundle && !picture.isEmpty()
+                             ? bundle->pathForResource(picture, QStringLiteral("svg"))
+                             : QString();
+    m_coverImage->setImage(path.isEmpty() ? QImage() : QIcon(path).pixmap(QSize(96, 96)).toImage());
+    m_formatSize->setStringValue(QBKPageSizeAsStringForProductAndFormat(
+        selectedTag(*m_productTypePopUp), selectedTag(*m_productFormatPopUp)));
+}
