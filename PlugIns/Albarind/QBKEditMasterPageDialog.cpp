@@ -51,10 +51,10 @@ bool QBKEditMasterPageDialog::editMasterPageContainerViewModels(
     auto dialog = create<QBKEditMasterPageDialog>();
     dialog->setTitle(QBKLocalizedString(QStringLiteral("QBKEditMasterPageDialogTitle")));
     // One spread at a time, and only one that has its pages.
-    const auto spread = spreadViewModels.size() == 1 ? std::dynamic_pointer_cast<
-                                                           VRNKPLPageContainerViewModel>(
-                                                           spreadViewModels.first())
-                                                     : nullptr;
+    const auto spread =
+        spreadViewModels.size() == 1
+            ? std::dynamic_pointer_cast<VRNKPLPageContainerViewModel>(spreadViewModels.first())
+            : nullptr;
     if (!spread || !spread->pageContainer() || !dialog->m_form.begin(spreadViewModels, masters))
         return true; // nothing to edit: the dialog never shows
     if (const auto manager = masters ? masters->pageLayoutManager() : nullptr)
@@ -63,11 +63,12 @@ bool QBKEditMasterPageDialog::editMasterPageContainerViewModels(
                 std::dynamic_pointer_cast<VRNDocument>(model->baseDocumentOfModel());
     dialog->view();
     const bool facing = dialog->m_form.doublePages();
-    dialog->m_leftLabel->setStringValue(QBKLocalizedString(
-        facing ? QStringLiteral("QBKEditPagesDialogInner") : QStringLiteral("QBKEditPagesDialogLeft")));
+    dialog->m_leftLabel->setStringValue(
+        QBKLocalizedString(facing ? QStringLiteral("QBKEditPagesDialogInner")
+                                  : QStringLiteral("QBKEditPagesDialogLeft")));
     dialog->m_rightLabel->setStringValue(
         QBKLocalizedString(facing ? QStringLiteral("QBKEditPagesDialogOuter")
-                              : QStringLiteral("QBKEditPagesDialogRight")));
+                                  : QStringLiteral("QBKEditPagesDialogRight")));
     dialog->fillFields();
     const auto window = create<VRNAbstractDialogWindowController>();
     window->setAccessoryViewController(dialog);
@@ -101,30 +102,30 @@ void QBKEditMasterPageDialog::loadView()
         return field;
     };
     qbkEditMasterLabel(v, QBKLocalizedString(QStringLiteral("QBKAddMasterPageDialogName")),
-                    qbkEditMasterFrame(16, 12, 70, 22));
+                       qbkEditMasterFrame(16, 12, 70, 22));
     m_name = create<TextField>(qbkEditMasterFrame(90, 10, 180, 24));
     v.addSubview(m_name);
     qbkEditMasterLabel(v, QBKLocalizedString(QStringLiteral("QBKAddMasterPageDialogLabel")),
-                    qbkEditMasterFrame(280, 12, 44, 22));
+                       qbkEditMasterFrame(280, 12, 44, 22));
     m_label = create<PopUpButton>(qbkEditMasterFrame(326, 8, 60, 28));
     for (int type = 0; type <= 7; ++type)
         m_label->addItemWithTitle(type == 0 ? QStringLiteral("–") : QString::number(type));
     v.addSubview(m_label);
     qbkEditMasterLabel(v, QBKLocalizedString(QStringLiteral("QBKEditPagesDialogTop")),
-                    qbkEditMasterFrame(16, 48, 60, 22));
+                       qbkEditMasterFrame(16, 48, 60, 22));
     m_top = number(true, qbkEditMasterFrame(90, 46, 80, 24));
     qbkEditMasterLabel(v, QBKLocalizedString(QStringLiteral("QBKEditPagesDialogBottom")),
-                    qbkEditMasterFrame(16, 78, 60, 22));
+                       qbkEditMasterFrame(16, 78, 60, 22));
     m_bottom = number(true, qbkEditMasterFrame(90, 76, 80, 24));
     m_leftLabel = qbkEditMasterLabel(v, {}, qbkEditMasterFrame(210, 48, 70, 22));
     m_left = number(true, qbkEditMasterFrame(290, 46, 80, 24));
     m_rightLabel = qbkEditMasterLabel(v, {}, qbkEditMasterFrame(210, 78, 70, 22));
     m_right = number(true, qbkEditMasterFrame(290, 76, 80, 24));
     qbkEditMasterLabel(v, QBKLocalizedString(QStringLiteral("QBKEditPagesDialogColumns")),
-                    qbkEditMasterFrame(16, 116, 70, 22));
+                       qbkEditMasterFrame(16, 116, 70, 22));
     m_columns = number(false, qbkEditMasterFrame(90, 114, 80, 24));
     qbkEditMasterLabel(v, QBKLocalizedString(QStringLiteral("QBKEditPagesDialogGutter")),
-                    qbkEditMasterFrame(210, 116, 70, 22));
+                       qbkEditMasterFrame(210, 116, 70, 22));
     m_gutter = number(true, qbkEditMasterFrame(290, 114, 80, 24));
 }
 

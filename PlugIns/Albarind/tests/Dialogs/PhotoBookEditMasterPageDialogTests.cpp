@@ -36,7 +36,9 @@ KPLPageLayoutManagerPtr editMasterTestMasters(const VRNDocument &document)
 
 KPLPageContainerPtr editMasterTestSpread(const VRNDocument &document, qint64 index)
 {
-    return editMasterTestMasters(document)->pageContainerRepresentationAtIndex(index)->pageContainer();
+    return editMasterTestMasters(document)
+        ->pageContainerRepresentationAtIndex(index)
+        ->pageContainer();
 }
 
 } // namespace
@@ -52,9 +54,8 @@ TEST(PhotoBookEditMasterPageDialog, CancelUndoesTheNameAndLabelOKKeepsThem)
         const photobooktests::PhotoBookCommandTarget target(book);
         const auto spread = editMasterTestSpread(*book, 0);
         const QString name = spread->name();
-        const auto masters =
-            VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(
-                editMasterTestMasters(*book));
+        const auto masters = VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(
+            editMasterTestMasters(*book));
         const QList<platform::ObjectPtr> models{
             VRNKPLPageContainerViewModel::viewModelForPageContainer(spread)};
         bool shown = false;
@@ -74,12 +75,13 @@ TEST(PhotoBookEditMasterPageDialog, CancelUndoesTheNameAndLabelOKKeepsThem)
             shown = true;
             const auto buttons = window->findChildren<QPushButton *>();
             for (QPushButton *button : buttons)
-                if (button->text().remove(u'&') == (ok ? QStringLiteral("OK") : QStringLiteral("Cancel")))
+                if (button->text().remove(u'&') ==
+                    (ok ? QStringLiteral("OK") : QStringLiteral("Cancel")))
                     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         });
         platform::Error error;
-        EXPECT_TRUE(QBKEditMasterPageDialog::editMasterPageContainerViewModels(models, masters,
-                                                                               &error));
+        EXPECT_TRUE(
+            QBKEditMasterPageDialog::editMasterPageContainerViewModels(models, masters, &error));
         ASSERT_TRUE(shown);
         EXPECT_EQ(spread->name(), ok ? QStringLiteral("Photos left") : name);
         if (ok) {
@@ -112,7 +114,8 @@ TEST(PhotoBookEditMasterPageDialog, SeveralSpreadsShowNothing)
         }
     });
     platform::Error error;
-    EXPECT_TRUE(QBKEditMasterPageDialog::editMasterPageContainerViewModels(models, masters, &error));
+    EXPECT_TRUE(
+        QBKEditMasterPageDialog::editMasterPageContainerViewModels(models, masters, &error));
     testsupport::spinEventLoop(10);
     EXPECT_FALSE(appeared);
     EXPECT_FALSE(book->undoManager()->canUndo());
