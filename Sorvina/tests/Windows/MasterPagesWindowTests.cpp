@@ -19,6 +19,7 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 
@@ -217,6 +218,12 @@ TEST(MasterPagesWindow, EditingAMasterFromThePagesPanelIsOneUndoStep)
     const auto masters = masterWindowManager(*document, true);
     const auto spread = masters->pageContainerRepresentations().first()->pageContainer();
     const QString before = spread->name();
+    const auto pageSize = [&] {
+        const auto page = spread->firstPageRepresentation();
+        return page && page->pageFormat() ? page->pageFormat()->pageFormatSize() : Size();
+    };
+    const Size sizeBefore = pageSize();
+    ASSERT_LT(sizeBefore.width, sizeBefore.height);
     app->sendAction(QStringLiteral("showPageOverview:"), nullptr, nullptr);
     const auto panel = document->pageOverview();
     ASSERT_TRUE(panel);
@@ -242,6 +249,13 @@ TEST(MasterPagesWindow, EditingAMasterFromThePagesPanelIsOneUndoStep)
         QTest::keyClicks(form->nameField()->currentEditor()->widget(), QStringLiteral("Body"));
         QTest::keyClick(form->nameField()->currentEditor()->widget(), Qt::Key_Tab);
         testsupport::spinEventLoop(20);
+        // The format pop-up shows the master's standard format; landscape
+        // swaps the sides in the fields.
+        EXPECT_TRUE(form->landscapeButton()->isEnabled());
+        QWidget *landscape = form->landscapeButton()->controlWidget();
+        QTest::mouseClick(landscape, Qt::LeftButton, {}, landscape->rect().center());
+        testsupport::spinEventLoop(20);
+        EXPECT_DOUBLE_EQ(form->widthField()->doubleValue(), sizeBefore.height);
         shelltest::screenshot(*shown, QStringLiteral("edit-master-page-dialog"));
         typed = true;
         QWidget *ok = dialog->okButton()->controlWidget();
@@ -251,11 +265,13 @@ TEST(MasterPagesWindow, EditingAMasterFromThePagesPanelIsOneUndoStep)
     QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
     ASSERT_TRUE(typed);
     EXPECT_EQ(spread->name(), QStringLiteral("Body"));
+    EXPECT_EQ(pageSize(), Size(sizeBefore.height, sizeBefore.width));
     const auto undo = document->undoManager();
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Edit Master Page"));
     testsupport::spinEventLoop(50);
     undo->undo();
     EXPECT_EQ(spread->name(), before);
+    EXPECT_EQ(pageSize(), sizeBefore);
 
     document->close();
     testsupport::spinEventLoop(100);

@@ -16,13 +16,18 @@
 
 using namespace platform;
 
-PLATFORM_DEFINE_CLASS(VRNKPLEditMasterPageDialog, [](Class &) {})
+PLATFORM_DEFINE_CLASS(VRNKPLEditMasterPageDialog, [](Class &c) {
+    using Self = VRNKPLEditMasterPageDialog;
+    c.addAction(QStringLiteral("formatPopUpChanged:"), &Self::formatPopUpChanged);
+    c.addAction(QStringLiteral("directionChanged:"), &Self::directionChanged);
+    c.addAction(QStringLiteral("sizeFieldChanged:"), &Self::sizeFieldChanged);
+})
 
 namespace {
 
 const QString EditMasterDialogTable = QStringLiteral("VRNKPLEditMasterPageDialogAdditional");
 constexpr double EditMasterWidth = 400;
-constexpr double EditMasterHeight = 200;
+constexpr double EditMasterHeight = 264;
 
 QString editMasterText(const QString &key)
 {
@@ -70,21 +75,32 @@ void VRNKPLEditMasterPageDialog::loadView()
     m_name = form.textField({90, 10, 180, 24});
     form.label(editMasterText(QStringLiteral("VRNKPLPageDialogLabel")), {280, 12, 44, 22});
     m_label = form.colorLabelPopUp({326, 8, 60, 28});
+    const QString domainTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
     form.label(editMasterText(QStringLiteral("VRNKPLPageDialogSize")), {16, 48, 70, 22});
-    m_width = form.lengthField({90, 46, 80, 24}, {}, 1);
-    m_height = form.lengthField({180, 46, 80, 24}, {}, 1);
-    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogTop")), {16, 88, 60, 22});
-    m_top = form.lengthField({90, 86, 80, 24});
-    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogBottom")), {16, 118, 60, 22});
-    m_bottom = form.lengthField({90, 116, 80, 24});
-    m_leftLabel = form.label({}, {210, 88, 70, 22});
-    m_left = form.lengthField({290, 86, 80, 24});
-    m_rightLabel = form.label({}, {210, 118, 70, 22});
-    m_right = form.lengthField({290, 116, 80, 24});
-    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogColumns")), {16, 156, 70, 22});
-    m_columns = form.countField({90, 154, 80, 24}, 99);
-    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogGutter")), {210, 156, 70, 22});
-    m_gutter = form.lengthField({290, 154, 80, 24});
+    m_format.build(form,
+                   {{90, 44, 200, 28},
+                    {90, 80, 80, 24},
+                    {180, 80, 80, 24},
+                    {90, 110, 120, 22},
+                    {214, 110, 120, 22}},
+                   {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
+                    QStringLiteral("directionChanged:")},
+                   VRNSorvinaAppKit::localizedString(QStringLiteral("VRNNewDocumentDialogPortrait"),
+                                                     domainTable),
+                   VRNSorvinaAppKit::localizedString(
+                       QStringLiteral("VRNNewDocumentDialogLandscape"), domainTable));
+    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogTop")), {16, 152, 60, 22});
+    m_top = form.lengthField({90, 150, 80, 24});
+    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogBottom")), {16, 182, 60, 22});
+    m_bottom = form.lengthField({90, 180, 80, 24});
+    m_leftLabel = form.label({}, {210, 152, 70, 22});
+    m_left = form.lengthField({290, 150, 80, 24});
+    m_rightLabel = form.label({}, {210, 182, 70, 22});
+    m_right = form.lengthField({290, 180, 80, 24});
+    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogColumns")), {16, 220, 70, 22});
+    m_columns = form.countField({90, 218, 80, 24}, 99);
+    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogGutter")), {210, 220, 70, 22});
+    m_gutter = form.lengthField({290, 218, 80, 24});
 }
 
 void VRNKPLEditMasterPageDialog::fillFields()
@@ -92,14 +108,32 @@ void VRNKPLEditMasterPageDialog::fillFields()
     m_name->setStringValue(m_form.name());
     m_label->selectItemAtIndex(int(std::min<quint64>(m_form.colorLabel(), 7)));
     const Size size = m_form.pageSize();
-    m_width->setDoubleValue(size.width);
-    m_height->setDoubleValue(size.height);
+    m_format.showSize(size.width, size.height);
     m_top->setDoubleValue(m_form.borderInset(QStringLiteral("topBorderInset")));
     m_bottom->setDoubleValue(m_form.borderInset(QStringLiteral("bottomBorderInset")));
     m_left->setDoubleValue(m_form.borderInset(QStringLiteral("leftBorderInset")));
     m_right->setDoubleValue(m_form.borderInset(QStringLiteral("rightBorderInset")));
     m_columns->setIntegerValue(long(std::max<quint64>(1, m_form.columnCount())));
     m_gutter->setDoubleValue(m_form.columnBarWidth());
+}
+
+void VRNKPLEditMasterPageDialog::formatPopUpChanged(Object *)
+{
+    const Size size = m_format.selectedFormatSize().value_or(m_format.fieldSize());
+    m_format.showSize(size.width, size.height);
+}
+
+void VRNKPLEditMasterPageDialog::sizeFieldChanged(Object *)
+{
+    const Size size = m_format.fieldSize();
+    m_format.showSize(size.width, size.height);
+}
+
+void VRNKPLEditMasterPageDialog::directionChanged(Object *)
+{
+    // Whichever button was clicked, the sides swap.
+    const Size size = m_format.fieldSize();
+    m_format.showSize(size.height, size.width);
 }
 
 bool VRNKPLEditMasterPageDialog::commitEditing()
@@ -115,7 +149,7 @@ bool VRNKPLEditMasterPageDialog::commitEditing()
     const bool applied =
         m_form.setName(m_name->stringValue(), &error) &&
         m_form.setColorLabel(quint64(std::max(0, m_label->indexOfSelectedItem())), &error) &&
-        m_form.setPageSize(Size(m_width->doubleValue(), m_height->doubleValue()), &error) &&
+        m_form.setPageSize(m_format.fieldSize(), &error) &&
         m_form.setBorderInset(QStringLiteral("topBorderInset"), m_top->doubleValue(), &error) &&
         m_form.setBorderInset(QStringLiteral("bottomBorderInset"), m_bottom->doubleValue(),
                               &error) &&

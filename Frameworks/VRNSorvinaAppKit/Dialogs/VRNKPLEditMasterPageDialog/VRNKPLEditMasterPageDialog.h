@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 #include "Dialogs/VRNKPLEditMasterPageDialog/VRNKPLEditMasterPages.h"
 
 #include "Documents/ViewController.h"
@@ -35,7 +36,10 @@ public:
     std::shared_ptr<platform::View> initialFirstResponder() const override;
     void discardEditing() override;
     std::shared_ptr<platform::TextField> nameField() const { return m_name; }
-    std::shared_ptr<VRNNumberField> widthField() const { return m_width; }
+    std::shared_ptr<VRNNumberField> widthField() const { return m_format.widthField(); }
+    std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_format.popUp(); }
+    std::shared_ptr<platform::Button> portraitButton() const { return m_format.portraitButton(); }
+    std::shared_ptr<platform::Button> landscapeButton() const { return m_format.landscapeButton(); }
     std::shared_ptr<VRNNumberField> topField() const { return m_top; }
 
 protected:
@@ -43,6 +47,11 @@ protected:
 
 private:
     void fillFields();
+    // A standard format chosen, a size typed, an orientation button clicked:
+    // the fields and the format pop-up show the new size, which OK applies.
+    void formatPopUpChanged(platform::Object *sender);
+    void sizeFieldChanged(platform::Object *sender);
+    void directionChanged(platform::Object *sender);
 
     VRNKPLEditMasterPages m_form;
     std::weak_ptr<VRNDocument> m_document;
@@ -51,8 +60,7 @@ private:
     bool m_finishedWell = true;
     std::shared_ptr<platform::TextField> m_name;
     std::shared_ptr<platform::PopUpButton> m_label;
-    std::shared_ptr<VRNNumberField> m_width;
-    std::shared_ptr<VRNNumberField> m_height;
+    VRNPageFormatChoice m_format;
     std::shared_ptr<VRNNumberField> m_top;
     std::shared_ptr<VRNNumberField> m_bottom;
     std::shared_ptr<VRNNumberField> m_left;
