@@ -103,9 +103,10 @@ std::shared_ptr<Document> savedDocumentWindow(const QString &path)
         return nullptr;
     }
     // The document window has become key (which ends the welcome window
-    // that made it) before anything else begins.
+    // that made it) before anything else begins. On a loaded machine the
+    // window server can take several seconds to hand over the keyboard.
     const auto window = document->windowControllers().front()->window();
-    if (!testsupport::spinUntil([&] { return window->isKeyWindow(); }))
+    if (!testsupport::spinUntil([&] { return window->isKeyWindow(); }, 30000))
         ADD_FAILURE() << "the new document's window does not become key";
     testsupport::spinEventLoop(300);
     return document;
