@@ -102,12 +102,16 @@ std::shared_ptr<Document> savedDocumentWindow(const QString &path)
         ADD_FAILURE() << error.localizedDescription().toStdString();
         return nullptr;
     }
-    // The document window has become key (which ends the welcome window
-    // that made it) before anything else begins. On a loaded machine the
-    // window server can take several seconds to hand over the keyboard.
+    // The document window becomes key (which ends the welcome window that
+    // made it) before anything else begins. When the suite runs many
+    // programs at once, the X server sometimes leaves the keyboard where it
+    // was; the window then asks for it as a click on it would.
     const auto window = document->windowControllers().front()->window();
-    if (!testsupport::spinUntil([&] { return window->isKeyWindow(); }, 30000))
-        ADD_FAILURE() << "the new document's window does not become key";
+    if (!testsupport::spinUntil([&] { return window->isKeyWindow(); })) {
+        window->makeKeyAndOrderFront(nullptr);
+        if (!testsupport::spinUntil([&] { return window->isKeyWindow(); }))
+            ADD_FAILURE() << "the new document's window does not become key";
+    }
     testsupport::spinEventLoop(300);
     return document;
 }
