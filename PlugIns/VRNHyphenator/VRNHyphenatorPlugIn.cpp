@@ -31,6 +31,10 @@ public:
     {
         VRNHyphenatorPlugIn::setCurrentLocaleIdentifier(identifier);
     }
+    QStringList availableHyphenationLocaleIdentifiers() const override
+    {
+        return VRNHyphenator::sharedHyphenator()->availableLocales();
+    }
 };
 
 } // namespace

@@ -7,22 +7,32 @@
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyleManager.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "ViewModels/VRNKPLGenericStyleViewModel/VRNKPLGenericStyleViewModel.h"
 #include "ViewModels/VRNKPLTextParagraphStyleManagerViewModel/VRNKPLTextParagraphStyleManagerViewModel.h"
 #include "ViewModels/VRNKPLTextParagraphStyleViewModel/VRNKPLTextParagraphStyleViewModel.h"
 #include "ViewModels/VRNKPLTextStyleManagerViewModel/VRNKPLTextStyleManagerViewModel.h"
 
+#include "Managers/VRNShortcutManager/VRNShortcutManager.h"
+#include "Managers/VRNShortcutManager/VRNShortcutRecorderControl.h"
+
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/QORBinding/QORArrayController.h"
 #include "AppKit/QORBinding/QORBinder.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
+#include "Categories/QORLocaleEntity.h"
+#include "PlugInInterface/VRNPlugInInterface/VRNHyphenationLanguages.h"
 
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/Menu.h"
+#include "Interface/MenuItem.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/ScrollView.h"
+#include "Interface/SegmentedControl.h"
 #include "Interface/TableColumn.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
@@ -43,6 +53,9 @@ PLATFORM_DEFINE_CLASS(DDVEditParagraphStyleDialogController, [](Class &c) {
     c.addAction(QStringLiteral("closeDialog:"), &Self::closeDialog);
     c.addAction(QStringLiteral("takeName:"), &Self::takeName);
     c.addAction(QStringLiteral("takeAlignment:"), &Self::takeAlignment);
+    c.addAction(QStringLiteral("takeTextStyle:"), &Self::takeTextStyle);
+    c.addAction(QStringLiteral("takeLanguage:"), &Self::takeLanguage);
+    c.addAction(QStringLiteral("takeLineHeightType:"), &Self::takeLineHeightType);
     c.addAction(QStringLiteral("clearIndentsAndSpacingValues:"),
                 &Self::clearIndentsAndSpacingValues);
     c.addAction(QStringLiteral("clearTabValues:"), &Self::clearTabValues);
@@ -65,14 +78,34 @@ PLATFORM_DEFINE_CLASS(DDVEditParagraphStyleDialogController, [](Class &c) {
     control(QStringLiteral("rightIndentTextField"), [](const Self &d) { return d.indentField(2); });
     control(QStringLiteral("tabStopsTableView"),
             [](const Self &d) { return d.tabStopsTableView(); });
+    control(QStringLiteral("baseWritingDirectionControl"),
+            [](const Self &d) { return d.baseWritingDirectionControl(); });
+    control(QStringLiteral("lineHeightTypePopup"),
+            [](const Self &d) { return d.lineHeightTypePopup(); });
+    control(QStringLiteral("lineHeightTextField"), [](const Self &d) { return d.lineHeightField(0); });
+    control(QStringLiteral("lineHeightMultipleTextField"),
+            [](const Self &d) { return d.lineHeightField(1); });
+    control(QStringLiteral("lineHeightAtMostTextField"),
+            [](const Self &d) { return d.lineHeightField(2); });
+    control(QStringLiteral("textStylePopup"), [](const Self &d) { return d.textStylePopup(); });
+    control(QStringLiteral("languagePopupButton"),
+            [](const Self &d) { return d.languagePopupButton(); });
+    control(QStringLiteral("shortcutRecorder"), [](const Self &d) { return d.shortcutRecorder(); });
+    control(QStringLiteral("colorLabelControl"),
+            [](const Self &d) { return d.colorLabelControl(); });
     control(QStringLiteral("okButton"), [](const Self &d) { return d.okButton(); });
     control(QStringLiteral("cancelButton"), [](const Self &d) { return d.cancelButton(); });
 })
 
 namespace {
 
-constexpr double ParagraphDialogWidth = 460;
-constexpr double ParagraphDialogHeight = 420;
+constexpr double ParagraphDialogWidth = 480;
+constexpr double ParagraphDialogHeight = 640;
+// The represented object of the separator below the first entry of the
+// style and language pop-ups.
+const QString ParagraphMenuSeparator = QStringLiteral("__SEP__");
+const char *const paragraphLineHeightKeys[] = {"minimumLineHeight", "lineHeightMultiple",
+                                               "maximumLineHeight"};
 const QString ParagraphTabPositionColumn = QStringLiteral("tabStopPosition");
 const QString ParagraphTabTypeColumn = QStringLiteral("tabStopType");
 const char *const paragraphIndentKeys[] = {"firstLineHeadIndent", "headIndent", "tailIndent"};
@@ -96,6 +129,19 @@ VRNUnitType paragraphRulerUnit()
     const auto center = VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
     return center ? center->measurementUnitTypeForAppUnitType(VRNAppTextRulerUnit)
                   : VRNUnitType(VRNUnitPointType);
+}
+
+MenuItemPtr lastParagraphMenuItem(const PopUpButton &popup)
+{
+    return popup.itemAtIndex(popup.numberOfItems() - 1);
+}
+
+// The separator that sets the first entry of a pop-up apart from the list.
+void addParagraphMenuSeparator(PopUpButton &popup)
+{
+    const MenuItemPtr separator = MenuItem::separatorItem();
+    separator->setRepresentedObject(ParagraphMenuSeparator);
+    popup.addItem(separator);
 }
 
 // Asks before a clear; true for the first button.
@@ -177,9 +223,39 @@ void DDVEditParagraphStyleDialogController::loadWindow()
     m_nameField->setAction(QStringLiteral("takeName:"));
     content.addSubview(m_nameField);
 
+    label("DDVEditParagraphStyleDialogShortcut", "Shortcut:", paragraphDialogFrame(16, 50, 110, 22));
+    m_shortcutRecorder =
+        create<VRNShortcutRecorderControl>(paragraphDialogFrame(130, 48, 190, 24));
+    const std::weak_ptr<Object> weak = self;
+    const auto dialog = [weak] {
+        return std::static_pointer_cast<DDVEditParagraphStyleDialogController>(weak.lock());
+    };
+    m_shortcutRecorder->canRecord = [dialog](VRNShortcutRecorderControl &,
+                                             const QVariantMap &shortcut) {
+        const auto owner = dialog();
+        return owner && owner->mayRecordShortcut(shortcut);
+    };
+    m_shortcutRecorder->allowsUnconditionally = [](VRNShortcutRecorderControl &recorder,
+                                                   quint64 flags, quint16 keyCode) {
+        return VRNShortcutManager::sharedManager()->recorderShouldUnconditionallyAllowModifierFlags(
+            recorder, flags, keyCode, nullptr);
+    };
+    m_shortcutRecorder->valueChanged = [dialog](const QVariantMap &shortcut) {
+        if (const auto owner = dialog())
+            owner->takeShortcut(shortcut);
+    };
+    content.addSubview(m_shortcutRecorder);
+    label("DDVEditParagraphStyleDialogColorLabel", "Label:", paragraphDialogFrame(16, 80, 110, 22));
+    m_colorLabelControl = create<VRNColorLabelWidget>(paragraphDialogFrame(130, 83, 8 * 16, 16));
+    m_colorLabelControl->valueChanged = [dialog](long labelType) {
+        if (const auto owner = dialog())
+            owner->takeColorLabel(labelType);
+    };
+    content.addSubview(m_colorLabelControl);
+
     label("DDVEditParagraphStyleDialogAlignment",
-          "Alignment:", paragraphDialogFrame(16, 52, 110, 22));
-    m_alignmentPopup = create<PopUpButton>(paragraphDialogFrame(130, 48, 150, 28));
+          "Alignment:", paragraphDialogFrame(16, 112, 110, 22));
+    m_alignmentPopup = create<PopUpButton>(paragraphDialogFrame(130, 108, 150, 28));
     m_alignmentPopup->addItemsWithTitles(
         {paragraphDialogString("DDVParaStyleInspectorAlignLeft", "Left"),
          paragraphDialogString("DDVParaStyleInspectorAlignRight", "Right"),
@@ -189,6 +265,15 @@ void DDVEditParagraphStyleDialogController::loadWindow()
     m_alignmentPopup->setTarget(self);
     m_alignmentPopup->setAction(QStringLiteral("takeAlignment:"));
     content.addSubview(m_alignmentPopup);
+    label("DDVEditParagraphStyleDialogDirection",
+          "Direction:", paragraphDialogFrame(296, 112, 80, 22));
+    m_writingDirectionControl = create<SegmentedControl>(paragraphDialogFrame(376, 110, 88, 24));
+    m_writingDirectionControl->setSegmentCount(2);
+    m_writingDirectionControl->setLabel(QStringLiteral("\u2192"), 0);
+    m_writingDirectionControl->setLabel(QStringLiteral("\u2190"), 1);
+    m_writingDirectionControl->setToolTip(paragraphDialogString(
+        "DDVEditParagraphStyleDialogDirectionToolTip", "Left to right or right to left"));
+    content.addSubview(m_writingDirectionControl);
 
     const char *indentLabels[][2] = {{"DDVEditParagraphStyleDialogFirstLine", "First line:"},
                                      {"DDVEditParagraphStyleDialogLeft", "Left indent:"},
@@ -197,7 +282,7 @@ void DDVEditParagraphStyleDialogController::loadWindow()
                                       {"DDVEditParagraphStyleDialogBefore", "Before:"},
                                       {"DDVEditParagraphStyleDialogAfter", "After:"}};
     for (std::size_t i = 0; i < 3; ++i) {
-        const double top = 84 + double(i) * 30;
+        const double top = 144 + double(i) * 30;
         label(indentLabels[i][0], indentLabels[i][1], paragraphDialogFrame(16, top + 2, 110, 22));
         m_indentFields[i] = ddveditor::numberField(paragraphDialogFrame(130, top, 80, 24));
         content.addSubview(m_indentFields[i]);
@@ -206,17 +291,43 @@ void DDVEditParagraphStyleDialogController::loadWindow()
         m_spacingFields[i] = ddveditor::numberField(paragraphDialogFrame(344, top, 80, 24));
         content.addSubview(m_spacingFields[i]);
     }
+    label("DDVEditParagraphStyleDialogLineHeight",
+          "Line height:", paragraphDialogFrame(16, 240, 110, 22));
+    m_lineHeightTypePopup = create<PopUpButton>(paragraphDialogFrame(130, 236, 150, 28));
+    m_lineHeightTypePopup->addItemsWithTitles(
+        {paragraphDialogString("DDVParaStyleInspectorLineHeightAuto", "Automatic"),
+         paragraphDialogString("DDVParaStyleInspectorLineHeightFixed", "Exactly"),
+         paragraphDialogString("DDVParaStyleInspectorLineHeightAtLeast", "At Least")});
+    m_lineHeightTypePopup->setTarget(self);
+    m_lineHeightTypePopup->setAction(QStringLiteral("takeLineHeightType:"));
+    content.addSubview(m_lineHeightTypePopup);
+    const char *lineHeightLabels[][2] = {{"DDVEditParagraphStyleDialogHeight", "Height:"},
+                                         {"DDVEditParagraphStyleDialogMultiple", "Multiple:"},
+                                         {"DDVEditParagraphStyleDialogAtMost", "At most:"}};
+    const Rect lineHeightFrames[] = {paragraphDialogFrame(130, 270, 80, 24),
+                                     paragraphDialogFrame(344, 270, 80, 24),
+                                     paragraphDialogFrame(130, 300, 80, 24)};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Rect &frame = lineHeightFrames[i];
+        const double top = ParagraphDialogHeight - frame.maxY();
+        label(lineHeightLabels[i][0], lineHeightLabels[i][1],
+              paragraphDialogFrame(frame.origin.x - 114, top + 2, 110, 22));
+        m_lineHeightFields[i] =
+            i == 1 ? ddveditor::plainNumberField(frame) : ddveditor::numberField(frame);
+        content.addSubview(m_lineHeightFields[i]);
+    }
+
     auto clearIndents =
-        create<Button>(paragraphDialogFrame(130, 176, 200, 28),
+        create<Button>(paragraphDialogFrame(230, 298, 210, 28),
                        paragraphDialogString("DDVEditParagraphStyleDialogClearIndents",
                                              "Clear Indents and Spacing"));
     clearIndents->setTarget(self);
     clearIndents->setAction(QStringLiteral("clearIndentsAndSpacingValues:"));
     content.addSubview(clearIndents);
 
-    label("DDVEditParagraphStyleDialogTabs", "Tab stops:", paragraphDialogFrame(16, 214, 110, 22));
-    m_tabUnitLabel = label("", "", paragraphDialogFrame(16, 236, 110, 22));
-    m_tabTable = create<TableView>(paragraphDialogFrame(130, 212, 220, 130));
+    label("DDVEditParagraphStyleDialogTabs", "Tab stops:", paragraphDialogFrame(16, 342, 110, 22));
+    m_tabUnitLabel = label("", "", paragraphDialogFrame(16, 364, 110, 22));
+    m_tabTable = create<TableView>(paragraphDialogFrame(130, 340, 220, 130));
     auto position = create<TableColumn>(ParagraphTabPositionColumn);
     position->setTitle(paragraphDialogString("DDVEditParagraphStyleDialogTabPosition", "Position"));
     position->setWidth(100);
@@ -238,13 +349,25 @@ void DDVEditParagraphStyleDialogController::loadWindow()
         button->setToolTip(paragraphDialogString(tipKey, tip));
         content.addSubview(button);
     };
-    tabButton(212, QStringLiteral("+"), "addNewTab:", "DDVEditParagraphStyleDialogAddTab",
+    tabButton(340, QStringLiteral("+"), "addNewTab:", "DDVEditParagraphStyleDialogAddTab",
               "New tab stop");
-    tabButton(242, QStringLiteral("\u2212"),
+    tabButton(370, QStringLiteral("\u2212"),
               "removeTabStop:", "DDVEditParagraphStyleDialogRemoveTab",
               "Remove the selected tab stops");
-    tabButton(272, paragraphDialogString("DDVEditParagraphStyleDialogClearTabs", "Clear"),
+    tabButton(400, paragraphDialogString("DDVEditParagraphStyleDialogClearTabs", "Clear"),
               "clearTabValues:", "DDVEditParagraphStyleDialogClearTabsToolTip", "Remove tab stops");
+
+    label("DDVEditParagraphStyleDialogTextStyle",
+          "Character style:", paragraphDialogFrame(16, 488, 110, 22));
+    m_textStylePopup = create<PopUpButton>(paragraphDialogFrame(130, 484, 220, 28));
+    m_textStylePopup->setTarget(self);
+    m_textStylePopup->setAction(QStringLiteral("takeTextStyle:"));
+    content.addSubview(m_textStylePopup);
+    label("DDVEditParagraphStyleDialogLanguage", "Language:", paragraphDialogFrame(16, 522, 110, 22));
+    m_languagePopup = create<PopUpButton>(paragraphDialogFrame(130, 518, 220, 28));
+    m_languagePopup->setTarget(self);
+    m_languagePopup->setAction(QStringLiteral("takeLanguage:"));
+    content.addSubview(m_languagePopup);
 
     const auto button = [&](double x, const char *key, const char *fallback, long tag) {
         auto made = create<Button>(paragraphDialogFrame(x, ParagraphDialogHeight - 46, 84, 30),
@@ -278,7 +401,13 @@ void DDVEditParagraphStyleDialogController::windowDidLoad()
         m_binder->bind(m_spacingFields[i], m_arrayController,
                        QStringLiteral("selection.") + QString::fromLatin1(paragraphSpacingKeys[i]),
                        options);
+        m_binder->bind(m_lineHeightFields[i], m_arrayController,
+                       QStringLiteral("selection.") +
+                           QString::fromLatin1(paragraphLineHeightKeys[i]),
+                       options);
     }
+    m_binder->bind(m_writingDirectionControl, m_arrayController,
+                   QStringLiteral("selection.baseWritingDirection"), options);
 }
 
 void DDVEditParagraphStyleDialogController::setViewModels(
@@ -318,6 +447,8 @@ long DDVEditParagraphStyleDialogController::editTextParagraphStyleViewModels(
     setViewModels(viewModels);
     // The unit of the positions is the text ruler's, as set now.
     m_tabUnitLabel->setStringValue(QStringLiteral("(%1)").arg(VRNUnitName(paragraphRulerUnit())));
+    fillTextStyles();
+    fillLanguages();
     showValues();
     shown->center();
     const auto app = Application::sharedApplication();
@@ -344,6 +475,68 @@ void DDVEditParagraphStyleDialogController::showValues()
         if (viewModel->valueForKey(QStringLiteral("paragraphAlignment")).toInt() != alignment)
             alignment = -1;
     m_alignmentPopup->selectItemAtIndex(alignment);
+    // The shortcut, label, line height kind, character style and language
+    // the styles share; none where they differ.
+    const auto first = m_viewModels.first();
+    QVariantMap shortcut = first->shortcutDescriptor();
+    QVariant labelType = qlonglong(first->colorLabelType());
+    int lineHeightType = first->valueForKey(QStringLiteral("lineHeightType")).toInt();
+    ObjectPtr textStyle = objectFromVariant(first->valueForKey(QStringLiteral("textStyle")));
+    QString language = first->valueForKey(QStringLiteral("textLocaleString")).toString();
+    bool oneTextStyle = true;
+    bool oneLanguage = true;
+    for (const auto &viewModel : std::as_const(m_viewModels)) {
+        if (viewModel->shortcutDescriptor() != shortcut)
+            shortcut.clear();
+        if (QVariant(qlonglong(viewModel->colorLabelType())) != labelType)
+            labelType = QVariant();
+        if (viewModel->valueForKey(QStringLiteral("lineHeightType")).toInt() != lineHeightType)
+            lineHeightType = -1;
+        if (objectFromVariant(viewModel->valueForKey(QStringLiteral("textStyle"))) != textStyle)
+            oneTextStyle = false;
+        if (viewModel->valueForKey(QStringLiteral("textLocaleString")).toString() != language)
+            oneLanguage = false;
+    }
+    m_shortcutRecorder->setShortcut(shortcut);
+    m_colorLabelControl->setObjectValue(labelType);
+    m_lineHeightTypePopup->selectItemAtIndex(lineHeightType);
+    enableLineHeightFields();
+    int textStyleIndex = -1;
+    for (int i = 0; oneTextStyle && i < m_textStylePopup->numberOfItems(); ++i) {
+        const QVariant represented = m_textStylePopup->itemAtIndex(i)->representedObject();
+        if (represented.toString() == ParagraphMenuSeparator)
+            continue;
+        const auto viewModel =
+            std::dynamic_pointer_cast<VRNKPLGenericStyleViewModel>(objectFromVariant(represented));
+        if ((viewModel ? ObjectPtr(viewModel->style()) : nullptr) == textStyle)
+            textStyleIndex = i;
+    }
+    m_textStylePopup->selectItemAtIndex(textStyleIndex);
+    int languageIndex = -1;
+    if (oneLanguage) {
+        // The stored identifier, else one naming the same locale ("de" for
+        // "de_DE"); a language without a dictionary is listed for itself.
+        const QString shown = language.isEmpty() ? QString() : QLocale(language).name();
+        for (int i = 0; i < m_languagePopup->numberOfItems() && languageIndex < 0; ++i) {
+            const QVariant represented = m_languagePopup->itemAtIndex(i)->representedObject();
+            if (represented.toString() == language)
+                languageIndex = i;
+        }
+        for (int i = 0; i < m_languagePopup->numberOfItems() && languageIndex < 0; ++i) {
+            const QString identifier =
+                m_languagePopup->itemAtIndex(i)->representedObject().toString();
+            if (!shown.isEmpty() && identifier != ParagraphMenuSeparator &&
+                !identifier.isEmpty() && QLocale(identifier).name() == shown)
+                languageIndex = i;
+        }
+        if (languageIndex < 0 && !language.isEmpty())
+            if (const auto entity = QORLocaleEntity::entityForLocaleIdentifier(language)) {
+                m_languagePopup->addItemWithTitle(entity->displayName());
+                lastParagraphMenuItem(*m_languagePopup)->setRepresentedObject(language);
+                languageIndex = m_languagePopup->numberOfItems() - 1;
+            }
+    }
+    m_languagePopup->selectItemAtIndex(languageIndex);
     // Tab stops are edited for one style at a time.
     m_tabTable->setEnabled(m_viewModels.size() == 1);
     m_tabTable->reloadData();
@@ -393,6 +586,112 @@ void DDVEditParagraphStyleDialogController::takeAlignment(Object *)
     for (const auto &viewModel : std::as_const(m_viewModels))
         if (viewModel->valueForKey(QStringLiteral("paragraphAlignment")).toInt() != alignment)
             viewModel->setValueForKey(alignment, QStringLiteral("paragraphAlignment"));
+}
+
+void DDVEditParagraphStyleDialogController::fillTextStyles()
+{
+    // "None", a separator, then the character styles of the manager.
+    m_textStylePopup->removeAllItems();
+    m_textStylePopup->addItemWithTitle(
+        paragraphDialogString("DDVParaStyleInspectorNoTextStyle", "None"));
+    if (!m_textStyleManagerViewModel)
+        return;
+    const QList<ObjectPtr> &styles = m_textStyleManagerViewModel->styleViewModels();
+    if (styles.isEmpty())
+        return;
+    addParagraphMenuSeparator(*m_textStylePopup);
+    for (const ObjectPtr &object : styles) {
+        const auto viewModel = std::dynamic_pointer_cast<VRNKPLGenericStyleViewModel>(object);
+        if (!viewModel || !viewModel->style())
+            continue;
+        m_textStylePopup->addItemWithTitle(viewModel->menuTitle());
+        lastParagraphMenuItem(*m_textStylePopup)->setRepresentedObject(toVariant(object));
+    }
+}
+
+void DDVEditParagraphStyleDialogController::fillLanguages()
+{
+    // "None", a separator, then the languages of the hyphenation
+    // dictionaries as they are now.
+    m_languagePopup->removeAllItems();
+    m_languagePopup->addItemWithTitle(
+        paragraphDialogString("DDVParaStyleInspectorNoLanguage", "None"));
+    lastParagraphMenuItem(*m_languagePopup)->setRepresentedObject(QString());
+    const QList<std::shared_ptr<QORLocaleEntity>> languages = VRNHyphenationLanguageEntities();
+    if (languages.isEmpty())
+        return;
+    addParagraphMenuSeparator(*m_languagePopup);
+    for (const auto &language : languages) {
+        m_languagePopup->addItemWithTitle(language->displayName());
+        lastParagraphMenuItem(*m_languagePopup)->setRepresentedObject(language->localeIdentifier());
+    }
+}
+
+void DDVEditParagraphStyleDialogController::takeTextStyle(Object *)
+{
+    const MenuItemPtr item = m_textStylePopup->selectedItem();
+    if (!item || item->representedObject().toString() == ParagraphMenuSeparator)
+        return;
+    const auto viewModel = std::dynamic_pointer_cast<VRNKPLGenericStyleViewModel>(
+        objectFromVariant(item->representedObject()));
+    // The first entry unlinks the character style.
+    const KPLGenericStylePtr style = viewModel ? viewModel->style() : nullptr;
+    for (const auto &paragraph : std::as_const(m_viewModels))
+        if (objectFromVariant(paragraph->valueForKey(QStringLiteral("textStyle"))) != style)
+            paragraph->setValueForKey(toVariant(style), QStringLiteral("textStyle"));
+}
+
+void DDVEditParagraphStyleDialogController::takeLanguage(Object *)
+{
+    const MenuItemPtr item = m_languagePopup->selectedItem();
+    if (!item)
+        return;
+    const QString language = item->representedObject().toString();
+    if (language == ParagraphMenuSeparator)
+        return;
+    for (const auto &viewModel : std::as_const(m_viewModels))
+        if (viewModel->valueForKey(QStringLiteral("textLocaleString")).toString() != language)
+            viewModel->setValueForKey(language, QStringLiteral("textLocaleString"));
+}
+
+void DDVEditParagraphStyleDialogController::takeLineHeightType(Object *)
+{
+    const int type = m_lineHeightTypePopup->indexOfSelectedItem();
+    if (type < 0)
+        return;
+    for (const auto &viewModel : std::as_const(m_viewModels))
+        if (viewModel->valueForKey(QStringLiteral("lineHeightType")).toInt() != type)
+            viewModel->setValueForKey(type, QStringLiteral("lineHeightType"));
+    enableLineHeightFields();
+}
+
+void DDVEditParagraphStyleDialogController::enableLineHeightFields()
+{
+    // The height needs a fixed or a least height, the upper limit a least
+    // height.
+    const int type = m_lineHeightTypePopup->indexOfSelectedItem();
+    m_lineHeightFields[0]->setEnabled(type == 1 || type == 2);
+    m_lineHeightFields[2]->setEnabled(type == 2);
+}
+
+bool DDVEditParagraphStyleDialogController::mayRecordShortcut(const QVariantMap &shortcut)
+{
+    return ddveditor::styleShortcutMayBeRecorded(*m_shortcutRecorder, shortcut, m_documentModel,
+                                                 window());
+}
+
+void DDVEditParagraphStyleDialogController::takeShortcut(const QVariantMap &shortcut)
+{
+    for (const auto &viewModel : std::as_const(m_viewModels))
+        if (viewModel->shortcutDescriptor() != shortcut)
+            viewModel->setValueForKey(shortcut, QStringLiteral("shortcutDescriptor"));
+}
+
+void DDVEditParagraphStyleDialogController::takeColorLabel(long labelType)
+{
+    for (const auto &viewModel : std::as_const(m_viewModels))
+        if (viewModel->colorLabelType() != quint64(labelType))
+            viewModel->setValueForKey(qulonglong(labelType), QStringLiteral("colorLabelType"));
 }
 
 void DDVEditParagraphStyleDialogController::clearIndentsAndSpacingValues(Object *)

@@ -5,6 +5,7 @@
 #include "Text/TextTab.h"
 
 #include <QList>
+#include <QVariantMap>
 
 #include <array>
 #include <memory>
@@ -12,19 +13,25 @@
 class KPLDoc;
 class QORArrayController;
 class QORBinder;
+class VRNColorLabelWidget;
 class VRNKPLTextParagraphStyleManagerViewModel;
 class VRNKPLTextParagraphStyleViewModel;
 class VRNKPLTextStyleManagerViewModel;
 class VRNNumberField;
+class VRNShortcutRecorderControl;
 
 namespace platform {
 class Button;
 class PopUpButton;
+class SegmentedControl;
 class TextField;
 } // namespace platform
 
-// The dialog that edits one or more paragraph styles: name, alignment,
-// indents, line and paragraph spacing, and the tab stops of one style. Its
+// The dialog that edits one or more paragraph styles: name, keyboard
+// shortcut, colour label, alignment and writing direction, indents, line
+// and paragraph spacing, the kind and values of the line height, the linked
+// character style, the language (those the hyphenation dictionaries offer)
+// and the tab stops of one style. Its
 // controls write to the styles' view models, whose setters are undoable
 // property commands carried out at once; the caller brackets a run with a
 // command sequence, ends it on OK and aborts it otherwise, so an edit is
@@ -33,8 +40,9 @@ class TextField;
 // Tab stop positions are shown and typed in the text-ruler unit of the
 // preferences and stored in points; the type and the position of a tab stop
 // change apart, and the edited tab stop stays selected wherever the sorted
-// list puts it. Runs application-modal; the window is made once. Main
-// thread.
+// list puts it. A shortcut taken by a menu item or by another style is
+// refused with a beep and a sheet that says who has it. Runs
+// application-modal; the window is made once. Main thread.
 class DDVEditParagraphStyleDialogController : public platform::WindowController,
                                               public platform::TableViewDataSource
 {
@@ -55,6 +63,9 @@ public:
     std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }
     void takeName(platform::Object *sender);
     void takeAlignment(platform::Object *sender);
+    void takeTextStyle(platform::Object *sender);
+    void takeLanguage(platform::Object *sender);
+    void takeLineHeightType(platform::Object *sender);
     void clearIndentsAndSpacingValues(platform::Object *sender);
     void clearTabValues(platform::Object *sender);
     void addNewTab(platform::Object *sender);
@@ -79,6 +90,26 @@ public:
         return m_spacingFields.at(std::size_t(index));
     }
     std::shared_ptr<platform::TableView> tabStopsTableView() const { return m_tabTable; }
+    std::shared_ptr<platform::SegmentedControl> baseWritingDirectionControl() const
+    {
+        return m_writingDirectionControl;
+    }
+    std::shared_ptr<platform::PopUpButton> lineHeightTypePopup() const
+    {
+        return m_lineHeightTypePopup;
+    }
+    // 0 the line height, 1 its multiple, 2 its upper limit.
+    std::shared_ptr<VRNNumberField> lineHeightField(int index) const
+    {
+        return m_lineHeightFields.at(std::size_t(index));
+    }
+    std::shared_ptr<platform::PopUpButton> textStylePopup() const { return m_textStylePopup; }
+    std::shared_ptr<platform::PopUpButton> languagePopupButton() const { return m_languagePopup; }
+    std::shared_ptr<VRNShortcutRecorderControl> shortcutRecorder() const
+    {
+        return m_shortcutRecorder;
+    }
+    std::shared_ptr<VRNColorLabelWidget> colorLabelControl() const { return m_colorLabelControl; }
 
     // ---- tab table
     int numberOfRowsInTableView(platform::TableView &table) override;
@@ -102,6 +133,12 @@ protected:
 private:
     void setViewModels(const QList<std::shared_ptr<VRNKPLTextParagraphStyleViewModel>> &viewModels);
     void showValues();
+    void fillTextStyles();
+    void fillLanguages();
+    void enableLineHeightFields();
+    bool mayRecordShortcut(const QVariantMap &shortcut);
+    void takeShortcut(const QVariantMap &shortcut);
+    void takeColorLabel(long labelType);
     // Writes the tab stops to the edited style and selects the tab stop.
     void replaceTabStops(const QList<platform::TextTab> &tabs, const platform::TextTab *selected);
 
@@ -116,6 +153,13 @@ private:
     std::array<std::shared_ptr<VRNNumberField>, 3> m_indentFields;
     std::array<std::shared_ptr<VRNNumberField>, 3> m_spacingFields;
     std::shared_ptr<platform::TableView> m_tabTable;
+    std::shared_ptr<platform::SegmentedControl> m_writingDirectionControl;
+    std::shared_ptr<platform::PopUpButton> m_lineHeightTypePopup;
+    std::array<std::shared_ptr<VRNNumberField>, 3> m_lineHeightFields;
+    std::shared_ptr<platform::PopUpButton> m_textStylePopup;
+    std::shared_ptr<platform::PopUpButton> m_languagePopup;
+    std::shared_ptr<VRNShortcutRecorderControl> m_shortcutRecorder;
+    std::shared_ptr<VRNColorLabelWidget> m_colorLabelControl;
     std::shared_ptr<platform::TextField> m_tabUnitLabel;
     std::shared_ptr<platform::Button> m_okButton;
     std::shared_ptr<platform::Button> m_cancelButton;

@@ -1,6 +1,7 @@
 #include "DDVEditTextStyleDialogController.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
@@ -11,6 +12,10 @@
 #include "ViewModels/VRNKPLTextStyleManagerViewModel/VRNKPLTextStyleManagerViewModel.h"
 #include "ViewModels/VRNKPLTextStyleViewModel/VRNKPLTextStyleViewModel.h"
 
+#include "Managers/VRNShortcutManager/VRNShortcutManager.h"
+#include "Managers/VRNShortcutManager/VRNShortcutRecorderControl.h"
+
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Fonts/VRNFontDescriptor.h"
 #include "AppKit/Fonts/VRNFontFamiliesContainer.h"
@@ -22,6 +27,7 @@
 
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/ComboBox.h"
 #include "Interface/Menu.h"
 #include "Interface/MenuItem.h"
 #include "Interface/PopUpButton.h"
@@ -57,14 +63,30 @@ PLATFORM_DEFINE_CLASS(DDVEditTextStyleDialogController, [](Class &c) {
     control(QStringLiteral("facePopup"), [](const Self &d) { return d.facePopup(); });
     control(QStringLiteral("sizeField"), [](const Self &d) { return d.sizeField(); });
     control(QStringLiteral("fontColorPopup"), [](const Self &d) { return d.fontColorPopup(); });
+    control(QStringLiteral("underlineColorPopup"),
+            [](const Self &d) { return d.underlineColorPopup(); });
+    control(QStringLiteral("strikethroughColorPopup"),
+            [](const Self &d) { return d.strikethroughColorPopup(); });
+    control(QStringLiteral("outlineColorPopup"),
+            [](const Self &d) { return d.outlineColorPopup(); });
+    control(QStringLiteral("shadowColorPopup"), [](const Self &d) { return d.shadowColorPopup(); });
+    control(QStringLiteral("expansionFactor"), [](const Self &d) { return d.expansionFactor(); });
+    control(QStringLiteral("skewFactor"), [](const Self &d) { return d.skewFactor(); });
+    control(QStringLiteral("shortcutRecorder"), [](const Self &d) { return d.shortcutRecorder(); });
+    control(QStringLiteral("colorLabelControl"),
+            [](const Self &d) { return d.colorLabelControl(); });
+    for (const char *key : {"kerning", "hasUnderline", "strikethrough", "strokes", "hasShadow",
+                            "expanded", "obliqued", "superscript", "subscript", "baselineOffset"})
+        control(QString::fromLatin1(key) + QStringLiteral("Control"),
+                [key](const Self &d) { return d.boundControl(QString::fromLatin1(key)); });
     control(QStringLiteral("okButton"), [](const Self &d) { return d.okButton(); });
     control(QStringLiteral("cancelButton"), [](const Self &d) { return d.cancelButton(); });
 })
 
 namespace {
 
-constexpr double TextStyleDialogWidth = 440;
-constexpr double TextStyleDialogHeight = 330;
+constexpr double TextStyleDialogWidth = 476;
+constexpr double TextStyleDialogHeight = 560;
 // Larger faces are previewed at this size.
 constexpr double TextStylePreviewMaximumSize = 72;
 const QString TextStyleAttributesKey = QStringLiteral("textAttributes");
@@ -121,44 +143,115 @@ void DDVEditTextStyleDialogController::loadWindow()
         field->setDrawsBackground(false);
         content.addSubview(field);
     };
-    label("DDVEditTextStyleDialogName", "Name:", textStyleDialogFrame(16, 18, 90, 22));
-    m_nameField = create<TextField>(textStyleDialogFrame(110, 16, 310, 24));
+    const auto colorPopup = [&](double top, long tag) {
+        auto popup = create<PopUpButton>(textStyleDialogFrame(160, top, 190, 28));
+        popup->setTag(tag);
+        popup->setTarget(self);
+        popup->setAction(QStringLiteral("takeColor:"));
+        content.addSubview(popup);
+        return popup;
+    };
+    const auto check = [&](const char *key, const Rect &frame, const char *titleKey,
+                           const char *title) {
+        auto made = create<Button>(frame, textStyleDialogString(titleKey, title), ButtonType::Switch);
+        content.addSubview(made);
+        m_boundControls.insert(QString::fromLatin1(key), made);
+        return made;
+    };
+    const auto number = [&](const char *key, const Rect &frame) {
+        auto field = create<VRNNumberField>(frame);
+        field->setUnitType(VRNUnitNumberType);
+        content.addSubview(field);
+        m_boundControls.insert(QString::fromLatin1(key), field);
+        return field;
+    };
+
+    label("DDVEditTextStyleDialogName", "Name:", textStyleDialogFrame(16, 18, 130, 22));
+    m_nameField = create<TextField>(textStyleDialogFrame(160, 16, 300, 24));
     m_nameField->setTarget(self);
     m_nameField->setAction(QStringLiteral("takeName:"));
     content.addSubview(m_nameField);
 
-    label("DDVEditTextStyleDialogFont", "Font:", textStyleDialogFrame(16, 52, 90, 22));
-    m_familyPopup = create<PopUpButton>(textStyleDialogFrame(110, 48, 190, 28));
+    label("DDVEditTextStyleDialogShortcut", "Shortcut:", textStyleDialogFrame(16, 50, 130, 22));
+    m_shortcutRecorder = create<VRNShortcutRecorderControl>(textStyleDialogFrame(160, 48, 190, 24));
+    const std::weak_ptr<Object> weak = self;
+    const auto dialog = [weak] {
+        return std::static_pointer_cast<DDVEditTextStyleDialogController>(weak.lock());
+    };
+    m_shortcutRecorder->canRecord = [dialog](VRNShortcutRecorderControl &,
+                                             const QVariantMap &shortcut) {
+        const auto owner = dialog();
+        return owner && owner->mayRecordShortcut(shortcut);
+    };
+    m_shortcutRecorder->allowsUnconditionally = [](VRNShortcutRecorderControl &recorder,
+                                                   quint64 flags, quint16 keyCode) {
+        return VRNShortcutManager::sharedManager()->recorderShouldUnconditionallyAllowModifierFlags(
+            recorder, flags, keyCode, nullptr);
+    };
+    m_shortcutRecorder->valueChanged = [dialog](const QVariantMap &shortcut) {
+        if (const auto owner = dialog())
+            owner->takeShortcut(shortcut);
+    };
+    content.addSubview(m_shortcutRecorder);
+
+    label("DDVEditTextStyleDialogColorLabel", "Label:", textStyleDialogFrame(16, 80, 130, 22));
+    m_colorLabelControl = create<VRNColorLabelWidget>(textStyleDialogFrame(160, 83, 8 * 16, 16));
+    m_colorLabelControl->valueChanged = [dialog](long labelType) {
+        if (const auto owner = dialog())
+            owner->takeColorLabel(labelType);
+    };
+    content.addSubview(m_colorLabelControl);
+
+    label("DDVEditTextStyleDialogFont", "Font:", textStyleDialogFrame(16, 112, 130, 22));
+    m_familyPopup = create<PopUpButton>(textStyleDialogFrame(160, 108, 190, 28));
     m_familyPopup->setTarget(self);
     m_familyPopup->setAction(QStringLiteral("takeFamily:"));
     content.addSubview(m_familyPopup);
-    m_facePopup = create<PopUpButton>(textStyleDialogFrame(306, 48, 114, 28));
+    m_facePopup = create<PopUpButton>(textStyleDialogFrame(356, 108, 104, 28));
     m_facePopup->setTarget(self);
     m_facePopup->setAction(QStringLiteral("takeFace:"));
     content.addSubview(m_facePopup);
 
-    label("DDVEditTextStyleDialogSize", "Size:", textStyleDialogFrame(16, 86, 90, 22));
-    m_sizeField = create<VRNNumberField>(textStyleDialogFrame(110, 84, 80, 24));
+    label("DDVEditTextStyleDialogSize", "Size:", textStyleDialogFrame(16, 146, 130, 22));
+    m_sizeField = create<VRNNumberField>(textStyleDialogFrame(160, 144, 80, 24));
     m_sizeField->setUnitType(VRNUnitNumberType);
     content.addSubview(m_sizeField);
+    label("DDVEditTextStyleDialogKerning", "Kerning:", textStyleDialogFrame(280, 146, 90, 22));
+    number("kerning", textStyleDialogFrame(380, 144, 80, 24));
 
-    label("DDVEditTextStyleDialogColor", "Colour:", textStyleDialogFrame(16, 120, 90, 22));
-    m_colorPopup = create<PopUpButton>(textStyleDialogFrame(110, 116, 190, 28));
-    m_colorPopup->setTarget(self);
-    m_colorPopup->setAction(QStringLiteral("takeColor:"));
-    content.addSubview(m_colorPopup);
+    label("DDVEditTextStyleDialogColor", "Colour:", textStyleDialogFrame(16, 180, 130, 22));
+    m_colorPopup = colorPopup(176, 0);
+    check("hasUnderline", textStyleDialogFrame(16, 212, 140, 22), "DDVEditTextStyleDialogUnderline",
+          "Underline");
+    m_underlineColorPopup = colorPopup(208, 4);
+    check("strikethrough", textStyleDialogFrame(16, 244, 140, 22),
+          "DDVEditTextStyleDialogStrikethrough", "Strikethrough");
+    m_strikethroughColorPopup = colorPopup(240, 2);
+    check("strokes", textStyleDialogFrame(16, 276, 140, 22), "DDVEditTextStyleDialogOutline",
+          "Outline");
+    m_outlineColorPopup = colorPopup(272, 3);
+    check("hasShadow", textStyleDialogFrame(16, 308, 140, 22), "DDVEditTextStyleDialogShadow",
+          "Shadow");
+    m_shadowColorPopup = colorPopup(304, ShadowColorTag);
 
-    m_underlineSwitch = create<Button>(
-        textStyleDialogFrame(110, 150, 150, 22),
-        textStyleDialogString("DDVEditTextStyleDialogUnderline", "Underline"), ButtonType::Switch);
-    content.addSubview(m_underlineSwitch);
-    m_strikethroughSwitch = create<Button>(
-        textStyleDialogFrame(270, 150, 150, 22),
-        textStyleDialogString("DDVEditTextStyleDialogStrikethrough", "Strikethrough"),
-        ButtonType::Switch);
-    content.addSubview(m_strikethroughSwitch);
+    check("expanded", textStyleDialogFrame(16, 342, 140, 22), "DDVEditTextStyleDialogExpansion",
+          "Expansion");
+    m_expansionFactor = create<ComboBox>(textStyleDialogFrame(160, 338, 100, 26));
+    content.addSubview(m_expansionFactor);
+    m_boundControls.insert(QStringLiteral("expansionFactor"), m_expansionFactor);
+    check("obliqued", textStyleDialogFrame(280, 342, 80, 22), "DDVEditTextStyleDialogSkew", "Skew");
+    m_skewFactor = create<ComboBox>(textStyleDialogFrame(360, 338, 100, 26));
+    content.addSubview(m_skewFactor);
+    m_boundControls.insert(QStringLiteral("obliqueness"), m_skewFactor);
 
-    m_preview = create<TextView>(textStyleDialogFrame(16, 182, TextStyleDialogWidth - 32, 90));
+    check("superscript", textStyleDialogFrame(16, 376, 120, 22),
+          "DDVEditTextStyleDialogSuperscript", "Superscript");
+    check("subscript", textStyleDialogFrame(140, 376, 110, 22), "DDVEditTextStyleDialogSubscript",
+          "Subscript");
+    label("DDVEditTextStyleDialogBaseline", "Baseline:", textStyleDialogFrame(280, 378, 90, 22));
+    number("baselineOffset", textStyleDialogFrame(380, 376, 80, 24));
+
+    m_preview = create<TextView>(textStyleDialogFrame(16, 412, TextStyleDialogWidth - 32, 90));
     content.addSubview(m_preview);
 
     const auto button = [&](double x, const char *key, const char *fallback, long tag) {
@@ -184,6 +277,13 @@ void DDVEditTextStyleDialogController::windowDidLoad()
         textStylePreviewString() = textStyleDialogString(
             "DDVTextStyleInspectorFontPreviewText", "The quick brown fox jumps over the lazy dog");
     m_preview->setString(textStylePreviewString());
+    // The lists of the character pane, each shown whole.
+    for (const double factor : ddveditor::expansionFactorValues())
+        m_expansionFactor->addItemWithObjectValue(factor);
+    for (const double factor : ddveditor::skewFactorValues())
+        m_skewFactor->addItemWithObjectValue(factor);
+    m_expansionFactor->setNumberOfVisibleItems(m_expansionFactor->numberOfItems());
+    m_skewFactor->setNumberOfVisibleItems(m_skewFactor->numberOfItems());
     m_arrayController = create<QORArrayController>();
     m_arrayController->setSelectsAll(true);
     m_binder = create<QORBinder>();
@@ -192,10 +292,9 @@ void DDVEditTextStyleDialogController::windowDidLoad()
     options.placeholders.multipleValues = QStringLiteral("\u2013");
     m_binder->bind(m_sizeField, m_arrayController, QStringLiteral("selection.fontPointSize"),
                    options);
-    m_binder->bind(m_underlineSwitch, m_arrayController, QStringLiteral("selection.hasUnderline"),
-                   options);
-    m_binder->bind(m_strikethroughSwitch, m_arrayController,
-                   QStringLiteral("selection.strikethrough"), options);
+    for (auto it = m_boundControls.cbegin(); it != m_boundControls.cend(); ++it)
+        m_binder->bind(it.value(), m_arrayController, QStringLiteral("selection.") + it.key(),
+                       options);
     m_familyPopup->removeAllItems();
     if (m_families)
         for (const auto &family : m_families->fontFamilies())
@@ -244,6 +343,7 @@ long DDVEditTextStyleDialogController::editTextStyleViewModels(
     m_nameField->setStringValue(viewModels.first()->name());
     m_nameField->setEnabled(viewModels.size() == 1);
     fillColors();
+    showShortcutAndLabel();
     showFont();
     updatePreview();
     shown->center();
@@ -362,36 +462,100 @@ void DDVEditTextStyleDialogController::takeFace(Object *)
 
 void DDVEditTextStyleDialogController::fillColors()
 {
-    m_colorPopup->removeAllItems();
-    if (!m_colorManagerViewModel)
-        return;
-    // Text takes no gradations.
-    const MenuPtr menu = m_colorManagerViewModel->colorMenuWithColorsOfListType(
-        VRNColorListAllColors & ~VRNColorListGradations, false, Size(12, 12));
-    for (const MenuItemPtr &item : menu->itemArray())
-        m_colorPopup->addItem(item);
-    int index = -1;
-    const auto color = m_viewModels.isEmpty() ? nullptr : m_viewModels.first()->colorForType(0);
-    for (int i = 0; color && i < m_colorPopup->numberOfItems(); ++i) {
-        const auto viewModel = std::dynamic_pointer_cast<VRNKPLColorViewModel>(
-            objectFromVariant(m_colorPopup->itemAtIndex(i)->representedObject()));
-        if (viewModel && viewModel->color() == color)
-            index = i;
-    }
-    m_colorPopup->selectItemAtIndex(index);
+    const auto first = m_viewModels.isEmpty() ? nullptr : m_viewModels.first();
+    // Text takes no gradations, a shadow only plain colours.
+    const unsigned text = VRNColorListAllColors & ~VRNColorListGradations;
+    fillColorPopup(*m_colorPopup, text, first ? first->colorForType(0) : nullptr);
+    fillColorPopup(*m_underlineColorPopup, text, first ? first->colorForType(4) : nullptr);
+    fillColorPopup(*m_strikethroughColorPopup, text, first ? first->colorForType(2) : nullptr);
+    fillColorPopup(*m_outlineColorPopup, text, first ? first->colorForType(3) : nullptr);
+    fillColorPopup(*m_shadowColorPopup, VRNColorListPlainColors,
+                   first ? objectFromVariant<KPLColor>(
+                               first->valueForKey(QStringLiteral("shadowColor")))
+                         : nullptr);
 }
 
-void DDVEditTextStyleDialogController::takeColor(Object *)
+void DDVEditTextStyleDialogController::fillColorPopup(PopUpButton &popup, unsigned listType,
+                                                      const std::shared_ptr<KPLColor> &current)
 {
-    const MenuItemPtr item = m_colorPopup->selectedItem();
+    popup.removeAllItems();
+    if (!m_colorManagerViewModel)
+        return;
+    const MenuPtr menu =
+        m_colorManagerViewModel->colorMenuWithColorsOfListType(listType, false, Size(12, 12));
+    for (const MenuItemPtr &item : menu->itemArray())
+        popup.addItem(item);
+    int index = -1;
+    for (int i = 0; current && i < popup.numberOfItems(); ++i) {
+        const auto viewModel = std::dynamic_pointer_cast<VRNKPLColorViewModel>(
+            objectFromVariant(popup.itemAtIndex(i)->representedObject()));
+        if (viewModel && viewModel->color() == current)
+            index = i;
+    }
+    popup.selectItemAtIndex(index);
+}
+
+void DDVEditTextStyleDialogController::takeColor(Object *sender)
+{
+    auto *popup = dynamic_cast<PopUpButton *>(sender);
+    if (!popup)
+        popup = m_colorPopup.get();
+    const long type = popup->tag();
+    const MenuItemPtr item = popup->selectedItem();
     const auto viewModel = item ? std::dynamic_pointer_cast<VRNKPLColorViewModel>(
                                       objectFromVariant(item->representedObject()))
                                 : nullptr;
     if (!viewModel || !viewModel->color())
         return;
-    for (const auto &style : std::as_const(m_viewModels))
-        if (style->colorForType(0) != viewModel->color())
-            style->setColorForType(viewModel->color(), 0);
+    const auto color = viewModel->color();
+    for (const auto &style : std::as_const(m_viewModels)) {
+        if (type == ShadowColorTag) {
+            const QString key = QStringLiteral("shadowColor");
+            if (objectFromVariant<KPLColor>(style->valueForKey(key)) != color)
+                style->setValueForKey(toVariant(color), key);
+        } else if (style->colorForType(int(type)) != color) {
+            style->setColorForType(color, int(type));
+        }
+    }
+}
+
+void DDVEditTextStyleDialogController::showShortcutAndLabel()
+{
+    // The first style's shortcut and label when every style has them, none
+    // otherwise.
+    QVariantMap shortcut = m_viewModels.isEmpty() ? QVariantMap()
+                                                  : m_viewModels.first()->shortcutDescriptor();
+    QVariant labelType = m_viewModels.isEmpty()
+                             ? QVariant()
+                             : QVariant(qlonglong(m_viewModels.first()->colorLabelType()));
+    for (const auto &viewModel : std::as_const(m_viewModels)) {
+        if (viewModel->shortcutDescriptor() != shortcut)
+            shortcut.clear();
+        if (QVariant(qlonglong(viewModel->colorLabelType())) != labelType)
+            labelType = QVariant();
+    }
+    m_shortcutRecorder->setShortcut(shortcut);
+    m_colorLabelControl->setObjectValue(labelType);
+}
+
+bool DDVEditTextStyleDialogController::mayRecordShortcut(const QVariantMap &shortcut)
+{
+    return ddveditor::styleShortcutMayBeRecorded(*m_shortcutRecorder, shortcut, m_documentModel,
+                                                 window());
+}
+
+void DDVEditTextStyleDialogController::takeShortcut(const QVariantMap &shortcut)
+{
+    for (const auto &viewModel : std::as_const(m_viewModels))
+        if (viewModel->shortcutDescriptor() != shortcut)
+            viewModel->setValueForKey(shortcut, QStringLiteral("shortcutDescriptor"));
+}
+
+void DDVEditTextStyleDialogController::takeColorLabel(long labelType)
+{
+    for (const auto &viewModel : std::as_const(m_viewModels))
+        if (viewModel->colorLabelType() != quint64(labelType))
+            viewModel->setValueForKey(qulonglong(labelType), QStringLiteral("colorLabelType"));
 }
 
 void DDVEditTextStyleDialogController::updatePreview()

@@ -8,11 +8,18 @@
 #include "ViewModels/VRNKPLColorManagerViewModel/VRNKPLColorManagerViewModel.h"
 #include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
 
+#include "Managers/VRNShortcutManager/VRNShortcutManager.h"
+#include "Managers/VRNShortcutManager/VRNShortcutRecorderControl.h"
+
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
+#include "Documents/Document.h"
+#include "Interface/Alert.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
+#include "Interface/Window.h"
+#include "Runtime/Error.h"
 
 #include <QLineEdit>
 
@@ -110,6 +117,41 @@ ObjectPtr chosenColor(const PopUpButton &popup)
                                       objectFromVariant(item->representedObject()))
                                 : nullptr;
     return viewModel ? ObjectPtr(viewModel->color()) : nullptr;
+}
+
+bool styleShortcutMayBeRecorded(VRNShortcutRecorderControl &recorder, const QVariantMap &shortcut,
+                                const std::shared_ptr<KPLDoc> &documentModel,
+                                const WindowPtr &window)
+{
+    Error error;
+    const ObjectPtr document = documentModel ? documentModel->baseDocument() : nullptr;
+    if (VRNShortcutManager::sharedManager()->recorderCanRecordShortcut(
+            recorder, shortcut, dynamic_cast<Document *>(document.get()), &error))
+        return true;
+    beep();
+    Alert alert;
+    alert.setAlertStyle(AlertStyle::Warning);
+    QString message = ddvInspectorString(QStringLiteral("DDVEditStyleDialogShortcutTaken"));
+    if (message.isEmpty() || message == QStringLiteral("DDVEditStyleDialogShortcutTaken"))
+        message = QStringLiteral("The shortcut cannot be used.");
+    alert.setMessageText(message);
+    alert.setInformativeText(error.localizedDescription());
+    alert.beginSheetModalForWindow(window, [](int) {});
+    return false;
+}
+
+const QList<double> &expansionFactorValues()
+{
+    // After 1.30 the step becomes 0.10.
+    static const QList<double> factors = {0.65, 0.70, 0.75, 0.80, 0.85, 0.90, 0.95, 1.00,
+                                          1.05, 1.10, 1.15, 1.20, 1.25, 1.30, 1.40, 1.50};
+    return factors;
+}
+
+const QList<double> &skewFactorValues()
+{
+    static const QList<double> factors = {15, 12.5, 10, 7.5, 5, 2.5, 0, -2.5, -5, -7.5, -10, -12.5, -15};
+    return factors;
 }
 
 } // namespace ddveditor

@@ -3,16 +3,21 @@
 #include "Geometry/Rect.h"
 #include "Runtime/Object.h"
 
+#include <QList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 
+class KPLDoc;
 class VRNNumberField;
+class VRNShortcutRecorderControl;
 
 namespace platform {
 class Document;
 class PopUpButton;
 class TextField;
+class Window;
 } // namespace platform
 
 // Controls the frame inspector's panes and editors make alike.
@@ -37,5 +42,18 @@ void fillColorPopup(platform::PopUpButton &popup,
 void showColor(platform::PopUpButton &popup, const QVariant &color);
 // The colour of the selected item.
 platform::ObjectPtr chosenColor(const platform::PopUpButton &popup);
+
+// Whether a style dialog's recorder may take the shortcut for a style of the
+// document model (null: the application-wide styles): not when a menu item
+// or a style has it. A refusal beeps and says on a sheet on the window who
+// has the shortcut.
+bool styleShortcutMayBeRecorded(VRNShortcutRecorderControl &recorder, const QVariantMap &shortcut,
+                                const std::shared_ptr<KPLDoc> &documentModel,
+                                const std::shared_ptr<platform::Window> &window);
+
+// The values the expansion and skew combo boxes of text offer: expansion
+// factors 0.65 to 1.50, skew in degrees from 15 to -15.
+const QList<double> &expansionFactorValues();
+const QList<double> &skewFactorValues();
 
 } // namespace ddveditor

@@ -75,6 +75,21 @@ bool loadStockStrokeStylesPlugIn()
     return loaded;
 }
 
+bool loadHyphenatorPlugIn()
+{
+    static const bool loaded = [] {
+        const auto bundle = Bundle::bundleWithPath(
+            QStringLiteral(SORVINA_BINARY_DIR "/Sorvina/PlugIns/VRNHyphenator.plugin"));
+        Error error;
+        if (!bundle || !bundle->load(&error)) {
+            ADD_FAILURE() << error.localizedDescription().toStdString();
+            return false;
+        }
+        return Class::named(QStringLiteral("VRNHyphenatorPlugIn")) != nullptr;
+    }();
+    return loaded;
+}
+
 LayoutWindow::~LayoutWindow()
 {
     if (window)

@@ -22,6 +22,9 @@ bool loadLayoutViewPlugIn();
 // Loads the stock stroke styles plug-in too (once per process), as the
 // program does: its strokes join the outline pane's menu made after it.
 bool loadStockStrokeStylesPlugIn();
+// The hyphenation plug-in's module, whose dictionaries the language menus
+// list; false when it cannot be loaded.
+bool loadHyphenatorPlugIn();
 
 struct LayoutWindow
 {
