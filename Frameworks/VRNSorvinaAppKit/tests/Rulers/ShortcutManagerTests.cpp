@@ -9,8 +9,13 @@
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 
+#include "Managers/VRNShortcutManager/VRNShortcutRecorderControl.h"
+
 #include "Documents/Document.h"
+#include "Interface/Application.h"
 #include "Interface/Event.h"
+#include "Interface/Menu.h"
+#include "Interface/MenuItem.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +60,9 @@ TEST(ShortcutManager, FunctionKeysNeedNoModifiers)
         {command, command | shift, command | shift, 90, true}, // F20
         {0, command, 0, 122, true},                            // F1
         {0, command, 0, 121, false},                           // not a function key
+        {0, 0, 0, 71, true},                                   // F5 of the X keyboard
+        {0, 0, 0, 198, true},                                  // F20 of the X keyboard
+        {0, 0, 0, 38, false},                                  // the letter A there
     };
     FixedRecorder recorder;
     for (const Case &c : cases) {
@@ -101,4 +109,59 @@ TEST(ShortcutManager, AShortcutIsTakenOnlyWithinItsDocumentOrTheDefaults)
     EXPECT_FALSE(defaultsError.localizedDescription().isEmpty());
     EXPECT_TRUE(manager->recorderCanRecordShortcut(recorder, shortcutOf(12, 0), nullptr, nullptr));
     KPLStyleManagerRegistry::setDefaultStyleManagerRegistry(previous);
+}
+
+// A combination is taken by a menu item with that key equivalent, in any
+// submenu: the character, case aside, with exactly the item's modifiers
+// (an upper-case equivalent adds Shift).
+TEST(ShortcutManager, MenuItemsTakeTheirKeyEquivalents)
+{
+    auto menu = create<Menu>();
+    auto file = create<Menu>();
+    file->addItemWithTitle(QStringLiteral("&Save"), QStringLiteral("save:"), QStringLiteral("s"));
+    file->addItemWithTitle(QStringLiteral("Save As"), QStringLiteral("saveAs:"), QStringLiteral("S"));
+    const auto hide = file->addItemWithTitle(QStringLiteral("Hide Others"),
+                                             QStringLiteral("hideOthers:"), QStringLiteral("h"));
+    hide->setKeyEquivalentModifierMask(CommandKeyMask | AlternateKeyMask);
+    menu->addItemWithTitle(QStringLiteral("File"), QString())->setSubmenu(file);
+    const quint64 command = CommandKeyMask;
+    struct Case
+    {
+        const char *characters;
+        quint64 flags;
+        const char *taken; // null: free
+    } cases[] = {
+        {"s", command, "&Save"},
+        {"s", command | ShiftKeyMask, "Save As"},
+        {"s", 0, nullptr},
+        {"s", command | AlternateKeyMask, nullptr},
+        {"h", command | AlternateKeyMask, "Hide Others"},
+        {"h", command, nullptr},
+        {"", command, nullptr},
+    };
+    for (const Case &c : cases) {
+        const auto title = VRNShortcutManager::menuItemTitleWithKeyEquivalent(
+            *menu, QString::fromLatin1(c.characters), c.flags);
+        EXPECT_EQ(title.has_value(), c.taken != nullptr) << c.characters << " " << c.flags;
+        if (title && c.taken) {
+            EXPECT_EQ(*title, QString::fromLatin1(c.taken));
+        }
+    }
+
+    // The manager asks the application's menu first, also without a document.
+    const auto app = Application::sharedApplication();
+    const MenuPtr previous = app->mainMenu();
+    app->setMainMenu(menu);
+    FixedRecorder recorder;
+    Error error;
+    QVariantMap save = shortcutOf(39, command);
+    save.insert(VRNShortcutRecorderControl::CharactersKey, QStringLiteral("s"));
+    EXPECT_FALSE(VRNShortcutManager::sharedManager()->recorderCanRecordShortcut(recorder, save,
+                                                                               nullptr, &error));
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("“Save”")))
+        << error.localizedDescription().toStdString();
+    save.insert(VRNShortcutRecorderControl::CharactersKey, QStringLiteral("t"));
+    EXPECT_TRUE(VRNShortcutManager::sharedManager()->recorderCanRecordShortcut(recorder, save,
+                                                                              nullptr, nullptr));
+    app->setMainMenu(previous);
 }

@@ -344,8 +344,8 @@ TEST(StyleDialogControls, TheParagraphStyleDialogSetsItsFurtherControls)
 // The recorder refuses a combination a menu item has, one another style
 // has and the one its own style has already, each with a beep and a sheet
 // that names who has it, and a letter without Control, Option or Command
-// with a beep; the style keeps its shortcut. The clear button then takes
-// the shortcut away.
+// with a beep; the style keeps its shortcut. A function key alone is
+// taken, and the clear button then takes the shortcut away.
 TEST(StyleDialogControls, TheShortcutRecorderRefusesTakenCombinationsAndClears)
 {
     const auto shown = openTextInspector();
@@ -393,6 +393,7 @@ TEST(StyleDialogControls, TheShortcutRecorderRefusesTakenCombinationsAndClears)
     QList<qsizetype> sheetsAfter;
     QStringList shownAfter;
     QVariantMap whileOpen;
+    QString functionKeyShows;
     QString clearedShows;
     ASSERT_TRUE(workFirstStyleDialog(
         *shown, 1, QStringLiteral("text-style-dialog-shortcut-refused.png"),
@@ -407,6 +408,9 @@ TEST(StyleDialogControls, TheShortcutRecorderRefusesTakenCombinationsAndClears)
                 QTest::keyClick(recorder->controlWidget(), Qt::Key_Escape);
             }
             whileOpen = edited->shortcutDescriptor();
+            // A function key needs no modifier.
+            recordDialogShortcut(*recorder, {Qt::Key_F5, Qt::NoModifier, 71, ""});
+            functionKeyShows = dialogRecorderText(*recorder);
             auto *clear = recorder->controlWidget()->findChild<QToolButton *>(
                 QStringLiteral("clearShortcutButton"));
             ASSERT_NE(clear, nullptr);
@@ -431,6 +435,7 @@ TEST(StyleDialogControls, TheShortcutRecorderRefusesTakenCombinationsAndClears)
         EXPECT_TRUE(sheets.at(i).contains(refusals.at(i).named)) << sheets.at(i).toStdString();
     }
     EXPECT_EQ(whileOpen, dialogControlsShortcutOf(own)) << "no refusal changed the style";
+    EXPECT_EQ(functionKeyShows, QStringLiteral("F5"));
     EXPECT_EQ(clearedShows, QStringLiteral("Click to record a shortcut"));
     EXPECT_TRUE(edited->shortcutDescriptor().isEmpty()) << "the clear button took it away";
     EXPECT_EQ(other->shortcutDescriptor(), dialogControlsShortcutOf(others));
