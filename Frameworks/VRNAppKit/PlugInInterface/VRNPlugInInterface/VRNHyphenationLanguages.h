@@ -22,12 +22,12 @@ inline QList<std::shared_ptr<QORLocaleEntity>> VRNHyphenationLanguageEntities()
     if (!side)
         return {};
     QList<std::shared_ptr<QORLocaleEntity>> entities =
-        QORLocaleEntity::entitiesForLocaleIdentifiers(side->availableHyphenationLocaleIdentifiers());
+        QORLocaleEntity::entitiesForLocaleIdentifiers(
+            side->availableHyphenationLocaleIdentifiers());
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(entities.begin(), entities.end(),
-                     [&collator](const auto &a, const auto &b) {
-                         return collator.compare(a->displayName(), b->displayName()) < 0;
-                     });
+    std::stable_sort(entities.begin(), entities.end(), [&collator](const auto &a, const auto &b) {
+        return collator.compare(a->displayName(), b->displayName()) < 0;
+    });
     return entities;
 }

@@ -90,14 +90,15 @@ bool VRNShortcutManager::recorderCanRecordShortcut(VRNShortcutRecorder &,
     const auto *app = Application::instance();
     if (app && app->mainMenu() && shortcutValidatorShouldCheckMenu(*m_shortcutValidator))
         if (const auto title = menuItemTitleWithKeyEquivalent(
-                *app->mainMenu(), shortcut.value(VRNShortcutRecorderControl::CharactersKey).toString(),
+                *app->mainMenu(),
+                shortcut.value(VRNShortcutRecorderControl::CharactersKey).toString(),
                 shortcut.value(VRNShortcutModifierFlagsKey).toULongLong())) {
             QString name = *title;
             name.remove(QLatin1Char('&'));
-            setError(error, Error::withDescription(
-                                VRNSorvinaAppKitErrorDomain, 3,
-                                QStringLiteral("The shortcut is used by the menu item “%1”.")
-                                    .arg(name)));
+            setError(error,
+                     Error::withDescription(
+                         VRNSorvinaAppKitErrorDomain, 3,
+                         QStringLiteral("The shortcut is used by the menu item “%1”.").arg(name)));
             return false;
         }
     if (document) {

@@ -80,9 +80,9 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        const bool plainTab = (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
-                              !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
-                                                      Qt::MetaModifier));
+        const bool plainTab =
+            (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         bool used = false;
         try {
             used = m_control && !plainTab &&
@@ -206,9 +206,9 @@ void VRNShortcutRecorderControl::updateWidgetFromCell()
         return;
     const QString shown = displayStringForShortcut(shortcut());
     QPalette palette = frame->label->palette();
-    palette.setColor(QPalette::WindowText,
-                     frame->palette().color(shown.isEmpty() ? QPalette::PlaceholderText
-                                                            : QPalette::Text));
+    palette.setColor(
+        QPalette::WindowText,
+        frame->palette().color(shown.isEmpty() ? QPalette::PlaceholderText : QPalette::Text));
     frame->label->setPalette(palette);
     if (m_recording)
         frame->label->setText(shown.isEmpty() ? QStringLiteral("Type a shortcut") : shown);

@@ -119,7 +119,8 @@ TEST(ShortcutManager, MenuItemsTakeTheirKeyEquivalents)
     auto menu = create<Menu>();
     auto file = create<Menu>();
     file->addItemWithTitle(QStringLiteral("&Save"), QStringLiteral("save:"), QStringLiteral("s"));
-    file->addItemWithTitle(QStringLiteral("Save As"), QStringLiteral("saveAs:"), QStringLiteral("S"));
+    file->addItemWithTitle(QStringLiteral("Save As"), QStringLiteral("saveAs:"),
+                           QStringLiteral("S"));
     const auto hide = file->addItemWithTitle(QStringLiteral("Hide Others"),
                                              QStringLiteral("hideOthers:"), QStringLiteral("h"));
     hide->setKeyEquivalentModifierMask(CommandKeyMask | AlternateKeyMask);
@@ -157,11 +158,11 @@ TEST(ShortcutManager, MenuItemsTakeTheirKeyEquivalents)
     QVariantMap save = shortcutOf(39, command);
     save.insert(VRNShortcutRecorderControl::CharactersKey, QStringLiteral("s"));
     EXPECT_FALSE(VRNShortcutManager::sharedManager()->recorderCanRecordShortcut(recorder, save,
-                                                                               nullptr, &error));
+                                                                                nullptr, &error));
     EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("“Save”")))
         << error.localizedDescription().toStdString();
     save.insert(VRNShortcutRecorderControl::CharactersKey, QStringLiteral("t"));
     EXPECT_TRUE(VRNShortcutManager::sharedManager()->recorderCanRecordShortcut(recorder, save,
-                                                                              nullptr, nullptr));
+                                                                               nullptr, nullptr));
     app->setMainMenu(previous);
 }

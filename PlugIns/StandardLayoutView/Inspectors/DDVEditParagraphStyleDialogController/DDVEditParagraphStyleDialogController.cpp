@@ -82,7 +82,8 @@ PLATFORM_DEFINE_CLASS(DDVEditParagraphStyleDialogController, [](Class &c) {
             [](const Self &d) { return d.baseWritingDirectionControl(); });
     control(QStringLiteral("lineHeightTypePopup"),
             [](const Self &d) { return d.lineHeightTypePopup(); });
-    control(QStringLiteral("lineHeightTextField"), [](const Self &d) { return d.lineHeightField(0); });
+    control(QStringLiteral("lineHeightTextField"),
+            [](const Self &d) { return d.lineHeightField(0); });
     control(QStringLiteral("lineHeightMultipleTextField"),
             [](const Self &d) { return d.lineHeightField(1); });
     control(QStringLiteral("lineHeightAtMostTextField"),
@@ -223,9 +224,9 @@ void DDVEditParagraphStyleDialogController::loadWindow()
     m_nameField->setAction(QStringLiteral("takeName:"));
     content.addSubview(m_nameField);
 
-    label("DDVEditParagraphStyleDialogShortcut", "Shortcut:", paragraphDialogFrame(16, 50, 110, 22));
-    m_shortcutRecorder =
-        create<VRNShortcutRecorderControl>(paragraphDialogFrame(130, 48, 190, 24));
+    label("DDVEditParagraphStyleDialogShortcut",
+          "Shortcut:", paragraphDialogFrame(16, 50, 110, 22));
+    m_shortcutRecorder = create<VRNShortcutRecorderControl>(paragraphDialogFrame(130, 48, 190, 24));
     const std::weak_ptr<Object> weak = self;
     const auto dialog = [weak] {
         return std::static_pointer_cast<DDVEditParagraphStyleDialogController>(weak.lock());
@@ -363,7 +364,8 @@ void DDVEditParagraphStyleDialogController::loadWindow()
     m_textStylePopup->setTarget(self);
     m_textStylePopup->setAction(QStringLiteral("takeTextStyle:"));
     content.addSubview(m_textStylePopup);
-    label("DDVEditParagraphStyleDialogLanguage", "Language:", paragraphDialogFrame(16, 522, 110, 22));
+    label("DDVEditParagraphStyleDialogLanguage",
+          "Language:", paragraphDialogFrame(16, 522, 110, 22));
     m_languagePopup = create<PopUpButton>(paragraphDialogFrame(130, 518, 220, 28));
     m_languagePopup->setTarget(self);
     m_languagePopup->setAction(QStringLiteral("takeLanguage:"));
@@ -525,8 +527,8 @@ void DDVEditParagraphStyleDialogController::showValues()
         for (int i = 0; i < m_languagePopup->numberOfItems() && languageIndex < 0; ++i) {
             const QString identifier =
                 m_languagePopup->itemAtIndex(i)->representedObject().toString();
-            if (!shown.isEmpty() && identifier != ParagraphMenuSeparator &&
-                !identifier.isEmpty() && QLocale(identifier).name() == shown)
+            if (!shown.isEmpty() && identifier != ParagraphMenuSeparator && !identifier.isEmpty() &&
+                QLocale(identifier).name() == shown)
                 languageIndex = i;
         }
         if (languageIndex < 0 && !language.isEmpty())

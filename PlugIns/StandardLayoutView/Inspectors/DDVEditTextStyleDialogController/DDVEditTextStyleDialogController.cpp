@@ -153,7 +153,8 @@ void DDVEditTextStyleDialogController::loadWindow()
     };
     const auto check = [&](const char *key, const Rect &frame, const char *titleKey,
                            const char *title) {
-        auto made = create<Button>(frame, textStyleDialogString(titleKey, title), ButtonType::Switch);
+        auto made =
+            create<Button>(frame, textStyleDialogString(titleKey, title), ButtonType::Switch);
         content.addSubview(made);
         m_boundControls.insert(QString::fromLatin1(key), made);
         return made;
@@ -469,10 +470,10 @@ void DDVEditTextStyleDialogController::fillColors()
     fillColorPopup(*m_underlineColorPopup, text, first ? first->colorForType(4) : nullptr);
     fillColorPopup(*m_strikethroughColorPopup, text, first ? first->colorForType(2) : nullptr);
     fillColorPopup(*m_outlineColorPopup, text, first ? first->colorForType(3) : nullptr);
-    fillColorPopup(*m_shadowColorPopup, VRNColorListPlainColors,
-                   first ? objectFromVariant<KPLColor>(
-                               first->valueForKey(QStringLiteral("shadowColor")))
-                         : nullptr);
+    fillColorPopup(
+        *m_shadowColorPopup, VRNColorListPlainColors,
+        first ? objectFromVariant<KPLColor>(first->valueForKey(QStringLiteral("shadowColor")))
+              : nullptr);
 }
 
 void DDVEditTextStyleDialogController::fillColorPopup(PopUpButton &popup, unsigned listType,
@@ -523,8 +524,8 @@ void DDVEditTextStyleDialogController::showShortcutAndLabel()
 {
     // The first style's shortcut and label when every style has them, none
     // otherwise.
-    QVariantMap shortcut = m_viewModels.isEmpty() ? QVariantMap()
-                                                  : m_viewModels.first()->shortcutDescriptor();
+    QVariantMap shortcut =
+        m_viewModels.isEmpty() ? QVariantMap() : m_viewModels.first()->shortcutDescriptor();
     QVariant labelType = m_viewModels.isEmpty()
                              ? QVariant()
                              : QVariant(qlonglong(m_viewModels.first()->colorLabelType()));

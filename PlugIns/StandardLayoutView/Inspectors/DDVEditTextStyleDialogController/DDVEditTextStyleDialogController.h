@@ -33,13 +33,13 @@ class TextView;
 // shortcut, colour label, font family and face, size and kerning, the
 // colours of the text, its underline, strikethrough, outline and shadow,
 // those decorations themselves, expansion and skew, super- and subscript and
-// the baseline offset, with a sample of the result. Its controls write to the styles' view models, whose
-// setters are undoable property commands carried out at once; the caller
-// brackets a run with a command sequence, ends it on OK and aborts it
-// otherwise, so an edit is one undo step and Cancel restores every value.
-// Several styles open at the first one's font; the name is edited only for
+// the baseline offset, with a sample of the result. Its controls write to the styles' view models,
+// whose setters are undoable property commands carried out at once; the caller brackets a run with
+// a command sequence, ends it on OK and aborts it otherwise, so an edit is one undo step and Cancel
+// restores every value. Several styles open at the first one's font; the name is edited only for
 // one style. A shortcut taken by a menu item or by another style is refused
-// with a beep and a sheet that says who has it. Runs application-modal; the window is made once. Main thread.
+// with a beep and a sheet that says who has it. Runs application-modal; the window is made once.
+// Main thread.
 class DDVEditTextStyleDialogController : public platform::WindowController
 {
     PLATFORM_OBJECT(DDVEditTextStyleDialogController, platform::WindowController)

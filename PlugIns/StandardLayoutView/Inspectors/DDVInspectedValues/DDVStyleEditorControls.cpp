@@ -150,7 +150,8 @@ const QList<double> &expansionFactorValues()
 
 const QList<double> &skewFactorValues()
 {
-    static const QList<double> factors = {15, 12.5, 10, 7.5, 5, 2.5, 0, -2.5, -5, -7.5, -10, -12.5, -15};
+    static const QList<double> factors = {15,   12.5, 10,   7.5, 5,     2.5, 0,
+                                          -2.5, -5,   -7.5, -10, -12.5, -15};
     return factors;
 }
 

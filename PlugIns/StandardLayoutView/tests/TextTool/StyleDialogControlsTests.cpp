@@ -66,12 +66,12 @@ QVariantMap dialogControlsShortcutOf(const DialogControlsKey &key)
 {
     QKeyEvent press = dialogControlsKeyPress(key);
     const Event probe = Event::fromQKeyEvent(press, Point(), nullptr);
-    return {{VRNShortcutKeyCodeKey, quint64(key.scanCode)},
-            {VRNShortcutModifierFlagsKey,
-             quint64(probe.modifierFlags()) &
-                 (ShiftKeyMask | ControlKeyMask | AlternateKeyMask | CommandKeyMask)},
-            {VRNShortcutRecorderControl::CharactersKey,
-             probe.charactersIgnoringModifiers().toLower()}};
+    return {
+        {VRNShortcutKeyCodeKey, quint64(key.scanCode)},
+        {VRNShortcutModifierFlagsKey,
+         quint64(probe.modifierFlags()) &
+             (ShiftKeyMask | ControlKeyMask | AlternateKeyMask | CommandKeyMask)},
+        {VRNShortcutRecorderControl::CharactersKey, probe.charactersIgnoringModifiers().toLower()}};
 }
 
 // Clicks into the recorder (which starts recording) and presses the key.
@@ -170,19 +170,15 @@ TEST(StyleDialogControls, TheTextStyleDialogSetsItsFurtherControlsAndTheShortcut
     struct ColorCase
     {
         const char *popup;
-        const char *color;
         std::function<KPLColorPtr()> stored;
     };
     const QList<ColorCase> colors = {
-        {"underlineColorPopup", "Red", [&] { return style->underlineColor(); }},
-        {"strikethroughColorPopup", "Green", [&] { return style->strikethroughColor(); }},
-        {"outlineColorPopup", "Blue", [&] { return style->strokeColor(); }},
-        {"shadowColorPopup", "Magenta", [&] { return style->shadowColor(); }},
+        {"underlineColorPopup", [&] { return style->underlineColor(); }},
+        {"strikethroughColorPopup", [&] { return style->strikethroughColor(); }},
+        {"outlineColorPopup", [&] { return style->strokeColor(); }},
+        {"shadowColorPopup", [&] { return style->shadowColor(); }},
     };
-    for (const ColorCase &c : colors) {
-        ASSERT_TRUE(documentColorNamed(*model, QString::fromLatin1(c.color))) << c.color;
-        ASSERT_NE(c.stored(), documentColorNamed(*model, QString::fromLatin1(c.color)));
-    }
+    QStringList chosen;
     ASSERT_FALSE(style->expanded());
     ASSERT_FALSE(style->obliqued());
     ASSERT_EQ(style->colorLabelType(), 0u);
@@ -198,17 +194,27 @@ TEST(StyleDialogControls, TheTextStyleDialogSetsItsFurtherControlsAndTheShortcut
             ASSERT_TRUE(recorder);
             recordDialogShortcut(*recorder, key);
             recorderShows = dialogRecorderText(*recorder);
-            const auto label = std::dynamic_pointer_cast<VRNColorLabelWidget>(
-                objectFromVariant(dialog.controller->valueForKey(QStringLiteral("colorLabelControl"))));
+            const auto label = std::dynamic_pointer_cast<VRNColorLabelWidget>(objectFromVariant(
+                dialog.controller->valueForKey(QStringLiteral("colorLabelControl"))));
             ASSERT_TRUE(label);
             clickDialogColorLabel(*label, 3);
             // The shadow's colour needs a shadow style to keep it.
             clickDialogSwitch(dialog, "hasShadowControl");
-            for (const ColorCase &c : colors) {
-                const auto popup = dialog.control<PopUpButton>(c.popup);
-                ASSERT_TRUE(popup) << c.popup;
-                chooseByTyping(*popup, QString::fromLatin1(c.color));
-                EXPECT_EQ(popup->titleOfSelectedItem(), QString::fromLatin1(c.color));
+            // Each pop-up gets another colour of its list than it shows.
+            for (qsizetype i = 0; i < colors.size(); ++i) {
+                const auto popup = dialog.control<PopUpButton>(colors.at(i).popup);
+                ASSERT_TRUE(popup) << colors.at(i).popup;
+                const QStringList titles = popup->itemTitles();
+                ASSERT_GE(titles.size(), 2);
+                QString title;
+                for (qsizetype j = 0; j < titles.size() && title.isEmpty(); ++j) {
+                    const QString candidate = titles.at((i + 1 + j) % titles.size());
+                    if (!candidate.isEmpty() && candidate != popup->titleOfSelectedItem())
+                        title = candidate;
+                }
+                chooseByTyping(*popup, title);
+                EXPECT_EQ(popup->titleOfSelectedItem(), title);
+                chosen.append(title);
             }
             clickDialogSwitch(dialog, "expandedControl");
             typeIntoDialogCombo(*dialog.control<ComboBox>("expansionFactor"),
@@ -220,8 +226,12 @@ TEST(StyleDialogControls, TheTextStyleDialogSetsItsFurtherControlsAndTheShortcut
     EXPECT_EQ(recorderShows, QStringLiteral("Ctrl+Alt+7"));
     EXPECT_EQ(style->shortcutDescriptor(), dialogControlsShortcutOf(key));
     EXPECT_EQ(style->colorLabelType(), 3u);
-    for (const ColorCase &c : colors)
-        EXPECT_EQ(c.stored(), documentColorNamed(*model, QString::fromLatin1(c.color))) << c.popup;
+    ASSERT_EQ(chosen.size(), colors.size());
+    for (qsizetype i = 0; i < colors.size(); ++i) {
+        const KPLColorPtr stored = colors.at(i).stored();
+        ASSERT_TRUE(stored) << colors.at(i).popup;
+        EXPECT_EQ(stored, documentColorNamed(*model, chosen.at(i))) << colors.at(i).popup;
+    }
     EXPECT_TRUE(style->expanded());
     EXPECT_NEAR(style->expansionFactor(), 1.2, 1e-6);
     EXPECT_TRUE(style->obliqued());
@@ -249,8 +259,8 @@ TEST(StyleDialogControls, TheTextStyleDialogSetsItsFurtherControlsAndTheShortcut
     QApplication::sendEvent(canvas, &press);
     testsupport::spinEventLoop(50);
     const auto storage = storageOf(frames.first());
-    const auto applied =
-        objectFromVariant<KPLGenericStyleRepresentation>(storage->attribute(KPLTextStyleAttributeName, 5));
+    const auto applied = objectFromVariant<KPLGenericStyleRepresentation>(
+        storage->attribute(KPLTextStyleAttributeName, 5));
     ASSERT_TRUE(applied) << "the shortcut applied a style";
     EXPECT_EQ(applied->style(), style);
     EXPECT_EQ(storage->string(), QStringLiteral("one two")) << "and typed nothing";
@@ -289,8 +299,8 @@ TEST(StyleDialogControls, TheParagraphStyleDialogSetsItsFurtherControls)
             const auto recorder = dialog.control<VRNShortcutRecorderControl>("shortcutRecorder");
             ASSERT_TRUE(recorder);
             recordDialogShortcut(*recorder, key);
-            const auto label = std::dynamic_pointer_cast<VRNColorLabelWidget>(
-                objectFromVariant(dialog.controller->valueForKey(QStringLiteral("colorLabelControl"))));
+            const auto label = std::dynamic_pointer_cast<VRNColorLabelWidget>(objectFromVariant(
+                dialog.controller->valueForKey(QStringLiteral("colorLabelControl"))));
             ASSERT_TRUE(label);
             clickDialogColorLabel(*label, 5);
 
@@ -351,10 +361,11 @@ TEST(StyleDialogControls, TheShortcutRecorderRefusesTakenCombinationsAndClears)
     const auto shown = openTextInspector();
     ASSERT_TRUE(shown);
     const auto model = shown->pane->shown->document->model();
-    const auto styles = model->textStyleManager()->styles();
-    ASSERT_GE(styles.size(), 2);
-    const auto edited = styles.first();
-    const auto other = styles.at(1);
+    const auto manager = model->textStyleManager();
+    const auto edited = manager->styles().first();
+    const auto other = KPLObject::createForDocument<KPLTextStyle>(model);
+    other->setName(QStringLiteral("Other Style"));
+    manager->insertStyles({other}, IndexSet(1));
     const DialogControlsKey own{Qt::Key_5, Qt::ControlModifier | Qt::AltModifier, 14, "5"};
     const DialogControlsKey others{Qt::Key_6, Qt::ControlModifier | Qt::AltModifier, 15, "6"};
     edited->setShortcutDescriptor(dialogControlsShortcutOf(own));

@@ -18,7 +18,6 @@
 
 namespace texttooltests {
 
-
 std::unique_ptr<TextInspectorWindow> openTextInspector()
 {
     auto shown = std::make_unique<TextInspectorWindow>();
@@ -65,8 +64,6 @@ void chooseByTyping(PopUpButton &popup, const QString &title)
     QTest::keyClick(combo->view(), Qt::Key_Return);
     testsupport::spinEventLoop(60);
 }
-
-
 
 // The style list panes below the character pane: 1 text styles, 2
 // paragraph styles.
@@ -132,7 +129,6 @@ void clickStyleListButton(const VRNInspectorPaneControllerPtr &pane, const QStri
     ADD_FAILURE() << "no button " << title.toStdString();
 }
 
-
 // Works the modal dialog once it is up, saves a screenshot of it, then
 // clicks OK (or Cancel).
 void answerStyleDialog(bool ok, bool *seen, const QString &screenshot,
@@ -172,6 +168,5 @@ void typeIntoStyleDialogField(TextField &field, const QString &text)
     QTest::keyClick(editor, Qt::Key_Tab);
     testsupport::spinEventLoop(30);
 }
-
 
 } // namespace texttooltests

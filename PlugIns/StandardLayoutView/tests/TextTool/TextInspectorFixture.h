@@ -10,6 +10,7 @@
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 
+#include "Documents/WindowController.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Application.h"
 #include "Interface/Control.h"
@@ -17,7 +18,6 @@
 #include "Interface/TableView.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
-#include "Documents/WindowController.h"
 #include "TestSupport.h"
 #include "Text/Font.h"
 
