@@ -124,13 +124,18 @@ bool KPLMasterFrameRepresentation::adaptToPage(
     const VRNTransformPrefixPtr prefix = pagePrefix ? pagePrefix : VRNTransformPrefix::prefix();
     const VRNTransformPrefixPtr shift = masterShift(masterContainer, pagePrefix);
     const platform::BezierPath outline = platform::BezierPath::withRect(page->pathBounds());
+    const bool placed = samePrefix(transformPrefix(), prefix);
+    const bool outlined = vectorShape->bezierPath() == outline;
+    // A frame that fits already is left alone, without an edit.
+    if (placed && outlined && samePrefix(content->transformPrefix(), shift))
+        return true;
     KPLEditingScope bracket(*this);
     // The content is carried along, then given the shift the factory gives.
-    if (!samePrefix(transformPrefix(), prefix))
+    if (!placed)
         setTransformPrefix(prefix, KPLTransformMode::Carry);
     if (!samePrefix(content->transformPrefix(), shift))
         content->setTransformPrefix(shift, KPLTransformMode::Carry);
-    if (vectorShape->bezierPath() != outline)
+    if (!outlined)
         vectorShape->setBezierPath(outline);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLList/KPLList.h"
+#include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
 #include "DocumentModel/KPLObject/KPLNamedLinks.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
@@ -157,6 +158,25 @@ bool isMasterElement(const KPLRepresentation &item)
 {
     const platform::Class *cls = KPLPageContainerLayer::masterElementClass();
     return cls && item.isKindOf(*cls);
+}
+
+// The master elements made for the page, which stand at the back of the
+// layer before every other item.
+QList<KPLRepresentationPtr> masterElementsOfPage(const KPLPageContainerLayer &layer,
+                                                 const KPLPageRepresentation &page)
+{
+    QList<KPLRepresentationPtr> elements;
+    const KPLObjectList *listed = layer.downlinks();
+    if (!listed)
+        return elements;
+    for (const KPLObjectPtr &object : *listed) {
+        const auto *element = platform::cachedCast<KPLMasterFrameRepresentation>(object.get());
+        if (!element)
+            break;
+        if (element->pageRepresentation().get() == &page)
+            elements.append(std::static_pointer_cast<KPLRepresentation>(object));
+    }
+    return elements;
 }
 
 } // namespace
@@ -859,25 +879,39 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
                            : fromLayer->subRepresentationsOfClass(nullptr, {before}, 0))
             if (!isMasterElement(*item))
                 items.append(item);
-        if (items.isEmpty())
+        // The page's own master elements go with it too, to the back of this
+        // layer, where the renewal finds them and only fits them to the
+        // page's new side: making them anew costs many times more.
+        const QList<KPLRepresentationPtr> elements = masterElementsOfPage(*fromLayer, *page);
+        if (items.isEmpty() && elements.isEmpty())
             continue;
-        fromLayer->removeSubRepresentationsOfArray(items);
-        for (const KPLRepresentationPtr &item : items) {
+        // Like the page, everything joins this layer before it leaves the
+        // other, the items just above the master elements, which stay at
+        // the very back: they are then still where their renewal finds and
+        // keeps them.
+        if (!elements.isEmpty())
+            toLayer->insertSubRepresentationsFromArray(elements, 0,
+                                                       &KPLRepresentation::staticClass());
+        if (!items.isEmpty()) {
+            qint64 back = 0;
+            for (const KPLRepresentationPtr &item : toLayer->subRepresentations()) {
+                if (!isMasterElement(*item))
+                    break;
+                ++back;
+            }
+            toLayer->insertSubRepresentationsFromArray(items, back,
+                                                       &KPLShapeRepresentation::staticClass());
+        }
+        fromLayer->removeSubRepresentationsOfArray(elements + items);
+        for (const KPLRepresentationPtr &item : items)
             if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))
                 source.frameRepresentationRemoved(shape.get());
-            if (moves)
+        if (moves) {
+            for (const KPLRepresentationPtr &element : elements)
+                element->translateRelativeBy(delta, KPLTransformMode::Carry);
+            for (const KPLRepresentationPtr &item : items)
                 item->translateRelativeBy(delta, KPLTransformMode::Carry);
         }
-        // Just above the master elements, which stay at the very back: they
-        // are then still where their renewal finds and keeps them.
-        qint64 back = 0;
-        for (const KPLRepresentationPtr &item : toLayer->subRepresentations()) {
-            if (!isMasterElement(*item))
-                break;
-            ++back;
-        }
-        toLayer->insertSubRepresentationsFromArray(items, back,
-                                                   &KPLShapeRepresentation::staticClass());
         for (const KPLRepresentationPtr &item : items)
             if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))
                 frameRepresentationAdded(shape);

@@ -194,14 +194,18 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
     // looked for where it stands, then among the others. A page that changed
     // its format or side keeps its element, given the new outline and
     // shift: making it again costs many times more.
+    // The adapter changes nothing in an element that fits already and
+    // refuses, before changing anything, one made for another page or master
+    // layer: asked first, it spares the matcher's full comparison of the
+    // elements it fits. The matcher still takes those it cannot fit.
     QList<bool> taken(existing.size(), false);
     const auto fits = [&](qsizetype j, const WantedMasterElement &item) {
         if (taken.at(j))
             return false;
         KPLRepresentation &element = *existing.at(j);
-        return matcher(element, item.masterLayer, item.master, item.page, documentModel) ||
-               (adapter &&
-                adapter(element, item.masterLayer, item.master, item.page, documentModel));
+        return (adapter &&
+                adapter(element, item.masterLayer, item.master, item.page, documentModel)) ||
+               matcher(element, item.masterLayer, item.master, item.page, documentModel);
     };
     QList<KPLRepresentationPtr> target(wanted.size());
     QList<bool> made(wanted.size(), false);

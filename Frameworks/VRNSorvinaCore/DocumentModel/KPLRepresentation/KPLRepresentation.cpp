@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLData/KPLData.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLRepresentation/KPLBlendModeNumbers.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
@@ -312,9 +313,9 @@ void KPLRepresentation::addEditFlag(quint64 flags, const platform::Class &cls)
     // A flag any bit of which is recorded already records nothing.
     if (recorded & flags)
         return;
-    // The area before the edit is asked for by owners only (display, text
-    // wrap): a representation in no tree, such as one being set up before it
-    // is placed, records none and answers its current area.
+    // The area before the edit is asked for by the text wrap only: a
+    // representation in no tree, such as one being set up before it is
+    // placed, records none and answers its current area.
     if (recorded == 0 && (countOwners() > 0 || !controllers().isEmpty()))
         recordPreviousArea();
     if ((flags & KPLRepresentationEditTransform) && !(recorded & KPLRepresentationEditTransform)) {
@@ -361,6 +362,11 @@ KPLRepresentation::EditingState &KPLRepresentation::editingState()
 
 void KPLRepresentation::recordPreviousArea()
 {
+    // Frames alone ask for the area they stood in before an edit, to tell
+    // the text wrap: other representations record none, which spares them
+    // working out their place on the spread at every edit.
+    if (!platform::cachedCast<KPLFrameRepresentation>(this))
+        return;
     EditingState &state = editingState();
     state.previousPathBounds = bounds();
     state.previousBoundsOversize = boundsOversize();

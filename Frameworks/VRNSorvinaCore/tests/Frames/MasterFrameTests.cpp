@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace frametests;
 
 namespace {
@@ -267,4 +269,78 @@ TEST(MasterFrames, ARenewalKeepsTheFramesThatAreRightAndEqualsARemake)
         scene.spread(s)->updateMasterElements();
     }
     EXPECT_EQ(VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document), renewed);
+}
+
+// Pages re-paired after a page inserted at the front each change spread and
+// side: they take their master frames along, the very objects, each fitted
+// to its page's new place, one frame a page and layer, and the document
+// then equals one whose frames were all made anew.
+TEST(MasterFrames, PagesHandedToOtherSpreadsTakeTheirFramesAlong)
+{
+    MasterScene scene;
+    const auto master = scene.masters->pageContainerRepresentationAtIndex(0)->pageContainer();
+    using FrameKey = std::pair<const KPLLayer *, const KPLPageRepresentation *>;
+    const auto framesByPage = [&] {
+        std::map<FrameKey, QList<KPLMasterFrameRepresentationPtr>> frames;
+        for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s)
+            for (const auto &layerRep :
+                 scene.spread(s)->containerLayerRepresentationsOfDocumentLayers()) {
+                const auto layer = layerRep->pageContainerLayer();
+                for (const auto &frame : masterFramesOf(*layer))
+                    frames[{layer->layer().get(), frame->pageRepresentation().get()}].append(frame);
+            }
+        return frames;
+    };
+    const auto before = framesByPage();
+    const auto pagesBefore = scene.layout->pageRepresentations();
+    ASSERT_EQ(pagesBefore.size(), 5);
+
+    const auto format = pagesBefore.first()->pageFormat();
+    scene.layout->beginPageTransaction();
+    const auto spreads =
+        scene.layout->createNewPages(1, format, master, {}, 0, {36, 36, 36, 36}, 1, 12);
+    scene.layout->insertPageContainerRepresentationsAtPageIndex(spreads, 0);
+    scene.layout->reformatPageContainers();
+    scene.layout->endPageTransaction();
+    ASSERT_EQ(scene.layout->countOfPageRepresentations(), 6);
+    // Every old page stands on the other side now.
+    EXPECT_EQ(scene.spread(1)->pageRepresentations().first(), pagesBefore.at(0));
+
+    const auto after = framesByPage();
+    for (const auto &[key, frames] : before) {
+        const auto found = after.find(key);
+        ASSERT_NE(found, after.end());
+        EXPECT_EQ(found->second, frames); // the same objects, none added
+    }
+    for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s) {
+        const auto spread = scene.spread(s);
+        for (const auto &layerRep : spread->containerLayerRepresentationsOfDocumentLayers()) {
+            const auto layer = layerRep->pageContainerLayer();
+            const auto frames = masterFramesOf(*layer);
+            ASSERT_EQ(frames.size(), spread->numberOfPageRepresentations()) << s;
+            EXPECT_TRUE(std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(
+                layer->subRepresentations().first()))
+                << s;
+            for (const auto &frame : frames) {
+                const auto page = frame->pageRepresentation();
+                EXPECT_TRUE(spread->pageRepresentations().contains(page)) << s;
+                const auto shown = std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+                    frame->contentRepresentation());
+                ASSERT_TRUE(shown);
+                EXPECT_TRUE(frame->isMadeForMasterLayer(shown->pageContainerLayer(), master, page,
+                                                        scene.model))
+                    << s;
+            }
+        }
+    }
+
+    const QByteArray carried =
+        VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s) {
+        for (const auto &layerRep :
+             scene.spread(s)->containerLayerRepresentationsOfDocumentLayers())
+            layerRep->pageContainerLayer()->removeMasterElements();
+        scene.spread(s)->updateMasterElements();
+    }
+    EXPECT_EQ(VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document), carried);
 }
