@@ -23,6 +23,7 @@
 
 #include <QFileInfo>
 #include <QMenu>
+#include <QTimer>
 
 using namespace platform;
 
@@ -247,6 +248,20 @@ void VRNURLImportPanel::loadAddress(const QString &text)
 void VRNURLImportPanel::takeURLFromLocationField(Object *)
 {
     loadAddress(m_locationField->stringValue());
+    // Once the address is taken the field stops editing, so that it shows
+    // the addresses of the pages that load; the field's own Return handling
+    // ends first.
+    const std::weak_ptr<VRNURLImportPanel> weak =
+        std::static_pointer_cast<VRNURLImportPanel>(shared_from_this());
+    QTimer::singleShot(0, [weak] {
+        const auto panel = weak.lock();
+        if (!panel || !panel->m_locationField->currentEditor())
+            return;
+        if (const WindowPtr shown = panel->window())
+            shown->makeFirstResponder(nullptr);
+        if (!panel->m_currentURL.isEmpty() && !panel->m_webView->isLoading())
+            panel->m_locationField->setReflectedURL(panel->m_currentURL);
+    });
 }
 
 void VRNURLImportPanel::reload(Object *)
@@ -275,6 +290,9 @@ void VRNURLImportPanel::goBackOrForwardFromSegmentedControl(Object *sender)
 {
     const auto *control = dynamic_cast<SegmentedControl *>(sender);
     const int segment = control ? control->selectedSegment() : -1;
+    // The field shows where the user goes, not what was being typed.
+    if (m_locationField->currentEditor())
+        window()->makeFirstResponder(nullptr);
     if (segment < 1) {
         if (m_webView->canGoBack())
             m_webView->goBack();
@@ -324,8 +342,6 @@ void VRNURLImportPanel::loadFinished(bool ok)
         if (!m_locationField->currentEditor())
             m_locationField->setReflectedURL(m_currentURL);
         addToHistory(m_currentURL);
-    } else if (m_currentURL.isEmpty()) {
-        window()->makeFirstResponder(m_locationField);
     }
     updateContentState();
 }

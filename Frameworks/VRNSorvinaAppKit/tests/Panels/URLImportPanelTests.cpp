@@ -130,12 +130,13 @@ std::unique_ptr<URLPanelOnWindow> openURLPanel()
 // did not load).
 bool typeAddressAndWait(VRNURLImportPanel &panel, const QString &address)
 {
-    testsupport::typeIntoTextField(*panel.locationField(), address);
+    testsupport::typeIntoCompletingTextField(*panel.locationField(), address);
     const bool loaded = testsupport::spinUntil(
         [&] { return panel.canImport() && panel.currentURL().toString() == address; }, 30000);
-    EXPECT_TRUE(loaded) << "typed " << address.toStdString() << ", the field shows "
-                        << panel.locationField()->stringValue().toStdString() << ", loaded "
-                        << panel.currentURL().toString().toStdString();
+    if (!loaded)
+        ADD_FAILURE() << "typed " << address.toStdString() << ", the field shows "
+                      << panel.locationField()->stringValue().toStdString() << ", loaded "
+                      << panel.currentURL().toString().toStdString();
     return loaded;
 }
 
@@ -192,8 +193,7 @@ TEST(URLImportPanel, TypedAddressLoadsBrowsesAndOKHandsBackThePageAsPDF)
 
     const QString first = server.url(QStringLiteral("/")).toString();
     const QString second = server.url(QStringLiteral("/second")).toString();
-    if (!typeAddressAndWait(panel, first))
-        GTEST_SKIP() << "the web engine did not load a page on this display";
+    ASSERT_TRUE(typeAddressAndWait(panel, first));
     EXPECT_TRUE(panel.okButton()->isEnabled());
     EXPECT_TRUE(panel.adjustRulePopUp()->isEnabled());
     EXPECT_EQ(panel.locationField()->stringValue(), first);
@@ -247,8 +247,7 @@ TEST(URLImportPanel, FailedOrRefusedLoadsAreReportedAndLeaveNothingToPlace)
         GTEST_SKIP() << "this build has no web engine";
     VRNURLImportPanel &panel = *shown->panel;
     const QString page = server.url(QStringLiteral("/")).toString();
-    if (!typeAddressAndWait(panel, page))
-        GTEST_SKIP() << "the web engine did not load a page on this display";
+    ASSERT_TRUE(typeAddressAndWait(panel, page));
 
     QStringList messages;
     const auto previous = Alert::setModalHandler([&](const Alert &alert) {
@@ -262,7 +261,7 @@ TEST(URLImportPanel, FailedOrRefusedLoadsAreReportedAndLeaveNothingToPlace)
         ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
         unreachable = QStringLiteral("http://127.0.0.1:%1/gone").arg(closed.serverPort());
     }
-    testsupport::typeIntoTextField(*panel.locationField(), unreachable);
+    testsupport::typeIntoCompletingTextField(*panel.locationField(), unreachable);
     ASSERT_TRUE(testsupport::spinUntil([&] { return !messages.isEmpty(); }, 30000));
     EXPECT_TRUE(messages.first().startsWith(QStringLiteral("The page could not be loaded.|")))
         << messages.first().toStdString();
@@ -276,20 +275,20 @@ TEST(URLImportPanel, FailedOrRefusedLoadsAreReportedAndLeaveNothingToPlace)
                               QStringLiteral("data:text/html,<p>inline</p>")};
     for (const QString &address : refused) {
         messages.clear();
-        testsupport::typeIntoTextField(*panel.locationField(), address);
+        panel.loadAddress(address);
         EXPECT_TRUE(testsupport::spinUntil([&] { return !messages.isEmpty(); }))
             << address.toStdString();
         EXPECT_FALSE(panel.canImport()) << address.toStdString();
     }
-    // A page cannot open a window of its own.
-    const int windowsBefore = int(QApplication::topLevelWidgets().size());
-    ASSERT_TRUE(typeAddressAndWait(panel, server.url(QStringLiteral("/popup")).toString()));
-    testsupport::spinEventLoop(500);
+    // A page cannot open a window of its own: the page it asks for is never
+    // fetched.
+    const QString popup = server.url(QStringLiteral("/popup")).toString();
+    panel.loadAddress(popup);
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return panel.canImport() && panel.currentURL().toString() == popup; }, 30000));
+    testsupport::spinEventLoop(800);
     EXPECT_FALSE(server.requested.contains(QStringLiteral("/second")));
-    int visible = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        visible += widget->isVisible() && widget->isWindow() ? 1 : 0;
-    EXPECT_LE(int(QApplication::topLevelWidgets().size()), windowsBefore + 1);
+    EXPECT_EQ(panel.currentURL().toString(), popup);
     Alert::setModalHandler(previous);
 
     // The close button is Cancel: nothing handed back.
@@ -298,7 +297,6 @@ TEST(URLImportPanel, FailedOrRefusedLoadsAreReportedAndLeaveNothingToPlace)
     EXPECT_EQ(shown->outcome.returnCode, VRNURLImportPanel::ReturnCancel);
     EXPECT_TRUE(shown->outcome.url.isEmpty());
     EXPECT_TRUE(shown->outcome.pdf.isEmpty());
-    (void)visible;
 }
 
 TEST(URLImportPanel, HistoryKeepsSeventeenNewestFirstWithoutUserNames)

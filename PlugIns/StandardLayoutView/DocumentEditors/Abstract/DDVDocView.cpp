@@ -38,6 +38,9 @@ PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     c.addAction(QStringLiteral("linkBackEditRequest:"), &DDVDocView::linkBackEditRequest);
     c.addAction(QStringLiteral("pasteAndPlaceAdjustRuleChanged:"),
                 &DDVDocView::pasteAndPlaceAdjustRuleChanged);
+    c.addProperty(QStringLiteral("pasteAndPlaceAccessoryView"),
+                  &DDVDocView::pasteAndPlaceAccessoryView);
+    c.addProperty(QStringLiteral("pasteAndPlaceAdjustPopup"), &DDVDocView::pasteAndPlaceAdjustPopup);
     DDVDocView::registerViewDefaults();
     DDVDocView::addArrangementActions(c);
     DDVDocView::addAreaOperationActions(c);
@@ -82,7 +85,7 @@ void DDVDocView::init()
     m_creationEditMode.reset();
 }
 
-void DDVDocView::makePasteAndPlaceAccessory()
+void DDVDocView::makePasteAndPlaceAccessory() const
 {
     if (m_pasteAndPlaceAccessoryView)
         return;
@@ -100,20 +103,20 @@ void DDVDocView::makePasteAndPlaceAccessory()
     VRNKPLImport::addAdjustRuleItems(*popUp);
     popUp->selectItemWithTag(
         long(UserDefaults::standardUserDefaults()->integerForKey(DDVImportDefaultAdjustRuleKey)));
-    popUp->setTarget(shared_from_this());
+    popUp->setTarget(std::const_pointer_cast<Object>(shared_from_this()));
     popUp->setAction(QStringLiteral("pasteAndPlaceAdjustRuleChanged:"));
     accessory->addSubview(popUp);
     m_pasteAndPlaceAccessoryView = accessory;
     m_pasteAndPlaceAdjustPopup = popUp;
 }
 
-std::shared_ptr<View> DDVDocView::pasteAndPlaceAccessoryView()
+std::shared_ptr<View> DDVDocView::pasteAndPlaceAccessoryView() const
 {
     makePasteAndPlaceAccessory();
     return m_pasteAndPlaceAccessoryView;
 }
 
-std::shared_ptr<PopUpButton> DDVDocView::pasteAndPlaceAdjustPopup()
+std::shared_ptr<PopUpButton> DDVDocView::pasteAndPlaceAdjustPopup() const
 {
     makePasteAndPlaceAccessory();
     return m_pasteAndPlaceAdjustPopup;

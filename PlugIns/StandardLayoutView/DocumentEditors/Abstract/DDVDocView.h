@@ -331,9 +331,10 @@ class DDVDocView : public VRNSorvinaDocumentView,
     // placed content, a label and a pop-up of the adjust rules (each item
     // tagged with its rule). The pop-up shows the rule stored under
     // DDVImportDefaultAdjustRuleKey and stores the one the user chooses.
-    // Made with the view's other resources on first use.
-    std::shared_ptr<platform::View> pasteAndPlaceAccessoryView();
-    std::shared_ptr<platform::PopUpButton> pasteAndPlaceAdjustPopup();
+    // Made with the view's other resources on first use; both are also the
+    // view's properties of the same names.
+    std::shared_ptr<platform::View> pasteAndPlaceAccessoryView() const;
+    std::shared_ptr<platform::PopUpButton> pasteAndPlaceAdjustPopup() const;
     // The pop-up's action: stores the chosen rule.
     void pasteAndPlaceAdjustRuleChanged(platform::Object *sender);
 
@@ -395,9 +396,9 @@ private:
     std::shared_ptr<VRNCreationEditMode> m_creationEditMode;
     std::shared_ptr<platform::Menu> m_contextMenu;
     std::weak_ptr<platform::WindowController> m_duplicateDialog;
-    void makePasteAndPlaceAccessory();
-    std::shared_ptr<platform::View> m_pasteAndPlaceAccessoryView;
-    std::shared_ptr<platform::PopUpButton> m_pasteAndPlaceAdjustPopup;
+    void makePasteAndPlaceAccessory() const;
+    mutable std::shared_ptr<platform::View> m_pasteAndPlaceAccessoryView;
+    mutable std::shared_ptr<platform::PopUpButton> m_pasteAndPlaceAdjustPopup;
     std::shared_ptr<platform::Window> m_convertTextWindow;
     QList<std::shared_ptr<platform::Button>> m_convertTextMatrix;
     bool m_convertTextConfirmed = false;

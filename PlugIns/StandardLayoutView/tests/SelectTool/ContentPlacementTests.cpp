@@ -16,8 +16,6 @@
 #include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
 #include "EditModes/VRNFrameMaskEditMode/VRNFrameMaskEditMode.h"
 
-#include "DocumentEditors/Abstract/DDVDocView.h"
-
 #include "Dialogs/VRNURLImportPanel/VRNURLImportPanel.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 
@@ -394,7 +392,7 @@ std::shared_ptr<VRNURLImportPanel> openAddressPanel(ToolWindow &window)
 // panel's OK button; false when the page did not load.
 bool placeFromAddress(VRNURLImportPanel &panel, const QUrl &address)
 {
-    testsupport::typeIntoTextField(*panel.locationField(), address.toString());
+    testsupport::typeIntoCompletingTextField(*panel.locationField(), address.toString());
     if (!testsupport::spinUntil([&] { return panel.canImport(); }, 30000))
         return false;
     QWidget *ok = panel.okButton()->controlWidget();
@@ -405,7 +403,7 @@ bool placeFromAddress(VRNURLImportPanel &panel, const QUrl &address)
 bool isPDFContent(const std::shared_ptr<KPLContent> &content)
 {
     return content && content->contentType() &&
-           content->contentType()->typeIdentifier() == QStringLiteral("com.adobe.pdf");
+           content->contentType()->typeIdentifier() == KPLPDFContentType;
 }
 
 } // namespace
@@ -489,7 +487,7 @@ TEST(ContentPlacement, ImportFromAddressPlacesThePageAsPDFInOneUndoStep)
     }
     panel = openAddressPanel(*window);
     ASSERT_TRUE(panel);
-    testsupport::typeIntoTextField(*panel->locationField(), unreachable);
+    testsupport::typeIntoCompletingTextField(*panel->locationField(), unreachable);
     EXPECT_TRUE(testsupport::spinUntil([&] { return !messages.isEmpty(); }, 30000));
     Alert::setModalHandler(previous);
     EXPECT_FALSE(panel->canImport());
@@ -506,20 +504,25 @@ TEST(ContentPlacement, PasteAndPlaceAccessoryStoresEachAdjustRuleChosenWithTheMo
 {
     const auto window = openToolWindow();
     ASSERT_TRUE(window);
-    const auto view = std::dynamic_pointer_cast<DDVDocView>(window->canvas);
-    ASSERT_TRUE(view);
+    // The layout view's properties (the plug-in's classes are known to the
+    // program only by name).
+    const QString ruleKey = QStringLiteral("DDVImportDefaultAdjustRuleKey");
     const auto defaults = UserDefaults::standardUserDefaults();
-    defaults->setInteger(KPLAdjustContentFitsInFrame, DDVImportDefaultAdjustRuleKey);
-    const auto accessory = view->pasteAndPlaceAccessoryView();
-    const auto popUp = view->pasteAndPlaceAdjustPopup();
+    defaults->setInteger(KPLAdjustContentFitsInFrame, ruleKey);
+    const auto accessory = objectFromVariant<View>(
+        window->canvas->valueForKey(QStringLiteral("pasteAndPlaceAccessoryView")));
+    const auto popUp = objectFromVariant<PopUpButton>(
+        window->canvas->valueForKey(QStringLiteral("pasteAndPlaceAdjustPopup")));
     ASSERT_TRUE(accessory && popUp);
     EXPECT_EQ(popUp->superview(), accessory);
-    EXPECT_EQ(view->pasteAndPlaceAccessoryView(), accessory);
+    EXPECT_EQ(objectFromVariant<View>(
+                  window->canvas->valueForKey(QStringLiteral("pasteAndPlaceAccessoryView"))),
+              accessory);
     // It shows the stored rule.
     ASSERT_TRUE(popUp->selectedItem());
     EXPECT_EQ(popUp->selectedItem()->tag(), long(KPLAdjustContentFitsInFrame));
 
-    auto host = create<Window>(Rect(200, 200, 420, 44), TitledWindowMask);
+    auto host = create<Window>(Rect(300, 360, 420, 44), TitledWindowMask);
     host->setContentSize(accessory->frame().size);
     host->contentView()->addSubview(accessory);
     host->makeKeyAndOrderFront(nullptr);
@@ -542,18 +545,23 @@ TEST(ContentPlacement, PasteAndPlaceAccessoryStoresEachAdjustRuleChosenWithTheMo
         // Opened with a click, the item clicked in the list.
         QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
         ASSERT_TRUE(testsupport::spinUntil([&] { return combo->view()->isVisible(); }));
+        // A list takes no release that comes as fast as a double click.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
         QAbstractItemView *list = combo->view();
         const QModelIndex index = list->model()->index(i, 0);
         list->scrollTo(index);
         const QRect row = list->visualRect(index);
+        ASSERT_TRUE(list->viewport()->rect().contains(row.center())) << i;
+        QTest::mouseMove(list->viewport(), row.center());
+        QTest::qWait(50);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
         EXPECT_TRUE(testsupport::spinUntil([&] { return !combo->view()->isVisible(); }));
-        EXPECT_EQ(defaults->integerForKey(DDVImportDefaultAdjustRuleKey), rules[i]) << i;
+        EXPECT_EQ(defaults->integerForKey(ruleKey), rules[i]) << i;
         EXPECT_EQ(popUp->selectedItem()->tag(), rules[i]);
     }
     host->widget()->grab().save(
         testsupport::screenshotPath(QStringLiteral("paste-and-place-accessory.png")));
     accessory->removeFromSuperview();
     host->close();
-    defaults->removeObjectForKey(DDVImportDefaultAdjustRuleKey);
+    defaults->removeObjectForKey(ruleKey);
 }
