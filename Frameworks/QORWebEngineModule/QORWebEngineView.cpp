@@ -109,8 +109,7 @@ public:
         });
         QObject::connect(this, &QWebEngineView::iconChanged, this, [this](const QIcon &icon) {
             if (m_callbacks.iconChanged)
-                m_callbacks.iconChanged(icon.isNull() ? QImage()
-                                                      : icon.pixmap(16, 16).toImage());
+                m_callbacks.iconChanged(icon.isNull() ? QImage() : icon.pixmap(16, 16).toImage());
         });
         QObject::connect(page(), &QWebEnginePage::loadingChanged, this,
                          [this](const QWebEngineLoadingInfo &info) {
@@ -168,9 +167,9 @@ public:
         const QSizeF content = page()->contentsSize() * 0.75;
         const QSizeF sheet(std::clamp(content.width(), 72.0, maximum),
                            std::clamp(content.height(), 72.0, maximum));
-        const QPageLayout layout(QPageSize(sheet, QPageSize::Point, QString(),
-                                           QPageSize::ExactMatch),
-                                 QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+        const QPageLayout layout(
+            QPageSize(sheet, QPageSize::Point, QString(), QPageSize::ExactMatch),
+            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
         QPointer<QORWebEngineView> self(this);
         page()->printToPdf(
             [self, done = std::move(done)](const QByteArray &pdf) {

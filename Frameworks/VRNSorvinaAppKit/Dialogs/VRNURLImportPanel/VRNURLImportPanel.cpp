@@ -110,8 +110,8 @@ void VRNURLImportPanel::loadWindow()
     content.addSubview(m_backForward);
 
     QORLocationTextField::installEditorInWindow(*made);
-    m_locationField = create<QORLocationTextField>(
-        Rect(84, URLPanelHeight - 37, URLPanelWidth - 96, 24));
+    m_locationField =
+        create<QORLocationTextField>(Rect(84, URLPanelHeight - 37, URLPanelWidth - 96, 24));
     m_locationField->setPlaceholderString(urlPanelText(QStringLiteral("AddressPlaceholder")));
     content.addSubview(m_locationField);
 
@@ -130,8 +130,8 @@ void VRNURLImportPanel::loadWindow()
     m_adjustPopUp->selectItemWithTag(0);
     content.addSubview(m_adjustPopUp);
 
-    m_cancelButton =
-        create<Button>(Rect(URLPanelWidth - 196, 12, 88, 30), urlPanelText(QStringLiteral("Cancel")));
+    m_cancelButton = create<Button>(Rect(URLPanelWidth - 196, 12, 88, 30),
+                                    urlPanelText(QStringLiteral("Cancel")));
     m_cancelButton->setAction(QStringLiteral("cancel:"));
     m_okButton =
         create<Button>(Rect(URLPanelWidth - 100, 12, 88, 30), urlPanelText(QStringLiteral("OK")));

@@ -101,10 +101,7 @@ public:
 
     std::shared_ptr<QORWebView> webView() const { return m_webView; }
     std::shared_ptr<QORLocationTextField> locationField() const { return m_locationField; }
-    std::shared_ptr<platform::SegmentedControl> backForwardControl() const
-    {
-        return m_backForward;
-    }
+    std::shared_ptr<platform::SegmentedControl> backForwardControl() const { return m_backForward; }
     std::shared_ptr<platform::PopUpButton> adjustRulePopUp() const { return m_adjustPopUp; }
     std::shared_ptr<platform::Button> okButton() const { return m_okButton; }
     std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }

@@ -64,18 +64,16 @@ QByteArray urlPanelTestPicture()
 // asks for a window of its own.
 void serveURLPanelSite(testsupport::LoopbackWebServer &server)
 {
-    server.serve(QStringLiteral("/"),
-                 {"text/html; charset=utf-8",
-                  "<html><head><title>Harbour news</title></head><body>"
-                  "<h1>Harbour news</h1><p>Ferries leave at noon.</p>"
-                  "<img src=\"/picture.png\" width=\"60\" height=\"30\">"
-                  "<p><a href=\"/second\">Timetable</a></p></body></html>",
-                  {}});
-    server.serve(QStringLiteral("/second"),
-                 {"text/html; charset=utf-8",
-                  "<html><head><title>Timetable</title></head><body>"
-                  "<p>Second page of the timetable.</p></body></html>",
-                  {}});
+    server.serve(QStringLiteral("/"), {"text/html; charset=utf-8",
+                                       "<html><head><title>Harbour news</title></head><body>"
+                                       "<h1>Harbour news</h1><p>Ferries leave at noon.</p>"
+                                       "<img src=\"/picture.png\" width=\"60\" height=\"30\">"
+                                       "<p><a href=\"/second\">Timetable</a></p></body></html>",
+                                       {}});
+    server.serve(QStringLiteral("/second"), {"text/html; charset=utf-8",
+                                             "<html><head><title>Timetable</title></head><body>"
+                                             "<p>Second page of the timetable.</p></body></html>",
+                                             {}});
     server.serve(QStringLiteral("/picture.png"), {"image/png", urlPanelTestPicture(), {}});
     server.serve(QStringLiteral("/popup"),
                  {"text/html; charset=utf-8",
@@ -206,17 +204,17 @@ TEST(URLImportPanel, TypedAddressLoadsBrowsesAndOKHandsBackThePageAsPDF)
 
     // Back and forward, clicked.
     clickSegment(*panel.backForwardControl(), 0);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return panel.currentURL().toString() == first; },
-                                       30000));
-    EXPECT_TRUE(testsupport::spinUntil(
-        [&] { return panel.backForwardControl()->isEnabledForSegment(1); }));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return panel.currentURL().toString() == first; }, 30000));
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return panel.backForwardControl()->isEnabledForSegment(1); }));
     EXPECT_EQ(panel.locationField()->stringValue(), first);
     clickSegment(*panel.backForwardControl(), 1);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return panel.currentURL().toString() == second; },
-                                       30000));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return panel.currentURL().toString() == second; }, 30000));
     clickSegment(*panel.backForwardControl(), 0);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return panel.currentURL().toString() == first; },
-                                       30000));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return panel.currentURL().toString() == first; }, 30000));
     testsupport::spinEventLoop(300);
     panel.window()->widget()->grab().save(
         testsupport::screenshotPath(QStringLiteral("url-import-panel.png")));
@@ -333,8 +331,8 @@ TEST(URLImportPanel, HistoryKeepsSeventeenNewestFirstWithoutUserNames)
     QUrl withUser = server.url(QStringLiteral("/page3"));
     withUser.setUserInfo(QStringLiteral("ann:secret"));
     panel.loadAddress(withUser.toString());
-    ASSERT_TRUE(testsupport::spinUntil([&] { return panel.currentURL().path() == "/page3"; },
-                                       30000));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return panel.currentURL().path() == "/page3"; }, 30000));
     for (const QString &entry :
          UserDefaults::standardUserDefaults()->stringArrayForKey(VRNURLImportPanelHistoryKey))
         EXPECT_FALSE(entry.contains(QStringLiteral("secret"))) << entry.toStdString();

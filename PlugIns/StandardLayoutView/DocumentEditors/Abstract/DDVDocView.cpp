@@ -40,7 +40,8 @@ PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
                 &DDVDocView::pasteAndPlaceAdjustRuleChanged);
     c.addProperty(QStringLiteral("pasteAndPlaceAccessoryView"),
                   &DDVDocView::pasteAndPlaceAccessoryView);
-    c.addProperty(QStringLiteral("pasteAndPlaceAdjustPopup"), &DDVDocView::pasteAndPlaceAdjustPopup);
+    c.addProperty(QStringLiteral("pasteAndPlaceAdjustPopup"),
+                  &DDVDocView::pasteAndPlaceAdjustPopup);
     DDVDocView::registerViewDefaults();
     DDVDocView::addArrangementActions(c);
     DDVDocView::addAreaOperationActions(c);

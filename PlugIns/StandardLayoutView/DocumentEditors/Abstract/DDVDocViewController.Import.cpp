@@ -151,7 +151,7 @@ void DDVDocViewController::placeImportedURL(const QUrl &url, const QByteArray &p
         const auto frame =
             std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation());
         const auto operation =
-            captured ? KPLContentImportOperation::withData(pdf, TypePDF, url, model)
+            captured            ? KPLContentImportOperation::withData(pdf, TypePDF, url, model)
             : url.isLocalFile() ? KPLContentImportOperation::withFileURL(url, model)
                                 : nullptr;
         if (operation && frame)

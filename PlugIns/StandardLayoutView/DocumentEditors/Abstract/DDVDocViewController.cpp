@@ -242,8 +242,7 @@ bool DDVDocViewController::validateUserInterfaceItem(const UserInterfaceItem &it
             types.contains(TypePDF);
         return action == QLatin1String("paste:") && content;
     }
-    if (action == QLatin1String("importAndPlace:") ||
-        action == QLatin1String("importURLAndPlace:"))
+    if (action == QLatin1String("importAndPlace:") || action == QLatin1String("importURLAndPlace:"))
         return true;
     return Super::validateUserInterfaceItem(item);
 }

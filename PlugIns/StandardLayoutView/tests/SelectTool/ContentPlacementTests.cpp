@@ -22,6 +22,7 @@
 #include "AppKit/QORLocationTextField/QORLocationTextField.h"
 #include "AppKit/QORWebView/QORWebView.h"
 
+#include "FieldTyping.h"
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
@@ -32,14 +33,13 @@
 #include "Interface/Pasteboard.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/Window.h"
-#include "FieldTyping.h"
 #include "LoopbackWebServer.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QBuffer>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
