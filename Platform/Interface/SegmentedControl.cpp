@@ -37,7 +37,8 @@ void SegmentedControl::rebuild()
     }
     for (int i = 0; i < m_labels.size(); ++i) {
         auto *button = new QToolButton(row);
-        button->setCheckable(true);
+        button->setCheckable(!m_momentary);
+        button->setEnabled(!m_disabled.value(i));
         button->setText(m_labels[i]);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         group->addButton(button, i);
@@ -52,8 +53,33 @@ void SegmentedControl::updateWidgetFromCell()
     if (!row)
         return;
     auto *group = row->findChild<QButtonGroup *>();
+    if (m_momentary)
+        return;
     if (auto *button = group->button(int(m_cell->integerValue())))
         button->setChecked(true);
+}
+
+void SegmentedControl::setMomentary(bool on)
+{
+    m_momentary = on;
+    rebuild();
+}
+
+void SegmentedControl::setEnabled(bool enabled, int segment)
+{
+    if (segment < 0 || segment >= m_labels.size())
+        return;
+    while (m_disabled.size() < m_labels.size())
+        m_disabled.append(false);
+    m_disabled[segment] = !enabled;
+    if (QWidget *row = controlWidget())
+        if (auto *button = row->findChild<QButtonGroup *>()->button(segment))
+            button->setEnabled(enabled);
+}
+
+bool SegmentedControl::isEnabledForSegment(int segment) const
+{
+    return segment >= 0 && segment < m_labels.size() && !m_disabled.value(segment);
 }
 
 void SegmentedControl::setSegmentCount(int count)

@@ -7,6 +7,8 @@
 namespace platform {
 
 // A row of segments; the value is the selected segment's index (-1: none).
+// A momentary control (back and forward buttons) keeps no segment pressed:
+// a click sends the action with the clicked segment as the value.
 class SegmentedControl : public Control
 {
     PLATFORM_OBJECT(SegmentedControl, Control)
@@ -19,6 +21,12 @@ class SegmentedControl : public Control
     QString labelForSegment(int segment) const { return m_labels.value(segment); }
     int selectedSegment() const { return int(integerValue()); }
     void setSelectedSegment(int segment) { setIntegerValue(segment); }
+    bool isMomentary() const { return m_momentary; }
+    void setMomentary(bool on);
+    // A disabled segment takes no clicks (all are enabled at first).
+    void setEnabled(bool enabled, int segment);
+    bool isEnabledForSegment(int segment) const;
+    using Control::setEnabled;
 
 protected:
     QWidget *makeWidget(QWidget *parent) override;
@@ -27,6 +35,8 @@ protected:
 private:
     void rebuild();
     QStringList m_labels;
+    QList<bool> m_disabled;
+    bool m_momentary = false;
 };
 
 } // namespace platform

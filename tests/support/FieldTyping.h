@@ -29,4 +29,24 @@ inline void typeIntoTextField(platform::TextField &field, const QString &text, i
     spinEventLoop(spinMs);
 }
 
+// The same for a field that completes as the user types: after the text the
+// user waits for the completion list to follow it (it closes when nothing
+// matches) before pressing Return.
+inline void typeIntoCompletingTextField(platform::TextField &field, const QString &text,
+                                        int settleMs = 300)
+{
+    QWidget *widget = field.controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    if (!field.currentEditor()) {
+        ASSERT_TRUE(field.selectText(nullptr));
+    }
+    QWidget *editor = field.currentEditor()->widget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    spinEventLoop(settleMs);
+    QTest::keyClick(field.currentEditor() ? field.currentEditor()->widget() : editor,
+                    Qt::Key_Return);
+    spinEventLoop(20);
+}
+
 } // namespace testsupport

@@ -87,6 +87,11 @@ void QORFieldEditor::completeWord(Object *)
         QORTextViewCompletionController::sharedController()->displayCompletions(
             words, index >= 0 && index < long(words.size()) ? index : -1, range,
             text.mid(range.location, range.length), self);
+    } else if (isShowingList()) {
+        // Typed past every candidate: the list goes, so that Return ends the
+        // typing as it stands instead of taking a candidate it no longer
+        // completes.
+        QORTextViewCompletionController::sharedController()->endDisplayNoComplete();
     }
     m_completePosting = false;
 }

@@ -8,10 +8,17 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
+
 const QString QORWebViewSelectionChangedNotification = QStringLiteral("QORWebViewSelectionChanged");
 const QString QORWebViewDidScrollNotification = QStringLiteral("QORWebViewDidScroll");
 
-PLATFORM_DEFINE_CLASS(QORWebView, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(QORWebView, [](platform::Class &c) {
+    c.addAction(QStringLiteral("goBack:"), &QORWebView::goBack);
+    c.addAction(QStringLiteral("goForward:"), &QORWebView::goForward);
+    c.addAction(QStringLiteral("reload:"), &QORWebView::reload);
+    c.addAction(QStringLiteral("stopLoading:"), &QORWebView::stopLoading);
+})
 
 QORWebView::~QORWebView()
 {
@@ -62,6 +69,36 @@ void QORWebView::init()
             if (self->loadFinished)
                 self->loadFinished(ok);
     };
+    callbacks.loadStarted = [weak] {
+        if (auto self = weak.lock())
+            if (self->loadStarted)
+                self->loadStarted();
+    };
+    callbacks.loadProgress = [weak](int percent) {
+        if (auto self = weak.lock())
+            if (self->loadProgress)
+                self->loadProgress(std::clamp(percent, 0, 100) / 100.0);
+    };
+    callbacks.urlChanged = [weak](const QUrl &url) {
+        if (auto self = weak.lock())
+            if (self->urlChanged)
+                self->urlChanged(url);
+    };
+    callbacks.iconChanged = [weak](const QImage &icon) {
+        if (auto self = weak.lock())
+            if (self->iconChanged)
+                self->iconChanged(icon);
+    };
+    callbacks.loadFailed = [weak](const QUrl &url, const QString &description) {
+        if (auto self = weak.lock())
+            if (self->loadFailed)
+                self->loadFailed(url, description);
+    };
+    callbacks.contextMenuRequested = [weak](const QUrl &imageURL, const QPoint &globalPos) {
+        if (auto self = weak.lock())
+            if (self->contextMenuRequested)
+                self->contextMenuRequested(imageURL, globalPos);
+    };
     m_engine = QORWebEngine::make(widget(), std::move(callbacks));
     if (m_engine) {
         m_widget = m_engine->widget();
@@ -84,6 +121,82 @@ bool QORWebView::allowsScripts() const
     if (QORWebEngine *web = engine())
         return web->allowsScripts();
     return false;
+}
+
+void QORWebView::setAllowsScripts(bool on)
+{
+    if (QORWebEngine *web = engine())
+        web->setAllowsScripts(on);
+}
+
+void QORWebView::setAllowedSchemes(const QStringList &schemes)
+{
+    if (QORWebEngine *web = engine())
+        web->setAllowedSchemes(schemes);
+}
+
+QUrl QORWebView::url() const
+{
+    if (QORWebEngine *web = engine())
+        return web->url();
+    return {};
+}
+
+bool QORWebView::isLoading() const
+{
+    QORWebEngine *web = engine();
+    return web && web->isLoading();
+}
+
+bool QORWebView::canGoBack() const
+{
+    QORWebEngine *web = engine();
+    return web && web->canGoBack();
+}
+
+bool QORWebView::canGoForward() const
+{
+    QORWebEngine *web = engine();
+    return web && web->canGoForward();
+}
+
+void QORWebView::goBack(platform::Object *)
+{
+    if (QORWebEngine *web = engine())
+        web->goBack();
+}
+
+void QORWebView::goForward(platform::Object *)
+{
+    if (QORWebEngine *web = engine())
+        web->goForward();
+}
+
+void QORWebView::reload(platform::Object *)
+{
+    if (QORWebEngine *web = engine())
+        web->reload();
+}
+
+void QORWebView::stopLoading(platform::Object *)
+{
+    if (QORWebEngine *web = engine())
+        web->stop();
+}
+
+void QORWebView::makePDF(std::function<void(const QByteArray &pdf)> done)
+{
+    QORWebEngine *web = engine();
+    if (!web) {
+        if (done)
+            done({});
+        return;
+    }
+    std::weak_ptr<QORWebView> weak = std::static_pointer_cast<QORWebView>(shared_from_this());
+    web->makePDF([weak, done = std::move(done)](const QByteArray &pdf) {
+        if (weak.lock() && done)
+            done(pdf);
+    });
 }
 
 void QORWebView::loadHTML(const QString &html, const QUrl &baseURL)

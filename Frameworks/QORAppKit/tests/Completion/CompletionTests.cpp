@@ -300,6 +300,13 @@ TEST(FieldEditor, TypingInAFieldOpensTheListAndKeysWorkIt)
     EXPECT_EQ(editor->string(), QStringLiteral("Paris"));
     QTest::keyClicks(editor->widget(), QStringLiteral("r"));
     EXPECT_EQ(editor->string(), QStringLiteral("Pr"));
+    // Typing on past every candidate closes the list: Return then ends the
+    // typing as it stands and takes no candidate shown before.
+    ASSERT_TRUE(controller->isVisible());
+    QTest::keyClicks(editor->widget(), QStringLiteral("x"));
+    EXPECT_FALSE(controller->isVisible());
+    QTest::keyClick(editor->widget(), Qt::Key_Return);
+    EXPECT_EQ(field->stringValue(), QStringLiteral("Prx"));
     controller->endDisplayNoComplete();
     places.autoComplete = false;
     field->selectText(nullptr);

@@ -90,12 +90,7 @@ void VRNKPLImport::makeAccessory()
     auto root = platform::create<platform::View>(Rect(0, 0, 460, 96));
     root->addSubview(label(Rect(8, 68, 150, 22), importString(QStringLiteral("AdjustTitle"))));
     m_importAdjustPopup = platform::create<platform::PopUpButton>(Rect(160, 66, 290, 26));
-    for (const AdjustItem &entry : AdjustItems) {
-        auto item = std::make_shared<platform::MenuItem>(
-            importString(QString::fromLatin1(entry.key)), QString());
-        item->setTag(long(entry.rule));
-        m_importAdjustPopup->addItem(item);
-    }
+    addAdjustRuleItems(*m_importAdjustPopup);
     root->addSubview(m_importAdjustPopup);
 
     root->addSubview(label(Rect(8, 38, 150, 22), importString(QStringLiteral("EncodingTitle"))));
@@ -112,6 +107,17 @@ void VRNKPLImport::makeAccessory()
     auto controller = platform::create<platform::ViewController>();
     controller->setView(root);
     m_accessoryViewController = controller;
+}
+
+void VRNKPLImport::addAdjustRuleItems(platform::PopUpButton &popUp)
+{
+    popUp.removeAllItems();
+    for (const AdjustItem &entry : AdjustItems) {
+        auto item = std::make_shared<platform::MenuItem>(
+            importString(QString::fromLatin1(entry.key)), QString());
+        item->setTag(long(entry.rule));
+        popUp.addItem(item);
+    }
 }
 
 std::shared_ptr<VRNKPLImport> VRNKPLImport::sharedImportObject()

@@ -45,6 +45,11 @@ class VRNKPLImport : public platform::Object
     // image handler's, then the text handler's, then the PDF handler's.
     static QStringList UTIsForImportType(unsigned mask);
 
+    // Fills a pop-up with the adjust rules that placed content may follow,
+    // each item tagged with its rule, in the order the import panel shows
+    // them (replacing the pop-up's items).
+    static void addAdjustRuleItems(platform::PopUpButton &popUp);
+
     // Runs the panel modally with the allowed types and answers the chosen
     // files, or nothing when the panel was cancelled. The adjust rule is read
     // and written through its pointer (its pop-up is enabled only for a rule

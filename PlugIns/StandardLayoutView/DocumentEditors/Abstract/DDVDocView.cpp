@@ -8,10 +8,16 @@
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "EditModes/DDVTextEditMode/DDVTextEditMode.h"
 
+#include "MediaSystem/VRNKPLImport/VRNKPLImport.h"
+
 #include "Foundation/UserDefaults.h"
+#include "Interface/MenuItem.h"
 #include "Interface/Pasteboard.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/TextField.h"
 #include "Interface/TextInputClient.h"
 
 #include <mutex>
@@ -30,6 +36,12 @@ const QString DDVGeometryInspectorPaneVScaleBox = QStringLiteral("DDVGeometryIns
 PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     c.setVersion(1);
     c.addAction(QStringLiteral("linkBackEditRequest:"), &DDVDocView::linkBackEditRequest);
+    c.addAction(QStringLiteral("pasteAndPlaceAdjustRuleChanged:"),
+                &DDVDocView::pasteAndPlaceAdjustRuleChanged);
+    c.addProperty(QStringLiteral("pasteAndPlaceAccessoryView"),
+                  &DDVDocView::pasteAndPlaceAccessoryView);
+    c.addProperty(QStringLiteral("pasteAndPlaceAdjustPopup"),
+                  &DDVDocView::pasteAndPlaceAdjustPopup);
     DDVDocView::registerViewDefaults();
     DDVDocView::addArrangementActions(c);
     DDVDocView::addAreaOperationActions(c);
@@ -72,6 +84,52 @@ void DDVDocView::init()
     registerForDraggedTypes(types);
     m_grabpointOperation.reset();
     m_creationEditMode.reset();
+}
+
+void DDVDocView::makePasteAndPlaceAccessory() const
+{
+    if (m_pasteAndPlaceAccessoryView)
+        return;
+    auto accessory = create<View>(Rect(0, 0, 420, 44));
+    auto label = create<TextField>(Rect(12, 12, 120, 22));
+    label->setStringValue(ddvLocalizedString(QStringLiteral("DDVPasteAndPlaceAdjustTitle"),
+                                             QStringLiteral("ViewResource"),
+                                             QStringLiteral("Fit content:")));
+    label->setEditable(false);
+    label->setSelectable(false);
+    label->setBezeled(false);
+    label->setDrawsBackground(false);
+    accessory->addSubview(label);
+    auto popUp = create<PopUpButton>(Rect(134, 10, 274, 26));
+    VRNKPLImport::addAdjustRuleItems(*popUp);
+    popUp->selectItemWithTag(
+        long(UserDefaults::standardUserDefaults()->integerForKey(DDVImportDefaultAdjustRuleKey)));
+    popUp->setTarget(std::const_pointer_cast<Object>(shared_from_this()));
+    popUp->setAction(QStringLiteral("pasteAndPlaceAdjustRuleChanged:"));
+    accessory->addSubview(popUp);
+    m_pasteAndPlaceAccessoryView = accessory;
+    m_pasteAndPlaceAdjustPopup = popUp;
+}
+
+std::shared_ptr<View> DDVDocView::pasteAndPlaceAccessoryView() const
+{
+    makePasteAndPlaceAccessory();
+    return m_pasteAndPlaceAccessoryView;
+}
+
+std::shared_ptr<PopUpButton> DDVDocView::pasteAndPlaceAdjustPopup() const
+{
+    makePasteAndPlaceAccessory();
+    return m_pasteAndPlaceAdjustPopup;
+}
+
+void DDVDocView::pasteAndPlaceAdjustRuleChanged(Object *sender)
+{
+    const auto *popUp = dynamic_cast<PopUpButton *>(sender);
+    const auto item = popUp ? popUp->selectedItem() : nullptr;
+    if (item)
+        UserDefaults::standardUserDefaults()->setInteger(item->tag(),
+                                                         DDVImportDefaultAdjustRuleKey);
 }
 
 std::shared_ptr<VRNEditMode> DDVDocView::activeEditMode()

@@ -18,6 +18,7 @@ using KPLShapeRepresentationPtr = std::shared_ptr<KPLShapeRepresentation>;
 using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
 namespace platform {
 class Menu;
+class PopUpButton;
 class MenuItem;
 class WindowController;
 class Window;
@@ -326,6 +327,17 @@ class DDVDocView : public VRNSorvinaDocumentView,
         return m_duplicateDialog.lock();
     }
 
+    // ---- Paste and place: the accessory that offers the adjust rule of
+    // placed content, a label and a pop-up of the adjust rules (each item
+    // tagged with its rule). The pop-up shows the rule stored under
+    // DDVImportDefaultAdjustRuleKey and stores the one the user chooses.
+    // Made with the view's other resources on first use; both are also the
+    // view's properties of the same names.
+    std::shared_ptr<platform::View> pasteAndPlaceAccessoryView() const;
+    std::shared_ptr<platform::PopUpButton> pasteAndPlaceAdjustPopup() const;
+    // The pop-up's action: stores the chosen rule.
+    void pasteAndPlaceAdjustRuleChanged(platform::Object *sender);
+
     // ---- Text to outlines (DDVDocView.ConvertText.cpp)
     static void addConvertTextActions(platform::Class &c);
     // Some selected frame holds text that is linked to no other frame.
@@ -384,6 +396,9 @@ private:
     std::shared_ptr<VRNCreationEditMode> m_creationEditMode;
     std::shared_ptr<platform::Menu> m_contextMenu;
     std::weak_ptr<platform::WindowController> m_duplicateDialog;
+    void makePasteAndPlaceAccessory() const;
+    mutable std::shared_ptr<platform::View> m_pasteAndPlaceAccessoryView;
+    mutable std::shared_ptr<platform::PopUpButton> m_pasteAndPlaceAdjustPopup;
     std::shared_ptr<platform::Window> m_convertTextWindow;
     QList<std::shared_ptr<platform::Button>> m_convertTextMatrix;
     bool m_convertTextConfirmed = false;

@@ -7,6 +7,7 @@
 #include "DocumentEditors/Abstract/DDVPageSequenceDocView.h"
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 
+#include "Dialogs/VRNURLImportPanel/VRNURLImportPanel.h"
 #include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
 #include "EditModes/VRNFrameMaskEditMode/VRNFrameMaskEditMode.h"
 
@@ -26,6 +27,8 @@
 
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
+#include "Foundation/TypeIdentifier.h"
+#include "Interface/Window.h"
 
 #include <cstdint>
 
@@ -105,6 +108,69 @@ void DDVDocViewController::importAndPlace(Object *)
     manager->pushEditModeToStack(placement, nullptr);
 }
 
+void DDVDocViewController::importURLAndPlace(Object *)
+{
+    const auto view = pageDocumentView();
+    const WindowPtr shown = view ? view->window() : nullptr;
+    if (!shown)
+        return;
+    const std::weak_ptr<DDVDocViewController> weak =
+        std::static_pointer_cast<DDVDocViewController>(shared_from_this());
+    VRNURLImportPanel::panel()->beginSheetWithURL(
+        QUrl(), shown,
+        [weak](long returnCode, const QUrl &url, const QByteArray &pdf, unsigned adjustRule) {
+            if (returnCode == VRNURLImportPanel::ReturnCancel || url.isEmpty())
+                return;
+            if (const auto controller = weak.lock())
+                controller->placeImportedURL(url, pdf, adjustRule);
+        });
+}
+
+void DDVDocViewController::placeImportedURL(const QUrl &url, const QByteArray &pdf,
+                                            unsigned adjustRule)
+{
+    const auto view = pageDocumentView();
+    const auto docView = view ? view->documentView() : nullptr;
+    const auto model = docView ? docView->documentModel() : nullptr;
+    if (!model)
+        return;
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    const QList<KPXAbstractViewPtr> editable = editableSelectedFrameViews();
+    manager->fallbackToTool();
+    // No text encoding is imposed on a text file at an address.
+    const QVariantMap options{{kKPLImportOptionAdjustRule, adjustRule},
+                              {kKPLImportOptionEncoding, std::uint32_t(0xFFFFFFFFu)},
+                              {kKPLImportOptionIgnoreRichText, false}};
+    auto *controller =
+        editable.size() == 1
+            ? dynamic_cast<KPLShapeRepresentationController *>(editable.first()->controller())
+            : nullptr;
+    const bool captured = !pdf.isEmpty();
+    if (controller && (captured ? controller->canReplaceContentWithContentOfType(TypePDF, model)
+                                : controller->canReplaceContentWithFileAtURL(url, model))) {
+        const auto frame =
+            std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation());
+        const auto operation =
+            captured            ? KPLContentImportOperation::withData(pdf, TypePDF, url, model)
+            : url.isLocalFile() ? KPLContentImportOperation::withFileURL(url, model)
+                                : nullptr;
+        if (operation && frame)
+            importIntoFrame(operation, options, frame);
+        return;
+    }
+    const auto placement = std::dynamic_pointer_cast<VRNContentPlacementEditMode>(
+        manager->editModeWithIdentifier(VRNContentPlacementEditModeIdentifier));
+    if (!placement)
+        return;
+    placement->setUndoActionName(importAppKitString(QStringLiteral("PasteInPlace")));
+    if (captured)
+        placement->setupWithDataDescriptors({VRNContentPlacementDataDescriptor{pdf, TypePDF, url}},
+                                            adjustRule);
+    else
+        placement->setupWithContentURLs({url}, options);
+    manager->pushEditModeToStack(placement, nullptr);
+}
+
 QList<KPXAbstractViewPtr> DDVDocViewController::editableSelectedFrameViews() const
 {
     const auto view = pageDocumentView();
@@ -126,7 +192,16 @@ void DDVDocViewController::importFileIntoFrame(const QUrl &url, const QVariantMa
     const auto operation = model && frame && url.isLocalFile()
                                ? KPLContentImportOperation::withFileURL(url, model)
                                : nullptr;
-    if (!operation)
+    if (operation)
+        importIntoFrame(operation, options, frame);
+}
+
+void DDVDocViewController::importIntoFrame(
+    const std::shared_ptr<KPLContentImportOperation> &operation, const QVariantMap &options,
+    const std::shared_ptr<KPLShapeRepresentation> &frame)
+{
+    const auto view = pageDocumentView();
+    if (!view || !operation || !frame)
         return;
     operation->setImportOptions(options);
     const std::weak_ptr<DDVPageSequenceDocView> weakView = view;

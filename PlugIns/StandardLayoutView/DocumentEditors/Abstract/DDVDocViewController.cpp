@@ -77,6 +77,7 @@ PLATFORM_DEFINE_CLASS(DDVDocViewController, [](Class &c) {
     c.addAction(QStringLiteral("pasteAtOriginalPosition:"),
                 &DDVDocViewController::pasteAtOriginalPosition);
     c.addAction(QStringLiteral("importAndPlace:"), &DDVDocViewController::importAndPlace);
+    c.addAction(QStringLiteral("importURLAndPlace:"), &DDVDocViewController::importURLAndPlace);
     // Abstract: no identifier, so it is never registered.
     c.setClassSide<VRNEditorViewControllerClassSide>(
         std::make_shared<VRNEditorViewControllerClassSide>());
@@ -241,6 +242,8 @@ bool DDVDocViewController::validateUserInterfaceItem(const UserInterfaceItem &it
             types.contains(TypePDF);
         return action == QLatin1String("paste:") && content;
     }
+    if (action == QLatin1String("importAndPlace:") || action == QLatin1String("importURLAndPlace:"))
+        return true;
     return Super::validateUserInterfaceItem(item);
 }
 

@@ -6,10 +6,12 @@
 
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 
+#include <QByteArray>
 #include <QUrl>
 #include <QVariantMap>
 
 class DDVPageSequenceDocView;
+class KPLContentImportOperation;
 class KPLShapeRepresentation;
 class KPLSheetView;
 class KPXAbstractView;
@@ -66,6 +68,13 @@ class DDVDocViewController : public VRNSvDocumentEditorViewController
     // them (the frame mask mode follows), else the user places them one by
     // one. A mode that imports in its own way is handed the files instead.
     void importAndPlace(platform::Object *sender);
+    // ---- Import from Address and Place: the address panel opens as a sheet
+    // on the window; what it hands back (the page as PDF, or the file at the
+    // address) goes the same way as a chosen file, with the panel's adjust
+    // rule. Cancelling the panel changes nothing.
+    void importURLAndPlace(platform::Object *sender);
+    // What the panel handed back, placed (public for the panel's handler).
+    void placeImportedURL(const QUrl &url, const QByteArray &pdf, unsigned adjustRule);
 
     // ---- Imposing: spreads of the sequence, taken from the document's model.
     quint64 numberOfViewsToImposeForDocView(VRNKPLDocViewProtocol &host) override;
@@ -103,4 +112,8 @@ private:
     QList<std::shared_ptr<KPXAbstractView>> editableSelectedFrameViews() const;
     void importFileIntoFrame(const QUrl &url, const QVariantMap &options,
                              const std::shared_ptr<KPLShapeRepresentation> &frame);
+    // Runs the import and sets its content into the frame in one undo step.
+    void importIntoFrame(const std::shared_ptr<KPLContentImportOperation> &operation,
+                         const QVariantMap &options,
+                         const std::shared_ptr<KPLShapeRepresentation> &frame);
 };

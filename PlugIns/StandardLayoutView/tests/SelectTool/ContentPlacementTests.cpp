@@ -16,16 +16,30 @@
 #include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
 #include "EditModes/VRNFrameMaskEditMode/VRNFrameMaskEditMode.h"
 
+#include "Dialogs/VRNURLImportPanel/VRNURLImportPanel.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+
+#include "AppKit/QORLocationTextField/QORLocationTextField.h"
+#include "AppKit/QORWebView/QORWebView.h"
+
+#include "FieldTyping.h"
 #include "Foundation/UndoManager.h"
+#include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Cursor.h"
 #include "Interface/Menu.h"
 #include "Interface/Pasteboard.h"
+#include "Interface/PopUpButton.h"
 #include "Interface/Window.h"
+#include "LoopbackWebServer.h"
 #include "TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -35,6 +49,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace platform;
 using namespace selecttooltests;
@@ -354,4 +370,198 @@ TEST(ContentPlacement, ImportAndPlaceFillsTheOneSelectedFrameOrStartsThePlacemen
     click(*window, Point(c.x + 100, c.y));
     EXPECT_TRUE(
         testsupport::spinUntil([&] { return placedFramesOf(*window).size() == before + 1; }));
+}
+
+namespace {
+
+// Import from Address and Place, sent as its menu item sends it: the
+// address panel shows as a sheet on the document window.
+std::shared_ptr<VRNURLImportPanel> openAddressPanel(ToolWindow &window)
+{
+    window.shown->window->makeKeyAndOrderFront(nullptr);
+    window.shown->window->makeFirstResponder(window.canvas);
+    EXPECT_TRUE(Application::sharedApplication()->sendAction(QStringLiteral("importURLAndPlace:"),
+                                                             nullptr, nullptr));
+    testsupport::spinUntil([&] { return window.shown->window->attachedSheet() != nullptr; });
+    const auto sheet = window.shown->window->attachedSheet();
+    return sheet ? std::dynamic_pointer_cast<VRNURLImportPanel>(sheet->windowController())
+                 : nullptr;
+}
+
+// Types the address into the panel, waits for the page and clicks the
+// panel's OK button; false when the page did not load.
+bool placeFromAddress(VRNURLImportPanel &panel, const QUrl &address)
+{
+    testsupport::typeIntoCompletingTextField(*panel.locationField(), address.toString());
+    if (!testsupport::spinUntil([&] { return panel.canImport(); }, 30000))
+        return false;
+    QWidget *ok = panel.okButton()->controlWidget();
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    return testsupport::spinUntil([&] { return !panel.window()->isVisible(); }, 30000);
+}
+
+bool isPDFContent(const std::shared_ptr<KPLContent> &content)
+{
+    return content && content->contentType() &&
+           content->contentType()->typeIdentifier() == KPLPDFContentType;
+}
+
+} // namespace
+
+TEST(ContentPlacement, ImportFromAddressPlacesThePageAsPDFInOneUndoStep)
+{
+    testsupport::LoopbackWebServer server;
+    server.serve(QStringLiteral("/"),
+                 {"text/html; charset=utf-8",
+                  "<html><body><h1>Regatta</h1><p>Boats start at ten.</p></body></html>",
+                  {}});
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(QColor(220, 120, 20));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    server.serve(QStringLiteral("/sail.png"), {"image/png", png, {}});
+    ASSERT_TRUE(server.listen());
+    if (!QORWebView::isAvailable())
+        GTEST_SKIP() << "this build has no web engine";
+    // The engine's sandbox cannot run as root; only this test program turns
+    // it off, for itself.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const Point c = window->centre();
+    const auto undo = window->shown->document->undoManager();
+    click(*window, Point(c.x, c.y + 150));
+    const qsizetype before = placedFramesOf(*window).size();
+
+    // Nothing selected: the page, as PDF, goes to the placement cursor.
+    auto panel = openAddressPanel(*window);
+    ASSERT_TRUE(panel);
+    if (!placeFromAddress(*panel, server.url(QStringLiteral("/"))))
+        GTEST_SKIP() << "the web engine did not load a page on this display";
+    ASSERT_TRUE(testsupport::spinUntil([] { return activePlacement() != nullptr; }));
+    EXPECT_EQ(activePlacement()->numberOfRemainingItems(), 1u);
+    click(*window, Point(c.x + 60, c.y));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return placedFramesOf(*window).size() == before + 1; }));
+    const auto placed = placedFramesOf(*window).last();
+    EXPECT_TRUE(isPDFContent(placedContentOf(placed)));
+    window->screenshot(QStringLiteral("url-import-placed.png"));
+    undo->undo();
+    EXPECT_EQ(placedFramesOf(*window).size(), before);
+
+    // One selected frame takes a picture's address, as the page the panel
+    // shows, in one undo step; no frame is added.
+    const auto frame = addFrame(*window, Rect(c.x - 220, c.y - 50, 160, 100));
+    ASSERT_TRUE(frame);
+    click(*window, Point(c.x, c.y + 150));
+    click(*window, Point(c.x - 220, c.y + 25));
+    ASSERT_EQ(selectedFrames(*window).size(), 1);
+    const qsizetype withFrame = placedFramesOf(*window).size();
+    panel = openAddressPanel(*window);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(placeFromAddress(*panel, server.url(QStringLiteral("/sail.png"))));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return placedContentOf(frame) != nullptr; }, 10000));
+    EXPECT_TRUE(isPDFContent(placedContentOf(frame)));
+    EXPECT_EQ(placedFramesOf(*window).size(), withFrame);
+    if (editModeManager()->activeEditMode() &&
+        editModeManager()->activeEditMode()->identifier() == VRNFrameMaskEditModeIdentifier)
+        pressKey(*window, Qt::Key_Return);
+    undo->undo();
+    EXPECT_FALSE(placedContentOf(frame));
+
+    // An unreachable address: an error, nothing to place; Cancel changes
+    // nothing.
+    QStringList messages;
+    const auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        messages << alert.messageText();
+        return 1000;
+    });
+    QString unreachable;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        unreachable = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    }
+    panel = openAddressPanel(*window);
+    ASSERT_TRUE(panel);
+    testsupport::typeIntoCompletingTextField(*panel->locationField(), unreachable);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !messages.isEmpty(); }, 30000));
+    Alert::setModalHandler(previous);
+    EXPECT_FALSE(panel->canImport());
+    EXPECT_FALSE(panel->okButton()->isEnabled());
+    QWidget *cancel = panel->cancelButton()->controlWidget();
+    QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !window->shown->window->attachedSheet(); }));
+    EXPECT_FALSE(activePlacement());
+    EXPECT_EQ(placedFramesOf(*window).size(), withFrame);
+    EXPECT_FALSE(placedContentOf(frame));
+}
+
+TEST(ContentPlacement, PasteAndPlaceAccessoryStoresEachAdjustRuleChosenWithTheMouse)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    // The layout view's properties (the plug-in's classes are known to the
+    // program only by name).
+    const QString ruleKey = QStringLiteral("DDVImportDefaultAdjustRuleKey");
+    const auto defaults = UserDefaults::standardUserDefaults();
+    defaults->setInteger(KPLAdjustContentFitsInFrame, ruleKey);
+    const auto accessory = objectFromVariant<View>(
+        window->canvas->valueForKey(QStringLiteral("pasteAndPlaceAccessoryView")));
+    const auto popUp = objectFromVariant<PopUpButton>(
+        window->canvas->valueForKey(QStringLiteral("pasteAndPlaceAdjustPopup")));
+    ASSERT_TRUE(accessory && popUp);
+    EXPECT_EQ(popUp->superview(), accessory);
+    EXPECT_EQ(objectFromVariant<View>(
+                  window->canvas->valueForKey(QStringLiteral("pasteAndPlaceAccessoryView"))),
+              accessory);
+    // It shows the stored rule.
+    ASSERT_TRUE(popUp->selectedItem());
+    EXPECT_EQ(popUp->selectedItem()->tag(), long(KPLAdjustContentFitsInFrame));
+
+    auto host = create<Window>(Rect(300, 360, 420, 44), TitledWindowMask);
+    host->setContentSize(accessory->frame().size);
+    host->contentView()->addSubview(accessory);
+    host->makeKeyAndOrderFront(nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host->widget()));
+    auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
+    ASSERT_TRUE(combo);
+    // The adjust rules of placed content, each tagged with its rule.
+    const long rules[] = {0,
+                          KPLAdjustFrameToContent,
+                          KPLAdjustContentStretchedToFrame,
+                          KPLAdjustOriginalSizeThenFrame,
+                          KPLAdjustContentToOriginalSize,
+                          KPLAdjustContentProportionally,
+                          KPLAdjustContentCoversFrame,
+                          KPLAdjustContentFitsInFrame,
+                          KPLAdjustFitThenFrameToContent};
+    ASSERT_EQ(popUp->numberOfItems(), int(std::size(rules)));
+    for (int i = int(std::size(rules)) - 1; i >= 0; --i) {
+        EXPECT_EQ(popUp->itemAtIndex(i)->tag(), rules[i]);
+        // Opened with a click, the item clicked in the list.
+        QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+        ASSERT_TRUE(testsupport::spinUntil([&] { return combo->view()->isVisible(); }));
+        // A list takes no release that comes as fast as a double click.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QAbstractItemView *list = combo->view();
+        const QModelIndex index = list->model()->index(i, 0);
+        list->scrollTo(index);
+        const QRect row = list->visualRect(index);
+        ASSERT_TRUE(list->viewport()->rect().contains(row.center())) << i;
+        QTest::mouseMove(list->viewport(), row.center());
+        QTest::qWait(50);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        EXPECT_TRUE(testsupport::spinUntil([&] { return !combo->view()->isVisible(); }));
+        EXPECT_EQ(defaults->integerForKey(ruleKey), rules[i]) << i;
+        EXPECT_EQ(popUp->selectedItem()->tag(), rules[i]);
+    }
+    host->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("paste-and-place-accessory.png")));
+    accessory->removeFromSuperview();
+    host->close();
+    defaults->removeObjectForKey(ruleKey);
 }
