@@ -455,6 +455,52 @@ TEST(TextContainerViewWindow, TextViewUnitsScaleWithTheZoom)
     }
 }
 
+TEST(TextContainerViewWindow, TypingInOneWindowRedrawsTheSameTextInASecondWindow)
+{
+    TextScene scene(3);
+    scene.setText(QStringLiteral("Shown in two windows. "));
+    scene.settle(50);
+    scene.openSecondWindow();
+    scene.settle(100);
+    const auto first = scene.viewOfFrame(0), second = scene.viewOfFrame(0, true);
+    ASSERT_TRUE(first && second && first->textView() && second->textView());
+    ASSERT_NE(first->sharedData(), second->sharedData()) << "each document view edits by itself";
+    VRNLayoutManager &firstLayout = *first->sharedData()->layoutManager();
+    VRNLayoutManager &secondLayout = *second->sharedData()->layoutManager();
+    ASSERT_NE(&firstLayout, &secondLayout);
+    const QImage secondBefore = scene.grabSecondWindow();
+    ASSERT_FALSE(secondBefore.isNull());
+    EXPECT_EQ(secondBefore, scene.grab()) << "the second window shows what the first shows";
+
+    // Typing in the first window.
+    scene.window->makeKeyAndOrderFront(nullptr);
+    scene.window->makeFirstResponder(scene.host);
+    first->setSelectedRange(Range(scene.storage()->length(), 0));
+    ASSERT_TRUE(first->sharedData()->isEditing());
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClicks(keyTarget(scene), QStringLiteral("typed "));
+    scene.settle(100);
+    ASSERT_TRUE(scene.storage()->string().endsWith(QStringLiteral("typed typed typed ")));
+
+    // Both layouts follow the text, alike.
+    const qint64 last = firstLayout.numberOfGlyphs() - 1;
+    ASSERT_EQ(secondLayout.numberOfGlyphs(), last + 1);
+    EXPECT_EQ(secondLayout.lineFragmentRectForGlyphAtIndex(last),
+              firstLayout.lineFragmentRectForGlyphAtIndex(last));
+    EXPECT_EQ(secondLayout.locationForGlyphAtIndex(last),
+              firstLayout.locationForGlyphAtIndex(last));
+
+    // The second window was redrawn with the typed words: once the first
+    // window's caret is gone, both show the same.
+    const QImage secondAfter = scene.grabSecondWindow();
+    EXPECT_NE(secondAfter, secondBefore);
+    first->setSelectedRange(Range(Range::NotFound, 0));
+    scene.settle(100);
+    EXPECT_EQ(scene.grab(), secondAfter);
+    EXPECT_TRUE(secondAfter.save(
+        testsupport::screenshotPath(QStringLiteral("TextEditing-SecondWindowFollowsTyping.png"))));
+}
+
 TEST(TextContainerViewWindow, ContentChangeMovesTheLayoutManagerToTheNewText)
 {
     TextScene scene(2);
