@@ -40,8 +40,8 @@
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -231,7 +231,6 @@ void BM_LayOutAndExportHeadlineDocument(benchmark::State &state)
     state.counters["peakMiB"] = textbenchmarks::peakMiB();
 }
 BENCHMARK(BM_LayOutAndExportHeadlineDocument)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
-
 
 // The shortest of a few exports through a laid-out view: drawing alone, in
 // milliseconds; negative when an export failed.

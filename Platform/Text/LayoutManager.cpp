@@ -1040,8 +1040,9 @@ LayoutManager *LayoutManager::sharedLayoutSource(bool withLayout) const
         // A source that has laid out nothing yet is no help.
         const bool started = other.m_nextGlyph > 0 || other.m_layoutComplete ||
                              !other.m_lines.empty() || !other.m_keptLines.empty();
-        if (started && (!best || (!best->m_layoutComplete &&
-                                  (other.m_layoutComplete || other.m_nextGlyph > best->m_nextGlyph))))
+        if (started &&
+            (!best || (!best->m_layoutComplete &&
+                       (other.m_layoutComplete || other.m_nextGlyph > best->m_nextGlyph))))
             best = &other;
     }
     return best;

@@ -69,6 +69,24 @@ QPoint widgetPointOfCharacter(const TextScene &scene, KPLTextContainerView &view
         QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
 }
 
+// The part of a window's grabbed content that shows the inside of the text
+// view (a few points in from its edges, where a frame's outline may be
+// drawn).
+QRect grabbedRectOfText(platform::Window &window, VRNTextContainerView &textView)
+{
+    const platform::Rect bounds = textView.bounds();
+    const Point a =
+        textView.convertPointToView(Point(bounds.minX() + 3, bounds.minY() + 3), nullptr);
+    const Point b =
+        textView.convertPointToView(Point(bounds.maxX() - 3, bounds.maxY() - 3), nullptr);
+    const int height = window.host()->contentArea()->height();
+    const QPoint first(int(std::lround(std::min(a.x, b.x))),
+                       int(std::lround(height - std::max(a.y, b.y))));
+    const QPoint last(int(std::lround(std::max(a.x, b.x))),
+                      int(std::lround(height - std::min(a.y, b.y))));
+    return QRect(first, last);
+}
+
 // The character range of the line holding the glyph.
 Range lineOfGlyph(VRNLayoutManager &manager, qint64 glyph)
 {
@@ -468,9 +486,13 @@ TEST(TextContainerViewWindow, TypingInOneWindowRedrawsTheSameTextInASecondWindow
     VRNLayoutManager &firstLayout = *first->sharedData()->layoutManager();
     VRNLayoutManager &secondLayout = *second->sharedData()->layoutManager();
     ASSERT_NE(&firstLayout, &secondLayout);
-    const QImage secondBefore = scene.grabSecondWindow();
-    ASSERT_FALSE(secondBefore.isNull());
-    EXPECT_EQ(secondBefore, scene.grab()) << "the second window shows what the first shows";
+    const QRect firstText = grabbedRectOfText(*scene.window, *first->textView());
+    const QRect secondText = grabbedRectOfText(*scene.secondWindow, *second->textView());
+    ASSERT_GT(firstText.width(), 100);
+    ASSERT_EQ(firstText.size(), secondText.size());
+    const QImage secondBefore = scene.grabSecondWindow().copy(secondText);
+    EXPECT_EQ(secondBefore, scene.grab().copy(firstText))
+        << "the second window shows what the first shows";
 
     // Typing in the first window.
     scene.window->makeKeyAndOrderFront(nullptr);
@@ -491,14 +513,15 @@ TEST(TextContainerViewWindow, TypingInOneWindowRedrawsTheSameTextInASecondWindow
               firstLayout.locationForGlyphAtIndex(last));
 
     // The second window was redrawn with the typed words: once the first
-    // window's caret is gone, both show the same.
-    const QImage secondAfter = scene.grabSecondWindow();
+    // window's caret is gone, both show the same text.
+    const QImage secondShot = scene.grabSecondWindow();
+    EXPECT_TRUE(secondShot.save(
+        testsupport::screenshotPath(QStringLiteral("TextEditing-SecondWindowFollowsTyping.png"))));
+    const QImage secondAfter = secondShot.copy(secondText);
     EXPECT_NE(secondAfter, secondBefore);
     first->setSelectedRange(Range(Range::NotFound, 0));
     scene.settle(100);
-    EXPECT_EQ(scene.grab(), secondAfter);
-    EXPECT_TRUE(secondAfter.save(
-        testsupport::screenshotPath(QStringLiteral("TextEditing-SecondWindowFollowsTyping.png"))));
+    EXPECT_EQ(scene.grab().copy(firstText), secondAfter);
 }
 
 TEST(TextContainerViewWindow, ContentChangeMovesTheLayoutManagerToTheNewText)

@@ -413,9 +413,9 @@ TEST(TextLayoutFlowAround, ViewsOfOneFrameShareLayoutAndFramesWrappedElsewhereDo
         VRNFlowAroundShapeSourcePtr source;
         bool sameLines;
     };
-    for (const Case &each : {Case{"the same frame", wrapped, true},
-                             Case{"an unwrapped frame of the same size",
-                                  frameSource(Size(200, 600)), false}}) {
+    for (const Case &each :
+         {Case{"the same frame", wrapped, true},
+          Case{"an unwrapped frame of the same size", frameSource(Size(200, 600)), false}}) {
         SCOPED_TRACE(each.name);
         auto other = create<InspectedLayoutManager>();
         other->setBackgroundLayoutEnabled(false);
