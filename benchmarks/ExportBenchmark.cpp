@@ -15,6 +15,17 @@
 //   The file is read back after the measurement: qpdf --check ("qpdfClean"),
 //   pdffonts ("subsetFontsWithToUnicode" of "fonts"), pdftotext
 //   ("textInOrder": the text comes back in reading order).
+//   BM_ExportHeadlineDocumentThroughNewView: the document laid out in one
+//   view (the document window's), each iteration exports through a new view
+//   (making and imposing it not timed). Figure to reach: at most 0.15 s more
+//   than drawing alone ("drawingMs": the export through the laid-out view).
+//   BM_ExportHeadlineDocumentAfterEdit: each iteration types a word into the
+//   first paragraph (or takes it out again) and exports through the
+//   laid-out view. Figure to reach: at most 0.15 s more than "drawingMs".
+//   Both count the machine's load average over one minute ("load1").
+// With SORVINA_EXPORT_BENCHMARK_PDFS set to a folder, the last file each
+// benchmark wrote is copied there under the benchmark's name, to compare
+// the output of two builds.
 // The model is drawn on one thread; the PDF writer compresses the page
 // streams on the others, so run the program under taskset to compare one
 // core with four.
@@ -30,6 +41,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -37,7 +49,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
+
+// Copies the file into SORVINA_EXPORT_BENCHMARK_PDFS, when set, as name.pdf.
+void keepExportedFile(const QString &path, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("SORVINA_EXPORT_BENCHMARK_PDFS");
+    if (folder.isEmpty())
+        return;
+    const QString target = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    QFile::remove(target);
+    QFile::copy(path, target);
+}
+
+double loadAverageOverOneMinute()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
 
 // A document imposed on a document view that is never shown, and its pages
 // exported into one file of a temporary folder.
@@ -92,6 +124,7 @@ void BM_ExportShapesDocumentToPDF(benchmark::State &state)
             break;
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["PDF MiB"] = double(QFileInfo(pages.path()).size()) / (1 << 20);
+    keepExportedFile(pages.path(), QStringLiteral("shapes"));
 }
 BENCHMARK(BM_ExportShapesDocumentToPDF)
     ->Arg(500)
@@ -139,6 +172,7 @@ void BM_ExportHeadlineDocumentToPDF(benchmark::State &state)
         if (!pages.exportPages(state, count))
             return;
     const QString path = pages.path();
+    keepExportedFile(path, QStringLiteral("headline"));
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["PDF MiB"] = double(QFileInfo(path).size()) / (1 << 20);
     state.counters["peakMiB"] = textbenchmarks::peakMiB();
@@ -197,6 +231,108 @@ void BM_LayOutAndExportHeadlineDocument(benchmark::State &state)
     state.counters["peakMiB"] = textbenchmarks::peakMiB();
 }
 BENCHMARK(BM_LayOutAndExportHeadlineDocument)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+// The shortest of a few exports through a laid-out view: drawing alone, in
+// milliseconds; negative when an export failed.
+double drawingMilliseconds(benchmark::State &state, PageExport &pages, qint64 count)
+{
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!pages.exportPages(state, count))
+            return -1;
+        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+        best = best < 0 ? elapsed : std::min(best, elapsed);
+    }
+    return best;
+}
+
+void BM_ExportHeadlineDocumentThroughNewView(benchmark::State &state)
+{
+    if (!textbenchmarks::loadHyphenator()) {
+        state.SkipWithError("the hyphenation plug-in cannot be loaded");
+        return;
+    }
+    const headlinedocument::ChainDocument chain = headlinedocument::makeChainDocument(1);
+    PageExport window(chain.document);
+    if (!window.isReady()) {
+        state.SkipWithError("nothing was imposed");
+        return;
+    }
+    const qint64 count = headlinedocument::FrameCount;
+    const double drawing = drawingMilliseconds(state, window, count);
+    if (drawing < 0)
+        return;
+    qint64 size = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pages = std::make_unique<PageExport>(chain.document);
+        if (!pages->isReady()) {
+            state.SkipWithError("nothing was imposed");
+            return;
+        }
+        state.ResumeTiming();
+        if (!pages->exportPages(state, count))
+            return;
+        state.PauseTiming();
+        size = QFileInfo(pages->path()).size();
+        keepExportedFile(pages->path(), QStringLiteral("headline-new-view"));
+        pages.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["drawingMs"] = drawing;
+    state.counters["PDF MiB"] = double(size) / (1 << 20);
+    state.counters["peakMiB"] = textbenchmarks::peakMiB();
+    state.counters["load1"] = loadAverageOverOneMinute();
+}
+BENCHMARK(BM_ExportHeadlineDocumentThroughNewView)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+void BM_ExportHeadlineDocumentAfterEdit(benchmark::State &state)
+{
+    if (!textbenchmarks::loadHyphenator()) {
+        state.SkipWithError("the hyphenation plug-in cannot be loaded");
+        return;
+    }
+    const headlinedocument::ChainDocument chain = headlinedocument::makeChainDocument(1);
+    PageExport window(chain.document);
+    if (!window.isReady()) {
+        state.SkipWithError("nothing was imposed");
+        return;
+    }
+    const qint64 count = headlinedocument::FrameCount;
+    const double drawing = drawingMilliseconds(state, window, count);
+    if (drawing < 0)
+        return;
+    // After the first word of the first paragraph.
+    const QString word = QStringLiteral("edited ");
+    const qint64 at = headlinedocument::chainText().indexOf(QLatin1Char(' ')) + 1;
+    bool inserted = false;
+    for (auto _ : state) {
+        if (inserted)
+            chain.storage->replaceCharactersInRange(platform::Range(at, word.size()), QString());
+        else
+            chain.storage->replaceCharactersInRange(platform::Range(at, 0), word);
+        inserted = !inserted;
+        if (!window.exportPages(state, count))
+            return;
+        state.PauseTiming();
+        chain.document->undoManager()->removeAllActions();
+        state.ResumeTiming();
+    }
+    if (inserted) {
+        keepExportedFile(window.path(), QStringLiteral("headline-edited"));
+        chain.storage->replaceCharactersInRange(platform::Range(at, word.size()), QString());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["drawingMs"] = drawing;
+    state.counters["peakMiB"] = textbenchmarks::peakMiB();
+    state.counters["load1"] = loadAverageOverOneMinute();
+}
+BENCHMARK(BM_ExportHeadlineDocumentAfterEdit)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 } // namespace
 

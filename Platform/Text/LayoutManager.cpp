@@ -25,6 +25,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include <mutex>
+#include <typeinfo>
+#include <unordered_map>
+
 #include <sys/mman.h>
 
 namespace platform {
@@ -39,14 +43,60 @@ bool onApplicationThread()
     return application && QThread::currentThread() == application->thread();
 }
 
+// What the layout managers' sharing of layout needs to know of each: the
+// thread it was made on (layout is shared only between those of one
+// thread), and whether a glyph was replaced after layout since its glyphs
+// were last made (page numbers depend on the view: such glyphs are never
+// lent).
+struct SharingState
+{
+    QThread *thread = nullptr;
+    bool substituted = false;
+};
+
+std::mutex &sharingStatesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::unordered_map<const LayoutManager *, SharingState> &sharingStates()
+{
+    static std::unordered_map<const LayoutManager *, SharingState> states;
+    return states;
+}
+
+SharingState sharingStateOf(const LayoutManager *manager)
+{
+    const std::lock_guard lock(sharingStatesLock());
+    const auto found = sharingStates().find(manager);
+    return found != sharingStates().end() ? found->second : SharingState();
+}
+
+void noteSubstitutedGlyphs(const LayoutManager *manager, bool substituted)
+{
+    const std::lock_guard lock(sharingStatesLock());
+    const auto found = sharingStates().find(manager);
+    if (found != sharingStates().end())
+        found->second.substituted = substituted;
+}
+
 } // namespace
 
 PLATFORM_DEFINE_CLASS(LayoutManager, [](Class &) {})
 
-LayoutManager::LayoutManager() = default;
+LayoutManager::LayoutManager()
+{
+    const std::lock_guard lock(sharingStatesLock());
+    sharingStates()[this] = SharingState{QThread::currentThread(), false};
+}
 
 LayoutManager::~LayoutManager()
 {
+    {
+        const std::lock_guard lock(sharingStatesLock());
+        sharingStates().erase(this);
+    }
     m_backgroundTimer.reset();
     for (const auto &container : m_containers)
         container->setLayoutManager(nullptr);
@@ -704,6 +754,10 @@ void LayoutManager::ensureGlyphs()
     static_assert(sizeof(GlyphEntry) <= 32, "a glyph takes 32 bytes of a long text's memory");
     if (m_glyphsValid)
         return;
+    if (const LayoutManager *source = sharedLayoutSource(false)) {
+        takeOverLayoutOf(*source, false);
+        return;
+    }
     const qint64 length = m_storage ? m_storage->length() : 0;
     // With room for the gap the first edits (and ligatures split at line
     // ends) open, so that a long text's arrays are not made twice.
@@ -728,6 +782,7 @@ void LayoutManager::ensureGlyphs()
     m_characterToGlyph.assign(std::move(map));
     m_glyphTextLength = length;
     m_glyphsValid = true;
+    noteSubstitutedGlyphs(this, false);
 }
 
 void LayoutManager::setGlyphGenerator(GlyphGeneratorPtr generator)
@@ -938,18 +993,113 @@ void LayoutManager::substituteGlyphs(const Range &glyphRange, const QList<quint3
         }
         entry.offsetX = entry.offsetY = 0;
     }
-    if (glyphRange.length > 0)
+    if (glyphRange.length > 0) {
+        noteSubstitutedGlyphs(this, true);
         invalidateLayoutForReplacedGlyphs(glyphRange.location, glyphRange.max(), 0);
+    }
+}
+
+// --- layout shared between the layout managers of one storage
+
+LayoutManager *LayoutManager::sharedLayoutSource(bool withLayout) const
+{
+    // Not while the text is being edited: the others may not have followed
+    // the edit yet.
+    QThread *const thread = QThread::currentThread();
+    if (!m_storage || m_storage->editingDepth() > 0 || m_storage->editedMask() != 0 ||
+        m_generating || sharingStateOf(this).thread != thread)
+        return nullptr;
+    const GlyphGeneratorPtr generator = glyphGenerator();
+    LayoutManager *best = nullptr;
+    for (const std::shared_ptr<LayoutManager> &candidate : m_storage->layoutManagers()) {
+        LayoutManager &other = *candidate;
+        if (&other == this || other.m_layoutDepth > 0 || other.m_generating ||
+            typeid(other) != typeid(*this) || other.layoutOptions() != layoutOptions())
+            continue;
+        const SharingState state = sharingStateOf(&other);
+        if (state.thread != thread || state.substituted)
+            continue;
+        const GlyphGeneratorPtr otherGenerator = other.glyphGenerator();
+        if (typeid(*otherGenerator) != typeid(*generator))
+            continue;
+        if (!withLayout) {
+            if (other.m_glyphsValid)
+                return &other;
+            continue;
+        }
+        if (!m_typesetter || !other.m_typesetter ||
+            typeid(*other.m_typesetter) != typeid(*m_typesetter) ||
+            other.m_hyphenationFactor != m_hyphenationFactor ||
+            other.m_containers.size() != m_containers.size())
+            continue;
+        bool alike = true;
+        for (std::size_t i = 0; i < m_containers.size() && alike; ++i)
+            alike = m_containers[i]->laysOutLike(*other.m_containers[i]);
+        if (!alike)
+            continue;
+        // A source that has laid out nothing yet is no help.
+        const bool started = other.m_nextGlyph > 0 || other.m_layoutComplete ||
+                             !other.m_lines.empty() || !other.m_keptLines.empty();
+        if (started &&
+            (!best || (!best->m_layoutComplete &&
+                       (other.m_layoutComplete || other.m_nextGlyph > best->m_nextGlyph))))
+            best = &other;
+    }
+    return best;
+}
+
+void LayoutManager::takeOverLayoutOf(const LayoutManager &source, bool withLayout)
+{
+    // Glyphs made here already are the source's (the same text, generator
+    // and options).
+    if (source.m_glyphsValid && (!m_glyphsValid || sharingStateOf(this).substituted)) {
+        m_glyphs = source.m_glyphs;
+        m_characterToGlyph = source.m_characterToGlyph;
+        m_glyphTextLength = source.m_glyphTextLength;
+        m_fonts = source.m_fonts;
+        m_glyphsValid = true;
+        noteSubstitutedGlyphs(this, false);
+    }
+    if (!withLayout || !m_glyphsValid)
+        return;
+    m_lines = source.m_lines;
+    m_linesOutOfContainerOrder = source.m_linesOutOfContainerOrder;
+    restoreLayoutEnd(source.currentLayoutEnd());
+    m_keptLines = source.m_keptLines;
+    m_keptFirst = source.m_keptFirst;
+    m_keptHoldStalePrefix = source.m_keptHoldStalePrefix;
+    m_keptEnd = source.m_keptEnd;
+    // As if laid out here: the views are told of the extra line once layout
+    // has reached the end.
+    m_emptyFromContainer = source.m_emptyFromContainer;
+    if (m_layoutComplete) {
+        noteChangedContainer(m_extraContainer);
+        m_toldExtraContainer = m_extraContainer;
+        m_toldExtraRect = m_extraRect;
+    }
 }
 
 // --- layout
 
 void LayoutManager::layoutUntil(qint64 glyphIndex, qint64 containerIndex)
 {
-    ensureGlyphs();
-    if (!m_storage)
+    if (!m_storage) {
+        ensureGlyphs();
         return;
+    }
+    // Nothing laid out yet (and not called back from layout under way): the
+    // layout of another view of the text, laid out as far as asked, is taken
+    // over.
+    const bool fresh = m_layoutDepth == 0 && m_lines.empty() && m_nextGlyph == 0 &&
+                       !m_layoutComplete && m_keptLines.empty();
     ++m_layoutDepth;
+    if (fresh)
+        if (LayoutManager *source = sharedLayoutSource(true)) {
+            source->layoutUntil(glyphIndex, containerIndex);
+            if (source == sharedLayoutSource(true))
+                takeOverLayoutOf(*source, true);
+        }
+    ensureGlyphs();
     while (!m_layoutComplete && (m_nextGlyph <= glyphIndex ||
                                  (containerIndex >= 0 && m_nextContainer <= containerIndex))) {
         if (adoptKeptLayout())

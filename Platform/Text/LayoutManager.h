@@ -50,6 +50,15 @@ inline constexpr quint32 NullGlyph = 0;
 // A glyph's location is relative to its line fragment rectangle's origin,
 // its y being the baseline.
 //
+// Layout managers of one storage share their work: one that has nothing
+// laid out yet takes over the glyphs (and the layout, when its containers
+// lay out alike, see TextContainer::laysOutLike) of another of the same
+// kind and settings on the same thread instead of making them again, first
+// having that one lay out as far as it is asked to. So the views of one text
+// (screen, print, export, thumbnails) lay it out once; each goes on by
+// itself from there (edits, background layout). Glyphs replaced after
+// layout (page numbers, which depend on the view) are never lent.
+//
 // The storage owns its layout managers; a layout manager owns its containers
 // and its typesetter.
 class LayoutManager : public Object, public GlyphStorage
@@ -348,6 +357,13 @@ protected:
     void noteLayoutCompleted();
     // Drops the lines kept at an edit, as changed.
     void dropKeptLines();
+    // Another layout manager of the storage whose glyphs (and with
+    // withLayout its layout) hold for this one, the one furthest laid out;
+    // null when there is none.
+    LayoutManager *sharedLayoutSource(bool withLayout) const;
+    // Takes over the source's glyphs, and with withLayout its layout (the
+    // lines, where it stopped and the lines it kept at an edit).
+    void takeOverLayoutOf(const LayoutManager &source, bool withLayout);
     void scheduleChangeNotification();
 
     TextStorage *m_storage = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace platform {
 
@@ -34,6 +35,12 @@ void TextContainer::setExclusionRects(const QList<Rect> &rects)
     m_exclusions = rects;
     if (m_layoutManager)
         m_layoutManager->textContainerChangedGeometry(this);
+}
+
+bool TextContainer::laysOutLike(const TextContainer &other) const
+{
+    return typeid(*this) == typeid(other) && m_size == other.m_size &&
+           m_padding == other.m_padding && m_exclusions == other.m_exclusions;
 }
 
 bool TextContainer::isSimpleRectangularTextContainer() const

@@ -80,6 +80,12 @@ class TextContainer : public Object
 
     virtual bool containsPoint(const Point &point) const;
 
+    // Whether a layout made in other holds for this container too: the same
+    // kind of container with the same size, padding and holes. Layout
+    // managers of one text lend each other their layout only when every
+    // container pair answers true.
+    virtual bool laysOutLike(const TextContainer &other) const;
+
 private:
     Size m_size;
     double m_padding = 5;

@@ -23,6 +23,7 @@
 
 #include <hb.h>
 
+#include <functional>
 #include <random>
 #include <set>
 
@@ -557,6 +558,164 @@ TEST(Layout, TypingLaysOutOnlyUntilTheLinesLineUpAgain)
     lm.ensureLayoutForAll();
     EXPECT_GT(lm.lineFragmentRectForGlyphAtIndex(lm.numberOfGlyphs() - 1).minY(), last.minY());
     expectLayoutAsFromScratch(lm, *setup.storage, "after a new paragraph");
+}
+
+namespace {
+
+// Paragraphs of many lengths, one of them with a page number field
+// ("????") that a view replaces after layout.
+QString sharedLayoutText()
+{
+    QString text;
+    for (int i = 0; i < 50; ++i) {
+        text += QStringLiteral("Shared paragraph %1").arg(i);
+        if (i == 3)
+            text += QStringLiteral(" on page ????");
+        for (int w = 0; w < (i * 5) % 17; ++w)
+            text += QStringLiteral(" word%1").arg(w);
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+// The text of a setup of three containers, one with a hole, as one view
+// shows it.
+TextSetup makeSharedText(const std::shared_ptr<Typesetter> &typesetter)
+{
+    TextSetup setup = makeText(sharedLayoutText(), font("NimbusRoman-Regular", 12), {},
+                               {Size(220, 400), Size(220, 400), Size(220, 400)});
+    setup.containers[1]->setExclusionRects({Rect(60, 80, 70, 90)});
+    setup.layoutManager->setTypesetter(typesetter);
+    return setup;
+}
+
+// Another view of the setup's text: a layout manager of its own with
+// containers like the setup's.
+LayoutManagerPtr addViewOfSharedText(TextSetup &setup, std::shared_ptr<Typesetter> typesetter)
+{
+    auto manager = create<LayoutManager>();
+    manager->setBackgroundLayoutEnabled(false);
+    setup.storage->addLayoutManager(manager);
+    manager->setTypesetter(std::move(typesetter));
+    for (const TextContainerPtr &like : setup.containers) {
+        auto container = create<TextContainer>(like->containerSize());
+        container->setLineFragmentPadding(like->lineFragmentPadding());
+        container->setExclusionRects(like->exclusionRects());
+        manager->addTextContainer(container);
+    }
+    return manager;
+}
+
+// A typesetter that lays out as CountingTypesetter does but is another kind.
+class OtherKindOfCountingTypesetter : public CountingTypesetter
+{
+};
+
+} // namespace
+
+TEST(Layout, ViewsOfOneTextLayItOutOnceAndFollowEditsEachByItself)
+{
+    auto firstCounting = std::make_shared<CountingTypesetter>();
+    TextSetup setup = makeSharedText(firstCounting);
+    TextStorage &storage = *setup.storage;
+    LayoutManager &first = *setup.layoutManager;
+    first.ensureLayoutForTextContainer(setup.containers[0].get());
+    const int firstAlone = firstCounting->paragraphs;
+    ASSERT_GT(firstAlone, 0);
+
+    // A second view asks for its second container: the first view's layout
+    // goes on that far, and the second takes it over without laying out.
+    auto secondCounting = std::make_shared<CountingTypesetter>();
+    LayoutManagerPtr second = addViewOfSharedText(setup, secondCounting);
+    const Range shown = second->glyphRangeForTextContainer(second->textContainers()[1].get());
+    EXPECT_GT(shown.length, 0);
+    EXPECT_EQ(secondCounting->paragraphs, 0);
+    EXPECT_GT(firstCounting->paragraphs, firstAlone);
+    EXPECT_EQ(shown, first.glyphRangeForTextContainer(setup.containers[1].get()));
+    // From there each goes on by itself, to the layout made from scratch.
+    expectLayoutAsFromScratch(*second, storage, "second view");
+    expectLayoutAsFromScratch(first, storage, "first view");
+
+    // An edit: each view lays out again only the edited paragraph.
+    const qint64 at = storage.string().indexOf(QStringLiteral("word2"));
+    firstCounting->paragraphs = secondCounting->paragraphs = 0;
+    storage.replaceCharactersInRange(Range(at, 0), QStringLiteral("typed "));
+    first.ensureLayoutForAll();
+    second->ensureLayoutForAll();
+    EXPECT_LE(firstCounting->paragraphs, 2);
+    EXPECT_LE(secondCounting->paragraphs, 2);
+    expectLayoutAsFromScratch(first, storage, "first view after the edit");
+    expectLayoutAsFromScratch(*second, storage, "second view after the edit");
+
+    // A view made after the edit (an export) takes over the edited layout.
+    auto thirdCounting = std::make_shared<CountingTypesetter>();
+    LayoutManagerPtr third = addViewOfSharedText(setup, thirdCounting);
+    third->ensureLayoutForAll();
+    EXPECT_EQ(thirdCounting->paragraphs, 0);
+    expectLayoutAsFromScratch(*third, storage, "view made after the edit");
+
+    // A view whose layout lost its containers' lines (a container resized)
+    // lays out again by itself.
+    third->textContainers()[0]->setContainerSize(Size(200, 400));
+    third->ensureLayoutForAll();
+    EXPECT_GT(thirdCounting->paragraphs, 0);
+    expectLayoutAsFromScratch(*third, storage, "resized view");
+}
+
+TEST(Layout, ViewsOfOneTextLayOutAloneWhereTheirLayoutsMayDiffer)
+{
+    struct Case
+    {
+        const char *name;
+        // Makes the second view's layout differ from the first's.
+        std::function<void(LayoutManager &first, LayoutManager &second)> differ;
+        std::shared_ptr<CountingTypesetter> secondTypesetter;
+    };
+    const std::vector<Case> cases = {
+        {"a container of another size",
+         [](LayoutManager &, LayoutManager &second) {
+             second.textContainers()[0]->setContainerSize(Size(300, 400));
+         },
+         std::make_shared<CountingTypesetter>()},
+        {"a hole of its own",
+         [](LayoutManager &, LayoutManager &second) {
+             second.textContainers()[2]->setExclusionRects({Rect(0, 0, 100, 40)});
+         },
+         std::make_shared<CountingTypesetter>()},
+        {"another line fragment padding",
+         [](LayoutManager &, LayoutManager &second) {
+             second.textContainers()[1]->setLineFragmentPadding(4);
+         },
+         std::make_shared<CountingTypesetter>()},
+        {"another hyphenation factor",
+         [](LayoutManager &, LayoutManager &second) { second.setHyphenationFactor(0.5f); },
+         std::make_shared<CountingTypesetter>()},
+        {"another kind of typesetter", [](LayoutManager &, LayoutManager &) {},
+         std::make_shared<OtherKindOfCountingTypesetter>()},
+        // The first view shows its page number in place of the field.
+        {"glyphs the first view replaced after layout",
+         [](LayoutManager &first, LayoutManager &) {
+             const Range field = first.glyphRangeForCharacterRange(
+                 Range(first.textStorage()->string().indexOf(QStringLiteral("????")), 4));
+             const quint32 digit = first.glyphAtIndex(first.glyphIndexForCharacterAtIndex(
+                 first.textStorage()->string().indexOf(QLatin1Char('3'))));
+             first.substituteGlyphs(field, {digit, NullGlyph, NullGlyph, NullGlyph});
+             first.ensureLayoutForAll();
+         },
+         std::make_shared<CountingTypesetter>()},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        TextSetup setup = makeSharedText(std::make_shared<CountingTypesetter>());
+        setup.layoutManager->ensureLayoutForAll();
+        LayoutManagerPtr second = addViewOfSharedText(setup, each.secondTypesetter);
+        each.differ(*setup.layoutManager, *second);
+        second->ensureLayoutForAll();
+        EXPECT_GT(each.secondTypesetter->paragraphs, 0);
+        expectLayoutAsFromScratch(*second, *setup.storage, each.name);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 namespace {

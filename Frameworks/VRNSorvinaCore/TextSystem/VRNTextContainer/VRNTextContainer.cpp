@@ -60,6 +60,12 @@ void VRNTextContainer::flowAroundShapesChanged()
         layoutManager()->textContainerChangedGeometry(this);
 }
 
+bool VRNTextContainer::laysOutLike(const platform::TextContainer &other) const
+{
+    return TextContainer::laysOutLike(other) &&
+           static_cast<const VRNTextContainer &>(other).m_source == m_source;
+}
+
 bool VRNTextContainer::isSimpleRectangularTextContainer() const
 {
     if (!m_source)

@@ -46,6 +46,9 @@ class VRNTextContainer : public platform::TextContainer
     // only when it is a rectangle text flows inside. A source without areas
     // answers false.
     bool isSimpleRectangularTextContainer() const override;
+    // Also the same flow-around source: the text of one frame shown in
+    // several views lays out alike in each.
+    bool laysOutLike(const platform::TextContainer &other) const override;
 
     platform::Rect lineFragmentRectForProposedRect(const platform::Rect &proposedRect,
                                                    platform::LineSweepDirection sweep,

@@ -69,6 +69,24 @@ QPoint widgetPointOfCharacter(const TextScene &scene, KPLTextContainerView &view
         QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
 }
 
+// The part of a window's grabbed content that shows the inside of the text
+// view (a few points in from its edges, where a frame's outline may be
+// drawn).
+QRect grabbedRectOfText(platform::Window &window, VRNTextContainerView &textView)
+{
+    const platform::Rect bounds = textView.bounds();
+    const Point a =
+        textView.convertPointToView(Point(bounds.minX() + 3, bounds.minY() + 3), nullptr);
+    const Point b =
+        textView.convertPointToView(Point(bounds.maxX() - 3, bounds.maxY() - 3), nullptr);
+    const int height = window.host()->contentArea()->height();
+    const QPoint first(int(std::lround(std::min(a.x, b.x))),
+                       int(std::lround(height - std::max(a.y, b.y))));
+    const QPoint last(int(std::lround(std::max(a.x, b.x))),
+                      int(std::lround(height - std::min(a.y, b.y))));
+    return QRect(first, last);
+}
+
 // The character range of the line holding the glyph.
 Range lineOfGlyph(VRNLayoutManager &manager, qint64 glyph)
 {
@@ -453,6 +471,57 @@ TEST(TextContainerViewWindow, TextViewUnitsScaleWithTheZoom)
         EXPECT_NEAR(back.x, 11, 1e-9);
         EXPECT_NEAR(back.y, 10, 1e-9);
     }
+}
+
+TEST(TextContainerViewWindow, TypingInOneWindowRedrawsTheSameTextInASecondWindow)
+{
+    TextScene scene(3);
+    scene.setText(QStringLiteral("Shown in two windows. "));
+    scene.settle(50);
+    scene.openSecondWindow();
+    scene.settle(100);
+    const auto first = scene.viewOfFrame(0), second = scene.viewOfFrame(0, true);
+    ASSERT_TRUE(first && second && first->textView() && second->textView());
+    ASSERT_NE(first->sharedData(), second->sharedData()) << "each document view edits by itself";
+    VRNLayoutManager &firstLayout = *first->sharedData()->layoutManager();
+    VRNLayoutManager &secondLayout = *second->sharedData()->layoutManager();
+    ASSERT_NE(&firstLayout, &secondLayout);
+    const QRect firstText = grabbedRectOfText(*scene.window, *first->textView());
+    const QRect secondText = grabbedRectOfText(*scene.secondWindow, *second->textView());
+    ASSERT_GT(firstText.width(), 100);
+    ASSERT_EQ(firstText.size(), secondText.size());
+    const QImage secondBefore = scene.grabSecondWindow().copy(secondText);
+    EXPECT_EQ(secondBefore, scene.grab().copy(firstText))
+        << "the second window shows what the first shows";
+
+    // Typing in the first window.
+    scene.window->makeKeyAndOrderFront(nullptr);
+    scene.window->makeFirstResponder(scene.host);
+    first->setSelectedRange(Range(scene.storage()->length(), 0));
+    ASSERT_TRUE(first->sharedData()->isEditing());
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClicks(keyTarget(scene), QStringLiteral("typed "));
+    scene.settle(100);
+    ASSERT_TRUE(scene.storage()->string().endsWith(QStringLiteral("typed typed typed ")));
+
+    // Both layouts follow the text, alike.
+    const qint64 last = firstLayout.numberOfGlyphs() - 1;
+    ASSERT_EQ(secondLayout.numberOfGlyphs(), last + 1);
+    EXPECT_EQ(secondLayout.lineFragmentRectForGlyphAtIndex(last),
+              firstLayout.lineFragmentRectForGlyphAtIndex(last));
+    EXPECT_EQ(secondLayout.locationForGlyphAtIndex(last),
+              firstLayout.locationForGlyphAtIndex(last));
+
+    // The second window was redrawn with the typed words: once the first
+    // window's caret is gone, both show the same text.
+    const QImage secondShot = scene.grabSecondWindow();
+    EXPECT_TRUE(secondShot.save(
+        testsupport::screenshotPath(QStringLiteral("TextEditing-SecondWindowFollowsTyping.png"))));
+    const QImage secondAfter = secondShot.copy(secondText);
+    EXPECT_NE(secondAfter, secondBefore);
+    first->setSelectedRange(Range(Range::NotFound, 0));
+    scene.settle(100);
+    EXPECT_EQ(scene.grab().copy(firstText), secondAfter);
 }
 
 TEST(TextContainerViewWindow, ContentChangeMovesTheLayoutManagerToTheNewText)

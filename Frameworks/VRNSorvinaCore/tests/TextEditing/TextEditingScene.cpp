@@ -131,11 +131,20 @@ TextScene::TextScene(int frameCount, double zoomFactor)
         frames.append(frame);
     }
 
-    window = platform::create<platform::Window>(Rect(40, 40, 1000, 900), 1u | 2u | 8u);
-    auto scroller = platform::create<VRNScrollView>(Rect(0, 0, 1000, 900));
+    showInWindow(Rect(40, 40, 1000, 900), zoomFactor, &window, &host);
+}
+
+void TextScene::showInWindow(const Rect &frame, double zoomFactor,
+                             std::shared_ptr<platform::Window> *shownWindow,
+                             std::shared_ptr<TextHost> *shownHost) const
+{
+    auto &window = *shownWindow;
+    auto &host = *shownHost;
+    window = platform::create<platform::Window>(frame, 1u | 2u | 8u);
+    auto scroller = platform::create<VRNScrollView>(Rect(0, 0, frame.width(), frame.height()));
     scroller->setWantsViewOverlayContainer(true);
     window->contentView()->addSubview(scroller);
-    host = platform::create<TextHost>(Rect(0, 0, 1000, 900));
+    host = platform::create<TextHost>(Rect(0, 0, frame.width(), frame.height()));
     host->zoom = zoomFactor;
     host->imposesSpreads = true;
     host->scroller = scroller;
@@ -151,12 +160,19 @@ TextScene::TextScene(int frameCount, double zoomFactor)
         host->docView->inverseTransformRect(*host->visibleRect()));
 }
 
+void TextScene::openSecondWindow()
+{
+    showInWindow(Rect(80, 60, 1000, 900), host ? host->zoom : 1.0, &secondWindow, &secondHost);
+}
+
 TextScene::~TextScene()
 {
-    if (host && host->docView)
-        host->docView->setDocumentViewModel(nullptr);
-    if (window)
-        window->close();
+    for (const auto &shown : {secondHost, host})
+        if (shown && shown->docView)
+            shown->docView->setDocumentViewModel(nullptr);
+    for (const auto &shown : {secondWindow, window})
+        if (shown)
+            shown->close();
 }
 
 VRNTextStoragePtr TextScene::storage() const
@@ -174,8 +190,11 @@ void TextScene::setText(const QString &text)
                                            QVariant::fromValue(font ? *font : platform::Font())}}));
 }
 
-KPLTextContainerViewPtr TextScene::viewOfFrame(int index) const
+KPLTextContainerViewPtr TextScene::viewOfFrame(int index, bool inSecondWindow) const
 {
+    const auto &shownBy = inSecondWindow ? secondHost : host;
+    if (!shownBy)
+        return nullptr;
     const auto columns =
         KPLTextFrameTypeHandler::textContainerRepresentationsOfContentRepresentation(
             *frames.at(index)->contentRepresentation());
@@ -185,7 +204,7 @@ KPLTextContainerViewPtr TextScene::viewOfFrame(int index) const
     for (const KPLObjectPtr &owner : columns.first()->controllers())
         if (auto *controller = dynamic_cast<KPLTextContainerController *>(owner.get()))
             if (auto view = std::dynamic_pointer_cast<KPLTextContainerView>(controller->view()))
-                if (view->documentView() == host->docView.get())
+                if (view->documentView() == shownBy->docView.get())
                     return view;
     return nullptr;
 }
@@ -215,6 +234,11 @@ std::shared_ptr<KPLTextContainerViewSharing> TextScene::sharing() const
 QImage TextScene::grab() const
 {
     return window->contentView()->widget()->grab().toImage();
+}
+
+QImage TextScene::grabSecondWindow() const
+{
+    return secondWindow ? secondWindow->contentView()->widget()->grab().toImage() : QImage();
 }
 
 void TextScene::settle(int ms) const

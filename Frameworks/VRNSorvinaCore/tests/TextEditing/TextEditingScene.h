@@ -63,16 +63,29 @@ struct TextScene
     std::shared_ptr<platform::Window> window;
     std::shared_ptr<TextHost> host;
 
+    // The document shown once more, in a window and document view of its
+    // own (closed with the scene).
+    void openSecondWindow();
+    std::shared_ptr<platform::Window> secondWindow;
+    std::shared_ptr<TextHost> secondHost;
+
     VRNTextStoragePtr storage() const;
     void setText(const QString &text);
-    // The text container view of the frame's first column.
-    KPLTextContainerViewPtr viewOfFrame(int index) const;
+    // The text container view of the frame's first column (in the second
+    // window's document view when asked).
+    KPLTextContainerViewPtr viewOfFrame(int index, bool inSecondWindow = false) const;
     // A second view tree of the frame in the same document view (the caller
     // keeps it) and the text container view in it.
     KPLTextContainerViewPtr viewInNewTreeOfFrame(int index, KPXAbstractViewPtr *tree) const;
     std::shared_ptr<KPLTextContainerViewSharing> sharing() const;
     QImage grab() const;
+    QImage grabSecondWindow() const;
     void settle(int ms = 30) const;
+
+private:
+    void showInWindow(const platform::Rect &frame, double zoomFactor,
+                      std::shared_ptr<platform::Window> *shownWindow,
+                      std::shared_ptr<TextHost> *shownHost) const;
 };
 
 // The image size dialog while it runs modally, else null.

@@ -393,6 +393,49 @@ TEST(TextLayoutFlowAround, SimpleRectangularContainersAndDescriptorArchives)
     EXPECT_EQ(setup.layoutManager->glyphRangeForTextContainer(setup.containers[0].get()).length, 0);
 }
 
+TEST(TextLayoutFlowAround, ViewsOfOneFrameShareLayoutAndFramesWrappedElsewhereDoNot)
+{
+    // One text in a frame whose wrap area cuts its lines; a second view of
+    // the same frame, and a view of a frame of the same size that nothing
+    // wraps.
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("Words that flow around the wrapped area of the frame. ");
+    const VRNFlowAroundShapeSourcePtr wrapped =
+        frameSource(Size(200, 600), {wrapRect(Rect(0, 40, 120, 100))});
+    FlowSetup setup = flowText(text, ParagraphStyle(), {wrapped}, 12, 0);
+    const std::vector<InspectedLayoutManager::Line> shown = setup.layoutManager->lines();
+    ASSERT_GT(shown.size(), 10u);
+
+    struct Case
+    {
+        const char *name;
+        VRNFlowAroundShapeSourcePtr source;
+        bool sameLines;
+    };
+    for (const Case &each :
+         {Case{"the same frame", wrapped, true},
+          Case{"an unwrapped frame of the same size", frameSource(Size(200, 600)), false}}) {
+        SCOPED_TRACE(each.name);
+        auto other = create<InspectedLayoutManager>();
+        other->setBackgroundLayoutEnabled(false);
+        other->setHyphenationFactor(0);
+        setup.storage->addLayoutManager(other);
+        other->addTextContainer(VRNTextContainer::containerWithSource(each.source));
+        const std::vector<InspectedLayoutManager::Line> lines = other->lines();
+        bool same = lines.size() == shown.size();
+        for (std::size_t i = 0; same && i < lines.size(); ++i)
+            same = lines[i].rect == shown[i].rect && lines[i].glyphs == shown[i].glyphs;
+        EXPECT_EQ(same, each.sameLines);
+        if (!each.sameLines) {
+            // Nothing cuts the lines of the unwrapped frame.
+            for (const auto &line : lines)
+                EXPECT_EQ(line.rect.width(), 200);
+        }
+        setup.storage->removeLayoutManager(other.get());
+    }
+}
+
 // ---- hyphenation
 
 // Break positions libhyphen gives each word on the dictionary, through a small
