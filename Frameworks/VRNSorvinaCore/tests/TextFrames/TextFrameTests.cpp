@@ -209,7 +209,7 @@ QList<Range> characterRangesOfContainers(VRNLayoutManager &manager)
     return ranges;
 }
 
-bool run(const VRNDocumentPtr &document, const VRNCommandPtr &command)
+bool runTextFrameCommand(const VRNDocumentPtr &document, const VRNCommandPtr &command)
 {
     command->setTarget(document);
     return coretests::TestDomainScope::step(
@@ -605,7 +605,7 @@ TEST(TextFrames, CuttingAChainMovesTheTextAfterTheFrameAndUndoJoinsItAgain)
 
     auto cut = create<VRNContentRepresentationCutPipeCmd>();
     cut->prepareToCutAfter(first->contentRepresentation(), cutIndex, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(run(scene.document, cut));
+    ASSERT_TRUE(runTextFrameCommand(scene.document, cut));
     EXPECT_EQ(storageOf(first)->string(), text.left(cutIndex));
     EXPECT_EQ(storageOf(second)->string(), text.mid(cutIndex));
     EXPECT_EQ(storageOf(third), storageOf(second));
@@ -659,7 +659,7 @@ TEST(TextFrames, RemovingTheMiddleFrameOfAChainKeepsAllTheText)
     remove->prepareWithContentRepresentation(second->contentRepresentation(),
                                              first->contentRepresentation()->contentPipe(),
                                              scene.document, nullptr);
-    ASSERT_TRUE(run(scene.document, remove));
+    ASSERT_TRUE(runTextFrameCommand(scene.document, remove));
     const auto pipe = first->contentRepresentation()->contentPipe();
     EXPECT_EQ(pipe->countOfPipedContentRepresentations(), 2);
     EXPECT_EQ(storageOf(first)->string(), text);
