@@ -122,9 +122,9 @@ TEST(ClassRegistry, ASecondClassUnderATakenNameIsRefusedAndLogged)
 {
     const QString name = QStringLiteral("ClassRegistryTests.Claimed");
     // A Class lives for the process once registered.
-    auto *first = new platform::Class(name, &platform::Object::staticClass(), {},
-                                      QStringLiteral("FirstBundle"),
-                                      std::type_index(typeid(FirstClaimant)));
+    auto *first =
+        new platform::Class(name, &platform::Object::staticClass(), {},
+                            QStringLiteral("FirstBundle"), std::type_index(typeid(FirstClaimant)));
     platform::Class second(name, &platform::Object::staticClass(), {},
                            QStringLiteral("SecondBundle"), std::type_index(typeid(SecondClaimant)));
 

@@ -22,7 +22,7 @@ namespace {
 // unless asked to stop there, releases (Qt's Alt is Option, Ctrl Command,
 // Meta Control).
 void dragHandleWithMouse(const GrabpointScene &scene, const Point &from, const Point &to,
-                   Qt::KeyboardModifiers modifiers, bool release = true)
+                         Qt::KeyboardModifiers modifiers, bool release = true)
 {
     QWidget *widget = scene.host->widget();
     const QPoint start = scene.hostPoint(from);
@@ -73,8 +73,8 @@ TEST(GrabpointWindow, MouseDragsMoveResizeDuplicateAliasAndEscape)
     // The right bottom handle resizes.
     QCoreApplication::processEvents(); // the selected frame remakes its handles
     frame = onDocument(scene->viewOf(scene->frame));
-    dragHandleWithMouse(*scene, {frame.maxX(), frame.maxY()}, {frame.maxX() + 50, frame.maxY() + 20},
-                  Qt::MetaModifier);
+    dragHandleWithMouse(*scene, {frame.maxX(), frame.maxY()},
+                        {frame.maxX() + 50, frame.maxY() + 20}, Qt::MetaModifier);
     // (Host points are whole pixels.)
     EXPECT_NEAR(scene->frame->pathBounds().width(), before.bounds.width() + 50, 1);
     EXPECT_NEAR(scene->frame->pathBounds().height(), before.bounds.height() + 20, 1);
@@ -85,7 +85,7 @@ TEST(GrabpointWindow, MouseDragsMoveResizeDuplicateAliasAndEscape)
     QCoreApplication::processEvents();
     frame = onDocument(scene->viewOf(scene->frame));
     dragHandleWithMouse(*scene, {frame.maxX() + 6, frame.maxY() + 6},
-                  {frame.minX() + 20, frame.maxY() + 120}, {});
+                        {frame.minX() + 20, frame.maxY() + 120}, {});
     EXPECT_NE(scene->frame->rotationAngle(), 0);
     scene->undoManager()->undo();
     EXPECT_EQ(placementOf(*scene->frame), before);

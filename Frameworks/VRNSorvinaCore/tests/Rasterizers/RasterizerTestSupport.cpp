@@ -81,7 +81,7 @@ platform::AttributeDictionary TestTextStyle::textAttributes() const
 }
 
 void RasterTestShape::drawForRasterizer(platform::GraphicsContext &gc, const KPLRenderingContext &,
-                                  quint64)
+                                        quint64)
 {
     gc.saveGState();
     gc.setFillColor(fill);
