@@ -47,6 +47,7 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "ThreadErrorTracker.h"
 
 #include <QThread>
 
@@ -516,7 +517,7 @@ TEST(TextFrames, LayoutManagerRegeneratesFieldsOfAGeneratorAsOneUndoStep)
     ASSERT_EQ(contentsOf(number), QStringLiteral("xx"));
 
     // Something that generates no field text is refused.
-    auto tracker = VRNErrorTracker::addTrackerToThread(QThread::currentThread());
+    coretests::ThreadErrorTracker tracker;
     const auto notAGenerator = create<Object>();
     manager->invalidateTextFieldsOfTextReplacementGenerator(notAGenerator.get(), 0, true);
     ASSERT_EQ(tracker->errors().size(), 1);
