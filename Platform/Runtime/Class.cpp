@@ -1,8 +1,13 @@
 #include "Class.h"
 
+#include "Log.h"
 #include "Object.h"
 
 #include <QReadWriteLock>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
 
 namespace platform {
 
@@ -18,6 +23,19 @@ Registry &registry()
 {
     static Registry *instance = new Registry; // lives for the process
     return *instance;
+}
+
+// The C++ type and the bundle of a class, as a duplicate's log line names them.
+QString classOrigin(const Class &cls)
+{
+    const char *mangled = cls.type().name();
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    const QString type = QString::fromUtf8(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    const QString bundle =
+        cls.bundleName().isEmpty() ? QStringLiteral("no bundle") : cls.bundleName();
+    return QStringLiteral("%1 (%2)").arg(type, bundle);
 }
 } // namespace
 
@@ -131,12 +149,28 @@ QList<const Class *> Class::allClasses()
     return r.ordered;
 }
 
+// Names are how archives, plug-in lists and nibs find classes, so one name
+// must mean one class. A second class under a taken name is a build fault (two
+// libraries or plug-ins, or two test sources sharing a program, chose the same
+// name): it is refused and logged, and the first keeps the name. Registering
+// goes on while libraries load, before main and outside any handler, so it
+// does not throw: a plug-in that brings a clashing class must not end the
+// program that loads it.
 bool Class::registerClass(Class *cls)
 {
     Registry &r = registry();
     QWriteLocker locker(&r.lock);
-    if (r.byName.contains(cls->name()))
+    const Class *registered = r.byName.value(cls->name(), nullptr);
+    if (registered == cls)
+        return true;
+    if (registered) {
+        const QString message =
+            QStringLiteral("Class/Duplicate Name: %1 is taken by %2; %3 was refused")
+                .arg(cls->name(), classOrigin(*registered), classOrigin(*cls));
+        locker.unlock();
+        log(message);
         return false;
+    }
     r.byName.insert(cls->name(), cls);
     r.ordered.append(cls);
     return true;

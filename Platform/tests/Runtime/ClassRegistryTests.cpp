@@ -105,3 +105,60 @@ TEST(ClassRegistry, ParameterAssertionNamesConditionFileAndLine)
         EXPECT_GT(failure.line(), 0);
     }
 }
+
+namespace {
+
+// Two C++ classes that both ask for one registered name.
+class FirstClaimant : public platform::Object
+{
+};
+class SecondClaimant : public platform::Object
+{
+};
+
+} // namespace
+
+TEST(ClassRegistry, ASecondClassUnderATakenNameIsRefusedAndLogged)
+{
+    const QString name = QStringLiteral("ClassRegistryTests.Claimed");
+    // A Class lives for the process once registered.
+    auto *first =
+        new platform::Class(name, &platform::Object::staticClass(), {},
+                            QStringLiteral("FirstBundle"), std::type_index(typeid(FirstClaimant)));
+    platform::Class second(name, &platform::Object::staticClass(), {},
+                           QStringLiteral("SecondBundle"), std::type_index(typeid(SecondClaimant)));
+
+    testsupport::LogCapture logCapture;
+    ASSERT_TRUE(platform::Class::registerClass(first));
+    EXPECT_TRUE(logCapture.lines().isEmpty());
+
+    struct Case
+    {
+        const char *what;
+        platform::Class *registering;
+        bool accepted;
+        int loggedLines;
+    };
+    const Case cases[] = {
+        {"the registered class once more", first, true, 0},
+        {"a different class under its name", &second, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        logCapture.clear();
+        EXPECT_EQ(platform::Class::registerClass(c.registering), c.accepted);
+        // The first class keeps the name and is listed once.
+        EXPECT_EQ(platform::Class::named(name), first);
+        EXPECT_EQ(platform::Class::allClasses().count(first), 1);
+        EXPECT_FALSE(platform::Class::allClasses().contains(&second));
+        ASSERT_EQ(logCapture.lines().size(), c.loggedLines);
+    }
+
+    // The line names the class and where each claimant comes from.
+    const QString line = logCapture.lines().value(0);
+    EXPECT_TRUE(line.startsWith("Class/Duplicate Name: ClassRegistryTests.Claimed"))
+        << line.toStdString();
+    for (const char *part : {"FirstClaimant", "FirstBundle", "SecondClaimant", "SecondBundle"})
+        EXPECT_TRUE(line.contains(part)) << part << " in " << line.toStdString();
+    EXPECT_LT(line.indexOf("FirstClaimant"), line.indexOf("SecondClaimant"));
+}

@@ -57,9 +57,26 @@ TEST(CoreFramework, ImageDefaultsAreKeptAtFloatPrecision)
         VRNSVPrintObjectImageScaleFactor);
 }
 
-TEST(CoreFramework, DefaultPrintSettingsTravelAsAKeyedArchive)
+namespace {
+
+// Puts back the shared print settings and the document model's own defaults
+// applier however the test ends: the tests after it in the process make
+// documents with them.
+struct CoreFrameworkPrintDefaultsRestorer
 {
     const platform::PrintInfo saved = platform::PrintInfo::sharedPrintInfo();
+    ~CoreFrameworkPrintDefaultsRestorer()
+    {
+        VRNSorvinaCore::setPrintInfoDefaultsApplier(&KPLDoc::applyDefaultsToPrintInfo);
+        platform::PrintInfo::setSharedPrintInfo(saved);
+    }
+};
+
+} // namespace
+
+TEST(CoreFramework, DefaultPrintSettingsTravelAsAKeyedArchive)
+{
+    const CoreFrameworkPrintDefaultsRestorer restorer;
     platform::PrintInfo shared;
     shared.setPaperName(QStringLiteral("Letter"));
     shared.setOrientation(platform::PaperOrientation::Landscape);
@@ -85,8 +102,6 @@ TEST(CoreFramework, DefaultPrintSettingsTravelAsAKeyedArchive)
     // Anything but such an archive fails with an error.
     EXPECT_FALSE(VRNArchivedPrintInfo::printInfoFromData(QByteArray("bplist00junk"), &error));
     EXPECT_FALSE(error.isNull());
-    VRNSorvinaCore::setPrintInfoDefaultsApplier({});
-    platform::PrintInfo::setSharedPrintInfo(saved);
 }
 
 TEST(CoreFramework, PublicImagesComeFromOurOwnArtwork)

@@ -21,8 +21,8 @@ namespace {
 // Presses at one document point, drags through to another in steps and,
 // unless asked to stop there, releases (Qt's Alt is Option, Ctrl Command,
 // Meta Control).
-void dragWithMouse(const GrabpointScene &scene, const Point &from, const Point &to,
-                   Qt::KeyboardModifiers modifiers, bool release = true)
+void dragHandleWithMouse(const GrabpointScene &scene, const Point &from, const Point &to,
+                         Qt::KeyboardModifiers modifiers, bool release = true)
 {
     QWidget *widget = scene.host->widget();
     const QPoint start = scene.hostPoint(from);
@@ -56,7 +56,7 @@ TEST(GrabpointWindow, MouseDragsMoveResizeDuplicateAliasAndEscape)
     const Point centre(frame.midX(), frame.midY());
 
     // A press on the frame selects it and a drag moves it: one undo step.
-    dragWithMouse(*scene, centre, {centre.x + 40, centre.y + 30}, Qt::MetaModifier);
+    dragHandleWithMouse(*scene, centre, {centre.x + 40, centre.y + 30}, Qt::MetaModifier);
     EXPECT_TRUE(scene->viewOf(scene->frame)->isSelected());
     EXPECT_NEAR(scene->frame->currentPosition().x, before.transform.tX + 40, 1);
     EXPECT_NEAR(scene->frame->currentPosition().y, before.transform.tY + 30, 1);
@@ -73,8 +73,8 @@ TEST(GrabpointWindow, MouseDragsMoveResizeDuplicateAliasAndEscape)
     // The right bottom handle resizes.
     QCoreApplication::processEvents(); // the selected frame remakes its handles
     frame = onDocument(scene->viewOf(scene->frame));
-    dragWithMouse(*scene, {frame.maxX(), frame.maxY()}, {frame.maxX() + 50, frame.maxY() + 20},
-                  Qt::MetaModifier);
+    dragHandleWithMouse(*scene, {frame.maxX(), frame.maxY()},
+                        {frame.maxX() + 50, frame.maxY() + 20}, Qt::MetaModifier);
     // (Host points are whole pixels.)
     EXPECT_NEAR(scene->frame->pathBounds().width(), before.bounds.width() + 50, 1);
     EXPECT_NEAR(scene->frame->pathBounds().height(), before.bounds.height() + 20, 1);
@@ -84,8 +84,8 @@ TEST(GrabpointWindow, MouseDragsMoveResizeDuplicateAliasAndEscape)
     // A rotation zone, just outside the right bottom corner, rotates.
     QCoreApplication::processEvents();
     frame = onDocument(scene->viewOf(scene->frame));
-    dragWithMouse(*scene, {frame.maxX() + 6, frame.maxY() + 6},
-                  {frame.minX() + 20, frame.maxY() + 120}, {});
+    dragHandleWithMouse(*scene, {frame.maxX() + 6, frame.maxY() + 6},
+                        {frame.minX() + 20, frame.maxY() + 120}, {});
     EXPECT_NE(scene->frame->rotationAngle(), 0);
     scene->undoManager()->undo();
     EXPECT_EQ(placementOf(*scene->frame), before);
@@ -97,7 +97,7 @@ TEST(GrabpointWindow, MouseDragsMoveResizeDuplicateAliasAndEscape)
          {Qt::KeyboardModifiers(Qt::AltModifier | Qt::MetaModifier),
           Qt::KeyboardModifiers(Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)}) {
         QCoreApplication::processEvents();
-        dragWithMouse(*scene, centre, {centre.x + 60, centre.y + 200}, modifiers);
+        dragHandleWithMouse(*scene, centre, {centre.x + 60, centre.y + 200}, modifiers);
         // (An alias of an empty frame gives the frame a content to share,
         // which may change its content flags, never its place.)
         EXPECT_EQ(placementOf(*scene->frame).transform, before.transform);
@@ -113,7 +113,7 @@ TEST(GrabpointWindow, MouseDragsMoveResizeDuplicateAliasAndEscape)
     // Escape in the middle of a drag puts everything back, with no undo step.
     QCoreApplication::processEvents();
     scene->undoManager()->removeAllActions();
-    dragWithMouse(*scene, centre, {centre.x + 70, centre.y - 40}, Qt::MetaModifier, false);
+    dragHandleWithMouse(*scene, centre, {centre.x + 70, centre.y - 40}, Qt::MetaModifier, false);
     EXPECT_NE(placementOf(*scene->frame), before);
     testsupport::spinEventLoop(20);
     const QImage dragging = scene->window->widget()->grab().toImage();

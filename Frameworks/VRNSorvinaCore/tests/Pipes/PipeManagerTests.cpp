@@ -100,7 +100,7 @@ KPLContentRepresentationPtr contentOf(const KPLShapeRepresentationPtr &frame)
 }
 
 // The frames' chain as "0-1-2=text": frames by their index in the list.
-QString chainOf(const QList<KPLShapeRepresentationPtr> &frames, qsizetype index)
+QString pipeChainOf(const QList<KPLShapeRepresentationPtr> &frames, qsizetype index)
 {
     const auto pipe = contentOf(frames.at(index))->contentPipe();
     QStringList members;
@@ -168,20 +168,20 @@ TEST(PipeManager, RemovingTheMiddleFrameKeepsTheContentAndUndoRelinksIt)
     PipedDocument piped(1);
     ASSERT_TRUE(piped.document->contentPipeManager());
     const QList<KPLShapeRepresentationPtr> frames = threeLinkedFrames(piped);
-    ASSERT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2=story"));
+    ASSERT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-1-2=story"));
     const QByteArray before = piped.archive();
 
     ASSERT_TRUE(piped.step([&](platform::Error *error) {
         return VRNRemoveSubRepresentationCmd::processRemovalOf(frames[1], true, error);
     }));
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-2=story"));
-    EXPECT_EQ(chainOf(frames, 1), QStringLiteral("1="));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-2=story"));
+    EXPECT_EQ(pipeChainOf(frames, 1), QStringLiteral("1="));
 
     piped.document->undoManager()->undo();
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2=story"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-1-2=story"));
     EXPECT_TRUE(piped.archive() == before);
     piped.document->undoManager()->redo();
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-2=story"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-2=story"));
 }
 
 TEST(PipeManager, AFrameOnADeletedLayerLeavesItsPipeAndUndoBringsItBack)
@@ -213,7 +213,7 @@ TEST(PipeManager, AFrameOnADeletedLayerLeavesItsPipeAndUndoBringsItBack)
     contentOf(frames[0])->pipeTo(contentOf(frames[1]), nullptr, nullptr, nullptr, nullptr);
     contentOf(frames[1])->pipeTo(contentOf(frames[2]), nullptr, nullptr, nullptr, nullptr);
     piped.document->undoManager()->removeAllActions();
-    ASSERT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2=story"));
+    ASSERT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-1-2=story"));
     const QByteArray archived = piped.archive();
 
     const KPLDocumentLayerPtr deleted = layers->objectInDocumentLayersAtIndex(added);
@@ -227,14 +227,14 @@ TEST(PipeManager, AFrameOnADeletedLayerLeavesItsPipeAndUndoBringsItBack)
             error);
     }));
     EXPECT_EQ(layers->countOfDocumentLayers(), before.size());
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-2=story"));
-    EXPECT_EQ(chainOf(frames, 1), QStringLiteral("1="));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-2=story"));
+    EXPECT_EQ(pipeChainOf(frames, 1), QStringLiteral("1="));
 
     piped.document->undoManager()->undo();
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2=story"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-1-2=story"));
     EXPECT_TRUE(piped.archive() == archived);
     piped.document->undoManager()->redo();
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-2=story"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-2=story"));
 }
 
 TEST(PipeManager, AnAddedChainMemberLeavesItsPipeWhenTheAdditionIsUndone)
@@ -246,13 +246,13 @@ TEST(PipeManager, AnAddedChainMemberLeavesItsPipeWhenTheAdditionIsUndone)
     frames << piped.textFrame(0, {}, -50);
     contentOf(frames[2])->contentPipe()->insertContentRepresentation(contentOf(frames[3]), 3);
     ASSERT_TRUE(piped.add(frames[3], 0));
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2-3=story"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-1-2-3=story"));
 
     piped.document->undoManager()->undo();
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2=story"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-1-2=story"));
     EXPECT_TRUE(piped.archive() == before);
     piped.document->undoManager()->redo();
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2-3=story"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-1-2-3=story"));
 }
 
 TEST(PipeManager, AFrameWithAutomaticSupplyIsPipedFromAnEarlierPage)
@@ -266,15 +266,15 @@ TEST(PipeManager, AFrameWithAutomaticSupplyIsPipedFromAnEarlierPage)
     contentOf(destination)->setHasAutoPipeSupply(true);
     ASSERT_TRUE(piped.add(destination, 2));
     const QList<KPLShapeRepresentationPtr> frames{source, destination};
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1=flows on"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-1=flows on"));
 
     // One undo step takes back the addition and the piping; the source no
     // longer discharges automatically, so it is not piped again at once.
     piped.document->undoManager()->undo();
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0=flows on"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0=flows on"));
     EXPECT_FALSE(contentOf(source)->hasAutoPipeDischarge());
     piped.document->undoManager()->redo();
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1=flows on"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-1=flows on"));
     EXPECT_TRUE(contentOf(source)->hasAutoPipeDischarge());
 
     // Switching the supply off cuts the link, in one undo step with the flag.
@@ -287,11 +287,11 @@ TEST(PipeManager, AFrameWithAutomaticSupplyIsPipedFromAnEarlierPage)
             },
             error);
     }));
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0=flows on"));
-    EXPECT_EQ(chainOf(frames, 1), QStringLiteral("1="));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0=flows on"));
+    EXPECT_EQ(pipeChainOf(frames, 1), QStringLiteral("1="));
     EXPECT_FALSE(contentOf(destination)->hasAutoPipeSupply());
     piped.document->undoManager()->undo();
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1=flows on"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-1=flows on"));
     EXPECT_TRUE(contentOf(destination)->hasAutoPipeSupply());
     EXPECT_TRUE(contentOf(source)->hasAutoPipeDischarge());
 }
@@ -318,9 +318,9 @@ TEST(PipeManager, DeletingThePageOfAChainMemberKeepsTheContentWithTheOthers)
             },
             error);
     }));
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-2=across pages"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-2=across pages"));
     piped.document->undoManager()->undo();
-    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2=across pages"));
+    EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-1-2=across pages"));
     EXPECT_TRUE(piped.archive() == before);
 }
 
@@ -345,15 +345,15 @@ TEST(FramePiping, AnEmptyFrameGetsAnEmptyContentOfTheSourceTypeAndIsFitted)
 
     ASSERT_TRUE(pipeFrames(piped, text, empty));
     ASSERT_TRUE(contentOf(empty));
-    EXPECT_EQ(chainOf({text, empty}, 0), QStringLiteral("0-1=runs on"));
+    EXPECT_EQ(pipeChainOf({text, empty}, 0), QStringLiteral("0-1=runs on"));
     EXPECT_TRUE(empty->proportional());
     // One undo step: the frame is empty again and the model as it was.
     piped.document->undoManager()->undo();
     EXPECT_FALSE(contentOf(empty));
-    EXPECT_EQ(chainOf({text}, 0), QStringLiteral("0=runs on"));
+    EXPECT_EQ(pipeChainOf({text}, 0), QStringLiteral("0=runs on"));
     EXPECT_TRUE(piped.archive() == before);
     piped.document->undoManager()->redo();
-    EXPECT_EQ(chainOf({text, empty}, 0), QStringLiteral("0-1=runs on"));
+    EXPECT_EQ(pipeChainOf({text, empty}, 0), QStringLiteral("0-1=runs on"));
 }
 
 TEST(FramePiping, TextCannotFlowIntoAnImageNorBackIntoItsOwnChain)
@@ -399,10 +399,10 @@ TEST(FramePiping, CuttingAtAFrameKeepsTheContentOnTheRightSide)
         const QList<KPLShapeRepresentationPtr> frames = threeLinkedFrames(piped);
         const QByteArray before = piped.archive();
         ASSERT_TRUE(cutAtFrame(piped, frames[c.at], c.after, c.backPiping));
-        EXPECT_EQ(chainOf(frames, 0), c.first);
-        EXPECT_EQ(chainOf(frames, 2), c.second);
+        EXPECT_EQ(pipeChainOf(frames, 0), c.first);
+        EXPECT_EQ(pipeChainOf(frames, 2), c.second);
         piped.document->undoManager()->undo();
-        EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2=story"));
+        EXPECT_EQ(pipeChainOf(frames, 0), QStringLiteral("0-1-2=story"));
         EXPECT_TRUE(piped.archive() == before);
     }
     // No link after the last frame or before the first: refused.

@@ -17,7 +17,7 @@ namespace {
 std::shared_ptr<KPLShadowRasterizer> shadow(double blur, platform::Size offset)
 {
     auto s = KPLShadowRasterizer::shadowForDocument(nullptr);
-    s->setColorStyle(TestColor::with(platform::Color::black()));
+    s->setColorStyle(RasterTestColor::with(platform::Color::black()));
     s->setBlurRadius(blur);
     s->setShadowOffset(offset);
     return s;
@@ -256,7 +256,7 @@ TEST(FloatShadowRasterizer, DrawsASoftSheetBehindTheFrame)
 {
     const Frame frame = frameWithRect({40, 40, 120, 80});
     auto f = KPLObject::createForDocument<KPLFloatShadowRasterizer>(nullptr);
-    f->setColorStyle(TestColor::with(platform::Color::black()));
+    f->setColorStyle(RasterTestColor::with(platform::Color::black()));
     f->setBlurRadius(4);
     const QImage image = drawToImage(200, 160, [&](platform::GraphicsContext &) {
         KPLRenderingContext context = frame.context(KPLDrawingNotToScreen);
@@ -271,7 +271,7 @@ TEST(FloatShadowRasterizer, DrawsASoftSheetBehindTheFrame)
 TEST(ReflectionRasterizer, MirrorFadesBeyondTheFrame)
 {
     auto r = KPLObject::createForDocument<KPLReflectionRasterizer>(nullptr);
-    r->setColorStyle(TestColor::with(platform::Color::black()));
+    r->setColorStyle(RasterTestColor::with(platform::Color::black()));
     EXPECT_EQ(r->height(), double(0.4f));
     r->setHeight(1.5);
     EXPECT_EQ(r->height(), 1);

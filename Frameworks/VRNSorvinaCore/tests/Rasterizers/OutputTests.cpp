@@ -31,19 +31,19 @@ std::vector<Band> strokeBands()
 {
     auto rough = KPLObject::createForDocument<KPLRoughStrokeRasterizer>(nullptr);
     rough->setLineWidth(9);
-    rough->setColorStyle(TestColor::with(platform::Color::deviceRGB(0.1, 0.3, 0.8)));
+    rough->setColorStyle(RasterTestColor::with(platform::Color::deviceRGB(0.1, 0.3, 0.8)));
     auto zigzag = KPLObject::createForDocument<KPLZigZagStrokeRasterizer>(nullptr);
     zigzag->setLineWidth(4);
-    zigzag->setColorStyle(TestColor::with(platform::Color::deviceRGB(0.8, 0.1, 0.1)));
+    zigzag->setColorStyle(RasterTestColor::with(platform::Color::deviceRGB(0.8, 0.1, 0.1)));
     auto ends = KPLStrokeRasterizer::strokeWithLineWidth(6, nullptr);
     ends->setLineStartStyle(platform::create<TestLineEnd>());
     ends->setLineEndStyle(platform::create<TestLineEnd>());
-    ends->setColorStyle(TestColor::with(platform::Color::deviceCMYK(0, 0.6, 1, 0)));
+    ends->setColorStyle(RasterTestColor::with(platform::Color::deviceCMYK(0, 0.6, 1, 0)));
     auto dashed = KPLStrokeRasterizer::strokeWithLineWidth(8, nullptr);
     dashed->setLineStartStyle(nullptr);
     dashed->setLineEndStyle(nullptr);
     dashed->setDash(VRNStrokeDash::dashWithPattern({14, 6}));
-    dashed->setColorStyle(TestColor::with(platform::Color::deviceGray(0.2)));
+    dashed->setColorStyle(RasterTestColor::with(platform::Color::deviceGray(0.2)));
     return {{rough, 300}, {zigzag, 200}, {ends, 100}, {dashed, 0}};
 }
 
@@ -120,7 +120,7 @@ TEST(RasterizerOutput, SpotColouredStrokeAppearsOnItsOwnPlate)
     const platform::ColorSpacePtr spot = platform::ColorSpace::separation(
         QStringLiteral("Rasterizer Green"), platform::ColorSpace::deviceCMYK(), {0.8, 0, 0.9, 0});
     auto s = KPLStrokeRasterizer::strokeWithLineWidth(12, nullptr);
-    s->setColorStyle(TestColor::with(platform::Color::separation(spot, 1)));
+    s->setColorStyle(RasterTestColor::with(platform::Color::separation(spot, 1)));
     const Frame frame = frameWithRect({0, 0, 10, 10});
     platform::BezierPath line;
     line.moveTo({20, 50});

@@ -19,13 +19,13 @@ namespace {
 std::shared_ptr<KPLStrokeRasterizer> stroke(double width, const QString &name = {})
 {
     auto s = KPLStrokeRasterizer::strokeWithLineWidth(width, nullptr);
-    s->setColorStyle(TestColor::with(platform::Color::black()));
+    s->setColorStyle(RasterTestColor::with(platform::Color::black()));
     if (!name.isNull())
         s->setName(name);
     return s;
 }
 
-QStringList names(const KPLRasterizerGroup &group)
+QStringList rasterizerNames(const KPLRasterizerGroup &group)
 {
     QStringList result;
     for (const KPLRasterizerPtr &r : group.rasterizerList())
@@ -99,7 +99,7 @@ TEST(RasterizerGroup, ListOperations)
     group->addRasterizer(b);
     group->addRasterizer(c);
     group->addRasterizer(a); // already a member
-    EXPECT_EQ(names(*group), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(rasterizerNames(*group), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(group->rasterizerWithName(QStringLiteral("b")), b);
     EXPECT_EQ(group->rasterizerWithName(QStringLiteral("x")), nullptr);
     EXPECT_EQ(group->indexOfRasterizer(stroke(1).get()), -1);
@@ -117,7 +117,7 @@ TEST(RasterizerGroup, ListOperations)
     };
     for (const Move &m : moves) {
         group->moveRasterizerAtIndex(m.from, m.to);
-        EXPECT_EQ(names(*group), m.expected) << m.from << " -> " << m.to;
+        EXPECT_EQ(rasterizerNames(*group), m.expected) << m.from << " -> " << m.to;
     }
     EXPECT_EQ(group->firstRasterizer(), a);
     EXPECT_EQ(group->lastRasterizer(), b);

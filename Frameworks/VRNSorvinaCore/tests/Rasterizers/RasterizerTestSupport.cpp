@@ -15,16 +15,16 @@
 
 namespace rastertests {
 
-PLATFORM_DEFINE_CLASS(TestColor, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(RasterTestColor, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(TestGradation, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(TestLineEnd, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(TestTextStyle, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(TestShadowStyle, [](platform::Class &) {})
-PLATFORM_DEFINE_CLASS(TestShape, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(RasterTestShape, [](platform::Class &) {})
 
-std::shared_ptr<TestColor> TestColor::with(const platform::Color &color)
+std::shared_ptr<RasterTestColor> RasterTestColor::with(const platform::Color &color)
 {
-    auto object = platform::create<TestColor>();
+    auto object = platform::create<RasterTestColor>();
     object->color = color;
     return object;
 }
@@ -80,8 +80,8 @@ platform::AttributeDictionary TestTextStyle::textAttributes() const
     return attributes;
 }
 
-void TestShape::drawForRasterizer(platform::GraphicsContext &gc, const KPLRenderingContext &,
-                                  quint64)
+void RasterTestShape::drawForRasterizer(platform::GraphicsContext &gc, const KPLRenderingContext &,
+                                        quint64)
 {
     gc.saveGState();
     gc.setFillColor(fill);
@@ -89,7 +89,7 @@ void TestShape::drawForRasterizer(platform::GraphicsContext &gc, const KPLRender
     gc.restoreGState();
 }
 
-void TestShape::drawRect(const platform::Rect &, quint64, int phase, KPXAbstractView *)
+void RasterTestShape::drawRect(const platform::Rect &, quint64, int phase, KPXAbstractView *)
 {
     if (phase != 0)
         return;
@@ -101,9 +101,9 @@ void TestShape::drawRect(const platform::Rect &, quint64, int phase, KPXAbstract
     }
 }
 
-std::shared_ptr<TestShape> TestShape::withRect(const platform::Rect &rect)
+std::shared_ptr<RasterTestShape> RasterTestShape::withRect(const platform::Rect &rect)
 {
-    auto shape = platform::create<TestShape>();
+    auto shape = platform::create<RasterTestShape>();
     shape->path = platform::BezierPath::withRect(rect);
     return shape;
 }
@@ -111,7 +111,7 @@ std::shared_ptr<TestShape> TestShape::withRect(const platform::Rect &rect)
 Frame frameWithRect(const platform::Rect &rect)
 {
     Frame frame;
-    frame.shape = TestShape::withRect(rect);
+    frame.shape = RasterTestShape::withRect(rect);
     frame.view = frame.shape->createViewTreeForDocumentView(nullptr);
     return frame;
 }

@@ -18,20 +18,20 @@
 namespace rastertests {
 
 // A plain colour (a spot colour when made with a separation colour).
-class TestColor : public KPLObject, public KPLRasterizerColorSource
+class RasterTestColor : public KPLObject, public KPLRasterizerColorSource
 {
-    PLATFORM_OBJECT(TestColor, KPLObject)
-    TestColor() = default;
+    PLATFORM_OBJECT(RasterTestColor, KPLObject)
+    RasterTestColor() = default;
     KPLObjectClassLayer classLayer() const override { return KPLObjectModelClassLayer; }
     platform::Color rasterizerColor() const override { return color; }
-    static std::shared_ptr<TestColor> with(const platform::Color &color);
+    static std::shared_ptr<RasterTestColor> with(const platform::Color &color);
     platform::Color color = platform::Color::black();
 };
 
 // A horizontal gradation from one grey to another.
-class TestGradation : public TestColor
+class TestGradation : public RasterTestColor
 {
-    PLATFORM_OBJECT(TestGradation, TestColor)
+    PLATFORM_OBJECT(TestGradation, RasterTestColor)
     TestGradation() = default;
     bool isGradationColor() const override { return true; }
     void drawGradationInRect(platform::GraphicsContext &gc, const platform::Rect &rect,
@@ -73,10 +73,10 @@ class TestShadowStyle : public KPLObject, public KPLRasterizerShadowStyleSource
 };
 
 // A frame whose outline is a path in page coordinates, filled in its colour.
-class TestShape : public KPLRepresentation, public KPLRasterizerShape
+class RasterTestShape : public KPLRepresentation, public KPLRasterizerShape
 {
-    PLATFORM_OBJECT(TestShape, KPLRepresentation)
-    TestShape() = default;
+    PLATFORM_OBJECT(RasterTestShape, KPLRepresentation)
+    RasterTestShape() = default;
     platform::Rect bounds() const override { return path.bounds(); }
     void setBounds(const platform::Rect &, KPLTransformMode) override {}
     platform::Rect boundsOversize() const override { return path.bounds(); }
@@ -86,7 +86,7 @@ class TestShape : public KPLRepresentation, public KPLRasterizerShape
                            quint64) override;
     void drawRect(const platform::Rect &, quint64, int, KPXAbstractView *) override;
 
-    static std::shared_ptr<TestShape> withRect(const platform::Rect &rect);
+    static std::shared_ptr<RasterTestShape> withRect(const platform::Rect &rect);
     platform::BezierPath path;
     platform::Color fill = platform::Color::black();
 };
@@ -94,7 +94,7 @@ class TestShape : public KPLRepresentation, public KPLRasterizerShape
 // A frame with its view, and a rendering context for it.
 struct Frame
 {
-    std::shared_ptr<TestShape> shape;
+    std::shared_ptr<RasterTestShape> shape;
     std::shared_ptr<KPXAbstractView> view;
     KPLRenderingContext context(quint64 flags = 0) const { return {view, flags, 0}; }
 };

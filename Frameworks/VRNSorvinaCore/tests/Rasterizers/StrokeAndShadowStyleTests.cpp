@@ -67,7 +67,7 @@ TEST(LineStrokeStyle, ConvenienceValuesAddressTheLastStrokeUnlessProtected)
     style->setProtected(false);
 
     second->setEnabled(false);
-    style->setStrokeColorStyle(TestColor::with(platform::Color::deviceRGB(1, 0, 0)));
+    style->setStrokeColorStyle(RasterTestColor::with(platform::Color::deviceRGB(1, 0, 0)));
     EXPECT_TRUE(second->enabled());
 
     group->removeAllRasterizers();

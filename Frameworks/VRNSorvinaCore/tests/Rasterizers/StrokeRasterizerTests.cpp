@@ -20,7 +20,7 @@ namespace {
 std::shared_ptr<KPLStrokeRasterizer> blackStroke(double width)
 {
     auto s = KPLStrokeRasterizer::strokeWithLineWidth(width, nullptr);
-    s->setColorStyle(TestColor::with(platform::Color::black()));
+    s->setColorStyle(RasterTestColor::with(platform::Color::black()));
     return s;
 }
 
@@ -57,10 +57,10 @@ TEST(StrokeRasterizer, DrawingNeverChangesTheCallersPath)
     withEnds->setLineEndStyle(platform::create<TestLineEnd>());
     withEnds->setDash(VRNStrokeDash::dashWithPattern({8, 4}));
     auto rough = KPLObject::createForDocument<KPLRoughStrokeRasterizer>(nullptr);
-    rough->setColorStyle(TestColor::with(platform::Color::black()));
+    rough->setColorStyle(RasterTestColor::with(platform::Color::black()));
     rough->setLineWidth(7);
     auto zigzag = KPLObject::createForDocument<KPLZigZagStrokeRasterizer>(nullptr);
-    zigzag->setColorStyle(TestColor::with(platform::Color::black()));
+    zigzag->setColorStyle(RasterTestColor::with(platform::Color::black()));
 
     const Frame frame = frameWithRect({10, 10, 50, 50});
     for (const std::shared_ptr<KPLAbstractStrokeRasterizer> &r :
@@ -288,7 +288,7 @@ TEST(RoughStrokeRasterizer, CacheTellsShapesApartAndStaysBounded)
 TEST(RoughStrokeRasterizer, ZeroRoughnessDrawsThePlainOutline)
 {
     auto rough = KPLObject::createForDocument<KPLRoughStrokeRasterizer>(nullptr);
-    rough->setColorStyle(TestColor::with(platform::Color::black()));
+    rough->setColorStyle(RasterTestColor::with(platform::Color::black()));
     rough->setLineWidth(8);
     rough->setRoughness(0);
     auto plain = blackStroke(8);
@@ -310,7 +310,7 @@ TEST(RoughStrokeRasterizer, ZeroRoughnessDrawsThePlainOutline)
 TEST(ZigZagStrokeRasterizer, AmplitudeShapesTheLineAndTheOversize)
 {
     auto zigzag = KPLObject::createForDocument<KPLZigZagStrokeRasterizer>(nullptr);
-    zigzag->setColorStyle(TestColor::with(platform::Color::black()));
+    zigzag->setColorStyle(RasterTestColor::with(platform::Color::black()));
     zigzag->setLineWidth(1);
     platform::BezierPath line;
     line.moveTo({10, 50});

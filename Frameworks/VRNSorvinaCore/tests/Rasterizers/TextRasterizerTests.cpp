@@ -28,7 +28,7 @@ platform::BezierPath lineOfLength(double length)
 std::shared_ptr<KPLDimensionStrokeRasterizer> dimension()
 {
     auto d = KPLObject::createForDocument<KPLDimensionStrokeRasterizer>(nullptr);
-    d->setColorStyle(TestColor::with(platform::Color::black()));
+    d->setColorStyle(RasterTestColor::with(platform::Color::black()));
     d->setDimensionTextStyle(platform::create<TestTextStyle>());
     d->setDimensionOptions(KPLDimensionStrokeRasterizer::InGap);
     return d;

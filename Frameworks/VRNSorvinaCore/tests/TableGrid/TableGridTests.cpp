@@ -90,7 +90,7 @@ void expectNearRect(const Rect &actual, const Rect &expected)
     EXPECT_NEAR(actual.size.height, expected.size.height, 1e-9);
 }
 
-void expectNear(const QList<double> &actual, const QList<double> &expected)
+void expectListNear(const QList<double> &actual, const QList<double> &expected)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (qsizetype i = 0; i < actual.size(); ++i)
@@ -109,7 +109,7 @@ TEST(TableGrid, NewTablesSplitTheirBoundsIntoRowsAndEqualCells)
         QList<double> centres;
         for (const KPLTableCellRepresentationPtr &cell : row->cells())
             centres << cell->currentPosition().x;
-        expectNear(centres, {-100.0 / 3, 0, 100.0 / 3});
+        expectListNear(centres, {-100.0 / 3, 0, 100.0 / 3});
         EXPECT_NEAR(row->cellAtIndex(0)->cellSize().width, 100.0 / 3, 1e-9);
     }
     EXPECT_TRUE(grid.table->hasParentDependentGeometry());
@@ -152,7 +152,7 @@ TEST(TableGrid, InsertingRowsKeepsOrGrowsTheHeight)
 {
     Grid grid({-50, -50, 100, 100}, 2, 2);
     grid.handler->insertRowToTableRepresentation(*grid.table, 2, 50, KPLTransformMode::Keep);
-    expectNear(grid.rowHeights(), {100.0 / 3, 100.0 / 3, 100.0 / 3});
+    expectListNear(grid.rowHeights(), {100.0 / 3, 100.0 / 3, 100.0 / 3});
     grid.handler->tileRowsOfTableRepresentation(*grid.table, false);
     EXPECT_NEAR(grid.table->pathBounds().size.height, 100, 1e-9);
 

@@ -24,6 +24,7 @@
 #include "Text/TextAttributes.h"
 
 #include "TestSupport.h"
+#include "ThreadErrorTracker.h"
 
 #include <QElapsedTimer>
 #include <QMimeData>
@@ -223,7 +224,7 @@ TEST(TextContainerViewWindow, AViewDestroyedWhileAttachedGivesItsContainerBackQu
     // A view tree of a frame dropped without leaving its document view first
     // (as the program's short-lived view trees are): the view lets go of the
     // sharing from its destructor.
-    auto tracker = VRNErrorTracker::addTrackerToThread(QThread::currentThread());
+    coretests::ThreadErrorTracker tracker;
     const qsizetype errorsBefore = tracker->errors().size();
     TextScene scene(3);
     const auto sharing = scene.sharing();

@@ -47,6 +47,7 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "ThreadErrorTracker.h"
 
 #include <QThread>
 
@@ -209,7 +210,7 @@ QList<Range> characterRangesOfContainers(VRNLayoutManager &manager)
     return ranges;
 }
 
-bool run(const VRNDocumentPtr &document, const VRNCommandPtr &command)
+bool runTextFrameCommand(const VRNDocumentPtr &document, const VRNCommandPtr &command)
 {
     command->setTarget(document);
     return coretests::TestDomainScope::step(
@@ -516,7 +517,7 @@ TEST(TextFrames, LayoutManagerRegeneratesFieldsOfAGeneratorAsOneUndoStep)
     ASSERT_EQ(contentsOf(number), QStringLiteral("xx"));
 
     // Something that generates no field text is refused.
-    auto tracker = VRNErrorTracker::addTrackerToThread(QThread::currentThread());
+    coretests::ThreadErrorTracker tracker;
     const auto notAGenerator = create<Object>();
     manager->invalidateTextFieldsOfTextReplacementGenerator(notAGenerator.get(), 0, true);
     ASSERT_EQ(tracker->errors().size(), 1);
@@ -605,7 +606,7 @@ TEST(TextFrames, CuttingAChainMovesTheTextAfterTheFrameAndUndoJoinsItAgain)
 
     auto cut = create<VRNContentRepresentationCutPipeCmd>();
     cut->prepareToCutAfter(first->contentRepresentation(), cutIndex, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(run(scene.document, cut));
+    ASSERT_TRUE(runTextFrameCommand(scene.document, cut));
     EXPECT_EQ(storageOf(first)->string(), text.left(cutIndex));
     EXPECT_EQ(storageOf(second)->string(), text.mid(cutIndex));
     EXPECT_EQ(storageOf(third), storageOf(second));
@@ -659,7 +660,7 @@ TEST(TextFrames, RemovingTheMiddleFrameOfAChainKeepsAllTheText)
     remove->prepareWithContentRepresentation(second->contentRepresentation(),
                                              first->contentRepresentation()->contentPipe(),
                                              scene.document, nullptr);
-    ASSERT_TRUE(run(scene.document, remove));
+    ASSERT_TRUE(runTextFrameCommand(scene.document, remove));
     const auto pipe = first->contentRepresentation()->contentPipe();
     EXPECT_EQ(pipe->countOfPipedContentRepresentations(), 2);
     EXPECT_EQ(storageOf(first)->string(), text);

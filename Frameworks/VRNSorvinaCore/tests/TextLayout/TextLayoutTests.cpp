@@ -33,6 +33,7 @@
 #include "Text/TextStorage.h"
 
 #include "TestSupport.h"
+#include "ThreadErrorTracker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -913,7 +914,7 @@ TEST(TextLayoutFlowAround, EveryPieceOfALineMovesOrHyphenatesAWordItCannotHold)
 
 TEST(TextLayoutManager, HoldsOnlyItsOwnContainers)
 {
-    auto tracker = VRNErrorTracker::addTrackerToThread(QThread::currentThread());
+    coretests::ThreadErrorTracker tracker;
     auto lm = create<VRNLayoutManager>();
     EXPECT_FLOAT_EQ(lm->hyphenationFactor(), 0.9f);
     EXPECT_TRUE(dynamic_cast<VRNATSTypesetter *>(lm->typesetter().get()));

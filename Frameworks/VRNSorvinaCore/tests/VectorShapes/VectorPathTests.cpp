@@ -58,7 +58,7 @@ KPLVectorPathPtr pathOf(std::initializer_list<Point> polygon, bool close = true)
     return vectorPath;
 }
 
-KPLVectorPathPtr square(double x, double y, double side)
+KPLVectorPathPtr squarePath(double x, double y, double side)
 {
     return KPLVectorPath::vectorPathWithRect({x, y, side, side});
 }
@@ -83,12 +83,12 @@ std::vector<Point> untransformedPoints(const KPLVectorPath &path)
     return {points.begin(), points.end()};
 }
 
-QByteArray archive(const KPLVectorPathPtr &path)
+QByteArray archivePath(const KPLVectorPathPtr &path)
 {
     return platform::KeyedArchiver::archivedData(path);
 }
 
-KPLVectorPathPtr unarchive(const QByteArray &data, platform::Error *error = nullptr)
+KPLVectorPathPtr unarchivePath(const QByteArray &data, platform::Error *error = nullptr)
 {
     return std::dynamic_pointer_cast<KPLVectorPath>(platform::KeyedUnarchiver::unarchivedObject(
         data, {&KPLVectorPath::staticClass(), &VRNAffineTransform::staticClass()}, error));
@@ -105,7 +105,7 @@ TEST(VectorPath, NewPathsAndBoundsOfEmptyPaths)
     EXPECT_FALSE(path->isValid());
 
     // A copy of another path leaves the other's point transform behind.
-    const auto scaled = square(0, 0, 10);
+    const auto scaled = squarePath(0, 0, 10);
     scaled->setPointTransform(VRNAffineTransform::transformWith({2, 0, 0, 2, 0, 0}));
     const auto copied = KPLVectorPath::vectorPathWithVectorPath(*scaled);
     EXPECT_TRUE(copied->pointTransform()->isIdentity());
@@ -120,13 +120,13 @@ TEST(VectorPath, AnIdentityTransformHeldAsNoneReadsAndArchivesAsOne)
 {
     // Made, read and archived without anyone asking for the transform
     // object: the archive is the same as with the object made.
-    const auto quiet = square(0, 0, 10);
-    const auto asked = square(0, 0, 10);
+    const auto quiet = squarePath(0, 0, 10);
+    const auto asked = squarePath(0, 0, 10);
     EXPECT_TRUE(asked->pointTransform()->isIdentity());
     EXPECT_EQ(&quiet->transformedBezierPath(), &quiet->bezierPath());
-    EXPECT_EQ(archive(quiet), archive(asked));
+    EXPECT_EQ(archivePath(quiet), archivePath(asked));
     platform::Error error;
-    const KPLVectorPathPtr decoded = unarchive(archive(quiet), &error);
+    const KPLVectorPathPtr decoded = unarchivePath(archivePath(quiet), &error);
     ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
     EXPECT_TRUE(decoded->pointTransform()->isIdentity());
 
@@ -186,7 +186,7 @@ TEST(VectorPath, ValidityAndDrawingElementCounts)
 
 TEST(VectorPath, ShownCoordinatesGoThroughThePointTransform)
 {
-    const auto path = square(0, 0, 10);
+    const auto path = squarePath(0, 0, 10);
     path->setPointTransform(VRNAffineTransform::transformWith({2, 0, 0, 3, 5, 0}));
     EXPECT_EQ(path->bounds(), (Rect{5, 0, 20, 30}));
     EXPECT_EQ(path->pointBounds(), (Rect{5, 0, 20, 30}));
@@ -204,7 +204,7 @@ TEST(VectorPath, ShownCoordinatesGoThroughThePointTransform)
 TEST(VectorPath, EditsAreAnnouncedOnceAndAbortRestoresWhatWasSaved)
 {
     const auto owner = platform::create<PathWatcher>();
-    const auto path = square(0, 0, 10);
+    const auto path = squarePath(0, 0, 10);
     owner->addObject(path);
 
     path->lineToPoint({3, 3});
@@ -261,7 +261,7 @@ TEST(VectorPath, ArchivesReadBackAndANaNTransformDecodesAsIdentity)
     path->setPointTransform(VRNAffineTransform::transformWith({2, 0, 0, 2, 7, 9}));
 
     platform::Error error;
-    const KPLVectorPathPtr decoded = unarchive(archive(path), &error);
+    const KPLVectorPathPtr decoded = unarchivePath(archivePath(path), &error);
     ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
     EXPECT_EQ(decoded->bezierPath(), path->bezierPath());
     EXPECT_EQ(decoded->pointTransform()->transformStruct(),
@@ -269,8 +269,8 @@ TEST(VectorPath, ArchivesReadBackAndANaNTransformDecodesAsIdentity)
 
     path->pointTransform()->setTransformStruct(
         {2, 0, 0, 2, std::numeric_limits<double>::quiet_NaN(), 0});
-    const QByteArray withNaN = archive(path);
-    const KPLVectorPathPtr repaired = unarchive(withNaN, &error);
+    const QByteArray withNaN = archivePath(path);
+    const KPLVectorPathPtr repaired = unarchivePath(withNaN, &error);
     ASSERT_TRUE(repaired);
     EXPECT_TRUE(repaired->pointTransform()->isIdentity());
     EXPECT_EQ(repaired->bezierPath(), path->bezierPath());
@@ -300,26 +300,26 @@ print(o[p['$class'].data]['$classname'], kinds, pts[:2], p['windingRule'])
 
 TEST(VectorPath, DamagedPathEntriesFailTheArchive)
 {
-    const auto path = square(0, 0, 10);
-    QByteArray data = archive(path);
+    const auto path = squarePath(0, 0, 10);
+    QByteArray data = archivePath(path);
     // A line kind where the first element must be a move.
     const QByteArray kinds("\x00\x01\x01\x01\x03", 5);
     const qsizetype at = data.indexOf(kinds);
     ASSERT_GE(at, 0);
     data[at] = '\x01';
     platform::Error error;
-    EXPECT_EQ(unarchive(data, &error), nullptr);
+    EXPECT_EQ(unarchivePath(data, &error), nullptr);
     EXPECT_FALSE(error.isNull());
     data[at] = '\x07';
-    EXPECT_EQ(unarchive(data, &error), nullptr);
+    EXPECT_EQ(unarchivePath(data, &error), nullptr);
 }
 
 TEST(VectorPath, PathsThatShareOneArchivedTransformDecodeWithTransformsOfTheirOwn)
 {
     // Another writer may name one transform object for two paths; a path
     // changes its transform in place, so each must read one of its own.
-    const auto first = square(0, 0, 10);
-    const auto second = square(5, 5, 10);
+    const auto first = squarePath(0, 0, 10);
+    const auto second = squarePath(5, 5, 10);
     const auto shared = VRNAffineTransform::transformWith({2, 0, 0, 2, 1, 1});
     first->setPointTransform(shared);
     second->setPointTransform(shared);
@@ -341,7 +341,7 @@ TEST(VectorPath, PathsThatShareOneArchivedTransformDecodeWithTransformsOfTheirOw
 
 TEST(VectorPath, CopiesAreIndependentExceptForSharingSpecifications)
 {
-    const auto path = square(0, 0, 10);
+    const auto path = squarePath(0, 0, 10);
     path->setPointTransform(VRNAffineTransform::transformWith({2, 0, 0, 2, 0, 0}));
     const auto copied = std::static_pointer_cast<KPLVectorPath>(path->copy());
     ASSERT_NE(copied.get(), path.get());
@@ -517,48 +517,48 @@ TEST(VectorPathAreas, OverlappingSquaresAgainstTheirAreas)
          {Case{KPLAreaOperationAdd, 175}, Case{KPLAreaOperationIntersect, 25},
           Case{KPLAreaOperationExclusiveOr, 150}, Case{KPLAreaOperationSubtract, 75}}) {
         SCOPED_TRACE(c.operation);
-        const auto path = square(0, 0, 10);
-        path->areaOperation(c.operation, *square(5, 5, 10), {});
+        const auto path = squarePath(0, 0, 10);
+        path->areaOperation(c.operation, *squarePath(5, 5, 10), {});
         EXPECT_DOUBLE_EQ(sampledArea(*path, {-1, -1, 17, 17}), c.area);
         EXPECT_TRUE(path->pointTransform()->isIdentity());
     }
 
     // The operands are the shown paths: the receiver's transform and the
     // transform given for the other.
-    const auto scaled = square(0, 0, 5);
+    const auto scaled = squarePath(0, 0, 5);
     scaled->setPointTransform(VRNAffineTransform::transformWith({2, 0, 0, 2, 0, 0}));
-    scaled->areaOperation(KPLAreaOperationSubtract, *square(0, 0, 10),
+    scaled->areaOperation(KPLAreaOperationSubtract, *squarePath(0, 0, 10),
                           platform::AffineTransform::translation(5, 5));
     EXPECT_DOUBLE_EQ(sampledArea(*scaled, {-1, -1, 17, 17}), 75);
     EXPECT_TRUE(scaled->pointTransform()->isIdentity());
 
     // A hole: a ring of 100 - 36.
-    const auto ring = square(0, 0, 10);
-    ring->areaOperation(KPLAreaOperationSubtract, *square(2, 2, 6), {});
+    const auto ring = squarePath(0, 0, 10);
+    ring->areaOperation(KPLAreaOperationSubtract, *squarePath(2, 2, 6), {});
     EXPECT_DOUBLE_EQ(sampledArea(*ring, {-1, -1, 12, 12}), 64);
 }
 
 TEST(VectorPathAreas, ApartOperandsCombineAndTheBoundingRectangleSpansBoth)
 {
-    const auto path = square(0, 0, 10);
+    const auto path = squarePath(0, 0, 10);
     path->setPointTransform(VRNAffineTransform::transformWith({1, 0, 0, 1, 1, 0}));
-    path->areaOperation(KPLAreaOperationIntersect, *square(20, 20, 10), {});
+    path->areaOperation(KPLAreaOperationIntersect, *squarePath(20, 20, 10), {});
     EXPECT_TRUE(path->pointTransform()->isIdentity());
     EXPECT_EQ(path->bounds(), (Rect{1, 0, 29, 30}));
     EXPECT_DOUBLE_EQ(sampledArea(*path, {0, 0, 31, 31}), 200);
 
-    const auto box = square(0, 0, 10);
-    box->areaOperation(KPLAreaOperationBoundingRect, *square(20, 20, 10), {});
+    const auto box = squarePath(0, 0, 10);
+    box->areaOperation(KPLAreaOperationBoundingRect, *squarePath(20, 20, 10), {});
     EXPECT_EQ(box->bounds(), (Rect{0, 0, 30, 30}));
     EXPECT_TRUE(box->isRectangular());
-    EXPECT_THROW(box->areaOperation(7, *square(0, 0, 1), {}), platform::Exception);
+    EXPECT_THROW(box->areaOperation(7, *squarePath(0, 0, 1), {}), platform::Exception);
 }
 
 TEST(VectorPathElements, SelectionDescriptorsListEachPathOnce)
 {
     KPLVectorPathElementSelectionDescriptor selection;
-    const auto path = square(0, 0, 10);
-    const auto other = square(0, 0, 10);
+    const auto path = squarePath(0, 0, 10);
+    const auto other = squarePath(0, 0, 10);
     const auto representation = platform::create<PathWatcher>();
     selection.addElementIndex(3, path, representation);
     selection.addElementIndex(1, path, nullptr);
@@ -568,7 +568,7 @@ TEST(VectorPathElements, SelectionDescriptorsListEachPathOnce)
     const platform::IndexSet indexes = selection.elementIndexesOfVectorPath(path.get());
     EXPECT_EQ(indexes.count(), 2);
     EXPECT_TRUE(indexes.contains(1) && indexes.contains(3));
-    EXPECT_EQ(selection.elementIndexesOfVectorPath(square(0, 0, 1).get()).count(), 0);
+    EXPECT_EQ(selection.elementIndexesOfVectorPath(squarePath(0, 0, 1).get()).count(), 0);
 }
 
 TEST(VectorPathElements, ADocumentsUndoTakesElementEditsBack)

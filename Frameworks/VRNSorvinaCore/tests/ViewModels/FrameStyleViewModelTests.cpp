@@ -28,7 +28,7 @@ using namespace coretests;
 
 namespace {
 
-struct CountingObserver : platform::KeyValueObserver
+struct FrameStyleChangeCounter : platform::KeyValueObserver
 {
     QHash<QString, int> notices;
     void observeValueForKeyPath(const QString &keyPath, platform::Object *,
@@ -55,7 +55,7 @@ TEST(FrameStyleViewModel, FlowModesGiveTheFlowAroundFlags)
     const auto style = scene.frameStyle();
     const auto viewModel =
         VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLFrameStyleViewModel>(style);
-    CountingObserver observer;
+    FrameStyleChangeCounter observer;
     for (const char *key : {"isFlowAroundActive", "isRectangularFlowMode"})
         viewModel->addObserver(&observer, QString::fromLatin1(key));
     struct Case
@@ -116,7 +116,7 @@ TEST(FrameStyleViewModel, AFillColourArrivesLevelByLevel)
     style->setFillStyle(fill);
     const auto viewModel =
         VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLFrameStyleViewModel>(style);
-    CountingObserver observer;
+    FrameStyleChangeCounter observer;
     const QString path = QStringLiteral("fillStyleViewModel.colorViewModel");
     viewModel->addObserver(&observer, path);
 

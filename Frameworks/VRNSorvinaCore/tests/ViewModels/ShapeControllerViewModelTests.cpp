@@ -35,13 +35,13 @@ using namespace coretests;
 namespace {
 
 // A frame of the document model, with its view and controller.
-struct FrameScene
+struct ShapeControllerScene
 {
     KPLShapeRepresentationPtr frame;
     std::shared_ptr<KPXAbstractView> view;
     KPLShapeRepresentationController *controller = nullptr;
 
-    FrameScene(const KPLContentPtr &content, const std::shared_ptr<KPLDoc> &model)
+    ShapeControllerScene(const KPLContentPtr &content, const std::shared_ptr<KPLDoc> &model)
     {
         frame = platform::create<KPLShapeRepresentation>();
         frame->initWithBounds({0, 0, 100, 100}, nullptr, model);
@@ -60,7 +60,7 @@ TEST(ShapeControllerViewModels, TheFillStyleViewModelArrivesATurnLater)
 {
     TestDomainScope domains;
     const VRNDocumentPtr document = domains.makeDocument();
-    FrameScene scene(nullptr, document->model());
+    ShapeControllerScene scene(nullptr, document->model());
     ASSERT_TRUE(scene.controller);
     const auto fill = KPLObject::createForDocument<KPLFillStyle>(document->model());
     scene.frame->setValueForKey(platform::toVariant(fill), QStringLiteral("fillStyle"));
@@ -76,7 +76,7 @@ TEST(ShapeControllerViewModels, TheShadowStyleViewModelFollowsTheFramesShadow)
 {
     TestDomainScope domains;
     const VRNDocumentPtr document = domains.makeDocument();
-    FrameScene scene(nullptr, document->model());
+    ShapeControllerScene scene(nullptr, document->model());
     ASSERT_TRUE(scene.controller);
     EXPECT_EQ(scene.controller->shadowStyleViewModel(), nullptr);
 
@@ -130,7 +130,7 @@ TEST(ShapeControllerViewModels, ReplacementIsAskedByTypeFileAndPasteboard)
     const auto picture = KPLContent::contentOfContentType(pictureType, solidPNG(4, 4, Qt::red),
                                                           platform::TypePNG, {});
     ASSERT_TRUE(picture);
-    FrameScene scene(picture, model);
+    ShapeControllerScene scene(picture, model);
     ASSERT_TRUE(scene.controller);
 
     // Pictures may replace it; what the document cannot read may not, nor

@@ -15,7 +15,7 @@ using namespace coretests;
 
 namespace {
 
-struct NoticeCounter : platform::KeyValueObserver
+struct VectorShapeNoticeCounter : platform::KeyValueObserver
 {
     QHash<QString, int> notices;
     void observeValueForKeyPath(const QString &keyPath, platform::Object *,
@@ -42,7 +42,7 @@ TEST(VectorShapeViewModel, ParameterWritesAreUndoableCommandsThatObserversHear)
     shape->setShapeCreatorAttributes(before);
     const auto viewModel = VRNKPLVectorShapeViewModel::viewModelForVectorShape(shape);
     EXPECT_EQ(viewModel->vectorShape(), shape);
-    NoticeCounter counter;
+    VectorShapeNoticeCounter counter;
     viewModel->addObserver(&counter, QStringLiteral("shapeCreatorAttributes"));
 
     QVariantMap after = before;
@@ -81,7 +81,7 @@ TEST(VectorShapeViewModel, FollowsAReplacedShapeAndReadsNothingWithout)
     const auto viewModel = VRNKPLVectorShapeViewModel::viewModelForVectorShape(first);
     EXPECT_FALSE(viewModel->isManagedByCreator());
 
-    NoticeCounter counter;
+    VectorShapeNoticeCounter counter;
     for (const char *key : {"creatorClassName", "shapeCreatorAttributes", "managedByCreator"})
         viewModel->addObserver(&counter, QString::fromLatin1(key));
     viewModel->setVectorShape(second);
