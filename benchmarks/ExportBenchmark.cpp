@@ -26,6 +26,12 @@
 // With SORVINA_EXPORT_BENCHMARK_PDFS set to a folder, the last file each
 // benchmark wrote is copied there under the benchmark's name, to compare
 // the output of two builds.
+// - The shapes document exported by a fresh process
+//   (BM_ExportShapesDocumentInFreshProcess): this program started again with
+//   "--export-shapes-once FILE", which makes the document, exports it to FILE
+//   and quits; each iteration is the whole process, from its start to its
+//   exit. Figure to reach: at most 0.25 s. The same command writes the file
+//   to compare with the one of an earlier build.
 // The model is drawn on one thread; the PDF writer compresses the page
 // streams on the others, so run the program under taskset to compare one
 // core with four.
@@ -46,6 +52,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <benchmark/benchmark.h>
 
@@ -129,6 +138,71 @@ void BM_ExportShapesDocumentToPDF(benchmark::State &state)
 BENCHMARK(BM_ExportShapesDocumentToPDF)
     ->Arg(500)
     ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+// The shapes document of 500 pages exported once to path; 0 when written.
+// Prints how long making the document and the export took, in ms:
+// "make <ms> export <ms>".
+int exportShapesOnce(const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const VRNDocumentPtr document = shapesdocument::makeShapesDocument(500);
+    if (!document)
+        return 2;
+    const qint64 makeMs = clock.restart();
+    document->undoManager()->removeAllActions();
+    const auto host = VRNOffscreenDocumentView::createForDocument(*document);
+    if (!host || !host->impose())
+        return 3;
+    VRNViewExporter exporter(document->documentViewModel());
+    const auto views = VRNViewExporter::viewsToExport(*host->documentView(), 0, 0, 499);
+    platform::Error error;
+    if (exporter.writePDF(views, 0, path, nullptr, &error)) {
+        std::printf("make %lld export %lld\n", makeMs, clock.elapsed());
+        return 0;
+    }
+    qWarning("%s", qPrintable(error.localizedDescription()));
+    return 1;
+}
+
+void BM_ExportShapesDocumentInFreshProcess(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("export.pdf");
+    // The process without making the document, which the program does not
+    // do when it opens one.
+    double processMs = 0;
+    double exportMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--export-shapes-once"), path});
+        if (!program.waitForFinished(120000) || program.exitStatus() != QProcess::NormalExit ||
+            program.exitCode() != 0) {
+            state.SkipWithError("the export process failed");
+            return;
+        }
+        const double wholeMs = double(clock.elapsed());
+        const QStringList figures =
+            QString::fromUtf8(program.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+        if (figures.size() != 4) {
+            state.SkipWithError("the export process printed no figures");
+            return;
+        }
+        processMs += wholeMs - figures[1].toDouble();
+        exportMs += figures[3].toDouble();
+    }
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["processWithoutMakingMs"] = processMs / runs;
+    state.counters["firstExportMs"] = exportMs / runs;
+    state.counters["PDF MiB"] = double(QFileInfo(path).size()) / (1 << 20);
+}
+BENCHMARK(BM_ExportShapesDocumentInFreshProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Apply(steadyFigure);
 
 // What a program prints on its standard output; empty when it fails.
@@ -338,5 +412,13 @@ BENCHMARK(BM_ExportHeadlineDocumentAfterEdit)->Unit(benchmark::kMillisecond)->Ap
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--export-shapes-once") == 0) {
+#ifdef SORVINA_TREE_DIR
+        if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
+            qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
+#endif
+        QApplication application(argc, argv);
+        return exportShapesOnce(QString::fromLocal8Bit(argv[2]));
+    }
     return runBenchmarks(argc, argv);
 }

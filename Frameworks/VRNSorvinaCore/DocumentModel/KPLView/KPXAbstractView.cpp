@@ -840,18 +840,25 @@ platform::Rect KPXAbstractView::recalcEditOversize()
     platform::Rect result = boundsOversize();
     if (m_workAreaValid)
         result = unite(result, boundsWithWorkArea());
-    const platform::Size pixel = screenPixelSize();
-    const double sx = m_transformPrefix->xScale();
-    const double sy = m_transformPrefix->yScale();
-    for (const VRNGrabpointRepresentationPtr &grabpoint : allGrabpoints()) {
-        if (grabpoint->checkFlag(VRNGrabpointFlag::NotDrawn))
-            continue;
-        platform::Rect extent = grabpoint->frameOversize();
-        if (grabpoint->style() != 1)
-            extent = centredRect(grabpoint->position(),
-                                 extent.width() * pixel.width / (sx != 0 ? sx : 1),
-                                 extent.height() * pixel.height / (sy != 0 ? sy : 1));
-        result = unite(result, extent);
+    if (hasGrabpoints()) {
+        const platform::Size pixel = screenPixelSize();
+        const double sx = m_transformPrefix->xScale();
+        const double sy = m_transformPrefix->yScale();
+        // Background grab points, then foreground ones, read in place: the
+        // first export of a large document measures every view once, and a
+        // joined copy of the two lists per view is a good part of that.
+        for (const auto *grabpoints : {&m_backgroundGrabpoints, &m_foregroundGrabpoints}) {
+            for (const VRNGrabpointRepresentationPtr &grabpoint : *grabpoints) {
+                if (grabpoint->checkFlag(VRNGrabpointFlag::NotDrawn))
+                    continue;
+                platform::Rect extent = grabpoint->frameOversize();
+                if (grabpoint->style() != 1)
+                    extent = centredRect(grabpoint->position(),
+                                         extent.width() * pixel.width / (sx != 0 ? sx : 1),
+                                         extent.height() * pixel.height / (sy != 0 ? sy : 1));
+                result = unite(result, extent);
+            }
+        }
     }
     // Subviews widen it unless the view clips them to its path bounds.
     if (!shouldClipDrawings() || checkViewFlag(KPXViewSubviewsExtendEditOversize) ||

@@ -611,11 +611,17 @@ TEST(ViewTree, GrabpointsAreDrawnOnScreenOnlyAndWidenTheEditOversize)
         handle->setUser(frame);
         frame->addForegroundGrabpoint(handle);
     }
+    // Handles below the view widen it as those above do.
+    auto below = handleAt({-70, 0}, 8, VRNGrabpointFlag::Selectable, 0);
+    below->setUser(frame);
+    frame->addBackgroundGrabpoint(below);
     // Hidden handles still widen the extent; handles with flag 4 do not.
     const platform::Rect extent = frame->editOversize();
     EXPECT_GT(extent.maxX(), 50);
     EXPECT_LT(extent.minY(), -50);
     EXPECT_LT(extent.maxX(), 60);
+    EXPECT_LT(extent.minX(), -70);
+    EXPECT_GT(extent.minX(), -80);
 
     const auto inked = [](const QImage &image, int x, int y) {
         for (int dy = -2; dy <= 2; ++dy)
