@@ -5,6 +5,18 @@
 // points). Beside it, a bare HarfBuzz shaping of the same paragraphs, so the
 // cost of layout on top of shaping is known. Peak memory is reported as the
 // counter "peakMiB", the hyphens made as "hyphenatedLines".
+//
+// The same pair runs on a second text that was not written for this program:
+// prose drawn from a vocabulary of 10,000 English words taken with a fixed
+// seed from the system's spelling dictionary (hunspell's en_US, or the file
+// SORVINA_WORD_LIST names), with word frequencies falling off by rank as in
+// real prose, and sentences with commas, semicolons, questions and full
+// stops. Its many different words keep shaping caches honest.
+//
+// The "First" pair measures that text once, as a fresh process meets it (no
+// glyph, shaping or hyphenation result cached yet beyond the dictionaries'
+// loading): run each alone, e.g. --benchmark_filter=BM_FirstLayout, for its
+// figure.
 
 #include "BenchmarkMain.h"
 #include "SteadyFigure.h"
@@ -19,12 +31,16 @@
 #include "Text/TextStorage.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 using namespace platform;
 
@@ -89,6 +105,75 @@ QString englishText()
     return text;
 }
 
+// The second text, 1,500,000 characters long; empty when no dictionary is
+// found.
+QString dictionaryText()
+{
+    static const QString text = [] {
+        QString path = qEnvironmentVariable("SORVINA_WORD_LIST");
+        if (path.isEmpty())
+            path = QStringLiteral("/usr/share/hunspell/en_US.dic");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        // Lower-case words of letters only: no names, abbreviations or
+        // contractions. The first line of a dictionary is its word count.
+        static const QRegularExpression plain(QStringLiteral("^[a-z]{2,16}$"));
+        QStringList candidates;
+        file.readLine();
+        while (!file.atEnd()) {
+            const QString word =
+                QString::fromUtf8(file.readLine()).trimmed().section(QLatin1Char('/'), 0, 0);
+            if (plain.match(word).hasMatch())
+                candidates.append(word);
+        }
+        constexpr int VocabularySize = 10000;
+        if (candidates.size() < VocabularySize)
+            return QString();
+        std::sort(candidates.begin(), candidates.end());
+        std::mt19937 random(20261215);
+        std::shuffle(candidates.begin(), candidates.end(), random);
+        candidates = candidates.mid(0, VocabularySize);
+        // Zipf's law: the word of rank r is drawn with weight 1 / r.
+        std::vector<double> weights(VocabularySize);
+        for (int rank = 0; rank < VocabularySize; ++rank)
+            weights[std::size_t(rank)] = 1.0 / (rank + 1);
+        std::discrete_distribution<int> pick(weights.begin(), weights.end());
+        QString result;
+        result.reserve(TextLength + 100);
+        int inSentence = 0, inParagraph = 0;
+        bool capital = true;
+        while (result.size() < TextLength) {
+            QString word = candidates[pick(random)];
+            if (capital)
+                word[0] = word[0].toUpper();
+            capital = false;
+            result += word;
+            ++inSentence;
+            ++inParagraph;
+            const unsigned roll = random() % 100;
+            if (inSentence > 5 && roll < 12) {
+                result += roll < 2 ? QLatin1Char('?') : QLatin1Char('.');
+                inSentence = 0;
+                capital = true;
+            } else if (roll < 20) {
+                result += QLatin1Char(',');
+            } else if (roll < 22) {
+                result += QLatin1Char(';');
+            }
+            if (inParagraph > 60 && capital && random() % 3 == 0) {
+                result += QLatin1Char('\n');
+                inParagraph = 0;
+            } else {
+                result += QLatin1Char(' ');
+            }
+        }
+        result.truncate(TextLength);
+        return result;
+    }();
+    return text;
+}
+
 using textbenchmarks::bodyFont;
 using textbenchmarks::loadHyphenator;
 using textbenchmarks::peakMiB;
@@ -106,13 +191,16 @@ public:
     }
 };
 
-void BM_LayoutThroughLinkedContainers(benchmark::State &state)
+void measureLayoutThroughLinkedContainers(benchmark::State &state, const QString &text)
 {
     if (!loadHyphenator()) {
         state.SkipWithError("the hyphenation plug-in cannot be loaded");
         return;
     }
-    const QString text = englishText();
+    if (text.isEmpty()) {
+        state.SkipWithError("no spelling dictionary to draw words from");
+        return;
+    }
     ParagraphStyle style;
     style.alignment = TextAlignment::Justified;
     style.minimumLineHeight = 16.8;
@@ -142,6 +230,11 @@ void BM_LayoutThroughLinkedContainers(benchmark::State &state)
     state.counters["hyphenatedLines"] = double(hyphenated);
     state.counters["peakMiB"] = peakMiB();
 }
+
+void BM_LayoutThroughLinkedContainers(benchmark::State &state)
+{
+    measureLayoutThroughLinkedContainers(state, englishText());
+}
 BENCHMARK(BM_LayoutThroughLinkedContainers)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void BM_BareHarfBuzzShaping(benchmark::State &state)
@@ -149,6 +242,40 @@ void BM_BareHarfBuzzShaping(benchmark::State &state)
     textbenchmarks::measureBareShaping(state, englishText());
 }
 BENCHMARK(BM_BareHarfBuzzShaping)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+void BM_LayoutOfDictionaryProse(benchmark::State &state)
+{
+    measureLayoutThroughLinkedContainers(state, dictionaryText());
+}
+BENCHMARK(BM_LayoutOfDictionaryProse)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+void BM_BareShapingOfDictionaryProse(benchmark::State &state)
+{
+    const QString text = dictionaryText();
+    if (text.isEmpty()) {
+        state.SkipWithError("no spelling dictionary to draw words from");
+        return;
+    }
+    textbenchmarks::measureBareShaping(state, text);
+}
+BENCHMARK(BM_BareShapingOfDictionaryProse)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+void BM_FirstLayoutOfDictionaryProse(benchmark::State &state)
+{
+    measureLayoutThroughLinkedContainers(state, dictionaryText());
+}
+BENCHMARK(BM_FirstLayoutOfDictionaryProse)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FirstShapingOfDictionaryProse(benchmark::State &state)
+{
+    const QString text = dictionaryText();
+    if (text.isEmpty()) {
+        state.SkipWithError("no spelling dictionary to draw words from");
+        return;
+    }
+    textbenchmarks::measureBareShaping(state, text);
+}
+BENCHMARK(BM_FirstShapingOfDictionaryProse)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
