@@ -16,7 +16,8 @@ QStringList availableLocaleIdentifiers()
     const platform::Class *cls = platform::Class::named(platform::hyphenatorPlugInClassName());
     auto *side = cls ? cls->classSide<VRNPlugInClassProtocol>() : nullptr;
     const platform::ObjectPtr instance = side ? side->sharedPlugInInstance() : nullptr;
-    const auto *languages = dynamic_cast<const VRNHyphenatorPlugInInstanceProtocol *>(instance.get());
+    const auto *languages =
+        dynamic_cast<const VRNHyphenatorPlugInInstanceProtocol *>(instance.get());
     if (!languages)
         return {};
     QStringList identifiers = languages->availableHyphenationLocaleIdentifiers();
