@@ -60,9 +60,9 @@ std::shared_ptr<Menu> installDecorationCopyMenu()
 std::shared_ptr<KPLPathDecoratorRasterizer> decoratorOf(const KPLRepresentationPtr &representation)
 {
     const auto frame = std::dynamic_pointer_cast<KPLFrameRepresentation>(representation);
-    const auto style = frame ? std::dynamic_pointer_cast<KPLLineStrokeStyle>(
-                                   frame->lineStyle()->lineStrokeStyle())
-                             : nullptr;
+    const auto style =
+        frame ? std::dynamic_pointer_cast<KPLLineStrokeStyle>(frame->lineStyle()->lineStrokeStyle())
+              : nullptr;
     const auto group = style ? style->rasterizerGroup() : nullptr;
     return group ? std::dynamic_pointer_cast<KPLPathDecoratorRasterizer>(group->lastRasterizer())
                  : nullptr;
@@ -77,6 +77,25 @@ int decorationInkIn(const QImage &page, const QRect &rect)
             if (qGray(page.pixel(x, y)) < 200)
                 ++ink;
     return ink;
+}
+
+// The first and last ink row (across: false) or column (across: true)
+// inside the rectangle of the page; {1, 0} without ink.
+std::pair<int, int> decorationInkSpan(const QImage &page, const QRect &rect, bool across)
+{
+    int first = 1, last = 0;
+    for (int y = std::max(0, rect.top()); y <= std::min(page.height() - 1, rect.bottom()); ++y)
+        for (int x = std::max(0, rect.left()); x <= std::min(page.width() - 1, rect.right()); ++x)
+            if (qGray(page.pixel(x, y)) < 200) {
+                const int at = across ? x : y;
+                if (first > last) {
+                    first = last = at;
+                } else {
+                    first = std::min(first, at);
+                    last = std::max(last, at);
+                }
+            }
+    return {first, last};
 }
 
 } // namespace
@@ -111,9 +130,11 @@ TEST(PathDecorationEditor, PasteDecorationMakesTheCopiedFrameTheStrokesDecoratio
     click(*window, Point(strokedRect.minX() + 30, strokedRect.midY()));
     ASSERT_EQ(selectedFrames(*window), QList<KPLRepresentationPtr>{stroked});
     Error error;
-    const auto panel = VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(&error);
+    const auto panel =
+        VRNInspectorRegistry::sharedRegistry()->createInspectorPanelController(&error);
     ASSERT_TRUE(panel) << error.localizedDescription().toStdString();
-    const auto inspector = panel->inspectorControllerForIdentifier(QStringLiteral("FrameInspector"));
+    const auto inspector =
+        panel->inspectorControllerForIdentifier(QStringLiteral("FrameInspector"));
     ASSERT_TRUE(inspector);
     panel->selectInspectorController(inspector);
     const Rect panelFrame = panel->window()->frame();
@@ -162,8 +183,8 @@ TEST(PathDecorationEditor, PasteDecorationMakesTheCopiedFrameTheStrokesDecoratio
     QTest::mouseClick(pasteWidget, Qt::LeftButton, {}, pasteWidget->rect().center());
     testsupport::spinEventLoop(100);
 
-    const auto pasted = std::dynamic_pointer_cast<KPLFrameRepresentation>(
-        decoratorOf(stroked)->decorationObject());
+    const auto pasted =
+        std::dynamic_pointer_cast<KPLFrameRepresentation>(decoratorOf(stroked)->decorationObject());
     ASSERT_TRUE(pasted) << "the copied frame is not the decoration";
     EXPECT_NE(pasted, motif) << "the decoration is a copy, not the frame on the page";
     EXPECT_NEAR(pasted->transformedBounds().width(), motifRect.width(), 0.5);
@@ -174,13 +195,13 @@ TEST(PathDecorationEditor, PasteDecorationMakesTheCopiedFrameTheStrokesDecoratio
 
     // The exported page draws the motif along the stroked frame's outline:
     // ink on its left edge, none inside it.
-    const auto views =
-        VRNViewExporter::viewsToExport(*window->canvas->documentView(), 0, 0, 0);
+    const auto views = VRNViewExporter::viewsToExport(*window->canvas->documentView(), 0, 0, 0);
     const QString path =
         QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("decoration-paste.pdf"));
     VRNViewExporter exporter(window->canvas->documentViewModel());
     ASSERT_FALSE(views.isEmpty());
-    ASSERT_TRUE(exporter.writePDF(views, 0, path, create<QORProgress>(qint64(views.size())), &error))
+    ASSERT_TRUE(
+        exporter.writePDF(views, 0, path, create<QORProgress>(qint64(views.size())), &error))
         << error.localizedDescription().toStdString();
     EXPECT_TRUE(testsupport::qpdfCheck(path));
     const QImage page = testsupport::renderPDFWithPoppler(path);
@@ -207,9 +228,9 @@ TEST(PathDecorationEditor, PasteDecorationMakesTheCopiedFrameTheStrokesDecoratio
     const double motifSize = std::max(motifBounds.width(), motifBounds.height());
     // Motifs along each of the four edges, within a motif's size of it,
     // and nothing well inside the frame.
-    const QRect band = framePixels.adjusted(-motifSize - 2, -motifSize - 2, motifSize + 2,
-                                            motifSize + 2)
-                           .toAlignedRect();
+    const QRect band =
+        framePixels.adjusted(-motifSize - 2, -motifSize - 2, motifSize + 2, motifSize + 2)
+            .toAlignedRect();
     QRect outlineInk;
     for (int y = std::max(0, band.top()); y <= std::min(page.height() - 1, band.bottom()); ++y)
         for (int x = std::max(0, band.left()); x <= std::min(page.width() - 1, band.right()); ++x)
@@ -233,9 +254,44 @@ TEST(PathDecorationEditor, PasteDecorationMakesTheCopiedFrameTheStrokesDecoratio
     };
     for (const auto &e : edges)
         EXPECT_GT(decorationInkIn(page, e.area), 40) << "motifs along the " << e.edge << " edge";
-    EXPECT_EQ(decorationInkIn(page, frameRect.adjusted(reach + 2, reach + 2, -reach - 2,
-                                                       -reach - 2)),
-              0)
+    // The motifs are centred on the outline: away from the corners, the ink
+    // across each edge reaches as far outside as inside, about half a motif
+    // each way.
+    const struct
+    {
+        const char *edge;
+        QRect area;
+        bool across;
+        int line;
+    } spans[] = {
+        {"left",
+         QRect(frameRect.left() - reach, frameRect.top() + reach, 2 * reach,
+               frameRect.height() - 2 * reach),
+         true, frameRect.left()},
+        {"right",
+         QRect(frameRect.right() - reach, frameRect.top() + reach, 2 * reach,
+               frameRect.height() - 2 * reach),
+         true, frameRect.right()},
+        {"top",
+         QRect(frameRect.left() + reach, frameRect.top() - reach, frameRect.width() - 2 * reach,
+               2 * reach),
+         false, frameRect.top()},
+        {"bottom",
+         QRect(frameRect.left() + reach, frameRect.bottom() - reach, frameRect.width() - 2 * reach,
+               2 * reach),
+         false, frameRect.bottom()},
+    };
+    for (const auto &e : spans) {
+        const auto [first, last] = decorationInkSpan(page, e.area, e.across);
+        ASSERT_LE(first, last) << "no motif along the " << e.edge << " edge";
+        const int before = e.line - first;
+        const int after = last - e.line;
+        EXPECT_NEAR(before, after, 3) << "motifs on the " << e.edge << " edge are off centre";
+        EXPECT_NEAR(before, motifSize / 2, 3) << e.edge << " edge";
+        EXPECT_NEAR(after, motifSize / 2, 3) << e.edge << " edge";
+    }
+    EXPECT_EQ(
+        decorationInkIn(page, frameRect.adjusted(reach + 2, reach + 2, -reach - 2, -reach - 2)), 0)
         << "the inside stays empty";
 
     undo->undo();
