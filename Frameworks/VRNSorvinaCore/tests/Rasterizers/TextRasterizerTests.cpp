@@ -320,3 +320,56 @@ TEST(PathDecoratorRasterizer, RampLeadsAndAlternatingSides)
     draw();
     EXPECT_EQ(decorator->placementCount(), before);
 }
+
+TEST(PathDecoratorRasterizer, MotifsAreCentredOnThePathWhateverTheMotifsOwnPlacement)
+{
+    // A 10 by 10 motif whose outline runs from (0, 0) to its size, placed by
+    // its own transform: where it stood on its page, or centred on its
+    // origin as a pasted frame is.
+    struct Case
+    {
+        platform::Point translation;
+        double rotation;
+        double scale;
+    };
+    const Case cases[] = {
+        {{0, 0}, 0, 1}, {{-5, -5}, 0, 1}, {{140, -60}, 0, 1}, {{-5, -5}, 0, 2}, {{30, 12}, 90, 1},
+    };
+    for (const Case &c : cases) {
+        const Frame motif = frameWithRect({0, 0, 10, 10});
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->rotateByAngle(c.rotation, platform::Point(0, 0));
+        prefix->translateTo(c.translation);
+        motif.shape->setTransformPrefix(prefix);
+        auto decorator = platform::create<KPLPathDecoratorRasterizer>();
+        decorator->setDecorationObject(motif.shape);
+        decorator->setScale(c.scale);
+        decorator->setInterval(100);
+        platform::BezierPath path; // placements at x = 20, 120 and 220
+        path.moveTo({20, 40});
+        path.lineTo({220, 40});
+        const Frame frame = frameWithRect({0, 0, 10, 10});
+        const QImage image = drawToImage(240, 80, [&](platform::GraphicsContext &) {
+            KPLRenderingContext context = frame.context();
+            decorator->renderPath(path, context);
+        });
+        int minX = 240, maxX = -1, minY = 80, maxY = -1;
+        for (int x = 0; x < 240; ++x)
+            for (int y = 0; y < 80; ++y)
+                if (qGray(pixelAt(image, x, y)) < 128) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        const double half = 5 * c.scale;
+        const std::string label = "translation (" + std::to_string(c.translation.x) + ", " +
+                                  std::to_string(c.translation.y) + "), rotation " +
+                                  std::to_string(c.rotation) + ", scale " + std::to_string(c.scale);
+        ASSERT_GE(maxX, minX) << label << ": nothing drawn";
+        EXPECT_NEAR(minX, 20 - half, 1.5) << label;
+        EXPECT_NEAR(maxX + 1, 220 + half, 1.5) << label;
+        EXPECT_NEAR(minY, 40 - half, 1.5) << label;
+        EXPECT_NEAR(maxY + 1, 40 + half, 1.5) << label;
+    }
+}

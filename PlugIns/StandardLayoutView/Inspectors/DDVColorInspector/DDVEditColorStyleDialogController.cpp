@@ -8,6 +8,7 @@
 #include "ViewModels/VRNKPLColorManagerViewModel/VRNKPLColorManagerViewModel.h"
 #include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
 
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/QORBinding/QORArrayController.h"
 #include "AppKit/QORBinding/QORBinder.h"
@@ -16,6 +17,8 @@
 
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/ColorWell.h"
+#include "Interface/MenuItem.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
@@ -29,6 +32,8 @@ PLATFORM_DEFINE_CLASS(DDVEditColorStyleDialogController, [](Class &c) {
     c.addAction(QStringLiteral("closeDialog:"), &Self::closeDialog);
     c.addAction(QStringLiteral("takeColorMode:"), &Self::takeColorMode);
     c.addAction(QStringLiteral("takeWebColor:"), &Self::takeWebColor);
+    c.addAction(QStringLiteral("takeColorSpace:"), &Self::takeColorSpace);
+    c.addAction(QStringLiteral("takeWellColor:"), &Self::takeWellColor);
     // The controls by name, for scripting and the tests that work them.
     const auto control = [&c](const QString &key, std::function<ObjectPtr(const Self &)> get) {
         PropertyAccessor accessor;
@@ -39,6 +44,12 @@ PLATFORM_DEFINE_CLASS(DDVEditColorStyleDialogController, [](Class &c) {
     };
     control(QStringLiteral("colorNameField"), [](const Self &d) { return d.colorNameField(); });
     control(QStringLiteral("colorModePopup"), [](const Self &d) { return d.colorModePopup(); });
+    control(QStringLiteral("colorSpacePopup"), [](const Self &d) { return d.colorSpacePopup(); });
+    control(QStringLiteral("nameWithColorValuesButton"),
+            [](const Self &d) { return d.nameWithColorValuesButton(); });
+    control(QStringLiteral("colorLabelControl"),
+            [](const Self &d) { return d.colorLabelControl(); });
+    control(QStringLiteral("editColorView"), [](const Self &d) { return d.editColorView(); });
     control(QStringLiteral("webColorField"), [](const Self &d) { return d.webColorField(); });
     control(QStringLiteral("okButton"), [](const Self &d) { return d.okButton(); });
     control(QStringLiteral("cancelButton"), [](const Self &d) { return d.cancelButton(); });
@@ -54,7 +65,7 @@ PLATFORM_DEFINE_CLASS(DDVEditColorStyleDialogController, [](Class &c) {
 namespace {
 
 constexpr double EditColorWidth = 380;
-constexpr double EditColorHeight = 290;
+constexpr double EditColorHeight = 376;
 constexpr int EditColorOKTag = 1;
 constexpr int EditColorCancelTag = 0;
 
@@ -120,9 +131,24 @@ void DDVEditColorStyleDialogController::loadWindow()
     label(editColorText("DDVEditColorStyleDialogName", "Name:"), editColorFrame(16, 18, 90, 22));
     m_nameField = create<TextField>(editColorFrame(110, 16, 250, 24));
     content.addSubview(m_nameField);
+    m_nameFollowsButton = create<Button>(
+        editColorFrame(110, 44, 250, 22),
+        editColorText("DDVEditColorStyleDialogNameWithValues", "Name follows values"),
+        ButtonType::Switch);
+    content.addSubview(m_nameFollowsButton);
 
-    label(editColorText("DDVEditColorStyleDialogModel", "Model:"), editColorFrame(16, 50, 90, 22));
-    m_modePopup = create<PopUpButton>(editColorFrame(110, 46, 140, 28));
+    label(editColorText("DDVEditColorStyleDialogLabel", "Label:"), editColorFrame(16, 72, 90, 22));
+    m_colorLabelControl = create<VRNColorLabelWidget>(editColorFrame(110, 75, 8 * 16, 16));
+    const std::weak_ptr<Object> weakSelf = self;
+    m_colorLabelControl->valueChanged = [weakSelf](long labelType) {
+        if (const auto dialog =
+                std::static_pointer_cast<DDVEditColorStyleDialogController>(weakSelf.lock()))
+            dialog->takeColorLabel(labelType);
+    };
+    content.addSubview(m_colorLabelControl);
+
+    label(editColorText("DDVEditColorStyleDialogModel", "Model:"), editColorFrame(16, 104, 90, 22));
+    m_modePopup = create<PopUpButton>(editColorFrame(110, 100, 140, 28));
     const char *modes[] = {"Grey", "RGB", "CMYK"};
     for (int model = 0; model < 3; ++model) {
         m_modePopup->addItemWithTitle(editColorText(
@@ -132,9 +158,20 @@ void DDVEditColorStyleDialogController::loadWindow()
     m_modePopup->setTarget(self);
     m_modePopup->setAction(QStringLiteral("takeColorMode:"));
     content.addSubview(m_modePopup);
+    m_colorWell = create<ColorWell>(editColorFrame(290, 100, 70, 28));
+    m_colorWell->setTarget(self);
+    m_colorWell->setAction(QStringLiteral("takeWellColor:"));
+    content.addSubview(m_colorWell);
+
+    label(editColorText("DDVEditColorStyleDialogColorSpace", "Colour space:"),
+          editColorFrame(16, 136, 90, 22));
+    m_spacePopup = create<PopUpButton>(editColorFrame(110, 132, 250, 28));
+    m_spacePopup->setTarget(self);
+    m_spacePopup->setAction(QStringLiteral("takeColorSpace:"));
+    content.addSubview(m_spacePopup);
 
     for (std::size_t i = 0; i < 4; ++i) {
-        const double top = 84 + double(i) * 30;
+        const double top = 170 + double(i) * 30;
         m_labels[i] = label(QString(), editColorFrame(16, top + 2, 90, 22));
         m_sliders[i] = create<VRNColorScaleSlider>(editColorFrame(110, top, 170, 24));
         m_sliders[i]->setMinValue(0);
@@ -145,8 +182,8 @@ void DDVEditColorStyleDialogController::loadWindow()
     }
 
     label(editColorText("DDVEditColorStyleDialogWebColor", "Web colour:"),
-          editColorFrame(16, 206, 90, 22));
-    m_webField = create<TextField>(editColorFrame(110, 204, 100, 24));
+          editColorFrame(16, 292, 90, 22));
+    m_webField = create<TextField>(editColorFrame(110, 290, 100, 24));
     m_webField->setTarget(self);
     m_webField->setAction(QStringLiteral("takeWebColor:"));
     content.addSubview(m_webField);
@@ -177,6 +214,8 @@ void DDVEditColorStyleDialogController::windowDidLoad()
     options.placeholders.noSelection = QString();
     options.placeholders.multipleValues = QStringLiteral("\u2013");
     m_binder->bind(m_nameField, m_arrayController, QStringLiteral("selection.name"), options);
+    m_binder->bind(m_nameFollowsButton, m_arrayController,
+                   QStringLiteral("selection.colorNameDefinedByColor"), options);
     for (std::size_t i = 0; i < 4; ++i) {
         const QString key = QString::fromLatin1(editColorComponentKeys[i]);
         m_binder->bind(m_fields[i], m_arrayController, QStringLiteral("selection.") + key, options);
@@ -193,11 +232,16 @@ void DDVEditColorStyleDialogController::windowDidLoad()
 void DDVEditColorStyleDialogController::setColors(
     const QList<std::shared_ptr<VRNKPLColorViewModel>> &colors)
 {
+    const QStringList followed = {QStringLiteral("NSColorObject"),
+                                  QStringLiteral("colorNameDefinedByColor"),
+                                  QStringLiteral("colorFlags"), QStringLiteral("colorLabelType")};
     for (const auto &color : m_colors)
-        color->removeObserver(this, QStringLiteral("NSColorObject"));
+        for (const QString &key : followed)
+            color->removeObserver(this, key);
     m_colors = colors;
     for (const auto &color : m_colors)
-        color->addObserver(this, QStringLiteral("NSColorObject"));
+        for (const QString &key : followed)
+            color->addObserver(this, key);
     if (m_arrayController) {
         QList<ObjectPtr> content;
         for (const auto &color : m_colors)
@@ -264,18 +308,70 @@ void DDVEditColorStyleDialogController::takeColorMode(Object *)
     const auto item = m_modePopup->selectedItem();
     if (!item)
         return;
+    const int model = int(item->tag());
+    const ColorSpacePtr space = KPLGenericColorSpaceForModel(model);
+    convertColors([model, &space](const KPLColor &color) -> std::optional<Color> {
+        if (color.colorSpaceModel() == model)
+            return std::nullopt;
+        return color.NSColorObject().converted(space);
+    });
+}
+
+void DDVEditColorStyleDialogController::takeColorSpace(Object *)
+{
+    if (m_updating || m_colors.isEmpty())
+        return;
+    const int index = m_spacePopup->indexOfSelectedItem();
+    if (index < 0 || std::size_t(index) >= m_availableSpaces.size())
+        return;
+    const ColorSpacePtr space = m_availableSpaces[std::size_t(index)].space;
+    convertColors([&space](const KPLColor &color) -> std::optional<Color> {
+        if (equalColorSpaces(color.colorSpace(), space))
+            return std::nullopt;
+        return color.NSColorObject().converted(space);
+    });
+}
+
+void DDVEditColorStyleDialogController::takeWellColor(Object *)
+{
+    if (m_updating || m_colors.isEmpty())
+        return;
+    const Color picked = ddvColorPickedInWell(m_colorWell->color());
+    if (!picked.isValid())
+        return;
+    // The picked colour in each colour's own space: the model stays what
+    // the model pop-up says.
+    convertColors([&picked](const KPLColor &color) -> std::optional<Color> {
+        const ColorSpacePtr space = color.colorSpace();
+        if (!space || KPLColorSpaceModelOfSpace(space) < 0 || KPLColorSpaceModelOfSpace(space) > 2)
+            return std::nullopt;
+        return picked.converted(space);
+    });
+}
+
+void DDVEditColorStyleDialogController::takeColorLabel(long labelType)
+{
+    if (m_updating || m_colors.isEmpty())
+        return;
+    for (const auto &viewModel : m_colors)
+        if (qint64(viewModel->colorLabelType()) != labelType)
+            viewModel->setValueForKey(qlonglong(labelType), QStringLiteral("colorLabelType"));
+    colorDidChange();
+}
+
+void DDVEditColorStyleDialogController::convertColors(
+    const std::function<std::optional<Color>(const KPLColor &)> &make)
+{
     window()->endEditingFor(nullptr, true);
-    // The converted colour is written whole, so that undoing the change (or
+    // The new colour is written whole, so that undoing the change (or
     // Cancel) brings back the exact colour rather than converting back.
-    const ColorSpacePtr space = KPLGenericColorSpaceForModel(int(item->tag()));
     for (const auto &viewModel : m_colors) {
         const KPLColorPtr color = viewModel->color();
-        if (!color || color->colorSpaceModel() == int(item->tag()))
+        if (!color || color->isSpotColor())
             continue;
-        const std::optional<Color> converted = color->NSColorObject().converted(space);
-        if (converted && converted->isValid())
-            viewModel->setValueForKey(QVariant::fromValue(*converted),
-                                      QStringLiteral("NSColorObject"));
+        const std::optional<Color> made = make(*color);
+        if (made && made->isValid() && !(*made == color->NSColorObject()))
+            viewModel->setValueForKey(QVariant::fromValue(*made), QStringLiteral("NSColorObject"));
     }
     colorDidChange();
 }
@@ -343,6 +439,80 @@ void DDVEditColorStyleDialogController::colorDidChange()
         m_modePopup->selectItemWithTag(model);
     else
         m_modePopup->selectItemAtIndex(-1);
+
+    // The colour spaces of the model, the edited colours' own chosen when
+    // they share one; a space of the model that is not offered (an
+    // embedded profile) is listed as well, so the pop-up tells the truth.
+    ColorSpacePtr space;
+    bool sameSpace = true;
+    for (const auto &viewModel : m_colors)
+        if (const KPLColorPtr color = viewModel->color()) {
+            if (!space && sameSpace)
+                space = color->colorSpace();
+            else if (space && !equalColorSpaces(space, color->colorSpace())) {
+                space.reset();
+                sameSpace = false;
+            }
+        }
+    m_availableSpaces = ddvAvailableColorSpaces(model);
+    if (space && model >= 0 && ddvIndexOfColorSpace(m_availableSpaces, space) < 0)
+        m_availableSpaces.push_back({space, ddvColorSpaceName(space)});
+    m_spacePopup->removeAllItems();
+    for (std::size_t i = 0; i < m_availableSpaces.size(); ++i) {
+        m_spacePopup->addItemWithTitle(m_availableSpaces[i].name);
+        m_spacePopup->itemAtIndex(int(i))->setTag(long(i));
+    }
+    m_spacePopup->selectItemAtIndex(ddvIndexOfColorSpace(m_availableSpaces, space));
+    m_spacePopup->setEnabled(!m_availableSpaces.empty());
+
+    // The label the colours share, none shown as chosen when they differ.
+    QVariant label;
+    for (const auto &viewModel : m_colors) {
+        const QVariant own = qlonglong(viewModel->colorLabelType());
+        if (!label.isValid())
+            label = own;
+        else if (label != own) {
+            label = QVariant();
+            break;
+        }
+    }
+    m_colorLabelControl->setObjectValue(label);
+    m_colorLabelControl->setNeedsDisplay(true);
+
+    // While the name follows the values it is not typed: the field shows
+    // the name the values make (refreshed here, as the values change).
+    bool namedByValues = !m_colors.isEmpty();
+    for (const auto &viewModel : m_colors) {
+        const KPLColorPtr color = viewModel->color();
+        namedByValues = namedByValues && color && color->colorNameDefinedByColor();
+    }
+    // A name being typed is taken before the values name the colour.
+    if (namedByValues && m_nameField->currentEditor())
+        window()->makeFirstResponder(window());
+    if (!m_nameField->currentEditor()) {
+        QORBinder::Options options;
+        options.placeholders.noSelection = QString();
+        options.placeholders.multipleValues = QStringLiteral("\u2013");
+        m_binder->bind(m_nameField, m_arrayController, QStringLiteral("selection.name"), options);
+        // The names as the colours answer them now (a name made by the
+        // values changes with no notice of its own).
+        QString shownName;
+        for (const auto &viewModel : m_colors) {
+            const KPLColorPtr color = viewModel->color();
+            const QString name = color ? color->name() : QString();
+            if (&viewModel == &m_colors.first())
+                shownName = name;
+            else if (name != shownName) {
+                shownName.clear();
+                break;
+            }
+        }
+        m_nameField->setStringValue(shownName);
+    }
+    m_nameField->setEnabled(!m_colors.isEmpty() && !namedByValues);
+    m_colorWell->setEnabled(model >= 0);
+    if (common)
+        m_colorWell->setColor(*common);
     m_updating = false;
 
     if (model >= 0) {

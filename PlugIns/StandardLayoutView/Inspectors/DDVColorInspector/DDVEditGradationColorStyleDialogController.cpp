@@ -12,6 +12,7 @@
 #include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
 #include "ViewModels/VRNKPLGradationColorViewModel/VRNKPLGradationColorViewModel.h"
 
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/QORBinding/QORArrayController.h"
 #include "AppKit/QORBinding/QORBinder.h"
@@ -20,6 +21,7 @@
 
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/ColorWell.h"
 #include "Interface/Menu.h"
 #include "Interface/MenuItem.h"
 #include "Interface/PopUpButton.h"
@@ -37,6 +39,8 @@ PLATFORM_DEFINE_CLASS(DDVEditGradationColorStyleDialogController, [](Class &c) {
     c.addAction(QStringLiteral("takeColorMode:"), &Self::takeColorMode);
     c.addAction(QStringLiteral("takeNamedColor:"), &Self::takeNamedColor);
     c.addAction(QStringLiteral("takeMarkerPosition:"), &Self::takeMarkerPosition);
+    c.addAction(QStringLiteral("takeColorSpace:"), &Self::takeColorSpace);
+    c.addAction(QStringLiteral("takeWellColor:"), &Self::takeWellColor);
     // The controls by name, for scripting and the tests that work them.
     const auto control = [&c](const QString &key, std::function<ObjectPtr(const Self &)> get) {
         PropertyAccessor accessor;
@@ -52,6 +56,12 @@ PLATFORM_DEFINE_CLASS(DDVEditGradationColorStyleDialogController, [](Class &c) {
     control(QStringLiteral("gradationColorModePopup"),
             [](const Self &d) { return d.gradationColorModePopup(); });
     control(QStringLiteral("namedColorPopup"), [](const Self &d) { return d.namedColorPopup(); });
+    control(QStringLiteral("gradationColorSpacePopup"),
+            [](const Self &d) { return d.gradationColorSpacePopup(); });
+    control(QStringLiteral("editGradationSelectedColorView"),
+            [](const Self &d) { return d.editGradationSelectedColorView(); });
+    control(QStringLiteral("gradationColorLabelControl"),
+            [](const Self &d) { return d.gradationColorLabelControl(); });
     control(QStringLiteral("markerPositionField"),
             [](const Self &d) { return d.markerPositionField(); });
     control(QStringLiteral("okButton"), [](const Self &d) { return d.okButton(); });
@@ -64,7 +74,7 @@ PLATFORM_DEFINE_CLASS(DDVEditGradationColorStyleDialogController, [](Class &c) {
 namespace {
 
 constexpr double GradationDialogWidth = 460;
-constexpr double GradationDialogHeight = 400;
+constexpr double GradationDialogHeight = 466;
 const QString GradationStopsKey = QStringLiteral("colorRepresentationViewModels");
 const QString GradationStopColorKey = QStringLiteral("colorViewModel");
 const QString GradationColorValueKey = QStringLiteral("NSColorObject");
@@ -143,6 +153,17 @@ void DDVEditGradationColorStyleDialogController::loadWindow()
           gradationDialogFrame(16, 50, 100, 22));
     m_opacityField = create<VRNNumberField>(gradationDialogFrame(120, 48, 80, 24));
     content.addSubview(m_opacityField);
+    label(gradationDialogString("DDVEditGradationColorStyleDialogLabel", "Label:"),
+          gradationDialogFrame(220, 50, 60, 22));
+    m_colorLabelControl = create<VRNColorLabelWidget>(gradationDialogFrame(284, 53, 8 * 16, 16));
+    const std::weak_ptr<Object> weakSelf = self;
+    m_colorLabelControl->valueChanged = [weakSelf](long labelType) {
+        if (const auto dialog =
+                std::static_pointer_cast<DDVEditGradationColorStyleDialogController>(
+                    weakSelf.lock()))
+            dialog->takeColorLabel(labelType);
+    };
+    content.addSubview(m_colorLabelControl);
 
     m_strip =
         create<VRNGradationColorView>(gradationDialogFrame(16, 84, GradationDialogWidth - 32, 56));
@@ -172,9 +193,20 @@ void DDVEditGradationColorStyleDialogController::loadWindow()
     m_namedPopup->setTarget(self);
     m_namedPopup->setAction(QStringLiteral("takeNamedColor:"));
     content.addSubview(m_namedPopup);
+    m_colorWell = create<ColorWell>(gradationDialogFrame(260, 182, 70, 28));
+    m_colorWell->setTarget(self);
+    m_colorWell->setAction(QStringLiteral("takeWellColor:"));
+    content.addSubview(m_colorWell);
+
+    label(gradationDialogString("DDVEditColorStyleDialogColorSpace", "Colour space:"),
+          gradationDialogFrame(16, 220, 100, 22));
+    m_spacePopup = create<PopUpButton>(gradationDialogFrame(120, 216, 260, 28));
+    m_spacePopup->setTarget(self);
+    m_spacePopup->setAction(QStringLiteral("takeColorSpace:"));
+    content.addSubview(m_spacePopup);
 
     for (std::size_t i = 0; i < 4; ++i) {
-        const double top = 220 + double(i) * 30;
+        const double top = 254 + double(i) * 30;
         m_labels[i] = label(QString(), gradationDialogFrame(16, top + 2, 100, 22));
         m_sliders[i] = create<VRNColorScaleSlider>(gradationDialogFrame(120, top, 220, 24));
         m_sliders[i]->setMinValue(0);
@@ -281,6 +313,7 @@ long DDVEditGradationColorStyleDialogController::editGradationColorViewModels(
     setGradations(gradations);
     m_nameField->setStringValue(gradations.first()->name());
     m_nameField->setEnabled(gradations.size() == 1);
+    showColorLabel();
     m_modePopup->setEnabled(canChangeColorMode());
     // The gradation opens with its first stop selected.
     const auto &stops =
@@ -491,6 +524,24 @@ void DDVEditGradationColorStyleDialogController::stopDidChange()
     m_namedPopup->selectItemAtIndex(mode == NamedColorMode ? chosen : -1);
     m_namedPopup->setHidden(mode != NamedColorMode || !color);
 
+    // A free colour: its value in the well, its space in the pop-up (the
+    // spaces of its model; one that is not offered is listed as well).
+    const bool freeColor = color && mode != NamedColorMode;
+    m_colorWell->setHidden(!freeColor);
+    m_colorWell->setEnabled(canChangeColorSpace());
+    if (freeColor)
+        m_colorWell->setColor(color->NSColorObject());
+    const ColorSpacePtr space = freeColor ? color->colorSpace() : nullptr;
+    m_availableSpaces = freeColor ? ddvAvailableColorSpaces(color->colorSpaceModel())
+                                  : std::vector<DDVColorSpaceChoice>();
+    if (space && !m_availableSpaces.empty() && ddvIndexOfColorSpace(m_availableSpaces, space) < 0)
+        m_availableSpaces.push_back({space, ddvColorSpaceName(space)});
+    m_spacePopup->removeAllItems();
+    for (std::size_t i = 0; i < m_availableSpaces.size(); ++i)
+        m_spacePopup->addItemWithTitle(m_availableSpaces[i].name);
+    m_spacePopup->selectItemAtIndex(ddvIndexOfColorSpace(m_availableSpaces, space));
+    m_spacePopup->setEnabled(canChangeColorSpace() && !m_availableSpaces.empty());
+
     // The marker's range and position.
     const auto &strip = m_strip->strip();
     m_positionField->numberFormatter()->setMinimum(strip.minCurrentMarkerPosition());
@@ -573,4 +624,70 @@ void DDVEditGradationColorStyleDialogController::observeValueForKeyPath(
         return;
     }
     WindowController::observeValueForKeyPath(keyPath, object, change, context);
+}
+
+bool DDVEditGradationColorStyleDialogController::canChangeColorSpace() const
+{
+    return canChangeColorMode() && stopColor() && colorMode() != NamedColorMode;
+}
+
+void DDVEditGradationColorStyleDialogController::setStopColorValue(const Color &value)
+{
+    const auto color = stopColor();
+    if (!color || !value.isValid() || value == color->NSColorObject() || !canChangeColorSpace())
+        return;
+    window()->endEditingFor(nullptr, true);
+    // Through the free colour's view model: a property command.
+    if (const auto viewModel = VRNKPLColorViewModel::viewModelForColor(color))
+        viewModel->setValueForKey(QVariant::fromValue(value), GradationColorValueKey);
+    stopDidChange();
+}
+
+void DDVEditGradationColorStyleDialogController::takeColorSpace(Object *)
+{
+    const auto color = stopColor();
+    const int index = m_spacePopup->indexOfSelectedItem();
+    if (m_updating || !color || index < 0 || std::size_t(index) >= m_availableSpaces.size())
+        return;
+    const ColorSpacePtr space = m_availableSpaces[std::size_t(index)].space;
+    if (equalColorSpaces(space, color->colorSpace()))
+        return;
+    if (const std::optional<Color> converted = color->NSColorObject().converted(space))
+        setStopColorValue(*converted);
+}
+
+void DDVEditGradationColorStyleDialogController::takeWellColor(Object *)
+{
+    const auto color = stopColor();
+    if (m_updating || !color || !color->colorSpace())
+        return;
+    // The picked colour in the stop colour's own space: its model stays.
+    if (const std::optional<Color> converted =
+            ddvColorPickedInWell(m_colorWell->color()).converted(color->colorSpace()))
+        setStopColorValue(*converted);
+}
+
+void DDVEditGradationColorStyleDialogController::takeColorLabel(long labelType)
+{
+    if (m_updating)
+        return;
+    for (const auto &gradation : std::as_const(m_gradations))
+        if (qint64(gradation->colorLabelType()) != labelType)
+            gradation->setValueForKey(qlonglong(labelType), QStringLiteral("colorLabelType"));
+    showColorLabel();
+}
+
+void DDVEditGradationColorStyleDialogController::showColorLabel()
+{
+    QVariant label;
+    for (const auto &gradation : std::as_const(m_gradations)) {
+        const QVariant own = qlonglong(gradation->colorLabelType());
+        if (!label.isValid())
+            label = own;
+        else if (label != own) {
+            label = QVariant();
+            break;
+        }
+    }
+    m_colorLabelControl->setObjectValue(label);
 }

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "Inspectors/DDVColorInspector/DDVColorSpaceChoices.h"
+
 #include "Documents/WindowController.h"
 
 #include <QList>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class KPLColor;
 class KPLDoc;
 class QORArrayController;
 class QORBinder;
+class VRNColorLabelWidget;
 class VRNColorScaleSlider;
 class VRNGradationColorView;
 class VRNKPLColorManagerViewModel;
@@ -21,14 +25,16 @@ class VRNNumberField;
 
 namespace platform {
 class Button;
+class ColorWell;
 class PopUpButton;
 class TextField;
 } // namespace platform
 
-// The dialog that edits gradation colours: name and opacity, and for one
-// gradation its colour stops on the gradation strip. A stop's colour is a
+// The dialog that edits gradation colours: name, colour label and opacity,
+// and for one gradation its colour stops on the gradation strip. A stop's colour is a
 // named colour (a plain colour of the document the stop refers to) or a
-// free grey, RGB or CMYK colour of its own. Every change is an undoable
+// free grey, RGB or CMYK colour of its own, whose colour space and value
+// (the colour well) are chosen here too. Every change is an undoable
 // command carried out at once (stops added and removed through the
 // gradation's view model, position, emphasis and colour as property
 // commands); the caller brackets a run with a command sequence, ends it on
@@ -55,6 +61,9 @@ public:
     void takeColorMode(platform::Object *sender);
     void takeNamedColor(platform::Object *sender);
     void takeMarkerPosition(platform::Object *sender);
+    void takeColorSpace(platform::Object *sender);
+    void takeWellColor(platform::Object *sender);
+    void takeColorLabel(long labelType);
 
     // The gradation whose stops the strip shows: the edited one when one is
     // edited, else none.
@@ -75,6 +84,14 @@ public:
     // to a free copy of the named colour, or to another model.
     void setColorMode(int mode);
     bool canChangeColorMode() const { return m_gradation != nullptr; }
+    // A free colour's space can be chosen (never a named colour's).
+    bool canChangeColorSpace() const;
+    // The colour spaces of the selected stop's free colour, in the pop-up's
+    // order; none in the named mode.
+    const std::vector<DDVColorSpaceChoice> &availableColorSpaces() const
+    {
+        return m_availableSpaces;
+    }
     // The colour of a stop the user adds on the strip.
     std::shared_ptr<KPLColor> colorForNewStop() const;
 
@@ -82,6 +99,15 @@ public:
     std::shared_ptr<platform::TextField> gradationColorNameField() const { return m_nameField; }
     std::shared_ptr<platform::PopUpButton> gradationColorModePopup() const { return m_modePopup; }
     std::shared_ptr<platform::PopUpButton> namedColorPopup() const { return m_namedPopup; }
+    std::shared_ptr<platform::PopUpButton> gradationColorSpacePopup() const { return m_spacePopup; }
+    std::shared_ptr<platform::ColorWell> editGradationSelectedColorView() const
+    {
+        return m_colorWell;
+    }
+    std::shared_ptr<VRNColorLabelWidget> gradationColorLabelControl() const
+    {
+        return m_colorLabelControl;
+    }
     std::shared_ptr<VRNNumberField> colorValueField(int index) const
     {
         return m_fields.at(std::size_t(index));
@@ -103,6 +129,10 @@ private:
     void stopDidChange();
     QList<std::shared_ptr<VRNKPLColorViewModel>> namedColors() const;
     std::shared_ptr<KPLColor> stopColor() const;
+    // The label control shows the label the edited gradations share.
+    void showColorLabel();
+    // Writes a new value of the selected stop's free colour.
+    void setStopColorValue(const platform::Color &value);
 
     QList<std::shared_ptr<VRNKPLGradationColorViewModel>> m_gradations;
     std::shared_ptr<VRNKPLGradationColorViewModel> m_gradation;
@@ -119,6 +149,10 @@ private:
     std::shared_ptr<VRNNumberField> m_positionField;
     std::shared_ptr<platform::PopUpButton> m_modePopup;
     std::shared_ptr<platform::PopUpButton> m_namedPopup;
+    std::shared_ptr<platform::PopUpButton> m_spacePopup;
+    std::shared_ptr<platform::ColorWell> m_colorWell;
+    std::shared_ptr<VRNColorLabelWidget> m_colorLabelControl;
+    std::vector<DDVColorSpaceChoice> m_availableSpaces;
     std::array<std::shared_ptr<platform::TextField>, 4> m_labels;
     std::array<std::shared_ptr<VRNColorScaleSlider>, 4> m_sliders;
     std::array<std::shared_ptr<VRNNumberField>, 4> m_fields;

@@ -2,8 +2,19 @@
 
 #include "Inspectors/DDVContentSubPane/DDVContentSubPane.h"
 
-// The text settings of the selected text frames: columns, gutter and the
-// distances of the text from the frame's edges.
+#include <QList>
+
+#include <memory>
+
+class QORLocaleEntity;
+
+// The text settings of the selected text frames: columns, gutter, the
+// distances of the text from the frame's edges and the language of the
+// text. The language menu offers the languages the program can hyphenate,
+// by name, after "Default" (no language of the text's own: its paragraph
+// styles or the user's language decide); choosing one sets the language of
+// every selected frame's text as one undo step, and the text is laid out
+// and hyphenated anew in it.
 class DDVTextContentInspectorViewController : public DDVContentSubPane
 {
     PLATFORM_OBJECT(DDVTextContentInspectorViewController, DDVContentSubPane)
@@ -20,6 +31,27 @@ class DDVTextContentInspectorViewController : public DDVContentSubPane
         return QStringLiteral("KPLTextFrameTypeHandler");
     }
 
+    // The languages listed after the first entry and the separator.
+    const QList<std::shared_ptr<QORLocaleEntity>> &localeEntities() const
+    {
+        return m_localeEntities;
+    }
+    std::shared_ptr<platform::PopUpButton> languagesPopupButton() const { return m_languagesPopup; }
+    // The represented object of the separator below the first entry.
+    static QString separatorMarker() { return QStringLiteral("__SEP__"); }
+
+    // The action of the language menu.
+    void takeLanguage(platform::Object *sender);
+    void showValues() override;
+
 protected:
     void loadView() override;
+
+private:
+    // Fills the menu: "Default", the separator, the languages, and the
+    // shown language when the list lacks it.
+    void fillLanguageMenu(const QString &shownIdentifier);
+
+    std::shared_ptr<platform::PopUpButton> m_languagesPopup;
+    QList<std::shared_ptr<QORLocaleEntity>> m_localeEntities;
 };

@@ -33,6 +33,7 @@
 #include "Commands/VRNCommandProcessor/VRNStandardCommandManager.h"
 #include "Styles/VRNGradationColorView/VRNGradationColorView.h"
 
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/VRNColorScaleSlider/VRNColorScaleSlider.h"
 #include "Documents/WindowController.h"
@@ -42,6 +43,7 @@
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/ColorWell.h"
 #include "Interface/Hosts.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/SegmentedControl.h"
@@ -53,8 +55,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -950,4 +955,303 @@ TEST(ColorInspector, TheGradationDialogEditsStopsAsOneStepAndCancelRestores)
     EXPECT_EQ(added->name(), QStringLiteral("New Gradation"));
     shown->undo()->undo();
     EXPECT_EQ(manager->countOfStyles(), count);
+}
+
+namespace {
+
+// Opens the pop-up with a click and clicks the item in its list.
+void chooseDialogPopupItem(PopUpButton &popup, const QString &title)
+{
+    auto *combo = qobject_cast<QComboBox *>(popup.controlWidget());
+    ASSERT_TRUE(combo);
+    const int index = combo->findText(title);
+    ASSERT_GE(index, 0) << title.toStdString() << " not in "
+                        << popup.itemTitles().join(QStringLiteral(", ")).toStdString();
+    QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+    ASSERT_TRUE(testsupport::spinUntil([combo] { return combo->view()->isVisible(); }, 3000));
+    // The list ignores a release that comes too soon after it opened.
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 100);
+    QAbstractItemView *view = combo->view();
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    testsupport::spinEventLoop(30);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 100);
+    EXPECT_FALSE(view->isVisible());
+}
+
+// Clicks a switch on its box.
+void clickDialogSwitch(Control &control)
+{
+    QWidget *widget = control.controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
+    testsupport::spinEventLoop(30);
+}
+
+// Clicks a drawn view of the dialog at a point of its own coordinates.
+void clickDialogView(const ShownColorDialog &dialog, View &view, const Point &inView)
+{
+    const Point inWindow = view.convertPointToView(inView, nullptr);
+    QWidget *top = dialog.window->widget();
+    QWidget *content = dialog.window->host()->contentArea();
+    const QPoint at = content->mapTo(top, QPoint(int(std::lround(inWindow.x)),
+                                                 int(std::lround(content->height() - inWindow.y))));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+    testsupport::spinEventLoop(40);
+}
+
+// Clicks the label control's slot of the label type (16 points a slot).
+void clickColorLabelSlot(const ShownColorDialog &dialog, const char *control, int labelType)
+{
+    const auto label = dialog.control<VRNColorLabelWidget>(QString::fromLatin1(control));
+    ASSERT_TRUE(label) << control;
+    clickDialogView(dialog, *label, Point(labelType * 16 + 8, label->bounds().midY()));
+}
+
+// Clicks the colour well and types the web colour into the colour
+// window it opens; Return takes the colour and closes that window.
+void pickColorInWell(const ShownColorDialog &dialog, const char *control, const char *web)
+{
+    const auto well = dialog.control<ColorWell>(QString::fromLatin1(control));
+    ASSERT_TRUE(well) << control;
+    ASSERT_TRUE(well->isEnabled()) << control;
+    clickDialogButton(*well);
+    QColorDialog *picker = nullptr;
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&picker] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *found = qobject_cast<QColorDialog *>(widget); found && found->isVisible())
+                    picker = found;
+            return picker != nullptr;
+        },
+        4000));
+    QLineEdit *html = nullptr;
+    for (QLineEdit *edit : picker->findChildren<QLineEdit *>())
+        if (edit->isVisible() && edit->text().startsWith(QLatin1Char('#')))
+            html = edit;
+    ASSERT_TRUE(html) << "the colour window has no web colour field";
+    QTest::mouseClick(html, Qt::LeftButton, {}, html->rect().center());
+    QTest::keyClick(html, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(html, QString::fromLatin1(web));
+    testsupport::spinEventLoop(40);
+    // The window deletes itself when it closes.
+    const QPointer<QColorDialog> open = picker;
+    QTest::keyClick(html, Qt::Key_Return);
+    testsupport::spinEventLoop(60);
+    EXPECT_TRUE(!open || !open->isVisible());
+}
+
+// The colour as sRGB components, to compare colours of other models.
+std::array<double, 3> colorInSRGB(const KPLColor &color)
+{
+    const std::optional<Color> rgb = color.NSColorObject().converted(ColorSpace::sRGB());
+    if (!rgb || rgb->components().size() < 3)
+        return {-1, -1, -1};
+    return {rgb->components()[0], rgb->components()[1], rgb->components()[2]};
+}
+
+} // namespace
+
+// The colour dialog's colour space, label, "name follows values" and colour
+// well: a new space converts the values (sRGB 50 % grey is 21.4 % in linear
+// RGB); with the name following the values a value change renames the
+// colour and without it the name stays; the label and the well's colour
+// land on the colour (the well keeps the colour's model). Cancel restores
+// everything, OK makes it one undo step.
+TEST(ColorInspector, TheColourDialogsSpaceLabelNameAndWellEditTheColour)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto document = shown->shown->document;
+    const auto color = KPLColor::createColorWithNSColor(
+        Color(ColorSpace::sRGB(), {0.5, 0.5, 0.5}, 1.0), document->model());
+    ASSERT_TRUE(color);
+    color->setName(QStringLiteral("Mid Grey"));
+    color->setColorNameDefinedByColor(false);
+    shown->colors()->insertObjectInStylesAtIndex(color, 0);
+    shown->refresh();
+    shown->undo()->removeAllActions();
+    const int row = shown->rowNamed(color->name());
+    ASSERT_GE(row, 0);
+    shown->table()->selectRowIndexes(IndexSet(row), false);
+    const auto editColor = [&shown] { clickColorPaneButton(*shown, "editColorButton"); };
+
+    struct SpaceCase
+    {
+        const char *space;
+        double component;
+    };
+    const SpaceCase spaces[] = {{"Linear RGB", 0.2140}, {"sRGB", 0.5}};
+    const auto work = [&](bool ok) {
+        whenColorDialogShows([&, ok](const ShownColorDialog &dialog) {
+            const auto spacePopup = dialog.control<PopUpButton>(QStringLiteral("colorSpacePopup"));
+            ASSERT_TRUE(spacePopup);
+            EXPECT_EQ(spacePopup->titleOfSelectedItem(), QStringLiteral("sRGB"));
+            for (const SpaceCase &c : spaces) {
+                SCOPED_TRACE(c.space);
+                chooseDialogPopupItem(*spacePopup, QString::fromLatin1(c.space));
+                EXPECT_EQ(spacePopup->titleOfSelectedItem(), QString::fromLatin1(c.space));
+                EXPECT_EQ(color->colorSpaceModel(), 1);
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(color->componentValueAtIndex(i), c.component, 0.002) << i;
+                if (QString::fromLatin1(c.space) != QStringLiteral("sRGB")) {
+                    EXPECT_FALSE(equalColorSpaces(color->colorSpace(), ColorSpace::sRGB()));
+                    dialog.screenshot("color-dialog-space.png");
+                }
+            }
+
+            // The name follows the values while the switch is on.
+            const auto follows =
+                dialog.control<Button>(QStringLiteral("nameWithColorValuesButton"));
+            ASSERT_TRUE(follows);
+            clickDialogSwitch(*follows);
+            EXPECT_TRUE(color->colorNameDefinedByColor());
+            const auto nameField = dialog.control<TextField>(QStringLiteral("colorNameField"));
+            EXPECT_FALSE(nameField->isEnabled()) << "a name made by the values is not typed";
+            EXPECT_EQ(nameField->stringValue(), color->name());
+            typeIntoDialogField(*dialog.field(1), QStringLiteral("255"));
+            EXPECT_EQ(color->name(), color->colorDescription());
+            EXPECT_TRUE(color->name().contains(QStringLiteral("100")))
+                << color->name().toStdString();
+            EXPECT_EQ(nameField->stringValue(), color->name()) << "the field shows the new name";
+            dialog.screenshot("color-dialog-name-follows.png");
+            clickDialogSwitch(*follows);
+            EXPECT_FALSE(color->colorNameDefinedByColor());
+            EXPECT_EQ(color->name(), QStringLiteral("Mid Grey"));
+            typeIntoDialogField(*dialog.field(2), QStringLiteral("0"));
+            EXPECT_NEAR(color->secondComponent(), 0.0, 1e-6);
+            EXPECT_EQ(color->name(), QStringLiteral("Mid Grey")) << "the name stays";
+
+            clickColorLabelSlot(dialog, "colorLabelControl", 3);
+            EXPECT_EQ(color->colorLabelType(), 3u);
+
+            // Switched to CMYK, the spaces offered are CMYK spaces; a red
+            // picked in the well stays a CMYK colour.
+            const auto modePopup = dialog.control<PopUpButton>(QStringLiteral("colorModePopup"));
+            chooseDialogPopupItem(*modePopup, QStringLiteral("CMYK"));
+            ASSERT_EQ(color->colorSpaceModel(), 2);
+            EXPECT_EQ(spacePopup->titleOfSelectedItem(), QStringLiteral("Device CMYK"));
+            pickColorInWell(dialog, "editColorView", "#ff0000");
+            EXPECT_EQ(color->colorSpaceModel(), 2) << "the well keeps the model";
+            const auto rgb = colorInSRGB(*color);
+            EXPECT_GT(rgb[0], 0.8);
+            EXPECT_LT(rgb[1], 0.2);
+            EXPECT_LT(rgb[2], 0.2);
+            EXPECT_GT(color->secondComponent(), 0.8) << "magenta";
+            EXPECT_GT(color->thirdComponent(), 0.8) << "yellow";
+            dialog.screenshot(ok ? "color-dialog-well-ok.png" : "color-dialog-well.png");
+            clickDialogButton(
+                *dialog.control(ok ? QStringLiteral("okButton") : QStringLiteral("cancelButton")));
+        });
+        editColor();
+        testsupport::spinEventLoop(60);
+    };
+    const auto unchanged = [&] {
+        EXPECT_TRUE(equalColorSpaces(color->colorSpace(), ColorSpace::sRGB()));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(color->componentValueAtIndex(i), 0.5, 1e-6) << i;
+        EXPECT_FALSE(color->colorNameDefinedByColor());
+        EXPECT_EQ(color->name(), QStringLiteral("Mid Grey"));
+        EXPECT_EQ(color->colorLabelType(), 0u);
+    };
+    work(false);
+    EXPECT_FALSE(Application::sharedApplication()->modalWindow());
+    unchanged();
+    EXPECT_FALSE(shown->undo()->canUndo()) << "Cancel leaves no step";
+
+    work(true);
+    EXPECT_EQ(color->colorSpaceModel(), 2);
+    EXPECT_EQ(color->colorLabelType(), 3u);
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    unchanged();
+    EXPECT_FALSE(shown->undo()->canUndo()) << "one dialog, one step";
+}
+
+// The gradation dialog's label, and the selected free stop's colour space
+// and colour well: each lands on the gradation, Cancel restores it and OK
+// makes one undo step. A named stop's colour can be neither respaced nor
+// repicked (that would change the document's colour).
+TEST(ColorInspector, TheGradationDialogsLabelSpaceAndWellEditTheStop)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto model = shown->shown->document->model();
+    const auto manager = shown->colors();
+    auto gradation = KPLObject::createForDocument<KPLGradationColor>(model);
+    gradation->setName(QStringLiteral("Dawn"));
+    ASSERT_GE(gradation->countOfColorRepresentations(), 2);
+    const auto firstStop = gradation->colorRepresentations().first();
+    const auto freeColor =
+        KPLColor::createColorWithNSColor(Color(ColorSpace::sRGB(), {0.5, 0.5, 0.5}, 1.0), model);
+    firstStop->setColor(freeColor);
+    manager->insertObjectInStylesAtIndex(gradation, 0);
+    shown->refresh();
+    shown->undo()->removeAllActions();
+    const auto stopColor = [&] { return gradation->colorRepresentations().first()->color(); };
+
+    const auto work = [&](bool ok) {
+        whenColorDialogShows([&, ok](const ShownColorDialog &dialog) {
+            clickColorLabelSlot(dialog, "gradationColorLabelControl", 5);
+            EXPECT_EQ(gradation->colorLabelType(), 5u);
+
+            const auto spacePopup =
+                dialog.control<PopUpButton>(QStringLiteral("gradationColorSpacePopup"));
+            ASSERT_TRUE(spacePopup);
+            ASSERT_TRUE(spacePopup->isEnabled()) << "the first stop is selected and free";
+            EXPECT_EQ(spacePopup->titleOfSelectedItem(), QStringLiteral("sRGB"));
+            chooseDialogPopupItem(*spacePopup, QStringLiteral("Linear RGB"));
+            ASSERT_TRUE(stopColor());
+            EXPECT_NEAR(stopColor()->firstComponent(), 0.2140, 0.002);
+            EXPECT_EQ(spacePopup->titleOfSelectedItem(), QStringLiteral("Linear RGB"));
+
+            // A colour inside the space's gamut comes back as picked.
+            pickColorInWell(dialog, "editGradationSelectedColorView", "#4080c0");
+            const auto rgb = colorInSRGB(*stopColor());
+            EXPECT_NEAR(rgb[0], 64 / 255.0, 0.01);
+            EXPECT_NEAR(rgb[1], 128 / 255.0, 0.01);
+            EXPECT_NEAR(rgb[2], 192 / 255.0, 0.01);
+            EXPECT_FALSE(equalColorSpaces(stopColor()->colorSpace(), ColorSpace::sRGB()))
+                << "the picked colour stays in the stop's space";
+            dialog.screenshot(ok ? "gradation-dialog-well-ok.png" : "gradation-dialog-well.png");
+            clickDialogButton(
+                *dialog.control(ok ? QStringLiteral("okButton") : QStringLiteral("cancelButton")));
+        });
+        testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+        chooseFromColorRowMenu(*shown, shown->rowNamed(QStringLiteral("Dawn")),
+                               QStringLiteral("Edit"));
+        testsupport::spinEventLoop(60);
+    };
+    const auto unchanged = [&] {
+        EXPECT_EQ(gradation->colorLabelType(), 0u);
+        ASSERT_TRUE(stopColor());
+        EXPECT_TRUE(equalColorSpaces(stopColor()->colorSpace(), ColorSpace::sRGB()));
+        EXPECT_NEAR(stopColor()->firstComponent(), 0.5, 1e-6);
+        EXPECT_NEAR(stopColor()->thirdComponent(), 0.5, 1e-6);
+    };
+    work(false);
+    unchanged();
+    EXPECT_FALSE(shown->undo()->canUndo());
+    work(true);
+    EXPECT_EQ(gradation->colorLabelType(), 5u);
+    EXPECT_NEAR(colorInSRGB(*stopColor())[2], 192 / 255.0, 0.01);
+    ASSERT_TRUE(shown->undo()->canUndo());
+    shown->undo()->undo();
+    unchanged();
+    EXPECT_FALSE(shown->undo()->canUndo());
+
+    // A named stop: no space and no well to change its document colour.
+    const auto cyan = shown->colorNamed(QStringLiteral("Cyan"));
+    ASSERT_TRUE(cyan);
+    firstStop->setColor(cyan);
+    whenColorDialogShows([](const ShownColorDialog &dialog) {
+        EXPECT_FALSE(
+            dialog.control<PopUpButton>(QStringLiteral("gradationColorSpacePopup"))->isEnabled());
+        EXPECT_FALSE(dialog.control<ColorWell>(QStringLiteral("editGradationSelectedColorView"))
+                         ->isEnabled());
+        clickDialogButton(*dialog.control(QStringLiteral("cancelButton")));
+    });
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    chooseFromColorRowMenu(*shown, shown->rowNamed(QStringLiteral("Dawn")), QStringLiteral("Edit"));
+    testsupport::spinEventLoop(60);
 }

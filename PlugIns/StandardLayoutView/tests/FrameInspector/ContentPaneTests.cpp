@@ -35,6 +35,8 @@
 #include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
 #include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
@@ -43,6 +45,7 @@
 
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 #include "FieldTyping.h"
+#include "Foundation/Bundle.h"
 #include "Foundation/UndoManager.h"
 #include "Geometry/BezierPath.h"
 #include "Interface/Alert.h"
@@ -57,8 +60,13 @@
 #include "PDF/PDFDataConsumer.h"
 #include "Runtime/Error.h"
 #include "TestSupport.h"
+#include "Text/Hyphenation.h"
+#include "Text/LayoutManager.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -158,8 +166,23 @@ struct ContentPaneWindow
     }
 };
 
+// The hyphenation plug-in, loaded as at launch: the text sub-pane's
+// language menu lists its dictionaries.
+bool contentPaneHyphenatorLoaded()
+{
+    static const bool loaded = [] {
+        const auto bundle = Bundle::bundleWithPath(
+            QStringLiteral(SORVINA_BINARY_DIR "/Sorvina/PlugIns/VRNHyphenator.plugin"));
+        Error error;
+        return bundle && bundle->load(&error) && hyphenatorPlugIn();
+    }();
+    return loaded;
+}
+
 std::unique_ptr<ContentPaneWindow> openContentPane()
 {
+    if (!contentPaneHyphenatorLoaded())
+        return nullptr;
     auto shown = std::make_unique<ContentPaneWindow>();
     shown->shown = layoutviewtests::openDocument(1);
     if (!shown->shown || !shown->shown->imposed(1))
@@ -1035,4 +1058,156 @@ TEST(ImageContentSubPane, AClippingPathOfThePictureBecomesTheFramesOutline)
     const auto other = shown->addFrame(Rect(60, 300, 80, 40), picture);
     shown->select({frame, other});
     EXPECT_EQ(subPaneActionButton(*shown)->numberOfItems(), 3);
+}
+
+namespace {
+
+// A word broken across two lines by hyphenation, and where.
+struct TextPaneBreak
+{
+    QString word;
+    int position = 0;
+    bool operator==(const TextPaneBreak &) const = default;
+};
+
+// The words the laid-out text breaks inside of (the text's words all fit
+// a line, so every such break is a hyphenation).
+std::vector<TextPaneBreak> hyphenatedBreaks(VRNTextStorage &storage)
+{
+    std::vector<TextPaneBreak> breaks;
+    if (storage.layoutManagers().empty())
+        return breaks;
+    LayoutManager &layout = *storage.layoutManagers().back();
+    layout.ensureLayoutForAll();
+    const QString text = storage.string();
+    const qint64 glyphs = layout.numberOfGlyphs();
+    for (qint64 glyph = 0; glyph < glyphs;) {
+        Range line;
+        layout.lineFragmentRectForGlyphAtIndex(glyph, &line);
+        if (line.length <= 0)
+            break;
+        glyph = line.location + line.length;
+        if (glyph >= glyphs)
+            break;
+        const qint64 at = layout.characterIndexForGlyphAtIndex(glyph);
+        if (at <= 0 || at >= text.size() || !text.at(at - 1).isLetter() || !text.at(at).isLetter())
+            continue;
+        qint64 start = at, end = at;
+        while (start > 0 && text.at(start - 1).isLetter())
+            --start;
+        while (end < text.size() && text.at(end).isLetter())
+            ++end;
+        breaks.push_back({text.mid(start, end - start), int(at - start)});
+    }
+    return breaks;
+}
+
+// Opens the pop-up with a click and clicks the item of that title.
+void chooseTextPaneLanguage(PopUpButton &popup, const QString &title)
+{
+    auto *combo = qobject_cast<QComboBox *>(popup.controlWidget());
+    ASSERT_TRUE(combo);
+    const int index = combo->findText(title);
+    ASSERT_GE(index, 0) << title.toStdString() << " not in "
+                        << popup.itemTitles().join(QStringLiteral(", ")).toStdString();
+    QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+    ASSERT_TRUE(testsupport::spinUntil([combo] { return combo->view()->isVisible(); }, 3000));
+    // The list ignores a release that comes too soon after it opened.
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 100);
+    QAbstractItemView *view = combo->view();
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    testsupport::spinEventLoop(30);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 100);
+}
+
+} // namespace
+
+// The text sub-pane's language menu lists the languages of the installed
+// hyphenation dictionaries by name after "Default" and a separator. A
+// choice sets the language of every selected text frame in one undo step,
+// and the text is hyphenated by that language's rules: each word broken
+// across lines is broken where that language's dictionary allows.
+TEST(FrameContentPane, TextLanguageMenuSetsTheLanguageAndTheHyphenationFollows)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto text = shown->addFrame(Rect(60, 60, 150, 500), nullptr, true);
+    const auto text2 = shown->addFrame(Rect(260, 60, 150, 500), nullptr, true);
+    const auto storageOf = [](const KPLFrameRepresentationPtr &frame) {
+        return KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+            frame->contentRepresentation()->content().get());
+    };
+    const auto storage = storageOf(text);
+    ASSERT_TRUE(storage);
+    const QString words = QStringLiteral(
+        "Silbentrennung Verantwortung Geschwindigkeit Wettbewerbsfähigkeit Bahnhofsvorsteher "
+        "Zeitungsartikel Sprachwissenschaft Lebensversicherung Umweltverschmutzung "
+        "Arbeitsgemeinschaft Entwicklungsumgebung Weihnachtsmarkt Fremdsprachenunterricht ");
+    const auto font = Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 10);
+    ASSERT_TRUE(font);
+    storage->replaceCharactersInRange(
+        Range(0, storage->length()),
+        AttributedString(words + words + words, {{FontAttributeName, QVariant::fromValue(*font)}}));
+    testsupport::spinEventLoop(100);
+    shown->select({text, text2});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVTextContentInspectorViewController");
+
+    std::shared_ptr<PopUpButton> languages;
+    for (const auto &sub : shown->content->activeContentViewController()->view()->subviews())
+        if (auto popup = std::dynamic_pointer_cast<PopUpButton>(sub);
+            popup && popup->numberOfItems() > 1 &&
+            popup->itemAtIndex(1)->representedObject().toString() == QStringLiteral("__SEP__"))
+            languages = popup;
+    ASSERT_TRUE(languages) << "no language menu";
+    EXPECT_EQ(languages->titleOfSelectedItem(), QStringLiteral("Default"));
+    EXPECT_TRUE(languages->itemAtIndex(1)->isSeparatorItem());
+    // The languages by name, each dictionary's once.
+    QStringList titles = languages->itemTitles().mid(2);
+    QStringList sorted = titles;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return QString::localeAwareCompare(a, b) < 0;
+    });
+    EXPECT_EQ(titles, sorted);
+    EXPECT_EQ(titles.removeDuplicates(), 0);
+
+    const auto undo = shown->shown->document->undoManager();
+    struct LanguageCase
+    {
+        const char *identifier;
+        const char *title;
+    };
+    const LanguageCase cases[] = {{"de_DE", "German (Germany)"},
+                                  {"en_US", "English (United States)"}};
+    std::vector<std::vector<TextPaneBreak>> seen;
+    for (const LanguageCase &c : cases) {
+        SCOPED_TRACE(c.identifier);
+        const int steps = undo->undoCount();
+        chooseTextPaneLanguage(*languages, QString::fromLatin1(c.title));
+        EXPECT_EQ(storage->localeIdentifier(), QString::fromLatin1(c.identifier));
+        EXPECT_EQ(storageOf(text2)->localeIdentifier(), QString::fromLatin1(c.identifier));
+        EXPECT_EQ(undo->undoCount(), steps + 1) << "both frames, one step";
+        EXPECT_EQ(languages->titleOfSelectedItem(), QString::fromLatin1(c.title));
+        const auto breaks = hyphenatedBreaks(*storage);
+        EXPECT_GE(breaks.size(), 3u) << "the narrow column hyphenates";
+        for (const TextPaneBreak &b : breaks) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(b.word).arg(b.position).toStdString());
+            const IndexSet allowed =
+                hyphenatorPlugIn()->hyphenate(b.word, QString::fromLatin1(c.identifier), 1, 1, 2);
+            EXPECT_TRUE(allowed.contains(b.position));
+        }
+        seen.push_back(breaks);
+        if (seen.size() == 1)
+            shown->panel->window()->widget()->grab().save(
+                testsupport::screenshotPath(QStringLiteral("content-pane-language.png")));
+    }
+    EXPECT_NE(seen[0], seen[1]) << "the two languages break the words differently";
+
+    undo->undo();
+    testsupport::spinEventLoop(60);
+    EXPECT_EQ(storage->localeIdentifier(), QStringLiteral("de_DE"));
+    EXPECT_EQ(storageOf(text2)->localeIdentifier(), QStringLiteral("de_DE"));
+    EXPECT_EQ(languages->titleOfSelectedItem(), QStringLiteral("German (Germany)"))
+        << "the menu follows the undone change";
 }

@@ -358,8 +358,11 @@ QVariant KPLPathDecoratorRasterizer::placeObjectAtPoint(const platform::Point &p
     }
     platform::GraphicsContext *gc = platform::GraphicsContext::current();
     PLATFORM_ASSERT(gc, QStringLiteral("no context for drawing path decorator motif"));
-    const platform::Rect bounds = drawing->tree->boundsOversize();
-    const platform::Point c = bounds.center();
+    // The tree draws through its own transform (a frame's outline runs from
+    // (0, 0) to its size, its transform places it), so the centre of its
+    // extent is taken where the tree actually draws it.
+    const platform::Point c =
+        drawing->tree->transform().transformPoint(drawing->tree->boundsOversize().center());
     double k = 1;
     bool ramped = false;
     const double pathLength = path.isEmpty() ? 0 : VRNAppKit::length(path);
