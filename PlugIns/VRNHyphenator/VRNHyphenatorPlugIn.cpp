@@ -31,10 +31,6 @@ public:
     {
         VRNHyphenatorPlugIn::setCurrentLocaleIdentifier(identifier);
     }
-    QStringList availableHyphenationLocaleIdentifiers() const override
-    {
-        return VRNHyphenator::sharedHyphenator()->availableLocales();
-    }
 };
 
 } // namespace

@@ -25,13 +25,8 @@
 // following words, typically once per paragraph: the one loaded for exactly
 // that identifier, else the one of its language's standard region; none when
 // neither is loaded.
-//
-// availableHyphenationLocaleIdentifiers() answers the identifiers of every
-// loaded dictionary (loading them first), in no defined order.
 class VRNHyphenatorPlugInProtocol : public platform::HyphenatorPlugInInterface
 {
-public:
-    virtual QStringList availableHyphenationLocaleIdentifiers() const { return {}; }
 };
 
 // What the hyphenation plug-in's instance answers beside the plug-in protocol.

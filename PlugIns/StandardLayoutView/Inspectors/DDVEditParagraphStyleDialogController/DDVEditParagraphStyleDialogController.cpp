@@ -22,8 +22,8 @@
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
+#include "Application/VRNHyphenationLanguages/VRNHyphenationLanguages.h"
 #include "Categories/QORLocaleEntity.h"
-#include "PlugInInterface/VRNPlugInInterface/VRNHyphenationLanguages.h"
 
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
@@ -619,7 +619,8 @@ void DDVEditParagraphStyleDialogController::fillLanguages()
     m_languagePopup->addItemWithTitle(
         paragraphDialogString("DDVParaStyleInspectorNoLanguage", "None"));
     lastParagraphMenuItem(*m_languagePopup)->setRepresentedObject(QString());
-    const QList<std::shared_ptr<QORLocaleEntity>> languages = VRNHyphenationLanguageEntities();
+    const QList<std::shared_ptr<QORLocaleEntity>> languages =
+        VRNHyphenationLanguages::localeEntities();
     if (languages.isEmpty())
         return;
     addParagraphMenuSeparator(*m_languagePopup);

@@ -18,8 +18,8 @@
 #include "VRNSorvinaAppKit.h"
 
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
+#include "Application/VRNHyphenationLanguages/VRNHyphenationLanguages.h"
 #include "Categories/QORLocaleEntity.h"
-#include "PlugInInterface/VRNPlugInInterface/VRNHyphenationLanguages.h"
 
 #include "Interface/Alert.h"
 #include "Interface/ComboBox.h"
@@ -273,7 +273,8 @@ TEST(StyleDialogControls, TheTextStyleDialogSetsItsFurtherControlsAndTheShortcut
 TEST(StyleDialogControls, TheParagraphStyleDialogSetsItsFurtherControls)
 {
     ASSERT_TRUE(layoutviewtests::loadHyphenatorPlugIn());
-    const QList<std::shared_ptr<QORLocaleEntity>> languages = VRNHyphenationLanguageEntities();
+    const QList<std::shared_ptr<QORLocaleEntity>> languages =
+        VRNHyphenationLanguages::localeEntities();
     ASSERT_FALSE(languages.isEmpty()) << "the tree's dictionaries";
     const auto shown = openTextInspector();
     ASSERT_TRUE(shown);
