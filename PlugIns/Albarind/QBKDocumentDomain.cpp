@@ -44,7 +44,16 @@
 #include <cmath>
 #include <mutex>
 
-PLATFORM_DEFINE_CLASS(QBKDocumentDomain, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(QBKDocumentDomain, [](platform::Class &c) {
+    using Self = QBKDocumentDomain;
+    c.setVersion(1);
+    // The PDF import assistant's buttons.
+    c.addAction(QStringLiteral("closePDFImportAssistant:"), &Self::closePDFImportAssistant);
+    c.addAction(QStringLiteral("orderDocumentFromPDFImportAssistant:"),
+                &Self::orderDocumentFromPDFImportAssistant);
+    c.addAction(QStringLiteral("visitWebsiteFromPDFImportAssistant:"),
+                &Self::visitWebsiteFromPDFImportAssistant);
+})
 
 const QString QBKDefaultNode = QStringLiteral("QBKDefaultNode");
 const QString QBKDefaultProductTypeKey = QStringLiteral("QBKDefaultProductType");
@@ -62,6 +71,7 @@ const QString QBKDefaultPaperTypeKey = QStringLiteral("QBKDefaultPaperType");
 const QString QBKLacquerColorHintKey =
     QBKDocumentDomain::identifier() + QStringLiteral("/LacquerColorHintKey");
 const QString QBKDocumentDomainErrorDomain = QStringLiteral("org.vrn.sorvina.Albarind");
+const QString QBKPDFImportAssistantPDFURLKey = QStringLiteral("PDFImportAssistantPDFURL");
 
 namespace {
 
@@ -229,6 +239,16 @@ QVariantMap QBKDocumentDomain::documentDefaultsWithProposedValues(const QVariant
     }
     settings.insert(KPLDefaultPrintInfoData, VRNArchivedPrintInfo::archivedData(printInfo));
     return settings;
+}
+
+QVariantMap QBKDocumentDomain::applicationDocumentSettings()
+{
+    return applicationDocumentDefaults();
+}
+
+void QBKDocumentDomain::usePhotoBookPrintImposingFor(VRNDocument &document)
+{
+    usePhotoBookPrintImposing(document);
 }
 
 QString QBKDocumentDomain::docDomainName() const
