@@ -66,6 +66,21 @@ std::shared_ptr<Button> qbkImportButton(View &view, const QString &titleKey, con
     return button;
 }
 
+// A text of several lines (broken where the text has its line breaks), as
+// one label per line from the top of the frame down.
+void qbkImportTextLines(View &view, const QString &text, const Rect &frame)
+{
+    constexpr double lineHeight = 20;
+    QString broken = text;
+    broken.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    const QStringList lines = broken.split(QLatin1Char('\n'));
+    double top = frame.origin.y + frame.size.height;
+    for (const QString &line : lines) {
+        top -= lineHeight;
+        qbkImportLabel(view, line, Rect(frame.origin.x, top, frame.size.width, lineHeight));
+    }
+}
+
 // A warning on the assistant window, its texts from the keys ending in
 // "Title" and "Text".
 void qbkShowImportAlert(const std::shared_ptr<Window> &window, const QString &key)
@@ -107,8 +122,9 @@ void QBKDocumentDomain::loadPDFImportWindows()
         QBKLocalizedString(QStringLiteral("QBKPDFImportAssistantWindowTitle")));
     m_pdfImportAssistantWindow->setReleasedWhenClosed(false);
     auto content = create<View>(Rect(0, 0, QBKImportWindowWidth, QBKImportWindowHeight));
-    qbkImportLabel(*content, QBKLocalizedString(QStringLiteral("QBKPDFImportAssistantExplanation")),
-                   Rect(20, QBKImportWindowHeight - 70, QBKImportWindowWidth - 40, 52));
+    qbkImportTextLines(*content,
+                       QBKLocalizedString(QStringLiteral("QBKPDFImportAssistantExplanation")),
+                       Rect(20, QBKImportWindowHeight - 66, QBKImportWindowWidth - 40, 52));
     m_dragView = create<QBKPDFImportDragView>(Rect(20, 60, QBKImportWindowWidth - 40, 220));
     content->addSubview(m_dragView);
     qbkImportButton(*content, QStringLiteral("QBKPDFImportAssistantVisitWebsite"),
@@ -125,8 +141,8 @@ void QBKDocumentDomain::loadPDFImportWindows()
         QBKLocalizedString(QStringLiteral("QBKPDFImportAssistantWindowTitle")));
     m_pdfImportFinishedWindow->setReleasedWhenClosed(false);
     auto finished = create<View>(Rect(0, 0, QBKFinishedWindowWidth, QBKFinishedWindowHeight));
-    qbkImportLabel(*finished, QBKLocalizedString(QStringLiteral("QBKPDFImportFinishedText")),
-                   Rect(20, 60, QBKFinishedWindowWidth - 40, 70));
+    qbkImportTextLines(*finished, QBKLocalizedString(QStringLiteral("QBKPDFImportFinishedText")),
+                       Rect(20, 60, QBKFinishedWindowWidth - 40, 70));
     auto ok = qbkImportButton(*finished, QStringLiteral("QBKPDFImportFinishedOK"),
                               Rect(QBKFinishedWindowWidth - 120, 16, 100, 30), self,
                               QStringLiteral("orderDocumentFromPDFImportAssistant:"));

@@ -21,7 +21,7 @@ PLATFORM_DEFINE_CLASS(QBKiPhotoImportNoteWindowController, [](Class &c) {
 
 namespace {
 
-constexpr double QBKNoteWidth = 440;
+constexpr double QBKNoteWidth = 480;
 constexpr double QBKNoteHeight = 200;
 
 } // namespace
@@ -37,13 +37,20 @@ void QBKiPhotoImportNoteWindowController::loadWindow()
     window->setTitle(QBKLocalizedString(QStringLiteral("QBKImportNoteTitle")));
     window->setReleasedWhenClosed(false);
     auto content = create<View>(Rect(0, 0, QBKNoteWidth, QBKNoteHeight));
-    auto text = create<TextField>(Rect(20, 64, QBKNoteWidth - 40, QBKNoteHeight - 84));
-    text->setStringValue(QBKLocalizedString(QStringLiteral("QBKImportNoteText")));
-    text->setEditable(false);
-    text->setSelectable(false);
-    text->setBezeled(false);
-    text->setDrawsBackground(false);
-    content->addSubview(text);
+    // One label per line of the note, from the top down.
+    QString note = QBKLocalizedString(QStringLiteral("QBKImportNoteText"));
+    note.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    double top = QBKNoteHeight - 20;
+    for (const QString &line : note.split(QLatin1Char('\n'))) {
+        top -= 20;
+        auto text = create<TextField>(Rect(20, top, QBKNoteWidth - 40, 20));
+        text->setStringValue(line);
+        text->setEditable(false);
+        text->setSelectable(false);
+        text->setBezeled(false);
+        text->setDrawsBackground(false);
+        content->addSubview(text);
+    }
     const ObjectPtr self = shared_from_this();
     auto website = create<Button>(Rect(20, 16, 220, 30),
                                   QBKLocalizedString(QStringLiteral("QBKImportNoteVisitWebsite")));
