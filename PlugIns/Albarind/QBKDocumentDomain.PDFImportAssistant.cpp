@@ -2,8 +2,8 @@
 // or calendar, exported as PDF by a photo application, becomes a new photo
 // book of the product its page sizes name.
 
-#include "QBKCatalogue.h"
 #include "QBKDocumentDomain.h"
+#include "QBKCatalogue.h"
 #include "QBKPDFImportDragView.h"
 #include "QBKPDFImportRecognition.h"
 #include "QBKiPhotoImportNoteWindowController.h"
@@ -116,15 +116,15 @@ void QBKDocumentDomain::loadPDFImportWindows()
         return;
     const ObjectPtr self = shared_from_this();
 
-    m_pdfImportAssistantWindow = create<Window>(
-        Rect(0, 0, QBKImportWindowWidth, QBKImportWindowHeight), TitledWindowMask);
+    m_pdfImportAssistantWindow =
+        create<Window>(Rect(0, 0, QBKImportWindowWidth, QBKImportWindowHeight), TitledWindowMask);
     m_pdfImportAssistantWindow->setTitle(
         QBKLocalizedString(QStringLiteral("QBKPDFImportAssistantWindowTitle")));
     m_pdfImportAssistantWindow->setReleasedWhenClosed(false);
     auto content = create<View>(Rect(0, 0, QBKImportWindowWidth, QBKImportWindowHeight));
     qbkImportTextLines(*content,
                        QBKLocalizedString(QStringLiteral("QBKPDFImportAssistantExplanation")),
-                       Rect(20, QBKImportWindowHeight - 66, QBKImportWindowWidth - 40, 52));
+                       Rect(20, QBKImportWindowHeight - 76, QBKImportWindowWidth - 40, 62));
     m_dragView = create<QBKPDFImportDragView>(Rect(20, 60, QBKImportWindowWidth - 40, 220));
     content->addSubview(m_dragView);
     qbkImportButton(*content, QStringLiteral("QBKPDFImportAssistantVisitWebsite"),
@@ -285,9 +285,8 @@ QBKDocumentDomain::PDFImportResult QBKDocumentDomain::importPDFAtPath(const QStr
     QList<QRectF> mediaBoxes;
     for (int index = 0; index < pdf->pageCount(); ++index)
         mediaBoxes << pdf->pageBox(index, PDFImportedDocument::Box::Media);
-    const QBKPDFImportRecognition recognition =
-        QBKPDFImportRecognition::recognise(pdf->documentInfoText(QStringLiteral("Creator")),
-                                           mediaBoxes);
+    const QBKPDFImportRecognition recognition = QBKPDFImportRecognition::recognise(
+        pdf->documentInfoText(QStringLiteral("Creator")), mediaBoxes);
     switch (recognition.outcome) {
     case QBKPDFImportRecognition::Outcome::UnsupportedSoftware:
         qbkShowImportAlert(window, QStringLiteral("QBKPDFImportNotSupportedSoftware"));
@@ -304,11 +303,11 @@ QBKDocumentDomain::PDFImportResult QBKDocumentDomain::importPDFAtPath(const QStr
     const auto controller = VRNSorvinaDocumentController::sharedSorvinaDocumentController();
     Error error;
     const std::shared_ptr<VRNDocument> document =
-        controller ? controller->openUntitledDocumentAndDisplay(
-                         false, identifier(),
-                         importedDocumentSettings(applicationDocumentSettings(), type, format),
-                         &error)
-                   : nullptr;
+        controller
+            ? controller->openUntitledDocumentAndDisplay(
+                  false, identifier(),
+                  importedDocumentSettings(applicationDocumentSettings(), type, format), &error)
+            : nullptr;
     if (!document || !document->model()) {
         // Said, so that the user is not left wondering why nothing came.
         if (document)
@@ -343,7 +342,8 @@ QBKDocumentDomain::PDFImportResult QBKDocumentDomain::importPDFAtPath(const QStr
         if (preparationError.isNull())
             preparationError = Error::withDescription(
                 QBKDocumentDomainErrorDomain, QBKImportedPDFCannotBePlacedError,
-                QBKLocalizedString(QStringLiteral("QBKPDFImportFailed")).arg(QFileInfo(path).fileName()));
+                QBKLocalizedString(QStringLiteral("QBKPDFImportFailed"))
+                    .arg(QFileInfo(path).fileName()));
         qbkShowImportError(window, preparationError);
         return PDFImportResult::PreparationFailed;
     }

@@ -1,7 +1,7 @@
 // Preparing a document of the photo-book domain after it was made.
 
-#include "QBKCatalogue.h"
 #include "QBKDocumentDomain.h"
+#include "QBKCatalogue.h"
 #include "QBKPDFImportRecognition.h"
 
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPages.h"
@@ -116,9 +116,9 @@ bool QBKDocumentDomain::prepareDocumentFromImportedPDF(KPLDoc &model, const QUrl
     const std::unique_ptr<platform::PDFImportedDocument> pdf =
         path.isEmpty() ? nullptr : platform::PDFImportedDocument::openFile(path, &failure);
     if (!pdf) {
-        platform::setError(error, qbkImportedPDFError(fileName.isEmpty() ? pdfURL.toString()
-                                                                         : fileName,
-                                                      failure.localizedDescription()));
+        platform::setError(error,
+                           qbkImportedPDFError(fileName.isEmpty() ? pdfURL.toString() : fileName,
+                                               failure.localizedDescription()));
         return false;
     }
     QList<QRectF> mediaBoxes;
@@ -130,9 +130,8 @@ bool QBKDocumentDomain::prepareDocumentFromImportedPDF(KPLDoc &model, const QUrl
     QBKGetProductAndFormatTypeFromDocument(model, &type, &format);
     if (recognition.outcome != QBKPDFImportRecognition::Outcome::Recognised ||
         recognition.productType != type || recognition.formatType != format) {
-        platform::setError(error, qbkImportedPDFError(
-                                      fileName, QBKLocalizedString(
-                                                    QStringLiteral("QBKPDFImportChangedReason"))));
+        platform::setError(error, qbkImportedPDFError(fileName, QBKLocalizedString(QStringLiteral(
+                                                                    "QBKPDFImportChangedReason"))));
         return false;
     }
 
@@ -169,8 +168,7 @@ bool QBKDocumentDomain::prepareDocumentFromImportedPDF(KPLDoc &model, const QUrl
         pages.borderTop = pages.borderLeft = pages.borderBottom = pages.borderRight = 0;
         platform::Error added;
         if (!pages.apply(*document, &added)) {
-            platform::setError(error,
-                               qbkImportedPDFError(fileName, added.localizedDescription()));
+            platform::setError(error, qbkImportedPDFError(fileName, added.localizedDescription()));
             return false;
         }
     }

@@ -155,9 +155,9 @@ void QBKNewDocumentViewController::loadView()
         v.addSubview(made);
         return made;
     };
-    m_importButton = button(QStringLiteral("QBKNewDocumentImportPDF"),
-                            creationFrame(16, 296, 180, 30),
-                            QStringLiteral("startPDFImportAssistant:"));
+    m_importButton =
+        button(QStringLiteral("QBKNewDocumentImportPDF"), creationFrame(16, 296, 180, 30),
+               QStringLiteral("startPDFImportAssistant:"));
     m_noteButton = button(QStringLiteral("QBKNewDocumentImportNote"),
                           creationFrame(206, 296, 250, 30), QStringLiteral("showiPhotoNote:"));
 }

@@ -53,10 +53,7 @@ const QBKPDFImportRow qbkPDFImportRows[] = {
       {{891, 710}, {945, 712}}},
      12,
      36},
-    {0,
-     {{{2282, 630}, {2422, 635}}, {{557, 143}, {593, 145}}, {{768, 611}, {814, 613}}},
-     7,
-     32},
+    {0, {{{2282, 630}, {2422, 635}}, {{557, 143}, {593, 145}}, {{768, 611}, {814, 613}}}, 7, 32},
 };
 
 // A calendar: every page of one media box of one of these sizes.
@@ -143,11 +140,10 @@ QBKPDFImportRecognition QBKPDFImportRecognition::recognise(const QString &creato
         for (const QBKPDFImportRow &row : qbkPDFImportRows) {
             if (row.applicationCode != result.applicationCode)
                 continue;
-            const bool all = std::all_of(std::begin(row.sizes), std::end(row.sizes),
-                                         [&](const SizeRange &range) {
-                                             return containsSizeInRange(boxes, range.from,
-                                                                        range.to);
-                                         });
+            const bool all = std::all_of(
+                std::begin(row.sizes), std::end(row.sizes), [&](const SizeRange &range) {
+                    return containsSizeInRange(boxes, range.from, range.to);
+                });
             if (!all)
                 continue;
             result.productType = row.productType;

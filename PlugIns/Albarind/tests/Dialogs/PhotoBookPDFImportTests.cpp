@@ -16,12 +16,12 @@
 #include "AppKitTestDocuments.h"
 
 #include "Foundation/UndoManager.h"
+#include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Button.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/MenuItem.h"
 #include "Interface/PopUpButton.h"
-#include "Foundation/UserDefaults.h"
 #include "Interface/Window.h"
 
 #include "TestSupport.h"
@@ -31,8 +31,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -80,8 +80,7 @@ QString writePhotoApplicationPDF(const QString &name, const QString &creator,
         cairo_set_source_rgb(cr, 0.85, 0.9, 1.0);
         cairo_paint(cr);
         cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                               CAIRO_FONT_WEIGHT_BOLD);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
         cairo_set_font_size(cr, 48);
         cairo_move_to(cr, page.size.width() / 2 - 120, page.size.height() / 2);
         cairo_show_text(cr, page.text.toUtf8().constData());
@@ -174,9 +173,8 @@ std::shared_ptr<QBKNewDocumentViewController> importCreationView()
 QString pdfImportPageText(const QString &path, int page)
 {
     QString out;
-    testsupport::runProgram("pdftotext", {"-f", QString::number(page), "-l",
-                                          QString::number(page), path, "-"},
-                            &out);
+    testsupport::runProgram(
+        "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"}, &out);
     return out.simplified();
 }
 
@@ -205,32 +203,36 @@ TEST(PhotoBookPDFImport, TheImportButtonMakesAPhotoBookFromTheChosenPDF)
 {
     const auto view = importCreationView();
     ASSERT_NE(view, nullptr);
-    const QString pdf = writePhotoApplicationPDF(QStringLiteral("Summer Book.pdf"),
-                                                 QStringLiteral("iPhoto (8.1.2)"),
-                                                 photoApplicationBookPages(20));
+    const QString pdf =
+        writePhotoApplicationPDF(QStringLiteral("Summer Book.pdf"),
+                                 QStringLiteral("iPhoto (8.1.2)"), photoApplicationBookPages(20));
     const auto controller = appkittests::documentController();
     const size_t documentsBefore = controller->documents().size();
     const auto domain = QBKDocumentDomain::sharedDomain();
     const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
     bool chooserSeen = false, assistantShown = false, finishedShown = false;
 
-    whenPDFImportWindowShows([&] { return domain->pdfImportAssistantWindow(); }, [&] {
-        assistantShown = true;
-        savePDFImportScreenshot(*domain->pdfImportAssistantWindow(),
-                                QStringLiteral("pdf-import-assistant.png"));
-        EXPECT_EQ(domain->pdfImportDragView()->delegate(), domain.get());
-        answerPDFImportFileDialog(pdf, &chooserSeen);
-        clickPDFImportControl(*domain->pdfImportDragView());
-    });
-    whenPDFImportWindowShows([&] { return domain->pdfImportFinishedWindow(); }, [&] {
-        finishedShown = true;
-        savePDFImportScreenshot(*domain->pdfImportFinishedWindow(),
-                                QStringLiteral("pdf-import-finished.png"));
-        platform::Button *ok = pdfImportButtonTitled(*domain->pdfImportFinishedWindow(),
-                                                     QStringLiteral("QBKPDFImportFinishedOK"));
-        ASSERT_NE(ok, nullptr);
-        clickPDFImportControl(*ok);
-    });
+    whenPDFImportWindowShows([&] { return domain->pdfImportAssistantWindow(); },
+                             [&] {
+                                 assistantShown = true;
+                                 savePDFImportScreenshot(
+                                     *domain->pdfImportAssistantWindow(),
+                                     QStringLiteral("pdf-import-assistant.png"));
+                                 EXPECT_EQ(domain->pdfImportDragView()->delegate(), domain.get());
+                                 answerPDFImportFileDialog(pdf, &chooserSeen);
+                                 clickPDFImportControl(*domain->pdfImportDragView());
+                             });
+    whenPDFImportWindowShows([&] { return domain->pdfImportFinishedWindow(); },
+                             [&] {
+                                 finishedShown = true;
+                                 savePDFImportScreenshot(*domain->pdfImportFinishedWindow(),
+                                                         QStringLiteral("pdf-import-finished.png"));
+                                 platform::Button *ok = pdfImportButtonTitled(
+                                     *domain->pdfImportFinishedWindow(),
+                                     QStringLiteral("QBKPDFImportFinishedOK"));
+                                 ASSERT_NE(ok, nullptr);
+                                 clickPDFImportControl(*ok);
+                             });
     QTimer::singleShot(0, [&] {
         const auto panel = assistant->panel();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel->widget()));
@@ -284,14 +286,14 @@ TEST(PhotoBookPDFImport, TheImportButtonMakesAPhotoBookFromTheChosenPDF)
     });
     const QString exported = QDir(testsupport::temporaryFolder()).filePath("imported-book.pdf");
     platform::Error error;
-    ASSERT_TRUE(VRNSorvinaDocumentViewPrinting::writePDF(*printed, book->printInfo(), exported,
-                                                         &error))
+    ASSERT_TRUE(
+        VRNSorvinaDocumentViewPrinting::writePDF(*printed, book->printInfo(), exported, &error))
         << error.localizedDescription().toStdString();
     EXPECT_TRUE(pdfImportPageText(exported, 1).contains(QStringLiteral("Cover")));
     EXPECT_FALSE(pdfImportPageText(exported, 1).contains(QStringLiteral("Page")));
     for (const int page : {1, 2, 20})
-        EXPECT_TRUE(pdfImportPageText(exported, page + 1)
-                        .contains(QStringLiteral("Page %1").arg(page)))
+        EXPECT_TRUE(
+            pdfImportPageText(exported, page + 1).contains(QStringLiteral("Page %1").arg(page)))
             << page << ": " << pdfImportPageText(exported, page + 1).toStdString();
     EXPECT_FALSE(pdfImportPageText(exported, 3).contains(QStringLiteral("Jacket")));
     book->close();
@@ -334,33 +336,35 @@ TEST(PhotoBookPDFImport, OtherPDFsAreRefusedWithTheUnsupportedAlerts)
         {"no file", QDir(testsupport::temporaryFolder()).filePath("gone.pdf"), {}},
     };
     bool ran = false;
-    whenPDFImportWindowShows([&] { return domain->pdfImportAssistantWindow(); }, [&] {
-        ran = true;
-        const auto drop = domain->pdfImportDragView();
-        for (const RefusedCase &c : cases) {
-            alerts.clear();
-            // Dropped with a second, importable file after it.
-            QMimeData data;
-            data.setUrls({QUrl::fromLocalFile(c.path),
-                          QUrl::fromLocalFile(writePhotoApplicationPDF(
-                              "second.pdf", "iPhoto (8.1)", photoApplicationBookPages(20)))});
-            const platform::DraggingInfo info(&data, {10, 10}, platform::DragOperationGeneric,
-                                              false);
-            EXPECT_EQ(drop->draggingEntered(info), unsigned(platform::DragOperationGeneric));
-            EXPECT_TRUE(drop->isDragOver());
-            EXPECT_TRUE(drop->performDragOperation(info));
-            drop->concludeDragOperation(&info);
-            testsupport::spinEventLoop(30);
-            EXPECT_FALSE(drop->isDragOver());
-            EXPECT_EQ(alerts, c.alerts) << c.name;
-            EXPECT_EQ(controller->documents().size(), documentsBefore) << c.name;
-            EXPECT_TRUE(domain->pdfImportAssistantWindow()->isVisible()) << c.name;
-        }
-        platform::Button *close = pdfImportButtonTitled(*domain->pdfImportAssistantWindow(),
-                                                        QStringLiteral("QBKPDFImportAssistantClose"));
-        ASSERT_NE(close, nullptr);
-        clickPDFImportControl(*close);
-    });
+    whenPDFImportWindowShows(
+        [&] { return domain->pdfImportAssistantWindow(); },
+        [&] {
+            ran = true;
+            const auto drop = domain->pdfImportDragView();
+            for (const RefusedCase &c : cases) {
+                alerts.clear();
+                // Dropped with a second, importable file after it.
+                QMimeData data;
+                data.setUrls({QUrl::fromLocalFile(c.path),
+                              QUrl::fromLocalFile(writePhotoApplicationPDF(
+                                  "second.pdf", "iPhoto (8.1)", photoApplicationBookPages(20)))});
+                const platform::DraggingInfo info(&data, {10, 10}, platform::DragOperationGeneric,
+                                                  false);
+                EXPECT_EQ(drop->draggingEntered(info), unsigned(platform::DragOperationGeneric));
+                EXPECT_TRUE(drop->isDragOver());
+                EXPECT_TRUE(drop->performDragOperation(info));
+                drop->concludeDragOperation(&info);
+                testsupport::spinEventLoop(30);
+                EXPECT_FALSE(drop->isDragOver());
+                EXPECT_EQ(alerts, c.alerts) << c.name;
+                EXPECT_EQ(controller->documents().size(), documentsBefore) << c.name;
+                EXPECT_TRUE(domain->pdfImportAssistantWindow()->isVisible()) << c.name;
+            }
+            platform::Button *close = pdfImportButtonTitled(
+                *domain->pdfImportAssistantWindow(), QStringLiteral("QBKPDFImportAssistantClose"));
+            ASSERT_NE(close, nullptr);
+            clickPDFImportControl(*close);
+        });
     domain->startPDFImportAssistant(nullptr);
     platform::Alert::setModalHandler(previous);
     EXPECT_TRUE(ran);
@@ -391,17 +395,19 @@ TEST(PhotoBookPDFImport, AFailedImportShowsItsErrorAndClosesTheDocument)
         return platform::FirstButtonReturn;
     });
     QBKDocumentDomain::PDFImportResult result = QBKDocumentDomain::PDFImportResult::Imported;
-    whenPDFImportWindowShows([&] { return domain->pdfImportAssistantWindow(); }, [&] {
-        result = domain->importPDFAtPath(path);
-        testsupport::spinEventLoop(30);
-        EXPECT_TRUE(domain->pdfImportAssistantWindow()->isVisible());
-        domain->closePDFImportAssistant(nullptr);
-    });
+    whenPDFImportWindowShows([&] { return domain->pdfImportAssistantWindow(); },
+                             [&] {
+                                 result = domain->importPDFAtPath(path);
+                                 testsupport::spinEventLoop(30);
+                                 EXPECT_TRUE(domain->pdfImportAssistantWindow()->isVisible());
+                                 domain->closePDFImportAssistant(nullptr);
+                             });
     domain->startPDFImportAssistant(nullptr);
     platform::Alert::setModalHandler(previous);
     EXPECT_EQ(result, QBKDocumentDomain::PDFImportResult::PreparationFailed);
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_TRUE(alerts.first().contains(QStringLiteral("calendar.bin"))) << alerts.first().toStdString();
+    EXPECT_TRUE(alerts.first().contains(QStringLiteral("calendar.bin")))
+        << alerts.first().toStdString();
     EXPECT_EQ(controller->documents().size(), documentsBefore);
     EXPECT_FALSE(domain->didCreateNewDocument());
     EXPECT_EQ(domain->createdDocument(), nullptr);
@@ -421,14 +427,16 @@ TEST(PhotoBookPDFImport, TheImportNoteOpensFromTheCreationViewAndItsWebsiteButto
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
     int shown = 0;
     auto answerNote = [&](const QString &buttonKey, const QString &screenshot) {
-        whenPDFImportWindowShows([&] { return note->window(); }, [&, buttonKey, screenshot] {
-            ++shown;
-            if (!screenshot.isEmpty())
-                savePDFImportScreenshot(*note->window(), screenshot);
-            platform::Button *button = pdfImportButtonTitled(*note->window(), buttonKey);
-            ASSERT_NE(button, nullptr);
-            clickPDFImportControl(*button);
-        });
+        whenPDFImportWindowShows([&] { return note->window(); },
+                                 [&, buttonKey, screenshot] {
+                                     ++shown;
+                                     if (!screenshot.isEmpty())
+                                         savePDFImportScreenshot(*note->window(), screenshot);
+                                     platform::Button *button =
+                                         pdfImportButtonTitled(*note->window(), buttonKey);
+                                     ASSERT_NE(button, nullptr);
+                                     clickPDFImportControl(*button);
+                                 });
     };
 
     const auto controller = appkittests::documentController();
