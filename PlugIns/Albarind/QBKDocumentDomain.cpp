@@ -53,6 +53,13 @@ PLATFORM_DEFINE_CLASS(QBKDocumentDomain, [](platform::Class &c) {
                 &Self::orderDocumentFromPDFImportAssistant);
     c.addAction(QStringLiteral("visitWebsiteFromPDFImportAssistant:"),
                 &Self::visitWebsiteFromPDFImportAssistant);
+    // The domain inspector's controls and actions.
+    c.addAction(QStringLiteral("lacquerButtonStateChanged:"), &Self::lacquerButtonStateChanged);
+    c.addAction(QStringLiteral("lacquerPreviewButtonChanged:"), &Self::lacquerPreviewButtonChanged);
+    c.addAction(QStringLiteral("inspectorActionChosen:"), &Self::inspectorActionChosen);
+    c.addAction(QStringLiteral("_newPage:"), &Self::newPageFromInspector);
+    c.addAction(QStringLiteral("_editGlobalPageParameter:"),
+                &Self::editGlobalPageParameterFromInspector);
 })
 
 const QString QBKDefaultNode = QStringLiteral("QBKDefaultNode");

@@ -13,11 +13,15 @@ class KPLDoc;
 class KPLPageContainerView;
 class QBKNewDocumentViewController;
 class QBKiPhotoImportNoteWindowController;
+class KPLShapeRepresentation;
 class QBKPDFImportDragView;
 class VRNDocument;
 namespace platform {
+class Button;
+class PopUpButton;
+class View;
 class Window;
-}
+} // namespace platform
 
 // The user-defaults dictionary of every photo-book default.
 extern const QString QBKDefaultNode; // "QBKDefaultNode"
@@ -197,6 +201,34 @@ public:
     static bool prepareDocumentFromImportedPDF(KPLDoc &model, const QUrl &pdfURL,
                                                platform::Error *error);
 
+    // ---- Domain inspector (QBKDocumentDomain.Inspector.cpp): lacquer
+    // switches that make the document's lacquer the overprint colour of the
+    // inspected frames, a switch that shows overprinting, and an action menu
+    // (new page, the photo book's parameters). For a document with a photo-
+    // book product the lacquer switches and the preview stay off and
+    // disabled.
+    platform::ObjectPtr domainInspectorView() override;
+    QSize domainInspectorViewMinimumSize() override;
+    void domainInspectorInspectObjects(const QList<platform::ObjectPtr> &objects) override;
+    void lacquerButtonStateChanged(platform::Object *sender);
+    void lacquerPreviewButtonChanged(platform::Object *sender);
+    // The action pop-up's choice: its item's action is performed.
+    void inspectorActionChosen(platform::Object *sender);
+    void newPageFromInspector(platform::Object *sender);
+    void editGlobalPageParameterFromInspector(platform::Object *sender);
+    // The frames the inspector acts on (one entry per frame).
+    const QList<std::shared_ptr<KPLShapeRepresentation>> &inspectedFrames() const
+    {
+        return m_inspectedFrames;
+    }
+    struct InspectorControls
+    {
+        std::shared_ptr<platform::Button> lacquerFrame, lacquerOutline, lacquerShape,
+            lacquerContent, previewLacquerFrame;
+        std::shared_ptr<platform::PopUpButton> action;
+    };
+    const InspectorControls &inspectorControls();
+
     // ---- The note on books laid out in a photo application, run modally.
     void showiPhotoNote(platform::Object *sender);
     std::shared_ptr<QBKiPhotoImportNoteWindowController> iPhotoImportNoteWindowController();
@@ -254,6 +286,12 @@ public:
 
 private:
     void loadPDFImportWindows();
+    void loadInspectorView();
+    void refillInspectorActions();
+
+    std::shared_ptr<platform::View> m_inspectorView;
+    InspectorControls m_inspectorControls;
+    QList<std::shared_ptr<KPLShapeRepresentation>> m_inspectedFrames;
 
     std::shared_ptr<QBKNewDocumentViewController> m_creationParameters;
     std::shared_ptr<QBKiPhotoImportNoteWindowController> m_importNote;
