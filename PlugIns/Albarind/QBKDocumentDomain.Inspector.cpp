@@ -1,7 +1,7 @@
 // The photo-book domain's part of the document inspector.
 
-#include "QBKCatalogue.h"
 #include "QBKDocumentDomain.h"
+#include "QBKCatalogue.h"
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -113,9 +113,10 @@ void QBKDocumentDomain::domainInspectorInspectObjects(const QList<ObjectPtr> &ob
     for (const ObjectPtr &object : objects) {
         const auto view = std::dynamic_pointer_cast<KPLRepresentationView>(object);
         KPLRepresentationController *controller = view ? view->representationController() : nullptr;
-        const auto frame = controller ? std::dynamic_pointer_cast<KPLShapeRepresentation>(
-                                            controller->representation())
-                                      : nullptr;
+        const auto frame =
+            controller
+                ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+                : nullptr;
         if (frame && !m_inspectedFrames.contains(frame))
             m_inspectedFrames << frame;
     }
@@ -143,8 +144,8 @@ void QBKDocumentDomain::lacquerButtonStateChanged(Object *sender)
         return;
     // Without a lacquer in the document, on clears the colours as off does.
     const auto colors = model->colorManager();
-    const auto lacquer = button->state() != 0 && colors ? colors->colorWithHint(QBKLacquerColorHintKey)
-                                                        : nullptr;
+    const auto lacquer =
+        button->state() != 0 && colors ? colors->colorWithHint(QBKLacquerColorHintKey) : nullptr;
     const bool line = button == m_inspectorControls.lacquerFrame.get() ||
                       button == m_inspectorControls.lacquerOutline.get();
     const bool fill = button == m_inspectorControls.lacquerFrame.get() ||

@@ -83,9 +83,9 @@ TEST(PhotoBookDomainInspector, InspectsFramesAndLacquersThemUndoably)
     const auto secondView = second->createViewTreeForDocumentView(nullptr);
     domain->domainInspectorInspectObjects({firstView, firstAgain, secondView});
     EXPECT_EQ(domain->inspectedFrames(), (QList<KPLShapeRepresentationPtr>{first, second}));
-    for (const auto &button : {controls.lacquerFrame, controls.lacquerOutline,
-                               controls.lacquerShape, controls.lacquerContent,
-                               controls.previewLacquerFrame})
+    for (const auto &button :
+         {controls.lacquerFrame, controls.lacquerOutline, controls.lacquerShape,
+          controls.lacquerContent, controls.previewLacquerFrame})
         EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(controls.previewLacquerFrame->state(), 0);
     testsupport::spinEventLoop(30);
