@@ -123,15 +123,16 @@ void QBKDocumentDomain::domainInspectorInspectObjects(const QList<ObjectPtr> &ob
     refillInspectorActions();
     const auto document = qbkInspectedDocument();
     qint64 type = QBKNotFound, format = QBKNotFound;
-    if (document && document->model() &&
-        QBKGetProductAndFormatTypeFromDocument(*document->model(), &type, &format)) {
-        for (const auto &button :
-             {m_inspectorControls.lacquerFrame, m_inspectorControls.lacquerOutline,
-              m_inspectorControls.lacquerShape, m_inspectorControls.lacquerContent})
-            button->setEnabled(false);
+    // One view serves every document of the domain: a document without a
+    // product gets the switches back that the last photo book turned off.
+    const bool product = document && document->model() &&
+                         QBKGetProductAndFormatTypeFromDocument(*document->model(), &type, &format);
+    for (const auto &button : {m_inspectorControls.lacquerFrame, m_inspectorControls.lacquerOutline,
+                               m_inspectorControls.lacquerShape, m_inspectorControls.lacquerContent,
+                               m_inspectorControls.previewLacquerFrame})
+        button->setEnabled(!product);
+    if (product)
         m_inspectorControls.previewLacquerFrame->setState(0);
-        m_inspectorControls.previewLacquerFrame->setEnabled(false);
-    }
 }
 
 void QBKDocumentDomain::lacquerButtonStateChanged(Object *sender)
