@@ -233,6 +233,10 @@ TEST(PhotoBookDomainInspector, WorksInTheDomainPaneOfTheDocumentWindow)
     pane->inspectObjects({frameView});
     EXPECT_EQ(domain->inspectedFrames(), QList<KPLShapeRepresentationPtr>{frame});
     const auto &controls = domain->inspectorControls();
+    // The domain's one view keeps the switches of earlier inspections.
+    for (const auto &button : {controls.lacquerFrame, controls.lacquerOutline,
+                               controls.lacquerShape, controls.lacquerContent})
+        button->setState(0);
     const auto undo = book->undoManager();
     undo->removeAllActions();
     clickInspectorControl(*controls.lacquerFrame);
