@@ -176,6 +176,22 @@ int PDFImportedDocument::pageRotation(int pageIndex) const
     return 0;
 }
 
+QString PDFImportedDocument::documentInfoText(const QString &key) const
+{
+    try {
+        QPDFObjectHandle info = d->qpdf.getTrailer().getKey("/Info");
+        if (!info.isDictionary())
+            return QString();
+        QPDFObjectHandle value = info.getKey("/" + key.toStdString());
+        if (!value.isString())
+            return QString();
+        return QString::fromStdString(value.getUTF8Value());
+    } catch (const std::exception &) {
+        // A damaged information dictionary (outside input) reads as empty.
+    }
+    return QString();
+}
+
 namespace {
 
 // The bytes of a name as qpdf gives it (with its slash, #xx escapes decoded),

@@ -35,6 +35,9 @@ public:
     QRectF pageBox(int pageIndex, Box box = Box::Crop) const;
     // The page's /Rotate, normalised to 0, 90, 180 or 270.
     int pageRotation(int pageIndex) const;
+    // A text entry of the document information dictionary (such as
+    // "Creator" or "Producer"), in UTF-8; empty when it is missing or no text.
+    QString documentInfoText(const QString &key) const;
 
     // Writes the page as a form XObject into the writer (once per writer,
     // page and box; later calls give the same reference). The form draws the

@@ -44,7 +44,23 @@
 #include <cmath>
 #include <mutex>
 
-PLATFORM_DEFINE_CLASS(QBKDocumentDomain, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(QBKDocumentDomain, [](platform::Class &c) {
+    using Self = QBKDocumentDomain;
+    c.setVersion(1);
+    // The PDF import assistant's buttons.
+    c.addAction(QStringLiteral("closePDFImportAssistant:"), &Self::closePDFImportAssistant);
+    c.addAction(QStringLiteral("orderDocumentFromPDFImportAssistant:"),
+                &Self::orderDocumentFromPDFImportAssistant);
+    c.addAction(QStringLiteral("visitWebsiteFromPDFImportAssistant:"),
+                &Self::visitWebsiteFromPDFImportAssistant);
+    // The domain inspector's controls and actions.
+    c.addAction(QStringLiteral("lacquerButtonStateChanged:"), &Self::lacquerButtonStateChanged);
+    c.addAction(QStringLiteral("lacquerPreviewButtonChanged:"), &Self::lacquerPreviewButtonChanged);
+    c.addAction(QStringLiteral("inspectorActionChosen:"), &Self::inspectorActionChosen);
+    c.addAction(QStringLiteral("_newPage:"), &Self::newPageFromInspector);
+    c.addAction(QStringLiteral("_editGlobalPageParameter:"),
+                &Self::editGlobalPageParameterFromInspector);
+})
 
 const QString QBKDefaultNode = QStringLiteral("QBKDefaultNode");
 const QString QBKDefaultProductTypeKey = QStringLiteral("QBKDefaultProductType");
@@ -62,6 +78,7 @@ const QString QBKDefaultPaperTypeKey = QStringLiteral("QBKDefaultPaperType");
 const QString QBKLacquerColorHintKey =
     QBKDocumentDomain::identifier() + QStringLiteral("/LacquerColorHintKey");
 const QString QBKDocumentDomainErrorDomain = QStringLiteral("org.vrn.sorvina.Albarind");
+const QString QBKPDFImportAssistantPDFURLKey = QStringLiteral("PDFImportAssistantPDFURL");
 
 namespace {
 
@@ -229,6 +246,16 @@ QVariantMap QBKDocumentDomain::documentDefaultsWithProposedValues(const QVariant
     }
     settings.insert(KPLDefaultPrintInfoData, VRNArchivedPrintInfo::archivedData(printInfo));
     return settings;
+}
+
+QVariantMap QBKDocumentDomain::applicationDocumentSettings()
+{
+    return applicationDocumentDefaults();
+}
+
+void QBKDocumentDomain::usePhotoBookPrintImposingFor(VRNDocument &document)
+{
+    usePhotoBookPrintImposing(document);
 }
 
 QString QBKDocumentDomain::docDomainName() const

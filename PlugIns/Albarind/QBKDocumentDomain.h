@@ -4,11 +4,24 @@
 
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainProtocol.h"
 
+#include "QBKPDFImportDragViewDelegate.h"
+
+#include <QUrl>
 #include <QVariantMap>
 
 class KPLDoc;
 class KPLPageContainerView;
 class QBKNewDocumentViewController;
+class QBKiPhotoImportNoteWindowController;
+class KPLShapeRepresentation;
+class QBKPDFImportDragView;
+class VRNDocument;
+namespace platform {
+class Button;
+class PopUpButton;
+class View;
+class Window;
+} // namespace platform
 
 // The user-defaults dictionary of every photo-book default.
 extern const QString QBKDefaultNode; // "QBKDefaultNode"
@@ -34,6 +47,12 @@ extern const QString QBKLacquerColorHintKey;
 extern const QString QBKDocumentDomainErrorDomain; // "org.vrn.sorvina.Albarind"
 // The document has no photo-book product, or one that cannot be made blank.
 inline constexpr qint64 QBKProductCannotBeCreatedError = 1;
+// The PDF of an imported photo book cannot be read or placed on its pages.
+inline constexpr qint64 QBKImportedPDFCannotBePlacedError = 2;
+
+// The model attribute under which the PDF import leaves the file URL (as
+// text) of the PDF a new document is made from.
+extern const QString QBKPDFImportAssistantPDFURLKey; // "PDFImportAssistantPDFURL"
 
 // The photo-book document domain: a document of it is a print product of a
 // photo-book printing service (a book, booklet, calendar or card) whose
@@ -46,15 +65,17 @@ inline constexpr qint64 QBKProductCannotBeCreatedError = 1;
 // and the labels of empty spreads, and gives cover sheets the cover's print
 // marks and bleeds. It edits the document's parameters in a dialog of its
 // own (QBKDocumentParameterDialog) and adds pages in one (QBKAddPagesDialog).
-// Dialogs for editing pages and master pages, the
-// domain inspector and the PDF import are not offered yet: their operations
-// answer "not offered" (the interface protocol's defaults).
+//
+// Its PDF import assistant turns the finished PDF of a photo book or
+// calendar laid out in a photo application into a photo book whose pages
+// show the PDF's pages (QBKDocumentDomain.PDFImportAssistant.cpp).
 //
 // One shared instance for the process (sharedDomain), registered with the
 // domain server by the plug-in at launch. Main thread.
 class QBKDocumentDomain : public platform::Object,
                           public VRNDocumentDomainProtocol,
-                          public VRNDocumentDomainUIProtocol
+                          public VRNDocumentDomainUIProtocol,
+                          public QBKPDFImportDragViewDelegate
 {
     PLATFORM_OBJECT(QBKDocumentDomain, platform::Object)
 
@@ -170,8 +191,92 @@ public:
     // ---- Preparing a new document (QBKDocumentDomain.PrepareNewDocument.cpp)
     // Runs after a document of the domain was made: false with an error for
     // a model without a product, and for the products made from a photo
-    // application's PDF (7, 8 and 12), which cannot be made blank.
+    // application's PDF (7, 8 and 12), which cannot be made blank. A model
+    // that the PDF import made for such a product (it names its PDF under
+    // QBKPDFImportAssistantPDFURLKey) gets its pages, and the PDF's pages
+    // placed on its cover and pages; false with the error when the PDF
+    // cannot be read or placed.
     bool prepareCreatedDocument(KPLDoc &model, platform::Error *error);
+    // Fills an imported photo book from its PDF (see above).
+    static bool prepareDocumentFromImportedPDF(KPLDoc &model, const QUrl &pdfURL,
+                                               platform::Error *error);
+
+    // ---- Domain inspector (QBKDocumentDomain.Inspector.cpp): lacquer
+    // switches that make the document's lacquer the overprint colour of the
+    // inspected frames, a switch that shows overprinting, and an action menu
+    // (new page, the photo book's parameters). For a document with a photo-
+    // book product the lacquer switches and the preview stay off and
+    // disabled.
+    platform::ObjectPtr domainInspectorView() override;
+    QSize domainInspectorViewMinimumSize() override;
+    void domainInspectorInspectObjects(const QList<platform::ObjectPtr> &objects) override;
+    void lacquerButtonStateChanged(platform::Object *sender);
+    void lacquerPreviewButtonChanged(platform::Object *sender);
+    // The action pop-up's choice: its item's action is performed.
+    void inspectorActionChosen(platform::Object *sender);
+    void newPageFromInspector(platform::Object *sender);
+    void editGlobalPageParameterFromInspector(platform::Object *sender);
+    // The frames the inspector acts on (one entry per frame).
+    const QList<std::shared_ptr<KPLShapeRepresentation>> &inspectedFrames() const
+    {
+        return m_inspectedFrames;
+    }
+    struct InspectorControls
+    {
+        std::shared_ptr<platform::Button> lacquerFrame, lacquerOutline, lacquerShape,
+            lacquerContent, previewLacquerFrame;
+        std::shared_ptr<platform::PopUpButton> action;
+    };
+    const InspectorControls &inspectorControls();
+
+    // ---- The note on books laid out in a photo application, run modally.
+    void showiPhotoNote(platform::Object *sender);
+    std::shared_ptr<QBKiPhotoImportNoteWindowController> iPhotoImportNoteWindowController();
+
+    // ---- PDF import assistant (QBKDocumentDomain.PDFImportAssistant.cpp)
+    // Runs the assistant window modally until it is closed or a PDF became
+    // a document; then, when one did, the finished window.
+    void startPDFImportAssistant(platform::Object *sender);
+    // The assistant's close button and the finished window's button: end
+    // the window's modal session.
+    void closePDFImportAssistant(platform::Object *sender);
+    void orderDocumentFromPDFImportAssistant(platform::Object *sender);
+    // Opens the photo-book service's import web page in the browser.
+    void visitWebsiteFromPDFImportAssistant(platform::Object *sender);
+    static QUrl importWebPageURL();
+
+    // What became of a PDF given to the assistant.
+    enum class PDFImportResult {
+        NotReadable,         // no file or no PDF: nothing is shown
+        UnsupportedSoftware, // the unsupported-software alert
+        UnsupportedFormat,   // the unsupported-format alert
+        NoDocument,          // the document could not be made: its error shows
+        PreparationFailed,   // its error shows; the half-made document is closed
+        Imported,            // the document shows, the assistant's session ends
+    };
+    // Recognises the PDF and makes its document (the drop area's delegate
+    // does this with each file it receives).
+    PDFImportResult importPDFAtPath(const QString &path);
+    void pdfImportDragViewReceivedFileAtPath(QBKPDFImportDragView &view,
+                                             const QString &path) override;
+    // The settings of a new document of an imported product, over the
+    // proposed ones.
+    static QVariantMap importedDocumentSettings(const QVariantMap &proposed, qint64 type,
+                                                qint64 format);
+
+    std::shared_ptr<platform::Window> pdfImportAssistantWindow();
+    std::shared_ptr<platform::Window> pdfImportFinishedWindow();
+    std::shared_ptr<QBKPDFImportDragView> pdfImportDragView();
+    // Whether the last PDF made a document, and that document's model
+    // (reset when the assistant starts; forgotten when the document was
+    // closed).
+    bool didCreateNewDocument() const { return m_didCreateNewDocument; }
+    std::shared_ptr<KPLDoc> createdDocument() const { return m_createdDocument.lock(); }
+
+    // The application's settings for new documents, and a photo book's
+    // print imposing (its cover printed too).
+    static QVariantMap applicationDocumentSettings();
+    static void usePhotoBookPrintImposingFor(VRNDocument &document);
 
     // Sets a document attribute of the model outside the undo history (a
     // view setting or a default for new pages) and marks the document
@@ -180,5 +285,19 @@ public:
                                                         const QVariant &value);
 
 private:
+    void loadPDFImportWindows();
+    void loadInspectorView();
+    void refillInspectorActions();
+
+    std::shared_ptr<platform::View> m_inspectorView;
+    InspectorControls m_inspectorControls;
+    QList<std::shared_ptr<KPLShapeRepresentation>> m_inspectedFrames;
+
     std::shared_ptr<QBKNewDocumentViewController> m_creationParameters;
+    std::shared_ptr<QBKiPhotoImportNoteWindowController> m_importNote;
+    std::shared_ptr<platform::Window> m_pdfImportAssistantWindow;
+    std::shared_ptr<platform::Window> m_pdfImportFinishedWindow;
+    std::shared_ptr<QBKPDFImportDragView> m_dragView;
+    bool m_didCreateNewDocument = false;
+    std::weak_ptr<KPLDoc> m_createdDocument;
 };

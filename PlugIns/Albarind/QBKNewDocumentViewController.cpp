@@ -7,6 +7,8 @@
 
 #include "Foundation/Bundle.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/ImageView.h"
 #include "Interface/Menu.h"
 #include "Interface/MenuItem.h"
@@ -27,12 +29,14 @@ PLATFORM_DEFINE_CLASS(QBKNewDocumentViewController, [](Class &c) {
     c.addAction(QStringLiteral("productTypeChanged:"), &Self::productTypeChanged);
     c.addAction(QStringLiteral("productFormatChanged:"), &Self::productFormatChanged);
     c.addAction(QStringLiteral("columnsStepperChanged:"), &Self::columnsStepperChanged);
+    c.addAction(QStringLiteral("startPDFImportAssistant:"), &Self::startPDFImportAssistant);
+    c.addAction(QStringLiteral("showiPhotoNote:"), &Self::showiPhotoNote);
 })
 
 namespace {
 
 constexpr double QBKCreationViewWidth = 472;
-constexpr double QBKCreationViewHeight = 300;
+constexpr double QBKCreationViewHeight = 340;
 constexpr long QBKMaximumColumns = 99;
 
 // A frame given from the top-left of the view.
@@ -142,6 +146,35 @@ void QBKNewDocumentViewController::loadView()
     m_columnDistance = addLengthField(creationFrame(284, 252, 80, 24));
     m_coverImage = create<ImageView>(creationFrame(376, 180, 80, 96));
     v.addSubview(m_coverImage);
+
+    // Books and calendars laid out in a photo application come from its PDF.
+    auto button = [&](const QString &key, const Rect &frame, const QString &action) {
+        auto made = create<Button>(frame, QBKLocalizedString(key));
+        made->setTarget(self);
+        made->setAction(action);
+        v.addSubview(made);
+        return made;
+    };
+    m_importButton =
+        button(QStringLiteral("QBKNewDocumentImportPDF"), creationFrame(16, 296, 180, 30),
+               QStringLiteral("startPDFImportAssistant:"));
+    m_noteButton = button(QStringLiteral("QBKNewDocumentImportNote"),
+                          creationFrame(206, 296, 250, 30), QStringLiteral("showiPhotoNote:"));
+}
+
+void QBKNewDocumentViewController::startPDFImportAssistant(Object *sender)
+{
+    // The new-document window's session ends; the assistant runs its own.
+    Application::sharedApplication()->stopModal();
+    const auto control = dynamic_cast<View *>(sender);
+    if (const auto window = control ? control->window() : (view() ? view()->window() : nullptr))
+        window->orderOut(nullptr);
+    QBKDocumentDomain::sharedDomain()->startPDFImportAssistant(this);
+}
+
+void QBKNewDocumentViewController::showiPhotoNote(Object *sender)
+{
+    QBKDocumentDomain::sharedDomain()->showiPhotoNote(sender);
 }
 
 QString QBKNewDocumentViewController::pictureNameForProductType(qint64 type)
@@ -231,6 +264,11 @@ bool QBKNewDocumentViewController::commitEditing()
         std::clamp<long>(m_columns->stringValue().trimmed().toLong(), 1, QBKMaximumColumns);
     node.insert(QBKDefaultDocColumns, qulonglong(columnCount));
     UserDefaults::standardUserDefaults()->setObject(node, QBKDefaultNode);
+    // A book or calendar laid out in a photo application is ordered from its
+    // PDF: the note says so before the domain refuses the blank document.
+    const qint64 type = selectedTag(*m_productTypePopUp);
+    if (type == 7 || type == 8)
+        showiPhotoNote(this);
     return true;
 }
 

@@ -9,6 +9,7 @@
 class VRNNumberField;
 
 namespace platform {
+class Button;
 class ImageView;
 class PopUpButton;
 class Stepper;
@@ -45,6 +46,12 @@ public:
     void productFormatChanged(platform::Object *sender);
     // The columns stepper changed: the column field follows.
     void columnsStepperChanged(platform::Object *sender);
+    // The import button: ends the new-document window's session, orders the
+    // window out and runs the domain's PDF import assistant.
+    void startPDFImportAssistant(platform::Object *sender);
+    // The note button: the domain's note on books laid out in a photo
+    // application, run modally.
+    void showiPhotoNote(platform::Object *sender);
 
     std::shared_ptr<platform::PopUpButton> productTypePopUp() const { return m_productTypePopUp; }
     std::shared_ptr<platform::PopUpButton> productFormatPopUp() const
@@ -65,6 +72,8 @@ public:
     std::shared_ptr<platform::Stepper> columnsStepper() const { return m_columnsStepper; }
     std::shared_ptr<VRNNumberField> columnDistance() const { return m_columnDistance; }
     std::shared_ptr<platform::ImageView> coverImageView() const { return m_coverImage; }
+    std::shared_ptr<platform::Button> importButton() const { return m_importButton; }
+    std::shared_ptr<platform::Button> noteButton() const { return m_noteButton; }
 
     // The resource name of a product's picture: products 7 and 12 share one,
     // products 2 and 5 and no product have none, an unknown product shows
@@ -94,4 +103,6 @@ private:
     std::shared_ptr<platform::Stepper> m_columnsStepper;
     std::shared_ptr<VRNNumberField> m_columnDistance;
     std::shared_ptr<platform::ImageView> m_coverImage;
+    std::shared_ptr<platform::Button> m_importButton;
+    std::shared_ptr<platform::Button> m_noteButton;
 };

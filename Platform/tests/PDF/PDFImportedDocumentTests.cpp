@@ -65,3 +65,31 @@ TEST(PDFImportedDocument, APageTreeNamingAPageTwiceIsRefused)
     EXPECT_EQ(sound->pageCount(), 2);
     EXPECT_EQ(sound->pageBox(1, PDFImportedDocument::Box::Media), QRectF(0, 0, 80, 40));
 }
+
+// Text entries of the information dictionary come back in UTF-8, whether
+// written in PDFDocEncoding or UTF-16; a missing dictionary or entry, or one
+// that is no text, reads as empty.
+TEST(PDFImportedDocument, DocumentInformationTextsAreRead)
+{
+    const QByteArray page =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Resources << >> >>";
+    auto withInfo = [&](const QByteArray &info) {
+        QByteArray pdf =
+            testsupport::pdfWithObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+                                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page, info});
+        pdf.replace("/Root 1 0 R >>", "/Root 1 0 R /Info 4 0 R >>");
+        return pdf;
+    };
+    using platform::PDFImportedDocument;
+    const auto plain = PDFImportedDocument::open(
+        withInfo("<< /Creator (Album \\(2.1\\)) /Producer <FEFF00C400700070> /Pages 3 >>"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->documentInfoText("Creator"), QStringLiteral("Album (2.1)"));
+    EXPECT_EQ(plain->documentInfoText("Producer"), QStringLiteral("\u00C4pp"));
+    EXPECT_EQ(plain->documentInfoText("Pages"), QString());
+    EXPECT_EQ(plain->documentInfoText("Title"), QString());
+    const auto none = PDFImportedDocument::open(testsupport::pdfWithObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page}));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->documentInfoText("Creator"), QString());
+}
