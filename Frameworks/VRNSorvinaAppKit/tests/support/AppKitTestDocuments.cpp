@@ -1,6 +1,7 @@
 #include "AppKitTestDocuments.h"
 
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
+#include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -10,7 +11,21 @@
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 
+#include "ApplicationEnvironment.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+// The program makes its own edit mode manager at launch, before anything
+// shows a document view or loads a plug-in; the first of those to ask for the
+// shared manager would otherwise make a plain one, and every later test of
+// the process that needs the program's kind would find none.
+[[maybe_unused]] ::testing::Environment *const sorvinaEditModeManagerEnvironment =
+    testsupport::addApplicationEnvironment(
+        [] { VRNSorvinaEditModeManager::sharedSorvinaEditModeManager(); });
+
+} // namespace
 
 namespace appkittests {
 

@@ -1,7 +1,6 @@
 #include "LayoutViewWindow.h"
 
 #include "AppKitTestDocuments.h"
-#include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
 #include "VRNSorvinaCore.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -27,11 +26,7 @@ bool loadLayoutViewPlugIn()
 {
     static const bool loaded = [] {
         Application::sharedApplication();
-        // As at launch: the program's edit mode manager, and the plain
-        // stroke and shadow, before the plug-ins. A plug-in that registers
-        // its tools first would otherwise make a plain manager, which the
-        // tests that want the program's kind then cannot have.
-        VRNSorvinaEditModeManager::sharedSorvinaEditModeManager();
+        // As at launch: the plain stroke and shadow before the plug-ins.
         VRNStockStrokeStyles::sharedProvider();
         VRNDefaultShadowStyleProvider::sharedProvider();
         const auto bundle = Bundle::bundleWithPath(
