@@ -50,8 +50,8 @@ class KeptNewDocumentDefaults
 {
 public:
     KeptNewDocumentDefaults()
-        : m_stored(UserDefaults::standardUserDefaults()->persistentDomain().value(
-              VRNSVDocumentDefaults))
+        : m_stored(
+              UserDefaults::standardUserDefaults()->persistentDomain().value(VRNSVDocumentDefaults))
     {
     }
     ~KeptNewDocumentDefaults()

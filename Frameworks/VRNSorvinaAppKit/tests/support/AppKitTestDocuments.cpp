@@ -40,8 +40,11 @@ std::shared_ptr<VRNDocument> untitledDocumentWithPages(quint64 pages)
 std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width, double height)
 {
     documentController(); // registers the defaults
+    const auto defaults = platform::UserDefaults::standardUserDefaults();
+    // The size is this document's only: the user's new-document defaults are
+    // put back once it is made, so later documents of the process keep theirs.
+    const QVariant stored = defaults->persistentDomain().value(VRNSVDocumentDefaults);
     if (width > 0 && height > 0) {
-        const auto defaults = platform::UserDefaults::standardUserDefaults();
         QVariantMap settings = defaults->dictionaryForKey(VRNSVDocumentDefaults);
         settings.insert(KPLDefaultDocDoublePages, false);
         settings.insert(KPLDefaultDocPageSizeWidth, width);
@@ -49,6 +52,8 @@ std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width, doubl
         defaults->setObject(settings, VRNSVDocumentDefaults);
     }
     const auto document = untitledDocumentWithPages(pages);
+    if (width > 0 && height > 0)
+        defaults->setObject(stored, VRNSVDocumentDefaults);
     if (document)
         document->undoManager()->disableUndoRegistration();
     return document;
