@@ -14,6 +14,7 @@
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 
+#include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
@@ -40,6 +41,30 @@ using namespace platform;
 namespace {
 
 using Parameters = VRNKPLNewDocumentParameterViewController;
+
+// The user's new-document defaults as they were before a test, put back when
+// it ends: the parameter view and the assistant write the choices made in
+// them there, and every document that a later test of the process makes reads
+// them (a landscape page left behind moves what those tests check).
+class KeptNewDocumentDefaults
+{
+public:
+    KeptNewDocumentDefaults()
+        : m_stored(
+              UserDefaults::standardUserDefaults()->persistentDomain().value(VRNSVDocumentDefaults))
+    {
+    }
+    ~KeptNewDocumentDefaults()
+    {
+        // A null value removes the key, showing the registered defaults again.
+        UserDefaults::standardUserDefaults()->setObject(m_stored, VRNSVDocumentDefaults);
+    }
+    KeptNewDocumentDefaults(const KeptNewDocumentDefaults &) = delete;
+    KeptNewDocumentDefaults &operator=(const KeptNewDocumentDefaults &) = delete;
+
+private:
+    QVariant m_stored;
+};
 
 void setPageSizeDefaults(double width, double height)
 {
@@ -92,6 +117,7 @@ int indexOfFormatNamed(PopUpButton &popUp, QSizeF size)
 
 TEST(NewDocumentParameters, FormatAndOrientationFollowTheDefaults)
 {
+    const KeptNewDocumentDefaults keptDefaults;
     setPageSizeDefaults(595.276, 841.89);
     const auto parameters = preparedParameters();
     PopUpButton &popUp = *parameters->formatPopUp();
@@ -133,6 +159,7 @@ TEST(NewDocumentParameters, FormatAndOrientationFollowTheDefaults)
 // not the 209.903 x 297.039 mm of a size rounded to whole points.
 TEST(NewDocumentParameters, TheDefaultA4ShowsItsNominalSize)
 {
+    const KeptNewDocumentDefaults keptDefaults;
     const QVariantMap registered =
         VRNSorvinaCore::defaultValues().value(VRNSVDocumentDefaults).toMap();
     setPageSizeDefaults(registered.value(KPLDefaultDocPageSizeWidth).toDouble(),
@@ -151,6 +178,7 @@ TEST(NewDocumentParameters, TheDefaultA4ShowsItsNominalSize)
 
 TEST(NewDocumentParameters, FacingPagesRelabelTheMarginsAndEnableTheRightFirstPage)
 {
+    const KeptNewDocumentDefaults keptDefaults;
     Parameters::setDefaultValue(false, KPLDefaultDocDoublePages);
     const auto parameters = preparedParameters();
     EXPECT_FALSE(parameters->firstPageRight()->isEnabled());
@@ -170,6 +198,7 @@ TEST(NewDocumentParameters, FacingPagesRelabelTheMarginsAndEnableTheRightFirstPa
 // a width, turns the page to landscape with the mouse, and creates.
 TEST(NewBlankDocumentAssistant, CreateWritesTheDefaultsAndMakesTheDocument)
 {
+    const KeptNewDocumentDefaults keptDefaults;
     const auto controller = appkittests::documentController();
     appkittests::selectBuiltInDomain();
     setPageSizeDefaults(595.276, 841.89);
@@ -249,6 +278,7 @@ TEST(NewBlankDocumentAssistant, CreateWritesTheDefaultsAndMakesTheDocument)
 // into the defaults stays.
 TEST(NewBlankDocumentAssistant, CancelMakesNoDocumentAndKeepsWrittenValues)
 {
+    const KeptNewDocumentDefaults keptDefaults;
     const auto controller = appkittests::documentController();
     appkittests::selectBuiltInDomain();
     setPageSizeDefaults(595.276, 841.89);

@@ -217,7 +217,10 @@ TEST(TemplateChooser, EscapeCancels)
     chooser->setInitialGroupIdentifier({});
     chooser->setInitialEditingFileURL({});
     bool buttonNeeded = false;
-    QTimer::singleShot(0, [&] {
+    // The timers end with the test: the fallback would otherwise fire into
+    // whatever test of the process runs five seconds later.
+    QObject timers;
+    QTimer::singleShot(0, &timers, [&] {
         const auto window = chooser->window();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->widget()));
         window->widget()->activateWindow();
@@ -226,7 +229,7 @@ TEST(TemplateChooser, EscapeCancels)
         QTest::keyClick(focus ? focus : window->widget(), Qt::Key_Escape);
     });
     // Should Escape do nothing, the button ends the run.
-    QTimer::singleShot(5000, [&] {
+    QTimer::singleShot(5000, &timers, [&] {
         if (chooser->window()->isVisible()) {
             buttonNeeded = true;
             clickButton(*chooser->cancelButton());

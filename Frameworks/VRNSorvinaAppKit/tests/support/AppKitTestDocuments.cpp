@@ -1,6 +1,7 @@
 #include "AppKitTestDocuments.h"
 
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
+#include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -10,7 +11,21 @@
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 
+#include "ApplicationEnvironment.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+// The program makes its own edit mode manager at launch, before anything
+// shows a document view or loads a plug-in; the first of those to ask for the
+// shared manager would otherwise make a plain one, and every later test of
+// the process that needs the program's kind would find none.
+[[maybe_unused]] ::testing::Environment *const sorvinaEditModeManagerEnvironment =
+    testsupport::addApplicationEnvironment(
+        [] { VRNSorvinaEditModeManager::sharedSorvinaEditModeManager(); });
+
+} // namespace
 
 namespace appkittests {
 
@@ -25,8 +40,11 @@ std::shared_ptr<VRNDocument> untitledDocumentWithPages(quint64 pages)
 std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width, double height)
 {
     documentController(); // registers the defaults
+    const auto defaults = platform::UserDefaults::standardUserDefaults();
+    // The size is this document's only: the user's new-document defaults are
+    // put back once it is made, so later documents of the process keep theirs.
+    const QVariant stored = defaults->persistentDomain().value(VRNSVDocumentDefaults);
     if (width > 0 && height > 0) {
-        const auto defaults = platform::UserDefaults::standardUserDefaults();
         QVariantMap settings = defaults->dictionaryForKey(VRNSVDocumentDefaults);
         settings.insert(KPLDefaultDocDoublePages, false);
         settings.insert(KPLDefaultDocPageSizeWidth, width);
@@ -34,6 +52,8 @@ std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width, doubl
         defaults->setObject(settings, VRNSVDocumentDefaults);
     }
     const auto document = untitledDocumentWithPages(pages);
+    if (width > 0 && height > 0)
+        defaults->setObject(stored, VRNSVDocumentDefaults);
     if (document)
         document->undoManager()->disableUndoRegistration();
     return document;

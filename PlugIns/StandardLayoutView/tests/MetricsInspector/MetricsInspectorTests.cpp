@@ -205,7 +205,7 @@ void dragThrough(const View &view, const std::vector<Point> &points,
     testsupport::spinEventLoop(delay + 80);
 }
 
-void saveScreenshot(const MetricsWindow &shown, const char *name)
+void saveMetricsScreenshot(const MetricsWindow &shown, const char *name)
 {
     QWidget *widget = shown.panel->window()->widget();
     const QString path =
@@ -313,7 +313,7 @@ TEST(MetricsInspector, FieldsShowAndEditTheSelectedFrameOneUndoStepEach)
     EXPECT_NEAR(width->doubleValue(), 100, 0.01);
     EXPECT_NEAR(shown->control<TextField>("GeometryInspectorHeightField")->doubleValue(), 50, 0.01);
     EXPECT_TRUE(width->isEnabled());
-    saveScreenshot(*shown, "metrics-inspector-selected");
+    saveMetricsScreenshot(*shown, "metrics-inspector-selected");
     const auto undo = shown->undo();
     const auto selection = shown->view->selectionDescriptor();
 
@@ -429,7 +429,7 @@ TEST(MetricsInspector, FieldsShowAndEditTheSelectedFrameOneUndoStepEach)
     EXPECT_EQ(undo->undoActionName(), "Flip Horizontally");
     undo->undo();
     shown->refresh();
-    saveScreenshot(*shown, "metrics-inspector-edited");
+    saveMetricsScreenshot(*shown, "metrics-inspector-edited");
     // A field still being edited shows the model's value, not the text typed
     // before the model changed.
     ASSERT_TRUE(x->currentEditor());
@@ -509,7 +509,7 @@ TEST(MetricsInspector, TheAngleTypedBesideTheDialTurnsTheFrameUndoably)
     EXPECT_EQ(undo->undoActionName(), "Rotate");
     EXPECT_EQ(field->stringValue(), QStringLiteral("45\u00B0"));
     EXPECT_NEAR(dial->doubleValue(), 45, 0.01);
-    saveScreenshot(*shown, "metrics-inspector-angle-typed");
+    saveMetricsScreenshot(*shown, "metrics-inspector-angle-typed");
 
     ASSERT_TRUE(typeAngle({"1", "2", "0", "degree"}));
     EXPECT_NEAR(selection->angleOfSelectedGrabsIgnoreFixed(false), 120, 0.01);
@@ -575,7 +575,7 @@ TEST(MetricsInspector, AlignAndDistributeMoveTheFramesOneStepEach)
     EXPECT_EQ(undo->undoActionName(), "Distribute Spacing");
     undo->undo();
     EXPECT_NEAR(frameBounds(b, *shown).minX(), 135, 0.01);
-    saveScreenshot(*shown, "metrics-inspector-align");
+    saveMetricsScreenshot(*shown, "metrics-inspector-align");
 
     // Left edges go to the smallest left edge, all in one undo step.
     shown->refresh();

@@ -110,7 +110,7 @@ QString writePicture(const QTemporaryDir &folder, const QString &name, const QCo
     return picture.save(path) ? path : QString();
 }
 
-std::shared_ptr<KPLContent> contentOfFrame(const KPLRepresentationPtr &frame)
+std::shared_ptr<KPLContent> dropContentOfFrame(const KPLRepresentationPtr &frame)
 {
     const auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(frame);
     const auto representation = shape ? shape->contentRepresentation() : nullptr;
@@ -153,8 +153,8 @@ TEST(LayoutViewDrop, ADroppedPictureBecomesAFrameOfItsSizeInsideTheVisibleArea)
         ASSERT_TRUE(testsupport::spinUntil(
             [&] { return framesOfFirstPage(*window).size() == before + 1; }));
         const auto frame = framesOfFirstPage(*window).last();
-        ASSERT_TRUE(contentOfFrame(frame));
-        EXPECT_EQ(contentOfFrame(frame)->contentType()->typeIdentifier(), KPLImageContentType);
+        ASSERT_TRUE(dropContentOfFrame(frame));
+        EXPECT_EQ(dropContentOfFrame(frame)->contentType()->typeIdentifier(), KPLImageContentType);
         // Centred on the drop (within the half pixel the window rounds the
         // point to), exactly 2:1, inside the visible area.
         const Rect placed = documentBoundsOf(*window, frame);
@@ -193,14 +193,14 @@ TEST(LayoutViewDrop, APictureDroppedOnAFrameReplacesItsContentInOneUndoStep)
     const qsizetype before = framesOfFirstPage(*window).size();
 
     ASSERT_TRUE(dropFilesAt(*window, {first}, r.center()));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return contentOfFrame(frame) != nullptr; }));
-    const auto firstContent = contentOfFrame(frame);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return dropContentOfFrame(frame) != nullptr; }));
+    const auto firstContent = dropContentOfFrame(frame);
     ASSERT_TRUE(dropFilesAt(*window, {second}, r.center()));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return contentOfFrame(frame) != firstContent; }));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return dropContentOfFrame(frame) != firstContent; }));
     EXPECT_EQ(framesOfFirstPage(*window).size(), before);
     window->screenshot(QStringLiteral("picture-dropped-on-frame.png"));
     window->shown->document->undoManager()->undo();
-    EXPECT_EQ(contentOfFrame(frame), firstContent);
+    EXPECT_EQ(dropContentOfFrame(frame), firstContent);
 }
 
 TEST(LayoutViewDrop, AnUnreadablePictureIsReportedAndMakesNoFrame)
