@@ -149,7 +149,7 @@ class TableView::RowDragger : public QObject
 {
 public:
     RowDragger(TableView *table, QAbstractItemView *widget)
-        : QObject(widget), m_table(table), m_widget(widget)
+        : QObject(widget), m_table(table), m_widget(widget), m_viewport(widget->viewport())
     {
         widget->setProperty(TableProperty, QVariant::fromValue(static_cast<void *>(table)));
         widget->viewport()->installEventFilter(this);
@@ -163,7 +163,10 @@ public:
 
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (object != m_widget->viewport())
+        // Compared with the viewport kept at installation: while the view is
+        // being destroyed its viewport still sends events, and the view can
+        // no longer be asked for it.
+        if (object != m_viewport)
             return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -436,6 +439,7 @@ private:
 
     TableView *m_table;
     QAbstractItemView *m_widget;
+    QWidget *m_viewport;
     QFrame *m_indicator = nullptr;
     std::unique_ptr<QMimeData> m_mime;
     // The widget that took the rows' drag, and the one under the pointer.

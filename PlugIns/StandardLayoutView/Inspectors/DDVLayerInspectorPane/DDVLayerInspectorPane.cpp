@@ -174,15 +174,18 @@ class LayerPaneTableClickFilter : public QObject
 public:
     LayerPaneTableClickFilter(QAbstractItemView *view, std::function<bool(int)> isFlagColumn,
                               std::function<void(int, int)> flagClicked)
-        : QObject(view), m_view(view), m_isFlagColumn(std::move(isFlagColumn)),
-          m_flagClicked(std::move(flagClicked))
+        : QObject(view), m_view(view), m_viewport(view->viewport()),
+          m_isFlagColumn(std::move(isFlagColumn)), m_flagClicked(std::move(flagClicked))
     {
-        view->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
     }
 
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (object != m_view->viewport())
+        // The viewport as it was when the filter was installed: while the
+        // view is being destroyed its viewport still sends events, and the
+        // view can no longer be asked for it.
+        if (object != m_viewport)
             return false;
         const QEvent::Type type = event->type();
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
@@ -209,6 +212,7 @@ public:
 
 private:
     QAbstractItemView *m_view;
+    QWidget *m_viewport;
     std::function<bool(int)> m_isFlagColumn;
     std::function<void(int, int)> m_flagClicked;
     QPersistentModelIndex m_pressed;
