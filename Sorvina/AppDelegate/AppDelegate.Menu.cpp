@@ -72,7 +72,7 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(file, QStringLiteral("Save &As…"), QStringLiteral("saveDocumentAs:"), "S");
     addItem(file, QStringLiteral("Save as &Template…"), QStringLiteral("saveDocumentAsTemplate:"));
     addItem(file, QStringLiteral("&Import and Place…"), QStringLiteral("importAndPlace:"));
-    addItem(file, QStringLiteral("Import from A&ddress and Place…"),
+    addItem(file, QStringLiteral("Import &from Address and Place…"),
             QStringLiteral("importURLAndPlace:"));
     // The import and export submenus follow this item.
     addItem(file, QStringLiteral("&Revert to Saved"), QStringLiteral("revertDocumentToSaved:"), {},
