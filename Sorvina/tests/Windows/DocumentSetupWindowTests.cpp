@@ -310,7 +310,8 @@ TEST(DocumentSetupWindow, InsertAndRemovePagesFromThePagesMenu)
     app->updateMenus();
     ASSERT_TRUE(insert->isEnabled());
     bool inserted = false;
-    QTimer::singleShot(300, [&] {
+    QObject dialogTimerContext; // no timer outlives the locals it uses
+    QTimer::singleShot(300, &dialogTimerContext, [&] {
         const WindowPtr shown = app->modalWindow();
         const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
                                         shown->windowController())
@@ -345,7 +346,8 @@ TEST(DocumentSetupWindow, InsertAndRemovePagesFromThePagesMenu)
     ASSERT_TRUE(remove->isEnabled());
     bool removed = false;
     QString refusal;
-    QTimer::singleShot(300, [&] {
+    QObject removeTimerContext; // no timer outlives the locals it uses
+    QTimer::singleShot(300, &removeTimerContext, [&] {
         const WindowPtr shown = app->modalWindow();
         const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
                                         shown->windowController())
@@ -462,7 +464,8 @@ TEST(DocumentSetupWindow, EditPagesIsLiveAndCancelTakesItBack)
         app->updateMenus();
         ASSERT_TRUE(item->isEnabled());
         bool seenLive = false;
-        QTimer::singleShot(300, [&] {
+        QObject dialogTimerContext; // no timer outlives the locals it uses
+        QTimer::singleShot(300, &dialogTimerContext, [&] {
             const WindowPtr shown = app->modalWindow();
             const auto dialog = shown
                                     ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
@@ -524,7 +527,8 @@ TEST(DocumentSetupWindow, WithoutADocumentSetupEditsTheNewDocumentDefaults)
     ASSERT_TRUE(item->isEnabled());
 
     bool typed = false;
-    QTimer::singleShot(300, [&] {
+    QObject dialogTimerContext; // no timer outlives the locals it uses
+    QTimer::singleShot(300, &dialogTimerContext, [&] {
         const WindowPtr shown = app->modalWindow();
         const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
                                         shown->windowController())
@@ -609,7 +613,8 @@ TEST(DocumentSetupWindow, DocumentParametersChangeEveryPageInOneStep)
     app->updateMenus();
     ASSERT_TRUE(item->isEnabled());
     bool worked = false;
-    QTimer::singleShot(300, [&] {
+    QObject dialogTimerContext; // no timer outlives the locals it uses
+    QTimer::singleShot(300, &dialogTimerContext, [&] {
         const WindowPtr shown = app->modalWindow();
         const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
                                         shown->windowController())
@@ -698,7 +703,8 @@ TEST(DocumentSetupWindow, InsertPagesTakesOverTheLayoutOfARange)
     app->updateMenus();
     bool worked = false;
     std::shared_ptr<VRNKPLAddPageDialog> takenOver;
-    QTimer::singleShot(300, [&] {
+    QObject dialogTimerContext; // no timer outlives the locals it uses
+    QTimer::singleShot(300, &dialogTimerContext, [&] {
         const WindowPtr shown = app->modalWindow();
         const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
                                         shown->windowController())

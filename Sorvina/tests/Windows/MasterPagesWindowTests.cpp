@@ -95,7 +95,8 @@ TEST(MasterPagesWindow, NewMasterPageFromThePagesMenuIsOneUndoStep)
     app->updateMenus();
     ASSERT_TRUE(item->isEnabled());
     bool typed = false;
-    QTimer::singleShot(300, [&] {
+    QObject dialogTimerContext; // no timer outlives the locals it uses
+    QTimer::singleShot(300, &dialogTimerContext, [&] {
         const WindowPtr shown = app->modalWindow();
         const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
                                         shown->windowController())
@@ -164,7 +165,8 @@ TEST(MasterPagesWindow, ThePagesPanelSelectsWithTheMouseAndRemovesAMaster)
     shelltest::screenshot(*window, QStringLiteral("pages-panel"));
 
     // A second master, unused, is removed after the confirmation.
-    QTimer::singleShot(300, [&] {
+    QObject dialogTimerContext; // no timer outlives the locals it uses
+    QTimer::singleShot(300, &dialogTimerContext, [&] {
         const WindowPtr shown = app->modalWindow();
         if (!shown) {
             app->abortModal();
@@ -233,7 +235,8 @@ TEST(MasterPagesWindow, EditingAMasterFromThePagesPanelIsOneUndoStep)
     ASSERT_TRUE(panel->editButton()->isEnabled());
 
     bool typed = false;
-    QTimer::singleShot(300, [&] {
+    QObject dialogTimerContext; // no timer outlives the locals it uses
+    QTimer::singleShot(300, &dialogTimerContext, [&] {
         const WindowPtr shown = app->modalWindow();
         const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
                                         shown->windowController())
@@ -296,7 +299,8 @@ TEST(MasterPagesWindow, TheMasterListsContextMenuRenamesTheClickedRow)
     const WindowPtr window = panel->view()->window();
     ASSERT_TRUE(shelltest::waitForWindow(*window));
     // A second master, so that the first is not the only row.
-    QTimer::singleShot(300, [&] {
+    QObject dialogTimerContext; // no timer outlives the locals it uses
+    QTimer::singleShot(300, &dialogTimerContext, [&] {
         const WindowPtr shown = app->modalWindow();
         const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
                                         shown->windowController())
@@ -381,7 +385,8 @@ TEST(MasterPagesWindow, TheNewMasterDialogsFormatAndOrientation)
     const auto masters = masterWindowManager(*document, true);
     const qint64 before = masters->countPageContainerRepresentations();
     bool checked = false;
-    QTimer::singleShot(300, [&] {
+    QObject dialogTimerContext; // no timer outlives the locals it uses
+    QTimer::singleShot(300, &dialogTimerContext, [&] {
         const WindowPtr shown = app->modalWindow();
         const auto dialog = shown ? std::dynamic_pointer_cast<VRNAbstractDialogWindowController>(
                                         shown->windowController())

@@ -220,7 +220,8 @@ TEST(ApplicationMenus, GridAndGuideSettingsOpenTheirDialogs)
         ASSERT_TRUE(item) << action;
         WindowPtr sheet;
         bool enabledWhileShown = true;
-        QTimer::singleShot(300, [&] {
+        QObject dialogTimerContext; // no timer outlives the locals it uses
+        QTimer::singleShot(300, &dialogTimerContext, [&] {
             sheet = opened.window->attachedSheet();
             if (!sheet)
                 return;
@@ -240,11 +241,19 @@ TEST(ApplicationMenus, GridAndGuideSettingsOpenTheirDialogs)
     testsupport::spinEventLoop(100);
 
     for (const char *action : {"showDocumentGridEditor:", "showHelplineParameterDialog:"}) {
+        // Polls until the dialog runs; the context ends the polling with the
+        // iteration, so no timer outlives what it points at.
         WindowPtr shown;
-        QTimer::singleShot(300, [&] {
-            shown = app->modalWindow();
-            app->abortModal();
-        });
+        QObject context;
+        std::function<void()> poll = [&] {
+            if (auto modal = app->modalWindow()) {
+                shown = modal;
+                app->abortModal();
+                return;
+            }
+            QTimer::singleShot(50, &context, poll);
+        };
+        QTimer::singleShot(50, &context, poll);
         EXPECT_TRUE(app->sendAction(action, nullptr, nullptr)) << action;
         ASSERT_TRUE(shown) << action << " ran no dialog";
     }
@@ -464,7 +473,8 @@ TEST(ApplicationMenus, AModalWindowDisablesTheDelegatesItems)
                                  "toggleSmartGuides:", "visitSorvinaOnline:"};
     auto modal = create<Window>(Rect(0, 0, 240, 120), TitledWindowMask);
     QStringList enabledWhileModal;
-    QTimer::singleShot(300, [&] {
+    QObject dialogTimerContext; // no timer outlives the locals it uses
+    QTimer::singleShot(300, &dialogTimerContext, [&] {
         app->updateMenus();
         for (const QString &action : actions)
             if (menuItemWithAction(action)->isEnabled())
