@@ -100,7 +100,9 @@ TEST(ArchiveFuzz, MutatedInputEndsInAValueOrAnError)
     QElapsedTimer timer;
     timer.start();
     int values = 0, errors = 0, iterations = 0;
-    for (; iterations < 4000 && timer.elapsed() < 4000; ++iterations) {
+    // At least 500 inputs however slow the build (the sanitizers), more while
+    // time allows.
+    for (; iterations < 4000 && (iterations < 500 || timer.elapsed() < 4000); ++iterations) {
         const QByteArray data = mutate(corpus[iterations % corpus.size()], random);
         Error error;
         const QVariant value = PropertyList::read(data, nullptr, &error);
@@ -121,5 +123,4 @@ TEST(ArchiveFuzz, MutatedInputEndsInAValueOrAnError)
     }
     EXPECT_GT(values, 0);
     EXPECT_GT(errors, 0);
-    EXPECT_GT(iterations, 500);
 }
