@@ -45,6 +45,8 @@
 
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 
+#include "Runtime/KeptUntilExit.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -142,7 +144,8 @@ BENCHMARK(BM_ExportShapesDocumentToPDF)
 
 // The shapes document of 500 pages exported once to path; 0 when written.
 // Prints how long making the document and the export took, in ms:
-// "make <ms> export <ms>".
+// "make <ms> export <ms>". The process ends right after: the document and its
+// views are left to the exit rather than taken apart.
 int exportShapesOnce(const QString &path)
 {
     QElapsedTimer clock;
@@ -158,7 +161,10 @@ int exportShapesOnce(const QString &path)
     VRNViewExporter exporter(document->documentViewModel());
     const auto views = VRNViewExporter::viewsToExport(*host->documentView(), 0, 0, 499);
     platform::Error error;
-    if (exporter.writePDF(views, 0, path, nullptr, &error)) {
+    const bool written = exporter.writePDF(views, 0, path, nullptr, &error);
+    platform::keepUntilExit(host);
+    platform::keepUntilExit(document);
+    if (written) {
         std::printf("make %lld export %lld\n", makeMs, clock.elapsed());
         return 0;
     }
