@@ -198,8 +198,7 @@ int exportHeadlineOnce(const QString &path)
         return 2;
     platform::keepUntilExit(chain.pipe);
     platform::keepUntilExit(chain.storage);
-    return exportOnceAndLeave(chain.document, clock.elapsed(), headlinedocument::FrameCount,
-                              path);
+    return exportOnceAndLeave(chain.document, clock.elapsed(), headlinedocument::FrameCount, path);
 }
 
 // Each iteration starts this program again with option and a file, from its
