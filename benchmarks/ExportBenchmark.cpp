@@ -31,7 +31,11 @@
 //   "--export-shapes-once FILE", which makes the document, exports it to FILE
 //   and quits; each iteration is the whole process, from its start to its
 //   exit. Figure to reach: at most 0.25 s. The same command writes the file
-//   to compare with the one of an earlier build.
+//   to compare with the one of an earlier build. The headline document the
+//   same way (BM_ExportHeadlineDocumentInFreshProcess,
+//   "--export-headline-once FILE"): the hyphenation plug-in loaded, the
+//   fonts found, the text laid out and exported by a process of its own.
+//   Figure to reach: at most 1.0 s on one core, 0.4 s on four.
 // The model is drawn on one thread; the PDF writer compresses the page
 // streams on the others, so run the program under taskset to compare one
 // core with four.
@@ -44,6 +48,8 @@
 #include "Views/Export/VRNViewExporter.h"
 
 #include "DocumentModel/KPLDocView/KPLDocView.h"
+
+#include "Runtime/KeptUntilExit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -140,9 +146,35 @@ BENCHMARK(BM_ExportShapesDocumentToPDF)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
 
-// The shapes document of 500 pages exported once to path; 0 when written.
-// Prints how long making the document and the export took, in ms:
-// "make <ms> export <ms>".
+// Imposes the document on a view that is never shown and exports the first
+// count pages to path; 0 when written. Prints how long making the document
+// (madeMs, measured by the caller) and the export took, in ms:
+// "make <ms> export <ms>". The process ends right after: the document and its
+// views are left to the exit rather than taken apart.
+int exportOnceAndLeave(const VRNDocumentPtr &document, qint64 madeMs, qint64 count,
+                       const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    document->undoManager()->removeAllActions();
+    const auto host = VRNOffscreenDocumentView::createForDocument(*document);
+    if (!host || !host->impose())
+        return 3;
+    VRNViewExporter exporter(document->documentViewModel());
+    const auto views = VRNViewExporter::viewsToExport(*host->documentView(), 0, 0, count - 1);
+    platform::Error error;
+    const bool written = exporter.writePDF(views, 0, path, nullptr, &error);
+    platform::keepUntilExit(host);
+    platform::keepUntilExit(document);
+    if (written) {
+        std::printf("make %lld export %lld\n", madeMs, clock.elapsed());
+        return 0;
+    }
+    qWarning("%s", qPrintable(error.localizedDescription()));
+    return 1;
+}
+
+// The shapes document of 500 pages exported once to path.
 int exportShapesOnce(const QString &path)
 {
     QElapsedTimer clock;
@@ -150,36 +182,39 @@ int exportShapesOnce(const QString &path)
     const VRNDocumentPtr document = shapesdocument::makeShapesDocument(500);
     if (!document)
         return 2;
-    const qint64 makeMs = clock.restart();
-    document->undoManager()->removeAllActions();
-    const auto host = VRNOffscreenDocumentView::createForDocument(*document);
-    if (!host || !host->impose())
-        return 3;
-    VRNViewExporter exporter(document->documentViewModel());
-    const auto views = VRNViewExporter::viewsToExport(*host->documentView(), 0, 0, 499);
-    platform::Error error;
-    if (exporter.writePDF(views, 0, path, nullptr, &error)) {
-        std::printf("make %lld export %lld\n", makeMs, clock.elapsed());
-        return 0;
-    }
-    qWarning("%s", qPrintable(error.localizedDescription()));
-    return 1;
+    return exportOnceAndLeave(document, clock.elapsed(), 500, path);
 }
 
-void BM_ExportShapesDocumentInFreshProcess(benchmark::State &state)
+// The headline document exported once to path, its text laid out on the
+// way: the hyphenation plug-in loaded and the fonts found by this process.
+int exportHeadlineOnce(const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!textbenchmarks::loadHyphenator())
+        return 2;
+    const headlinedocument::ChainDocument chain = headlinedocument::makeChainDocument(1);
+    if (!chain.document)
+        return 2;
+    platform::keepUntilExit(chain.pipe);
+    platform::keepUntilExit(chain.storage);
+    return exportOnceAndLeave(chain.document, clock.elapsed(), headlinedocument::FrameCount, path);
+}
+
+// Each iteration starts this program again with option and a file, from its
+// start to its exit. Counters: the process without making the document
+// (which the program does not do when it opens one) and the export alone.
+void exportInFreshProcess(benchmark::State &state, const QString &option)
 {
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath("export.pdf");
-    // The process without making the document, which the program does not
-    // do when it opens one.
     double processMs = 0;
     double exportMs = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         QProcess program;
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--export-shapes-once"), path});
+        program.start(QCoreApplication::applicationFilePath(), {option, path});
         if (!program.waitForFinished(120000) || program.exitStatus() != QProcess::NormalExit ||
             program.exitCode() != 0) {
             state.SkipWithError("the export process failed");
@@ -199,8 +234,25 @@ void BM_ExportShapesDocumentInFreshProcess(benchmark::State &state)
     state.counters["processWithoutMakingMs"] = processMs / runs;
     state.counters["firstExportMs"] = exportMs / runs;
     state.counters["PDF MiB"] = double(QFileInfo(path).size()) / (1 << 20);
+    state.counters["load1"] = loadAverageOverOneMinute();
+}
+
+void BM_ExportShapesDocumentInFreshProcess(benchmark::State &state)
+{
+    exportInFreshProcess(state, QStringLiteral("--export-shapes-once"));
 }
 BENCHMARK(BM_ExportShapesDocumentInFreshProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(steadyFigure);
+
+// The headline document's first export, layout included, in a fresh
+// process; making the document (and laying out nothing) is not counted.
+void BM_ExportHeadlineDocumentInFreshProcess(benchmark::State &state)
+{
+    exportInFreshProcess(state, QStringLiteral("--export-headline-once"));
+}
+BENCHMARK(BM_ExportHeadlineDocumentInFreshProcess)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Apply(steadyFigure);
@@ -412,13 +464,15 @@ BENCHMARK(BM_ExportHeadlineDocumentAfterEdit)->Unit(benchmark::kMillisecond)->Ap
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--export-shapes-once") == 0) {
+    const bool shapes = argc == 3 && qstrcmp(argv[1], "--export-shapes-once") == 0;
+    if (shapes || (argc == 3 && qstrcmp(argv[1], "--export-headline-once") == 0)) {
 #ifdef SORVINA_TREE_DIR
         if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
             qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
 #endif
         QApplication application(argc, argv);
-        return exportShapesOnce(QString::fromLocal8Bit(argv[2]));
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        return shapes ? exportShapesOnce(path) : exportHeadlineOnce(path);
     }
     return runBenchmarks(argc, argv);
 }

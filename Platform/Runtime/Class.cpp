@@ -117,11 +117,19 @@ void Class::addKeyPathsAffecting(const QString &key, const QStringList &keyPaths
 
 QStringList Class::keyPathsAffecting(const QString &key) const
 {
+    // Asked for every observation registered: most classes declare no
+    // dependent keys, and those that do declare few.
     QStringList result;
-    for (const Class *c = this; c; c = c->m_superclass)
-        for (const QString &path : c->m_affecting.value(key))
+    for (const Class *c = this; c; c = c->m_superclass) {
+        if (c->m_affecting.isEmpty())
+            continue;
+        const auto found = c->m_affecting.constFind(key);
+        if (found == c->m_affecting.constEnd())
+            continue;
+        for (const QString &path : *found)
             if (!result.contains(path))
                 result.append(path);
+    }
     return result;
 }
 

@@ -130,6 +130,9 @@ public:
     void *const context;
     std::atomic<bool> attached{true};
     std::shared_ptr<Watcher> watcher;
+    // Its place among its observer's observations (ObserverObservations),
+    // set under the registration mutex when it is registered.
+    quint64 sequence = 0;
 
 private:
     void send(const KeyValueChange &change);
@@ -220,29 +223,22 @@ public:
 
 namespace {
 
-// The live observations of one observer in the order registered, found by
-// identity in constant time: an observer of thousands of objects (a
-// selection of many) is taken off them one by one without searching.
+// The live observations of one observer in the order registered, each found
+// by the sequence number it carries: an observer of thousands of objects (a
+// selection of many) is taken off them one by one without searching, and
+// the many observers of one observation each (the controllers of a view
+// tree) cost one map node apiece, not a hash table.
 struct ObserverObservations
 {
     quint64 next = 0;
     std::map<quint64, std::weak_ptr<Observation>> inOrder;
-    QHash<const Observation *, quint64> sequenceOf;
 
     void add(const std::shared_ptr<Observation> &observation)
     {
-        const quint64 sequence = next++;
-        inOrder.emplace(sequence, observation);
-        sequenceOf.insert(observation.get(), sequence);
+        observation->sequence = next++;
+        inOrder.emplace_hint(inOrder.end(), observation->sequence, observation);
     }
-    void remove(const Observation *observation)
-    {
-        const auto found = sequenceOf.find(observation);
-        if (found == sequenceOf.end())
-            return;
-        inOrder.erase(*found);
-        sequenceOf.erase(found);
-    }
+    void remove(const Observation *observation) { inOrder.erase(observation->sequence); }
 };
 
 // Every live observation by observer, so that an observer that goes away
@@ -291,7 +287,6 @@ void Watcher::attach(Object *target, const QString &keyPath, QStringList chain)
     const qsizetype dot = keyPath.indexOf(QLatin1Char('.'));
     m_key = dot < 0 ? keyPath : keyPath.left(dot);
     m_rest = dot < 0 ? QString() : keyPath.mid(dot + 1);
-    chain.append(keyPath);
     {
         Lock lock(registrationMutex());
         // The observation may have been removed while this watcher was made.
@@ -304,6 +299,7 @@ void Watcher::attach(Object *target, const QString &keyPath, QStringList chain)
     }
     const QStringList affecting = target->objectClass().keyPathsAffecting(m_key);
     if (!affecting.isEmpty()) {
+        chain.append(keyPath);
         if (chain.size() > MaximumDependencyDepth) {
             log(QStringLiteral("KVO: dependent keys of \"%1\" in class %2 nest too deep; they "
                                "are followed no further")

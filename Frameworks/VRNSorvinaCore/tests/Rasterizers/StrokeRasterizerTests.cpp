@@ -178,6 +178,40 @@ TEST(StrokeRasterizer, LineEndChangesAfterADrawShowAtTheNextDraw)
     EXPECT_EQ(draw(), headed);
 }
 
+// The oversize counts the line ends as drawing does, however often it was
+// measured before: a head that appears, goes, comes back or grows with the
+// line width shows at the next measurement.
+TEST(StrokeRasterizer, LineEndChangesAfterAMeasurementShowInTheNextOversize)
+{
+    auto s = blackStroke(4);
+    s->setLineStartStyle(nullptr);
+    auto end = KPLObject::createForDocument<KPLLineEndStyle>(nullptr);
+    end->setLineEndType(0);
+    s->setLineEndStyle(end);
+    Frame frame = frameWithRect({0, 0, 10, 10});
+    frame.shape->path = platform::BezierPath();
+    frame.shape->path.moveTo({20, 50});
+    frame.shape->path.lineTo({180, 50});
+    const platform::Rect proposal(20, 50, 160, 0);
+    auto oversize = [&] { return s->boundsOversize(frame.shape.get(), proposal, false); };
+
+    const platform::Rect plain = oversize();
+    EXPECT_EQ(oversize(), plain);
+    end->setLineEndType(1);
+    const platform::Rect headed = oversize();
+    EXPECT_GT(headed.height(), plain.height() + 4);
+    EXPECT_TRUE(headed.containsRect(plain));
+    s->setLineEndStyle(nullptr);
+    EXPECT_EQ(oversize(), plain);
+    s->setLineEndStyle(end);
+    EXPECT_EQ(oversize(), headed);
+    s->setLineWidth(8);
+    EXPECT_GT(oversize().height(), headed.height() + 4);
+    end->setLineEndType(0);
+    s->setLineWidth(4);
+    EXPECT_EQ(oversize(), plain);
+}
+
 TEST(StrokeRasterizer, GradationColourUnlessOverridden)
 {
     auto s = blackStroke(30);

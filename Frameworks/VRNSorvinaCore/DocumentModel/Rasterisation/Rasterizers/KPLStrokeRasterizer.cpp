@@ -197,7 +197,9 @@ platform::Rect KPLStrokeRasterizer::boundsOversize(KPLRepresentation *representa
     const platform::Rect oversize =
         Super::boundsOversize(representation, proposal, ignoringMitreLimit);
     KPLRasterizerShape *shape = validShape(representation);
-    if (!shape || !drawsOutlines())
+    // Measured as drawn: the kept answer saves looking both line end styles
+    // up by name for each of the many shapes that share this stroke.
+    if (!shape || !drawsOutlinesCached())
         return oversize;
     platform::BezierPath outlines;
     for (const platform::BezierPath &sub :
