@@ -32,9 +32,10 @@
 //   and quits; each iteration is the whole process, from its start to its
 //   exit. Figure to reach: at most 0.25 s. The same command writes the file
 //   to compare with the one of an earlier build.
-// The model is drawn on one thread; the PDF writer compresses the page
-// streams on the others, so run the program under taskset to compare one
-// core with four.
+// The pages are drawn on as many threads as SORVINA_EXPORT_DRAWING_THREADS
+// says (1 when unset: on the exporting thread, straight into the file; 0:
+// one per core); the PDF writer compresses the page streams on the other
+// cores. Run the program under taskset to compare one core with four.
 #include "BenchmarkMain.h"
 #include "HeadlineDocument.h"
 #include "ShapesDocument.h"
@@ -412,6 +413,9 @@ BENCHMARK(BM_ExportHeadlineDocumentAfterEdit)->Unit(benchmark::kMillisecond)->Ap
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet("SORVINA_EXPORT_DRAWING_THREADS"))
+        VRNViewExporter::setPDFDrawingThreads(
+            qEnvironmentVariableIntValue("SORVINA_EXPORT_DRAWING_THREADS"));
     if (argc == 3 && qstrcmp(argv[1], "--export-shapes-once") == 0) {
 #ifdef SORVINA_TREE_DIR
         if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
