@@ -177,9 +177,9 @@ private:
         Color color;
     };
     // Operands too large for the numbers kept beside each call, by kind.
-    using Operand = std::variant<std::monostate, AffineTransform, BezierPath, Color,
-                                 PathInColorCall, GradientCall, ImageCall, PlacedPDFPage, GlyphRun,
-                                 ShadowCall, DashCall>;
+    using Operand =
+        std::variant<std::monostate, AffineTransform, BezierPath, Color, PathInColorCall,
+                     GradientCall, ImageCall, PlacedPDFPage, GlyphRun, ShadowCall, DashCall>;
     // One call: its kind, an integer argument, the index of its first number
     // in m_numbers and of its operand in m_operands.
     struct Command
