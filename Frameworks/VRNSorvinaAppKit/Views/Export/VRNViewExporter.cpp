@@ -255,8 +255,11 @@ void VRNViewExporter::postProgressText(const QString &key, qint64 number, qint64
 class VRNViewExporter::PDFJob : public VRNViewExporter::Job
 {
 public:
+    // Pages are drawn ahead on other threads only when asked: never while
+    // the interface turns between steps, where the user may change the
+    // document the threads read.
     PDFJob(VRNViewExporter &exporter, QList<KPXAbstractViewPtr> views, unsigned sourceType,
-           QString path, QORProgressPtr progress)
+           QString path, QORProgressPtr progress, bool mayDrawAhead = false)
         : m_exporter(exporter), m_views(std::move(views)), m_sourceType(sourceType),
           m_path(std::move(path)), m_partial(partialPathFor(m_path)),
           m_progress(std::move(progress))
@@ -270,7 +273,7 @@ public:
             return;
         }
         m_pdf = std::make_unique<platform::PDFContext>(consumer);
-        if (m_sourceType == 0 && m_views.size() > 1) {
+        if (mayDrawAhead && m_sourceType == 0 && m_views.size() > 1) {
             const int threads = pdfDrawingThreads();
             m_drawingThreads = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
         }
@@ -669,7 +672,7 @@ bool VRNViewExporter::writePDF(const QList<KPXAbstractViewPtr> &views, unsigned 
                                const QString &path, const QORProgressPtr &progress,
                                platform::Error *error)
 {
-    PDFJob job(*this, views, sourceType, path, progress);
+    PDFJob job(*this, views, sourceType, path, progress, true);
     return runToEnd(job, error);
 }
 
