@@ -36,9 +36,10 @@
 //   "--export-headline-once FILE"): the hyphenation plug-in loaded, the
 //   fonts found, the text laid out and exported by a process of its own.
 //   Figure to reach: at most 1.0 s on one core, 0.4 s on four.
-// The model is drawn on one thread; the PDF writer compresses the page
-// streams on the others, so run the program under taskset to compare one
-// core with four.
+// The pages are drawn on as many threads as SORVINA_EXPORT_DRAWING_THREADS
+// says (1 when unset: on the exporting thread, straight into the file; 0:
+// one per core); the PDF writer compresses the page streams on the other
+// cores. Run the program under taskset to compare one core with four.
 #include "BenchmarkMain.h"
 #include "HeadlineDocument.h"
 #include "ShapesDocument.h"
@@ -464,6 +465,9 @@ BENCHMARK(BM_ExportHeadlineDocumentAfterEdit)->Unit(benchmark::kMillisecond)->Ap
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet("SORVINA_EXPORT_DRAWING_THREADS"))
+        VRNViewExporter::setPDFDrawingThreads(
+            qEnvironmentVariableIntValue("SORVINA_EXPORT_DRAWING_THREADS"));
     const bool shapes = argc == 3 && qstrcmp(argv[1], "--export-shapes-once") == 0;
     if (shapes || (argc == 3 && qstrcmp(argv[1], "--export-headline-once") == 0)) {
 #ifdef SORVINA_TREE_DIR

@@ -1,4 +1,5 @@
 #include "Graphics/CairoContext.h"
+#include "Graphics/DrawingRecorder.h"
 #include "Graphics/GlyphRun.h"
 #include "Graphics/Image.h"
 #include "Graphics/PlacedPDFPage.h"
@@ -20,6 +21,7 @@
 #include <hb.h>
 
 #include <functional>
+#include <thread>
 
 using namespace platform;
 
@@ -579,6 +581,163 @@ TEST(PDFContext, PlacedPagesStayVectorAndKeepTheirText)
     EXPECT_LE(channelDistance(at(200, 150), qRgb(0, 0, 255)), 2);     // blue circle centre
     EXPECT_LE(channelDistance(at(390, 270), qRgb(255, 255, 255)), 2); // beyond the small copy
     EXPECT_LE(channelDistance(at(340, 275), qRgb(0, 0, 255)), 2);     // the small copy's circle
+}
+
+// --- drawing recorded on another thread and played into the file
+
+// One page of everything a page can hold: shared and own resources, text,
+// a layer, a shadow, strokes of whole paths, clips and restores past the
+// page's first level. What the context answers is written to `answers`, and
+// steers the drawing, as drawing code lets it.
+void drawRecorderTestPage(GraphicsContext &c, int page, const Image &shared, const QString &font,
+                          QStringList &answers)
+{
+    auto answer = [&](const QString &what) {
+        answers << QStringLiteral("%1:%2").arg(page).arg(what);
+    };
+    auto ctmText = [](const AffineTransform &t) {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(t.m11)
+            .arg(t.m12)
+            .arg(t.m21)
+            .arg(t.m22)
+            .arg(t.tX)
+            .arg(t.tY);
+    };
+    c.restoreGState(); // nothing saved yet: ignored
+    c.saveGState();
+    c.clipToRect(Rect(0, 0, 400, 300));
+    c.translateCTM(0, 300);
+    c.scaleCTM(1, -1);
+    answer(ctmText(c.ctm()));
+    answer(c.isPathEmpty() ? "empty" : "path");
+    c.setFillColor(Color::deviceRGB(0.1 * page, 0.5, 0.2));
+    c.fillRect(Rect(10, 10, 100, 40));
+    c.drawImage(Rect(120, 10, 60, 40), shared); // the same pixels on every page
+    const Image own = Image::fromQImage([&] {
+        QImage pixels(3, 2, QImage::Format_RGB32);
+        pixels.fill(qRgb(40 * page, 0, 200));
+        return pixels;
+    }());
+    c.drawImage(Rect(190, 10, 30, 20), own);
+    c.saveGState();
+    c.setAlpha(0.5);
+    c.setBlendMode(BlendMode::Multiply);
+    c.setShadow(Size(3, -3), 2, Color::deviceGray(0, 0.6));
+    c.beginTransparencyLayer();
+    answer(QStringLiteral("layer blend %1 path %2")
+               .arg(int(c.blendMode()))
+               .arg(c.isPathEmpty() ? "empty" : "path"));
+    c.setFillColor(Color::deviceCMYK(0, 1, 0, 0));
+    c.fillRect(Rect(20, 60, 80, 80));
+    c.restoreGState(); // past the layer's first level: ignored
+    c.endTransparencyLayer();
+    answer(QStringLiteral("after layer blend %1").arg(int(c.blendMode())));
+    c.restoreGState();
+    answer(QStringLiteral("fill %1").arg(c.fillColor().components()[0]));
+    BezierPath wave;
+    wave.moveTo({120, 80});
+    wave.curveTo({150, 40}, {180, 120}, {210, 80});
+    wave.setLineWidth(2 + page);
+    wave.setLineDash({4, 2}, 1);
+    c.strokePathInColor(wave, Color::deviceRGB(0, 0, 1));
+    c.beginPath();
+    c.addPath(BezierPath::withOvalInRect(Rect(230, 60, 50, 30)));
+    answer(c.isPathEmpty() ? "empty" : "path");
+    if (!c.isPathEmpty())
+        c.fillPath(WindingRule::EvenOdd);
+    c.drawLinearGradient(Gradient::fromColors(ColorSpace::deviceRGB(), {Color::deviceRGB(1, 0, 0),
+                                                                        Color::deviceRGB(0, 0, 1)}),
+                         {300, 60}, {380, 60});
+    if (QFile::exists(font)) {
+        c.saveGState();
+        c.translateCTM(20, 250);
+        c.scaleCTM(1, -1);
+        c.setFillColor(Color::black());
+        c.drawGlyphRun(shape(font, QStringLiteral("Page %1: office fjords").arg(page), 14, {0, 0}));
+        c.restoreGState();
+    }
+    answer(ctmText(c.ctm()));
+    c.restoreGState();
+}
+
+TEST(PDFContext, PagesRecordedOnAnotherThreadWriteTheBytesOfPagesDrawnStraight)
+{
+    const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    QImage pixels(8, 8, QImage::Format_ARGB32);
+    pixels.fill(qRgba(200, 100, 0, 128));
+    const Image shared = Image::fromQImage(pixels);
+    constexpr int Pages = 3;
+    PDFContext::Options options;
+    options.writer.deterministic = true;
+    const Rect media(0, 0, 400, 300);
+
+    QByteArray straight;
+    QStringList straightAnswers;
+    {
+        PDFContext context(PDFDataConsumer::forData(&straight), options);
+        for (int page = 0; page < Pages; ++page) {
+            context.beginPage(media);
+            drawRecorderTestPage(context, page, shared, font, straightAnswers);
+            context.endPage();
+        }
+        ASSERT_TRUE(context.close());
+    }
+
+    // Every page recorded on a thread of its own, played in page order.
+    std::vector<std::unique_ptr<DrawingRecorder>> recordings(Pages);
+    std::vector<QStringList> recordedAnswers(Pages);
+    {
+        std::vector<std::thread> threads;
+        for (int page = 0; page < Pages; ++page)
+            threads.emplace_back([&, page] {
+                recordings[page] = std::make_unique<DrawingRecorder>(true, false);
+                const GraphicsContextScope scope(*recordings[page]);
+                drawRecorderTestPage(*recordings[page], page, shared, font, recordedAnswers[page]);
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    QByteArray played;
+    {
+        PDFContext context(PDFDataConsumer::forData(&played), options);
+        for (int page = 0; page < Pages; ++page) {
+            context.beginPage(media);
+            recordings[page]->replay(context);
+            context.endPage();
+        }
+        ASSERT_TRUE(context.close());
+    }
+    QStringList answers;
+    for (const QStringList &pageAnswers : recordedAnswers)
+        answers << pageAnswers;
+    EXPECT_EQ(answers, straightAnswers);
+    ASSERT_FALSE(played.isEmpty());
+    EXPECT_TRUE(played == straight);
+    const QString path = pdftest::saveTemporary(played, QStringLiteral("played.pdf"));
+    QString report;
+    EXPECT_TRUE(pdftest::qpdfCheck(path, &report)) << report.toStdString();
+    const QString content = pdftest::firstPageContent(path);
+    EXPECT_TRUE(content.contains(QStringLiteral(" Do\n"))) << content.toStdString();
+    if (QFile::exists(font)) {
+        EXPECT_TRUE(pdftest::extractText(path).contains(QStringLiteral("Page 2: office fjords")));
+    }
+
+    // A recorder made like a context answers as it does from its state.
+    QByteArray ignored;
+    PDFContext context(PDFDataConsumer::forData(&ignored), options);
+    context.beginPage(media);
+    context.translateCTM(5, 7);
+    context.setFillColor(Color::deviceGray(0.25));
+    context.setBlendMode(BlendMode::Screen);
+    context.moveTo(1, 1);
+    const DrawingRecorder like(context);
+    EXPECT_EQ(like.ctm(), context.ctm());
+    EXPECT_EQ(like.fillColor(), context.fillColor());
+    EXPECT_EQ(like.blendMode(), BlendMode::Screen);
+    EXPECT_FALSE(like.isPathEmpty());
+    EXPECT_TRUE(like.isPDFContext());
+    EXPECT_TRUE(like.isEmpty());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageController.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 
@@ -21,6 +22,7 @@
 #include "Foundation/Threading.h"
 #include "Foundation/Trash.h"
 #include "Graphics/CairoContext.h"
+#include "Graphics/DrawingRecorder.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 #include "Runtime/CachedCast.h"
@@ -33,8 +35,15 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <QThread>
+
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -79,7 +88,49 @@ QString partialPathFor(const QString &path)
             .arg(info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
 }
 
+std::atomic<int> pdfDrawingThreadCount{1};
+
+// Page space is y upwards from the lower left; the views' is y downwards
+// from the box's origin. Into a page just begun, cut to the page.
+void flipIntoPage(platform::GraphicsContext &context, const platform::Rect &box)
+{
+    const platform::Rect page{0, 0, box.width(), box.height()};
+    context.saveGState();
+    context.clipToRect(page);
+    context.translateCTM(0, box.height());
+    context.scaleCTM(1, -1);
+    context.translateCTM(-box.minX(), -box.minY());
+}
+
+// Lays out the text of every text container view under the view, as drawing
+// it would.
+void layOutTextUnder(const KPXAbstractView &view)
+{
+    for (const KPXAbstractViewPtr &sub : view.subviews()) {
+        if (const auto text = platform::cachedPointerCast<KPLTextContainerView>(sub)) {
+            text->syncTextViewSize();
+            if (const VRNTextContainerViewPtr &textView = text->textView()) {
+                platform::LayoutManager *manager = textView->layoutManager();
+                platform::TextContainer *container = textView->textContainer();
+                if (manager && container)
+                    manager->ensureLayoutForTextContainer(container);
+            }
+        }
+        layOutTextUnder(*sub);
+    }
+}
+
 } // namespace
+
+void VRNViewExporter::setPDFDrawingThreads(int count)
+{
+    pdfDrawingThreadCount.store(std::max(0, count));
+}
+
+int VRNViewExporter::pdfDrawingThreads()
+{
+    return pdfDrawingThreadCount.load();
+}
 
 VRNViewExporter::VRNViewExporter(std::shared_ptr<KPLDocController> viewModel)
     : m_viewModel(std::move(viewModel))
@@ -204,8 +255,11 @@ void VRNViewExporter::postProgressText(const QString &key, qint64 number, qint64
 class VRNViewExporter::PDFJob : public VRNViewExporter::Job
 {
 public:
+    // Pages are drawn ahead on other threads only when asked: never while
+    // the interface turns between steps, where the user may change the
+    // document the threads read.
     PDFJob(VRNViewExporter &exporter, QList<KPXAbstractViewPtr> views, unsigned sourceType,
-           QString path, QORProgressPtr progress)
+           QString path, QORProgressPtr progress, bool mayDrawAhead = false)
         : m_exporter(exporter), m_views(std::move(views)), m_sourceType(sourceType),
           m_path(std::move(path)), m_partial(partialPathFor(m_path)),
           m_progress(std::move(progress))
@@ -219,6 +273,10 @@ public:
             return;
         }
         m_pdf = std::make_unique<platform::PDFContext>(consumer);
+        if (mayDrawAhead && m_sourceType == 0 && m_views.size() > 1) {
+            const int threads = pdfDrawingThreads();
+            m_drawingThreads = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
+        }
         if (m_sourceType == 1) {
             const Drawing drawing(*this);
             beginFlippedPage(mediaBoxForViews(m_views));
@@ -230,6 +288,8 @@ public:
         const qint64 count = m_views.size();
         if (!m_pdf || m_next >= count || cancelled(m_progress))
             return false;
+        if (m_drawingThreads > 1)
+            return stepAhead();
         const Drawing drawing(*this);
         m_exporter.postProgressText(QStringLiteral("ExportPageInfoText"), m_next + 1, count);
         if (m_sourceType == 0) {
@@ -245,8 +305,11 @@ public:
         return m_next < count;
     }
 
+    ~PDFJob() override { stopDrawingThreads(); }
+
     bool finish(platform::Error *error) override
     {
+        stopDrawingThreads();
         if (m_sourceType > 1)
             return true;
         if (!m_pdf) {
@@ -300,17 +363,146 @@ private:
             error = platform::fileWriteError(m_path, int(underlying.code()));
     }
 
-    // Page space is y upwards from the lower left; the views' is y
-    // downwards from the box's origin.
     void beginFlippedPage(const platform::Rect &box)
     {
-        const platform::Rect page{0, 0, box.width(), box.height()};
-        m_pdf->beginPage(page);
-        m_pdf->saveGState();
-        m_pdf->clipToRect(page);
-        m_pdf->translateCTM(0, box.height());
-        m_pdf->scaleCTM(1, -1);
-        m_pdf->translateCTM(-box.minX(), -box.minY());
+        m_pdf->beginPage(platform::Rect{0, 0, box.width(), box.height()});
+        flipIntoPage(*m_pdf, box);
+    }
+
+    // --- Pages drawn ahead on several threads
+    //
+    // Before any page is handed out, this thread measures every page and
+    // lays out the text of every page: what drawing would otherwise fill or
+    // lay out as it goes. Drawing threads then draw pages, in page order as
+    // they take them, into recordings, at most a few pages ahead of the
+    // file; this thread writes the recordings into the file in page order
+    // (drawing a page itself when no thread has taken it yet), making the
+    // calls that drawing straight into the file makes.
+
+    void startDrawingThreads()
+    {
+        const qint64 count = m_views.size();
+        m_boxes.reserve(size_t(count));
+        m_spreads.reserve(size_t(count));
+        for (const KPXAbstractViewPtr &view : m_views) {
+            m_boxes.push_back(mediaBoxForView(view));
+            m_spreads.push_back(spreadOfView(view));
+        }
+        {
+            const Drawing drawing(*this);
+            KPXAbstractView *laidOut = nullptr;
+            for (const KPXAbstractViewPtr &spread : m_spreads)
+                if (spread && spread.get() != laidOut) {
+                    layOutTextUnder(*spread);
+                    laidOut = spread.get();
+                }
+        }
+        m_drawn.resize(size_t(count));
+        m_failures.resize(size_t(count));
+        for (int i = 1; i < m_drawingThreads; ++i)
+            m_threads.emplace_back([this] { drawPagesAhead(); });
+        m_started = true;
+    }
+
+    void stopDrawingThreads()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
+    // Pages ahead of the file by at most this many.
+    qint64 drawingWindow() const { return 4 * qint64(m_drawingThreads); }
+
+    // The page drawn into a recording, on the calling thread.
+    std::unique_ptr<platform::DrawingRecorder> recordPage(qint64 index) const
+    {
+        auto recording = std::make_unique<platform::DrawingRecorder>(m_pdf->isPDFContext(),
+                                                                     m_pdf->isDrawingToScreen());
+        const platform::GraphicsContextScope scope(*recording);
+        const DrawingContextScope drawing(m_exporter.m_viewModel);
+        flipIntoPage(*recording, m_boxes[size_t(index)]);
+        if (const KPXAbstractViewPtr &spread = m_spreads[size_t(index)])
+            drawViewForOutput(*spread);
+        recording->restoreGState();
+        return recording;
+    }
+
+    // A drawing thread: takes the next page not yet taken while it is near
+    // enough to the file, until every page is taken or the export stops.
+    void drawPagesAhead()
+    {
+        const qint64 count = m_views.size();
+        for (;;) {
+            qint64 index = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] {
+                    return m_stopping || m_taken >= count || m_taken < m_written + drawingWindow();
+                });
+                if (m_stopping || m_taken >= count)
+                    return;
+                index = m_taken++;
+            }
+            std::unique_ptr<platform::DrawingRecorder> recording;
+            std::exception_ptr failure;
+            try {
+                recording = recordPage(index);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_drawn[size_t(index)] = std::move(recording);
+                m_failures[size_t(index)] = failure;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    bool stepAhead()
+    {
+        const qint64 count = m_views.size();
+        if (!m_started)
+            startDrawingThreads();
+        m_exporter.postProgressText(QStringLiteral("ExportPageInfoText"), m_next + 1, count);
+        const size_t index = size_t(m_next);
+        std::unique_ptr<platform::DrawingRecorder> recording;
+        bool drawHere = false;
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_taken <= m_next) {
+                m_taken = m_next + 1;
+                drawHere = true;
+            } else {
+                m_changed.wait(lock, [&] { return m_drawn[index] || m_failures[index]; });
+                recording = std::move(m_drawn[index]);
+                if (m_failures[index])
+                    std::rethrow_exception(m_failures[index]);
+            }
+        }
+        if (drawHere)
+            recording = recordPage(m_next);
+        {
+            const Drawing drawing(*this);
+            const platform::Rect &box = m_boxes[index];
+            m_pdf->beginPage(platform::Rect{0, 0, box.width(), box.height()});
+            recording->replay(*m_pdf);
+            m_pdf->endPage();
+        }
+        recording.reset();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_written = ++m_next;
+        }
+        m_changed.notify_all();
+        completeUnits(m_progress, m_next);
+        return m_next < count;
     }
 
     VRNViewExporter &m_exporter;
@@ -322,6 +514,21 @@ private:
     std::unique_ptr<platform::PDFContext> m_pdf;
     platform::Error m_error;
     qint64 m_next = 0;
+
+    // Drawing ahead; m_taken, m_written, m_drawn, m_failures and m_stopping
+    // under m_mutex.
+    int m_drawingThreads = 1;
+    bool m_started = false;
+    std::vector<platform::Rect> m_boxes;
+    std::vector<KPXAbstractViewPtr> m_spreads;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    qint64 m_taken = 0;
+    qint64 m_written = 0;
+    std::vector<std::unique_ptr<platform::DrawingRecorder>> m_drawn;
+    std::vector<std::exception_ptr> m_failures;
+    bool m_stopping = false;
 };
 
 namespace {
@@ -465,7 +672,7 @@ bool VRNViewExporter::writePDF(const QList<KPXAbstractViewPtr> &views, unsigned 
                                const QString &path, const QORProgressPtr &progress,
                                platform::Error *error)
 {
-    PDFJob job(*this, views, sourceType, path, progress);
+    PDFJob job(*this, views, sourceType, path, progress, true);
     return runToEnd(job, error);
 }
 

@@ -25,9 +25,13 @@ class KPXAbstractView;
 // exportViews draws one view per turn of the main loop, so the interface
 // (a processing window with Cancel) keeps answering and no other thread
 // reads the live document. The write methods run the same work in one go.
-// Pages are not drawn on several threads: the views and shapes fill caches
-// and text is laid out while they draw (see DESIGN.md, "Printing and
-// export"); the PDF writer compresses finished pages on the other cores.
+// A PDF of pages written in one go can be drawn on several threads
+// (pdfDrawingThreads): the text of every page is laid out first, then each
+// page is drawn into a recording on a drawing thread while the calling
+// thread waits, and the recordings are written into the file in page order
+// on the calling thread, so the file's bytes are those of drawing on one
+// thread. The PDF writer compresses finished pages on the other cores
+// either way.
 // Progress counts one unit per view and is tested for cancellation before
 // each view.
 //
@@ -48,6 +52,15 @@ public:
     static constexpr quint64 OutputDisplayFlags = 0x30000000;
 
     explicit VRNViewExporter(std::shared_ptr<KPLDocController> viewModel);
+
+    // How many threads draw the pages of a PDF of pages written by writePDF:
+    // 1 (the default) draws each page straight into the file on the calling
+    // thread; more draw pages ahead on that many threads less one beside it;
+    // 0 takes as many as the machine has cores. The setting is read when an
+    // export starts. exportViews always draws on the main thread: between
+    // its steps the interface turns and the document may change.
+    static void setPDFDrawingThreads(int count);
+    static int pdfDrawingThreads();
 
     // What a progress text is set with: "Page 1 of 3" and the like. Called on
     // the writing thread; the handler hops to the main thread itself.

@@ -13,6 +13,7 @@
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
@@ -215,6 +216,39 @@ void insertPageField(const VRNDocument &document, VRNTextStorage &storage, qint6
     ASSERT_TRUE(field);
     storage.insertAttributedString(*field, index);
     storage.fixReferencesInRange(platform::Range(index, field->length()));
+}
+
+// A frame showing the picture file, at a place of the page (page
+// coordinates).
+void addPictureFrame(const VRNDocument &document, int pageIndex, const platform::Rect &rect,
+                     const QString &path)
+{
+    auto content =
+        KPLContent::contentOfContentType(document.model()->contentTypeForKey(KPLImageContentType));
+    bool read = false;
+    content->contentTypeHandler()->contentReadDataAtURL(
+        content.get(), QUrl::fromLocalFile(path), {},
+        [&](bool success, const platform::Error &) { read = success; });
+    ASSERT_TRUE(read) << path.toStdString();
+    const auto frame = addRectangle(document, pageIndex, rect);
+    frame->setContentRepresentation(
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+}
+
+// The file with its dates and identifier, which every export writes anew,
+// blanked at their length.
+QByteArray withoutDatesAndIdentifier(QByteArray pdf)
+{
+    for (const char *pattern : {"\\(D:[^)]*\\)", "<[0-9A-Fa-f]{16,}>"}) {
+        const QRegularExpression expression(QString::fromLatin1(pattern));
+        QString text = QString::fromLatin1(pdf);
+        for (auto it = expression.globalMatch(text); it.hasNext();) {
+            const auto match = it.next();
+            pdf.replace(match.capturedStart(), match.capturedLength(),
+                        QByteArray(match.capturedLength(), '0'));
+        }
+    }
+    return pdf;
 }
 
 QStringList partialFilesIn(const QString &folder)
@@ -725,4 +759,86 @@ TEST(DocThumbnail, FirstSpreadAt72And144DotsPerInch)
     EXPECT_GT(qGray(image.pixel(300, 400)), 245); // on white
     EXPECT_TRUE(thumbnail->thumbnailImageDataWithFormat("WEBP", 72, false).isEmpty());
     EXPECT_FALSE(thumbnail->thumbnailImageDataWithFormat("TIFF", 72, false).isEmpty());
+}
+
+// The pages drawn on one thread and on several give the same file, byte for
+// byte: a text chain through the pages and a page number of the master on
+// each (laid out as the pages are handed out), the same picture on every
+// page and a picture of its own on one, rectangles of one colour.
+TEST(ViewExport, PagesDrawnOnSeveralThreadsWriteTheFileOfOneThread)
+{
+    constexpr int Pages = 7;
+    const VRNDocumentPtr document = exportDocument(Pages, 400, 300);
+    const auto masters =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->masterPageManager());
+    ASSERT_TRUE(masters && masters->countOfPageRepresentations() > 0);
+    const auto footer =
+        addTextFrame(*document, *masters, 0, {40, 250, 300, 30}, QStringLiteral("Page "));
+    insertPageField(*document, *footer, VRNPageNumberTextGenerator::PageNumber, 5);
+    const auto tables = addTextChain(*document, Pages - 1);
+    QStringList words;
+    for (int i = 0; i < 900; ++i)
+        words << QStringLiteral("word%1").arg(i, 4, 10, QLatin1Char('0'));
+    KPLTextFrameTypeHandler::sharedHandler()
+        ->textStorageOfContent(tables.first()->content().get())
+        ->replaceCharactersInRange(platform::Range(0, 0), words.join(' '));
+    const QString folder = testsupport::temporaryFolder();
+    const QString shared = QDir(folder).filePath(QStringLiteral("shared.png"));
+    const QString own = QDir(folder).filePath(QStringLiteral("own.png"));
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 40, 10));
+    ASSERT_TRUE(picture.save(shared));
+    picture.fill(qRgb(10, 90, 200));
+    ASSERT_TRUE(picture.save(own));
+    for (int p = 0; p < Pages; ++p) {
+        addPictureFrame(*document, p, {10, 10, 48, 36}, shared);
+        addRectangle(*document, p, {340, 10, 40, 20});
+    }
+    addPictureFrame(*document, 3, {70, 10, 32, 24}, own);
+    const auto doc = imposed(document);
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, Pages - 1);
+    ASSERT_EQ(views.size(), Pages);
+
+    // Several threads first, on views that have drawn nothing yet.
+    const int before = VRNViewExporter::pdfDrawingThreads();
+    QList<QByteArray> files;
+    for (int threads : {4, 1, 0}) {
+        VRNViewExporter::setPDFDrawingThreads(threads);
+        const QString path = QDir(folder).filePath(QStringLiteral("threads%1.pdf").arg(threads));
+        VRNViewExporter exporter(doc.document->documentViewModel());
+        QStringList texts;
+        exporter.setProgressTextHandler([&](const QString &text) { texts << text; });
+        auto progress = platform::create<QORProgress>(qint64(views.size()));
+        platform::Error error;
+        const bool written = exporter.writePDF(views, 0, path, progress, &error);
+        VRNViewExporter::setPDFDrawingThreads(before);
+        ASSERT_TRUE(written) << error.localizedDescription().toStdString();
+        EXPECT_EQ(progress->completedUnitCount(), Pages) << threads;
+        EXPECT_EQ(texts.size(), Pages) << threads;
+        QString report;
+        EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        files << withoutDatesAndIdentifier(file.readAll());
+    }
+    for (qsizetype i = 1; i < files.size(); ++i)
+        EXPECT_TRUE(files[i] == files.first()) << "export " << i;
+
+    // What the file holds: the chain's words in order, the numbers, the
+    // pictures.
+    const QString path = QDir(folder).filePath(QStringLiteral("threads4.pdf"));
+    QString out;
+    testsupport::runProgram("pdftotext", {"-f", "4", "-l", "4", path, "-"}, &out);
+    EXPECT_TRUE(out.contains(QStringLiteral("Page 4"))) << out.toStdString();
+    const QStringList shown =
+        out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+            .filter(QRegularExpression(QStringLiteral("^word\\d{4}$")));
+    ASSERT_GT(shown.size(), 10) << out.toStdString();
+    const qsizetype first = words.indexOf(shown.first());
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(shown, words.mid(first, shown.size()));
+    testsupport::runProgram("pdfimages", {"-list", path}, &out);
+    // Header and rule, a line per picture shown: the shared one once per
+    // page, its own once.
+    EXPECT_EQ(out.split('\n', Qt::SkipEmptyParts).size(), 2 + Pages + 1) << out.toStdString();
 }
