@@ -153,12 +153,34 @@ KPLHelplineShapeRepresentation::pageColumnHelplineShapesForPage(const KPLPageRep
 
 void KPLHelplineShapeRepresentation::reshapeToRect(const platform::Rect &rect)
 {
-    const auto outline = guideOutlineForRect(rect);
-    if (!outline || !outline->isValid())
+    const platform::Rect centred{-rect.size.width / 2, -rect.size.height / 2, rect.size.width,
+                                 rect.size.height};
+    const platform::BezierPath path = platform::BezierPath::withRect(centred);
+    // The guide's own plain outline takes the new path in place: a page's
+    // guides follow every change of format or margins, and a new outline
+    // object each time would be linked and unlinked for nothing. An outline
+    // that something else shares or manages is replaced instead.
+    const auto current = shape();
+    const bool inPlace = current && current->countOwners() == 1 && !current->isManagedByCreator() &&
+                         current->shapeIdentifier() == KPLVectorShapeNoIdentifier &&
+                         current->pointTransformStruct().isIdentity();
+    std::shared_ptr<KPLVectorShape> outline;
+    if (!inPlace) {
+        outline = KPLVectorShape::shapeWithBezierPath(path);
+        if (!outline || !outline->isValid())
+            return;
+    } else if (const int count = path.elementCount();
+               count == 0 ||
+               (count == 1 && path.elementAt(0) == platform::PathElement::ClosePath)) {
+        // What a new outline of this path would not be valid with.
         return;
+    }
     KPLEditingScope edit(*this);
     setTransformPrefix(guidePlacementForRect(rect), KPLTransformMode::Carry);
-    setShape(outline);
+    if (outline)
+        setShape(outline);
+    else
+        current->setBezierPath(path);
 }
 
 void KPLHelplineShapeRepresentation::initForDocument(const KPLObjectPtr &documentModel)

@@ -682,6 +682,37 @@ void orderList(KPLObject &owner, const KPLObjectList &objects)
     }
 }
 
+// Whether two placements differ in their translation alone.
+bool differsInTranslationOnly(const VRNTransformPrefix &a, const VRNTransformPrefix &b)
+{
+    return a.scaleFactors() == b.scaleFactors() && a.rotationAngle() == b.rotationAngle() &&
+           a.xShearAngle() == b.xShearAngle() && a.yShearAngle() == b.yShearAngle() &&
+           a.isFlippedHorizontally() == b.isFlippedHorizontally() &&
+           a.isFlippedVertically() == b.isFlippedVertically();
+}
+
+// Gives the representation the placement, carrying what stands on it. Pages
+// that change sides and what stands on them only move: they are moved back
+// as re-pairing moved them, an edit that keeps no copy of the old placement
+// and leaves the outlines of frames as they are. The placement is the very
+// one kept, to the last bit.
+void restorePlacement(KPLRepresentation &representation, const VRNTransformPrefix &placement)
+{
+    const VRNTransformPrefixPtr current = representation.transformPrefix();
+    if (current->isEqual(placement))
+        return;
+    if (!differsInTranslationOnly(*current, placement)) {
+        representation.setTransformPrefix(placement.copy(), KPLTransformMode::Carry);
+        return;
+    }
+    const platform::Point from = current->translation();
+    const platform::Point to = placement.translation();
+    representation.translateRelativeBy({to.x - from.x, to.y - from.y}, KPLTransformMode::Carry);
+    // A sum that rounds off by a bit is set right.
+    if (representation.transformPrefix()->translation() != to)
+        representation.setTransformPrefix(placement.copy(), KPLTransformMode::Carry);
+}
+
 } // namespace
 
 void KPLPageLayoutManager::restoreRegistries(const KPLPageStructureState &state,
@@ -888,8 +919,7 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
         if (entry.content->bounds() != entry.bounds)
             entry.content->KPLContent::setBounds(entry.bounds);
     for (const auto &entry : state.m_placements)
-        if (!entry.representation->transformPrefix()->isEqual(*entry.prefix))
-            entry.representation->setTransformPrefix(entry.prefix, KPLTransformMode::Carry);
+        restorePlacement(*entry.representation, *entry.prefix);
     pageNumbersOwedFrom(0);
     ensureGlobalPageIndices();
 }

@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
@@ -329,9 +330,16 @@ void KPLPageRepresentation::updateBorderShape()
     const std::optional<platform::Rect> rect =
         KPLHelplineShapeRepresentation::pageBorderRectForPage(*this);
     if (border && rect && objects().constFirst().get() == border.get()) {
-        const platform::ObjectPtr oldShape = border->shape();
+        const auto oldShape = border->shape();
+        const platform::BezierPath oldPath =
+            oldShape ? oldShape->bezierPath() : platform::BezierPath();
+        const VRNTransformPrefixPtr oldPlace = border->transformPrefix()->copy();
         border->reshapeToRect(*rect);
-        if (border->shape() != oldShape)
+        // The outline is reshaped in place where it can be: a new path or
+        // place is a change of the border as much as a new outline.
+        const auto shape = border->shape();
+        if (shape != oldShape || (shape && shape->bezierPath() != oldPath) ||
+            !border->transformPrefix()->isEqual(*oldPlace))
             announce([&](KPLPageChangeReceiver &receiver) {
                 receiver.kplPageRepresentationBorderShapeChanged(this, oldShape, border->shape());
             });

@@ -309,6 +309,43 @@ TEST(FacingPages, PageInsertsAndMovesUndoToTheStartingArchive)
         }
 }
 
+// Bringing back a kept page structure gives every item its very placement:
+// one that was only moved, even so far that moving it back by the difference
+// rounds off, and one that was turned as well.
+TEST(FacingPages, RestoredStructuresGiveBackEveryPlacementToTheLastBit)
+{
+    LaidOutDocument paged(4, {true, true});
+    const KPLPageContainerLayerPtr layer = paged.layerOf(1);
+    QList<KPLShapeRepresentationPtr> frames;
+    for (const platform::Point &at :
+         {platform::Point{100.1, 200.3}, platform::Point{-57.7, 31.9}}) {
+        auto frame = platform::create<KPLShapeRepresentation>();
+        frame->initWithBounds({-50, -30, 100, 60}, nullptr, paged.model);
+        frame->translateTo(at, KPLTransformMode::Carry);
+        layer->addSubRepresentation(frame);
+        frames.append(frame);
+    }
+    QList<VRNTransformPrefixPtr> kept;
+    for (const auto &frame : frames)
+        kept.append(frame->transformPrefix()->copy());
+    const KPLPageStructureState before = paged.pages->pageStructureState();
+    const QByteArray start = paged.archive();
+
+    // Moved 3e16 to the right, the fraction of the place is lost.
+    frames.at(0)->translateRelativeBy({3e16, 0}, KPLTransformMode::Carry);
+    frames.at(1)->rotateByAngle(30, {0, 0}, KPLTransformMode::Carry);
+    frames.at(1)->translateRelativeBy({12.5, -4}, KPLTransformMode::Carry);
+    paged.pages->beginPageTransaction();
+    paged.pages->restorePageStructureState(before);
+    paged.pages->endPageTransaction();
+
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        EXPECT_TRUE(frames.at(i)->transformPrefix()->isEqual(*kept.at(i)))
+            << i << ": " << qPrintable(frames.at(i)->transformPrefix()->description());
+    }
+    EXPECT_TRUE(paged.archive() == start);
+}
+
 TEST(FacingPages, StackingStaysAboveTheMasterFrameAndUndoesAfterARenewal)
 {
     LaidOutDocument paged(4, {true, true});

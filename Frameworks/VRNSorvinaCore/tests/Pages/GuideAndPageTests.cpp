@@ -135,6 +135,50 @@ TEST(PageGuides, GuidesFollowTheFormatInPlaceAsIfMadeAnew)
     }
 }
 
+// The page's guides keep their own outlines through a change of format, and
+// the page's observers still hear of each reshaped border and column set; an
+// outline another representation shares is replaced, never changed under it.
+TEST(PageGuides, ReshapingKeepsOwnOutlinesAndLeavesSharedOnesAlone)
+{
+    TestDomainScope scope;
+    auto document = scope.makeDocument();
+    const KPLObjectPtr model = document->model();
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared outline" : "own outline");
+        auto page = pageAt(165, model);
+        page->setBorderInsets({5, 20, 5, 10});
+        page->setColumnCount(2);
+        const auto border = page->borderShape();
+        const auto outline = border->shape();
+        const platform::BezierPath before = outline->bezierPath();
+        KPLHelplineShapeRepresentationPtr sharer;
+        if (shared) {
+            sharer = KPLHelplineShapeRepresentation::helplineShapeWithShape(
+                outline, KPLHelplineUserType, 0, nullptr, model);
+            ASSERT_EQ(sharer->shape(), outline);
+            ASSERT_GT(outline->countOwners(), 1);
+        }
+        auto observer = platform::create<PageMarginsObserver>();
+        page->addDelegate(observer);
+
+        page->setPageFormat(KPLPageFormat::pageFormatWithSize({500, 300}));
+        EXPECT_EQ(observer->borderChanges, 1);
+        EXPECT_EQ(observer->columnChanges, 1);
+        // 500 x 300 with margins 20 and 10, 5 and 5: a border 470 x 290.
+        EXPECT_NEAR(guideRect(border).size.width, 470, 1e-9);
+        EXPECT_NEAR(guideRect(border).size.height, 290, 1e-9);
+        if (shared) {
+            EXPECT_NE(border->shape(), outline);
+            EXPECT_EQ(sharer->shape(), outline);
+            EXPECT_EQ(outline->bezierPath(), before);
+        } else {
+            EXPECT_EQ(border->shape(), outline);
+            EXPECT_NE(outline->bezierPath(), before);
+        }
+        page->removeDelegate(observer.get());
+    }
+}
+
 TEST(PageGuides, BorderIsMirroredOnLeftPages)
 {
     struct Case
