@@ -257,6 +257,14 @@ void Application::unregisterWindow(Window *window)
         m_windows.erase(it);
         if (!window->isReleasedWhenClosed())
             m_closedWindows.push_back(keep);
+    } else if (window->isReleasedWhenClosed()) {
+        // Ordered out before it closed: listed weakly until now.
+        m_closedWindows.erase(std::remove_if(m_closedWindows.begin(), m_closedWindows.end(),
+                                             [&](const auto &weak) {
+                                                 auto listed = weak.lock();
+                                                 return !listed || listed.get() == window;
+                                             }),
+                              m_closedWindows.end());
     }
     // The next visible window that can be main becomes main and key.
     for (auto w = m_windows.rbegin(); w != m_windows.rend(); ++w)
