@@ -114,6 +114,19 @@ std::shared_ptr<Application> Application::sharedApplication()
         if (!app)
             app = create<Application>();
         g_instance = app.get();
+        // Windows still listed when Qt goes (a program that never ran the
+        // event loop through run(), such as a test program) go while Qt is
+        // still there, as run() lets them go at its end: freed later, after
+        // Qt, they could no longer free their widgets.
+        qAddPostRoutine([] {
+            if (Application *application = Application::instance()) {
+                application->m_keyWindow.reset();
+                application->m_mainWindow.reset();
+                const auto windows = std::move(application->m_windows);
+                application->m_windows.clear();
+                application->m_closedWindows.clear();
+            }
+        });
         if (auto *core = QCoreApplication::instance()) {
             app->m_active = QGuiApplication::applicationState() == Qt::ApplicationActive;
             core->installEventFilter(new ApplicationStateWatcher(core));

@@ -230,3 +230,39 @@ TEST(WindowLifetimeChild, KeepsAPopUpCellUntilExit)
             std::fflush(stdout);
         });
 }
+
+// A window still shown when a program that never ran the event loop through
+// the application ends (a test program) is freed while Qt is still there,
+// with its widgets, as run() frees the windows left at its end.
+TEST(WindowLifetime, AWindowLeftShownIsFreedBeforeQtGoes)
+{
+    QString out, err;
+    qputenv("SORVINA_SHOWN_EXIT_CHILD", "1");
+    const int status = testsupport::runProgram(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=WindowLifetimeChild.LeavesAWindowShown")}, &out, &err);
+    qunsetenv("SORVINA_SHOWN_EXIT_CHILD");
+    EXPECT_EQ(status, 0) << qPrintable(err);
+    EXPECT_EQ(out.count(QStringLiteral("window freed")), 1) << qPrintable(out);
+    EXPECT_EQ(out.count(QStringLiteral("button freed")), 1) << qPrintable(out);
+}
+
+// Runs only as the second process of the test above.
+TEST(WindowLifetimeChild, LeavesAWindowShown)
+{
+    if (!qEnvironmentVariableIsSet("SORVINA_SHOWN_EXIT_CHILD"))
+        GTEST_SKIP() << "runs as the second process of AWindowLeftShownIsFreedBeforeQtGoes";
+    auto window = interfacetest::shownWindow(300, 200);
+    auto button = create<Button>(Rect(10, 10, 100, 30), "Left");
+    window->contentView()->addSubview(button);
+    window->makeKeyAndOrderFront(nullptr);
+    QCoreApplication::processEvents();
+    const auto report = [](QObject *object, const char *text) {
+        QObject::connect(object, &QObject::destroyed, [text] {
+            std::fputs(text, stdout);
+            std::fflush(stdout);
+        });
+    };
+    report(window->widget(), "window freed\n");
+    report(button->controlWidget(), "button freed\n");
+}
