@@ -114,6 +114,19 @@ std::shared_ptr<Application> Application::sharedApplication()
         if (!app)
             app = create<Application>();
         g_instance = app.get();
+        // Windows still listed when Qt goes (a program that never ran the
+        // event loop through run(), such as a test program) go while Qt is
+        // still there, as run() lets them go at its end: freed later, after
+        // Qt, they could no longer free their widgets.
+        qAddPostRoutine([] {
+            if (Application *application = Application::instance()) {
+                application->m_keyWindow.reset();
+                application->m_mainWindow.reset();
+                const auto windows = std::move(application->m_windows);
+                application->m_windows.clear();
+                application->m_closedWindows.clear();
+            }
+        });
         if (auto *core = QCoreApplication::instance()) {
             app->m_active = QGuiApplication::applicationState() == Qt::ApplicationActive;
             core->installEventFilter(new ApplicationStateWatcher(core));
@@ -257,6 +270,14 @@ void Application::unregisterWindow(Window *window)
         m_windows.erase(it);
         if (!window->isReleasedWhenClosed())
             m_closedWindows.push_back(keep);
+    } else if (window->isReleasedWhenClosed()) {
+        // Ordered out before it closed: listed weakly until now.
+        m_closedWindows.erase(std::remove_if(m_closedWindows.begin(), m_closedWindows.end(),
+                                             [&](const auto &weak) {
+                                                 auto listed = weak.lock();
+                                                 return !listed || listed.get() == window;
+                                             }),
+                              m_closedWindows.end());
     }
     // The next visible window that can be main becomes main and key.
     for (auto w = m_windows.rbegin(); w != m_windows.rend(); ++w)

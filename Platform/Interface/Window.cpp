@@ -597,9 +597,27 @@ void Window::orderFront(Object *)
 
 void Window::orderOut(Object *)
 {
+    // The application's list owns a window only while it is ordered in: out
+    // of sight it stays listed, weakly, and belongs to its owner alone (a
+    // dialog's controller, a panel's singleton), so a dialog that ends by
+    // ordering its window out is freed with its controller.
+    auto keep = std::static_pointer_cast<Window>(shared_from_this());
     m_host->hide();
-    if (auto *app = Application::instance())
-        app->windowDeactivated(this);
+    auto *app = Application::instance();
+    if (!app)
+        return;
+    app->windowDeactivated(this);
+    auto &shown = app->m_windows;
+    if (auto it = std::find(shown.begin(), shown.end(), keep); it != shown.end()) {
+        shown.erase(it);
+        app->m_closedWindows.push_back(keep);
+        app->setNeedsMenuUpdate();
+        // Dialogs order their window out from inside one of its widgets'
+        // events (the OK button's click, which no host event scope covers):
+        // when this was the last reference, the window and its widgets go
+        // once Qt is back in its event loop.
+        QTimer::singleShot(0, qApp, [keep] {});
+    }
 }
 
 bool Window::isVisible() const

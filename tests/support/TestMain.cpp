@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -113,6 +114,29 @@ bool choosePlatform(std::unique_ptr<PrivateXServer> &server)
     return true;
 }
 
+// The temporary folders of a test program are named by its process
+// ("Sorvina-test-<pid>-XXXXXX", testsupport::temporaryFolder's too) and go
+// when it ends. One that ended without cleaning up (killed at a time-out,
+// crashed, stopped by a sanitizer) left them behind: remove those of
+// processes that are gone.
+const QString TestFolderPrefix = QStringLiteral("Sorvina-test-");
+
+void removeFoldersOfEndedRuns()
+{
+    QDir temp(QDir::tempPath());
+    for (const QString &name :
+         temp.entryList({TestFolderPrefix + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden)) {
+        const QString pidText = name.mid(TestFolderPrefix.size()).section(QLatin1Char('-'), 0, 0);
+        bool isNumber = false;
+        const qint64 pid = pidText.toLongLong(&isNumber);
+        if (!isNumber || pid <= 0 || pid == qint64(::getpid()))
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue; // still running, or not ours to judge
+        QDir(temp.filePath(name)).removeRecursively();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -121,9 +145,11 @@ int main(int argc, char **argv)
     std::unique_ptr<PrivateXServer> server;
     if (!choosePlatform(server))
         return 1;
+    removeFoldersOfEndedRuns();
     // Settings and application-support files of a test run never touch the
     // user's own folders.
-    QTemporaryDir home;
+    QTemporaryDir home(QDir::tempPath() + QLatin1Char('/') + TestFolderPrefix +
+                       QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
     if (!qEnvironmentVariableIsSet("SORVINA_KEEP_XDG")) {
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());

@@ -26,8 +26,13 @@ namespace testsupport {
 
 QString temporaryFolder()
 {
+    // Named by the process, as the test program's main names its own folder:
+    // what a run ended without cleaning up (killed at a time-out, crashed,
+    // stopped by a sanitizer) goes when the next test program starts.
     static std::vector<std::unique_ptr<QTemporaryDir>> folders;
-    folders.push_back(std::make_unique<QTemporaryDir>());
+    folders.push_back(std::make_unique<QTemporaryDir>(
+        QDir::tempPath() +
+        QStringLiteral("/Sorvina-test-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
     return folders.back()->path();
 }
 

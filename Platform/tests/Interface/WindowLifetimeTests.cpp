@@ -1,5 +1,6 @@
 #include "InterfaceTestSupport.h"
 
+#include "Interface/Button.h"
 #include "Interface/Menu.h"
 #include "Interface/Panel.h"
 #include "Interface/PopUpButtonCell.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -93,6 +95,105 @@ TEST(WindowLifetime, TheCloseButtonFreesAPanelOwnedOnlyByTheList)
     EXPECT_TRUE(host.isNull());
 }
 
+// A dialog ends by ordering its window out. Out of sight, the window belongs
+// to its owner alone: it stays listed while the owner keeps it, comes back
+// when ordered in again, and is freed with its widgets once the owner lets
+// go; the application does not keep it for the rest of the run.
+TEST(WindowLifetime, AnOrderedOutWindowBelongsToItsOwnerAlone)
+{
+    struct Case
+    {
+        const char *name;
+        bool panel;
+        bool released;
+    } cases[] = {{"window", false, true}, {"panel", true, false}};
+    for (const Case &c : cases) {
+        std::shared_ptr<Window> window;
+        if (c.panel)
+            window = create<Panel>(Rect(0, 0, 200, 150),
+                                   TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
+        else
+            window = interfacetest::shownWindow(300, 200);
+        ASSERT_EQ(window->isReleasedWhenClosed(), c.released) << c.name;
+        auto field = create<View>(Rect(10, 10, 100, 20));
+        window->contentView()->addSubview(field);
+        window->makeKeyAndOrderFront(nullptr);
+        QCoreApplication::processEvents();
+
+        window->orderOut(nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->isVisible()) << c.name;
+        EXPECT_TRUE(listed(window)) << c.name;
+
+        // Ordered in again, the list holds it again.
+        std::weak_ptr<Window> weak = window;
+        window->makeKeyAndOrderFront(nullptr);
+        QCoreApplication::processEvents();
+        window.reset();
+        EXPECT_FALSE(weak.expired()) << c.name;
+        EXPECT_TRUE(listedWeak(weak)) << c.name;
+
+        window = weak.lock();
+        window->orderOut(nullptr);
+        QPointer<QWidget> host = window->widget();
+        QPointer<QWidget> fieldHost = field->widget();
+        field.reset();
+        window.reset();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(weak.expired()) << c.name;
+        EXPECT_TRUE(host.isNull()) << c.name;
+        EXPECT_TRUE(fieldHost.isNull()) << c.name;
+    }
+}
+
+namespace {
+
+// Orders out the window of the control that sends it its action.
+class WindowLifetimeHider : public Object
+{
+    PLATFORM_OBJECT(WindowLifetimeHider, Object)
+public:
+    void hideWindow(Object *sender)
+    {
+        if (auto *control = dynamic_cast<View *>(sender))
+            if (auto window = control->window())
+                window->orderOut(nullptr);
+    }
+};
+PLATFORM_DEFINE_CLASS(WindowLifetimeHider, [](Class &cls) {
+    cls.addAction("hideWindow:", &WindowLifetimeHider::hideWindow);
+})
+
+} // namespace
+
+// A button that orders out a window that only the list holds frees the window
+// once Qt has finished delivering the click, not inside the click.
+TEST(WindowLifetime, AButtonOrderingOutItsWindowFreesItAfterTheClick)
+{
+    Application::sharedApplication(); // the window list belongs to it
+    auto hider = create<WindowLifetimeHider>();
+    auto window = interfacetest::shownWindow(300, 200);
+    auto button = create<Button>(Rect(10, 10, 100, 30), "Done");
+    button->setTarget(hider);
+    button->setAction("hideWindow:");
+    window->contentView()->addSubview(button);
+    window->makeKeyAndOrderFront(nullptr);
+    QCoreApplication::processEvents();
+    QPointer<QWidget> host = window->widget();
+    QPointer<QWidget> buttonWidget = button->controlWidget();
+    std::weak_ptr<Window> weak = window;
+    window.reset();
+    button.reset();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(weak.expired()); // shown: the list keeps it
+
+    QTest::mouseClick(buttonWidget, Qt::LeftButton);
+    EXPECT_FALSE(host.isNull()); // not deleted inside its own click
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(host.isNull());
+}
+
 namespace {
 
 // Set by the second process of the test below: a pop-up cell kept until the
@@ -128,4 +229,40 @@ TEST(WindowLifetimeChild, KeepsAPopUpCellUntilExit)
             std::fputs("action freed\n", stdout);
             std::fflush(stdout);
         });
+}
+
+// A window still shown when a program that never ran the event loop through
+// the application ends (a test program) is freed while Qt is still there,
+// with its widgets, as run() frees the windows left at its end.
+TEST(WindowLifetime, AWindowLeftShownIsFreedBeforeQtGoes)
+{
+    QString out, err;
+    qputenv("SORVINA_SHOWN_EXIT_CHILD", "1");
+    const int status = testsupport::runProgram(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=WindowLifetimeChild.LeavesAWindowShown")}, &out, &err);
+    qunsetenv("SORVINA_SHOWN_EXIT_CHILD");
+    EXPECT_EQ(status, 0) << qPrintable(err);
+    EXPECT_EQ(out.count(QStringLiteral("window freed")), 1) << qPrintable(out);
+    EXPECT_EQ(out.count(QStringLiteral("button freed")), 1) << qPrintable(out);
+}
+
+// Runs only as the second process of the test above.
+TEST(WindowLifetimeChild, LeavesAWindowShown)
+{
+    if (!qEnvironmentVariableIsSet("SORVINA_SHOWN_EXIT_CHILD"))
+        GTEST_SKIP() << "runs as the second process of AWindowLeftShownIsFreedBeforeQtGoes";
+    auto window = interfacetest::shownWindow(300, 200);
+    auto button = create<Button>(Rect(10, 10, 100, 30), "Left");
+    window->contentView()->addSubview(button);
+    window->makeKeyAndOrderFront(nullptr);
+    QCoreApplication::processEvents();
+    const auto report = [](QObject *object, const char *text) {
+        QObject::connect(object, &QObject::destroyed, [text] {
+            std::fputs(text, stdout);
+            std::fflush(stdout);
+        });
+    };
+    report(window->widget(), "window freed\n");
+    report(button->controlWidget(), "button freed\n");
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 using namespace platform;
@@ -74,7 +75,16 @@ VRNInspectorRegistry::~VRNInspectorRegistry()
 
 const std::shared_ptr<VRNInspectorRegistry> &VRNInspectorRegistry::sharedRegistry()
 {
-    static const std::shared_ptr<VRNInspectorRegistry> shared = create<VRNInspectorRegistry>();
+    static const std::shared_ptr<VRNInspectorRegistry> shared = [] {
+        auto registry = create<VRNInspectorRegistry>();
+        // The panels are kept for the whole run; they go while Qt is still
+        // there to free their windows' widgets.
+        qAddPostRoutine([] {
+            for (const auto &panel : sharedRegistry()->inspectorPanelControllers())
+                sharedRegistry()->removeInspectorPanelController(panel);
+        });
+        return registry;
+    }();
     return shared;
 }
 

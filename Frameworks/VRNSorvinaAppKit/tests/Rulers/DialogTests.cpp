@@ -20,9 +20,13 @@
 
 #include "TestSupport.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -264,4 +268,84 @@ TEST(GuidesDialog, DocumentModeIsOneUndoStepAndUnknownColoursSelectNothing)
     EXPECT_EQ(model.smartGuidesOptions(), options);
     EXPECT_EQ(model.helplineGUIColorType(), 99u);
     EXPECT_FALSE(undo->canUndo());
+}
+
+namespace {
+
+// Weak links to an open settings dialog, its window and one of its controls,
+// taken while it runs.
+struct SettingsDialogTraces
+{
+    std::weak_ptr<VRNDocumentSettingsDialog> dialog;
+    std::weak_ptr<Window> window;
+    std::weak_ptr<Control> control;
+    QPointer<QWidget> host;
+
+    void take(const std::shared_ptr<VRNDocumentSettingsDialog> &open)
+    {
+        dialog = open;
+        window = open->window();
+        control = open->cancelButton();
+        host = open->window()->widget();
+    }
+    bool allGone() const
+    {
+        return dialog.expired() && window.expired() && control.expired() && host.isNull();
+    }
+};
+
+} // namespace
+
+// A dialog that has ended, by OK or Cancel, modally or as a sheet, is freed
+// with its window and controls once its caller lets go: opening dialogs again
+// and again does not pile them up in memory.
+TEST(SettingsDialogs, AnEndedDialogIsFreedWithItsWindowAndControls)
+{
+    DialogDocument shown;
+    const auto viewModel = shown.document->documentViewModel();
+    using Opener = std::function<signed char()>;
+    struct Case
+    {
+        const char *name;
+        bool guides;
+        bool ok;
+    } cases[] = {{"grid, OK", false, true},
+                 {"grid, Cancel", false, false},
+                 {"guides, OK", true, true},
+                 {"guides, Cancel", true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsDialogTraces modal;
+        QTimer::singleShot(50, [&] {
+            auto window = Application::sharedApplication()->modalWindow();
+            auto open = window ? std::dynamic_pointer_cast<VRNDocumentSettingsDialog>(
+                                     window->windowController())
+                               : nullptr;
+            ASSERT_NE(open, nullptr);
+            modal.take(open);
+            click(c.ok ? *open->okButton() : *open->cancelButton());
+        });
+        const Opener run =
+            c.guides ? Opener([&] {
+                return VRNHelplineDialogs::runModalWithDocumentViewModel(viewModel);
+            })
+                     : Opener([&] {
+                           return VRNDocumentGridEditor::runModalWithDocumentViewModel(viewModel);
+                       });
+        EXPECT_EQ(run(), c.ok ? 1 : 0);
+        testsupport::spinEventLoop(20);
+        EXPECT_TRUE(modal.allGone());
+
+        std::optional<long> returned;
+        SettingsDialogTraces sheet;
+        if (c.guides)
+            sheet.take(openSheet<VRNHelplineDialogs>(shown, returned));
+        else
+            sheet.take(openSheet<VRNDocumentGridEditor>(shown, returned));
+        ASSERT_FALSE(sheet.dialog.expired());
+        click(c.ok ? *sheet.dialog.lock()->okButton() : *sheet.dialog.lock()->cancelButton());
+        testsupport::spinEventLoop(20);
+        EXPECT_EQ(returned, c.ok ? 1 : 0);
+        EXPECT_TRUE(sheet.allGone());
+    }
 }

@@ -14,6 +14,8 @@
 
 #include "TestSupport.h"
 
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -106,5 +108,41 @@ TEST(DialogWindow, OKNeedsTheControllerToCommitAndCancelAlwaysEnds)
         if (c.pressOK) {
             EXPECT_EQ(stayedOpen, !c.commits);
         }
+    }
+}
+
+// A dialog ended with its OK or Cancel button is freed once its caller lets
+// go: the controller, its window and widgets, the hosted form and its field.
+TEST(DialogWindow, AnEndedDialogIsFreedWithWhatItHosts)
+{
+    for (const bool pressOK : {true, false}) {
+        SCOPED_TRACE(pressOK ? "OK" : "Cancel");
+        std::weak_ptr<VRNAbstractDialogWindowController> weakDialog;
+        std::weak_ptr<Window> weakWindow;
+        std::weak_ptr<HostedDialogForm> weakForm;
+        std::weak_ptr<TextField> weakField;
+        QPointer<QWidget> host;
+        {
+            const auto dialog = create<VRNAbstractDialogWindowController>();
+            auto form = create<HostedDialogForm>();
+            dialog->setAccessoryViewController(form);
+            weakDialog = dialog;
+            weakWindow = dialog->window();
+            weakForm = form;
+            weakField = form->field;
+            host = dialog->window()->widget();
+            const auto button = pressOK ? dialog->okButton() : dialog->cancelButton();
+            QTimer::singleShot(100, [button] {
+                QWidget *widget = button->controlWidget();
+                QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+            });
+            EXPECT_EQ(dialog->runModal(), pressOK ? -1000 : -1001);
+        }
+        testsupport::spinEventLoop(20);
+        EXPECT_TRUE(weakDialog.expired());
+        EXPECT_TRUE(weakWindow.expired());
+        EXPECT_TRUE(weakForm.expired());
+        EXPECT_TRUE(weakField.expired());
+        EXPECT_TRUE(host.isNull());
     }
 }

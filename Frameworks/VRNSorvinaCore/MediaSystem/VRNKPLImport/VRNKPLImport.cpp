@@ -15,6 +15,7 @@
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "VRNSorvinaCore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -125,8 +126,16 @@ std::shared_ptr<VRNKPLImport> VRNKPLImport::sharedImportObject()
     static std::mutex lock;
     static std::shared_ptr<VRNKPLImport> shared;
     const std::lock_guard<std::mutex> guard(lock);
-    if (!shared)
+    if (!shared) {
         shared = platform::create<VRNKPLImport>();
+        // Its accessory view goes while Qt is still there to free its
+        // widgets.
+        qAddPostRoutine([] {
+            std::shared_ptr<VRNKPLImport> gone;
+            const std::lock_guard<std::mutex> release(lock);
+            gone.swap(shared);
+        });
+    }
     return shared;
 }
 
