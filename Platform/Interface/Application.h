@@ -222,8 +222,10 @@ private:
     bool m_active = false;
     std::weak_ptr<Object> m_delegateObject;
     std::weak_ptr<Object> m_documentController;
+    // Windows ordered in: listed and owned.
     std::vector<std::shared_ptr<Window>> m_windows;
-    // Closed windows that are not released when closed: listed, not owned.
+    // Windows ordered out, and closed windows that are not released when
+    // closed: listed, not owned (their owner decides how long they live).
     std::vector<std::weak_ptr<Window>> m_closedWindows;
     std::weak_ptr<Window> m_keyWindow;
     std::weak_ptr<Window> m_mainWindow;
