@@ -184,9 +184,10 @@ void LayoutManager::insertTextContainer(const TextContainerPtr &container, qint6
             glyph = line.firstGlyph;
         else
             break;
-    for (LineEntry &line : m_lines)
-        if (line.container >= index)
-            ++line.container;
+    if (!m_lines.empty() && m_lines.back().container >= index)
+        for (LineEntry &line : m_lines.edit())
+            if (line.container >= index)
+                ++line.container;
     if (m_extraContainer >= index)
         ++m_extraContainer;
     discardLayoutFrom(index == 0 ? 0 : glyph);
@@ -345,7 +346,7 @@ void LayoutManager::noteChangedContainer(qint32 index)
         m_changedContainers.push_back(index);
 }
 
-void LayoutManager::noteChangedLines(const std::vector<LineEntry> &lines, std::size_t from,
+void LayoutManager::noteChangedLines(const SharedVector<LineEntry> &lines, std::size_t from,
                                      std::size_t to)
 {
     to = std::min(to, lines.size());
@@ -525,7 +526,7 @@ void LayoutManager::invalidateLayoutForReplacedGlyphs(qint64 firstGlyph, qint64 
     // an earlier edit. They stay where they are (no copy of a long text's
     // lines on each edit): only their glyph indexes move.
     const bool fromKept = m_nextGlyph <= oldEndGlyph && m_keptFirst < m_keptLines.size();
-    std::vector<LineEntry> &source = fromKept ? m_keptLines : m_lines;
+    const SharedVector<LineEntry> &source = fromKept ? m_keptLines : m_lines;
     LayoutEnd end = fromKept ? m_keptEnd : currentLayoutEnd();
     if (end.nextGlyph < oldEndGlyph) {
         discardLayoutFrom(firstGlyph);
@@ -545,7 +546,7 @@ void LayoutManager::invalidateLayoutForReplacedGlyphs(qint64 firstGlyph, qint64 
         // The kept lines before the stretch are dropped; the stretch goes on
         // unchanged, kept aside while the layout before it is redone.
         noteChangedLines(m_keptLines, m_keptFirst, from);
-        std::vector<LineEntry> kept = std::move(m_keptLines);
+        SharedVector<LineEntry> kept = std::move(m_keptLines);
         const bool stalePrefix = m_keptHoldStalePrefix;
         m_keptLines.clear();
         m_keptFirst = 0;
@@ -562,10 +563,12 @@ void LayoutManager::invalidateLayoutForReplacedGlyphs(qint64 firstGlyph, qint64 
         m_keptHoldStalePrefix = false;
         return;
     }
-    for (auto line = m_keptLines.begin() + std::ptrdiff_t(m_keptFirst); line != m_keptLines.end();
-         ++line) {
-        line->firstGlyph += glyphDelta;
-        line->paragraphStart += glyphDelta;
+    if (glyphDelta != 0) {
+        std::vector<LineEntry> &kept = m_keptLines.edit();
+        for (auto line = kept.begin() + std::ptrdiff_t(m_keptFirst); line != kept.end(); ++line) {
+            line->firstGlyph += glyphDelta;
+            line->paragraphStart += glyphDelta;
+        }
     }
     m_keptEnd = end;
 }
@@ -591,16 +594,17 @@ bool LayoutManager::adoptKeptLayout()
         // The kept lines sit in the last layout's own array, after its stale
         // lines: those make room for the lines laid out since.
         const std::size_t have = m_lines.size(), stale = m_keptFirst;
-        const auto at = m_keptLines.begin();
+        std::vector<LineEntry> &kept = m_keptLines.edit();
+        const auto at = kept.begin();
         if (have < stale)
-            m_keptLines.erase(at + std::ptrdiff_t(have), at + std::ptrdiff_t(stale));
+            kept.erase(at + std::ptrdiff_t(have), at + std::ptrdiff_t(stale));
         else if (have > stale)
-            m_keptLines.insert(at + std::ptrdiff_t(stale), have - stale, LineEntry());
-        std::copy(m_lines.begin(), m_lines.end(), m_keptLines.begin());
+            kept.insert(at + std::ptrdiff_t(stale), have - stale, LineEntry());
+        std::copy(m_lines.begin(), m_lines.end(), kept.begin());
         m_lines.swap(m_keptLines);
     } else {
-        m_lines.insert(m_lines.end(), m_keptLines.begin() + std::ptrdiff_t(m_keptFirst),
-                       m_keptLines.end());
+        m_lines.edit().insert(m_lines.edit().end(),
+                              m_keptLines.begin() + std::ptrdiff_t(m_keptFirst), m_keptLines.end());
     }
     m_keptLines.clear();
     m_keptFirst = 0;
@@ -651,19 +655,21 @@ void LayoutManager::discardLayoutFrom(qint64 glyphIndex, std::size_t keepFrom)
         // Lines from keepFrom on are kept to be taken over: the shorter of
         // the two parts is copied.
         if (keep < count - keepFrom) {
-            std::vector<LineEntry> before(m_lines.begin(), m_lines.begin() + std::ptrdiff_t(keep));
+            SharedVector<LineEntry> before(
+                std::vector<LineEntry>(m_lines.begin(), m_lines.begin() + std::ptrdiff_t(keep)));
             m_keptLines = std::move(m_lines);
             m_lines = std::move(before);
             m_keptHoldStalePrefix = true;
         } else {
-            m_keptLines.assign(m_lines.begin() + std::ptrdiff_t(keepFrom), m_lines.end());
-            m_lines.resize(keep);
+            m_keptLines = SharedVector<LineEntry>(
+                std::vector<LineEntry>(m_lines.begin() + std::ptrdiff_t(keepFrom), m_lines.end()));
+            m_lines.truncate(keep);
             keepFrom = 0;
             m_keptHoldStalePrefix = false;
         }
         m_keptFirst = keepFrom;
     } else {
-        m_lines.resize(keep);
+        m_lines.truncate(keep);
     }
     if (m_lines.empty())
         m_linesOutOfContainerOrder = false;
@@ -855,7 +861,7 @@ void LayoutManager::setIntAttribute(int attribute, int value, qint64 glyphIndex)
         if (at >= 0 && at < qint64(m_generating->size()))
             entry = &(*m_generating)[std::size_t(at)];
     } else if (m_glyphsValid && glyphIndex >= 0 && glyphIndex < m_glyphs.size()) {
-        entry = &m_glyphs[glyphIndex];
+        entry = &m_glyphs.mutableAt(glyphIndex);
     }
     if (!entry)
         return;
@@ -979,7 +985,7 @@ void LayoutManager::substituteGlyphs(const Range &glyphRange, const QList<quint3
         const qint64 g = glyphRange.location + i;
         if (g < 0 || g >= count)
             continue;
-        GlyphEntry &entry = m_glyphs[g];
+        GlyphEntry &entry = m_glyphs.mutableAt(g);
         entry.glyph = glyphs[i];
         const FontEntry &font = m_fonts[entry.font];
         if (glyphs[i] == NullGlyph) {
@@ -1189,17 +1195,18 @@ void LayoutManager::setLineFragment(const Rect &rect, const Range &glyphRange, c
         m_linesOutOfContainerOrder = true;
     if (line.container >= m_emptyFromContainer)
         noteChangedContainer(line.container);
-    if (m_lines.size() == m_lines.capacity() && m_lines.size() >= 256) {
+    std::vector<LineEntry> &lines = m_lines.edit();
+    if (lines.size() == lines.capacity() && lines.size() >= 256) {
         // Room for as many lines as the whole text is likely to take at the
         // rate so far, so that a long text's lines are not moved to a new
         // array at every doubling.
         const double perGlyph =
-            double(m_lines.size()) / double(std::max<qint64>(1, glyphRange.location));
+            double(lines.size()) / double(std::max<qint64>(1, glyphRange.location));
         const std::size_t estimate = std::size_t(perGlyph * double(m_glyphs.size()) * 1.1) + 64;
-        m_lines.reserve(std::max(estimate, m_lines.capacity() * 2));
-        adviseHugePages(m_lines.data(), m_lines.capacity() * sizeof(LineEntry));
+        lines.reserve(std::max(estimate, lines.capacity() * 2));
+        adviseHugePages(lines.data(), lines.capacity() * sizeof(LineEntry));
     }
-    m_lines.push_back(line);
+    lines.push_back(line);
 }
 
 TextContainer *LayoutManager::textContainerForGlyphAtIndex(qint64 glyphIndex,
