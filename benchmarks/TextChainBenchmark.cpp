@@ -11,9 +11,10 @@
 // Typing one character on the first page is measured until the first
 // container is right again, and until the whole chain has settled.
 // The same job with four times the text through 2,000 frames shows how the
-// figures grow. Finding every occurrence of a word in the text goes as the
-// find panel's "next" does. Counters: peak memory ("peakMiB"), characters laid out, hyphenated
-// lines, pages filled.
+// figures grow, for layout and for building the chain. Finding every
+// occurrence of a word in the text goes as the find panel's "next" does.
+// Counters: peak memory ("peakMiB"), characters laid out, hyphenated lines,
+// pages filled.
 
 #include "BenchmarkMain.h"
 #include "HeadlineDocument.h"
@@ -147,6 +148,29 @@ BENCHMARK(BM_LayoutHeadlineChain)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
+
+// Building the chain: the linked two-column frames put on each page of a
+// document made beforehand (not timed), their pipe joined and the text put
+// in. Argument 1: the headline job's 500 frames; 4: 2,000 frames with four
+// times the text.
+void BM_BuildHeadlineChain(benchmark::State &state)
+{
+    const int scale = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chain = std::make_unique<ChainDocument>();
+        chain->document = headlinedocument::chainDomain().makeDocument(
+            coretests::defaultDocumentSettings(scale * headlinedocument::FrameCount));
+        state.ResumeTiming();
+        headlinedocument::addChainToDocument(*chain, scale);
+        state.PauseTiming();
+        chain.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = double(scale * headlinedocument::FrameCount);
+    state.counters["peakMiB"] = peakMiB();
+}
+BENCHMARK(BM_BuildHeadlineChain)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 // Typing one character into the first paragraph of the laid-out chain. The
 // first line measures until the first container is laid out again, the
