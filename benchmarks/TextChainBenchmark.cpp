@@ -9,7 +9,8 @@
 // layout manager. Beside it, a bare HarfBuzz shaping of the same paragraphs with the
 // same face, so the cost of layout over shaping is known in the same run.
 // Typing one character on the first page is measured until the first
-// container is right again, and until the whole chain has settled.
+// container is right again, and until the whole chain has settled. A second
+// view of the laid-out chain takes its layout over.
 // The same job with four times the text through 2,000 frames shows how the
 // figures grow, for layout and for building the chain. Finding every
 // occurrence of a word in the text goes as the find panel's "next" does.
@@ -149,6 +150,34 @@ BENCHMARK(BM_LayoutHeadlineChain)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
 
+// Another view of the laid-out chain (an export, a print): its layout
+// manager takes over the layout of the first one instead of laying out, and
+// shares its glyphs and lines. The figure is the takeover's cost.
+void BM_TakeOverHeadlineChainLayout(benchmark::State &state)
+{
+    if (!loadHyphenator()) {
+        state.SkipWithError("the hyphenation plug-in cannot be loaded");
+        return;
+    }
+    Chain first = makeChain();
+    first.layoutManager->ensureLayoutForAll();
+    qint64 laidOut = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Chain second = makeChain();
+        state.ResumeTiming();
+        second.layoutManager->ensureLayoutForAll();
+        state.PauseTiming();
+        laidOut = second.layoutManager->firstUnlaidCharacterIndex();
+        second.release();
+        state.ResumeTiming();
+    }
+    first.release();
+    state.counters["charactersLaidOut"] = double(laidOut);
+    state.counters["peakMiB"] = peakMiB();
+}
+BENCHMARK(BM_TakeOverHeadlineChainLayout)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
 // Building the chain: the linked two-column frames put on each page of a
 // document made beforehand (not timed), their pipe joined and the text put
 // in. Argument 1: the headline job's 500 frames; 4: 2,000 frames with four
@@ -170,7 +199,11 @@ void BM_BuildHeadlineChain(benchmark::State &state)
     state.counters["frames"] = double(scale * headlinedocument::FrameCount);
     state.counters["peakMiB"] = peakMiB();
 }
-BENCHMARK(BM_BuildHeadlineChain)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+BENCHMARK(BM_BuildHeadlineChain)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
 
 // Typing one character into the first paragraph of the laid-out chain. The
 // first line measures until the first container is laid out again, the

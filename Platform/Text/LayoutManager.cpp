@@ -81,6 +81,26 @@ void noteSubstitutedGlyphs(const LayoutManager *manager, bool substituted)
         found->second.substituted = substituted;
 }
 
+// The first glyph of the first line (in glyph order) laid out into the
+// container at index or a later one; fallback when there is none. Lines in
+// container order are searched by halves, so that a view closing its
+// containers one by one does not go through every line for each.
+template <typename Lines>
+qint64 firstGlyphFromContainer(const Lines &lines, bool inContainerOrder, qint32 index,
+                               qint64 fallback)
+{
+    if (inContainerOrder) {
+        const auto found =
+            std::lower_bound(lines.begin(), lines.end(), index,
+                             [](const auto &line, qint32 i) { return line.container < i; });
+        return found != lines.end() ? found->firstGlyph : fallback;
+    }
+    for (const auto &line : lines)
+        if (line.container >= index)
+            return line.firstGlyph;
+    return fallback;
+}
+
 } // namespace
 
 PLATFORM_DEFINE_CLASS(LayoutManager, [](Class &) {})
@@ -197,12 +217,8 @@ void LayoutManager::removeTextContainerAtIndex(qint64 index)
 {
     if (index < 0 || index >= qint64(m_containers.size()))
         return;
-    qint64 glyph = -1;
-    for (const LineEntry &line : m_lines)
-        if (line.container >= index) {
-            glyph = line.firstGlyph;
-            break;
-        }
+    const qint64 glyph =
+        firstGlyphFromContainer(m_lines, !m_linesOutOfContainerOrder, qint32(index), -1);
     m_containers[index]->setLayoutManager(nullptr);
     m_containers.erase(m_containers.begin() + index);
     m_containerIndexValid = false;
@@ -220,13 +236,8 @@ void LayoutManager::textContainerChangedGeometry(TextContainer *container)
         return;
     noteChangedContainer(index);
     m_emptyFromContainer = std::min(m_emptyFromContainer, index);
-    qint64 glyph = m_nextGlyph;
-    for (const LineEntry &line : m_lines)
-        if (line.container >= index) {
-            glyph = line.firstGlyph;
-            break;
-        }
-    discardLayoutFrom(glyph);
+    discardLayoutFrom(
+        firstGlyphFromContainer(m_lines, !m_linesOutOfContainerOrder, index, m_nextGlyph));
 }
 
 void LayoutManager::containersMoved(qint32 from)

@@ -23,9 +23,7 @@ public:
     SharedVector() = default;
     explicit SharedVector(std::vector<T> &&elements) : m_block(new Block{std::move(elements)}) {}
     SharedVector(const SharedVector &other) noexcept : m_block(other.m_block) { retain(); }
-    SharedVector(SharedVector &&other) noexcept : m_block(std::exchange(other.m_block, nullptr))
-    {
-    }
+    SharedVector(SharedVector &&other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
     SharedVector &operator=(const SharedVector &other) noexcept
     {
         SharedVector(other).swap(*this);

@@ -811,6 +811,48 @@ TEST(Layout, ViewsShareOneCopyOfTheLayoutUntilOneOfThemChangesIt)
     }
 }
 
+// Containers of a laid-out chain removed or resized: layout goes back to
+// the first line of the container (found by halves when the lines are in
+// container order, one by one when they are not) and comes out as from
+// scratch.
+TEST(Layout, ContainersRemovedOrResizedLayOutAsFromScratch)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(LayoutManager &)> change;
+    };
+    const std::vector<Case> cases = {
+        {"removed one by one from the last, as a closing view does",
+         [](LayoutManager &lm) {
+             while (lm.textContainers().size() > 1) {
+                 lm.removeTextContainerAtIndex(qint64(lm.textContainers().size()) - 1);
+                 lm.ensureLayoutForAll();
+             }
+         }},
+        {"a middle one removed", [](LayoutManager &lm) { lm.removeTextContainerAtIndex(2); }},
+        {"the first one removed", [](LayoutManager &lm) { lm.removeTextContainerAtIndex(0); }},
+        {"a middle one made narrower",
+         [](LayoutManager &lm) { lm.textContainers()[3]->setContainerSize(Size(150, 300)); }},
+        {"the last one made taller",
+         [](LayoutManager &lm) { lm.textContainers()[4]->setContainerSize(Size(220, 900)); }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        TextSetup setup = makeText(
+            sharedLayoutText(), font("NimbusRoman-Regular", 12), {},
+            {Size(220, 300), Size(220, 300), Size(220, 300), Size(220, 300), Size(220, 300)});
+        setup.layoutManager->ensureLayoutForAll();
+        ASSERT_GT(setup.layoutManager->glyphRangeForTextContainer(setup.containers[4].get()).length,
+                  0)
+            << "the text reaches the last container";
+        each.change(*setup.layoutManager);
+        expectLayoutAsFromScratch(*setup.layoutManager, *setup.storage, each.name);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 namespace {
 
 // Stands between the shared generator and the storage: glyphs of "a" become
