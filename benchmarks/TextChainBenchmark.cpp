@@ -9,11 +9,13 @@
 // layout manager. Beside it, a bare HarfBuzz shaping of the same paragraphs with the
 // same face, so the cost of layout over shaping is known in the same run.
 // Typing one character on the first page is measured until the first
-// container is right again, and until the whole chain has settled.
+// container is right again, and until the whole chain has settled. A second
+// view of the laid-out chain takes its layout over.
 // The same job with four times the text through 2,000 frames shows how the
-// figures grow. Finding every occurrence of a word in the text goes as the
-// find panel's "next" does. Counters: peak memory ("peakMiB"), characters laid out, hyphenated
-// lines, pages filled.
+// figures grow, for layout and for building the chain. Finding every
+// occurrence of a word in the text goes as the find panel's "next" does.
+// Counters: peak memory ("peakMiB"), characters laid out, hyphenated lines,
+// pages filled.
 
 #include "BenchmarkMain.h"
 #include "HeadlineDocument.h"
@@ -143,6 +145,61 @@ void BM_LayoutHeadlineChain(benchmark::State &state)
 }
 // Argument 1: the headline job; 4: four times the text through 2,000 frames.
 BENCHMARK(BM_LayoutHeadlineChain)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+// Another view of the laid-out chain (an export, a print): its layout
+// manager takes over the layout of the first one instead of laying out, and
+// shares its glyphs and lines. The figure is the takeover's cost.
+void BM_TakeOverHeadlineChainLayout(benchmark::State &state)
+{
+    if (!loadHyphenator()) {
+        state.SkipWithError("the hyphenation plug-in cannot be loaded");
+        return;
+    }
+    Chain first = makeChain();
+    first.layoutManager->ensureLayoutForAll();
+    qint64 laidOut = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Chain second = makeChain();
+        state.ResumeTiming();
+        second.layoutManager->ensureLayoutForAll();
+        state.PauseTiming();
+        laidOut = second.layoutManager->firstUnlaidCharacterIndex();
+        second.release();
+        state.ResumeTiming();
+    }
+    first.release();
+    state.counters["charactersLaidOut"] = double(laidOut);
+    state.counters["peakMiB"] = peakMiB();
+}
+BENCHMARK(BM_TakeOverHeadlineChainLayout)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+// Building the chain: the linked two-column frames put on each page of a
+// document made beforehand (not timed), their pipe joined and the text put
+// in. Argument 1: the headline job's 500 frames; 4: 2,000 frames with four
+// times the text.
+void BM_BuildHeadlineChain(benchmark::State &state)
+{
+    const int scale = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chain = std::make_unique<ChainDocument>();
+        chain->document = headlinedocument::chainDomain().makeDocument(
+            coretests::defaultDocumentSettings(scale * headlinedocument::FrameCount));
+        state.ResumeTiming();
+        headlinedocument::addChainToDocument(*chain, scale);
+        state.PauseTiming();
+        chain.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = double(scale * headlinedocument::FrameCount);
+    state.counters["peakMiB"] = peakMiB();
+}
+BENCHMARK(BM_BuildHeadlineChain)
     ->Arg(1)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedVector.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -19,6 +21,9 @@ namespace platform {
 // to the end of the sequence they index, so an edit leaves them as they are;
 // replace() hands every element that crosses the gap to one of two functions
 // to convert it between the two forms.
+//
+// Copies share one buffer until one of them is changed (see SharedVector):
+// the first change gives that copy a buffer of its own.
 template <typename T> class GapArray
 {
 public:
@@ -27,13 +32,17 @@ public:
     // Whether element i lies after the gap (holds relative positions).
     bool isAfterGap(qint64 i) const { return i >= m_gapStart; }
 
-    T &operator[](qint64 i) { return m_buffer[std::size_t(i < m_gapStart ? i : i + gapLength())]; }
-    const T &operator[](qint64 i) const
-    {
-        return m_buffer[std::size_t(i < m_gapStart ? i : i + gapLength())];
-    }
+    const T &operator[](qint64 i) const { return m_buffer[bufferIndex(i)]; }
     const T &back() const { return (*this)[size() - 1]; }
+    // Element i, to be changed (the buffer copied first when shared).
+    T &mutableAt(qint64 i) { return m_buffer.edit()[bufferIndex(i)]; }
+    // Whether the two share one buffer.
+    bool sharesBufferWith(const GapArray &other) const
+    {
+        return m_buffer.sharesElementsWith(other.m_buffer);
+    }
 
+    // Lets go of the buffer (the other copies keep theirs).
     void clear()
     {
         m_buffer.clear();
@@ -44,11 +53,11 @@ public:
     // first edits need no new buffer.
     void assign(std::vector<T> &&elements)
     {
-        m_buffer = std::move(elements);
-        m_gapStart = qint64(m_buffer.size());
-        if (m_buffer.capacity() > m_buffer.size())
-            m_buffer.resize(m_buffer.capacity());
-        m_gapEnd = qint64(m_buffer.size());
+        m_gapStart = qint64(elements.size());
+        if (elements.capacity() > elements.size())
+            elements.resize(elements.capacity());
+        m_gapEnd = qint64(elements.size());
+        m_buffer = SharedVector<T>(std::move(elements));
     }
     // The capacity to reserve for count elements that assign() takes: room
     // for the gap a new buffer would get.
@@ -63,21 +72,30 @@ public:
     void replace(qint64 position, qint64 count, const T *items, qint64 itemCount, ToBefore toBefore,
                  ToAfter toAfter)
     {
+        // A shared buffer is left to the others: this copy gets a buffer of
+        // its own, the elements copied once.
+        if (m_buffer.isShared())
+            grow(0);
         moveGap(position + count, toBefore, toAfter);
         m_gapStart = position;
         if (gapLength() < itemCount)
             grow(itemCount);
-        std::copy(items, items + itemCount, m_buffer.begin() + std::ptrdiff_t(m_gapStart));
+        std::copy(items, items + itemCount, m_buffer.edit().begin() + std::ptrdiff_t(m_gapStart));
         m_gapStart += itemCount;
     }
 
 private:
     qint64 gapLength() const { return m_gapEnd - m_gapStart; }
+    std::size_t bufferIndex(qint64 i) const
+    {
+        return std::size_t(i < m_gapStart ? i : i + gapLength());
+    }
 
     template <typename ToBefore, typename ToAfter>
     void moveGap(qint64 position, ToBefore toBefore, ToAfter toAfter)
     {
-        const auto data = m_buffer.begin();
+        std::vector<T> &buffer = m_buffer.edit();
+        const auto data = buffer.begin();
         if (position < m_gapStart) {
             const qint64 moved = m_gapStart - position;
             std::move_backward(data + std::ptrdiff_t(position), data + std::ptrdiff_t(m_gapStart),
@@ -85,13 +103,13 @@ private:
             m_gapStart = position;
             m_gapEnd -= moved;
             for (qint64 i = m_gapEnd; i < m_gapEnd + moved; ++i)
-                toAfter(m_buffer[std::size_t(i)]);
+                toAfter(buffer[std::size_t(i)]);
         } else if (position > m_gapStart) {
             const qint64 moved = position - m_gapStart;
             std::move(data + std::ptrdiff_t(m_gapEnd), data + std::ptrdiff_t(m_gapEnd + moved),
                       data + std::ptrdiff_t(m_gapStart));
             for (qint64 i = m_gapStart; i < position; ++i)
-                toBefore(m_buffer[std::size_t(i)]);
+                toBefore(buffer[std::size_t(i)]);
             m_gapStart = position;
             m_gapEnd += moved;
         }
@@ -107,20 +125,19 @@ private:
     {
         const qint64 gap = gapFor(size(), needed);
         const qint64 after = qint64(m_buffer.size()) - m_gapEnd;
-        // Only the gap is made anew; the elements are moved in.
+        // Only the gap is made anew; the elements are copied in (the old
+        // buffer may be shared).
         std::vector<T> buffer;
         buffer.reserve(std::size_t(m_gapStart + gap + after));
-        buffer.insert(buffer.end(), std::make_move_iterator(m_buffer.begin()),
-                      std::make_move_iterator(m_buffer.begin() + std::ptrdiff_t(m_gapStart)));
+        buffer.insert(buffer.end(), m_buffer.begin(),
+                      m_buffer.begin() + std::ptrdiff_t(m_gapStart));
         buffer.resize(std::size_t(m_gapStart + gap));
-        buffer.insert(buffer.end(),
-                      std::make_move_iterator(m_buffer.begin() + std::ptrdiff_t(m_gapEnd)),
-                      std::make_move_iterator(m_buffer.end()));
-        m_buffer = std::move(buffer);
+        buffer.insert(buffer.end(), m_buffer.begin() + std::ptrdiff_t(m_gapEnd), m_buffer.end());
+        m_buffer = SharedVector<T>(std::move(buffer));
         m_gapEnd = m_gapStart + gap;
     }
 
-    std::vector<T> m_buffer;
+    SharedVector<T> m_buffer;
     qint64 m_gapStart = 0;
     qint64 m_gapEnd = 0;
 };

@@ -81,6 +81,26 @@ void noteSubstitutedGlyphs(const LayoutManager *manager, bool substituted)
         found->second.substituted = substituted;
 }
 
+// The first glyph of the first line (in glyph order) laid out into the
+// container at index or a later one; fallback when there is none. Lines in
+// container order are searched by halves, so that a view closing its
+// containers one by one does not go through every line for each.
+template <typename Lines>
+qint64 firstGlyphFromContainer(const Lines &lines, bool inContainerOrder, qint32 index,
+                               qint64 fallback)
+{
+    if (inContainerOrder) {
+        const auto found =
+            std::lower_bound(lines.begin(), lines.end(), index,
+                             [](const auto &line, qint32 i) { return line.container < i; });
+        return found != lines.end() ? found->firstGlyph : fallback;
+    }
+    for (const auto &line : lines)
+        if (line.container >= index)
+            return line.firstGlyph;
+    return fallback;
+}
+
 } // namespace
 
 PLATFORM_DEFINE_CLASS(LayoutManager, [](Class &) {})
@@ -184,9 +204,10 @@ void LayoutManager::insertTextContainer(const TextContainerPtr &container, qint6
             glyph = line.firstGlyph;
         else
             break;
-    for (LineEntry &line : m_lines)
-        if (line.container >= index)
-            ++line.container;
+    if (!m_lines.empty() && m_lines.back().container >= index)
+        for (LineEntry &line : m_lines.edit())
+            if (line.container >= index)
+                ++line.container;
     if (m_extraContainer >= index)
         ++m_extraContainer;
     discardLayoutFrom(index == 0 ? 0 : glyph);
@@ -196,12 +217,8 @@ void LayoutManager::removeTextContainerAtIndex(qint64 index)
 {
     if (index < 0 || index >= qint64(m_containers.size()))
         return;
-    qint64 glyph = -1;
-    for (const LineEntry &line : m_lines)
-        if (line.container >= index) {
-            glyph = line.firstGlyph;
-            break;
-        }
+    const qint64 glyph =
+        firstGlyphFromContainer(m_lines, !m_linesOutOfContainerOrder, qint32(index), -1);
     m_containers[index]->setLayoutManager(nullptr);
     m_containers.erase(m_containers.begin() + index);
     m_containerIndexValid = false;
@@ -219,13 +236,8 @@ void LayoutManager::textContainerChangedGeometry(TextContainer *container)
         return;
     noteChangedContainer(index);
     m_emptyFromContainer = std::min(m_emptyFromContainer, index);
-    qint64 glyph = m_nextGlyph;
-    for (const LineEntry &line : m_lines)
-        if (line.container >= index) {
-            glyph = line.firstGlyph;
-            break;
-        }
-    discardLayoutFrom(glyph);
+    discardLayoutFrom(
+        firstGlyphFromContainer(m_lines, !m_linesOutOfContainerOrder, index, m_nextGlyph));
 }
 
 void LayoutManager::containersMoved(qint32 from)
@@ -345,7 +357,7 @@ void LayoutManager::noteChangedContainer(qint32 index)
         m_changedContainers.push_back(index);
 }
 
-void LayoutManager::noteChangedLines(const std::vector<LineEntry> &lines, std::size_t from,
+void LayoutManager::noteChangedLines(const SharedVector<LineEntry> &lines, std::size_t from,
                                      std::size_t to)
 {
     to = std::min(to, lines.size());
@@ -525,7 +537,7 @@ void LayoutManager::invalidateLayoutForReplacedGlyphs(qint64 firstGlyph, qint64 
     // an earlier edit. They stay where they are (no copy of a long text's
     // lines on each edit): only their glyph indexes move.
     const bool fromKept = m_nextGlyph <= oldEndGlyph && m_keptFirst < m_keptLines.size();
-    std::vector<LineEntry> &source = fromKept ? m_keptLines : m_lines;
+    const SharedVector<LineEntry> &source = fromKept ? m_keptLines : m_lines;
     LayoutEnd end = fromKept ? m_keptEnd : currentLayoutEnd();
     if (end.nextGlyph < oldEndGlyph) {
         discardLayoutFrom(firstGlyph);
@@ -545,7 +557,7 @@ void LayoutManager::invalidateLayoutForReplacedGlyphs(qint64 firstGlyph, qint64 
         // The kept lines before the stretch are dropped; the stretch goes on
         // unchanged, kept aside while the layout before it is redone.
         noteChangedLines(m_keptLines, m_keptFirst, from);
-        std::vector<LineEntry> kept = std::move(m_keptLines);
+        SharedVector<LineEntry> kept = std::move(m_keptLines);
         const bool stalePrefix = m_keptHoldStalePrefix;
         m_keptLines.clear();
         m_keptFirst = 0;
@@ -562,10 +574,12 @@ void LayoutManager::invalidateLayoutForReplacedGlyphs(qint64 firstGlyph, qint64 
         m_keptHoldStalePrefix = false;
         return;
     }
-    for (auto line = m_keptLines.begin() + std::ptrdiff_t(m_keptFirst); line != m_keptLines.end();
-         ++line) {
-        line->firstGlyph += glyphDelta;
-        line->paragraphStart += glyphDelta;
+    if (glyphDelta != 0) {
+        std::vector<LineEntry> &kept = m_keptLines.edit();
+        for (auto line = kept.begin() + std::ptrdiff_t(m_keptFirst); line != kept.end(); ++line) {
+            line->firstGlyph += glyphDelta;
+            line->paragraphStart += glyphDelta;
+        }
     }
     m_keptEnd = end;
 }
@@ -591,16 +605,17 @@ bool LayoutManager::adoptKeptLayout()
         // The kept lines sit in the last layout's own array, after its stale
         // lines: those make room for the lines laid out since.
         const std::size_t have = m_lines.size(), stale = m_keptFirst;
-        const auto at = m_keptLines.begin();
+        std::vector<LineEntry> &kept = m_keptLines.edit();
+        const auto at = kept.begin();
         if (have < stale)
-            m_keptLines.erase(at + std::ptrdiff_t(have), at + std::ptrdiff_t(stale));
+            kept.erase(at + std::ptrdiff_t(have), at + std::ptrdiff_t(stale));
         else if (have > stale)
-            m_keptLines.insert(at + std::ptrdiff_t(stale), have - stale, LineEntry());
-        std::copy(m_lines.begin(), m_lines.end(), m_keptLines.begin());
+            kept.insert(at + std::ptrdiff_t(stale), have - stale, LineEntry());
+        std::copy(m_lines.begin(), m_lines.end(), kept.begin());
         m_lines.swap(m_keptLines);
     } else {
-        m_lines.insert(m_lines.end(), m_keptLines.begin() + std::ptrdiff_t(m_keptFirst),
-                       m_keptLines.end());
+        m_lines.edit().insert(m_lines.edit().end(),
+                              m_keptLines.begin() + std::ptrdiff_t(m_keptFirst), m_keptLines.end());
     }
     m_keptLines.clear();
     m_keptFirst = 0;
@@ -651,19 +666,21 @@ void LayoutManager::discardLayoutFrom(qint64 glyphIndex, std::size_t keepFrom)
         // Lines from keepFrom on are kept to be taken over: the shorter of
         // the two parts is copied.
         if (keep < count - keepFrom) {
-            std::vector<LineEntry> before(m_lines.begin(), m_lines.begin() + std::ptrdiff_t(keep));
+            SharedVector<LineEntry> before(
+                std::vector<LineEntry>(m_lines.begin(), m_lines.begin() + std::ptrdiff_t(keep)));
             m_keptLines = std::move(m_lines);
             m_lines = std::move(before);
             m_keptHoldStalePrefix = true;
         } else {
-            m_keptLines.assign(m_lines.begin() + std::ptrdiff_t(keepFrom), m_lines.end());
-            m_lines.resize(keep);
+            m_keptLines = SharedVector<LineEntry>(
+                std::vector<LineEntry>(m_lines.begin() + std::ptrdiff_t(keepFrom), m_lines.end()));
+            m_lines.truncate(keep);
             keepFrom = 0;
             m_keptHoldStalePrefix = false;
         }
         m_keptFirst = keepFrom;
     } else {
-        m_lines.resize(keep);
+        m_lines.truncate(keep);
     }
     if (m_lines.empty())
         m_linesOutOfContainerOrder = false;
@@ -855,7 +872,7 @@ void LayoutManager::setIntAttribute(int attribute, int value, qint64 glyphIndex)
         if (at >= 0 && at < qint64(m_generating->size()))
             entry = &(*m_generating)[std::size_t(at)];
     } else if (m_glyphsValid && glyphIndex >= 0 && glyphIndex < m_glyphs.size()) {
-        entry = &m_glyphs[glyphIndex];
+        entry = &m_glyphs.mutableAt(glyphIndex);
     }
     if (!entry)
         return;
@@ -979,7 +996,7 @@ void LayoutManager::substituteGlyphs(const Range &glyphRange, const QList<quint3
         const qint64 g = glyphRange.location + i;
         if (g < 0 || g >= count)
             continue;
-        GlyphEntry &entry = m_glyphs[g];
+        GlyphEntry &entry = m_glyphs.mutableAt(g);
         entry.glyph = glyphs[i];
         const FontEntry &font = m_fonts[entry.font];
         if (glyphs[i] == NullGlyph) {
@@ -1189,17 +1206,18 @@ void LayoutManager::setLineFragment(const Rect &rect, const Range &glyphRange, c
         m_linesOutOfContainerOrder = true;
     if (line.container >= m_emptyFromContainer)
         noteChangedContainer(line.container);
-    if (m_lines.size() == m_lines.capacity() && m_lines.size() >= 256) {
+    std::vector<LineEntry> &lines = m_lines.edit();
+    if (lines.size() == lines.capacity() && lines.size() >= 256) {
         // Room for as many lines as the whole text is likely to take at the
         // rate so far, so that a long text's lines are not moved to a new
         // array at every doubling.
         const double perGlyph =
-            double(m_lines.size()) / double(std::max<qint64>(1, glyphRange.location));
+            double(lines.size()) / double(std::max<qint64>(1, glyphRange.location));
         const std::size_t estimate = std::size_t(perGlyph * double(m_glyphs.size()) * 1.1) + 64;
-        m_lines.reserve(std::max(estimate, m_lines.capacity() * 2));
-        adviseHugePages(m_lines.data(), m_lines.capacity() * sizeof(LineEntry));
+        lines.reserve(std::max(estimate, lines.capacity() * 2));
+        adviseHugePages(lines.data(), lines.capacity() * sizeof(LineEntry));
     }
-    m_lines.push_back(line);
+    lines.push_back(line);
 }
 
 TextContainer *LayoutManager::textContainerForGlyphAtIndex(qint64 glyphIndex,

@@ -11,6 +11,7 @@
 #include "Graphics/GlyphRun.h"
 #include "Runtime/Object.h"
 #include "Runtime/Range.h"
+#include "SharedVector.h"
 #include "TextContainer.h"
 
 #include <limits>
@@ -57,7 +58,10 @@ inline constexpr quint32 NullGlyph = 0;
 // having that one lay out as far as it is asked to. So the views of one text
 // (screen, print, export, thumbnails) lay it out once; each goes on by
 // itself from there (edits, background layout). Glyphs replaced after
-// layout (page numbers, which depend on the view) are never lent.
+// layout (page numbers, which depend on the view) are never lent. Taking
+// over copies nothing: the glyph, character and line arrays are shared
+// until one of the managers changes one, which then gets its own copy of
+// that array (see SharedVector) while the others keep theirs as it was.
 //
 // The storage owns its layout managers; a layout manager owns its containers
 // and its typesetter.
@@ -347,7 +351,7 @@ protected:
     void scheduleBackgroundLayout();
     void layOutInBackground();
     // Notes lines [from, to) of lines, or a container, as changed.
-    void noteChangedLines(const std::vector<LineEntry> &lines, std::size_t from, std::size_t to);
+    void noteChangedLines(const SharedVector<LineEntry> &lines, std::size_t from, std::size_t to);
     void noteChangedContainer(qint32 index);
     // Containers were inserted or removed at from: those from there on are
     // counted as changed.
@@ -397,7 +401,9 @@ protected:
     GapArray<qint32> m_characterToGlyph; // length + 1 entries
     qint64 m_glyphTextLength = 0;
     std::vector<FontEntry> m_fonts;
-    std::vector<LineEntry> m_lines;
+    // Shared with the managers that took this layout over, or whose layout
+    // this one took over, until one of them changes it.
+    SharedVector<LineEntry> m_lines;
     // Set when a line went into a container before the one of the line
     // ahead of it (a typesetter placing lines out of order): container
     // questions then look at every line.
@@ -418,7 +424,7 @@ protected:
     qint32 m_extraContainer = -1;
     // The lines of the last layout after an edit, in today's glyph indexes,
     // from m_keptFirst on, and where that layout had got to after them.
-    std::vector<LineEntry> m_keptLines;
+    SharedVector<LineEntry> m_keptLines;
     std::size_t m_keptFirst = 0;
     // The kept lines are the last layout's own array: the lines before
     // m_keptFirst are stale, to be replaced by those laid out since.

@@ -125,11 +125,13 @@ bool Typesetter::reshapeGlyphs(qint64 firstGlyph, qint64 endGlyph,
         if (glyph >= endGlyph)
             glyph += delta;
     };
-    for (auto line = lm.m_keptLines.begin() +
-                     std::ptrdiff_t(std::min(lm.m_keptFirst, lm.m_keptLines.size()));
-         line != lm.m_keptLines.end(); ++line) {
-        shift(line->firstGlyph);
-        shift(line->paragraphStart);
+    if (lm.m_keptFirst < lm.m_keptLines.size()) {
+        std::vector<LayoutManager::LineEntry> &kept = lm.m_keptLines.edit();
+        for (auto line = kept.begin() + std::ptrdiff_t(lm.m_keptFirst); line != kept.end();
+             ++line) {
+            shift(line->firstGlyph);
+            shift(line->paragraphStart);
+        }
     }
     shift(lm.m_keptEnd.nextGlyph);
     shift(lm.m_keptEnd.resumeParagraphStart);
@@ -192,7 +194,7 @@ qint64 Typesetter::joinSplitGlyphClusters(const Range &characterRange)
                            &delta)) {
             // The face cannot shape them again: they stay as they are.
             for (qint64 k = g; k < runEnd; ++k)
-                lm.m_glyphs[k].flags &= quint8(~GlyphSplitCluster);
+                lm.m_glyphs.mutableAt(k).flags &= quint8(~GlyphSplitCluster);
         }
         total += delta;
         end += delta;

@@ -264,9 +264,10 @@ void Typesetter::setLocation(const Point &location, const std::vector<double> &a
         const qint64 g = startGlyphIndex + i;
         if (g < 0 || g >= qint64(glyphs.size()))
             break;
-        glyphs[g].x = float(x);
-        glyphs[g].y = float(location.y);
-        x += i < qint64(advancements.size()) ? advancements[i] : glyphs[g].advance;
+        auto &glyph = glyphs.mutableAt(g);
+        glyph.x = float(x);
+        glyph.y = float(location.y);
+        x += i < qint64(advancements.size()) ? advancements[i] : glyph.advance;
     }
 }
 
@@ -459,8 +460,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             hardBreak = false;
             const double fragmentStart = lineRect.minX() + padding + leftInset;
             for (; k < glyphEnd; ++k) {
-                auto &glyph = glyphs[k];
-                if (glyph.flags & LayoutManager::GlyphTab) {
+                if (glyphs[k].flags & LayoutManager::GlyphTab) {
                     double stop = 0;
                     int type = 0;
                     tabStopAfter(fragmentStart + x, &stop, &type);
@@ -483,8 +483,9 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                         target -= segment;
                     else if (type == int(TextTabType::CenterTab))
                         target -= segment / 2;
-                    glyph.advance = float(std::max(0.0, target - x));
+                    glyphs.mutableAt(k).advance = float(std::max(0.0, target - x));
                 }
+                const auto &glyph = glyphs[k];
                 if (glyph.flags & LayoutManager::GlyphLineBreak) {
                     hardBreak = true;
                     ++k;
@@ -693,7 +694,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             const bool reversed = run.level & 1;
             for (qint64 i = 0; i < run.end - run.start; ++i) {
                 const qint64 k = reversed ? run.end - 1 - i : run.start + i;
-                auto &glyph = glyphs[k];
+                auto &glyph = glyphs.mutableAt(k);
                 // The hyphen follows the broken word in its own direction: to
                 // the left of its last character in right-to-left text.
                 if (k == trimmedEnd - 1 && reversed) {
@@ -733,7 +734,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
         const Rect usedRect(lineRect.minX() + usedMin, lineRect.minY(),
                             std::max(0.0, usedMax - usedMin), lineHeight + m_style.lineSpacing);
         lm.setLineFragment(fragment, Range(g, lineEnd - g), usedRect, container, baseline);
-        auto &line = lm.m_lines.back();
+        auto &line = lm.m_lines.edit().back();
         line.lineHeight = float(lineHeight);
         line.hyphenGlyph = hyphenGlyph;
         line.hyphenFont = hyphenFont;

@@ -1,12 +1,17 @@
 #include "Text/GapArray.h"
+#include "Text/SharedVector.h"
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 using platform::GapArray;
+using platform::SharedVector;
 
 namespace {
 
@@ -80,4 +85,104 @@ TEST(GapArray, RoomForLeavesSpaceForTheFirstEditsGap)
         EXPECT_GE(room, std::size_t(count + 1024)) << count;
         EXPECT_GE(room, std::size_t(count + count / 16)) << count;
     }
+}
+
+// A copy shares the buffer; each way of changing one copy gives it a buffer
+// of its own and leaves the other reading the sequence as it was.
+TEST(GapArray, CopiesShareTheBufferUntilOneIsChanged)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Sequence &)> change;
+    };
+    const std::vector<Case> cases = {
+        {"an element replaced in the gap's place",
+         [](Sequence &s) { s.replace(s.array.size() / 2, 1, {-1}); }},
+        {"more inserted than the gap holds",
+         [](Sequence &s) { s.replace(3, 0, counting(-5000, 4000)); }},
+        {"elements taken out at the start", [](Sequence &s) { s.replace(0, 10, {}); }},
+        {"one element changed in place",
+         [](Sequence &s) {
+             s.array.mutableAt(7) = -7;
+             s.model[7] = -7;
+         }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        Sequence original;
+        original.assign(counting(0, 2000), 2500);
+        // The gap away from the end, so that the copy holds elements after it.
+        original.replace(1000, 0, {});
+        Sequence copy = original;
+        EXPECT_TRUE(copy.array.sharesBufferWith(original.array));
+        each.change(copy);
+        EXPECT_FALSE(copy.array.sharesBufferWith(original.array));
+        EXPECT_EQ(copy.values(), copy.model);
+        EXPECT_EQ(original.values(), counting(0, 2000));
+        // Changes to a buffer of its own stay in it.
+        original.replace(0, 1, {42});
+        EXPECT_EQ(copy.values(), copy.model);
+    }
+}
+
+// Changing a copy that is no longer shared writes in place; truncating a
+// shared one copies only the elements kept; clearing lets go.
+TEST(SharedVector, CopiesOnlyWhatIsShared)
+{
+    SharedVector<int> a(std::vector<int>{1, 2, 3, 4, 5});
+    const int *own = a.begin();
+    a.edit()[0] = 10;
+    EXPECT_EQ(a.begin(), own) << "not shared: no copy";
+
+    SharedVector<int> b = a;
+    EXPECT_TRUE(b.sharesElementsWith(a));
+    b.truncate(2);
+    EXPECT_FALSE(b.sharesElementsWith(a));
+    EXPECT_EQ(std::vector<int>(b.begin(), b.end()), (std::vector<int>{10, 2}));
+    EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{10, 2, 3, 4, 5}));
+
+    SharedVector<int> c = a;
+    c.clear();
+    EXPECT_TRUE(c.empty());
+    EXPECT_FALSE(a.isShared()) << "the cleared copy let go";
+    EXPECT_EQ(a.size(), 5u);
+    c.edit().push_back(7);
+    EXPECT_EQ(std::vector<int>(c.begin(), c.end()), (std::vector<int>{7}));
+    EXPECT_EQ(a.size(), 5u);
+}
+
+// Copies of one block taken, changed, read and let go on several threads at
+// once: each sees its own changes only, and the block others hold stays as
+// it was (run under ThreadSanitizer, this also shows no data race).
+TEST(SharedVector, CopiesOnSeveralThreadsSeeOnlyTheirOwnChanges)
+{
+    const std::vector<int> values = [] {
+        std::vector<int> v(5000);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = int(i);
+        return v;
+    }();
+    const SharedVector<int> shared{std::vector<int>(values)};
+    std::vector<int> failures(8, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&shared, &values, &failures, t] {
+            for (int round = 0; round < 50; ++round) {
+                SharedVector<int> copy = shared;
+                SharedVector<int> second = copy;
+                copy.edit()[std::size_t(round)] = -t - 1;
+                failures[std::size_t(t)] += copy[std::size_t(round)] != -t - 1;
+                failures[std::size_t(t)] +=
+                    !std::equal(second.begin(), second.end(), values.begin(), values.end());
+                second = copy; // the first block let go here, the second shared
+                second.edit().push_back(t);
+                failures[std::size_t(t)] += copy.size() != values.size();
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(8, 0));
+    EXPECT_TRUE(std::equal(shared.begin(), shared.end(), values.begin(), values.end()));
+    EXPECT_FALSE(shared.isShared());
 }

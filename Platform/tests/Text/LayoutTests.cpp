@@ -589,11 +589,13 @@ TextSetup makeSharedText(const std::shared_ptr<Typesetter> &typesetter)
     return setup;
 }
 
-// Another view of the setup's text: a layout manager of its own with
-// containers like the setup's.
-LayoutManagerPtr addViewOfSharedText(TextSetup &setup, std::shared_ptr<Typesetter> typesetter)
+// Another view of the setup's text: a layout manager of its own (manager,
+// or a new one) with containers like the setup's.
+LayoutManagerPtr addViewOfSharedText(TextSetup &setup, std::shared_ptr<Typesetter> typesetter,
+                                     LayoutManagerPtr manager = nullptr)
 {
-    auto manager = create<LayoutManager>();
+    if (!manager)
+        manager = create<LayoutManager>();
     manager->setBackgroundLayoutEnabled(false);
     setup.storage->addLayoutManager(manager);
     manager->setTypesetter(std::move(typesetter));
@@ -713,6 +715,139 @@ TEST(Layout, ViewsOfOneTextLayOutAloneWhereTheirLayoutsMayDiffer)
         second->ensureLayoutForAll();
         EXPECT_GT(each.secondTypesetter->paragraphs, 0);
         expectLayoutAsFromScratch(*second, *setup.storage, each.name);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+namespace {
+
+// Tells which of its arrays it holds in one copy with another manager of
+// its kind: "glyphs", "characters" (the character to glyph map), "lines".
+class ArrayProbingLayoutManager : public LayoutManager
+{
+public:
+    std::string arraysSharedWith(const LayoutManager &other) const
+    {
+        const auto &probed = static_cast<const ArrayProbingLayoutManager &>(other);
+        std::string shared;
+        if (m_glyphs.sharesBufferWith(probed.m_glyphs))
+            shared += "glyphs ";
+        if (m_characterToGlyph.sharesBufferWith(probed.m_characterToGlyph))
+            shared += "characters ";
+        if (m_lines.sharesElementsWith(probed.m_lines))
+            shared += "lines";
+        return shared;
+    }
+};
+
+} // namespace
+
+TEST(Layout, ViewsShareOneCopyOfTheLayoutUntilOneOfThemChangesIt)
+{
+    struct Case
+    {
+        const char *name;
+        // A change that the second view makes, or the text's own.
+        std::function<void(TextSetup &setup, LayoutManager &second)> change;
+        // What the second view then still shares with the first, and the
+        // first with the third.
+        std::string secondWithFirst;
+        std::string thirdWithFirst;
+        // Whether the second view's layout is still that of its text.
+        bool secondAsFromScratch;
+    };
+    const std::string all = "glyphs characters lines";
+    const std::vector<Case> cases = {
+        {"a container of the second view resized",
+         [](TextSetup &, LayoutManager &second) {
+             second.textContainers()[1]->setContainerSize(Size(200, 380));
+         },
+         "characters ", all, true},
+        {"a page number the second view shows",
+         [](TextSetup &setup, LayoutManager &second) {
+             const qint64 at = setup.storage->string().indexOf(QStringLiteral("????"));
+             second.substituteGlyphs(second.glyphRangeForCharacterRange(Range(at, 4)),
+                                     {second.glyphAtIndex(0), NullGlyph, NullGlyph, NullGlyph});
+         },
+         "characters ", all, false},
+        // Each view follows the edit in its own copy; the last one to let go
+        // of the old copy edits that one.
+        {"an edit of the text",
+         [](TextSetup &setup, LayoutManager &) {
+             const qint64 at = setup.storage->string().indexOf(QStringLiteral("word3"));
+             setup.storage->replaceCharactersInRange(Range(at, 0), QStringLiteral("typed "));
+         },
+         "", "", true},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        auto first = create<ArrayProbingLayoutManager>();
+        TextSetup setup = makeText(sharedLayoutText(), font("NimbusRoman-Regular", 12), {},
+                                   {Size(220, 400), Size(220, 400), Size(220, 400)}, first);
+        setup.containers[1]->setExclusionRects({Rect(60, 80, 70, 90)});
+        first->ensureLayoutForAll();
+        LayoutManagerPtr second =
+            addViewOfSharedText(setup, nullptr, create<ArrayProbingLayoutManager>());
+        LayoutManagerPtr third =
+            addViewOfSharedText(setup, nullptr, create<ArrayProbingLayoutManager>());
+        second->ensureLayoutForAll();
+        third->ensureLayoutForAll();
+        EXPECT_EQ(first->arraysSharedWith(*second), all);
+        EXPECT_EQ(first->arraysSharedWith(*third), all);
+
+        each.change(setup, *second);
+        for (LayoutManager *view :
+             {static_cast<LayoutManager *>(first.get()), second.get(), third.get()})
+            view->ensureLayoutForAll();
+        EXPECT_EQ(first->arraysSharedWith(*second), each.secondWithFirst);
+        EXPECT_EQ(first->arraysSharedWith(*third), each.thirdWithFirst);
+        expectLayoutAsFromScratch(*first, *setup.storage, "first view");
+        expectLayoutAsFromScratch(*third, *setup.storage, "third view");
+        if (each.secondAsFromScratch)
+            expectLayoutAsFromScratch(*second, *setup.storage, "second view");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Containers of a laid-out chain removed or resized: layout goes back to
+// the first line of the container (found by halves when the lines are in
+// container order, one by one when they are not) and comes out as from
+// scratch.
+TEST(Layout, ContainersRemovedOrResizedLayOutAsFromScratch)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(LayoutManager &)> change;
+    };
+    const std::vector<Case> cases = {
+        {"removed one by one from the last, as a closing view does",
+         [](LayoutManager &lm) {
+             while (lm.textContainers().size() > 1) {
+                 lm.removeTextContainerAtIndex(qint64(lm.textContainers().size()) - 1);
+                 lm.ensureLayoutForAll();
+             }
+         }},
+        {"a middle one removed", [](LayoutManager &lm) { lm.removeTextContainerAtIndex(2); }},
+        {"the first one removed", [](LayoutManager &lm) { lm.removeTextContainerAtIndex(0); }},
+        {"a middle one made narrower",
+         [](LayoutManager &lm) { lm.textContainers()[3]->setContainerSize(Size(150, 300)); }},
+        {"the last one made taller",
+         [](LayoutManager &lm) { lm.textContainers()[4]->setContainerSize(Size(220, 900)); }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        TextSetup setup = makeText(
+            sharedLayoutText(), font("NimbusRoman-Regular", 12), {},
+            {Size(220, 300), Size(220, 300), Size(220, 300), Size(220, 300), Size(220, 300)});
+        setup.layoutManager->ensureLayoutForAll();
+        ASSERT_GT(setup.layoutManager->glyphRangeForTextContainer(setup.containers[4].get()).length,
+                  0)
+            << "the text reaches the last container";
+        each.change(*setup.layoutManager);
+        expectLayoutAsFromScratch(*setup.layoutManager, *setup.storage, each.name);
         if (HasFatalFailure())
             return;
     }
