@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
+#include "EditModes/VRNFrameMaskEditMode/VRNFrameMaskEditMode.h"
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
@@ -78,7 +79,16 @@ TEST(ContentPlacementDrag, ADragDrawsTheFrameForTheItemAndTheCursorMovesToTheNex
     EXPECT_NEAR(placed.height(), 100, 1.0);
     window->saveScreenshot(QStringLiteral("placement-dragged.png"));
 
-    ASSERT_TRUE(testsupport::spinUntil([&] { return manager->activeEditMode() == placement; }));
+    // The placement stays for the next item; the picture's frame mask mode
+    // may lie over it for the frame just filled.
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        const auto active = manager->activeEditMode();
+        return manager->editModeStack().contains(placement) &&
+               (active == placement ||
+                (active && active->identifier() == VRNFrameMaskEditModeIdentifier));
+    })) << "active: "
+        << (manager->activeEditMode() ? manager->activeEditMode()->identifier().toStdString()
+                                      : "none");
     EXPECT_EQ(placement->indexOfCurrentItem(), 1);
     EXPECT_EQ(placement->numberOfRemainingItems(), 1u);
     const auto cursor = placement->cursor();
