@@ -51,10 +51,6 @@ TEST(ContentPlacementDrag, ADragDrawsTheFrameForTheItemAndTheCursorMovesToTheNex
     const auto window = openToolWindow();
     ASSERT_TRUE(window);
     const auto manager = VRNEditModeManager::sharedEditModeManager();
-    if (!manager->editModeWithIdentifier(VRNContentPlacementEditModeIdentifier)) {
-        manager->addEditMode(VRNEditMode::editMode<VRNContentPlacementEditMode>());
-        manager->processChanges();
-    }
     const auto placement = std::dynamic_pointer_cast<VRNContentPlacementEditMode>(
         manager->editModeWithIdentifier(VRNContentPlacementEditModeIdentifier));
     ASSERT_TRUE(placement);
@@ -79,13 +75,14 @@ TEST(ContentPlacementDrag, ADragDrawsTheFrameForTheItemAndTheCursorMovesToTheNex
     EXPECT_NEAR(placed.height(), 100, 1.0);
     window->saveScreenshot(QStringLiteral("placement-dragged.png"));
 
-    // The placement stays for the next item; the picture's frame mask mode
-    // may lie over it for the frame just filled.
-    ASSERT_TRUE(testsupport::spinUntil([&] {
+    // The placement stays for the next item, under the frame mask mode of
+    // the picture frame just filled.
+    const auto maskModeActive = [&] {
         const auto active = manager->activeEditMode();
-        return manager->editModeStack().contains(placement) &&
-               (active == placement ||
-                (active && active->identifier() == VRNFrameMaskEditModeIdentifier));
+        return active && active->identifier() == VRNFrameMaskEditModeIdentifier;
+    };
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        return manager->editModeStack().contains(placement) && maskModeActive();
     })) << "active: "
         << (manager->activeEditMode() ? manager->activeEditMode()->identifier().toStdString()
                                       : "none");
@@ -100,7 +97,12 @@ TEST(ContentPlacementDrag, ADragDrawsTheFrameForTheItemAndTheCursorMovesToTheNex
     window->shown->document->undoManager()->undo();
     EXPECT_FALSE(draggedContentOf(frame));
 
-    // Escape ends the placement with the item left.
+    // Escape ends the frame mask mode (when the undo left it), then the
+    // placement with the item left.
+    if (maskModeActive()) {
+        typeKey(*window, Qt::Key_Escape);
+        ASSERT_EQ(manager->activeEditMode(), placement);
+    }
     typeKey(*window, Qt::Key_Escape);
     EXPECT_NE(manager->activeEditMode(), placement);
     EXPECT_EQ(placement->indexOfCurrentItem(), -1);
