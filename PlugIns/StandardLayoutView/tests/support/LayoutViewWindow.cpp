@@ -20,11 +20,13 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
+#include "Runtime/Exception.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 using namespace platform;
@@ -46,7 +48,22 @@ public:
         m_defaultTool = manager->defaultTool();
     }
 
-    void OnTestEnd(const ::testing::TestInfo &) override
+    void OnTestEnd(const ::testing::TestInfo &test) override
+    {
+        // Nothing may leave a listener: a mode that refuses to go is told
+        // and the next test runs with it.
+        try {
+            restore();
+        } catch (const platform::Exception &exception) {
+            std::fprintf(stderr, "After %s.%s the edit modes could not be put back: %s\n",
+                         test.test_suite_name(), test.name(), qPrintable(exception.reason()));
+        }
+        m_modes.clear();
+        m_defaultTool.reset();
+    }
+
+private:
+    void restore()
     {
         const auto manager = VRNEditModeManager::sharedEditModeManager();
         if (m_defaultTool && manager->defaultTool() != m_defaultTool)
@@ -67,11 +84,8 @@ public:
                 toolBox->removeElementsWithEditModeIdentifier(mode->identifier(),
                                                               mode->subIdentifier());
         }
-        m_modes.clear();
-        m_defaultTool.reset();
     }
 
-private:
     QList<VRNEditModePtr> m_modes;
     VRNEditModePtr m_defaultTool;
 };
