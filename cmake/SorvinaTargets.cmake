@@ -266,6 +266,32 @@ function(sorvina_test_area_target out prefix area)
   set(${out} "${target}" PARENT_SCOPE)
 endfunction()
 
+# Seconds that each test program took as one process (its "_whole" entry) in
+# a cold CI run on two cores. CTest starts the entries of highest COST first;
+# a fresh build folder has no earlier run's times, and without them a long
+# program started late keeps one core busy alone at the end of the suite.
+# Programs not listed take a cost of 1 (a few seconds at most); refresh the
+# figures when a program's time changes by much (ctest's own times are in
+# Testing/Temporary/CTestCostData.txt of a build folder that ran the suite).
+set(SORVINA_WHOLE_TEST_SECONDS
+  StandardLayoutViewTests_X 320
+  SorvinaTests_Walk 250
+  SorvinaTests_Launch 116
+  VRNSorvinaAppKitTests_X 48
+  VRNAppKitTests 43
+  VRNSorvinaCoreTests 41
+  PlatformTests 39
+  SorvinaTests_Windows 34
+  VRNSorvinaCoreTests_X 34
+  SorvinaTests_Documents 30
+  VRNSorvinaCoreTests_CLocale 26
+  PlatformTests_X 16
+  QORAppKitTests_X 14
+  VRNAppKitTests_X 13
+  VRNHyphenatorTests_CLocale 8
+  VRNSorvinaAppKitTests 5
+  AlbarindTests_X 5)
+
 function(sorvina_add_test_program name srcs libs on_x)
   set(c_locale ${ARGV4})
   add_executable(${name} ${srcs})
@@ -323,6 +349,13 @@ function(sorvina_add_test_program name srcs libs on_x)
   set_tests_properties(${name}_whole PROPERTIES ENVIRONMENT ${platform_environment}
     TIMEOUT ${whole_timeout} ${extra_environment})
   set_property(TEST ${name}_whole APPEND PROPERTY LABELS whole)
+  list(FIND SORVINA_WHOLE_TEST_SECONDS ${name} cost_index)
+  set(whole_cost 1)
+  if(cost_index GREATER_EQUAL 0)
+    math(EXPR cost_index "${cost_index} + 1")
+    list(GET SORVINA_WHOLE_TEST_SECONDS ${cost_index} whole_cost)
+  endif()
+  set_tests_properties(${name}_whole PROPERTIES COST ${whole_cost})
 endfunction()
 
 # A plug-in module: a folder "<Name>.plugin" in PlugIns/ (or System/) of the

@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
+#include "EditModes/VRNFrameMaskEditMode/VRNFrameMaskEditMode.h"
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
@@ -50,10 +51,6 @@ TEST(ContentPlacementDrag, ADragDrawsTheFrameForTheItemAndTheCursorMovesToTheNex
     const auto window = openToolWindow();
     ASSERT_TRUE(window);
     const auto manager = VRNEditModeManager::sharedEditModeManager();
-    if (!manager->editModeWithIdentifier(VRNContentPlacementEditModeIdentifier)) {
-        manager->addEditMode(VRNEditMode::editMode<VRNContentPlacementEditMode>());
-        manager->processChanges();
-    }
     const auto placement = std::dynamic_pointer_cast<VRNContentPlacementEditMode>(
         manager->editModeWithIdentifier(VRNContentPlacementEditModeIdentifier));
     ASSERT_TRUE(placement);
@@ -78,7 +75,17 @@ TEST(ContentPlacementDrag, ADragDrawsTheFrameForTheItemAndTheCursorMovesToTheNex
     EXPECT_NEAR(placed.height(), 100, 1.0);
     window->saveScreenshot(QStringLiteral("placement-dragged.png"));
 
-    ASSERT_TRUE(testsupport::spinUntil([&] { return manager->activeEditMode() == placement; }));
+    // The placement stays for the next item, under the frame mask mode of
+    // the picture frame just filled.
+    const auto maskModeActive = [&] {
+        const auto active = manager->activeEditMode();
+        return active && active->identifier() == VRNFrameMaskEditModeIdentifier;
+    };
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        return manager->editModeStack().contains(placement) && maskModeActive();
+    })) << "active: "
+        << (manager->activeEditMode() ? manager->activeEditMode()->identifier().toStdString()
+                                      : "none");
     EXPECT_EQ(placement->indexOfCurrentItem(), 1);
     EXPECT_EQ(placement->numberOfRemainingItems(), 1u);
     const auto cursor = placement->cursor();
@@ -90,7 +97,12 @@ TEST(ContentPlacementDrag, ADragDrawsTheFrameForTheItemAndTheCursorMovesToTheNex
     window->shown->document->undoManager()->undo();
     EXPECT_FALSE(draggedContentOf(frame));
 
-    // Escape ends the placement with the item left.
+    // Escape ends the frame mask mode (when the undo left it), then the
+    // placement with the item left.
+    if (maskModeActive()) {
+        typeKey(*window, Qt::Key_Escape);
+        ASSERT_EQ(manager->activeEditMode(), placement);
+    }
     typeKey(*window, Qt::Key_Escape);
     EXPECT_NE(manager->activeEditMode(), placement);
     EXPECT_EQ(placement->indexOfCurrentItem(), -1);

@@ -215,28 +215,13 @@ void ToolWindow::saveScreenshot(const QString &name) const
 
 std::unique_ptr<ToolWindow> openToolWindow()
 {
-    // The tool box takes the tools' keys; the program sets it up before it
-    // loads the plug-ins.
-    if (!VRNEditModeManager::toolBox())
-        VRNAppKit::registerStandardGUIEntryTypes();
+    // The tool box, the framework's modes and the layout view's tools are
+    // set up as at launch before the document opens.
     auto window = std::make_unique<ToolWindow>();
     window->shown = layoutviewtests::openDocument(1);
     if (!window->shown || !window->shown->imposed(1))
         return nullptr;
     const auto manager = VRNEditModeManager::sharedEditModeManager();
-    // The application registers the shared frame creation mode at launch.
-    if (!manager->editModeWithIdentifier(VRNFrameCreationEditModeIdentifier)) {
-        manager->addEditMode(VRNEditMode::editMode<VRNFrameCreationEditMode>());
-        manager->processChanges();
-    }
-    // A default tool to fall back to, as the select tool is in the program.
-    if (!manager->defaultTool()) {
-        auto fallback = VRNEditMode::baseTool<VRNGenericEditMode>();
-        fallback->setIdentifier(QStringLiteral("DDVSelectToolIdentifier"));
-        manager->addEditMode(fallback);
-        manager->registerDefaultTool(fallback);
-        manager->processChanges();
-    }
     const auto view = window->shown->view();
     window->shown->window->makeFirstResponder(view);
     (void)QTest::qWaitForWindowExposed(window->shown->window->widget());

@@ -176,10 +176,10 @@ TEST(LayoutViewWindow, HoldingTheSpaceBarPushesTheHandModeOnce)
     const auto manager = VRNEditModeManager::sharedEditModeManager();
     auto tool = VRNEditMode::baseTool<VRNEditMode>();
     tool->setIdentifier(QStringLiteral("LayoutViewTestTool"));
-    const auto hand = create<VRNEditMode>();
-    hand->setIdentifier(QStringLiteral("VRNHandEditModeIdentifier"));
+    // The hand mode the program registers at launch.
+    const auto hand = manager->editModeWithIdentifier(QStringLiteral("VRNHandEditModeIdentifier"));
+    ASSERT_TRUE(hand);
     manager->addEditMode(tool);
-    manager->addEditMode(hand);
     manager->registerDefaultTool(tool);
     manager->processChanges();
     // Whatever tool an earlier test left active.

@@ -73,23 +73,10 @@ void ToolWindow::screenshot(const QString &name) const
 
 std::shared_ptr<VRNEditModeManager> editModeManager()
 {
-    static const std::shared_ptr<VRNEditModeManager> manager = [] {
-        Application::sharedApplication();
-        // The GUI registry with the tool box, as at launch.
-        VRNAppKit::registerStandardGUIEntryTypes();
-        // As the application delegate does before the plug-ins load.
-        std::shared_ptr<VRNEditModeManager> shared =
-            VRNSorvinaEditModeManager::sharedSorvinaEditModeManager();
-        for (const QString &name : VRNSorvinaAppDelegate::frameworkEditModeClassNames()) {
-            const Class *cls = Class::named(name);
-            if (auto mode =
-                    std::dynamic_pointer_cast<VRNEditMode>(cls ? cls->createInstance() : nullptr))
-                shared->addEditMode(mode);
-        }
-        layoutviewtests::loadLayoutViewPlugIn();
-        return shared;
-    }();
-    return manager;
+    // The tool box, the framework's modes and the layout view's tools, as at
+    // launch.
+    layoutviewtests::loadLayoutViewPlugIn();
+    return VRNEditModeManager::sharedEditModeManager();
 }
 
 bool chooseTool(const QString &identifier, const QString &subIdentifier)

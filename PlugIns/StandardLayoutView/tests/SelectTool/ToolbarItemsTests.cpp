@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace platform;
 using namespace selecttooltests;
 
@@ -76,6 +79,11 @@ TEST(LayoutViewToolbar, ItsItemsShowInTheDocumentWindowAndWork)
         const QImage picture = item->image().pixmap(24, 24).toImage();
         EXPECT_FALSE(picture.isNull()) << qPrintable(identifier);
     }
+    // The toolbar saves its items for every later document window: they are
+    // put back when the test ends.
+    const QStringList itemsBefore = toolbar->itemIdentifiers();
+    const std::unique_ptr<void, std::function<void(void *)>> restoreItems(
+        toolbar.get(), [&](void *) { toolbar->setItemIdentifiers(itemsBefore); });
     toolbar->setItemIdentifiers(LayoutToolbarItems);
 
     const Point c = window->centre();

@@ -16,8 +16,13 @@
 
 namespace layoutviewtests {
 
-// Loads the module once (after the framework's own pages pane, as at
-// launch) and lets it finish loading; false when it cannot be loaded.
+// Loads the module once and lets it finish loading, after what the program
+// sets up before its plug-ins (the tool box, the application's edit-mode
+// manager with the framework's modes, the framework's own pages pane); false
+// when it cannot be loaded. Every program that links these helpers does it
+// before its first test, and each test finds the edit-mode manager as it was
+// then: the modes a test registers and the default tool it sets are taken
+// back when it ends, and the default tool is the active mode again.
 bool loadLayoutViewPlugIn();
 // Loads the stock stroke styles plug-in too (once per process), as the
 // program does: its strokes join the outline pane's menu made after it.
