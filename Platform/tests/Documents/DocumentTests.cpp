@@ -771,7 +771,8 @@ TEST_F(DocumentTest, TheSavePanelAsksBeforeReplacingAPackage)
             if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
                 button->click();
     };
-    QTimer::singleShot(200, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(200, &timerScope, [&] {
         QTimer::singleShot(5000, panel.dialog(), [&panel] { panel.dialog()->reject(); });
         clickSave();
         EXPECT_TRUE(panel.dialog()->isVisible()) << "cancelled: the panel stays";
@@ -825,7 +826,8 @@ TEST_F(DocumentTest, TheOpenPanelChoosesAPackageAsOneFile)
         OpenPanel panel;
         panel.setAllowedContentTypes({NotesType});
         panel.setDirectoryURL(QUrl::fromLocalFile(folder));
-        QTimer::singleShot(200, [&] {
+        QObject timerScope2; // the timer ends with this scope, never after its locals
+        QTimer::singleShot(200, &timerScope2, [&] {
             QFileDialog *dialog = panel.dialog();
             QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
             gesture(dialog);
@@ -847,7 +849,8 @@ TEST_F(DocumentTest, AnUntitledDocumentIsSavedThroughThePanel)
     second->appendLine("new");
     second->undoManager()->endUndoGrouping();
 
-    QTimer::singleShot(200, [&] {
+    QObject timerScope3; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(200, &timerScope3, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
@@ -1079,7 +1082,8 @@ TEST_F(DocumentTest, TheSavePanelShowsItsAccessoryAndAddsTheExtension)
     panel.setAccessoryView(accessory);
     panel.setNameFieldStringValue("Chosen");
     QString screenshot = qEnvironmentVariable("SORVINA_SCREENSHOT_DIR");
-    QTimer::singleShot(200, [&] {
+    QObject timerScope4; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(200, &timerScope4, [&] {
         QFileDialog *dialog = panel.dialog();
         ASSERT_TRUE(dialog->isVisible());
         EXPECT_TRUE(accessory->isVisible());

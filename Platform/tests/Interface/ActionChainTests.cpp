@@ -321,7 +321,8 @@ TEST(Windows, ModalSessionReturnsTheStopCode)
 {
     auto app = Application::sharedApplication();
     auto panel = create<Panel>(Rect(0, 0, 200, 100), TitledWindowMask);
-    QTimer::singleShot(20, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(20, &timerScope, [&] {
         EXPECT_EQ(app->modalWindow(), panel);
         app->stopModalWithCode(42);
     });
@@ -525,7 +526,8 @@ TEST(Windows, EscapeAnswersAnAlertOnlyThroughItsCancelButton)
         for (const QString &title : c.buttons)
             alert.addButtonWithTitle(title);
         bool upAfterEscape = false;
-        QTimer::singleShot(50, [&] {
+        QObject timerScope2; // the timer ends with this scope, never after its locals
+        QTimer::singleShot(50, &timerScope2, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             QWidget *focus = box->focusWidget() ? box->focusWidget() : box;
@@ -593,7 +595,8 @@ TEST(Windows, TheLastWindowEndsTheApplicationOnlyWhenNoneFollows)
 
     // Closed while a modal panel runs: nothing ends until it is over.
     auto panel = create<Panel>(Rect(0, 0, 200, 100), TitledWindowMask);
-    QTimer::singleShot(0, [&] {
+    QObject timerScope3; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope3, [&] {
         second->close();
         testsupport::spinEventLoop(20);
         EXPECT_EQ(delegate->asked, 0);

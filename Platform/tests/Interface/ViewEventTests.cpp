@@ -213,7 +213,8 @@ TEST(ViewEvents, ModifierKeysChangeFlagsAndKeysOfATrackingLoopArriveAfterIt)
     EXPECT_TRUE(view->keys.empty());
 
     const auto app = Application::sharedApplication();
-    QTimer::singleShot(20, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(20, &timerScope, [&] {
         QTest::keyClick(handle, Qt::Key_A);
         QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(250, 150));
     });

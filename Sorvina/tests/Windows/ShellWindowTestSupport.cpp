@@ -139,7 +139,8 @@ std::shared_ptr<platform::Document> newDocumentFromWelcomeWindow()
     const auto documents = platform::DocumentController::sharedDocumentController();
     const size_t before = documents->documents().size();
     bool created = false;
-    QTimer::singleShot(0, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope, [&] {
         const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
         if (!testsupport::spinUntil([&] { return assistant->panel()->isVisible(); }))
             return;

@@ -181,7 +181,8 @@ TEST(DocumentViewEditing, ADragThroughAPushedModeMarksTheRulersInARealDocumentWi
     QTest::mousePress(handle, Qt::LeftButton, {}, start);
     QTimer::singleShot(150, [&] { QTest::mouseMove(handle, at(120, 90)); });
     QTimer::singleShot(220, [&] { QTest::mouseMove(handle, at(160, 130)); });
-    QTimer::singleShot(300, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(300, &timerScope, [&] {
         saveEditingScreenshot(window->widget(), "document-view-ruler-feedback.png");
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at(160, 130));
     });

@@ -93,14 +93,16 @@ TEST_F(ErrorTrackerTest, ReportRunsInsideANestedModalLoop)
     ReportCapture capture;
     bool reportedInsideModal = false;
     QEventLoop modal;
-    QTimer::singleShot(0, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope, [&] {
         VRN_REPORT_ERROR(nullptr, nullptr, QStringLiteral("while modal"));
         QTimer::singleShot(50, &modal, [&] {
             reportedInsideModal = capture.beeps == 1;
             modal.quit();
         });
     });
-    QTimer::singleShot(0, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope2, [&] {
         platform::RunLoop::ModeScope scope(platform::ModalPanelRunLoopMode);
         modal.exec();
     });

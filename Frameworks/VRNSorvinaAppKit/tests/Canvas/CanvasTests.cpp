@@ -1054,7 +1054,8 @@ TEST(DocumentToolbar, TheUserCustomisesItAndLaterWindowsKeepIt)
     bool menuSeen = false, paletteSeen = false;
     QStringList duringPalette;
     // The context menu: its first entry opens the palette.
-    QTimer::singleShot(200, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(200, &timerScope, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         menuSeen = true;
@@ -1063,7 +1064,8 @@ TEST(DocumentToolbar, TheUserCustomisesItAndLaterWindowsKeepIt)
                           menu->actionGeometry(menu->actions().first()).center());
     });
     // The palette.
-    QTimer::singleShot(500, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(500, &timerScope2, [&] {
         QDialog *palette = toolbar->customizationPalette();
         ASSERT_NE(palette, nullptr);
         paletteSeen = true;

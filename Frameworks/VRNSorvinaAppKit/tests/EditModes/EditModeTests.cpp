@@ -636,7 +636,8 @@ TEST(HandEditMode, EscapeDuringAPanRestoresTheScrollPosition)
     QTest::mousePress(pane->handle(), Qt::LeftButton, {}, a);
     QTimer::singleShot(150, [&] { QTest::mouseMove(pane->handle(), (a + b) / 2); });
     QTimer::singleShot(230, [&] { QTest::mouseMove(pane->handle(), b); });
-    QTimer::singleShot(320, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(320, &timerScope, [&] {
         during = scroll->documentVisibleRect();
         QTest::keyClick(pane->handle(), Qt::Key_Escape);
         QTest::mouseRelease(pane->handle(), Qt::LeftButton, {}, b);
@@ -681,7 +682,8 @@ TEST(SelectEditMode, DraggingAFrameMarksItsEdgesOnTheRulers)
     QTest::mousePress(pane->handle(), Qt::LeftButton, {}, a);
     QTimer::singleShot(150, [&] { QTest::mouseMove(pane->handle(), (a + b) / 2); });
     QTimer::singleShot(230, [&] { QTest::mouseMove(pane->handle(), b); });
-    QTimer::singleShot(330, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(330, &timerScope2, [&] {
         midH = horizontal->rulerlineLocations();
         midV = vertical->rulerlineLocations();
         pane->window->widget()->grab().save(

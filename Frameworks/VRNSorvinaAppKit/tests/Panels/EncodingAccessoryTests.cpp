@@ -50,7 +50,8 @@ TEST(EncodingAccessory, OpenPanelOffersTheEncodings)
     // above UTF-8 (UTF-16 in the default list) with the keyboard.
     OpenPanel panel;
     panel.setAccessoryView(plain->widget());
-    QTimer::singleShot(300, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(300, &timerScope, [&] {
         QWidget *dialog = QApplication::activeModalWidget();
         auto *combo = plain->widget()->findChild<QComboBox *>();
         EXPECT_TRUE(combo && combo->isVisible() && dialog && dialog->isAncestorOf(combo));

@@ -329,7 +329,8 @@ TEST(PrintAccessory, ThePanelsMarksAndBleedsGoIntoThatVeryPrint)
     document->setPrintInfo(before);
     const QString path = QDir(testsupport::temporaryFolder()).filePath("settings.pdf");
     bool sawFields = false;
-    QTimer::singleShot(300, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(300, &timerScope, [&] {
         auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
@@ -386,7 +387,8 @@ TEST(PrintAccessory, FileExportRunsFromThePanelWithTheExportAccessory)
     const QString folder = testsupport::temporaryFolder();
     const QString path = QDir(folder).filePath("Pages.pdf");
     bool sawPanel = false;
-    QTimer::singleShot(300, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(300, &timerScope2, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         sawPanel = true;

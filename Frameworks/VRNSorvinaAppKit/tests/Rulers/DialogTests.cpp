@@ -195,7 +195,8 @@ TEST(GuidesDialog, StoresSmartGuideOptionsInTheDefaults)
     } cases[] = {{true, true, 3}, {false, true, 2}, {false, false, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
-        QTimer::singleShot(50, [&] {
+        QObject timerScope; // the timer ends with this scope, never after its locals
+        QTimer::singleShot(50, &timerScope, [&] {
             auto window = Application::sharedApplication()->modalWindow();
             auto modal =
                 window ? std::dynamic_pointer_cast<VRNHelplineDialogs>(window->windowController())
@@ -225,7 +226,8 @@ TEST(GuidesDialog, StoresSmartGuideOptionsInTheDefaults)
         // Opened again, the dialog shows what was stored.
         auto again = VRNHelplineDialogs::documentGuidesEditor();
         bool shownCentres = false, shownEdges = false;
-        QTimer::singleShot(50, [&] {
+        QObject timerScope2; // the timer ends with this scope, never after its locals
+        QTimer::singleShot(50, &timerScope2, [&] {
             shownCentres = again->showSmartGuidesAtCenterButton()->state() != 0;
             shownEdges = again->showSmartGuidesAtEdgesButton()->state() != 0;
             click(*again->cancelButton());
@@ -316,7 +318,8 @@ TEST(SettingsDialogs, AnEndedDialogIsFreedWithItsWindowAndControls)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SettingsDialogTraces modal;
-        QTimer::singleShot(50, [&] {
+        QObject timerScope3; // the timer ends with this scope, never after its locals
+        QTimer::singleShot(50, &timerScope3, [&] {
             auto window = Application::sharedApplication()->modalWindow();
             auto open = window ? std::dynamic_pointer_cast<VRNDocumentSettingsDialog>(
                                      window->windowController())

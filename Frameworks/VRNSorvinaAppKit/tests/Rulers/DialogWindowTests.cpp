@@ -95,7 +95,8 @@ TEST(DialogWindow, OKNeedsTheControllerToCommitAndCancelAlwaysEnds)
         form->commits = c.commits;
         dialog->setAccessoryViewController(form);
         bool stayedOpen = false;
-        QTimer::singleShot(200, [&] {
+        QObject timerScope; // the timer ends with this scope, never after its locals
+        QTimer::singleShot(200, &timerScope, [&] {
             if (c.pressOK) {
                 dialog->ok(nullptr);
                 stayedOpen = dialog->window()->isVisible();

@@ -215,7 +215,8 @@ TEST(NewBlankDocumentAssistant, CreateWritesTheDefaultsAndMakesTheDocument)
     mainMenu->addItemWithTitle(QStringLiteral("File"), QString())->setSubmenu(fileMenu);
     app->setMainMenu(mainMenu);
     bool checked = false;
-    QTimer::singleShot(0, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope, [&] {
         const auto panel = assistant->panel();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel->widget()));
         const auto parameters =
@@ -284,7 +285,8 @@ TEST(NewBlankDocumentAssistant, CancelMakesNoDocumentAndKeepsWrittenValues)
     setPageSizeDefaults(595.276, 841.89);
     const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
     const size_t documentsBefore = controller->documents().size();
-    QTimer::singleShot(0, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope2, [&] {
         (void)QTest::qWaitForWindowExposed(assistant->panel()->widget());
         const auto parameters =
             std::dynamic_pointer_cast<Parameters>(assistant->accessoryViewController());

@@ -181,7 +181,8 @@ TEST(TemplateChooser, ListsFlatCategoriesAndTheTemplatesOfTheSelectedDomain)
     chooser->setInitialGroupIdentifier({});
     chooser->setInitialEditingFileURL({});
     bool checked = false;
-    QTimer::singleShot(0, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope, [&] {
         const auto window = chooser->window();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->widget()));
         EXPECT_EQ(sidebarTitles(*chooser).mid(1),
@@ -248,7 +249,8 @@ TEST(TemplateChooser, EditsCategoriesAndTemplatesOnDisk)
     chooser->setInitialGroupIdentifier(QStringLiteral("Uncategorized"));
     chooser->setInitialEditingFileURL({});
     const QString folder = chooserFolder();
-    QTimer::singleShot(0, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope2, [&] {
         (void)QTest::qWaitForWindowExposed(chooser->window()->widget());
         EXPECT_EQ(shownNames(*chooser), QStringList{"Letter.sorvinatemplate"});
 
@@ -310,7 +312,8 @@ TEST(TemplateChooser, RenameModeSelectsTheTemplateAndOpensNothing)
     chooser->setInitialEditingFileURL(
         QUrl::fromLocalFile(chooserFolder() + "/Letter.sorvinatemplate"));
     const size_t documents = controller->documents().size();
-    QTimer::singleShot(0, [&] {
+    QObject timerScope3; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope3, [&] {
         (void)QTest::qWaitForWindowExposed(chooser->window()->widget());
         testsupport::spinEventLoop(30);
         EXPECT_TRUE(chooser->cancelButton()->isHidden());
@@ -360,7 +363,8 @@ TEST(TemplateChooser, DraggingATemplateOntoACategoryMovesItsFile)
     const QString folder = chooserFolder();
     makeChooserTemplate(folder + "/Flyers/Summer/Sale.sorvina",
                         VRNDefaultDocumentDomain::identifier());
-    QTimer::singleShot(0, [&] {
+    QObject timerScope4; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope4, [&] {
         (void)QTest::qWaitForWindowExposed(chooser->window()->widget());
         const QStringList titles = sidebarTitles(*chooser);
         const int flyers = int(titles.indexOf("Flyers"));
@@ -402,7 +406,8 @@ TEST(TemplateGrid, ShowsTemplatesAsThumbnailsSideBySide)
     chooser->setInitialGroupIdentifier({});
     chooser->setInitialEditingFileURL({});
     bool checked = false;
-    QTimer::singleShot(0, [&] {
+    QObject timerScope5; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope5, [&] {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser->window()->widget()));
         auto grid = std::dynamic_pointer_cast<CollectionView>(chooser->templateList());
         ASSERT_TRUE(grid);

@@ -38,7 +38,8 @@ void dragBetween(QWindow *window, const QPoint &from, const QPoint &to,
     QTest::mousePress(window, Qt::LeftButton, modifiers, from);
     QTimer::singleShot(150, [&] { QTest::mouseMove(window, (from + to) / 2); });
     QTimer::singleShot(230, [&] { QTest::mouseMove(window, to); });
-    QTimer::singleShot(320, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(320, &timerScope, [&] {
         if (during)
             during();
         QTest::mouseRelease(window, Qt::LeftButton, releaseModifiers.value_or(modifiers), to);

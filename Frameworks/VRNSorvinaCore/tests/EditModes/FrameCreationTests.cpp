@@ -229,7 +229,8 @@ TEST(FrameCreation, OptionClickTypesTheRectangleInThePanel)
         auto mode = pushFrameCreation(recorder, &completed);
         Rect proposed;
         bool panelSeen = false;
-        QTimer::singleShot(250, [&] {
+        QObject timerScope; // the timer ends with this scope, never after its locals
+        QTimer::singleShot(250, &timerScope, [&] {
             auto panel = platform::Application::sharedApplication()->modalWindow();
             if (!panel)
                 return;

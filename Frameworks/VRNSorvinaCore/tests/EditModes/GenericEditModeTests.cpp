@@ -62,7 +62,8 @@ void dragFromTo(EditWindow &w, const Point &from, const Point &to,
     QTest::mousePress(handle, Qt::LeftButton, modifiers, a);
     QTimer::singleShot(150, [&] { QTest::mouseMove(handle, (a + b) / 2); });
     QTimer::singleShot(230, [&] { QTest::mouseMove(handle, b); });
-    QTimer::singleShot(320, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(320, &timerScope, [&] {
         if (beforeRelease)
             beforeRelease(handle);
         QTest::mouseRelease(handle, Qt::LeftButton, modifiers, b);

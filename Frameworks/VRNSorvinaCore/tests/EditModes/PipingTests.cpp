@@ -255,7 +255,8 @@ TEST(PipingEditMode, ADragMakesANewLinkedFrame)
     QTest::mousePress(handle, Qt::LeftButton, {}, at(from));
     QTimer::singleShot(150, [&] { QTest::mouseMove(handle, at(Point(from.x + 60, from.y + 40))); });
     QTimer::singleShot(230, [&] { QTest::mouseMove(handle, at(to)); });
-    QTimer::singleShot(320, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(320, &timerScope, [&] {
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at(to));
         released = true;
     });

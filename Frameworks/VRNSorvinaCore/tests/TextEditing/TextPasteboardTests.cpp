@@ -255,7 +255,8 @@ TEST(TextPasteboard, PastedImagesAreNamedByTheChangeCountAndOpenTheSizeDialog)
 
     // The size dialog opens modally on the pasted image; cancel it.
     bool sawDialog = false;
-    QTimer::singleShot(250, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(250, &timerScope, [&] {
         const auto dialog = runningImageDialog();
         if (!dialog)
             return;
@@ -292,7 +293,8 @@ TEST(TextPasteboard, PastedPDFDataBecomesAnAttachmentAndUnreadableDataIsRefusedA
     general->clearContents();
     ASSERT_TRUE(general->setData(page, platform::TypePDF));
     bool sawDialog = false;
-    QTimer::singleShot(250, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(250, &timerScope2, [&] {
         const auto dialog = runningImageDialog();
         if (!dialog)
             return;

@@ -87,7 +87,8 @@ TEST(PhotoBookAddMasterPageDialog, ClickedOKAddsTheSpread)
     const auto window = platform::create<VRNAbstractDialogWindowController>();
     window->setAccessoryViewController(dialog);
     bool shown = false;
-    QTimer::singleShot(0, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()->widget()));
         // The name field starts with the proposed name selected: typing
         // replaces it.

@@ -99,7 +99,8 @@ TEST(PhotoBookAddPagesDialog, ClickedOKAddsTheChosenPages)
     const auto window = platform::create<VRNAbstractDialogWindowController>();
     window->setAccessoryViewController(dialog);
     bool shown = false;
-    QTimer::singleShot(0, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()->widget()));
         QWidget *box = dialog->takeOverLayoutButton()->controlWidget();
         QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());

@@ -59,7 +59,8 @@ TEST(PhotoBookEditMasterPageDialog, CancelUndoesTheNameAndLabelOKKeepsThem)
         const QList<platform::ObjectPtr> models{
             VRNKPLPageContainerViewModel::viewModelForPageContainer(spread)};
         bool shown = false;
-        QTimer::singleShot(0, [&] {
+        QObject timerScope; // the timer ends with this scope, never after its locals
+        QTimer::singleShot(0, &timerScope, [&] {
             QWidget *window = QApplication::activeModalWidget();
             ASSERT_NE(window, nullptr);
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -104,7 +105,8 @@ TEST(PhotoBookEditMasterPageDialog, SeveralSpreadsShowNothing)
         VRNKPLPageContainerViewModel::viewModelForPageContainer(spread),
         VRNKPLPageContainerViewModel::viewModelForPageContainer(spread)};
     bool appeared = false;
-    QTimer::singleShot(0, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope2, [&] {
         // Should a dialog show, it is cancelled so that the test ends.
         if (QWidget *window = QApplication::activeModalWidget()) {
             appeared = true;

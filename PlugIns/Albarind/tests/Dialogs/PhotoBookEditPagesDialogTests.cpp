@@ -41,7 +41,8 @@ void editPagesTestRun(const std::shared_ptr<VRNDocument> &book, bool ok)
     const auto window = platform::create<VRNAbstractDialogWindowController>();
     window->setAccessoryViewController(dialog);
     bool shown = false;
-    QTimer::singleShot(0, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()->widget()));
         for (const auto &[field, text] : {std::pair{dialog->topField(), QStringLiteral("40")},
                                           std::pair{dialog->columnsField(), QStringLiteral("3")}}) {

@@ -233,7 +233,8 @@ TEST(PhotoBookPDFImport, TheImportButtonMakesAPhotoBookFromTheChosenPDF)
                                  ASSERT_NE(ok, nullptr);
                                  clickPDFImportControl(*ok);
                              });
-    QTimer::singleShot(0, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope, [&] {
         const auto panel = assistant->panel();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel->widget()));
         const auto parameters = std::dynamic_pointer_cast<QBKNewDocumentViewController>(
@@ -448,7 +449,8 @@ TEST(PhotoBookPDFImport, TheImportNoteOpensFromTheCreationViewAndItsWebsiteButto
     });
     const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
     bool clicked = false;
-    QTimer::singleShot(0, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope2, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(assistant->panel()->widget()));
         const auto parameters = std::dynamic_pointer_cast<QBKNewDocumentViewController>(
             assistant->accessoryViewController());

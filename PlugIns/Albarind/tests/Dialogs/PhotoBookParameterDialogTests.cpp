@@ -64,7 +64,8 @@ TEST(PhotoBookParameterDialog, ClickedChangesLandAsOneUndoStep)
     const auto window = platform::create<VRNAbstractDialogWindowController>();
     window->setAccessoryViewController(dialog);
     bool shown = false;
-    QTimer::singleShot(0, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()->widget()));
         EXPECT_FALSE(dialog->numberOfPagesPopUp()->isEnabled());
         EXPECT_FALSE(dialog->columnsField()->isEnabled());
@@ -107,7 +108,8 @@ TEST(PhotoBookParameterDialog, CancelChangesNothing)
     ASSERT_NE(dialog, nullptr);
     const auto window = platform::create<VRNAbstractDialogWindowController>();
     window->setAccessoryViewController(dialog);
-    QTimer::singleShot(0, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope2, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()->widget()));
         clickPhotoBookControl(*dialog->changePhotoBookButton());
         auto &pages = *dialog->numberOfPagesPopUp();

@@ -186,7 +186,8 @@ TEST(NewPhotoBookView, TheNewDocumentWindowMakesAPhotoBook)
     const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
     const size_t documentsBefore = controller->documents().size();
     bool shown = false;
-    QTimer::singleShot(0, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope, [&] {
         const auto panel = assistant->panel();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel->widget()));
         const auto parameters = std::dynamic_pointer_cast<QBKNewDocumentViewController>(

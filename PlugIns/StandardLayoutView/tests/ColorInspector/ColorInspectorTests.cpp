@@ -593,7 +593,8 @@ TEST(ColorInspector, TheColourDialogEditsAsOneUndoStepAndCancelRestores)
     };
 
     // Cancel after edits of a component and of the model.
-    QTimer::singleShot(80, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(80, &timerScope, [&] {
         const auto dialog = ShownColorDialog::current();
         ASSERT_TRUE(dialog.controller);
         EXPECT_EQ(dialog.shown(1), QStringLiteral("10.00%"));
@@ -632,7 +633,8 @@ TEST(ColorInspector, TheColourDialogEditsAsOneUndoStepAndCancelRestores)
     // OK: text the field refuses keeps the dialog open; a good value and
     // OK make one undo step.
     bool stayedOpen = false;
-    QTimer::singleShot(80, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(80, &timerScope2, [&] {
         const auto dialog = ShownColorDialog::current();
         ASSERT_TRUE(dialog.controller);
         EXPECT_EQ(dialog.shown(3), QStringLiteral("30.00%"));
@@ -683,7 +685,8 @@ TEST(ColorInspector, ANewColourIsEditedAndAddedBehindTheChosenRow)
     };
 
     QString proposed;
-    QTimer::singleShot(80, [&] {
+    QObject timerScope3; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(80, &timerScope3, [&] {
         const auto dialog = ShownColorDialog::current();
         ASSERT_TRUE(dialog.controller);
         proposed = dialog.control<TextField>(QStringLiteral("colorNameField"))->stringValue();
@@ -705,7 +708,8 @@ TEST(ColorInspector, ANewColourIsEditedAndAddedBehindTheChosenRow)
     const Case cases[] = {{"90", "New Colour", 1}, {"15", "New Colour1", 2}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QTimer::singleShot(80, [&] {
+        QObject timerScope4; // the timer ends with this scope, never after its locals
+        QTimer::singleShot(80, &timerScope4, [&] {
             const auto dialog = ShownColorDialog::current();
             ASSERT_TRUE(dialog.controller);
             EXPECT_EQ(dialog.shown(1), QStringLiteral("10.00%")) << "a copy of the chosen colour";

@@ -710,7 +710,8 @@ TEST(DocumentInspector, MediaListsPlacedFilesAndRelinkingAFileRowChangesOnlyItsF
     const auto relink = buttonOfPane(*pane, QStringLiteral("reconnectMediaLink:"));
     ASSERT_TRUE(relink);
     bool panelSeen = false;
-    QTimer::singleShot(300, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(300, &timerScope, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
@@ -1555,7 +1556,8 @@ TEST(DocumentInspector, MediaButtonsFollowTheRowsAndAFrameRowRelinksBehindASheet
     });
     watch.start(1);
     bool panelSeen = false;
-    QTimer::singleShot(300, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(300, &timerScope2, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;

@@ -610,7 +610,8 @@ TEST(ImageContentSubPane, TraceDialogPreviewsAndSetsTheOutlineInOneStep)
         testsupport::screenshotPath(QStringLiteral("trace-outline-before.png")));
     for (const bool confirm : {false, true}) {
         bool checked = false;
-        QTimer::singleShot(300, [&] {
+        QObject timerScope; // the timer ends with this scope, never after its locals
+        QTimer::singleShot(300, &timerScope, [&] {
             const auto modal = Application::sharedApplication()->modalWindow();
             const auto dialog =
                 modal ? std::dynamic_pointer_cast<VRNTraceDialogs>(modal->windowController())
@@ -823,7 +824,8 @@ TEST(PDFContentSubPane, TraceDialogPreviewsThePageShownByTheFrame)
     const auto actions = subPaneActionButton(*shown);
     ASSERT_TRUE(actions && actions->itemAtIndex(2)->isEnabled());
     bool checked = false;
-    QTimer::singleShot(300, [&] {
+    QObject timerScope2; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(300, &timerScope2, [&] {
         const auto modal = Application::sharedApplication()->modalWindow();
         const auto dialog =
             modal ? std::dynamic_pointer_cast<VRNTraceDialogs>(modal->windowController()) : nullptr;

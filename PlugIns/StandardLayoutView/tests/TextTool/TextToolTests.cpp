@@ -1241,7 +1241,8 @@ TEST(TextTool, DraggingTheTextRulersTailIndentIndentsTheParagraphAsOneUndoStep)
         QTimer::singleShot(100 * step, [&pane, from, step] {
             QTest::mouseMove(pane->handle(), from - QPoint(15 * step, 0));
         });
-    QTimer::singleShot(550, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(550, &timerScope, [&] {
         QTest::mouseRelease(pane->handle(), Qt::LeftButton, {}, from - QPoint(60, 0));
         released = true;
     });

@@ -680,7 +680,8 @@ TEST(HyphenatorScenario, InformationPanel)
     EXPECT_FALSE(panel->isVisible());
 
     // Shown again: the same window, filled again.
-    QTimer::singleShot(300, [&] {
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(300, &timerScope, [&] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             dialog->findChild<QPushButton *>("close")->click();
     });
