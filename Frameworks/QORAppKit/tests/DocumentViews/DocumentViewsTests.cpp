@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 
@@ -362,6 +363,10 @@ TEST(WebView, ShowsDocumentsWithoutRunningTheirScripts)
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     auto window = create<Window>(Rect(100, 100, 500, 400), 1u);
+    // The page goes with its window at the end of the test, while the engine
+    // is there: the engine lets its profile go before the application lets
+    // its last windows go.
+    const auto closeWindow = qScopeGuard([&] { window->close(); });
     auto view = create<QORWebView>(Rect(0, 0, 500, 400));
     window->contentView()->addSubview(view);
     window->makeKeyAndOrderFront(nullptr);
