@@ -1037,15 +1037,20 @@ LayoutManager *LayoutManager::sharedLayoutSource(bool withLayout) const
         if (state.thread != thread || state.substituted)
             continue;
         const GlyphGeneratorPtr otherGenerator = other.glyphGenerator();
-        if (typeid(*otherGenerator) != typeid(*generator))
+        const GlyphGenerator &otherKind = *otherGenerator;
+        const GlyphGenerator &ownKind = *generator;
+        if (typeid(otherKind) != typeid(ownKind))
             continue;
         if (!withLayout) {
             if (other.m_glyphsValid)
                 return &other;
             continue;
         }
-        if (!m_typesetter || !other.m_typesetter ||
-            typeid(*other.m_typesetter) != typeid(*m_typesetter) ||
+        if (!m_typesetter || !other.m_typesetter)
+            continue;
+        const Typesetter &otherTypesetter = *other.m_typesetter;
+        const Typesetter &ownTypesetter = *m_typesetter;
+        if (typeid(otherTypesetter) != typeid(ownTypesetter) ||
             other.m_hyphenationFactor != m_hyphenationFactor ||
             other.m_containers.size() != m_containers.size())
             continue;

@@ -157,7 +157,8 @@ void TextAttachment::setFileWrapper(FileWrapperPtr fileWrapper)
 {
     m_fileWrapper = std::move(fileWrapper);
     // A default cell read the old file; the new one needs a fresh cell.
-    if (typeid(*m_cell) == typeid(TextAttachmentCell))
+    const TextAttachmentCell &cell = *m_cell;
+    if (typeid(cell) == typeid(TextAttachmentCell))
         setAttachmentCell(nullptr);
 }
 

@@ -58,7 +58,7 @@ public:
     void textDidChange(platform::Object *sender);
     void forwardBackwardButton(platform::Object *sender);
     void doneButtonAction(platform::Object *sender);
-    void cancelOperation(platform::Object *sender);
+    void cancelOperation(platform::Object *sender) override;
     void changeMatchingType(platform::Object *sender);
     void changeSearchOptions(platform::Object *sender);
     void changeWrapAround(platform::Object *sender);

@@ -33,7 +33,7 @@ class KPLIndexConverter : public KPLObject
     // Changes of the object's own list.
     void didInsertSubObjectAtIndex(qint64 index);
     void didRemoveSubObjectAtIndex(qint64 index);
-    void subObjectAtIndexExchangedWithObjectAtIndex(qint64 index, qint64 otherIndex);
+    void subObjectAtIndexExchangedWithObjectAtIndex(qint64 index, qint64 otherIndex) override;
     // The own list was put in a new order: entry i of the argument is the
     // index before the reordering of the object now at index i.
     void subObjectsWereReordered(const QList<qint64> &formerIndexes);

@@ -56,7 +56,6 @@ private:
     std::shared_ptr<VRNToolButtonCollectionViewLayout> m_layout;
     std::shared_ptr<VRNToolButtonCollectionView> m_collectionView;
     QList<QList<VRNEditModePtr>> m_tree;
-    bool m_hasTree = false;
     QList<platform::NotificationCenter::ObserverToken> m_tokens;
     std::weak_ptr<platform::NotificationCenter> m_center;
 };
