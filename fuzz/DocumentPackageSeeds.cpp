@@ -42,7 +42,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QTemporaryDir>
+#include <QScopeGuard>
 
 #include <cstdio>
 
@@ -76,7 +76,7 @@ std::shared_ptr<MyDocument> newDocument(quint64 pages)
 // A frame on the first page at BOUNDS, showing the picture when one is
 // given (written to the scratch folder and placed from there); null when the
 // picture cannot be placed.
-KPLShapeRepresentationPtr addFrame(MyDocument &document, const QTemporaryDir &scratch,
+KPLShapeRepresentationPtr addFrame(MyDocument &document, const QDir &scratch,
                                    const platform::Rect &bounds, const QString &picture)
 {
     const auto layout =
@@ -112,7 +112,7 @@ KPLShapeRepresentationPtr addFrame(MyDocument &document, const QTemporaryDir &sc
 
 // The archive of a new document of that many pages, with an image frame
 // showing the picture when one is given.
-QByteArray documentArchive(const QTemporaryDir &scratch, const QString &name, quint64 pages,
+QByteArray documentArchive(const QDir &scratch, const QString &name, quint64 pages,
                            const QString &picture)
 {
     const auto document = newDocument(pages);
@@ -133,7 +133,7 @@ QByteArray documentArchive(const QTemporaryDir &scratch, const QString &name, qu
 // Frames copied as the layout view writes them to the clipboard: a picture
 // frame showing "placed.png" and an empty one, moved by the offset that
 // carries them back to where they were copied.
-QByteArray copiedFrames(const QTemporaryDir &scratch)
+QByteArray copiedFrames(const QDir &scratch)
 {
     const auto document = newDocument(1);
     if (!document)
@@ -226,7 +226,15 @@ int main(int argc, char **argv)
     documentfuzzing::startApplication(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    QTemporaryDir scratch;
+    // The seeds carry the path of the pictures they were placed from: a fixed
+    // folder, so that seeds written again differ only where the documents do.
+    QDir scratch(QDir::temp().filePath(QStringLiteral("sorvina-package-fuzz-XXXX")));
+    scratch.removeRecursively();
+    if (!QDir().mkpath(scratch.path())) {
+        std::fprintf(stderr, "%s cannot be made\n", qPrintable(scratch.path()));
+        return 1;
+    }
+    const auto removeScratch = qScopeGuard([&] { scratch.removeRecursively(); });
     const QByteArray pages = documentArchive(scratch, QStringLiteral("Pages.sorvina"), 3, {});
     const QByteArray picture = documentArchive(scratch, QStringLiteral("Picture.sorvina"), 1,
                                                QStringLiteral("placed.png"));
