@@ -15,6 +15,7 @@
 #include "Interface/Window.h"
 #include "Text/TextView.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTimer>
 
@@ -72,8 +73,15 @@ ObjectPtr propertiesDocumentOf(const std::shared_ptr<Window> &shown)
 std::shared_ptr<VRNDocumentPropertiesPanelController>
 VRNDocumentPropertiesPanelController::sharedController()
 {
-    static std::shared_ptr<VRNDocumentPropertiesPanelController> shared =
-        create<VRNDocumentPropertiesPanelController>();
+    static std::shared_ptr<VRNDocumentPropertiesPanelController> shared;
+    if (!shared) {
+        shared = create<VRNDocumentPropertiesPanelController>();
+        // Let go of the panel and its window as Qt shuts down, while their
+        // widgets can still be destroyed; asked for after that, it is made
+        // anew.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { shared.reset(); });
+    }
     return shared;
 }
 
