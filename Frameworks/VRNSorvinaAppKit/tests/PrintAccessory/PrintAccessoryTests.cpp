@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -349,7 +350,14 @@ TEST(PrintAccessory, ThePanelsMarksAndBleedsGoIntoThatVeryPrint)
             auto *field =
                 qobject_cast<QDoubleSpinBox *>(form->itemAt(row, QFormLayout::FieldRole)->widget());
             ASSERT_NE(field, nullptr);
+            // The accessory may stand on a page of the dialog that is not
+            // shown: turn to it, as the user does, so the field takes the
+            // keyboard and leaving it commits the value.
+            for (QWidget *child = field; child->parentWidget(); child = child->parentWidget())
+                if (auto *pages = qobject_cast<QStackedWidget *>(child->parentWidget()))
+                    pages->setCurrentWidget(child);
             field->setFocus();
+            EXPECT_TRUE(field->hasFocus());
             field->selectAll();
             QTest::keyClicks(field, "0");
             QTest::keyClick(field, Qt::Key_Tab);

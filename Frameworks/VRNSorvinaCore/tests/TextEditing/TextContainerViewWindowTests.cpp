@@ -143,14 +143,21 @@ TEST(TextContainerViewWindow, TypingFlowsThroughThreeFramesWithOneBlinkingCaret)
     EXPECT_TRUE(scene.document->undoManager()->canUndo());
     EXPECT_EQ(views[2]->textView()->undoManager(), scene.document->undoManager());
 
-    // The caret blinks: it changes state, not before the blink interval.
+    // The caret blinks: it changes state, and between two changes lies the
+    // blink interval (650 ms). The clock starts at a change, since the timer
+    // started with the last key, some time before this point; the bound
+    // leaves room for a coarse timer firing early and for the first change
+    // being seen late.
     ASSERT_TRUE(sharing->isCaretTimerRunning());
-    const bool shown = sharing->isInsertionPointVisible();
+    bool shown = sharing->isInsertionPointVisible();
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return sharing->isInsertionPointVisible() != shown; }, 3000));
+    shown = sharing->isInsertionPointVisible();
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(
         testsupport::spinUntil([&] { return sharing->isInsertionPointVisible() != shown; }, 3000));
-    EXPECT_GE(clock.elapsed(), 500);
+    EXPECT_GE(clock.elapsed(), 475);
 
     // The host scrolled to the caret, on the second page.
     const platform::Rect caret = scene.host->docView->transformRect(
