@@ -24,7 +24,7 @@ class VRNTransformPrefix;
 // the type handler of a content (which its announcements of moved, inserted
 // and removed sub-representations and its representations' edit brackets
 // ask for, thousands of times in one step) is looked up once for the batch.
-// Nothing in a batch gives a content another type.
+// The cache counts on nothing in a batch giving a content another type.
 //
 // Batches nest: an inner one hands its representations to the outermost,
 // which processes them when it ends. A batch belongs to the thread that made
