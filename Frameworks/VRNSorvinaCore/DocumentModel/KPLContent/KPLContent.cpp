@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLMediaContentType/KPLMediaContentType.h"
 #include "DocumentModel/KPLPageContainer/KPLFlowableContentTypeProtocol.h"
+#include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentModel/KPLView/KPXViewGeometry.h"
@@ -262,7 +263,9 @@ QVariant KPLContent::perform(const QString &selector, const QVariantList &argume
 void KPLContent::propagateWithHandler(const std::function<void(KPLContentTypeHandler &)> &toHandler,
                                       const std::function<void(KPLObjectChangePropagation &)> &send)
 {
-    if (KPLContentTypeHandler *handler = contentTypeHandler())
+    // Moving many representations announces each of them: a running
+    // placement batch looks the handler up once.
+    if (KPLContentTypeHandler *handler = KPLPlacementBatch::contentTypeHandlerOf(*this))
         toHandler(*handler);
     propagate(send);
 }

@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
+#include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
@@ -195,7 +196,7 @@ std::shared_ptr<KPLContentType> KPLContentRepresentation::contentType() const
 KPLContentTypeHandler *KPLContentRepresentation::contentTypeHandler() const
 {
     const auto c = content();
-    return c ? c->contentTypeHandler() : nullptr;
+    return c ? KPLPlacementBatch::contentTypeHandlerOf(*c) : nullptr;
 }
 
 std::shared_ptr<KPLRepresentation> KPLContentRepresentation::shapeRepresentation() const

@@ -9,6 +9,7 @@
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
 #include "DocumentModel/KPLObject/KPLNamedLinks.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
@@ -828,13 +829,13 @@ void KPLPageContainer::shiftPageRepresentation(const KPLPageRepresentationPtr &p
     const platform::Point origin = page->transformPoint({0, 0});
     const platform::Point delta{point.x - origin.x, point.y - origin.y};
     if (delta.x != 0 || delta.y != 0) {
-        page->translateRelativeBy(delta, KPLTransformMode::Carry);
+        KPLPlacementBatch::translateInCurrent(*page, delta);
         forEachContainerLayerRepresentation(
             [&](const KPLPageContainerLayerRepresentation &representation) {
                 if (const auto container = representation.pageContainerLayer())
                     for (const KPLRepresentationPtr &item :
                          container->subRepresentationsOfClass(nullptr, before, 0, 1))
-                        item->translateRelativeBy(delta, KPLTransformMode::Carry);
+                        KPLPlacementBatch::translateInCurrent(*item, delta);
             });
     }
     if (updateMasters)
@@ -863,7 +864,7 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
     pages->addSubRepresentation(page);
     sourcePages->removeSubRepresentationIdenticalTo(page.get());
     if (moves)
-        page->translateRelativeBy(delta, KPLTransformMode::Carry);
+        KPLPlacementBatch::translateInCurrent(*page, delta);
     // The items standing on the page go with it, layer by layer, behind the
     // items of this spread.
     const auto from = source.containerLayerRepresentations();
@@ -908,9 +909,9 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
                 source.frameRepresentationRemoved(shape.get());
         if (moves) {
             for (const KPLRepresentationPtr &element : elements)
-                element->translateRelativeBy(delta, KPLTransformMode::Carry);
+                KPLPlacementBatch::translateInCurrent(*element, delta);
             for (const KPLRepresentationPtr &item : items)
-                item->translateRelativeBy(delta, KPLTransformMode::Carry);
+                KPLPlacementBatch::translateInCurrent(*item, delta);
         }
         for (const KPLRepresentationPtr &item : items)
             if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))

@@ -8,6 +8,7 @@
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 
 #include "Runtime/Exception.h"
@@ -131,6 +132,9 @@ void KPLPageLayoutManager::reformatPageContainers()
 {
     KPLEditingScope bracket(*this);
     RepairingScope repairing(*this);
+    // Every page that changes sides moves with what stands on it: the moves
+    // are processed together at the end.
+    KPLPlacementBatch placements;
     // Re-pairing keeps the pages in their order. Numbers owed by an
     // insertion before it are given on the way, while each spread's pages
     // are at hand, not in a walk of their own through every spread again.
@@ -160,6 +164,7 @@ void KPLPageLayoutManager::reformatPageContainers(
     const QList<KPLPageContainerRepresentationPtr> &spreads)
 {
     RepairingScope repairing(*this);
+    KPLPlacementBatch placements;
     for (const auto &spread : spreads) {
         const qint64 index = indexOfObjectIdenticalTo(spread.get());
         if (index != platform::Range::NotFound)
@@ -682,37 +687,6 @@ void orderList(KPLObject &owner, const KPLObjectList &objects)
     }
 }
 
-// Whether two placements differ in their translation alone.
-bool differsInTranslationOnly(const VRNTransformPrefix &a, const VRNTransformPrefix &b)
-{
-    return a.scaleFactors() == b.scaleFactors() && a.rotationAngle() == b.rotationAngle() &&
-           a.xShearAngle() == b.xShearAngle() && a.yShearAngle() == b.yShearAngle() &&
-           a.isFlippedHorizontally() == b.isFlippedHorizontally() &&
-           a.isFlippedVertically() == b.isFlippedVertically();
-}
-
-// Gives the representation the placement, carrying what stands on it. Pages
-// that change sides and what stands on them only move: they are moved back
-// as re-pairing moved them, an edit that keeps no copy of the old placement
-// and leaves the outlines of frames as they are. The placement is the very
-// one kept, to the last bit.
-void restorePlacement(KPLRepresentation &representation, const VRNTransformPrefix &placement)
-{
-    const VRNTransformPrefixPtr current = representation.transformPrefix();
-    if (current->isEqual(placement))
-        return;
-    if (!differsInTranslationOnly(*current, placement)) {
-        representation.setTransformPrefix(placement.copy(), KPLTransformMode::Carry);
-        return;
-    }
-    const platform::Point from = current->translation();
-    const platform::Point to = placement.translation();
-    representation.translateRelativeBy({to.x - from.x, to.y - from.y}, KPLTransformMode::Carry);
-    // A sum that rounds off by a bit is set right.
-    if (representation.transformPrefix()->translation() != to)
-        representation.setTransformPrefix(placement.copy(), KPLTransformMode::Carry);
-}
-
 } // namespace
 
 void KPLPageLayoutManager::restoreRegistries(const KPLPageStructureState &state,
@@ -835,6 +809,12 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
     if (state.isEmpty())
         return;
     KPLEditingScope bracket(*this);
+    // Pages that change sides and what stands on them only move: they are
+    // moved back as re-pairing moved them, an edit that keeps no copy of the
+    // old placement and leaves the outlines of frames as they are. The
+    // placement is the very one kept, to the last bit. The moves and the
+    // changes of the lists are processed together when the structure stands.
+    KPLPlacementBatch placements;
     QHash<const KPLObject *, const KPLPageStructureState::List *> wanted;
     QSet<const KPLObject *> placed;
     for (const auto &list : state.m_lists) {
@@ -919,7 +899,7 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
         if (entry.content->bounds() != entry.bounds)
             entry.content->KPLContent::setBounds(entry.bounds);
     for (const auto &entry : state.m_placements)
-        restorePlacement(*entry.representation, *entry.prefix);
+        placements.place(*entry.representation, *entry.prefix);
     pageNumbersOwedFrom(0);
     ensureGlobalPageIndices();
 }

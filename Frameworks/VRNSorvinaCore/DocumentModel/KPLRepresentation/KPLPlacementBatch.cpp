@@ -1,0 +1,153 @@
+#include "KPLPlacementBatch.h"
+
+#include "KPLRepresentation.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+
+#include <exception>
+
+namespace {
+
+thread_local KPLPlacementBatch *runningBatch = nullptr;
+
+// Whether two placements differ in their translation alone.
+bool differsInTranslationOnly(const VRNTransformPrefix &a, const VRNTransformPrefix &b)
+{
+    return a.scaleFactors() == b.scaleFactors() && a.rotationAngle() == b.rotationAngle() &&
+           a.xShearAngle() == b.xShearAngle() && a.yShearAngle() == b.yShearAngle() &&
+           a.isFlippedHorizontally() == b.isFlippedHorizontally() &&
+           a.isFlippedVertically() == b.isFlippedVertically();
+}
+
+} // namespace
+
+KPLPlacementBatch::KPLPlacementBatch()
+    : m_outer(runningBatch), m_exceptions(std::uncaught_exceptions())
+{
+    if (!m_outer)
+        runningBatch = this;
+}
+
+KPLPlacementBatch::~KPLPlacementBatch() noexcept(false)
+{
+    if (m_outer)
+        return;
+    // The batch runs while its brackets close: the notices they send find
+    // the handlers it knows, and moves made on hearing them join it.
+    const auto stop = [] { runningBatch = nullptr; };
+    if (std::uncaught_exceptions() == m_exceptions) {
+        try {
+            finish();
+        } catch (...) {
+            stop();
+            throw;
+        }
+        stop();
+        return;
+    }
+    // Leaving by an exception: the brackets still close, and a second
+    // failure does not end the program.
+    try {
+        finish();
+    } catch (...) {
+    }
+    stop();
+}
+
+KPLPlacementBatch *KPLPlacementBatch::current()
+{
+    return runningBatch;
+}
+
+void KPLPlacementBatch::open(KPLRepresentation &representation)
+{
+    if (m_outer) {
+        m_outer->open(representation);
+        return;
+    }
+    if (m_openedSet.contains(&representation))
+        return;
+    auto held = std::static_pointer_cast<KPLRepresentation>(representation.selfObject());
+    representation.beginEditing();
+    m_openedSet.insert(&representation);
+    m_opened.push_back(std::move(held));
+}
+
+void KPLPlacementBatch::translate(KPLRepresentation &representation, const platform::Point &delta)
+{
+    if (delta.x == 0 && delta.y == 0)
+        return;
+    open(representation);
+    representation.translateRelativeBy(delta, KPLTransformMode::Carry);
+}
+
+void KPLPlacementBatch::place(KPLRepresentation &representation,
+                              const VRNTransformPrefix &placement)
+{
+    const VRNTransformPrefixPtr current = representation.transformPrefix();
+    if (current->isEqual(placement))
+        return;
+    open(representation);
+    if (!differsInTranslationOnly(*current, placement)) {
+        representation.setTransformPrefix(placement.copy(), KPLTransformMode::Carry);
+        return;
+    }
+    const platform::Point from = current->translation();
+    const platform::Point to = placement.translation();
+    representation.translateRelativeBy({to.x - from.x, to.y - from.y}, KPLTransformMode::Carry);
+    if (representation.transformPrefix()->translation() != to)
+        representation.setTransformPrefix(placement.copy(), KPLTransformMode::Carry);
+}
+
+void KPLPlacementBatch::translateInCurrent(KPLRepresentation &representation,
+                                           const platform::Point &delta)
+{
+    if (runningBatch)
+        runningBatch->translate(representation, delta);
+    else
+        representation.translateRelativeBy(delta, KPLTransformMode::Carry);
+}
+
+KPLContentTypeHandler *KPLPlacementBatch::contentTypeHandlerOf(const KPLContent &content)
+{
+    if (!runningBatch)
+        return content.contentTypeHandler();
+    auto &known = runningBatch->m_handlers;
+    const auto found = known.constFind(&content);
+    // A content that went away may leave its address to a new one: the
+    // entry counts only while the content it was made for lives.
+    if (found != known.cend() && !found->content.expired())
+        return found->handler;
+    const std::weak_ptr<const void> self = content.weak_from_this();
+    const auto type = content.contentType();
+    KPLContentTypeHandler *handler = type ? type->contentTypeHandler() : nullptr;
+    // A content without a type yet (one being set up) is asked again; a
+    // type without a handler (a page layer's) answers none all the batch.
+    if (type && !self.expired())
+        known.insert(&content, {self, type, handler});
+    return handler;
+}
+
+void KPLPlacementBatch::finish()
+{
+    std::exception_ptr failure;
+    // What listeners move while the brackets close opens a bracket again:
+    // it is closed in the next round.
+    while (!m_opened.empty()) {
+        const auto opened = std::move(m_opened);
+        m_opened.clear();
+        m_openedSet.clear();
+        for (const auto &representation : opened) {
+            try {
+                representation->endEditing();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    }
+    m_handlers.clear();
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -1,0 +1,135 @@
+#include "TestModel.h"
+
+#include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace modeltests;
+
+namespace {
+
+// A shape that writes down where it stood each time its edit was processed.
+class ProcessedShape : public TestShape
+{
+    PLATFORM_OBJECT(ProcessedShape, TestShape)
+    QList<platform::Point> processedAt;
+    void performLiveUpdate() override
+    {
+        processedAt.append(currentPosition());
+        Super::performLiveUpdate();
+    }
+};
+PLATFORM_DEFINE_CLASS(ProcessedShape, [](platform::Class &) {})
+
+std::shared_ptr<ProcessedShape> processedShape()
+{
+    auto made = platform::create<ProcessedShape>();
+    made->setBounds({0, 0, 20, 10}, KPLTransformMode::Keep);
+    return made;
+}
+
+} // namespace
+
+TEST(PlacementBatch, EachRepresentationIsProcessedOnceWhereItFinallyStands)
+{
+    // Whatever the batch does to a representation, its edit is processed
+    // once, after the last move of the batch, and nested batches wait for
+    // the outermost.
+    struct Case
+    {
+        const char *name;
+        std::function<void(KPLPlacementBatch &, KPLRepresentation &)> moves;
+        platform::Point expected;
+    };
+    const auto rotatedBy = [](double angle) {
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->rotateByAngle(angle, {0, 0});
+        prefix->translateRelativeBy({3, 4});
+        return prefix;
+    };
+    const QList<Case> cases{
+        {"moved once",
+         [](auto &batch, auto &r) {
+             batch.translate(r, {5, 0});
+         },
+         {5, 0}},
+        {"moved twice",
+         [](auto &batch, auto &r) {
+             batch.translate(r, {5, 0});
+             batch.translate(r, {0, 7});
+         },
+         {5, 7}},
+        {"moved by an inner batch",
+         [](auto &, auto &r) {
+             KPLPlacementBatch inner;
+             inner.translate(r, {-2, 1});
+         },
+         {-2, 1}},
+        {"moved by a page move that joins the running batch",
+         [](auto &, auto &r) {
+             KPLPlacementBatch::translateInCurrent(r, {1, 1});
+         },
+         {1, 1}},
+        {"placed turned", [&](auto &batch, auto &r) { batch.place(r, *rotatedBy(30)); }, {3, 4}},
+    };
+    for (const Case &c : cases) {
+        const auto a = processedShape();
+        const auto b = processedShape();
+        {
+            KPLPlacementBatch batch;
+            c.moves(batch, *a);
+            batch.translate(*b, {1, 0});
+            EXPECT_TRUE(a->processedAt.isEmpty()) << c.name;
+            EXPECT_TRUE(b->processedAt.isEmpty()) << c.name;
+        }
+        EXPECT_EQ(a->processedAt, QList<platform::Point>{c.expected}) << c.name;
+        EXPECT_EQ(b->processedAt, QList<platform::Point>{platform::Point(1, 0)}) << c.name;
+        EXPECT_EQ(a->editCounter(), 0u) << c.name;
+        EXPECT_EQ(KPLPlacementBatch::current(), nullptr) << c.name;
+    }
+}
+
+TEST(PlacementBatch, PlacingGivesTheVeryPlacementKept)
+{
+    // A placement reached by a move ends on the kept one to the last bit,
+    // however the sum of the move rounds; one that is already there is no
+    // edit at all.
+    const auto a = processedShape();
+    a->translateRelativeBy({0.1, 0.7}, KPLTransformMode::Carry);
+    a->processedAt.clear();
+    auto kept = a->transformPrefix()->copy();
+    kept->translateTo({1e6 + 0.3, -0.2});
+    {
+        KPLPlacementBatch batch;
+        batch.place(*a, *kept);
+    }
+    EXPECT_TRUE(a->transformPrefix()->isEqual(*kept));
+    EXPECT_EQ(a->processedAt.size(), 1);
+    {
+        KPLPlacementBatch batch;
+        batch.place(*a, *kept);
+    }
+    EXPECT_EQ(a->processedAt.size(), 1);
+}
+
+TEST(PlacementBatch, LeavingByAnExceptionStillClosesEveryBracket)
+{
+    const auto a = processedShape();
+    const auto b = processedShape();
+    EXPECT_THROW(
+        {
+            KPLPlacementBatch batch;
+            batch.translate(*a, {2, 0});
+            batch.translate(*b, {0, 2});
+            throw std::runtime_error("stopped half-way");
+        },
+        std::runtime_error);
+    EXPECT_EQ(a->editCounter(), 0u);
+    EXPECT_EQ(b->editCounter(), 0u);
+    EXPECT_EQ(a->processedAt, QList<platform::Point>{platform::Point(2, 0)});
+    EXPECT_EQ(b->processedAt, QList<platform::Point>{platform::Point(0, 2)});
+    EXPECT_EQ(KPLPlacementBatch::current(), nullptr);
+}
