@@ -8,6 +8,7 @@
 
 #include "AppKit/VRNContext/VRNContext.h"
 
+#include "DocumentModel/KPLContent/KPLSteadyModelScope.h"
 #include "DocumentModel/KPLDocController/KPLDocController.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
@@ -162,9 +163,12 @@ QList<KPXAbstractViewPtr> VRNViewExporter::viewsToExport(KPLDocView &documentVie
                                                          qint64 endPage)
 {
     // Sheets make their content when first searched; here, on the main
-    // thread, before the views are drawn anywhere else.
+    // thread, before the views are drawn anywhere else. The model does not
+    // change meanwhile: a layer's extent, asked by the views of each of its
+    // pages, is worked out once.
     {
         const KPLTextContainerViewSharing::ViewBuildingScope building;
+        const KPLSteadyModelScope steady;
         for (const KPLSheetViewPtr &sheet : documentView.sheetViews())
             sheet->ensureContent();
     }
@@ -237,7 +241,9 @@ void VRNViewExporter::drawViewForOutput(KPXAbstractView &view)
     if (const KPXAbstractViewPtr superview = view.superview())
         context->concatCTM(superview->toDocTransform());
     // The whole view by its kept extent (the views' caches follow the
-    // model), rather than an extent measured again for every output.
+    // model), rather than an extent measured again for every output. Nothing
+    // edits the model while the page is drawn.
+    const KPLSteadyModelScope steady;
     view.displayRect(view.boundsOversize(), OutputDisplayFlags);
     context->restoreGState();
 }
@@ -663,6 +669,10 @@ private:
 
 bool VRNViewExporter::runToEnd(Job &job, platform::Error *error)
 {
+    // Run in one go, with no event between the steps: nothing edits the
+    // model until the job is done, so every page of a layer shares its
+    // extent.
+    const KPLSteadyModelScope steady;
     while (job.step()) {
     }
     return job.finish(error);

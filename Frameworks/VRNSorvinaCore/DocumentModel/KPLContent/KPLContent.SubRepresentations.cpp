@@ -1,4 +1,5 @@
 #include "KPLContent.h"
+#include "KPLSteadyModelScope.h"
 
 #include "DocumentModel/KPLObject/KPLObjectReasons.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
@@ -9,6 +10,8 @@
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Range.h"
+
+#include <QHash>
 
 namespace {
 
@@ -261,5 +264,54 @@ platform::Rect KPLContent::unionOfSubRepresentationsBounds() const
 
 platform::Rect KPLContent::unionOfSubRepresentationsBoundsOversize() const
 {
-    return unionOf(subRepresentations(), &KPLRepresentation::transformedBoundsOversize);
+    return KPLSteadyModelScope::unionOfExtents(this, [this] {
+        return unionOf(subRepresentations(), &KPLRepresentation::transformedBoundsOversize);
+    });
+}
+
+// ---- Steady model scopes
+
+namespace {
+struct SteadyModel
+{
+    int depth = 0;
+    QHash<const KPLContent *, platform::Rect> unionsOfExtents;
+};
+
+SteadyModel &steadyModel()
+{
+    thread_local SteadyModel model;
+    return model;
+}
+} // namespace
+
+KPLSteadyModelScope::KPLSteadyModelScope()
+{
+    ++steadyModel().depth;
+}
+
+KPLSteadyModelScope::~KPLSteadyModelScope()
+{
+    SteadyModel &model = steadyModel();
+    if (--model.depth == 0)
+        model.unionsOfExtents.clear();
+}
+
+bool KPLSteadyModelScope::isActive()
+{
+    return steadyModel().depth > 0;
+}
+
+platform::Rect KPLSteadyModelScope::unionOfExtents(const KPLContent *content,
+                                                   const std::function<platform::Rect()> &compute)
+{
+    SteadyModel &model = steadyModel();
+    if (model.depth == 0)
+        return compute();
+    if (const auto found = model.unionsOfExtents.constFind(content);
+        found != model.unionsOfExtents.cend())
+        return *found;
+    const platform::Rect result = compute();
+    model.unionsOfExtents.insert(content, result);
+    return result;
 }

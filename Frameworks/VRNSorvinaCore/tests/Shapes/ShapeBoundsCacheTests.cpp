@@ -5,7 +5,9 @@
 // a stale strip of stroke on the screen.
 #include "ContentFixtures.h"
 
+#include "DocumentModel/KPLContent/KPLSteadyModelScope.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLGroupFrameTypeHandler/KPLGroupFrameTypeHandler.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
@@ -18,6 +20,8 @@
 #include "Foundation/UndoManager.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace coretests;
 
@@ -194,4 +198,101 @@ TEST(ShapeBoundsCache, FollowsUndoAndRedo)
     EXPECT_EQ(shape->boundsOversize(), before);
     undo->redo();
     EXPECT_EQ(shape->boundsOversize(), grown({0, 0, 200, 80}, 5));
+}
+
+// A layer's extent (the union of its shapes' extents) is kept while the model
+// is read in a steady scope, for the views of every page that ask for it. A
+// scope never outlives an edit: after every kind of edit, the extent a new
+// scope gives is the one measured outside any scope, and it moved.
+TEST(ShapeBoundsCache, LayerExtentInASteadyScopeFollowsEveryEdit)
+{
+    namespace Undoables = KPLShapeRepresentationControllerUndoables;
+    auto undo = std::make_shared<platform::UndoManager>();
+    undo->setGroupsByEvent(false);
+    const int document = 0;
+    const auto line = strokeOfWidth(2);
+    const auto layer = KPLContent::contentWithBounds({0, 0, 1000, 1000});
+    const auto layerRepresentation =
+        KPLContentRepresentation::contentRepresentationOfContent(layer);
+    const auto a = strokedSquare(line);
+    const auto b = strokedSquare(line);
+    b->translateTo({300, 100}, KPLTransformMode::Carry);
+    const auto grouped = strokedSquare(line);
+    grouped->translateTo({600, 50}, KPLTransformMode::Carry);
+    const auto alsoGrouped = strokedSquare(line);
+    alsoGrouped->translateTo({650, 80}, KPLTransformMode::Carry);
+    for (const auto &shape : {a, b, grouped, alsoGrouped})
+        layer->addSubRepresentation(shape);
+    // The last two in a group: a layer with a nested content.
+    const auto group = layer->groupShapeRepresentations(
+        {grouped, alsoGrouped},
+        std::static_pointer_cast<KPLContentType>(
+            KPLObjectTypeHandler::createType(KPLGroupFrameTypeHandler::staticClass())),
+        KPLShapeRepresentation::staticClass(), 0, nullptr);
+    ASSERT_TRUE(group);
+    group->changeRepresentationFlag(KPLRepresentationOutlineIsClippingPath, false);
+
+    const auto inScope = [&] {
+        const KPLSteadyModelScope steady;
+        const platform::Rect first = layer->unionOfSubRepresentationsBoundsOversize();
+        EXPECT_EQ(layerRepresentation->boundsOversize().united(first),
+                  layerRepresentation->boundsOversize());
+        EXPECT_EQ(layer->unionOfSubRepresentationsBoundsOversize(), first); // kept
+        return first;
+    };
+    const auto outsideAnyScope = [&] {
+        EXPECT_FALSE(KPLSteadyModelScope::isActive());
+        platform::Rect result;
+        for (const auto &sub : layer->subRepresentations())
+            result = result.isEmpty() ? sub->transformedBoundsOversize()
+                                      : result.united(sub->transformedBoundsOversize());
+        return result;
+    };
+
+    const struct
+    {
+        const char *edit;
+        std::function<void()> apply;
+    } edits[] = {
+        {"moved",
+         [&] {
+             b->translateTo({700, 400}, KPLTransformMode::Carry);
+         }},
+        {"resized",
+         [&] {
+             a->setPathBounds({0, 0, 40, 900}, KPLTransformMode::Keep);
+         }},
+        {"inserted",
+         [&] {
+             const auto far = strokedSquare(line);
+             far->translateTo({-500, -500}, KPLTransformMode::Carry);
+             layer->addSubRepresentation(far);
+         }},
+        {"removed",
+         [&] {
+             layer->removeSubRepresentationIdenticalTo(layer->subRepresentations().last().get());
+         }},
+        {"stroke widened", [&] { line->setLineWidth(40); }},
+        {"nested shape moved",
+         [&] {
+             group->contentRepresentation()->content()->subRepresentations().first()->translateTo(
+                 {2000, 0}, KPLTransformMode::Carry);
+         }},
+        {"changed with undo",
+         [&] {
+             undo->beginUndoGrouping();
+             Undoables::setGeometry(*undo, &document, b, {0, 0, 6000, 30}, b->transformPrefix(), {},
+                                    nullptr);
+             undo->endUndoGrouping();
+         }},
+        {"undone", [&] { undo->undo(); }},
+        {"redone", [&] { undo->redo(); }},
+    };
+    for (const auto &edit : edits) {
+        const platform::Rect before = inScope();
+        edit.apply();
+        const platform::Rect after = inScope();
+        EXPECT_EQ(after, outsideAnyScope()) << edit.edit;
+        EXPECT_NE(after, before) << edit.edit;
+    }
 }
