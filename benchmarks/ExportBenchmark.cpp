@@ -37,9 +37,10 @@
 //   fonts found, the text laid out and exported by a process of its own.
 //   Figure to reach: at most 1.0 s on one core, 0.4 s on four.
 // The pages are drawn on as many threads as SORVINA_EXPORT_DRAWING_THREADS
-// says (1 when unset: on the exporting thread, straight into the file; 0:
-// one per core); the PDF writer compresses the page streams on the other
-// cores. Run the program under taskset to compare one core with four.
+// says (1: on the exporting thread, straight into the file; unset or 0: the
+// exporter's default, which starts up to four drawing threads once pages
+// prove costly to draw); the PDF writer compresses the page streams on the
+// other cores. Run the program under taskset to compare one core with four.
 #include "BenchmarkMain.h"
 #include "HeadlineDocument.h"
 #include "ShapesDocument.h"

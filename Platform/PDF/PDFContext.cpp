@@ -15,6 +15,8 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 
 namespace platform {
@@ -199,6 +201,15 @@ struct Canvas
     double layerAlpha = 1;
     BlendMode layerBlend = BlendMode::Normal;
 
+    // In a draft, where the names of resources go into the content: before
+    // the byte at `offset`, the name of request `request`.
+    struct NameSlot
+    {
+        qsizetype offset;
+        int request;
+    };
+    std::vector<NameSlot> nameSlots;
+
     GState &state() { return stack.back(); }
 
     // To be called before `emitted` changes.
@@ -237,6 +248,8 @@ struct Canvas
             // Nothing painted: the content goes back to the save, and the
             // stream to what it held there.
             content.truncate(stack.back().saveOffset);
+            while (!nameSlots.empty() && nameSlots.back().offset >= content.size())
+                nameSlots.pop_back();
             if (changed) {
                 emitted = std::move(changedLevels.back().emitted);
                 changedLevels.pop_back();
@@ -340,11 +353,86 @@ Rect transformedBounds(const AffineTransform &t, const Rect &r)
 
 } // namespace
 
+// A font draft fonts share: the file and face it was read from.
+using FontKey = std::pair<QString, int>;
+
+struct PDFDraftFonts::Impl
+{
+    std::mutex mutex;
+    std::map<FontKey, std::shared_ptr<const PDFFont>> fonts; // null: cannot be read
+};
+
+PDFDraftFonts::PDFDraftFonts() : d(new Impl) {}
+
+PDFDraftFonts::~PDFDraftFonts() = default;
+
+std::shared_ptr<const PDFFont> PDFDraftFonts::font(const QString &file, int faceIndex)
+{
+    const std::lock_guard lock(d->mutex);
+    const FontKey key(file, faceIndex);
+    auto it = d->fonts.find(key);
+    if (it == d->fonts.end())
+        it = d->fonts
+                 .emplace(key, std::shared_ptr<const PDFFont>(PDFFont::fromFile(
+                                   file, faceIndex, [] { return PDFReference(); })))
+                 .first;
+    return it->second;
+}
+
+namespace {
+
+// What a page draft asks of the file's resources, in the order drawing into
+// the file would ask (the order gives names and object numbers). A draft's
+// resource is named by its request's index until the page is joined.
+struct DraftRequest
+{
+    PDFResourceKind kind = PDFResourceKind::ColorSpace;
+    ColorSpacePtr space;    // ColorSpace
+    double fillAlpha = 1;   // ExtGState
+    double strokeAlpha = 1; // ExtGState
+    BlendMode blend = BlendMode::Normal;
+    std::optional<Image> image; // Image
+    FontKey font;               // Font
+    bool fontRead = false;      // Font: whether the draft could read it
+};
+
+struct DraftState
+{
+    std::shared_ptr<PDFDraftFonts> fonts;
+    std::vector<DraftRequest> requests;
+    std::map<std::array<int, 3>, int> extGStates; // request by key
+    // The draft's own font of each font it asked for, with the glyphs the
+    // page used, and the request that asked for it.
+    struct PageFont
+    {
+        std::unique_ptr<PDFFont> font;
+        int request = -1;
+    };
+    std::map<FontKey, PageFont> pageFonts;
+    bool unusable = false;
+
+    PDFResource add(DraftRequest request)
+    {
+        const int index = int(requests.size());
+        const PDFResourceKind kind = request.kind;
+        requests.push_back(std::move(request));
+        return resource(kind, index);
+    }
+    static PDFResource resource(PDFResourceKind kind, int index)
+    {
+        // A name of no other request of the draft; the reference holds the index.
+        return {kind, QByteArray::number(index), PDFReference{index + 1, 0}};
+    }
+};
+
+} // namespace
+
 struct PDFContext::Impl
 {
     Options options;
-    PDFWriter writer;
-    PDFResources resources;
+    std::unique_ptr<PDFWriter> writer;       // null in a draft
+    std::unique_ptr<PDFResources> resources; // null in a draft
+    std::unique_ptr<DraftState> draft;       // a draft's only
     PDFReference pagesReference;
     std::vector<PDFReference> pageReferences;
     PDFPageBoxes pageBoxes;
@@ -360,13 +448,120 @@ struct PDFContext::Impl
     PDFContext *owner = nullptr;
 
     Impl(PDFContextObserver::Attachment attachment, Options o)
-        : options(std::move(o)), writer(std::move(attachment.consumer), options.writer),
-          resources(writer), willBeginPage(std::move(attachment.willBeginPage))
+        : options(std::move(o)),
+          writer(std::make_unique<PDFWriter>(std::move(attachment.consumer), options.writer)),
+          resources(std::make_unique<PDFResources>(*writer)),
+          willBeginPage(std::move(attachment.willBeginPage))
     {
-        pagesReference = writer.allocate();
+        pagesReference = writer->allocate();
     }
 
-    bool drawing() const { return !canvases.empty() && !closed; }
+    explicit Impl(std::shared_ptr<PDFDraftFonts> fonts) : draft(std::make_unique<DraftState>())
+    {
+        draft->fonts = std::move(fonts);
+    }
+
+    // A page's canvas, its content in the buffer given (emptied).
+    static Canvas newPage(const Rect &mediaBox, QByteArray buffer)
+    {
+        Canvas page;
+        page.stack.emplace_back();
+        page.emitted = Emitted::pageDefaults();
+        page.bounds = mediaBox;
+        page.content = std::move(buffer);
+        page.content.resize(0);
+        return page;
+    }
+
+    bool drawing() const { return !canvases.empty() && !closed && !(draft && draft->unusable); }
+
+    // In a draft, marks it unusable and answers true: the caller draws
+    // nothing more.
+    bool draftCannotSettle()
+    {
+        if (!draft)
+            return false;
+        draft->unusable = true;
+        return true;
+    }
+
+    // --- resources, from the file's or asked for by a draft
+
+    PDFResource colorSpaceResource(const ColorSpacePtr &space)
+    {
+        if (!draft)
+            return resources->colorSpace(space);
+        DraftRequest request;
+        request.space = space;
+        return draft->add(std::move(request));
+    }
+
+    PDFResource extGStateResource(double fillAlpha, double strokeAlpha, BlendMode blend)
+    {
+        if (!draft)
+            return resources->extGState(fillAlpha, strokeAlpha, blend);
+        const auto key = PDFResources::extGStateKey(fillAlpha, strokeAlpha, blend);
+        const auto found = draft->extGStates.find(key);
+        if (found != draft->extGStates.end())
+            return DraftState::resource(PDFResourceKind::ExtGState, found->second);
+        DraftRequest request;
+        request.kind = PDFResourceKind::ExtGState;
+        request.fillAlpha = fillAlpha;
+        request.strokeAlpha = strokeAlpha;
+        request.blend = blend;
+        const PDFResource resource = draft->add(std::move(request));
+        draft->extGStates.emplace(key, resource.reference.number - 1);
+        return resource;
+    }
+
+    PDFResource imageResource(const Image &image)
+    {
+        if (!draft)
+            return resources->image(image);
+        DraftRequest request;
+        request.kind = PDFResourceKind::Image;
+        request.image = image;
+        return draft->add(std::move(request));
+    }
+
+    // The font of a run and its resource (the reference null when the font
+    // cannot be read).
+    PDFFont *fontResource(const QString &file, int faceIndex, PDFResource &resource)
+    {
+        resource.kind = PDFResourceKind::Font;
+        if (!draft) {
+            PDFFont *font = resources->font(file, faceIndex, &resource.name);
+            resource.reference = font ? font->reference() : PDFReference();
+            return font;
+        }
+        const FontKey key(file, faceIndex);
+        auto it = draft->pageFonts.find(key);
+        if (it == draft->pageFonts.end()) {
+            DraftState::PageFont entry;
+            if (const std::shared_ptr<const PDFFont> shared = draft->fonts->font(file, faceIndex))
+                entry.font = shared->withNoUses();
+            DraftRequest request;
+            request.kind = PDFResourceKind::Font;
+            request.font = key;
+            request.fontRead = entry.font != nullptr;
+            entry.request = int(draft->requests.size());
+            draft->add(std::move(request));
+            it = draft->pageFonts.emplace(key, std::move(entry)).first;
+        }
+        resource = it->second.font ? DraftState::resource(PDFResourceKind::Font, it->second.request)
+                                   : PDFResource{PDFResourceKind::Font, {}, {}};
+        return it->second.font.get();
+    }
+
+    // Writes a resource's name into a canvas's content; a draft notes where
+    // the name goes.
+    void appendName(Canvas &c, const PDFResource &resource)
+    {
+        if (draft)
+            c.nameSlots.push_back({c.content.size(), resource.reference.number - 1});
+        else
+            c.content.append(resource.name);
+    }
     Canvas &canvas() { return canvases.back(); }
     GState &state() { return canvases.back().state(); }
     // The content, for paints and for the state this writer keeps track of.
@@ -395,10 +590,10 @@ struct PDFContext::Impl
 
     // --- colours and graphics states
 
-    // The operators that make a colour current (without alpha).
-    QByteArray colorOperators(const Color &color, bool stroke)
+    // Appends the operators that make a colour current (without alpha).
+    void appendColorOperators(Canvas &c, const Color &color, bool stroke)
     {
-        QByteArray ops;
+        QByteArray &ops = c.content;
         const ColorSpacePtr &space = color.colorSpace();
         auto components = [&] {
             for (double v : color.components()) {
@@ -410,34 +605,36 @@ struct PDFContext::Impl
         case ColorSpace::Kind::DeviceGray:
             components();
             ops.append(stroke ? "G\n" : "g\n");
-            return ops;
+            return;
         case ColorSpace::Kind::DeviceRGB:
             components();
             ops.append(stroke ? "RG\n" : "rg\n");
-            return ops;
+            return;
         case ColorSpace::Kind::DeviceCMYK:
             components();
             ops.append(stroke ? "K\n" : "k\n");
-            return ops;
+            return;
         case ColorSpace::Kind::Pattern: {
+            if (draftCannotSettle())
+                return;
             const PDFResource pattern = patternResource(color.pattern());
             if (pattern.isNull())
-                return ops;
+                return;
             use(pattern);
             ops.append(stroke ? "/Pattern CS /" : "/Pattern cs /");
             ops.append(pattern.name);
             ops.append(stroke ? " SCN\n" : " scn\n");
-            return ops;
+            return;
         }
         default: {
-            const PDFResource colorSpace = resources.colorSpace(space);
+            const PDFResource colorSpace = colorSpaceResource(space);
             use(colorSpace);
             ops.append('/');
-            ops.append(colorSpace.name);
+            appendName(c, colorSpace);
             ops.append(stroke ? " CS " : " cs ");
             components();
             ops.append(stroke ? "SCN\n" : "scn\n");
-            return ops;
+            return;
         }
         }
     }
@@ -454,9 +651,8 @@ struct PDFContext::Impl
         auto emit = [&](const Color &color, bool isStroke, Color Emitted::*emitted) {
             if ((c.emitted.*emitted).isValid() && color == c.emitted.*emitted)
                 return;
-            const QByteArray ops = colorOperators(color, isStroke);
             c.willChangeEmitted();
-            c.content.append(ops);
+            appendColorOperators(c, color, isStroke);
             c.emitted.*emitted = color;
         };
         if (fill)
@@ -475,12 +671,12 @@ struct PDFContext::Impl
         // The state the stream holds was named in this canvas already.
         if (fillAlpha == e.fillAlpha && strokeAlpha == e.strokeAlpha && blend == e.blend)
             return;
-        const PDFResource extGState = resources.extGState(fillAlpha, strokeAlpha, blend);
+        const PDFResource extGState = extGStateResource(fillAlpha, strokeAlpha, blend);
         use(extGState);
         c.willChangeEmitted();
         if (e.extGState != extGState.name) {
             c.content.append('/');
-            c.content.append(extGState.name);
+            appendName(c, extGState);
             c.content.append(" gs\n");
             e.extGState = extGState.name;
         }
@@ -625,6 +821,8 @@ struct PDFContext::Impl
     // space into a Cairo context) below the object about to be painted.
     void paintShadow(const Rect &baseBounds, const PDFShadowRenderer::Painter &paint)
     {
+        if (draftCannotSettle())
+            return;
         GState &s = state();
         const Color &color = s.shadowColor;
         if (color.colorSpace()->kind() == ColorSpace::Kind::Pattern)
@@ -650,12 +848,12 @@ struct PDFContext::Impl
         PDFObject maskDictionary = imageDictionary(PDFObject::name("DeviceGray"));
         maskDictionary.set("Interpolate", PDFObject(true));
         const PDFReference mask =
-            writer.addStream(maskDictionary, shadow.alpha, PDFWriter::StreamEncoding::Flate);
-        PDFObject dictionary = imageDictionary(resources.colorSpaceValue(color.colorSpace()));
+            writer->addStream(maskDictionary, shadow.alpha, PDFWriter::StreamEncoding::Flate);
+        PDFObject dictionary = imageDictionary(resources->colorSpaceValue(color.colorSpace()));
         dictionary.set("SMask", mask);
         const PDFResource image{
-            PDFResourceKind::Image, resources.newName(PDFResourceKind::Image),
-            writer.addStream(dictionary, pixels, PDFWriter::StreamEncoding::Flate)};
+            PDFResourceKind::Image, resources->newName(PDFResourceKind::Image),
+            writer->addStream(dictionary, pixels, PDFWriter::StreamEncoding::Flate)};
         use(image);
         applyExtGState(s.alpha * color.alpha(), s.alpha * color.alpha(), s.blend);
         out().append("q\n");
@@ -670,7 +868,7 @@ struct PDFContext::Impl
 
     PDFResource patternResource(const PatternPtr &pattern)
     {
-        return resources.pattern(pattern, [this](const Pattern &cellPattern) {
+        return resources->pattern(pattern, [this](const Pattern &cellPattern) {
             Canvas cell;
             cell.kind = Canvas::Kind::PatternCell;
             cell.stack.emplace_back();
@@ -743,7 +941,7 @@ struct PDFContext::Impl
         // The mask reaches this far beyond the media box, so that extended
         // gradients are masked wherever they can show.
         constexpr double MaskMargin = 1e4;
-        const PDFReference alphaShading = writer.addObject(PDFObject::dictionary({
+        const PDFReference alphaShading = writer->addObject(PDFObject::dictionary({
             {"ShadingType", PDFObject(type)},
             {"ColorSpace", PDFObject::name("DeviceGray")},
             {"Coords", numbers(coords)},
@@ -756,7 +954,7 @@ struct PDFContext::Impl
             appendMatrix(maskContent, ctm);
         maskContent.append("/Sh1 sh\n");
         const Rect &media = pageBoxes.mediaBox;
-        return writer.addStream(
+        return writer->addStream(
             PDFObject::dictionary({
                 {"Type", PDFObject::name("XObject")},
                 {"Subtype", PDFObject::name("Form")},
@@ -774,7 +972,7 @@ struct PDFContext::Impl
     void drawShading(const Gradient &gradient, int type, const std::vector<double> &coords,
                      GradientDrawingOptions drawingOptions)
     {
-        if (!drawing() || !gradient.isValid())
+        if (!drawing() || !gradient.isValid() || draftCannotSettle())
             return;
         if (gradient.colorSpace()->kind() == ColorSpace::Kind::Pattern)
             return;
@@ -782,10 +980,10 @@ struct PDFContext::Impl
             PDFObject::array({PDFObject(bool(drawingOptions & GradientDrawsBeforeStart)),
                               PDFObject(bool(drawingOptions & GradientDrawsAfterEnd))});
         const PDFResource shading{
-            PDFResourceKind::Shading, resources.newName(PDFResourceKind::Shading),
-            writer.addObject(PDFObject::dictionary({
+            PDFResourceKind::Shading, resources->newName(PDFResourceKind::Shading),
+            writer->addObject(PDFObject::dictionary({
                 {"ShadingType", PDFObject(type)},
-                {"ColorSpace", resources.colorSpaceValue(gradient.colorSpace())},
+                {"ColorSpace", resources->colorSpaceValue(gradient.colorSpace())},
                 {"Coords", numbers(coords)},
                 {"Function", gradientFunction(gradient, false)},
                 {"Extend", extend},
@@ -797,7 +995,7 @@ struct PDFContext::Impl
         // Inside q/Q: the mask does not reach later paints, and the emitted
         // graphics state is what it was before.
         GState &s = state();
-        const PDFResource extGState = resources.extGState(s.alpha, s.alpha, s.blend, softMask);
+        const PDFResource extGState = resources->extGState(s.alpha, s.alpha, s.blend, softMask);
         use(extGState);
         out().append("q\n/" + extGState.name + " gs\n");
         if (!s.ctm.isIdentity())
@@ -968,8 +1166,103 @@ PDFContext::PDFContext(std::shared_ptr<PDFDataConsumer> consumer, Options option
 
 PDFContext::~PDFContext()
 {
-    if (!d->closed)
+    if (!d->closed && !d->draft)
         close();
+}
+
+std::unique_ptr<PDFContext> PDFContext::makePageDraft(std::shared_ptr<PDFDraftFonts> fonts)
+{
+    std::unique_ptr<PDFContext> draft(new PDFContext(
+        std::make_unique<Impl>(fonts ? std::move(fonts) : std::make_shared<PDFDraftFonts>())));
+    Impl &d = *draft->d;
+    d.owner = draft.get();
+    d.pageOpen = true;
+    d.canvases.push_back(Impl::newPage({}, {}));
+    return draft;
+}
+
+PDFContext::PDFContext(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+
+bool PDFContext::isPageDraft() const
+{
+    return d->draft != nullptr;
+}
+
+bool PDFContext::isUsableDraft() const
+{
+    return d->draft && !d->draft->unusable;
+}
+
+bool PDFContext::appendPageDraft(PDFContext &draft, const PDFPageBoxes &boxes)
+{
+    if (d->closed || d->draft)
+        return false;
+    beginPage(boxes);
+    Impl &from = *draft.d;
+    if (!from.draft || from.draft->unusable || !from.pageOpen)
+        return false;
+    // The draft's page ends as endPage() ends a page.
+    Canvas &drawn = from.canvas();
+    while (drawn.stack.size() > 1)
+        drawn.restore();
+    from.pageOpen = false;
+
+    // The resources in the order drawing would have asked for them.
+    const std::vector<DraftRequest> &requests = from.draft->requests;
+    std::vector<PDFResource> settled(requests.size());
+    std::vector<PDFFont *> fonts(requests.size(), nullptr);
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const DraftRequest &request = requests[i];
+        switch (request.kind) {
+        case PDFResourceKind::ColorSpace:
+            settled[i] = d->resources->colorSpace(request.space);
+            break;
+        case PDFResourceKind::ExtGState:
+            settled[i] =
+                d->resources->extGState(request.fillAlpha, request.strokeAlpha, request.blend);
+            break;
+        case PDFResourceKind::Image:
+            settled[i] = d->resources->image(*request.image);
+            break;
+        case PDFResourceKind::Font: {
+            PDFResource &font = settled[i];
+            font.kind = PDFResourceKind::Font;
+            fonts[i] = d->fontResource(request.font.first, request.font.second, font);
+            // The file read otherwise here than on the draft's thread: the
+            // draft drew what this file cannot.
+            if ((fonts[i] != nullptr) != request.fontRead)
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    // Text shows a glyph used before for another text in a span of its
+    // own: the draft decided on its own uses, which must not differ from
+    // the file's first ones.
+    for (const auto &[key, pageFont] : from.draft->pageFonts)
+        if (pageFont.font && !fonts[size_t(pageFont.request)]->agreesWithUsesOf(*pageFont.font))
+            return false;
+    for (const auto &[key, pageFont] : from.draft->pageFonts)
+        if (pageFont.font)
+            fonts[size_t(pageFont.request)]->takeUsesOf(*pageFont.font);
+
+    Canvas &page = d->canvas();
+    qsizetype copied = 0;
+    for (const Canvas::NameSlot &slot : drawn.nameSlots) {
+        appendBytes(page.content, drawn.content.constData() + copied, slot.offset - copied);
+        page.content.append(settled[size_t(slot.request)].name);
+        copied = slot.offset;
+    }
+    appendBytes(page.content, drawn.content.constData() + copied, drawn.content.size() - copied);
+    for (const auto &[category, entries] : drawn.resources)
+        for (const auto &[name, reference] : entries) {
+            const PDFResource &resource = settled[size_t(reference.number - 1)];
+            page.resources[category][resource.name] = resource.reference;
+        }
+    endPage();
+    return true;
 }
 
 QByteArray PDFContext::blendModeName(BlendMode mode)
@@ -985,7 +1278,7 @@ QByteArray PDFContext::blendModeName(BlendMode mode)
 
 void PDFContext::beginPage(const PDFPageBoxes &boxes)
 {
-    if (d->closed)
+    if (d->closed || d->draft)
         return;
     if (d->pageOpen)
         endPage();
@@ -993,13 +1286,7 @@ void PDFContext::beginPage(const PDFPageBoxes &boxes)
     if (d->willBeginPage)
         d->willBeginPage(d->pageBoxes);
     d->pageOpen = true;
-    Canvas page;
-    page.stack.emplace_back();
-    page.emitted = Emitted::pageDefaults();
-    page.bounds = d->pageBoxes.mediaBox;
-    page.content = std::move(d->spareContent);
-    page.content.resize(0);
-    d->canvases.push_back(std::move(page));
+    d->canvases.push_back(Impl::newPage(d->pageBoxes.mediaBox, std::move(d->spareContent)));
 }
 
 bool PDFContext::isInPage() const
@@ -1014,21 +1301,21 @@ int PDFContext::pageCount() const
 
 bool PDFContext::failed() const
 {
-    return d->writer.failed();
+    return d->writer && d->writer->failed();
 }
 
 void PDFContext::endPage()
 {
-    if (!d->pageOpen)
+    if (!d->pageOpen || d->draft)
         return;
     while (d->canvases.size() > 1)
         endTransparencyLayer();
     Canvas &page = d->canvas();
     while (page.stack.size() > 1)
         page.restore();
-    PDFReference content = d->writer.addStream(PDFObject::dictionary(), page.content,
-                                               PDFWriter::StreamEncoding::Automatic,
-                                               d->options.writer.contentCompressionLevel);
+    PDFReference content = d->writer->addStream(PDFObject::dictionary(), page.content,
+                                                PDFWriter::StreamEncoding::Automatic,
+                                                d->options.writer.contentCompressionLevel);
     auto box = [](const Rect &r) {
         return PDFObject::realArray({r.minX(), r.minY(), r.maxX(), r.maxY()});
     };
@@ -1043,7 +1330,7 @@ void PDFContext::endPage()
         dictionary.set("TrimBox", box(d->pageBoxes.trimBox));
     dictionary.set("Resources", d->resourceDictionary(page));
     dictionary.set("Contents", content);
-    d->pageReferences.push_back(d->writer.addObject(dictionary));
+    d->pageReferences.push_back(d->writer->addObject(dictionary));
     d->spareContent = std::move(page.content);
     d->canvases.clear();
     d->pageOpen = false;
@@ -1051,7 +1338,7 @@ void PDFContext::endPage()
 
 bool PDFContext::close(Error *error)
 {
-    if (d->closed) {
+    if (d->closed || d->draft) {
         setError(error, Error::withDescription(PlatformErrorDomain, FileWriteUnknownError,
                                                QStringLiteral("The PDF file was already closed.")));
         return false;
@@ -1059,19 +1346,19 @@ bool PDFContext::close(Error *error)
     endPage();
     d->closed = true;
     Error fontError;
-    const bool fontsOK = d->resources.writeFonts(&fontError);
+    const bool fontsOK = d->resources->writeFonts(&fontError);
     PDFObject kids = PDFObject::array();
     for (const PDFReference &page : d->pageReferences)
         kids.append(page);
-    d->writer.writeObject(
+    d->writer->writeObject(
         d->pagesReference,
         PDFObject::dictionary({{"Type", PDFObject::name("Pages")},
                                {"Kids", kids},
                                {"Count", PDFObject(int64_t(d->pageReferences.size()))}}));
-    PDFReference catalog = d->writer.addObject(PDFObject::dictionary(
+    PDFReference catalog = d->writer->addObject(PDFObject::dictionary(
         {{"Type", PDFObject::name("Catalog")}, {"Pages", d->pagesReference}}));
     // A failed write is the graver failure: its error wins.
-    if (!d->writer.finish(catalog, error))
+    if (!d->writer->finish(catalog, error))
         return false;
     if (!fontsOK) {
         setError(error, fontError);
@@ -1441,7 +1728,7 @@ void PDFContext::drawImage(const Rect &rect, const Image &image)
                                                     copy.width(), copy.height());
         });
     }
-    const PDFResource resource = d->resources.image(image);
+    const PDFResource resource = d->imageResource(image);
     d->use(resource);
     d->applyExtGState(s.alpha, s.alpha, s.blend);
     QByteArray &out = d->out();
@@ -1449,15 +1736,17 @@ void PDFContext::drawImage(const Rect &rect, const Image &image)
     AffineTransform place(rect.width(), 0, 0, rect.height(), rect.minX(), rect.minY());
     place.append(s.ctm);
     appendMatrix(out, place);
-    out.append('/' + resource.name + " Do\nQ\n");
+    out.append('/');
+    d->appendName(d->canvas(), resource);
+    out.append(" Do\nQ\n");
     d->painted();
 }
 
 void PDFContext::drawPDFPage(const PlacedPDFPage &page)
 {
-    if (!d->drawing() || !page.isValid())
+    if (!d->drawing() || !page.isValid() || d->draftCannotSettle())
         return;
-    const PDFResource form = d->resources.placedPage(page);
+    const PDFResource form = d->resources->placedPage(page);
     if (form.isNull())
         return;
     d->use(form);
@@ -1474,11 +1763,10 @@ void PDFContext::drawGlyphRun(const GlyphRun &run)
 {
     if (!d->drawing() || run.isEmpty() || run.glyphs.size() != run.positions.size())
         return;
-    PDFResource fontResource{PDFResourceKind::Font, {}, {}};
-    PDFFont *font = d->resources.font(run.fontFile, run.faceIndex, &fontResource.name);
+    PDFResource fontResource;
+    PDFFont *font = d->fontResource(run.fontFile, run.faceIndex, fontResource);
     if (!font || !d->state().fill.isValid())
         return;
-    fontResource.reference = font->reference();
     const std::vector<QStringView> texts = Impl::glyphTexts(run);
     for (qsizetype i = 0; i < run.glyphs.size(); ++i)
         font->useGlyph(run.glyphs[i], texts[size_t(i)]);
@@ -1494,7 +1782,9 @@ void PDFContext::drawGlyphRun(const GlyphRun &run)
         out.append("q\n");
         appendMatrix(out, ctm);
     }
-    out.append("BT\n/" + fontResource.name + ' ');
+    out.append("BT\n/");
+    d->appendName(d->canvas(), fontResource);
+    out.append(' ');
     appendNumber(out, run.fontSize);
     out.append(" Tf\n");
     d->appendTextShowing(run, *font, texts);
@@ -1516,7 +1806,7 @@ void PDFContext::setShadow(const Size &offset, double blur, const Color &color)
 
 void PDFContext::beginTransparencyLayer()
 {
-    if (!d->drawing())
+    if (!d->drawing() || d->draftCannotSettle())
         return;
     GState inner = d->state();
     Canvas layer;
@@ -1545,7 +1835,7 @@ void PDFContext::endTransparencyLayer()
     while (layer.stack.size() > 1)
         layer.restore();
     const Rect &b = layer.bounds;
-    PDFReference form = d->writer.addStream(
+    PDFReference form = d->writer->addStream(
         PDFObject::dictionary({
             {"Type", PDFObject::name("XObject")},
             {"Subtype", PDFObject::name("Form")},
@@ -1556,7 +1846,7 @@ void PDFContext::endTransparencyLayer()
         }),
         layer.content, PDFWriter::StreamEncoding::Automatic,
         d->options.writer.contentCompressionLevel);
-    const PDFResource resource{PDFResourceKind::Form, d->resources.newName(PDFResourceKind::Form),
+    const PDFResource resource{PDFResourceKind::Form, d->resources->newName(PDFResourceKind::Form),
                                form};
     d->use(resource);
     d->applyExtGState(layer.layerAlpha, layer.layerAlpha, layer.layerBlend);

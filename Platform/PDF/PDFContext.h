@@ -8,6 +8,26 @@
 namespace platform {
 
 class PDFDataConsumer;
+class PDFFont;
+
+// The fonts of the page drafts of one file, each read once and shared by
+// the threads that draw the drafts. Any thread.
+class PDFDraftFonts
+{
+public:
+    PDFDraftFonts();
+    ~PDFDraftFonts();
+    PDFDraftFonts(const PDFDraftFonts &) = delete;
+    PDFDraftFonts &operator=(const PDFDraftFonts &) = delete;
+
+    // The font of a file as read (null when it cannot be read), with no
+    // glyph used: drafts take their own from it.
+    std::shared_ptr<const PDFFont> font(const QString &file, int faceIndex);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // The boxes of one page, in points of the page's default user space. Empty
 // bleed or trim boxes are left out of the page (a reader then takes the crop
@@ -32,6 +52,16 @@ struct PDFPageBoxes
 // One thread at a time. An installed PDFContextObserver sees each context as
 // it is made (and may stand between it and its consumer) and each page's boxes
 // as the page begins.
+//
+// A page draft is a context of its own that draws one page's content on any
+// thread, away from every file: its resources have names of its own and no
+// object numbers yet, and the glyphs it shows are noted against fonts of its
+// own. appendPageDraft() makes it the next page of a file, settling names,
+// objects and glyph uses as drawing the same calls straight into that file
+// settles them, so the file's bytes are the same either way. What a draft
+// cannot settle alone (tiling patterns, gradients, shadows, transparency
+// layers, placed PDF pages) leaves it unusable; its page is then drawn into
+// the file itself.
 class PDFContext : public GraphicsContext
 {
 public:
@@ -45,6 +75,21 @@ public:
     explicit PDFContext(std::shared_ptr<PDFDataConsumer> consumer);
     PDFContext(std::shared_ptr<PDFDataConsumer> consumer, Options options);
     ~PDFContext() override;
+
+    // A draft of one page, its page begun with no boxes; the fonts may be
+    // shared by drafts on other threads.
+    static std::unique_ptr<PDFContext> makePageDraft(std::shared_ptr<PDFDraftFonts> fonts);
+    bool isPageDraft() const;
+    // False once the draft met drawing it cannot settle alone.
+    bool isUsableDraft() const;
+    // Begins a page with the boxes and gives it the draft's content (the
+    // draft's page is ended first), then ends the page: the bytes and objects
+    // are those that drawing the draft's calls into this context makes. False
+    // when the draft cannot be used here (unusable, or its text would show
+    // otherwise after the glyph uses of earlier pages): the page is then
+    // begun with the resources drawing asks for first already made, empty,
+    // and the caller draws it again into this context and ends it.
+    bool appendPageDraft(PDFContext &draft, const PDFPageBoxes &boxes);
 
     void beginPage(const PDFPageBoxes &boxes);
     void beginPage(const Rect &mediaBox) { beginPage(PDFPageBoxes{mediaBox, {}, {}}); }
@@ -120,6 +165,7 @@ public:
 
 private:
     struct Impl;
+    explicit PDFContext(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
 };
 

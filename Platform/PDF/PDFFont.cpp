@@ -3,6 +3,7 @@
 #include "PDF/PDFWriter.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 
 #include <hb-ot.h>
 #include <hb-subset.h>
@@ -73,8 +74,9 @@ std::unique_ptr<PDFFont> PDFFont::create(const QByteArray &fontData, int faceInd
         return nullptr;
     std::unique_ptr<PDFFont> font(new PDFFont);
     font->m_reference = reference;
-    font->m_faces = std::make_unique<Faces>();
-    Faces &faces = *font->m_faces;
+    auto shared = std::make_shared<Faces>();
+    font->m_faces = shared;
+    Faces &faces = *shared;
     faces.data = fontData;
     faces.blob = hb_blob_create(faces.data.constData(), unsigned(faces.data.size()),
                                 HB_MEMORY_MODE_READONLY, nullptr, nullptr);
@@ -99,7 +101,48 @@ std::unique_ptr<PDFFont> PDFFont::create(const QByteArray &fontData, int faceInd
     return font;
 }
 
+std::unique_ptr<PDFFont> PDFFont::fromFile(const QString &file, int faceIndex,
+                                           const std::function<PDFReference()> &reference)
+{
+    QFile fontFile(file);
+    if (!fontFile.open(QIODevice::ReadOnly))
+        return nullptr;
+    return create(fontFile.readAll(), faceIndex, reference());
+}
+
 PDFFont::~PDFFont() = default;
+
+std::unique_ptr<PDFFont> PDFFont::withNoUses() const
+{
+    std::unique_ptr<PDFFont> font(new PDFFont);
+    font->m_faces = m_faces;
+    font->m_reference = m_reference;
+    font->m_postScriptName = m_postScriptName;
+    font->m_cff = m_cff;
+    font->m_unitsPerEm = m_unitsPerEm;
+    font->useGlyph(NotDefGlyph);
+    return font;
+}
+
+bool PDFFont::agreesWithUsesOf(const PDFFont &other) const
+{
+    for (const auto &[glyph, text] : other.m_used) {
+        if (text.isEmpty())
+            continue;
+        const auto it = m_used.find(glyph);
+        if (it != m_used.end() && !it->second.isEmpty() && it->second != text)
+            return false;
+    }
+    return true;
+}
+
+void PDFFont::takeUsesOf(const PDFFont &other)
+{
+    // A glyph keeps the text of its first use with one: the other font's
+    // first text of a glyph is what its uses would have left here.
+    for (const auto &[glyph, text] : other.m_used)
+        useGlyph(glyph, text);
+}
 
 int PDFFont::advance(unsigned glyph) const
 {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -25,7 +26,23 @@ public:
     // Null when the data are not a font HarfBuzz can read.
     static std::unique_ptr<PDFFont> create(const QByteArray &fontData, int faceIndex,
                                            PDFReference reference);
+    // The font of a file; the reference is asked for once the file is open.
+    // Null when the file cannot be read or is not a font.
+    static std::unique_ptr<PDFFont> fromFile(const QString &file, int faceIndex,
+                                             const std::function<PDFReference()> &reference);
     ~PDFFont();
+
+    // A font on the same font program (shared, read-only, so the two may be
+    // used on different threads) that has used no glyph yet: one page's uses,
+    // gathered away from the file's font and given to it later with
+    // takeUsesOf().
+    std::unique_ptr<PDFFont> withNoUses() const;
+    // True when every glyph the other font used with a text has that text
+    // here too, or none yet: text showing decided on the other font's uses
+    // alone then shows what it would have shown on this font's.
+    bool agreesWithUsesOf(const PDFFont &other) const;
+    // Records the other font's uses as if made here.
+    void takeUsesOf(const PDFFont &other);
 
     PDFReference reference() const { return m_reference; }
     QByteArray postScriptName() const { return m_postScriptName; }
@@ -62,7 +79,7 @@ private:
     PDFObject widthsArray() const;
 
     struct Faces;
-    std::unique_ptr<Faces> m_faces;
+    std::shared_ptr<const Faces> m_faces;
     PDFReference m_reference;
     QByteArray m_postScriptName;
     bool m_cff = false;

@@ -197,13 +197,19 @@ PDFResource PDFResources::writtenColorSpace(const ColorSpacePtr &space)
             m_writer.addObject(value)};
 }
 
-PDFResource PDFResources::extGState(double fillAlpha, double strokeAlpha, BlendMode blend,
-                                    PDFReference softMask)
+std::array<int, 3> PDFResources::extGStateKey(double fillAlpha, double strokeAlpha, BlendMode blend)
 {
     auto steps = [](double alpha) {
         return int(std::lround(std::clamp(alpha, 0.0, 1.0) * AlphaSteps));
     };
-    const ExtGStateKey key{steps(fillAlpha), steps(strokeAlpha), int(blend), softMask};
+    return {steps(fillAlpha), steps(strokeAlpha), int(blend)};
+}
+
+PDFResource PDFResources::extGState(double fillAlpha, double strokeAlpha, BlendMode blend,
+                                    PDFReference softMask)
+{
+    const std::array<int, 3> steps = extGStateKey(fillAlpha, strokeAlpha, blend);
+    const ExtGStateKey key{steps[0], steps[1], steps[2], softMask};
     auto it = m_extGStates.find(key);
     if (it != m_extGStates.end())
         return it->second;
@@ -301,9 +307,7 @@ PDFFont *PDFResources::font(const QString &file, int faceIndex, QByteArray *name
     auto it = m_fonts.find(key);
     if (it == m_fonts.end()) {
         FontEntry entry;
-        QFile fontFile(file);
-        if (fontFile.open(QIODevice::ReadOnly))
-            entry.font = PDFFont::create(fontFile.readAll(), faceIndex, m_writer.allocate());
+        entry.font = PDFFont::fromFile(file, faceIndex, [this] { return m_writer.allocate(); });
         if (entry.font)
             entry.name = newName(PDFResourceKind::Font);
         else

@@ -96,6 +96,10 @@ public:
     // cannot be read (logged once).
     PDFResource placedPage(const PlacedPDFPage &page);
 
+    // What tells graphics-state dictionaries apart: two requests with the
+    // same key are given the same dictionary.
+    static std::array<int, 3> extGStateKey(double fillAlpha, double strokeAlpha, BlendMode blend);
+
     // Writes every font used. False with an error naming each font that could
     // not be read or embedded (its text then shows nothing).
     bool writeFonts(Error *error);

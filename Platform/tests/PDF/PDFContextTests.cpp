@@ -740,4 +740,147 @@ TEST(PDFContext, PagesRecordedOnAnotherThreadWriteTheBytesOfPagesDrawnStraight)
     EXPECT_TRUE(like.isEmpty());
 }
 
+// Pages drawn as drafts, each on a thread of its own, all at once, and joined
+// in page order give the bytes of the pages drawn straight into the file:
+// fonts first used on later pages and in other orders on other pages, glyphs
+// first used on later pages, one glyph shown for two texts on different
+// pages, the same picture and graphics states on several pages, a spot
+// colour, a font that cannot be read, and a page of what a draft cannot
+// settle alone (a gradient, a shadow, a transparency layer). A draft that
+// cannot be joined is drawn again into the file.
+TEST(PDFContext, PageDraftsJoinedInPageOrderWriteTheBytesOfPagesDrawnStraight)
+{
+    const QString sans = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const QString serif = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    const QString mono = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    for (const QString &font : {sans, serif, mono})
+        if (!QFile::exists(font))
+            GTEST_SKIP() << "font not installed";
+    QImage pixels(8, 8, QImage::Format_ARGB32);
+    pixels.fill(qRgba(200, 100, 0, 128));
+    const Image shared = Image::fromQImage(pixels);
+    const auto spot = ColorSpace::separation(QStringLiteral("Deep Blue"), ColorSpace::deviceCMYK(),
+                                             {1, 0.5, 0, 0});
+    auto text = [](GraphicsContext &c, const QString &font, const QString &line, double y) {
+        c.setFillColor(Color::black());
+        c.drawGlyphRun(shape(font, line, 12, {10, y}));
+    };
+    // The glyph of "3" shown for another text first.
+    auto field = [&](GraphicsContext &c) {
+        GlyphRun run = shape(sans, QStringLiteral("3"), 12, {10, 200});
+        run.text = QStringLiteral("#");
+        c.setFillColor(Color::black());
+        c.drawGlyphRun(run);
+    };
+    const std::vector<std::function<void(GraphicsContext &)>> pages = {
+        [&](GraphicsContext &c) {
+            text(c, sans, QStringLiteral("abc"), 250);
+            c.saveGState();
+            c.setAlpha(0.5);
+            c.setFillColor(Color::deviceRGB(0.2, 0.4, 0.6));
+            c.fillRect(Rect(10, 10, 50, 50));
+            c.restoreGState();
+            c.drawImage(Rect(100, 10, 40, 40), shared);
+        },
+        [&](GraphicsContext &c) {
+            text(c, serif, QStringLiteral("Serif first here"), 250);
+            text(c, sans, QStringLiteral("xyz abc"), 220);
+            field(c);
+            c.setAlpha(0.5004); // the same graphics state as 0.5
+            c.setFillColor(Color::separation(spot, 0.7));
+            c.fillRect(Rect(10, 10, 50, 50));
+        },
+        [&](GraphicsContext &c) {
+            text(c, sans, QStringLiteral("Digits 3 and 13 and xyz."), 250);
+            c.drawImage(Rect(100, 10, 40, 40), shared);
+        },
+        [&](GraphicsContext &c) {
+            text(c, sans, QStringLiteral("Before the gradient"), 250);
+            c.drawLinearGradient(
+                Gradient::fromColors(ColorSpace::deviceRGB(),
+                                     {Color::deviceRGB(1, 0, 0), Color::deviceRGB(0, 0, 1)}),
+                {10, 60}, {200, 60});
+            c.setShadow(Size(3, -3), 2, Color::deviceGray(0, 0.6));
+            c.fillRect(Rect(10, 100, 40, 40));
+            c.beginTransparencyLayer();
+            c.fillRect(Rect(60, 100, 40, 40));
+            c.endTransparencyLayer();
+            text(c, mono, QStringLiteral("Mono after it"), 220);
+        },
+        [&](GraphicsContext &c) {
+            text(c, mono, QStringLiteral("Mono, then"), 250);
+            GlyphRun unreadable = shape(sans, QStringLiteral("lost"), 12, {10, 235});
+            unreadable.fontFile = QStringLiteral("/nonexistent/font.ttf");
+            c.drawGlyphRun(unreadable);
+            text(c, sans, QStringLiteral("Sans: QWERTY"), 220);
+            text(c, serif, QStringLiteral("and Serif: 0123"), 190);
+            c.setStrokeColor(Color::separation(spot, 1));
+            c.setLineWidth(3);
+            c.strokeRect(Rect(10, 10, 100, 60));
+            c.setFillColor(Color::deviceCMYK(0, 0, 1, 0));
+            c.fillRect(Rect(150, 10, 20, 20));
+        },
+    };
+    const auto pageCount = pages.size();
+    PDFContext::Options options;
+    options.writer.deterministic = true;
+    const PDFPageBoxes boxes{Rect(0, 0, 400, 300), {}, {}};
+
+    QByteArray straight;
+    bool straightClosed = true;
+    {
+        PDFContext context(PDFDataConsumer::forData(&straight), options);
+        for (const auto &draw : pages) {
+            context.beginPage(boxes);
+            draw(context);
+            context.endPage();
+        }
+        // False: the font that cannot be read is named.
+        straightClosed = context.close();
+    }
+
+    // Drafts drawn all at once, the last page's thread started first.
+    std::vector<std::unique_ptr<PDFContext>> drafts(pageCount);
+    {
+        const auto fonts = std::make_shared<PDFDraftFonts>();
+        std::vector<std::thread> threads;
+        for (size_t page = pageCount; page-- > 0;)
+            threads.emplace_back([&, page] {
+                drafts[page] = PDFContext::makePageDraft(fonts);
+                const GraphicsContextScope scope(*drafts[page]);
+                pages[page](*drafts[page]);
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    QByteArray joined;
+    std::vector<size_t> drawnAgain;
+    {
+        PDFContext context(PDFDataConsumer::forData(&joined), options);
+        for (size_t page = 0; page < pageCount; ++page) {
+            ASSERT_TRUE(drafts[page]->isPageDraft());
+            if (context.appendPageDraft(*drafts[page], boxes))
+                continue;
+            drawnAgain.push_back(page);
+            pages[page](context);
+            context.endPage();
+        }
+        EXPECT_EQ(context.pageCount(), int(pageCount));
+        EXPECT_EQ(context.close(), straightClosed);
+    }
+    // The page that shows "3" as itself after a page showed its glyph for
+    // "#", and the page of the gradient.
+    EXPECT_EQ(drawnAgain, (std::vector<size_t>{2, 3}));
+    EXPECT_FALSE(drafts[3]->isUsableDraft());
+    ASSERT_FALSE(joined.isEmpty());
+    EXPECT_TRUE(joined == straight);
+    const QString path = pdftest::saveTemporary(joined, QStringLiteral("drafts.pdf"));
+    QString report;
+    EXPECT_TRUE(pdftest::qpdfCheck(path, &report)) << report.toStdString();
+    const QString extracted = pdftest::extractText(path);
+    for (const char *line : {"Serif first here", "Digits 3 and 13 and xyz.", "Sans: QWERTY",
+                             "and Serif: 0123", "Mono after it"})
+        EXPECT_TRUE(extracted.contains(QString::fromUtf8(line))) << line;
+}
+
 } // namespace

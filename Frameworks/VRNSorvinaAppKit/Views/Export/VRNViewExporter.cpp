@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -89,7 +90,7 @@ QString partialPathFor(const QString &path)
             .arg(info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
 }
 
-std::atomic<int> pdfDrawingThreadCount{1};
+std::atomic<int> pdfDrawingThreadCount{0};
 
 // Page space is y upwards from the lower left; the views' is y downwards
 // from the box's origin. Into a page just begun, cut to the page.
@@ -281,7 +282,10 @@ public:
         m_pdf = std::make_unique<platform::PDFContext>(consumer);
         if (mayDrawAhead && m_sourceType == 0 && m_views.size() > 1) {
             const int threads = pdfDrawingThreads();
-            m_drawingThreads = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
+            m_automatic = threads == 0;
+            m_drawingThreads = threads > 0 ? threads
+                                           : std::clamp(QThread::idealThreadCount(), 1,
+                                                        AutomaticPDFDrawingThreads);
         }
         if (m_sourceType == 1) {
             const Drawing drawing(*this);
@@ -294,8 +298,10 @@ public:
         const qint64 count = m_views.size();
         if (!m_pdf || m_next >= count || cancelled(m_progress))
             return false;
-        if (m_drawingThreads > 1)
+        if (m_drawingThreads > 1 && (m_started || !m_automatic || pagesLookCostly()))
             return stepAhead();
+        QElapsedTimer timer;
+        timer.start();
         const Drawing drawing(*this);
         m_exporter.postProgressText(QStringLiteral("ExportPageInfoText"), m_next + 1, count);
         if (m_sourceType == 0) {
@@ -307,6 +313,10 @@ public:
         } else {
             drawViewForOutput(*m_views[m_next]);
         }
+        // The first page pays for what every page shares (fonts read,
+        // caches filled): it tells little of the others.
+        if (m_next > 0)
+            m_drawnHereMicroseconds += timer.nsecsElapsed() / 1000;
         completeUnits(m_progress, ++m_next);
         return m_next < count;
     }
@@ -380,10 +390,20 @@ private:
     // Before any page is handed out, this thread measures every page and
     // lays out the text of every page: what drawing would otherwise fill or
     // lay out as it goes. Drawing threads then draw pages, in page order as
-    // they take them, into recordings, at most a few pages ahead of the
-    // file; this thread writes the recordings into the file in page order
-    // (drawing a page itself when no thread has taken it yet), making the
-    // calls that drawing straight into the file makes.
+    // they take them, at most a few pages ahead of the file: each into a
+    // page draft of the PDF context (its content stream written there), or,
+    // where the draft cannot settle the page's drawing alone, into a
+    // recording. This thread joins the drafts to the file and plays the
+    // recordings into it in page order, and draws a page straight into the
+    // file when no thread has taken it yet or its draft does not fit the
+    // file; the file's bytes are those of drawing every page here.
+
+    // A page drawn ahead: a draft, or a recording of the drawing calls.
+    struct DrawnPage
+    {
+        std::unique_ptr<platform::PDFContext> draft;
+        std::unique_ptr<platform::DrawingRecorder> recording;
+    };
 
     void startDrawingThreads()
     {
@@ -403,8 +423,12 @@ private:
                     laidOut = spread.get();
                 }
         }
+        // Pages before m_next are in the file already.
+        m_taken = m_written = m_next;
         m_drawn.resize(size_t(count));
         m_failures.resize(size_t(count));
+        m_done.assign(size_t(count), false);
+        m_draftFonts = std::make_shared<platform::PDFDraftFonts>();
         for (int i = 1; i < m_drawingThreads; ++i)
             m_threads.emplace_back([this] { drawPagesAhead(); });
         m_started = true;
@@ -422,21 +446,51 @@ private:
         m_threads.clear();
     }
 
+    // Whether the pages drawn straight into the file so far, after the
+    // first, took long enough each for drawing threads to pay: a page
+    // handed to a thread costs its hand-over and join, more than a page of
+    // a few shapes takes to draw.
+    bool pagesLookCostly() const
+    {
+        return m_next > 1 && m_next + 1 < m_views.size() &&
+               m_drawnHereMicroseconds >= (m_next - 1) * CostlyPageMicroseconds;
+    }
+
     // Pages ahead of the file by at most this many.
     qint64 drawingWindow() const { return 4 * qint64(m_drawingThreads); }
 
-    // The page drawn into a recording, on the calling thread.
-    std::unique_ptr<platform::DrawingRecorder> recordPage(qint64 index) const
+    // Draws the page into a context whose page is begun, and ends the
+    // page's flipped state, on the calling thread.
+    void drawPageInto(platform::GraphicsContext &context, qint64 index) const
     {
-        auto recording = std::make_unique<platform::DrawingRecorder>(m_pdf->isPDFContext(),
-                                                                     m_pdf->isDrawingToScreen());
-        const platform::GraphicsContextScope scope(*recording);
+        const platform::GraphicsContextScope scope(context);
         const DrawingContextScope drawing(m_exporter.m_viewModel);
-        flipIntoPage(*recording, m_boxes[size_t(index)]);
+        flipIntoPage(context, m_boxes[size_t(index)]);
         if (const KPXAbstractViewPtr &spread = m_spreads[size_t(index)])
             drawViewForOutput(*spread);
-        recording->restoreGState();
-        return recording;
+        context.restoreGState();
+    }
+
+    // The page drawn on the calling thread into a draft, or into a
+    // recording when a draft cannot take it.
+    DrawnPage drawPageAhead(qint64 index) const
+    {
+        DrawnPage page;
+        page.draft = platform::PDFContext::makePageDraft(m_draftFonts);
+        drawPageInto(*page.draft, index);
+        if (page.draft->isUsableDraft())
+            return page;
+        page.draft.reset();
+        page.recording = std::make_unique<platform::DrawingRecorder>(m_pdf->isPDFContext(),
+                                                                     m_pdf->isDrawingToScreen());
+        drawPageInto(*page.recording, index);
+        return page;
+    }
+
+    platform::PDFPageBoxes pageBoxes(size_t index) const
+    {
+        const platform::Rect &box = m_boxes[index];
+        return {platform::Rect{0, 0, box.width(), box.height()}, {}, {}};
     }
 
     // A drawing thread: takes the next page not yet taken while it is near
@@ -455,17 +509,18 @@ private:
                     return;
                 index = m_taken++;
             }
-            std::unique_ptr<platform::DrawingRecorder> recording;
+            DrawnPage page;
             std::exception_ptr failure;
             try {
-                recording = recordPage(index);
+                page = drawPageAhead(index);
             } catch (...) {
                 failure = std::current_exception();
             }
             {
                 const std::lock_guard lock(m_mutex);
-                m_drawn[size_t(index)] = std::move(recording);
+                m_drawn[size_t(index)] = std::move(page);
                 m_failures[size_t(index)] = failure;
+                m_done[size_t(index)] = true;
             }
             m_changed.notify_all();
         }
@@ -478,7 +533,7 @@ private:
             startDrawingThreads();
         m_exporter.postProgressText(QStringLiteral("ExportPageInfoText"), m_next + 1, count);
         const size_t index = size_t(m_next);
-        std::unique_ptr<platform::DrawingRecorder> recording;
+        DrawnPage page;
         bool drawHere = false;
         {
             std::unique_lock lock(m_mutex);
@@ -486,22 +541,28 @@ private:
                 m_taken = m_next + 1;
                 drawHere = true;
             } else {
-                m_changed.wait(lock, [&] { return m_drawn[index] || m_failures[index]; });
-                recording = std::move(m_drawn[index]);
+                m_changed.wait(lock, [&] { return m_done[index]; });
+                page = std::move(m_drawn[index]);
                 if (m_failures[index])
                     std::rethrow_exception(m_failures[index]);
             }
         }
-        if (drawHere)
-            recording = recordPage(m_next);
-        {
+        if (page.draft) {
+            // A draft that does not fit the file leaves its page begun.
+            drawHere = !m_pdf->appendPageDraft(*page.draft, pageBoxes(index));
+        } else if (page.recording) {
             const Drawing drawing(*this);
-            const platform::Rect &box = m_boxes[index];
-            m_pdf->beginPage(platform::Rect{0, 0, box.width(), box.height()});
-            recording->replay(*m_pdf);
+            m_pdf->beginPage(pageBoxes(index));
+            page.recording->replay(*m_pdf);
+            m_pdf->endPage();
+        } else if (drawHere) {
+            m_pdf->beginPage(pageBoxes(index));
+        }
+        if (drawHere) {
+            drawPageInto(*m_pdf, m_next);
             m_pdf->endPage();
         }
-        recording.reset();
+        page = {};
         {
             const std::lock_guard lock(m_mutex);
             m_written = ++m_next;
@@ -521,9 +582,12 @@ private:
     platform::Error m_error;
     qint64 m_next = 0;
 
-    // Drawing ahead; m_taken, m_written, m_drawn, m_failures and m_stopping
-    // under m_mutex.
+    // Drawing ahead; m_taken, m_written, m_drawn, m_failures, m_done and
+    // m_stopping under m_mutex.
     int m_drawingThreads = 1;
+    // Drawing threads start once the pages look costly.
+    bool m_automatic = false;
+    qint64 m_drawnHereMicroseconds = 0;
     bool m_started = false;
     std::vector<platform::Rect> m_boxes;
     std::vector<KPXAbstractViewPtr> m_spreads;
@@ -532,8 +596,10 @@ private:
     std::condition_variable m_changed;
     qint64 m_taken = 0;
     qint64 m_written = 0;
-    std::vector<std::unique_ptr<platform::DrawingRecorder>> m_drawn;
+    std::vector<DrawnPage> m_drawn;
     std::vector<std::exception_ptr> m_failures;
+    std::vector<bool> m_done;
+    std::shared_ptr<platform::PDFDraftFonts> m_draftFonts;
     bool m_stopping = false;
 };
 

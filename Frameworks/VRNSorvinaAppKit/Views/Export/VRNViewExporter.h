@@ -26,12 +26,11 @@ class KPXAbstractView;
 // (a processing window with Cancel) keeps answering and no other thread
 // reads the live document. The write methods run the same work in one go.
 // A PDF of pages written in one go can be drawn on several threads
-// (pdfDrawingThreads): the text of every page is laid out first, then each
-// page is drawn into a recording on a drawing thread while the calling
-// thread waits, and the recordings are written into the file in page order
-// on the calling thread, so the file's bytes are those of drawing on one
-// thread. The PDF writer compresses finished pages on the other cores
-// either way.
+// (pdfDrawingThreads): the text of every page is laid out first, then
+// drawing threads write pages' content streams into page drafts of the PDF
+// context, which the calling thread joins to the file in page order, so the
+// file's bytes are those of drawing on one thread. The PDF writer
+// compresses finished pages on the other cores either way.
 // Progress counts one unit per view and is tested for cancellation before
 // each view.
 //
@@ -54,11 +53,16 @@ public:
     explicit VRNViewExporter(std::shared_ptr<KPLDocController> viewModel);
 
     // How many threads draw the pages of a PDF of pages written by writePDF:
-    // 1 (the default) draws each page straight into the file on the calling
-    // thread; more draw pages ahead on that many threads less one beside it;
-    // 0 takes as many as the machine has cores. The setting is read when an
+    // 1 draws each page straight into the file on the calling thread; more
+    // draw pages ahead on that many threads less one beside it; 0 (the
+    // default) draws on the calling thread while pages cost little to draw,
+    // and ahead on as many threads as the machine has cores, at most
+    // `AutomaticPDFDrawingThreads`, once the pages drawn so far (the first
+    // left out) took at least `CostlyPageMicroseconds` each. The setting is read when an
     // export starts. exportViews always draws on the main thread: between
     // its steps the interface turns and the document may change.
+    static constexpr int AutomaticPDFDrawingThreads = 4;
+    static constexpr qint64 CostlyPageMicroseconds = 400;
     static void setPDFDrawingThreads(int count);
     static int pdfDrawingThreads();
 

@@ -38,6 +38,8 @@
 #include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
 #include "Commands/ApplicationCommands.h"
 #include "Foundation/UserDefaults.h"
+#include "PDF/PDFContext.h"
+#include "PDF/PDFDataConsumer.h"
 #include "Text/Font.h"
 #include "Text/TextAttributes.h"
 
@@ -178,7 +180,8 @@ QList<KPLContentRepresentationPtr> addTextChain(const VRNDocument &document, int
 // A text frame of the rectangle (page coordinates) on the page's first
 // layer, with the text in a font every page prints the same.
 VRNTextStoragePtr addTextFrame(const VRNDocument &document, const KPLPageLayoutManager &pages,
-                               int pageIndex, const platform::Rect &rect, const QString &text)
+                               int pageIndex, const platform::Rect &rect, const QString &text,
+                               const QString &fontName = QStringLiteral("NimbusSans-Regular"))
 {
     const platform::Rect bounds = pages.pageRepresentations().at(pageIndex)->transformedBounds();
     auto prefix = VRNTransformPrefix::prefix();
@@ -199,7 +202,7 @@ VRNTextStoragePtr addTextFrame(const VRNDocument &document, const KPLPageLayoutM
         ->addSubRepresentation(frame);
     const auto storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
         frame->contentRepresentation()->content().get());
-    const auto font = platform::Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 14);
+    const auto font = platform::Font::withPostScriptName(fontName, 14);
     storage->replaceCharactersInRange(
         platform::Range(0, storage->length()),
         platform::AttributedString(text, {{platform::FontAttributeName,
@@ -764,7 +767,10 @@ TEST(DocThumbnail, FirstSpreadAt72And144DotsPerInch)
 // The pages drawn on one thread and on several give the same file, byte for
 // byte: a text chain through the pages and a page number of the master on
 // each (laid out as the pages are handed out), the same picture on every
-// page and a picture of its own on one, rectangles of one colour.
+// page and a picture of its own on one, rectangles of one colour, fonts
+// first used on later pages and in other orders on other pages, glyphs
+// first used on a later page, and a placed PDF page (which a page draft
+// cannot take: that page is recorded and played into the file).
 TEST(ViewExport, PagesDrawnOnSeveralThreadsWriteTheFileOfOneThread)
 {
     constexpr int Pages = 7;
@@ -795,6 +801,27 @@ TEST(ViewExport, PagesDrawnOnSeveralThreadsWriteTheFileOfOneThread)
         addRectangle(*document, p, {340, 10, 40, 20});
     }
     addPictureFrame(*document, 3, {70, 10, 32, 24}, own);
+    // Fonts first used on later pages, in other orders; glyphs of the
+    // chain's font first used on page 6.
+    const auto footnote = [&](int page, const QString &text, const char *font) {
+        addTextFrame(*document, *layoutOf(*document), page, {60, 50, 300, 24}, text,
+                     QString::fromLatin1(font));
+    };
+    footnote(2, QStringLiteral("Quixotic jumbo"), "NimbusRoman-Regular");
+    footnote(4, QStringLiteral("Vex; QJZ"), "NimbusMonoPS-Regular");
+    footnote(5, QStringLiteral("Roman after mono: XKCD"), "NimbusRoman-Regular");
+    footnote(6, QStringLiteral("Glyphs first used here: QXZ!?"), "NimbusSans-Regular");
+    // A placed PDF page, drawn on page 1.
+    const QString placed = QDir(folder).filePath(QStringLiteral("placed.pdf"));
+    {
+        platform::PDFContext pdf(platform::PDFDataConsumer::forFile(placed));
+        pdf.beginPage(platform::Rect(0, 0, 40, 30));
+        pdf.setFillColor(platform::Color::deviceRGB(0, 0.6, 0.2));
+        pdf.fillRect(platform::Rect(5, 5, 30, 20));
+        pdf.endPage();
+        ASSERT_TRUE(pdf.close());
+    }
+    addPictureFrame(*document, 1, {110, 10, 40, 30}, placed);
     const auto doc = imposed(document);
     const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, Pages - 1);
     ASSERT_EQ(views.size(), Pages);
@@ -802,7 +829,7 @@ TEST(ViewExport, PagesDrawnOnSeveralThreadsWriteTheFileOfOneThread)
     // Several threads first, on views that have drawn nothing yet.
     const int before = VRNViewExporter::pdfDrawingThreads();
     QList<QByteArray> files;
-    for (int threads : {4, 1, 0}) {
+    for (int threads : {4, 2, 1, 0}) {
         VRNViewExporter::setPDFDrawingThreads(threads);
         const QString path = QDir(folder).filePath(QStringLiteral("threads%1.pdf").arg(threads));
         VRNViewExporter exporter(doc.document->documentViewModel());
@@ -837,6 +864,14 @@ TEST(ViewExport, PagesDrawnOnSeveralThreadsWriteTheFileOfOneThread)
     const qsizetype first = words.indexOf(shown.first());
     EXPECT_GT(first, 0);
     EXPECT_EQ(shown, words.mid(first, shown.size()));
+    for (const auto &[page, line] :
+         {std::pair{3, "Quixotic jumbo"}, std::pair{5, "Vex; QJZ"},
+          std::pair{6, "Roman after mono: XKCD"}, std::pair{7, "Glyphs first used here: QXZ!?"}}) {
+        testsupport::runProgram(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"},
+            &out);
+        EXPECT_TRUE(out.contains(QString::fromLatin1(line))) << page << ": " << out.toStdString();
+    }
     testsupport::runProgram("pdfimages", {"-list", path}, &out);
     // Header and rule, a line per picture shown: the shared one once per
     // page, its own once.
