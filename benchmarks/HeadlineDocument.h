@@ -76,6 +76,7 @@ inline void addChainToDocument(ChainDocument &chain, int scale)
     const double gutter = 12;
     const Size frameSize(ColumnsPerFrame * ColumnSize.width + (ColumnsPerFrame - 1) * gutter,
                          ColumnSize.height);
+    QList<std::shared_ptr<KPLContentRepresentation>> following;
     for (const auto &spreadRepresentation : layout->pageContainerRepresentations()) {
         const auto spread = spreadRepresentation->pageContainer();
         const auto layer =
@@ -99,10 +100,12 @@ inline void addChainToDocument(ChainDocument &chain, int scale)
             if (!chain.pipe)
                 chain.pipe = table->contentPipe();
             else
-                chain.pipe->insertContentRepresentation(
-                    table, chain.pipe->countOfPipedContentRepresentations());
+                following.append(table);
         }
     }
+    // The frames join the first one's pipe as one change.
+    chain.pipe->insertContentRepresentations(following,
+                                             chain.pipe->countOfPipedContentRepresentations());
     ParagraphStyle style;
     style.alignment = TextAlignment::Justified;
     style.minimumLineHeight = 16.8;

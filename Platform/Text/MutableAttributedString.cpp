@@ -5,9 +5,48 @@
 #include "ParagraphStyle.h"
 #include "Runtime/Exception.h"
 
+#include <hb.h>
+
 #include <algorithm>
+#include <array>
 
 namespace platform {
+
+namespace {
+
+// Which characters a face (from FontCache::hbFont) has a glyph for, as
+// FontCache::hasCharacter answers, without looking the face up again (that
+// hashes the font's file path) and asking the face once for each character
+// of the first 256: a run of text asks the same few dozen over and over.
+class FaceCharacters
+{
+public:
+    explicit FaceCharacters(hb_font_t *face) : m_face(face) { m_known.fill(Unknown); }
+
+    bool has(char32_t character)
+    {
+        if (character >= m_known.size())
+            return ask(character);
+        qint8 &known = m_known[character];
+        if (known == Unknown)
+            known = ask(character) ? Yes : No;
+        return known == Yes;
+    }
+
+private:
+    enum : qint8 { Unknown, Yes, No };
+
+    bool ask(char32_t character) const
+    {
+        hb_codepoint_t glyph = 0;
+        return m_face && hb_font_get_nominal_glyph(m_face, character, &glyph) && glyph != 0;
+    }
+
+    hb_font_t *m_face;
+    std::array<qint8, 256> m_known;
+};
+
+} // namespace
 
 PLATFORM_DEFINE_CLASS(MutableAttributedString, [](Class &) {})
 
@@ -183,6 +222,8 @@ void MutableAttributedString::fixFontAttributeInRange(const Range &range)
             continue;
         }
         const Font font = value.value<Font>();
+        // Looked up once per run: a long text of one font asks per character.
+        FaceCharacters face(FontCache::shared().hbFont(font));
         qint64 index = position;
         while (index < runEnd) {
             char32_t c = text.at(index).unicode();
@@ -192,7 +233,7 @@ void MutableAttributedString::fixFontAttributeInRange(const Range &range)
                 c = QChar::surrogateToUcs4(text.at(index), text.at(index + 1));
                 width = 2;
             }
-            if (FontCache::needsNoGlyph(c) || FontCache::shared().hasCharacter(font, c)) {
+            if (FontCache::needsNoGlyph(c) || face.has(c)) {
                 index += width;
                 continue;
             }
@@ -203,6 +244,7 @@ void MutableAttributedString::fixFontAttributeInRange(const Range &range)
             }
             // Every following character the fallback shows and the font does
             // not joins the same run.
+            FaceCharacters fallbackFace(FontCache::shared().hbFont(*fallback));
             qint64 end = index + width;
             while (end < runEnd) {
                 char32_t d = text.at(end).unicode();
@@ -212,9 +254,7 @@ void MutableAttributedString::fixFontAttributeInRange(const Range &range)
                     d = QChar::surrogateToUcs4(text.at(end), text.at(end + 1));
                     w = 2;
                 }
-                if (!FontCache::needsNoGlyph(d) &&
-                    (FontCache::shared().hasCharacter(font, d) ||
-                     !FontCache::shared().hasCharacter(*fallback, d)))
+                if (!FontCache::needsNoGlyph(d) && (face.has(d) || !fallbackFace.has(d)))
                     break;
                 end += w;
             }

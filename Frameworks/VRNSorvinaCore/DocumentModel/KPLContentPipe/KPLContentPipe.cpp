@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 PLATFORM_DEFINE_CLASS(KPLContentPipe, [](platform::Class &c) {
     c.setVersion(2);
@@ -213,28 +214,60 @@ void processEditingIfNeeded(KPLContentRepresentation *member)
 void KPLContentPipe::insertContentRepresentation(
     const std::shared_ptr<KPLContentRepresentation> &representation, qint64 index)
 {
-    if (!representation || !content() ||
-        indexOfPipedContentRepresentation(representation.get()) != platform::Range::NotFound)
+    insertContentRepresentations({representation}, index);
+}
+
+void KPLContentPipe::insertContentRepresentations(
+    const QList<std::shared_ptr<KPLContentRepresentation>> &representations, qint64 index)
+{
+    if (!content())
         return;
+    QList<std::shared_ptr<KPLContentRepresentation>> joining;
+    QSet<const KPLContentRepresentation *> seen;
+    for (const auto &representation : representations) {
+        if (!representation || seen.contains(representation.get()) ||
+            indexOfPipedContentRepresentation(representation.get()) != platform::Range::NotFound)
+            continue;
+        seen.insert(representation.get());
+        joining.append(representation);
+    }
+    if (joining.isEmpty())
+        return;
+    // The joining run is linked among itself first, then spliced in
+    // between the member before the place and the member at it.
+    for (qsizetype i = 0; i + 1 < joining.size(); ++i) {
+        joining[i]->setNextInPipe(joining[i + 1]);
+        joining[i + 1]->setPrevInPipe(joining[i]);
+    }
+    const auto &head = joining.first();
+    const auto &tail = joining.last();
     const auto members = pipedContentRepresentations();
     if (index >= 0 && index < members.size()) {
         const auto &successor = members.at(index);
         const auto previous = successor->prevInPipe();
         if (previous)
-            previous->setNextInPipe(representation);
-        representation->setPrevInPipe(previous);
-        representation->setNextInPipe(successor);
-        successor->setPrevInPipe(representation);
+            previous->setNextInPipe(head);
+        head->setPrevInPipe(previous);
+        tail->setNextInPipe(successor);
+        successor->setPrevInPipe(tail);
     } else {
         const auto last = members.isEmpty() ? nullptr : members.last();
         if (last)
-            last->setNextInPipe(representation);
-        representation->setPrevInPipe(last);
-        representation->setNextInPipe(nullptr);
+            last->setNextInPipe(head);
+        head->setPrevInPipe(last);
+        tail->setNextInPipe(nullptr);
     }
-    representation->setContentPipe(std::static_pointer_cast<KPLContentPipe>(selfObject()));
-    if (auto *handler = pipeableHandler())
-        handler->didInsertPipedContentRepresentations({representation}, this, {index});
+    const auto self = std::static_pointer_cast<KPLContentPipe>(selfObject());
+    for (const auto &representation : std::as_const(joining))
+        representation->setContentPipe(self);
+    if (auto *handler = pipeableHandler()) {
+        // The indexes asked for: the index, then one more for each that
+        // follows (an index at the top of the range, as NotFound, repeats).
+        QList<qint64> indexes{index};
+        for (qsizetype i = 1; i < joining.size(); ++i)
+            indexes.append(index < std::numeric_limits<qint64>::max() - i ? index + i : index);
+        handler->didInsertPipedContentRepresentations(joining, this, indexes);
+    }
     informOwnersAboutChange();
 }
 

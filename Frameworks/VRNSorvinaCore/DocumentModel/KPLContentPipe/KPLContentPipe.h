@@ -63,6 +63,15 @@ class KPLContentPipe : public KPLData
     void
     insertContentRepresentation(const std::shared_ptr<KPLContentRepresentation> &representation,
                                 qint64 index);
+    // Links the representations in their order as one change: the first
+    // takes the place of the member at the index (or all are appended at or
+    // beyond the count), the handler hears of them once with the indexes
+    // from the one asked for on, and the owners are informed once. Building
+    // a chain of n frames this way is linear where n single insertions
+    // inform every owner n times. Null entries, members and repeats are
+    // left out; nothing for a pipe without content.
+    void insertContentRepresentations(
+        const QList<std::shared_ptr<KPLContentRepresentation>> &representations, qint64 index);
     // Closes the chain over the member, which gets a new empty pipe of the
     // same content type.
     void

@@ -51,6 +51,16 @@ void expectOneChain(const KPLContentPipePtr &pipe, const PipeMembers &expected)
     }
 }
 
+// An owner of a pipe besides its members: counts how often the pipe tells
+// its owners that it changed.
+class PipeChangeCounter : public KPLData
+{
+    PLATFORM_OBJECT(PipeChangeCounter, KPLData)
+
+    int changes = 0;
+    void kplDataDidChange(KPLObject *) override { ++changes; }
+};
+
 QList<const platform::Class *> pipeArchiveClasses()
 {
     return {&KPLContentRepresentation::staticClass(), &KPLContentPipe::staticClass(),
@@ -59,6 +69,8 @@ QList<const platform::Class *> pipeArchiveClasses()
 }
 
 } // namespace
+
+PLATFORM_DEFINE_CLASS(PipeChangeCounter, [](platform::Class &) {})
 
 TEST(ContentPipes, InsertAndRemoveMembers)
 {
@@ -96,6 +108,55 @@ TEST(ContentPipes, InsertAndRemoveMembers)
     expectOneChain(pipe, {head, chain[0], chain[1], chain[2], tail});
     EXPECT_EQ(pipe->indexOfPipedContentRepresentation(tail.get()), 4);
     EXPECT_EQ(pipe->indexOfPipedContentRepresentation(chain[0].get()), 1);
+}
+
+// Many representations join as one change: linked in their order at the
+// place asked for, announced to the handler once and to the owners once.
+// Null entries, repeats and members are left out.
+TEST(ContentPipes, InsertManyAsOneChange)
+{
+    constexpr qint64 append = platform::Range::NotFound;
+    struct Case
+    {
+        qint64 index;
+        QList<int> order; // 0, 1: the chain before; 2, 3: the joining ones
+        QString announced;
+    };
+    const QList<Case> cases = {
+        {0, {2, 3, 0, 1}, QStringLiteral("didInsertPiped 0,1")},
+        {1, {0, 2, 3, 1}, QStringLiteral("didInsertPiped 1,2")},
+        {2, {0, 1, 2, 3}, QStringLiteral("didInsertPiped 2,3")},
+        {99, {0, 1, 2, 3}, QStringLiteral("didInsertPiped 99,100")},
+        {append, {0, 1, 2, 3}, QStringLiteral("didInsertPiped %1,%1").arg(append)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        PipeMembers all = pipedChain(2, QStringLiteral("ab"));
+        for (int i = 0; i < 2; ++i)
+            all << KPLContentRepresentation::contentRepresentationOfContent(stringContent({}));
+        const auto pipe = all[0]->contentPipe();
+        auto counter = platform::create<PipeChangeCounter>();
+        pipe->addOwner(counter);
+        pipeStringHandler().messages.clear();
+
+        pipe->insertContentRepresentations({all[2], nullptr, all[3], all[2], all[1]}, c.index);
+        PipeMembers expected;
+        for (int i : c.order)
+            expected << all[i];
+        expectOneChain(pipe, expected);
+        EXPECT_EQ(textOf(all[2]), QStringLiteral("ab"));
+        EXPECT_EQ(pipeStringHandler().messages.filter(QStringLiteral("Piped")),
+                  QStringList{c.announced});
+        EXPECT_EQ(counter->changes, 1);
+
+        // Only members: nothing changes and nothing is said.
+        pipeStringHandler().messages.clear();
+        pipe->insertContentRepresentations({all[3], nullptr}, 0);
+        expectOneChain(pipe, expected);
+        EXPECT_TRUE(pipeStringHandler().messages.filter(QStringLiteral("Piped")).isEmpty());
+        EXPECT_EQ(counter->changes, 1);
+        pipe->removeOwner(counter.get());
+    }
 }
 
 TEST(ContentPipes, CutAfterAMember)

@@ -395,6 +395,53 @@ TEST(TextFrames, TextFlowsThroughAChainAcrossPagesAndAroundAWrapFrame)
     EXPECT_GT(besideRight, 0);
 }
 
+// Frames that join a chain as one change get their columns into the pipe
+// and show the text exactly as frames linked one by one do.
+TEST(TextFrames, FramesLinkedAsOneChangeFlowTheTextLikeFramesLinkedOneByOne)
+{
+    const QString text = chainText(600);
+    QList<QList<Range>> shownByWay;
+    for (const bool asOneChange : {false, true}) {
+        SCOPED_TRACE(asOneChange);
+        TextFrameScene scene;
+        const std::array<KPLFrameRepresentationPtr, 4> frames{
+            scene.frame(0, Rect(40, 40, 240, 200), true),
+            scene.frame(0, Rect(40, 300, 240, 200), true),
+            scene.frame(1, Rect(40, 40, 240, 200), true),
+            scene.frame(1, Rect(40, 300, 240, 200), true)};
+        textHandler().setTextColumnNumber(*frames[2]->contentRepresentation(), 2);
+        const auto pipe = frames[0]->contentRepresentation()->contentPipe();
+        if (asOneChange) {
+            pipe->insertContentRepresentations({frames[1]->contentRepresentation(),
+                                                frames[2]->contentRepresentation(),
+                                                frames[3]->contentRepresentation()},
+                                               1);
+        } else {
+            for (int i = 1; i < 4; ++i)
+                scene.link(frames[0], frames[i]);
+        }
+        scene.updateFlow();
+        setText(frames[0], text);
+
+        const auto containers =
+            KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+        ASSERT_EQ(containers.size(), 5);
+        for (qsizetype i = 0; i < containers.size(); ++i) {
+            EXPECT_EQ(containers[i]->globalIndex(), i);
+            EXPECT_EQ(containers[i]->associatedContentPipe(), pipe);
+        }
+        const auto manager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(*pipe);
+        ASSERT_TRUE(manager);
+        manager->ensureLayoutForAll();
+        const QList<Range> shown = characterRangesOfContainers(*manager);
+        ASSERT_EQ(shown.size(), 5);
+        // Enough text for every column.
+        EXPECT_GT(shown[4].length, 0);
+        shownByWay << shown;
+    }
+    EXPECT_EQ(shownByWay[1], shownByWay[0]);
+}
+
 TEST(TextFrames, PageNumberFieldsShowThePageOfTheirFrame)
 {
     TextFrameScene scene;
