@@ -708,3 +708,48 @@ TEST(Walk, APhotoBookIsMadeSavedReopenedAndExported)
     EXPECT_NEAR(pageTrim[2] - pageTrim[0], 552.76, 0.02);
     EXPECT_NEAR(pageTrim[0] - pageBleed[0], 8.5039, 0.02);
 }
+
+// A dialog of the Pages menu is left with Escape and with the window
+// manager's close (Alt+F4, as the close button): each time it goes, the
+// program keeps running and the document window takes the keyboard again,
+// and a third time Return (OK) ends it too.
+// Before, the close left the hidden dialog's modal session running and the
+// program took no more input.
+TEST(Walk, APagesMenuDialogIsLeftWithEscapeAndTheCloseButton)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        new_document_from_welcome
+        # Pages > New Master Page..., then the way out named by $1.
+        master_dialog() {
+            document_window Untitled || { echo "NO-FOCUS-DOCUMENT-$1"; exit 4; }
+            xdotool key --clearmodifiers alt+g; sleep 0.5
+            xdotool key --clearmodifiers m
+            wait_for 20 named "New Master Page" >/dev/null || { echo "NO-DIALOG-$1"; exit 5; }
+            focus $(named "New Master Page") || { echo "NO-FOCUS-DIALOG-$1"; exit 5; }
+            sleep 0.5
+            xdotool key --clearmodifiers $1
+            wait_for 20 gone "New Master Page" || { echo "DIALOG-STAYS-$1"; exit 6; }
+            stays 1 || { echo "ENDED-$1"; exit 6; }
+            echo "LEFT-WITH-$1"
+        }
+        master_dialog Escape
+        master_dialog alt+F4
+        master_dialog Return
+        document_window Untitled || { echo "NO-FOCUS-AT-END"; exit 7; }
+        echo "RESPONSIVE"
+        xdotool key --clearmodifiers ctrl+q
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run = programscript::runOnXServer(script, {}, 240000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step :
+         {"NEW-DOCUMENT", "LEFT-WITH-Escape", "LEFT-WITH-alt+F4", "LEFT-WITH-Return", "RESPONSIVE"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+}
