@@ -719,10 +719,23 @@ TEST(Walk, APagesMenuDialogIsLeftWithEscapeAndTheCloseButton)
     if (!haveTools())
         GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        shot=$2
         start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        # Without the windows an earlier launch left.
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
         launch "$1"
         wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        new_document_from_welcome
+        # A layout document (the assistant keeps the kind chosen last, and a
+        # photo book has no master pages of its own to add).
+        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+        # Its first kind, the layout document, is the list's top row.
+        geometry $(named "New Document")
+        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
+        xdotool key --clearmodifiers Return
+        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        echo "NEW-DOCUMENT"
         # Pages > New Master Page..., then the way out named by $1.
         master_dialog() {
             document_window Untitled || { echo "NO-FOCUS-DOCUMENT-$1"; exit 4; }
@@ -733,7 +746,8 @@ TEST(Walk, APagesMenuDialogIsLeftWithEscapeAndTheCloseButton)
                 wait_for 5 named "New Master Page" >/dev/null && break
                 xdotool key --clearmodifiers Escape; sleep 0.5
             done
-            named "New Master Page" >/dev/null || { echo "NO-DIALOG-$1"; exit 5; }
+            named "New Master Page" >/dev/null || {
+                import -window root "$shot" 2>/dev/null; echo "NO-DIALOG-$1"; exit 5; }
             focus $(named "New Master Page") || { echo "NO-FOCUS-DIALOG-$1"; exit 5; }
             sleep 0.5
             xdotool key --clearmodifiers $1
@@ -749,7 +763,8 @@ TEST(Walk, APagesMenuDialogIsLeftWithEscapeAndTheCloseButton)
         sleep 2; xdotool key --clearmodifiers Tab Tab space
         wait_for 30 ended || kill $pid
     )SH");
-    const auto run = programscript::runOnXServer(script, {}, 240000);
+    const QString shot = testsupport::screenshotPath("walk-pages-dialog-missing.png");
+    const auto run = programscript::runOnXServer(script, {shot}, 240000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     for (const char *step : {"NEW-DOCUMENT", "LEFT-WITH-Escape", "LEFT-WITH-alt+F4", "RESPONSIVE"})
