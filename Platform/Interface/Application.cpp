@@ -553,6 +553,15 @@ void Application::stopModalWithCode(long code)
     session->loop.quit();
 }
 
+void Application::modalWindowWillClose(const Window &window)
+{
+    for (const auto &session : m_modalSessions)
+        if (session->window.get() == &window && session->response == ModalResponseContinue) {
+            session->response = ModalResponseAbort;
+            session->loop.quit();
+        }
+}
+
 void Application::abortModal()
 {
     stopModalWithCode(ModalResponseAbort);

@@ -143,6 +143,10 @@ class Application : public Responder
     void stopModalWithCode(long code);
     void abortModal();
     std::shared_ptr<Window> modalWindow() const;
+    // The window of a running modal session closes: its session ends with
+    // ModalResponseAbort, as its Cancel would end it, since nothing on
+    // screen could end it any more. Nothing for a window not run modally.
+    void modalWindowWillClose(const Window &window);
 
     // --- events
     // Every event a window receives from the screen passes here before the

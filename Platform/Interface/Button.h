@@ -24,6 +24,11 @@ class Button : public Control
     void setState(long state) { setIntegerValue(state); }
     // Return presses it (the default button of a dialog).
     void setKeyEquivalentReturn(bool on);
+    // Escape presses it (the Cancel button of a dialog): the window clicks
+    // it when Escape ends the editing of a field or nothing else takes the
+    // key.
+    void setKeyEquivalentEscape(bool on) { m_keyEquivalentEscape = on; }
+    bool keyEquivalentEscape() const { return m_keyEquivalentEscape; }
     void performClick(Object *sender);
 
 protected:
@@ -33,6 +38,7 @@ protected:
 private:
     ButtonType m_type = ButtonType::MomentaryPushIn;
     QString m_initialTitle;
+    bool m_keyEquivalentEscape = false;
 };
 
 } // namespace platform

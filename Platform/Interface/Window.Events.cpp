@@ -1,6 +1,7 @@
 #include "Interface/Window.h"
 
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Cursor.h"
 #include "Interface/Event.h"
 #include "Interface/Hosts.h"
@@ -8,11 +9,13 @@
 #include "Interface/Menu.h"
 #include "Interface/View.h"
 #include "Runtime/Log.h"
+#include "Text/TextView.h"
 
 #include <QApplication>
 #include <QCursor>
 
 #include <cmath>
+#include <functional>
 
 namespace platform {
 
@@ -94,12 +97,28 @@ void Window::sendEvent(const Event &event)
         m_lastMouseLocation = event.locationInWindow();
 
     switch (event.type()) {
-    case EventType::KeyDown:
+    case EventType::KeyDown: {
         if ((event.modifierFlags() & CommandKeyMask) && app && app->mainMenu() &&
             app->mainMenu()->performKeyEquivalent(event))
             break;
-        firstResponder()->keyDown(event);
+        // Escape goes to the first responder first (a field restores its
+        // value, a list closes, a tool stops); when it ends a field's
+        // editing or nothing takes it, the button that Escape presses (a
+        // dialog's Cancel) is clicked, so that one Escape leaves a dialog.
+        const bool escape =
+            event.charactersIgnoringModifiers() == QString(QChar(EscapeCharacter)) &&
+            !(event.modifierFlags() &
+              (ShiftKeyMask | ControlKeyMask | AlternateKeyMask | CommandKeyMask));
+        const ResponderPtr first = firstResponder();
+        const auto *editor = escape ? dynamic_cast<const TextView *>(first.get()) : nullptr;
+        const bool editingField = editor && editor->isFieldEditor();
+        m_escapeUnanswered = false;
+        first->keyDown(event);
+        if (escape && (m_escapeUnanswered || (editingField && firstResponder() != first)))
+            performEscapeKeyEquivalent();
+        m_escapeUnanswered = false;
         break;
+    }
     case EventType::KeyUp:
         firstResponder()->keyUp(event);
         break;
@@ -216,8 +235,33 @@ void Window::keyDown(const Event &event)
     }
     auto first = firstResponder();
     for (const QString &action : actions)
-        if (!first->tryToPerform(action, nullptr) && action != QLatin1String("cancelOperation:"))
-            noResponderFor(event);
+        if (!first->tryToPerform(action, nullptr)) {
+            if (action == QLatin1String("cancelOperation:"))
+                m_escapeUnanswered = true;
+            else
+                noResponderFor(event);
+        }
+}
+
+bool Window::performEscapeKeyEquivalent()
+{
+    std::function<std::shared_ptr<Button>(const ViewPtr &)> find =
+        [&find](const ViewPtr &view) -> std::shared_ptr<Button> {
+        if (!view || view->isHidden())
+            return nullptr;
+        if (auto button = std::dynamic_pointer_cast<Button>(view))
+            if (button->keyEquivalentEscape() && button->isEnabled())
+                return button;
+        for (const ViewPtr &subview : view->subviews())
+            if (auto found = find(subview))
+                return found;
+        return nullptr;
+    };
+    const auto button = find(m_contentView);
+    if (!button)
+        return false;
+    button->performClick(nullptr);
+    return true;
 }
 
 void Window::noResponderFor(const Event &event)

@@ -701,6 +701,7 @@ void Window::close()
     m_host->hide();
     m_closing = false;
     if (auto *app = Application::instance()) {
+        app->modalWindowWillClose(*this);
         app->windowDeactivated(this);
         app->unregisterWindow(this);
         app->lastWindowMayHaveClosed();

@@ -273,6 +273,9 @@ private:
     friend class View;
     void deliverMouse(const Event &event);
     void updateTracking(const Event &event, bool mouseLeftWindow);
+    // Clicks the window's visible, enabled button that Escape presses;
+    // false when it has none.
+    bool performEscapeKeyEquivalent();
     void applyTitle();
     void frameChanged(bool moved);
     // The view at the top of the window's view tree: the frame view, else
@@ -305,6 +308,7 @@ private:
     bool m_hidesOnDeactivate = false;
     bool m_restorable = false;
     bool m_closing = false;
+    bool m_escapeUnanswered = false;
     QString m_frameAutosaveName;
     QString m_identifier;
     QString m_restorationClass;

@@ -135,7 +135,8 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(pages, QStringLiteral("Document &Parameters…"),
             QStringLiteral("editDocumentParameters:"));
     pages->addItem(MenuItem::separatorItem());
-    addItem(pages, QStringLiteral("&New Master Page…"), QStringLiteral("newMasterPage:"));
+    // M: N is Page Numbering's.
+    addItem(pages, QStringLiteral("New &Master Page…"), QStringLiteral("newMasterPage:"));
     addItem(pages, QStringLiteral("Page &Overview"), QStringLiteral("showPageOverview:"));
 
     auto format = addSubmenu(mainMenu, QStringLiteral("F&ormat"));

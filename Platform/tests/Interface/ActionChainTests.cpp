@@ -1,12 +1,15 @@
 #include "Interface/Panel.h"
 #include "InterfaceTestSupport.h"
 #include "TestSupport.h"
+#include "XServerEvents.h"
 
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
+#include "Interface/Button.h"
 #include "Interface/KeyBindings.h"
 #include "Interface/Menu.h"
+#include "Interface/TextField.h"
 #include "Interface/View.h"
 
 #include <QAction>
@@ -315,6 +318,112 @@ TEST(Windows, SheetsEndWithTheirResponseInTurn)
     EXPECT_EQ(responses, (std::vector<long>{ModalResponseOK, 20}));
     EXPECT_EQ(window->attachedSheet(), nullptr);
     window->close();
+}
+
+namespace {
+
+// The target of a dialog's Cancel button: a click ends the modal run with 7.
+class EscapeButtonTarget : public Object
+{
+    PLATFORM_OBJECT(EscapeButtonTarget, Object)
+public:
+    int clicks = 0;
+    void pressed(Object *)
+    {
+        ++clicks;
+        Application::sharedApplication()->stopModalWithCode(7);
+    }
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(EscapeButtonTarget,
+                      [](Class &cls) { cls.addAction("pressed:", &EscapeButtonTarget::pressed); })
+
+// A modal window and Escape pressed on the X server, or its close: the
+// first responder has Escape first (a field being edited restores its
+// value, a view that cancels something keeps the key); when Escape ended a
+// field's editing or nothing took it, the button that Escape presses is
+// clicked. Without such a button Escape leaves the window open. Closed, the
+// window ends its modal run as Cancel would (-1001) instead of leaving the
+// run waiting behind a hidden window.
+TEST(Windows, EscapeClicksTheCancelButtonAndClosingEndsTheModalRun)
+{
+    if (!testsupport::haveXdotool())
+        GTEST_SKIP() << "xdotool presses the keys";
+    const auto app = Application::sharedApplication();
+    enum class Focus { EditedField, Nothing, CancellingView };
+    struct Case
+    {
+        const char *name;
+        Focus focus;
+        bool escapeButton;
+        bool close; // the window's close instead of Escape
+        long response;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"Escape in a field", Focus::EditedField, true, false, 7, 1},
+        {"Escape, nothing focused", Focus::Nothing, true, false, 7, 1},
+        {"Escape taken by the view", Focus::CancellingView, true, false, 99, 0},
+        {"Escape without a Cancel button", Focus::EditedField, false, false, 99, 0},
+        {"closed", Focus::EditedField, true, true, ModalResponseAbort, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        performed().clear();
+        auto window = create<Window>(Rect(0, 0, 300, 140), TitledWindowMask | ClosableWindowMask);
+        auto field = create<TextField>(Rect(10, 90, 200, 24));
+        field->setStringValue(QStringLiteral("kept"));
+        auto cancelling = create<PanelFieldView>();
+        cancelling->setFrame(Rect(220, 90, 40, 24));
+        auto cancel = create<Button>(Rect(10, 10, 90, 30), QStringLiteral("Cancel"));
+        const auto target = create<EscapeButtonTarget>();
+        cancel->setTarget(target);
+        cancel->setAction(QStringLiteral("pressed:"));
+        cancel->setKeyEquivalentEscape(c.escapeButton);
+        for (const ViewPtr &view : {ViewPtr(field), ViewPtr(cancelling), ViewPtr(cancel)})
+            window->contentView()->addSubview(view);
+        bool editing = false;
+        bool pressed = true;
+        QString typedOver;
+        QObject timerScope; // the timers end with this scope, never after its locals
+        QTimer::singleShot(300, &timerScope, [&] {
+            if (c.focus == Focus::EditedField) {
+                field->selectText(nullptr);
+                testsupport::spinEventLoop(50);
+                editing = field->currentEditor() != nullptr;
+                if (editing)
+                    field->currentEditor()->insertText(QStringLiteral(" changed"));
+            } else {
+                window->makeFirstResponder(c.focus == Focus::CancellingView ? cancelling : nullptr);
+            }
+            if (c.close)
+                window->widget()->close();
+            else
+                pressed = testsupport::xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+            typedOver = field->stringValue();
+        });
+        // A run that nothing ended ends here.
+        QTimer::singleShot(2500, &timerScope, [&] {
+            if (app->modalWindow() == window)
+                app->stopModalWithCode(99);
+        });
+        EXPECT_EQ(app->runModalForWindow(window), c.response);
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(target->clicks, c.clicks);
+        if (c.focus == Focus::EditedField) {
+            EXPECT_TRUE(editing);
+            if (!c.close) {
+                EXPECT_EQ(typedOver, QStringLiteral("kept")) << "Escape restored the field";
+            }
+        }
+        if (c.focus == Focus::CancellingView) {
+            EXPECT_EQ(performed().size(), 1u) << "the view took Escape";
+        }
+        window->close();
+        testsupport::spinEventLoop(20);
+    }
 }
 
 TEST(Windows, ModalSessionReturnsTheStopCode)

@@ -708,3 +708,65 @@ TEST(Walk, APhotoBookIsMadeSavedReopenedAndExported)
     EXPECT_NEAR(pageTrim[2] - pageTrim[0], 552.76, 0.02);
     EXPECT_NEAR(pageTrim[0] - pageBleed[0], 8.5039, 0.02);
 }
+
+// A dialog of the Pages menu is left with Escape and with the window
+// manager's close (Alt+F4, as the close button): each time it goes, the
+// program keeps running and the document window takes the keyboard again.
+// Before, the close left the hidden dialog's modal session running and the
+// program took no more input.
+TEST(Walk, APagesMenuDialogIsLeftWithEscapeAndTheCloseButton)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        shot=$2
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        # Without the windows an earlier launch left.
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        # A layout document (the assistant keeps the kind chosen last, and a
+        # photo book has no master pages of its own to add).
+        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+        # Its first kind, the layout document, is the list's top row.
+        geometry $(named "New Document")
+        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
+        xdotool key --clearmodifiers Return
+        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        echo "NEW-DOCUMENT"
+        # Pages > New Master Page..., then the way out named by $1.
+        master_dialog() {
+            document_window Untitled || { echo "NO-FOCUS-DOCUMENT-$1"; exit 4; }
+            # The menu may open late on a loaded machine: asked again then.
+            for try in 1 2 3; do
+                xdotool key --clearmodifiers alt+g; sleep 1
+                xdotool key --clearmodifiers m
+                wait_for 5 named "New Master Page" >/dev/null && break
+                xdotool key --clearmodifiers Escape; sleep 0.5
+            done
+            named "New Master Page" >/dev/null || {
+                import -window root "$shot" 2>/dev/null; echo "NO-DIALOG-$1"; exit 5; }
+            focus $(named "New Master Page") || { echo "NO-FOCUS-DIALOG-$1"; exit 5; }
+            sleep 0.5
+            xdotool key --clearmodifiers $1
+            wait_for 20 gone "New Master Page" || { echo "DIALOG-STAYS-$1"; exit 6; }
+            stays 1 || { echo "ENDED-$1"; exit 6; }
+            echo "LEFT-WITH-$1"
+        }
+        master_dialog Escape
+        master_dialog alt+F4
+        document_window Untitled || { echo "NO-FOCUS-AT-END"; exit 7; }
+        echo "RESPONSIVE"
+        xdotool key --clearmodifiers ctrl+q
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const QString shot = testsupport::screenshotPath("walk-pages-dialog-missing.png");
+    const auto run = programscript::runOnXServer(script, {shot}, 240000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step : {"NEW-DOCUMENT", "LEFT-WITH-Escape", "LEFT-WITH-alt+F4", "RESPONSIVE"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+}

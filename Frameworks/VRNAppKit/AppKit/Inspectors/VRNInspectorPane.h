@@ -157,7 +157,9 @@ class VRNInspectorPaneController : public platform::ViewController,
     void updateValues();
     // Reads these keys again; the values of other keys are kept.
     void updateValuesForKeys(const QStringList &keys);
-    // Writes through the current data source; nothing without one.
+    // Writes through the current data source; nothing without one. The
+    // two-argument form is the object's own key-value coding.
+    using platform::Object::setValueForKey;
     void setValueForKey(const QVariant &value, const QString &key, platform::Object *sender);
 
     // --- controls validated and updated by identifier

@@ -23,8 +23,9 @@ constexpr double DialogEmptyHeight = 80;
 
 void VRNAbstractDialogWindowController::loadWindow()
 {
-    auto made = create<Window>(
-        Rect(0, 0, DialogEmptyWidth, DialogEmptyHeight + DialogButtonBarHeight), TitledWindowMask);
+    auto made =
+        create<Window>(Rect(0, 0, DialogEmptyWidth, DialogEmptyHeight + DialogButtonBarHeight),
+                       TitledWindowMask | ClosableWindowMask);
     made->setContentSize({DialogEmptyWidth, DialogEmptyHeight + DialogButtonBarHeight});
     const auto self = shared_from_this();
     m_cancelButton = create<Button>(
@@ -32,6 +33,7 @@ void VRNAbstractDialogWindowController::loadWindow()
         VRNSorvinaAppKit::localizedString(QStringLiteral("Cancel"),
                                           QStringLiteral("VRNDocumentGridEditorAdditional")));
     m_cancelButton->setAction(QStringLiteral("cancel:"));
+    m_cancelButton->setKeyEquivalentEscape(true);
     m_okButton = create<Button>(
         Rect(0, 16, 84, 30),
         VRNSorvinaAppKit::localizedString(QStringLiteral("OK"),
@@ -115,6 +117,14 @@ void VRNAbstractDialogWindowController::ok(Object *)
         if (!editing->commitEditing())
             return;
     finish(ModalResponseStop);
+}
+
+bool VRNAbstractDialogWindowController::windowShouldClose(Window &)
+{
+    // The close button is Cancel: the hosted controller discards its edits
+    // and the modal run (or the sheet's parent) hears Cancel's answer.
+    cancel(nullptr);
+    return false;
 }
 
 void VRNAbstractDialogWindowController::cancel(Object *)

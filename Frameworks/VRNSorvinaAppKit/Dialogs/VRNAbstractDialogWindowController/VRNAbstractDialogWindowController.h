@@ -31,7 +31,9 @@ public:
 // application-modal or as a sheet. OK asks the hosted controller to commit
 // (a controller that is a VRNDialogEditing), Cancel to discard; the window
 // knows nothing of documents. OK ends with ModalResponseStop (-1000), Cancel
-// with ModalResponseAbort (-1001).
+// with ModalResponseAbort (-1001). Escape and the window's close button
+// cancel as the Cancel button does: a dialog left by either never keeps its
+// modal session running behind a hidden window.
 //
 // Lives as long as its owner keeps it; it may host one controller after
 // another. Main thread.
@@ -58,6 +60,9 @@ public:
 
     std::shared_ptr<platform::Button> okButton() const { return m_okButton; }
     std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }
+
+    // WindowDelegate: the close button cancels.
+    bool windowShouldClose(platform::Window &window) override;
 
 protected:
     void loadWindow() override;

@@ -1,7 +1,7 @@
 // The generic dialog window: it takes the size of the hosted view with its
 // top and left edges in place, the hosted controller's first responder, and
 // OK and Cancel end it with their responses, OK only when the controller
-// commits.
+// commits; Escape and the close button end it as Cancel does.
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 
@@ -13,6 +13,7 @@
 #include "Text/TextView.h"
 
 #include "TestSupport.h"
+#include "XServerEvents.h"
 
 #include <QPointer>
 #include <QTest>
@@ -108,6 +109,58 @@ TEST(DialogWindow, OKNeedsTheControllerToCommitAndCancelAlwaysEnds)
         EXPECT_EQ(form->discarded, c.discarded);
         if (c.pressOK) {
             EXPECT_EQ(stayedOpen, !c.commits);
+        }
+    }
+}
+
+// Escape pressed on the X server, with the keyboard in the field being edited
+// or elsewhere in the window, and the close button (the window manager's
+// close asks the window as this close does) each end the modal dialog as
+// Cancel does: the controller discards, the run answers -1001 and the window
+// goes. Before, the close button hid the window and left its modal session
+// running with nothing on screen to end it.
+TEST(DialogWindow, EscapeAndTheCloseButtonCancelAsTheCancelButtonDoes)
+{
+    if (!testsupport::haveXdotool())
+        GTEST_SKIP() << "xdotool presses the keys";
+    enum class Way { EscapeInField, EscapeElsewhere, CloseButton };
+    for (const Way way : {Way::EscapeInField, Way::EscapeElsewhere, Way::CloseButton}) {
+        SCOPED_TRACE(int(way));
+        const auto dialog = create<VRNAbstractDialogWindowController>();
+        auto form = create<HostedDialogForm>();
+        form->commits = false; // only Cancel's way out can end it
+        dialog->setAccessoryViewController(form);
+        const WindowPtr window = dialog->window();
+        bool wasEditing = false;
+        bool pressed = false;
+        bool leftOpen = false;
+        QObject timerScope; // the timers end with this scope, never after its locals
+        QTimer::singleShot(400, &timerScope, [&] {
+            wasEditing = form->field->currentEditor() != nullptr;
+            if (way == Way::EscapeElsewhere)
+                window->makeFirstResponder(nullptr);
+            if (way == Way::CloseButton)
+                window->widget()->close();
+            else
+                pressed = testsupport::xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+        });
+        // Whatever happens, the run ends: a dialog still open is cancelled
+        // here and the test fails.
+        QTimer::singleShot(8000, &timerScope, [&] {
+            if (window->isVisible()) {
+                leftOpen = true;
+                dialog->cancel(nullptr);
+            }
+        });
+        EXPECT_EQ(dialog->runModal(), -1001);
+        EXPECT_FALSE(leftOpen);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(form->discarded, 1);
+        if (way == Way::EscapeInField) {
+            EXPECT_TRUE(wasEditing) << "the field had the keyboard";
+        }
+        if (way != Way::CloseButton) {
+            EXPECT_TRUE(pressed);
         }
     }
 }

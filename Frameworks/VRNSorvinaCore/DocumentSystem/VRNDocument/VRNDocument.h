@@ -50,6 +50,7 @@ class VRNDocument : public platform::Document,
     // document." (KPLDoc).
     bool initForDocumentDomain(const QString &domainIdentifier, const QVariantMap &settings,
                                platform::Error *error);
+    using platform::Document::initWithType;
     bool initWithType(const QString &typeName, const QString &domainIdentifier,
                       const QVariantMap &settings, platform::Error *error);
     // Reading: the platform reads (the subclass sets the model), then the

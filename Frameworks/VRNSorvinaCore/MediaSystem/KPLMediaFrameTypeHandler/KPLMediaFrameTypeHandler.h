@@ -85,7 +85,8 @@ class KPLMediaFrameTypeHandler : public KPLContentTypeHandler,
     QStringList supportedObjectClassNamesForImport() const override;
 
     // A "dataVersion" change of the medium empties the content's caches and
-    // redraws its frames.
+    // redraws its frames. The four-argument form is the object's own.
+    using platform::Object::observeValueForKeyPath;
     bool observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                 const platform::KeyValueChange &change, KPLObject *typedObject,
                                 void *context) override;

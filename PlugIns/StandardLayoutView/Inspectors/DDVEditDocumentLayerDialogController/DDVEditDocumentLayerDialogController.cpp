@@ -121,7 +121,8 @@ std::shared_ptr<Window> DDVEditDocumentLayerDialogController::window()
         m_window->contentView()->addSubview(made);
         return made;
     };
-    button(LayerDialogWidth - 216, layerDialogKitString(QStringLiteral("Cancel")), 0);
+    button(LayerDialogWidth - 216, layerDialogKitString(QStringLiteral("Cancel")), 0)
+        ->setKeyEquivalentEscape(true);
     button(LayerDialogWidth - 112, layerDialogKitString(QStringLiteral("OK")), 1)
         ->setKeyEquivalentReturn(true);
     return m_window;
@@ -163,6 +164,8 @@ long DDVEditDocumentLayerDialogController::editDocumentLayerViewModels(
         if (const auto name = field.lock(); name && name->isEnabled())
             name->selectText(nullptr);
     });
+    // Over the middle of the screen, as the other dialogs, not in its corner.
+    dialog->center();
     const long response = Application::sharedApplication()->runModalForWindow(dialog);
     m_viewModels.clear();
     m_documentModel.reset();

@@ -478,7 +478,8 @@ void DDVEditParagraphStyleDialogController::showValues()
             alignment = -1;
     m_alignmentPopup->selectItemAtIndex(alignment);
     // The shortcut, label, line height kind, character style and language
-    // the styles share; none where they differ.
+    // the styles share; none where they differ. A shortcut applies one
+    // style, so it is recorded only while one style is edited.
     const auto first = m_viewModels.first();
     QVariantMap shortcut = first->shortcutDescriptor();
     QVariant labelType = qlonglong(first->colorLabelType());
@@ -500,6 +501,7 @@ void DDVEditParagraphStyleDialogController::showValues()
             oneLanguage = false;
     }
     m_shortcutRecorder->setShortcut(shortcut);
+    m_shortcutRecorder->setEnabled(m_viewModels.size() == 1);
     m_colorLabelControl->setObjectValue(labelType);
     m_lineHeightTypePopup->selectItemAtIndex(lineHeightType);
     enableLineHeightFields();
@@ -685,6 +687,9 @@ bool DDVEditParagraphStyleDialogController::mayRecordShortcut(const QVariantMap 
 
 void DDVEditParagraphStyleDialogController::takeShortcut(const QVariantMap &shortcut)
 {
+    // One style's own key: never given to several styles at once.
+    if (m_viewModels.size() != 1)
+        return;
     for (const auto &viewModel : std::as_const(m_viewModels))
         if (viewModel->shortcutDescriptor() != shortcut)
             viewModel->setValueForKey(shortcut, QStringLiteral("shortcutDescriptor"));

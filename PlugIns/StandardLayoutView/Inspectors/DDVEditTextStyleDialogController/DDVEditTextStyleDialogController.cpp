@@ -523,7 +523,9 @@ void DDVEditTextStyleDialogController::takeColor(Object *sender)
 void DDVEditTextStyleDialogController::showShortcutAndLabel()
 {
     // The first style's shortcut and label when every style has them, none
-    // otherwise.
+    // otherwise. A shortcut applies one style, so it is recorded only while
+    // one style is edited: given to several at once, one key would name them
+    // all and apply none for sure.
     QVariantMap shortcut =
         m_viewModels.isEmpty() ? QVariantMap() : m_viewModels.first()->shortcutDescriptor();
     QVariant labelType = m_viewModels.isEmpty()
@@ -536,6 +538,7 @@ void DDVEditTextStyleDialogController::showShortcutAndLabel()
             labelType = QVariant();
     }
     m_shortcutRecorder->setShortcut(shortcut);
+    m_shortcutRecorder->setEnabled(m_viewModels.size() == 1);
     m_colorLabelControl->setObjectValue(labelType);
 }
 
@@ -547,6 +550,9 @@ bool DDVEditTextStyleDialogController::mayRecordShortcut(const QVariantMap &shor
 
 void DDVEditTextStyleDialogController::takeShortcut(const QVariantMap &shortcut)
 {
+    // One style's own key: never given to several styles at once.
+    if (m_viewModels.size() != 1)
+        return;
     for (const auto &viewModel : std::as_const(m_viewModels))
         if (viewModel->shortcutDescriptor() != shortcut)
             viewModel->setValueForKey(shortcut, QStringLiteral("shortcutDescriptor"));

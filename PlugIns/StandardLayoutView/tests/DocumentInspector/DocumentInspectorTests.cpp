@@ -535,7 +535,9 @@ void doubleClickAt(QWidget *viewport, const QPoint &point)
 } // namespace
 
 // A double click opens the layer dialog; Cancel undoes what it changed and
-// leaves no undo step, OK leaves one.
+// leaves no undo step, OK leaves one. While the dialog runs (a modal window
+// that becomes the main window) the rows still show the document's layers,
+// the new name as soon as it is typed.
 TEST(DocumentInspector, TheLayerDialogIsOneStepAndCancelLeavesNone)
 {
     const auto shown = openDocumentInspector(1);
@@ -548,13 +550,19 @@ TEST(DocumentInspector, TheLayerDialogIsOneStepAndCancelLeavesNone)
 
     bool seen = false;
     QString whileOpen;
-    const auto recordName = [&] { whileOpen = layer->name(); };
+    QStringList rowsWhileOpen;
+    const auto recordName = [&] {
+        testsupport::spinEventLoop(100);
+        whileOpen = layer->name();
+        rowsWhileOpen = DocumentInspectorWindow::shownRows(table);
+    };
     answerLayerDialog(QStringLiteral("Renamed"), QStringLiteral("Cancel"), &seen, recordName);
     doubleClickAt(qtTable(table)->viewport(), row);
     testsupport::spinUntil([&] { return seen; });
     testsupport::spinEventLoop(100);
     ASSERT_TRUE(seen) << "the dialog showed";
     EXPECT_EQ(whileOpen, "Renamed") << "Return renamed the layer at once";
+    EXPECT_EQ(rowsWhileOpen, QStringList({"Renamed"})) << "the rows while the dialog runs";
     EXPECT_EQ(layer->name(), before);
     EXPECT_FALSE(shown->undo()->canUndo()) << "a cancelled dialog leaves no undo step";
     EXPECT_EQ(DocumentInspectorWindow::shownRows(table), QStringList({before}));

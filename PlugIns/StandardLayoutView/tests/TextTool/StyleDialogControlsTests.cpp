@@ -11,9 +11,11 @@
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
+#include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyleManager.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "DocumentModel/KPLTextStyle/KPLTextStyleManager.h"
 #include "Managers/VRNShortcutManager/VRNShortcutRecorderControl.h"
 #include "VRNSorvinaAppKit.h"
 
@@ -34,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -454,4 +457,82 @@ TEST(StyleDialogControls, TheShortcutRecorderRefusesTakenCombinationsAndClears)
     ASSERT_TRUE(shown->undo()->canUndo());
     shown->undo()->undo();
     EXPECT_EQ(edited->shortcutDescriptor(), dialogControlsShortcutOf(own));
+}
+
+// A shortcut applies one style: the text and the paragraph style dialogs
+// opened on two styles at once (the second row shift-clicked, then double
+// clicked) leave the recorder unavailable, so a click and a key record
+// nothing, and after OK neither style has a shortcut. Before, every edited
+// style took the same one.
+TEST(StyleDialogControls, DialogsOfSeveralStylesRecordNoShortcut)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    const auto model = shown->pane->shown->document->model();
+    struct Kind
+    {
+        int pane;
+        std::shared_ptr<KPLGenericStyleManager> manager;
+        std::function<KPLGenericStylePtr()> make;
+    };
+    const QList<Kind> kinds = {
+        {1, model->textStyleManager(),
+         [&] { return KPLObject::createForDocument<KPLTextStyle>(model); }},
+        {2, model->textParagraphStyleManager(),
+         [&] { return KPLObject::createForDocument<KPLTextParagraphStyle>(model); }},
+    };
+    const DialogControlsKey key{Qt::Key_9, Qt::ControlModifier | Qt::AltModifier, 18, "9"};
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.pane);
+        if (kind.manager->styles().size() < 2) {
+            const auto second = kind.make();
+            second->setName(QStringLiteral("Second Style"));
+            kind.manager->insertStyles({second}, IndexSet(1));
+        }
+        const auto styles = kind.manager->styles().mid(0, 2);
+        for (const auto &style : styles)
+            ASSERT_TRUE(style->shortcutDescriptor().isEmpty());
+        const auto stylePane = styleListPaneAt(*shown, kind.pane);
+        const auto table = stylePane ? styleListTableOf(stylePane) : nullptr;
+        ASSERT_TRUE(table);
+        shown->settle();
+        clickStyleRow(table, 0);
+        testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+        QWidget *viewport = styleListQtTable(table)->viewport();
+        const QPoint second = styleListRowCenter(table, 1);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, second);
+        ASSERT_EQ(table->selectedRowIndexes().count(), 2);
+
+        bool seen = false;
+        bool nameEnabled = true;
+        bool enabled = true;
+        bool recording = true;
+        answerStyleDialog(true, &seen, QStringLiteral("style-dialog-several-%1.png").arg(kind.pane),
+                          [&](const ShownStyleDialog &dialog) {
+                              const auto name = dialog.control<TextField>("styleNameTextField");
+                              ASSERT_TRUE(name);
+                              nameEnabled = name->isEnabled();
+                              const auto recorder =
+                                  dialog.control<VRNShortcutRecorderControl>("shortcutRecorder");
+                              ASSERT_TRUE(recorder);
+                              enabled = recorder->isEnabled();
+                              QWidget *frame = recorder->controlWidget();
+                              QTest::mouseClick(frame, Qt::LeftButton, {},
+                                                QPoint(20, frame->height() / 2));
+                              testsupport::spinEventLoop(30);
+                              recording = recorder->isRecording();
+                              QKeyEvent press = dialogControlsKeyPress(key);
+                              QApplication::sendEvent(frame, &press);
+                              testsupport::spinEventLoop(30);
+                          });
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::ShiftModifier, second);
+        testsupport::spinUntil([&] { return seen; });
+        testsupport::spinEventLoop(100);
+        ASSERT_TRUE(seen);
+        EXPECT_FALSE(nameEnabled) << "the dialog edits both styles";
+        EXPECT_FALSE(enabled);
+        EXPECT_FALSE(recording);
+        for (const auto &style : styles)
+            EXPECT_TRUE(style->shortcutDescriptor().isEmpty()) << style->name().toStdString();
+    }
 }

@@ -1050,13 +1050,22 @@ TEST(TextTool, CommandClickOnALinkOpensOnlySafeAddressesAndAttachmentsOpenTheirP
                           Range(6, 4));
     storage->addAttribute(LinkAttributeName, QUrl(QStringLiteral("javascript:alert(1)")),
                           Range(14, 4));
-    testsupport::spinEventLoop(50);
-    // Links show with a blue line under them.
+    // Links show with a blue line under them. The attribute change reaches
+    // the window through the layout manager's change notice and a repaint,
+    // each a turn of the event loop that a loaded machine may delay: the
+    // line is waited for, the plain word then has none.
     const Point siteStart = pointInCharacter(view, 6, 0.0),
                 siteEnd = pointInCharacter(view, 9, 1.0);
     const Point visitStart = pointInCharacter(view, 0, 0.0),
                 visitEnd = pointInCharacter(view, 4, 1.0);
-    EXPECT_GT(spellingMarkPixels(*pane, siteStart, Point(siteEnd.x, siteEnd.y + 14), true), 3);
+    int linkLine = 0;
+    testsupport::spinUntil(
+        [&] {
+            linkLine = spellingMarkPixels(*pane, siteStart, Point(siteEnd.x, siteEnd.y + 14), true);
+            return linkLine > 3;
+        },
+        5000);
+    EXPECT_GT(linkLine, 3);
     EXPECT_EQ(spellingMarkPixels(*pane, visitStart, Point(visitEnd.x, visitEnd.y + 14), true), 0);
     saveScreenshot(*pane, QStringLiteral("text-links.png"));
     TextToolOpenedURLs urls;

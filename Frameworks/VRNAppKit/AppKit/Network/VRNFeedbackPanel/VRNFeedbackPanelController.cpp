@@ -143,7 +143,7 @@ void VRNFeedbackPanelController::listenForWindowChanges()
     m_tokens.append(center->addObserver(
         platform::WindowWillCloseNotification, nullptr, [weak](const NotificationPtr &n) {
             if (auto c = weak.lock())
-                c->windowWillClose(std::dynamic_pointer_cast<platform::Window>(n->object()));
+                c->anyWindowWillClose(std::dynamic_pointer_cast<platform::Window>(n->object()));
         }));
 }
 
@@ -162,7 +162,8 @@ void VRNFeedbackPanelController::inspectWindow(const std::shared_ptr<platform::W
     });
 }
 
-void VRNFeedbackPanelController::windowWillClose(const std::shared_ptr<platform::Window> &closing)
+void VRNFeedbackPanelController::anyWindowWillClose(
+    const std::shared_ptr<platform::Window> &closing)
 {
     if (!closing)
         return;

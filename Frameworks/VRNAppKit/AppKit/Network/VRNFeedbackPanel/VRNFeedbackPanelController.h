@@ -104,7 +104,7 @@ protected:
 private:
     void finishSending(const VRNFormPost::Reply &reply);
     void listenForWindowChanges();
-    void windowWillClose(const std::shared_ptr<platform::Window> &closing);
+    void anyWindowWillClose(const std::shared_ptr<platform::Window> &closing);
 
     QUrl m_endpoint;
     int m_timeoutMs = 30000;
