@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -68,7 +69,10 @@ std::shared_ptr<MyDocument> masterWindowOpenDocument()
     if (!window || !shelltest::waitForWindow(*window))
         return nullptr;
     window->makeKeyAndOrderFront(nullptr);
-    testsupport::spinEventLoop(200);
+    // Menu items follow the main window: wait for it, however slow the build.
+    if (!testsupport::spinUntil([&] { return window->isMainWindow(); }, 20000))
+        return nullptr;
+    testsupport::spinEventLoop(100);
     return document;
 }
 
@@ -87,6 +91,12 @@ TEST(MasterPagesWindow, NewMasterPageFromThePagesMenuIsOneUndoStep)
     const auto app = Application::sharedApplication();
     const auto document = masterWindowOpenDocument();
     ASSERT_TRUE(document);
+    // The document goes whatever way the test ends, so the next test meets
+    // no window of this one.
+    const auto closeDocument = qScopeGuard([&] {
+        document->close();
+        testsupport::spinEventLoop(100);
+    });
     const auto masters = masterWindowManager(*document, true);
     const qint64 before = masters->countPageContainerRepresentations();
 
@@ -127,9 +137,6 @@ TEST(MasterPagesWindow, NewMasterPageFromThePagesMenuIsOneUndoStep)
     testsupport::spinEventLoop(50);
     undo->undo();
     EXPECT_EQ(masters->countPageContainerRepresentations(), before);
-
-    document->close();
-    testsupport::spinEventLoop(100);
 }
 
 TEST(MasterPagesWindow, ThePagesPanelSelectsWithTheMouseAndRemovesAMaster)
