@@ -59,6 +59,28 @@ MenuItemPtr masterWindowMenuItem(const QString &action)
     return nullptr;
 }
 
+// Whether the item is enabled once the menus have followed the windows,
+// however slow the build.
+bool masterWindowItemEnabled(MenuItem &item)
+{
+    return testsupport::spinUntil(
+        [&] {
+            Application::sharedApplication()->updateMenus();
+            return item.isEnabled();
+        },
+        10000);
+}
+
+// Closes the document whatever way the test ends, so that the next test
+// meets no window of this one.
+auto masterWindowClosesAtEnd(const std::shared_ptr<MyDocument> &document)
+{
+    return qScopeGuard([document] {
+        document->close();
+        testsupport::spinEventLoop(100);
+    });
+}
+
 std::shared_ptr<MyDocument> masterWindowOpenDocument()
 {
     const auto document =
@@ -91,19 +113,13 @@ TEST(MasterPagesWindow, NewMasterPageFromThePagesMenuIsOneUndoStep)
     const auto app = Application::sharedApplication();
     const auto document = masterWindowOpenDocument();
     ASSERT_TRUE(document);
-    // The document goes whatever way the test ends, so the next test meets
-    // no window of this one.
-    const auto closeDocument = qScopeGuard([&] {
-        document->close();
-        testsupport::spinEventLoop(100);
-    });
+    const auto closeDocument = masterWindowClosesAtEnd(document);
     const auto masters = masterWindowManager(*document, true);
     const qint64 before = masters->countPageContainerRepresentations();
 
     const auto item = masterWindowMenuItem(QStringLiteral("newMasterPage:"));
     ASSERT_TRUE(item);
-    app->updateMenus();
-    ASSERT_TRUE(item->isEnabled());
+    ASSERT_TRUE(masterWindowItemEnabled(*item));
     bool typed = false;
     QObject dialogTimerContext; // no timer outlives the locals it uses
     QTimer::singleShot(300, &dialogTimerContext, [&] {
@@ -146,13 +162,13 @@ TEST(MasterPagesWindow, ThePagesPanelSelectsWithTheMouseAndRemovesAMaster)
     const auto app = Application::sharedApplication();
     const auto document = masterWindowOpenDocument();
     ASSERT_TRUE(document);
+    const auto closeDocument = masterWindowClosesAtEnd(document);
     const auto layout = masterWindowManager(*document, false);
     const auto masters = masterWindowManager(*document, true);
 
     const auto item = masterWindowMenuItem(QStringLiteral("showPageOverview:"));
     ASSERT_TRUE(item);
-    app->updateMenus();
-    ASSERT_TRUE(item->isEnabled());
+    ASSERT_TRUE(masterWindowItemEnabled(*item));
     app->sendAction(QStringLiteral("showPageOverview:"), nullptr, item.get());
     const auto panel = document->pageOverview();
     ASSERT_TRUE(panel);
@@ -212,9 +228,6 @@ TEST(MasterPagesWindow, ThePagesPanelSelectsWithTheMouseAndRemovesAMaster)
     EXPECT_FALSE(asked.isEmpty());
     EXPECT_EQ(masters->countPageContainerRepresentations(), count - 1);
     EXPECT_EQ(panel->masterTable()->numberOfRows(), int(count - 1));
-
-    document->close();
-    testsupport::spinEventLoop(100);
 }
 
 TEST(MasterPagesWindow, EditingAMasterFromThePagesPanelIsOneUndoStep)
@@ -224,6 +237,7 @@ TEST(MasterPagesWindow, EditingAMasterFromThePagesPanelIsOneUndoStep)
     const auto app = Application::sharedApplication();
     const auto document = masterWindowOpenDocument();
     ASSERT_TRUE(document);
+    const auto closeDocument = masterWindowClosesAtEnd(document);
     const auto masters = masterWindowManager(*document, true);
     const auto spread = masters->pageContainerRepresentations().first()->pageContainer();
     const QString before = spread->name();
@@ -282,9 +296,6 @@ TEST(MasterPagesWindow, EditingAMasterFromThePagesPanelIsOneUndoStep)
     undo->undo();
     EXPECT_EQ(spread->name(), before);
     EXPECT_EQ(pageSize(), sizeBefore);
-
-    document->close();
-    testsupport::spinEventLoop(100);
 }
 
 // The master list's context menu with the real pointer and keys: a right
@@ -299,6 +310,7 @@ TEST(MasterPagesWindow, TheMasterListsContextMenuRenamesTheClickedRow)
     const auto app = Application::sharedApplication();
     const auto document = masterWindowOpenDocument();
     ASSERT_TRUE(document);
+    const auto closeDocument = masterWindowClosesAtEnd(document);
     const auto masters = masterWindowManager(*document, true);
     app->sendAction(QStringLiteral("showPageOverview:"), nullptr, nullptr);
     const auto panel = document->pageOverview();
@@ -373,9 +385,6 @@ TEST(MasterPagesWindow, TheMasterListsContextMenuRenamesTheClickedRow)
     undo->undo();
     EXPECT_EQ(first->name(), before);
     EXPECT_FALSE(undo->canUndo()) << "the rename was one step";
-
-    document->close();
-    testsupport::spinEventLoop(100);
 }
 
 // The new-master dialog's page format: the landscape button swaps the sides
@@ -389,6 +398,7 @@ TEST(MasterPagesWindow, TheNewMasterDialogsFormatAndOrientation)
     const auto app = Application::sharedApplication();
     const auto document = masterWindowOpenDocument();
     ASSERT_TRUE(document);
+    const auto closeDocument = masterWindowClosesAtEnd(document);
     const auto masters = masterWindowManager(*document, true);
     const qint64 before = masters->countPageContainerRepresentations();
     bool checked = false;
@@ -447,6 +457,4 @@ TEST(MasterPagesWindow, TheNewMasterDialogsFormatAndOrientation)
     app->sendAction(QStringLiteral("newMasterPage:"), nullptr, nullptr);
     EXPECT_TRUE(checked);
     EXPECT_EQ(masters->countPageContainerRepresentations(), before) << "Cancel adds nothing";
-    document->close();
-    testsupport::spinEventLoop(100);
 }

@@ -105,8 +105,9 @@ OpenDocument openDocumentWindow()
     if (!testsupport::spinUntil([&] {
             opened.canvas = pane->sorvinaDocumentView();
             const auto root = opened.canvas ? opened.canvas->documentView() : nullptr;
+            // Menu items follow the main window.
             return root && root->countOfSheetViews() > 0 &&
-                   !opened.canvas->scheduledImposingBlockOp();
+                   !opened.canvas->scheduledImposingBlockOp() && opened.window->isMainWindow();
         }))
         return {};
     // The canvas takes the keyboard, as a click on the page gives it.
@@ -223,8 +224,13 @@ TEST(ApplicationMenus, GridAndGuideSettingsOpenTheirDialogs)
         QObject dialogTimerContext; // no timer outlives the locals it uses
         QTimer::singleShot(300, &dialogTimerContext, [&] {
             sheet = opened.window->attachedSheet();
-            if (!sheet)
+            if (!sheet) {
+                // A dialog run for new documents instead: end it, so the test
+                // fails rather than waits for ever.
+                if (app->modalWindow())
+                    app->abortModal();
                 return;
+            }
             shelltest::screenshot(*sheet, QString("settings-sheet-") + action);
             // A second dialog waits until this one ends: the item says so.
             app->updateMenus();
