@@ -62,22 +62,26 @@ QImage shadowOf(const QImage &source, double radius, const QColor &color)
     }
     const int box = std::max(0, int(std::lround(radius / 2)));
     if (box > 0) {
+        // Each pass runs along rows or columns of the alpha bytes in place:
+        // one pointer and a step, not a scan line looked up per pixel.
+        uchar *const bits = alpha.bits();
+        const qsizetype stride = alpha.bytesPerLine();
         std::vector<int> line;
         auto pass = [&](bool horizontal) {
             const int outer = horizontal ? alpha.height() : alpha.width();
             const int inner = horizontal ? alpha.width() : alpha.height();
+            const qsizetype outerStep = horizontal ? stride : 1;
+            const qsizetype innerStep = horizontal ? 1 : stride;
             line.assign(size_t(inner), 0);
             for (int o = 0; o < outer; ++o) {
-                auto at = [&](int i) -> uchar & {
-                    return horizontal ? alpha.scanLine(o)[i] : alpha.scanLine(i)[o];
-                };
+                uchar *const start = bits + o * outerStep;
                 for (int i = 0; i < inner; ++i)
-                    line[size_t(i)] = at(i);
+                    line[size_t(i)] = start[i * innerStep];
                 int sum = 0;
                 for (int i = -box; i <= box; ++i)
                     sum += (i >= 0 && i < inner) ? line[size_t(i)] : 0;
                 for (int i = 0; i < inner; ++i) {
-                    at(i) = uchar(sum / (2 * box + 1));
+                    start[i * innerStep] = uchar(sum / (2 * box + 1));
                     const int leaving = i - box, entering = i + box + 1;
                     if (leaving >= 0)
                         sum -= line[size_t(leaving)];
@@ -91,13 +95,15 @@ QImage shadowOf(const QImage &source, double radius, const QColor &color)
             pass(false);
         }
     }
+    const int red = color.red(), green = color.green(), blue = color.blue();
+    const int colorAlpha = color.alpha();
     QImage shadow(source.size(), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < shadow.height(); ++y) {
         const uchar *a = alpha.constScanLine(y);
         QRgb *out = reinterpret_cast<QRgb *>(shadow.scanLine(y));
         for (int x = 0; x < shadow.width(); ++x) {
-            const int alphaValue = a[x] * color.alpha() / 255;
-            out[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), alphaValue));
+            const int alphaValue = a[x] * colorAlpha / 255;
+            out[x] = qPremultiply(qRgba(red, green, blue, alphaValue));
         }
     }
     return shadow;
