@@ -40,7 +40,11 @@ KPLPageContainerLayerController *KPLPageContainerLayerView::layerController() co
 void KPLPageContainerLayerView::setController(const std::shared_ptr<KPLController> &controller)
 {
     Super::setController(controller);
+    // Opening selects the view first: one bracket makes the selection and
+    // the edit state one edit, whose grab points are made once.
+    beginEditing();
     setEditState(KPXEditState::Open);
+    endEditing();
 }
 
 platform::BlendMode KPLPageContainerLayerView::blendMode() const
