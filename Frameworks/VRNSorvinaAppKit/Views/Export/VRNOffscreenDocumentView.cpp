@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
+#include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
 PLATFORM_DEFINE_CLASS(VRNOffscreenDocumentView, [](platform::Class &) {})
@@ -15,12 +16,16 @@ bool VRNOffscreenDocumentView::setUpForDocument(VRNDocument &document)
         std::dynamic_pointer_cast<VRNImposingController>(document.printImposingController());
     if (!m_imposingController)
         m_imposingController = platform::create<VRNPrintImposingController>();
+    // Nothing this host shows is handled by the user: its views are made
+    // without grab points.
+    const KPLDrawingOnlyViewScope drawingOnly;
     m_documentView = KPLDocView::createForSystemView(self(), m_viewModel);
     return m_documentView != nullptr;
 }
 
 bool VRNOffscreenDocumentView::impose()
 {
+    const KPLDrawingOnlyViewScope drawingOnly;
     return m_documentView && m_documentView->impose();
 }
 
@@ -33,6 +38,8 @@ std::shared_ptr<KPXAbstractView>
 VRNOffscreenDocumentView::viewToBeImposedForIndex(quint64 index,
                                                   const std::shared_ptr<KPLDocView> &rootView)
 {
+    // Called as the sheets make their content, when the views are collected.
+    const KPLDrawingOnlyViewScope drawingOnly;
     return m_imposingController
                ? m_imposingController->viewToBeImposedForIndex(index, rootView, *this)
                : nullptr;

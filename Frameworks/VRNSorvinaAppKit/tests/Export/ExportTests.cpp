@@ -14,6 +14,7 @@
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
+#include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
@@ -28,6 +29,7 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNPageNumberTextGenerator/VRNPageNumberTextGenerator.h"
@@ -36,8 +38,10 @@
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
+#include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 #include "Commands/ApplicationCommands.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/Cursor.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 #include "Text/Font.h"
@@ -669,6 +673,60 @@ TEST(ViewExport, SeparateFilesUnderAPictureNameGoIntoAFolderWithoutItsExtension)
               QStringList({"Flyer.png", "Flyer1.png"}));
     EXPECT_EQ(QDir(dir.filePath("Flyer 2")).entryList(QDir::Files, QDir::Name),
               QStringList({"Flyer 2.png", "Flyer 3.png"}));
+}
+
+// The view showing an object in a tree of views, or null.
+KPXAbstractViewPtr viewShowing(const KPXAbstractViewPtr &root, const platform::Object *shown)
+{
+    if (const KPLController *controller = root->controller();
+        controller && controller->controlledObject().get() == shown)
+        return root;
+    for (const KPXAbstractViewPtr &sub : root->subviews())
+        if (KPXAbstractViewPtr found = viewShowing(sub, shown))
+            return found;
+    return nullptr;
+}
+
+int grabpointsInTree(const KPXAbstractViewPtr &root)
+{
+    int count = int(root->allGrabpoints().size());
+    for (const KPXAbstractViewPtr &sub : root->subviews())
+        count += grabpointsInTree(sub);
+    return count;
+}
+
+// The views an export collects are only drawn: no view of their tree has a
+// grab point. A document view made
+// afterwards for the user to work in (first in a fresh process, as when a
+// document is exported before its window opens) gives the same shape the
+// handles the layout view selects and drags by, each with its cursor.
+TEST(ViewExport, ExportedViewsHaveNoGrabPointsAndViewsToWorkInHaveTheirs)
+{
+    const auto doc = imposed(exportDocument(1, 200, 200));
+    const auto shape = addRectangle(*doc.document, 0, {20, 20, 60, 40});
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 0);
+    ASSERT_EQ(views.size(), 1);
+    const KPXAbstractViewPtr exported = viewShowing(views.first(), shape.get());
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(grabpointsInTree(views.first()), 0);
+
+    const KPLDocViewPtr workView =
+        KPLDocView::createForSystemView(nullptr, doc.document->documentViewModel());
+    ASSERT_TRUE(workView);
+    const KPXAbstractViewPtr shown = shape->createViewTreeForDocumentView(workView, {});
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->hasGrabpoints());
+    const qsizetype unselected = shown->allGrabpoints().size();
+    shown->setSelected(true);
+    EXPECT_GT(shown->allGrabpoints().size(), unselected);
+    // The handles of a selected shape show the framework's drawn cursors.
+    bool drawnCursor = false;
+    for (const VRNGrabpointRepresentationPtr &grabpoint : shown->allGrabpoints()) {
+        const auto cursor = grabpoint->currentCursor();
+        ASSERT_TRUE(cursor);
+        drawnCursor = drawnCursor || !cursor->image().isNull();
+    }
+    EXPECT_TRUE(drawnCursor);
 }
 
 TEST(ViewExport, WhileTheInterfaceTurnsCancellingLeavesNoPDF)

@@ -11,6 +11,7 @@
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 #include "DocumentModel/KPLView/KPXViewGeometry.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 #include "VRNSorvinaCore.h"
@@ -137,8 +138,10 @@ KPLDocView::createForSystemView(const platform::ObjectPtr &host,
                                 const std::shared_ptr<KPLDocController> &viewModel)
 {
     // Placed objects get their generic handles, shapes their editing
-    // handles, from the first document view on.
-    KPLShapeRepresentationGrabpointController::sharedController();
+    // handles, from the first document view on that the user works in (a
+    // view made only to be drawn needs neither, nor their cursors).
+    if (!KPLDrawingOnlyViewScope::isActive())
+        KPLShapeRepresentationGrabpointController::sharedController();
     auto view = platform::create<KPLDocView>();
     view->initWithBounds({}, nullptr);
     view->setSystemView(host);

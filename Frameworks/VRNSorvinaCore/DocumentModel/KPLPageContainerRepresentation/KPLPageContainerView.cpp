@@ -10,6 +10,7 @@
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerController.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerView.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageController.h"
+#include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "VRNSorvinaCore.h"
@@ -35,6 +36,11 @@ namespace {
 // controller of spreads makes the guide handles.
 void registerSpreadGrabpointController()
 {
+    // Spread views made only to be drawn need no guide handles: the
+    // registration, and the cursors of its handles, wait for the first
+    // spread view that the user works in.
+    if (KPLDrawingOnlyViewScope::isActive())
+        return;
     static std::once_flag once;
     std::call_once(once, [] {
         KPXGrabpointControllers::initializeForGrabpointRegistration(
@@ -191,7 +197,10 @@ void KPLPageContainerView::setController(const std::shared_ptr<KPLController> &c
 {
     registerSpreadGrabpointController();
     Super::setController(controller);
+    // As for a layer view: selected and opened in one edit.
+    beginEditing();
     setEditState(KPXEditState::Open);
+    endEditing();
 }
 
 QList<KPXAbstractViewPtr> KPLPageContainerView::subviewsInFocus() const

@@ -1,5 +1,6 @@
 #include "KPXAbstractView.h"
 
+#include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 #include "DocumentModel/KPLView/KPXAbstractViewGrabpointController.h"
 #include "DocumentModel/KPLView/KPXViewGeometry.h"
 
@@ -32,6 +33,9 @@ qint64 indexIn(const QList<VRNGrabpointRepresentationPtr> &list,
     return platform::Range::NotFound;
 }
 
+// How many drawing-only scopes live on this thread.
+thread_local int drawingOnlyScopes = 0;
+
 void invalidateList(const QList<VRNGrabpointRepresentationPtr> &list)
 {
     for (const VRNGrabpointRepresentationPtr &grabpoint : list) {
@@ -41,6 +45,21 @@ void invalidateList(const QList<VRNGrabpointRepresentationPtr> &list)
 }
 
 } // namespace
+
+KPLDrawingOnlyViewScope::KPLDrawingOnlyViewScope()
+{
+    ++drawingOnlyScopes;
+}
+
+KPLDrawingOnlyViewScope::~KPLDrawingOnlyViewScope()
+{
+    --drawingOnlyScopes;
+}
+
+bool KPLDrawingOnlyViewScope::isActive()
+{
+    return drawingOnlyScopes > 0;
+}
 
 // ---- Lists
 
@@ -122,6 +141,9 @@ void KPXAbstractView::removeAllGrabpoints()
 
 void KPXAbstractView::createGrabpoints()
 {
+    // A view made only to be drawn is never handled by the user.
+    if (KPLDrawingOnlyViewScope::isActive())
+        return;
     const auto *controllers = KPXGrabpointControllers::grabpointControllers(objectClass());
     if (!controllers || controllers->isEmpty()) {
         if (KPLDocumentViewRoot *root = documentView())
