@@ -702,13 +702,17 @@ int grabpointsInTree(const KPXAbstractViewPtr &root)
 // handles the layout view selects and drags by, each with its cursor.
 TEST(ViewExport, ExportedViewsHaveNoGrabPointsAndViewsToWorkInHaveTheirs)
 {
-    const auto doc = imposed(exportDocument(1, 200, 200));
-    const auto shape = addRectangle(*doc.document, 0, {20, 20, 60, 40});
+    const VRNDocumentPtr document = exportDocument(1, 200, 200);
+    const auto shape = addRectangle(*document, 0, {20, 20, 60, 40});
+    const auto doc = imposed(document);
     const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 0);
     ASSERT_EQ(views.size(), 1);
-    const KPXAbstractViewPtr exported = viewShowing(views.first(), shape.get());
-    ASSERT_TRUE(exported);
-    EXPECT_EQ(grabpointsInTree(views.first()), 0);
+    // The page's spread holds the page and the layers with their shapes.
+    KPXAbstractViewPtr tree = views.first();
+    while (KPXAbstractViewPtr parent = tree->superview())
+        tree = parent;
+    ASSERT_TRUE(viewShowing(tree, shape.get()));
+    EXPECT_EQ(grabpointsInTree(tree), 0);
 
     const KPLDocViewPtr workView =
         KPLDocView::createForSystemView(nullptr, doc.document->documentViewModel());
