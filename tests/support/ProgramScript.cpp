@@ -135,7 +135,8 @@ const QString Prelude = QStringLiteral(R"SH(
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$doc"
             xdotool key --clearmodifiers Return
-            wait_for 30 test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 6; }
+            # A sanitized build writes the package slowly on a busy machine.
+            wait_for $launch_wait test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 6; }
         }
 )SH");
 
