@@ -226,9 +226,12 @@ int main(int argc, char **argv)
     documentfuzzing::startApplication(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    // The seeds carry the path of the pictures they were placed from: a fixed
-    // folder, so that seeds written again differ only where the documents do.
-    QDir scratch(QDir::temp().filePath(QStringLiteral("sorvina-package-fuzz-XXXX")));
+    // The seeds carry the path of the pictures they were placed from: the
+    // placeholder of the fuzzer's own folder, so that seeds written again
+    // differ only where the documents do, and the fuzzer finds the placed
+    // picture where the medium says it came from (it puts its folder's path
+    // in place of the placeholder, which has the same length).
+    QDir scratch(QString::fromLatin1(packagefuzzing::ReferencePlaceholder));
     scratch.removeRecursively();
     if (!QDir().mkpath(scratch.path())) {
         std::fprintf(stderr, "%s cannot be made\n", qPrintable(scratch.path()));

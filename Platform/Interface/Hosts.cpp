@@ -103,7 +103,9 @@ void sendMouse(QWidget *widget, QMouseEvent *qevent, EventType type, int clickCo
         return;
     Event event = Event::mouseEvent(type, {x, y}, flagsOf(qevent), Event::currentTimestamp(),
                                     window, clickCount);
-    window->sendEventFromHost(event);
+    // Qt's timestamp is the window system's time of the event, in
+    // milliseconds.
+    window->sendEventFromHost(event, double(qevent->timestamp()) / 1000.0);
     qevent->accept();
 }
 
@@ -151,7 +153,8 @@ void ViewHost::mousePressEvent(QMouseEvent *event)
 
 void ViewHost::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    sendMouse(this, event, downType(event->button()), 0);
+    // Qt counts this press as the second of a double click.
+    sendMouse(this, event, downType(event->button()), 2);
 }
 
 void ViewHost::mouseReleaseEvent(QMouseEvent *event)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -34,9 +35,10 @@ Point Window::mouseLocationOutsideOfEventStream() const
     return m_lastMouseLocation;
 }
 
-void Window::sendEventFromHost(Event event)
+void Window::sendEventFromHost(Event event, std::optional<double> hostTime)
 {
     static double lastDownTime = -1;
+    static bool lastDownHadHostTime = false;
     static Point lastDownLocation;
     static int clickCount = 0;
     static EventType lastDownType = EventType::LeftMouseDown;
@@ -46,15 +48,25 @@ void Window::sendEventFromHost(Event event)
     const bool up = type == EventType::LeftMouseUp || type == EventType::RightMouseUp ||
                     type == EventType::OtherMouseUp;
     if (down) {
+        // The presses' own times, not the times they were handled at: a slow
+        // first click must not split a double click. Times of two clocks (a
+        // host's and the event's) are never compared.
+        const double time = hostTime.value_or(event.timestamp());
+        const bool sameClock = hostTime.has_value() == lastDownHadHostTime;
         const double interval = QApplication::doubleClickInterval() / 1000.0;
         const Point p = event.locationInWindow();
         const bool near =
             std::abs(p.x - lastDownLocation.x) <= 4 && std::abs(p.y - lastDownLocation.y) <= 4;
-        if (lastDownType == type && near && event.timestamp() - lastDownTime <= interval)
+        if (lastDownType == type && near && sameClock && time >= lastDownTime &&
+            time - lastDownTime <= interval)
             ++clickCount;
         else
             clickCount = 1;
-        lastDownTime = event.timestamp();
+        // A press the host already counts as a further click (Qt's double
+        // click) is one, whatever the times say.
+        clickCount = std::max(clickCount, event.clickCount());
+        lastDownTime = time;
+        lastDownHadHostTime = hostTime.has_value();
         lastDownLocation = p;
         lastDownType = type;
     }

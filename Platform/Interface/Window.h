@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -204,7 +205,12 @@ class Window : public Responder
     // event and the event ends there, because an exception must not cross
     // Qt's event loop and one event must never end the program. Handlers
     // below do not catch platform::Exception themselves.
-    void sendEventFromHost(Event event);
+    //
+    // hostTime is the time in seconds the host gave the event (the window
+    // system's own clock). Two presses make a double click when their host
+    // times are within the double-click interval, however long the first one
+    // took to handle; without a host time the event's timestamp counts.
+    void sendEventFromHost(Event event, std::optional<double> hostTime = std::nullopt);
     // The mouse left the window: exits every tracking area it was in.
     void mouseLeftWindow();
 

@@ -67,6 +67,22 @@ namespace {
 // crash loses at most the edits of that interval. Unset keeps the default.
 const QString AutosavingDelayKey = QStringLiteral("SorvinaAutosavingDelay");
 
+// Shows the welcome window once the event at hand has been handled, unless a
+// document has opened or begun to open by then (New or Open chosen right
+// after the last document closed, a file handed over at launch): the window
+// would come up over that document, take the key and main roles from it and
+// leave its menu items disabled.
+void showWelcomeWindowSoon(const std::weak_ptr<AppDelegate> &weakSelf, bool selfIsSender)
+{
+    OperationQueue::mainQueue().addOperation([weakSelf, selfIsSender] {
+        const auto self = weakSelf.lock();
+        const auto documents = DocumentController::sharedDocumentController();
+        if (!self || !documents->documents().empty() || documents->openingDocumentCount() > 0)
+            return;
+        self->showWelcomeWindow(selfIsSender ? self.get() : nullptr);
+    });
+}
+
 } // namespace
 
 PLATFORM_DEFINE_CLASS(AppDelegate, [](Class &cls) {
@@ -233,10 +249,7 @@ void AppDelegate::applicationWillFinishLaunching()
             if (!self || !DocumentController::sharedDocumentController()->documents().empty() ||
                 !self->shouldAutomaticallyShowWelcomeWindow())
                 return;
-            OperationQueue::mainQueue().addOperation([weakSelf] {
-                if (const auto strong = weakSelf.lock())
-                    strong->showWelcomeWindow(nullptr);
-            });
+            showWelcomeWindowSoon(weakSelf, false);
         });
     runLaunchStep(QStringLiteral("the inspector panels"),
                   [] { VRNInspectorRegistry::sharedRegistry()->setupInspectorPanels(); });
@@ -425,12 +438,7 @@ bool AppDelegate::shouldAutomaticallyShowWelcomeWindow() const
 void AppDelegate::openUntitledDocument()
 {
     if (shouldAutomaticallyShowWelcomeWindow()) {
-        std::weak_ptr<AppDelegate> weakSelf =
-            std::dynamic_pointer_cast<AppDelegate>(shared_from_this());
-        OperationQueue::mainQueue().addOperation([weakSelf] {
-            if (const auto self = weakSelf.lock())
-                self->showWelcomeWindow(self.get());
-        });
+        showWelcomeWindowSoon(std::dynamic_pointer_cast<AppDelegate>(shared_from_this()), true);
         return;
     }
     Error error;

@@ -35,6 +35,10 @@ const QString Prelude = QStringLiteral(R"SH(
                 sleep 0.1
             done
         }
+        # The program starting, or showing its welcome window again after a
+        # window closed, can take minutes when the build is sanitized and the
+        # machine busy: what waits for it fails only when it is stuck.
+        launch_wait=240
         ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
         # A picture of window $1 in file $2 once its drawing has settled: two
         # pictures a moment apart are the same (or ten seconds have gone).
@@ -115,7 +119,7 @@ const QString Prelude = QStringLiteral(R"SH(
         # document from the assistant's defaults.
         start_with_new_document() {
             launch "$1"
-            wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+            wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
             focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
             xdotool key --clearmodifiers ctrl+n
             wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
@@ -131,7 +135,8 @@ const QString Prelude = QStringLiteral(R"SH(
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$doc"
             xdotool key --clearmodifiers Return
-            wait_for 30 test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 6; }
+            # A sanitized build writes the package slowly on a busy machine.
+            wait_for $launch_wait test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 6; }
         }
 )SH");
 

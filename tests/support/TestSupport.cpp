@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,12 @@ int runProgram(const QString &program, const QStringList &arguments, QString *ou
 bool haveProgram(const QString &program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+void clickRightAfter(QWindow *window, const QPoint &at, Qt::KeyboardModifiers modifiers)
+{
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(window, Qt::LeftButton, modifiers, at);
 }
 
 void spinEventLoop(int ms)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 #include <functional>
 
 class QFileDialog;
+class QWindow;
 
 namespace testsupport {
 
@@ -32,6 +34,13 @@ void spinEventLoop(int ms = 0);
 // Spins the event loop until the condition holds or the time (milliseconds)
 // is up; answers the condition's last value.
 bool spinUntil(const std::function<bool()> &condition, int ms = 5000);
+
+// A left click on the window that follows the last click of QTest at once
+// in the events' own time: the second click of a double click or the third
+// of a triple click, however long the one before took to handle. (QTest puts
+// each release a double-click interval before the next event; this click
+// takes that interval back.)
+void clickRightAfter(QWindow *window, const QPoint &at, Qt::KeyboardModifiers modifiers = {});
 
 // Writes the bytes into a new file at path, making its folder as needed;
 // fails the calling test when it cannot.

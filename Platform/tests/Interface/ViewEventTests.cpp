@@ -14,6 +14,7 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 
 #include <QApplication>
 #include <QMenu>
@@ -40,6 +41,8 @@ class ClickView : public View
     {
         downs.push_back(event.locationInView(*this));
         clickCounts.push_back(event.clickCount());
+        if (handlingMs > 0)
+            QTest::qSleep(handlingMs);
     }
     void mouseUp(const Event &event) override { ups.push_back(event.locationInView(*this)); }
     void mouseEntered(const Event &) override { ++entered; }
@@ -49,6 +52,7 @@ class ClickView : public View
     bool m_flipped = false;
     std::vector<Point> downs, ups;
     std::vector<int> clickCounts;
+    int handlingMs = 0; // how long a press takes to handle
     int entered = 0, exited = 0;
 };
 
@@ -153,6 +157,54 @@ TEST(ViewEvents, HitTestingPicksTheFrontMostSubviewAndCountsClicks)
     ASSERT_EQ(back->downs.size(), 1u);
     EXPECT_NEAR(back->downs[0].x, 10, 1e-9);
     EXPECT_NEAR(back->downs[0].y, 10, 1e-9);
+    window->close();
+}
+
+// Two presses make a double click when their own times (the window system's,
+// which Qt's events carry) are within the double-click interval: a first
+// press that is slow to handle does not split a double click, and presses far
+// apart in event time stay single clicks however quickly they are handled.
+TEST(ViewEvents, TheClickCountFollowsThePressesOwnTimes)
+{
+    const int interval = QApplication::doubleClickInterval();
+    struct Case
+    {
+        const char *name;
+        int firstHandlingMs;
+        int gapMs;
+        int secondCount;
+    };
+    const Case cases[] = {
+        {"slow first press, presses close together", interval + 300, 20, 2},
+        {"quick first press, presses close together", 0, 20, 2},
+        {"quick first press, presses apart", 0, interval + 200, 1},
+    };
+    auto window = interfacetest::shownWindow(300, 200);
+    auto view = create<ClickView>(Rect(10, 10, 200, 150), false);
+    window->contentView()->addSubview(view);
+    QCoreApplication::processEvents();
+    QWidget *content = window->contentView()->widget();
+    const QPointF at(60, content->height() - 60);
+    // Far from any time an earlier test's events carried.
+    ulong time = 1000000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view->clickCounts.clear();
+        view->handlingMs = c.firstHandlingMs;
+        time += 10 * ulong(interval); // not a second click of the case before
+        for (const ulong pressTime : {time, time + ulong(c.gapMs)}) {
+            QMouseEvent press(QEvent::MouseButtonPress, at, content->mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, {});
+            press.setTimestamp(pressTime);
+            QApplication::sendEvent(content, &press);
+            view->handlingMs = 0;
+            QMouseEvent release(QEvent::MouseButtonRelease, at, content->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, {});
+            release.setTimestamp(pressTime + 5);
+            QApplication::sendEvent(content, &release);
+        }
+        EXPECT_EQ(view->clickCounts, (std::vector<int>{1, c.secondCount}));
+    }
     window->close();
 }
 

@@ -263,7 +263,7 @@ TEST(TextViewEditing, ClicksPlaceSelectAndExtend)
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(6), qint64(4))); // "beta"
 
     // A third click right after selects the paragraph.
-    QTest::mouseClick(handle, Qt::LeftButton, {}, at(8));
+    testsupport::clickRightAfter(handle, at(8));
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(0), qint64(17)));
 }
 
@@ -317,7 +317,7 @@ TEST(TextViewAttachments, ClicksOnACellReachTheDelegate)
     EXPECT_EQ(delegate.clicks[0], std::make_pair(1, qint64(2)));
     EXPECT_NEAR(delegate.lastFrame.width(), 30, 1);
     EXPECT_TRUE(delegate.lastFrame.containsPoint(middle));
-    QTest::mouseClick(handle, Qt::LeftButton, {}, onCell); // the second click of a double click
+    testsupport::clickRightAfter(handle, onCell); // the second click of a double click
     ASSERT_EQ(delegate.clicks.size(), 2u);
     EXPECT_EQ(delegate.clicks[1], std::make_pair(2, qint64(2)));
 

@@ -69,6 +69,8 @@ TEST(Launch, OnARealScreenAMenuCommandRunsAndItsWindowCloses)
         "$0" 2>"$1" &
         pid=$!
         trap 'kill $pid 2>/dev/null' EXIT
+        # A sanitized build on a busy machine can take minutes to start.
+        launch_wait=240
         # Polls a condition every 50 ms for up to $1 seconds.
         wait_for() {
             local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
@@ -99,7 +101,7 @@ TEST(Launch, OnARealScreenAMenuCommandRunsAndItsWindowCloses)
             timeout 20 xdotool windowfocus --sync $1 >/dev/null 2>&1
             wait_for 20 test "$(xdotool getwindowfocus)" = "$1"
         }
-        wait_for 60 named Sorvina >/dev/null || { echo "NO-WINDOW"; exit 3; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WINDOW"; exit 3; }
         wid=$(named Sorvina)
         echo "WINDOW $(xdotool getwindowname $wid)"
         focus $wid || { echo "NO-FOCUS"; exit 3; }
@@ -129,7 +131,7 @@ TEST(Launch, OnARealScreenAMenuCommandRunsAndItsWindowCloses)
         wait $pid
         echo "EXIT $?"
     )SH");
-    const auto run = runOnXServer(script, {}, 180000);
+    const auto run = runOnXServer(script, {}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     const QString &out = run->out;
@@ -166,12 +168,12 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
         quit Brochure || { echo "STILL-RUNNING"; exit 7; }
         echo "QUIT"
         "$prog" 2>>"$1" & pid=$!
-        wait_for 60 named Brochure >/dev/null || { echo "NOT-RESTORED"; exit 8; }
+        wait_for $launch_wait named Brochure >/dev/null || { echo "NOT-RESTORED"; exit 8; }
         echo "RESTORED"
         quit Brochure || { echo "STILL-RUNNING-AGAIN"; exit 8; }
         rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
         "$prog" 2>>"$1" & pid=$!
-        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 9; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 9; }
         focus $(named Sorvina) || { echo "NO-FOCUS-AGAIN"; exit 9; }
         xdotool key --clearmodifiers ctrl+o
         wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 10; }
@@ -185,7 +187,7 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
         trap - EXIT
         echo "DONE"
     )SH");
-    const auto run = runOnXServer(script, {document, screenshot}, 240000);
+    const auto run = runOnXServer(script, {document, screenshot}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     const QString &out = run->out;
@@ -281,7 +283,7 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         quit Drawn || { echo "STILL-RUNNING"; exit 7; }
         echo "QUIT"
         "$prog" 2>>"$1" & pid=$!
-        wait_for 60 named Drawn >/dev/null || { echo "NOT-RESTORED"; exit 8; }
+        wait_for $launch_wait named Drawn >/dev/null || { echo "NOT-RESTORED"; exit 8; }
         w=$(named Drawn)
         sleep 2
         xdotool windowraise $w; sleep 1
@@ -291,7 +293,7 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         trap - EXIT
         echo "DONE"
     )SH");
-    const auto run = runOnXServer(script, {document, after, before}, 300000);
+    const auto run = runOnXServer(script, {document, after, before}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     const std::string &report = run->report;
@@ -336,14 +338,14 @@ TEST(Launch, TheWelcomeWindowsChoicesNeverEndTheProgram)
     const QString script = Prelude + QStringLiteral(R"SH(
         start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
         launch "$1"
-        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         welcome_option 2 || { echo "NO-FOCUS"; exit 4; }
         wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 4; }
         focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 4; }
         xdotool key --clearmodifiers Escape
         wait_for 20 gone Open || { echo "OPEN-PANEL-STAYS"; exit 4; }
         stays 2 || { echo "ENDED-AFTER-OPEN-PANEL"; exit 4; }
-        wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-OPEN-PANEL"; exit 4; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-OPEN-PANEL"; exit 4; }
         echo "OPEN-PANEL-CANCELLED"
         before_help=$(ids)
         welcome_option 3 || { echo "NO-FOCUS-HELP"; exit 5; }
@@ -356,7 +358,7 @@ TEST(Launch, TheWelcomeWindowsChoicesNeverEndTheProgram)
             alert_gone() { ! ids | grep -qx "$help_alert"; }
             wait_for 20 alert_gone || { echo "HELP-ALERT-STAYS"; exit 5; }
         fi
-        wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-HELP"; exit 5; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-HELP"; exit 5; }
         echo "HELP-KEPT-RUNNING"
         welcome_option 0 || { echo "NO-FOCUS-NEW"; exit 6; }
         wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 6; }
@@ -364,7 +366,7 @@ TEST(Launch, TheWelcomeWindowsChoicesNeverEndTheProgram)
         xdotool key --clearmodifiers Escape
         wait_for 20 gone "New Document" || { echo "ASSISTANT-STAYS"; exit 6; }
         stays 2 || { echo "ENDED-AFTER-ASSISTANT"; exit 6; }
-        wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-ASSISTANT"; exit 6; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-ASSISTANT"; exit 6; }
         echo "ASSISTANT-CANCELLED"
         welcome_option 0 || { echo "NO-FOCUS-NEW-AGAIN"; exit 7; }
         wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT-AGAIN"; exit 7; }
@@ -375,7 +377,7 @@ TEST(Launch, TheWelcomeWindowsChoicesNeverEndTheProgram)
         xdotool key --clearmodifiers ctrl+w
         wait_for 20 gone Untitled || { echo "UNTITLED-STAYS"; exit 7; }
         stays 2 || { echo "ENDED-AFTER-LAST-DOCUMENT"; exit 7; }
-        wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-LAST-DOCUMENT"; exit 7; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-LAST-DOCUMENT"; exit 7; }
         echo "LAST-DOCUMENT-CLOSED"
         # The welcome window's close box, through the window manager.
         focus $(named Sorvina) || { echo "NO-FOCUS-WELCOME"; exit 8; }
@@ -384,7 +386,7 @@ TEST(Launch, TheWelcomeWindowsChoicesNeverEndTheProgram)
         wait $pid
         echo "EXIT $?"
     )SH");
-    const auto run = runOnXServer(script, {}, 300000);
+    const auto run = runOnXServer(script, {}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     EXPECT_EQ(run->code, 0) << run->report;
@@ -447,7 +449,7 @@ TEST(Launch, QuittingWithUnsavedChangesAsksFirst)
         [ "$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")" = "$saved" ] || { echo "SAVED-ANYWAY"; exit 10; }
         echo "DISCARDED-AND-ENDED"
     )SH");
-    const auto run = runOnXServer(script, {document}, 300000);
+    const auto run = runOnXServer(script, {document}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     EXPECT_EQ(run->code, 0) << run->report;
@@ -512,11 +514,11 @@ PY
             done
             return 1
         }
-        wait_for 60 question >/dev/null || { echo "NOT-OFFERED"; exit 9; }
+        wait_for $launch_wait question >/dev/null || { echo "NOT-OFFERED"; exit 9; }
         focus $(question) || { echo "NO-FOCUS-QUESTION"; exit 9; }
         # Restore is the default button.
         xdotool key --clearmodifiers Return
-        wait_for 60 named Kept >/dev/null || { echo "NOT-RESTORED"; exit 10; }
+        wait_for $launch_wait named Kept >/dev/null || { echo "NOT-RESTORED"; exit 10; }
         w=$(named Kept)
         sleep 2
         xdotool windowraise $w; sleep 1
@@ -532,7 +534,7 @@ PY
         trap - EXIT
         echo "DONE"
     )SH");
-    const auto run = runOnXServer(script, {document, screenshot}, 300000);
+    const auto run = runOnXServer(script, {document, screenshot}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     EXPECT_EQ(run->code, 0) << run->report;

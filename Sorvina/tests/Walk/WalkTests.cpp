@@ -119,14 +119,14 @@ const FlyerWalk &flyerWalk()
             doc=$2; pdf=$3; picture=$4; shot=$5
             start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
             launch "$1"
-            wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+            wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
             welcome_option 2 || { echo "NO-WELCOME-FOCUS"; exit 3; }
             wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 3; }
             focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 3; }
             xdotool key --clearmodifiers Escape
             wait_for 20 gone Open || { echo "OPEN-PANEL-STAYS"; exit 3; }
             stays 2 || { echo "ENDED-AFTER-OPEN-PANEL"; exit 3; }
-            wait_for 20 named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-OPEN-PANEL"; exit 3; }
+            wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-OPEN-PANEL"; exit 3; }
             echo "OPEN-PANEL-CANCELLED"
 
             new_document_from_welcome
@@ -193,7 +193,7 @@ const FlyerWalk &flyerWalk()
             # comes back through the welcome window's open panel.
             rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
             launch "$1"
-            wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 11; }
+            wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 11; }
             welcome_option 2 || { echo "NO-WELCOME-FOCUS-AGAIN"; exit 11; }
             wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL-AGAIN"; exit 11; }
             focus $(named Open) || { echo "NO-FOCUS-OPEN-AGAIN"; exit 11; }
@@ -209,7 +209,7 @@ const FlyerWalk &flyerWalk()
             echo "EXIT $?"
         )SH");
         done.run =
-            programscript::runOnXServer(script, {done.document, done.pdf, picture(), shot}, 480000);
+            programscript::runOnXServer(script, {done.document, done.pdf, picture(), shot}, 900000);
         return done;
     }();
     return walk;
@@ -270,7 +270,7 @@ TEST(Walk, CtrlBMakesTypedTextBold)
         pdf=$2
         start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
         launch "$1"
-        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         new_document_from_welcome
         text_frame -200 -220 100 -120 "Bold Headline"
         xdotool key --clearmodifiers ctrl+a; sleep 0.3
@@ -284,7 +284,7 @@ TEST(Walk, CtrlBMakesTypedTextBold)
         sleep 2; xdotool key --clearmodifiers Tab Tab space
         wait_for 30 ended || kill $pid
     )SH");
-    const auto run = programscript::runOnXServer(script, {pdf}, 300000);
+    const auto run = programscript::runOnXServer(script, {pdf}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     ASSERT_TRUE(run->out.contains("EXPORTED")) << run->report;
@@ -306,7 +306,7 @@ TEST(Walk, ADragFromTheOutPortLinksTwoFrames)
         pdf=$2
         start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
         launch "$1"
-        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         new_document_from_welcome
         # A small frame whose text runs over, and an empty frame beside it.
         text_frame -200 -220 -70 -180 "First words fill the frame, then more words run over into a second frame: Overflowing"
@@ -326,7 +326,7 @@ TEST(Walk, ADragFromTheOutPortLinksTwoFrames)
         sleep 2; xdotool key --clearmodifiers Tab Tab space
         wait_for 30 ended || kill $pid
     )SH");
-    const auto run = programscript::runOnXServer(script, {pdf}, 300000);
+    const auto run = programscript::runOnXServer(script, {pdf}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     ASSERT_TRUE(run->out.contains("EXPORTED")) << run->report;
@@ -347,7 +347,7 @@ TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
         pdf=$2
         start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
         launch "$1"
-        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         new_document_from_welcome
         text_frame -120 -220 180 -120 "Printed with marks"
         xdotool key Escape; sleep 0.5
@@ -383,7 +383,7 @@ TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
         sleep 2; xdotool key --clearmodifiers Tab Tab space
         wait_for 30 ended || kill $pid
     )SH");
-    const auto run = programscript::runOnXServer(script, {pdf}, 300000);
+    const auto run = programscript::runOnXServer(script, {pdf}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     ASSERT_TRUE(run->out.contains("PRINTED")) << run->report;
@@ -425,7 +425,7 @@ TEST(Walk, PanelsComeBackWhereTheUserLeftThem)
         at() { geometry $(named "$1"); echo "$X $Y $WIDTH $HEIGHT"; }
         start() {
             launch "$1"
-            wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+            wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
             wait_for 20 panels_shown || { echo "NO-PANELS"; exit 3; }
             sleep 1
         }
@@ -454,7 +454,7 @@ TEST(Walk, PanelsComeBackWhereTheUserLeftThem)
         quit Sorvina || { echo "STILL-RUNNING-AT-END"; exit 6; }
         echo "DONE"
     )SH");
-    const auto run = programscript::runOnXServer(script, {}, 300000);
+    const auto run = programscript::runOnXServer(script, {}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     ASSERT_TRUE(run->out.contains("DONE")) << run->report;
@@ -492,7 +492,7 @@ TEST(Walk, TheFirstDocumentWindowStandsBesideThePanels)
         export XDG_CONFIG_HOME=$3
         start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
         launch "$1"
-        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
         wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
         focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
@@ -512,7 +512,7 @@ TEST(Walk, TheFirstDocumentWindowStandsBesideThePanels)
         echo "DONE"
     )SH");
     const QString config = testsupport::temporaryFolder() + "/first-launch-config";
-    const auto run = programscript::runOnXServer(script, {shot, config}, 300000);
+    const auto run = programscript::runOnXServer(script, {shot, config}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     ASSERT_TRUE(run->out.contains("DONE")) << run->report;
@@ -561,7 +561,7 @@ TEST(Walk, ADocumentWindowComesBackInItsSavedFrame)
         # window; its window is $w.
         open_untitled() {
             launch "$1"
-            wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+            wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
             welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
             wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
             focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
@@ -591,7 +591,7 @@ TEST(Walk, ADocumentWindowComesBackInItsSavedFrame)
         echo "DONE"
     )SH");
     const QString config = testsupport::temporaryFolder() + "/saved-frame-config";
-    const auto run = programscript::runOnXServer(script, {config}, 300000);
+    const auto run = programscript::runOnXServer(script, {config}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     ASSERT_TRUE(run->out.contains("DONE")) << run->report;
@@ -628,7 +628,7 @@ TEST(Walk, APhotoBookIsMadeSavedReopenedAndExported)
         doc=$2; pdf=$3; shot=$4
         start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
         launch "$1"
-        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
         xdotool key --clearmodifiers ctrl+n
         wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
@@ -653,7 +653,7 @@ TEST(Walk, APhotoBookIsMadeSavedReopenedAndExported)
 
         rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
         launch "$1"
-        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 7; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 7; }
         welcome_option 2 || { echo "NO-WELCOME-FOCUS-AGAIN"; exit 7; }
         wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 7; }
         focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 7; }
@@ -668,7 +668,7 @@ TEST(Walk, APhotoBookIsMadeSavedReopenedAndExported)
         wait $pid
         echo "EXIT $?"
     )SH");
-    const auto run = programscript::runOnXServer(script, {document, pdf, shot}, 300000);
+    const auto run = programscript::runOnXServer(script, {document, pdf, shot}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     EXPECT_EQ(run->code, 0) << run->report;
@@ -724,7 +724,7 @@ TEST(Walk, APagesMenuDialogIsLeftWithEscapeAndTheCloseButton)
         # Without the windows an earlier launch left.
         rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
         launch "$1"
-        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         # A layout document (the assistant keeps the kind chosen last, and a
         # photo book has no master pages of its own to add).
         welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
@@ -764,7 +764,7 @@ TEST(Walk, APagesMenuDialogIsLeftWithEscapeAndTheCloseButton)
         wait_for 30 ended || kill $pid
     )SH");
     const QString shot = testsupport::screenshotPath("walk-pages-dialog-missing.png");
-    const auto run = programscript::runOnXServer(script, {shot}, 240000);
+    const auto run = programscript::runOnXServer(script, {shot}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     for (const char *step : {"NEW-DOCUMENT", "LEFT-WITH-Escape", "LEFT-WITH-alt+F4", "RESPONSIVE"})

@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace platform;
@@ -82,6 +83,9 @@ struct OpenDocument
     std::shared_ptr<MyDocument> document;
     WindowPtr window;
     std::shared_ptr<VRNSorvinaDocumentView> canvas;
+    // Closes the document when the last copy goes, whatever way the test
+    // ends, so that the next test meets no window of this one.
+    std::shared_ptr<void> closesAtEnd;
 };
 
 OpenDocument openDocumentWindow()
@@ -89,7 +93,13 @@ OpenDocument openDocumentWindow()
     OpenDocument opened;
     opened.document =
         std::dynamic_pointer_cast<MyDocument>(shelltest::newDocumentFromWelcomeWindow());
-    if (!opened.document || opened.document->windowControllers().empty())
+    if (!opened.document)
+        return {};
+    opened.closesAtEnd = std::shared_ptr<void>(nullptr, [document = opened.document](void *) {
+        document->close();
+        testsupport::spinEventLoop(100);
+    });
+    if (opened.document->windowControllers().empty())
         return {};
     const auto controller = std::dynamic_pointer_cast<VRNEditorWindowController>(
         opened.document->windowControllers().front());
@@ -337,7 +347,8 @@ TEST(ApplicationMenus, HelpWithNoApplicationToOpenItSaysWhy)
         ASSERT_TRUE(item) << action;
         EXPECT_TRUE(item->isEnabled()) << action;
         EXPECT_TRUE(app->sendAction(action, nullptr, item.get())) << action;
-        testsupport::spinEventLoop(200);
+        testsupport::spinUntil([&] { return !alerts.isEmpty(); }, 20000);
+        testsupport::spinEventLoop(100); // a second alert would come now
         ASSERT_EQ(alerts.size(), 1) << action;
         EXPECT_TRUE(alerts[0].contains(QString::fromLatin1(says)))
             << action << ": " << alerts[0].toStdString();
@@ -385,7 +396,13 @@ TEST(ApplicationMenus, WindowsOpenOnScreenCascadedAndClearOfTheMenuBar)
         testsupport::spinUntil([&] { return opened.document->windowControllers().size() == 2; }));
     const auto second = opened.document->windowControllers().back()->window();
     ASSERT_TRUE(shelltest::waitForWindow(*second));
-    testsupport::spinEventLoop(100);
+    // Placed once the window manager has framed it.
+    testsupport::spinUntil(
+        [&] {
+            return isOnScreen(*second) && second->widget()->geometry().topLeft() !=
+                                              opened.window->widget()->geometry().topLeft();
+        },
+        20000);
     EXPECT_TRUE(isOnScreen(*second));
     EXPECT_NE(second->widget()->geometry().topLeft(),
               opened.window->widget()->geometry().topLeft());
@@ -401,11 +418,18 @@ TEST(ApplicationMenus, WindowsOpenOnScreenCascadedAndClearOfTheMenuBar)
     toolBox->showWindow(nullptr);
     Error error;
     ASSERT_TRUE(VRNInspectorRegistry::sharedRegistry()->showAllInspectorPanels(&error));
-    testsupport::spinEventLoop(200);
-    QList<WindowPtr> panels = {toolBox->window()};
-    for (const WindowPtr &window : app->windows())
-        if (window->isVisible() && window->title() == "Inspector")
-            panels << window;
+    QList<WindowPtr> panels;
+    testsupport::spinUntil(
+        [&] {
+            panels = {toolBox->window()};
+            for (const WindowPtr &window : app->windows())
+                if (window->isVisible() && window->title() == "Inspector")
+                    panels << window;
+            return panels.size() >= 2 &&
+                   std::all_of(panels.begin(), panels.end(),
+                               [](const WindowPtr &panel) { return isOnScreen(*panel); });
+        },
+        20000);
     ASSERT_GE(panels.size(), 2);
     for (const WindowPtr &panel : panels) {
         EXPECT_TRUE(isOnScreen(*panel)) << panel->title().toStdString();
@@ -415,10 +439,16 @@ TEST(ApplicationMenus, WindowsOpenOnScreenCascadedAndClearOfTheMenuBar)
     // Where the user leaves the tool box is kept for the next launch.
     const QPoint moved = toolBox->window()->widget()->pos() + QPoint(30, 40);
     toolBox->window()->widget()->move(moved);
-    testsupport::spinEventLoop(100);
-    const QStringList saved = UserDefaults::standardUserDefaults()
-                                  ->stringForKey("Window Frame VRNToolBoxPanel")
-                                  .split(' ');
+    QStringList saved;
+    testsupport::spinUntil(
+        [&] {
+            saved = UserDefaults::standardUserDefaults()
+                        ->stringForKey("Window Frame VRNToolBoxPanel")
+                        .split(' ');
+            return saved.size() == 4 && QPoint(saved[0].toInt(), saved[1].toInt()) ==
+                                            toolBox->window()->widget()->geometry().topLeft();
+        },
+        20000);
     ASSERT_EQ(saved.size(), 4);
     EXPECT_EQ(QPoint(saved[0].toInt(), saved[1].toInt()),
               toolBox->window()->widget()->geometry().topLeft());

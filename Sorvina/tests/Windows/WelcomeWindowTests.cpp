@@ -9,6 +9,7 @@
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
+#include "VRNSorvinaAppKit.h"
 
 #include "Documents/Document.h"
 #include "Documents/DocumentController.h"
@@ -17,11 +18,13 @@
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/Menu.h"
 #include "Interface/Window.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -242,7 +245,15 @@ TEST(WelcomeWindow, EachButtonEndsWithItsResult)
         };
         QTimer::singleShot(50, &context, watch);
         QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
-        testsupport::spinEventLoop(600);
+        // The window goes, and what the button names comes, however slow
+        // the build; a second result would come soon after.
+        testsupport::spinUntil(
+            [&] {
+                return !controller->window()->isVisible() &&
+                       (testCase.shows.isEmpty() || !shown.isEmpty());
+            },
+            20000);
+        testsupport::spinEventLoop(200);
         EXPECT_FALSE(controller->window()->isVisible()) << title.toStdString();
         if (testCase.shows.isEmpty()) {
             EXPECT_TRUE(shown.isEmpty())
@@ -331,11 +342,20 @@ TEST(WelcomeWindow, LaunchShowsItOnceOrAnUntitledDocument)
         alerts.append(alert.messageText());
         return int(FirstButtonReturn);
     });
+    // The documents it opens go whatever way the test ends, so that the
+    // next test meets no window of this one.
+    const auto closeDocuments = qScopeGuard([] {
+        const auto open = DocumentController::sharedDocumentController()->documents();
+        for (const auto &document : open)
+            document->close();
+        testsupport::spinEventLoop(100);
+    });
 
     defaults->setBool(true, SorvinaShowWelcomeWindowKey);
     app->finishLaunching();
-    testsupport::spinEventLoop(200);
     const auto welcome = SorvinaWelcomeWindowController::sharedController();
+    testsupport::spinUntil(
+        [&] { return welcome->isWindowLoaded() && welcome->window()->isVisible(); }, 20000);
     ASSERT_TRUE(welcome->isWindowLoaded());
     EXPECT_TRUE(welcome->window()->isVisible());
     const auto windows = app->windows();
@@ -351,19 +371,74 @@ TEST(WelcomeWindow, LaunchShowsItOnceOrAnUntitledDocument)
     const QList<QUrl> recent = noteRecentDocuments(1);
     delegate->showWelcomeWindow(nullptr);
     welcome->openSelection(nullptr);
-    testsupport::spinEventLoop(300);
+    testsupport::spinUntil([&] { return !alerts.isEmpty(); }, 20000);
+    testsupport::spinEventLoop(100); // a second alert would come now
     EXPECT_EQ(alerts.size(), 1) << alerts.join(" | ").toStdString();
 
     defaults->setBool(false, SorvinaShowWelcomeWindowKey);
     alerts.clear();
     EXPECT_TRUE(delegate->applicationShouldOpenUntitledFile());
     delegate->applicationOpenUntitledFile();
-    testsupport::spinEventLoop(100);
+    testsupport::spinUntil(
+        [&] {
+            return !welcome->window()->isVisible() &&
+                   (!DocumentController::sharedDocumentController()->documents().empty() ||
+                    !alerts.isEmpty());
+        },
+        20000);
     EXPECT_FALSE(welcome->window()->isVisible());
     const auto documents = DocumentController::sharedDocumentController()->documents();
     // One or the other: a document, or the error why there is none.
     EXPECT_EQ(documents.size() + size_t(alerts.size()), 1u) << alerts.join(" | ").toStdString();
     Alert::setModalHandler(previous);
+}
+
+// The last document closes and another opens before the welcome window has
+// come back (New chosen at once on a busy machine): the welcome window stays
+// away, and the new document's window keeps the main role and its menu items.
+TEST(WelcomeWindow, ADocumentOpenedBeforeItComesBackKeepsItAway)
+{
+    SHELL_ON_X_SERVER();
+    const auto delegate = shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const auto documents = DocumentController::sharedDocumentController();
+    const auto first = shelltest::newDocumentFromWelcomeWindow();
+    ASSERT_TRUE(first);
+    DocumentPtr second;
+    const auto closeDocuments = qScopeGuard([&] {
+        first->close();
+        if (second)
+            second->close();
+        testsupport::spinEventLoop(100);
+    });
+    const auto welcome = SorvinaWelcomeWindowController::sharedController();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !welcome->window()->isVisible(); }, 20000));
+
+    // The last document closes: the welcome window is to come back once the
+    // event at hand has been handled ...
+    first->close();
+    ASSERT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+    // ... and a document opens before that, as New opens one.
+    Error error;
+    second = documents->makeUntitledDocumentOfType(SorvinaDocumentType, &error);
+    ASSERT_TRUE(second) << error.localizedDescription().toStdString();
+    documents->addDocument(second);
+    second->makeWindowControllers();
+    second->showWindows();
+    ASSERT_FALSE(second->windowControllers().empty());
+    const WindowPtr window = second->windowControllers().front()->window();
+    ASSERT_TRUE(window && shelltest::waitForWindow(*window));
+    window->makeKeyAndOrderFront(nullptr);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return window->isMainWindow(); }, 20000));
+    // Whatever was to come has come by now.
+    testsupport::spinEventLoop(500);
+    EXPECT_FALSE(welcome->window()->isVisible());
+    EXPECT_TRUE(window->isMainWindow());
+    for (const char *action : {"saveDocument:", "printDocument:", "showPageOverview:"}) {
+        const auto item =
+            create<MenuItem>(QString::fromLatin1(action), QString::fromLatin1(action));
+        EXPECT_TRUE(app->validateItem(*item, nullptr)) << action;
+    }
 }
 
 // The tool box and the inspectors show after a default launch, and after any

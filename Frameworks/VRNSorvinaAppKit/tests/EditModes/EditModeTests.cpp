@@ -202,8 +202,9 @@ StartedPath startPathWithClick(EditPane &pane, const Point &p)
 void doubleClickPoint(EditPane &pane, const Point &p)
 {
     QTest::mouseMove(pane.handle(), pane.at(p));
-    QTest::mouseClick(pane.handle(), Qt::LeftButton, {}, pane.at(p));
-    QTest::mouseClick(pane.handle(), Qt::LeftButton, {}, pane.at(p));
+    // Two clicks whose own times are close together, however slowly the
+    // first is handled.
+    QTest::mouseDClick(pane.handle(), Qt::LeftButton, {}, pane.at(p));
     testsupport::spinEventLoop(100);
 }
 

@@ -254,8 +254,9 @@ void clickAt(ToolWindow &window, const Point &point, Qt::KeyboardModifiers modif
 void doubleClickAt(ToolWindow &window, const Point &point)
 {
     QTest::mouseMove(window.handle(), window.at(point));
-    QTest::mouseClick(window.handle(), Qt::LeftButton, {}, window.at(point));
-    QTest::mouseClick(window.handle(), Qt::LeftButton, {}, window.at(point));
+    // Two clicks whose own times are close together, however slowly the
+    // first is handled.
+    QTest::mouseDClick(window.handle(), Qt::LeftButton, {}, window.at(point));
     testsupport::spinEventLoop(450);
 }
 

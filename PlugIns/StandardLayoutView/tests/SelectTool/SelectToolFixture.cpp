@@ -162,8 +162,10 @@ void click(ToolWindow &window, const Point &p, Qt::KeyboardModifiers modifiers)
 void multiClick(ToolWindow &window, const Point &p, int count)
 {
     QTest::mouseMove(window.handle(), window.at(p));
-    for (int i = 0; i < count; ++i)
-        QTest::mouseClick(window.handle(), Qt::LeftButton, {}, window.at(p));
+    QTest::mouseClick(window.handle(), Qt::LeftButton, {}, window.at(p));
+    // Each further click follows at once in the events' own time.
+    for (int i = 1; i < count; ++i)
+        testsupport::clickRightAfter(window.handle(), window.at(p));
     testsupport::spinEventLoop(450);
 }
 

@@ -335,9 +335,8 @@ TEST(TextTool, ShiftClickExtendsFromTheNearerEndAndTripleClickSelectsTheParagrap
     // A triple click selects the paragraph under it.
     const QPoint p = pane->at(pointInCharacter(view, 30, 0.5));
     QTest::mouseMove(pane->handle(), p);
-    QTest::mouseClick(pane->handle(), Qt::LeftButton, {}, p);
     QTest::mouseDClick(pane->handle(), Qt::LeftButton, {}, p);
-    QTest::mouseClick(pane->handle(), Qt::LeftButton, {}, p);
+    testsupport::clickRightAfter(pane->handle(), p);
     testsupport::spinEventLoop(100);
     const Range paragraph = selectionOf(*pane);
     EXPECT_EQ(paragraph.location, 23);

@@ -8,6 +8,7 @@
 #include "VRNAppKit.h"
 
 #include <QAction>
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -132,8 +133,24 @@ std::shared_ptr<VRNPreferencesWindowController>
 VRNPreferencesWindowController::sharedPreferencesWindowController()
 {
     auto &shared = sharedController();
-    if (!shared)
+    if (!shared) {
         shared = createWithRegisteredPanels();
+        // Let go of the window, and of the widgets of the panes' views, as Qt
+        // shuts down, while widgets can still be destroyed: the panes live on
+        // in the panel manager until the process ends, and a view left to
+        // then keeps its widgets for ever. Asked for after that, the
+        // controller is made anew.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] {
+                auto &controller = sharedController();
+                if (!controller)
+                    return;
+                for (const auto &pane : controller->viewControllers())
+                    if (pane->isViewLoaded())
+                        delete pane->view()->widget();
+                controller.reset();
+            });
+    }
     return shared;
 }
 
