@@ -761,8 +761,13 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
             state.m_lists.append({owner, owner->objects()});
     };
     const auto place = [&state](const KPLRepresentationPtr &representation) {
-        if (representation)
-            state.m_placements.append({representation, representation->transformPrefix()->copy()});
+        if (!representation)
+            return;
+        const VRNTransformPrefixPtr prefix = representation->transformPrefix();
+        if (KPLPlacementBatch::isPlainTranslation(*prefix))
+            state.m_placements.append({representation, nullptr, prefix->translation()});
+        else
+            state.m_placements.append({representation, prefix->copy(), {}});
     };
     const auto bound = [&state](const std::shared_ptr<KPLContent> &content) {
         if (content)
@@ -898,8 +903,12 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
     for (const auto &entry : state.m_bounds)
         if (entry.content->bounds() != entry.bounds)
             entry.content->KPLContent::setBounds(entry.bounds);
-    for (const auto &entry : state.m_placements)
-        placements.place(*entry.representation, *entry.prefix);
+    for (const auto &entry : state.m_placements) {
+        if (entry.prefix)
+            placements.place(*entry.representation, *entry.prefix);
+        else
+            placements.placeAt(*entry.representation, entry.translation);
+    }
     pageNumbersOwedFrom(0);
     ensureGlobalPageIndices();
 }

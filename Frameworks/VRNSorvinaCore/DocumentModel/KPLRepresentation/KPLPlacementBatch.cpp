@@ -5,19 +5,38 @@
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 
+#include <cmath>
 #include <exception>
 
 namespace {
 
 thread_local KPLPlacementBatch *runningBatch = nullptr;
 
-// Whether two placements differ in their translation alone.
-bool differsInTranslationOnly(const VRNTransformPrefix &a, const VRNTransformPrefix &b)
+// The parts of a prefix that take a lock to read, read once.
+struct LockedParts
 {
-    return a.scaleFactors() == b.scaleFactors() && a.rotationAngle() == b.rotationAngle() &&
+    platform::Size scale;
+    platform::Point translation;
+
+    explicit LockedParts(const VRNTransformPrefix &prefix)
+        : scale(prefix.scaleFactors()), translation(prefix.translation())
+    {
+    }
+};
+
+// Whether two placements differ in their translation alone (or not at all).
+bool differsInTranslationOnly(const VRNTransformPrefix &a, const LockedParts &aParts,
+                              const VRNTransformPrefix &b, const LockedParts &bParts)
+{
+    return aParts.scale == bParts.scale && a.rotationAngle() == b.rotationAngle() &&
            a.xShearAngle() == b.xShearAngle() && a.yShearAngle() == b.yShearAngle() &&
            a.isFlippedHorizontally() == b.isFlippedHorizontally() &&
            a.isFlippedVertically() == b.isFlippedVertically();
+}
+
+bool isPositiveZero(double value)
+{
+    return value == 0 && !std::signbit(value);
 }
 
 } // namespace
@@ -86,18 +105,51 @@ void KPLPlacementBatch::place(KPLRepresentation &representation,
                               const VRNTransformPrefix &placement)
 {
     const VRNTransformPrefixPtr current = representation.transformPrefix();
-    if (current->isEqual(placement))
+    const LockedParts now(*current);
+    const LockedParts wanted(placement);
+    const bool moveOnly = differsInTranslationOnly(*current, now, placement, wanted);
+    if (moveOnly && now.translation == wanted.translation)
         return;
     open(representation);
-    if (!differsInTranslationOnly(*current, placement)) {
+    if (!moveOnly) {
         representation.setTransformPrefix(placement.copy(), KPLTransformMode::Carry);
         return;
     }
-    const platform::Point from = current->translation();
-    const platform::Point to = placement.translation();
+    const platform::Point from = now.translation;
+    const platform::Point to = wanted.translation;
     representation.translateRelativeBy({to.x - from.x, to.y - from.y}, KPLTransformMode::Carry);
     if (representation.transformPrefix()->translation() != to)
         representation.setTransformPrefix(placement.copy(), KPLTransformMode::Carry);
+}
+
+void KPLPlacementBatch::placeAt(KPLRepresentation &representation,
+                                const platform::Point &translation)
+{
+    const VRNTransformPrefixPtr current = representation.transformPrefix();
+    if (isPlainTranslation(*current)) {
+        const platform::Point from = current->translation();
+        if (from == translation)
+            return;
+        open(representation);
+        representation.translateRelativeBy({translation.x - from.x, translation.y - from.y},
+                                           KPLTransformMode::Carry);
+        if (representation.transformPrefix()->translation() == translation)
+            return;
+    }
+    open(representation);
+    const VRNTransformPrefixPtr plain = VRNTransformPrefix::prefix();
+    plain->translateTo(translation);
+    representation.setTransformPrefix(plain, KPLTransformMode::Carry);
+}
+
+bool KPLPlacementBatch::isPlainTranslation(const VRNTransformPrefix &prefix)
+{
+    // A prefix of a subclass may hold more than its parts.
+    return &prefix.objectClass() == &VRNTransformPrefix::staticClass() &&
+           prefix.scaleFactors() == platform::Size{1, 1} &&
+           isPositiveZero(prefix.rotationAngle()) && isPositiveZero(prefix.xShearAngle()) &&
+           isPositiveZero(prefix.yShearAngle()) && !prefix.isFlippedHorizontally() &&
+           !prefix.isFlippedVertically();
 }
 
 void KPLPlacementBatch::translateInCurrent(KPLRepresentation &representation,

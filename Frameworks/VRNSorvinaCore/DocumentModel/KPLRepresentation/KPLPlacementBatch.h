@@ -44,6 +44,13 @@ public:
     // it: a placement that differs in its translation alone is reached by a
     // move; a sum that rounds off by a bit is set right.
     void place(KPLRepresentation &representation, const VRNTransformPrefix &placement);
+    // Gives the representation the plain placement at the translation (see
+    // isPlainTranslation), as place does.
+    void placeAt(KPLRepresentation &representation, const platform::Point &translation);
+
+    // Whether the prefix is a plain translation to the last bit: a fresh
+    // prefix moved to its translation equals it and archives the same.
+    static bool isPlainTranslation(const VRNTransformPrefix &prefix);
 
     // The batch of this thread (the outermost), or null.
     static KPLPlacementBatch *current();
