@@ -165,19 +165,28 @@ KPLContentTypeHandler *KPLPlacementBatch::contentTypeHandlerOf(const KPLContent 
 {
     if (!runningBatch)
         return content.contentTypeHandler();
-    auto &known = runningBatch->m_handlers;
+    KPLPlacementBatch &batch = *runningBatch;
+    // A content that went away may leave its address to a new one: an entry
+    // counts only while the content it was made for lives.
+    if (batch.m_lastContent == &content && !batch.m_last.content.expired())
+        return batch.m_last.handler;
+    auto &known = batch.m_handlers;
     const auto found = known.constFind(&content);
-    // A content that went away may leave its address to a new one: the
-    // entry counts only while the content it was made for lives.
-    if (found != known.cend() && !found->content.expired())
+    if (found != known.cend() && !found->content.expired()) {
+        batch.m_lastContent = &content;
+        batch.m_last = *found;
         return found->handler;
+    }
     const std::weak_ptr<const void> self = content.weak_from_this();
     const auto type = content.contentType();
     KPLContentTypeHandler *handler = type ? type->contentTypeHandler() : nullptr;
     // A content without a type yet (one being set up) is asked again; a
     // type without a handler (a page layer's) answers none all the batch.
-    if (type && !self.expired())
+    if (type && !self.expired()) {
         known.insert(&content, {self, type, handler});
+        batch.m_lastContent = &content;
+        batch.m_last = {self, type, handler};
+    }
     return handler;
 }
 
@@ -200,6 +209,8 @@ void KPLPlacementBatch::finish()
         }
     }
     m_handlers.clear();
+    m_lastContent = nullptr;
+    m_last = {};
     if (failure)
         std::rethrow_exception(failure);
 }

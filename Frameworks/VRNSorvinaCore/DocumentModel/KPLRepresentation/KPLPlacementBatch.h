@@ -75,4 +75,8 @@ private:
     std::vector<std::shared_ptr<KPLRepresentation>> m_opened;
     QSet<const KPLRepresentation *> m_openedSet;
     QHash<const KPLContent *, KnownHandler> m_handlers;
+    // The content asked for last, asked again in a row by the announcements
+    // of one list: answered without a look in the table.
+    const KPLContent *m_lastContent = nullptr;
+    KnownHandler m_last;
 };
