@@ -168,13 +168,13 @@ KPLContentTypeHandler *KPLPlacementBatch::contentTypeHandlerOf(const KPLContent 
     KPLPlacementBatch &batch = *runningBatch;
     // A content that went away may leave its address to a new one: an entry
     // counts only while the content it was made for lives.
-    if (batch.m_lastContent == &content && !batch.m_last.content.expired())
-        return batch.m_last.handler;
+    if (batch.m_lastContent == &content && !batch.m_last->content.expired())
+        return batch.m_last->handler;
     auto &known = batch.m_handlers;
     const auto found = known.constFind(&content);
     if (found != known.cend() && !found->content.expired()) {
         batch.m_lastContent = &content;
-        batch.m_last = *found;
+        batch.m_last = &*found;
         return found->handler;
     }
     const std::weak_ptr<const void> self = content.weak_from_this();
@@ -183,9 +183,10 @@ KPLContentTypeHandler *KPLPlacementBatch::contentTypeHandlerOf(const KPLContent 
     // A content without a type yet (one being set up) is asked again; a
     // type without a handler (a page layer's) answers none all the batch.
     if (type && !self.expired()) {
-        known.insert(&content, {self, type, handler});
         batch.m_lastContent = &content;
-        batch.m_last = {self, type, handler};
+        batch.m_last = &*known.insert(&content, {self, type, handler});
+    } else if (batch.m_lastContent == &content) {
+        batch.m_lastContent = nullptr;
     }
     return handler;
 }
@@ -210,7 +211,7 @@ void KPLPlacementBatch::finish()
     }
     m_handlers.clear();
     m_lastContent = nullptr;
-    m_last = {};
+    m_last = nullptr;
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -76,7 +76,8 @@ private:
     QSet<const KPLRepresentation *> m_openedSet;
     QHash<const KPLContent *, KnownHandler> m_handlers;
     // The content asked for last, asked again in a row by the announcements
-    // of one list: answered without a look in the table.
+    // of one list: answered without a look in the table. The entry lives in
+    // the table, which moves its entries only when one is added.
     const KPLContent *m_lastContent = nullptr;
-    KnownHandler m_last;
+    const KnownHandler *m_last = nullptr;
 };
