@@ -634,9 +634,11 @@ bool KPLFrameRepresentation::hasSubFrameRepresentations() const
 {
     const auto representation = contentRepresentation();
     const auto content = representation ? representation->content() : nullptr;
-    if (!content)
+    // Asked at every edit of a frame: the list is read in place, not copied.
+    const KPLObjectList *listed = content ? content->downlinks() : nullptr;
+    if (!listed)
         return false;
-    for (const auto &sub : content->subRepresentations())
+    for (const KPLObjectPtr &sub : *listed)
         if (platform::cachedCast<KPLFrameRepresentation>(sub.get()))
             return true;
     return false;

@@ -761,8 +761,13 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
             state.m_lists.append({owner, owner->objects()});
     };
     const auto place = [&state](const KPLRepresentationPtr &representation) {
-        if (representation)
-            state.m_placements.append({representation, representation->transformPrefix()->copy()});
+        if (!representation)
+            return;
+        const VRNTransformPrefixPtr prefix = representation->transformPrefix();
+        if (KPLPlacementBatch::isPlainTranslation(*prefix))
+            state.m_placements.append({representation, nullptr, prefix->translation()});
+        else
+            state.m_placements.append({representation, prefix->copy(), {}});
     };
     const auto bound = [&state](const std::shared_ptr<KPLContent> &content) {
         if (content)
@@ -851,8 +856,18 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
                 listOf(layer);
     }
 
+    // A list that stands as kept (most lists of a spread that keeps its
+    // pages) is passed over: nothing joins or leaves it and its order holds.
+    // It is asked at every step, as what the lists announce may change any.
+    const auto standsAsKept = [](const KPLPageStructureState::List &list) {
+        const KPLObjectList *listed = list.owner->downlinks();
+        return listed ? *listed == list.objects : list.objects.isEmpty();
+    };
+
     // Every object joins the lists it is missing from...
     for (const auto &list : state.m_lists) {
+        if (standsAsKept(list))
+            continue;
         QSet<const KPLObject *> present;
         if (const KPLObjectList *listed = list.owner->downlinks())
             for (const KPLObjectPtr &object : *listed)
@@ -872,6 +887,8 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
             removeFrom(list.owner, [&](const KPLObject *o) { return placed.contains(o); });
     for (qsizetype n = state.m_lists.size() - 1; n >= 0; --n) {
         const auto &list = state.m_lists.at(n);
+        if (standsAsKept(list))
+            continue;
         QSet<const KPLObject *> kept;
         for (const KPLObjectPtr &object : list.objects)
             kept.insert(object.get());
@@ -879,6 +896,8 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
     }
     // Each list takes its order by exchanges: nothing leaves it on the way.
     for (const auto &list : state.m_lists) {
+        if (standsAsKept(list))
+            continue;
         const KPLObjectPtr &owner = list.owner;
         QHash<const KPLObject *, qint64> at;
         for (qint64 i = 0; i < owner->count(); ++i)
@@ -898,8 +917,12 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
     for (const auto &entry : state.m_bounds)
         if (entry.content->bounds() != entry.bounds)
             entry.content->KPLContent::setBounds(entry.bounds);
-    for (const auto &entry : state.m_placements)
-        placements.place(*entry.representation, *entry.prefix);
+    for (const auto &entry : state.m_placements) {
+        if (entry.prefix)
+            placements.place(*entry.representation, *entry.prefix);
+        else
+            placements.placeAt(*entry.representation, entry.translation);
+    }
     pageNumbersOwedFrom(0);
     ensureGlobalPageIndices();
 }

@@ -28,10 +28,14 @@ private:
         std::shared_ptr<KPLContent> content;
         platform::Rect bounds;
     };
+    // Nearly every placement is a plain translation (no scale, shear, flip
+    // or rotation): it is kept as that translation alone, without a copy of
+    // the prefix. Any other placement keeps a copy.
     struct Placement
     {
         KPLRepresentationPtr representation;
-        VRNTransformPrefixPtr prefix;
+        VRNTransformPrefixPtr prefix; // null for a plain translation
+        platform::Point translation;
     };
     // A text-wrap registry: frames join and leave it through its own calls,
     // which watch them while they are registered.

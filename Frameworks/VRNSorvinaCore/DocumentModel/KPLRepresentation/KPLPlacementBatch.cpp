@@ -5,19 +5,38 @@
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 
+#include <cmath>
 #include <exception>
 
 namespace {
 
 thread_local KPLPlacementBatch *runningBatch = nullptr;
 
-// Whether two placements differ in their translation alone.
-bool differsInTranslationOnly(const VRNTransformPrefix &a, const VRNTransformPrefix &b)
+// The parts of a prefix that take a lock to read, read once.
+struct LockedParts
 {
-    return a.scaleFactors() == b.scaleFactors() && a.rotationAngle() == b.rotationAngle() &&
+    platform::Size scale;
+    platform::Point translation;
+
+    explicit LockedParts(const VRNTransformPrefix &prefix)
+        : scale(prefix.scaleFactors()), translation(prefix.translation())
+    {
+    }
+};
+
+// Whether two placements differ in their translation alone (or not at all).
+bool differsInTranslationOnly(const VRNTransformPrefix &a, const LockedParts &aParts,
+                              const VRNTransformPrefix &b, const LockedParts &bParts)
+{
+    return aParts.scale == bParts.scale && a.rotationAngle() == b.rotationAngle() &&
            a.xShearAngle() == b.xShearAngle() && a.yShearAngle() == b.yShearAngle() &&
            a.isFlippedHorizontally() == b.isFlippedHorizontally() &&
            a.isFlippedVertically() == b.isFlippedVertically();
+}
+
+bool isPositiveZero(double value)
+{
+    return value == 0 && !std::signbit(value);
 }
 
 } // namespace
@@ -86,18 +105,51 @@ void KPLPlacementBatch::place(KPLRepresentation &representation,
                               const VRNTransformPrefix &placement)
 {
     const VRNTransformPrefixPtr current = representation.transformPrefix();
-    if (current->isEqual(placement))
+    const LockedParts now(*current);
+    const LockedParts wanted(placement);
+    const bool moveOnly = differsInTranslationOnly(*current, now, placement, wanted);
+    if (moveOnly && now.translation == wanted.translation)
         return;
     open(representation);
-    if (!differsInTranslationOnly(*current, placement)) {
+    if (!moveOnly) {
         representation.setTransformPrefix(placement.copy(), KPLTransformMode::Carry);
         return;
     }
-    const platform::Point from = current->translation();
-    const platform::Point to = placement.translation();
+    const platform::Point from = now.translation;
+    const platform::Point to = wanted.translation;
     representation.translateRelativeBy({to.x - from.x, to.y - from.y}, KPLTransformMode::Carry);
     if (representation.transformPrefix()->translation() != to)
         representation.setTransformPrefix(placement.copy(), KPLTransformMode::Carry);
+}
+
+void KPLPlacementBatch::placeAt(KPLRepresentation &representation,
+                                const platform::Point &translation)
+{
+    const VRNTransformPrefixPtr current = representation.transformPrefix();
+    if (isPlainTranslation(*current)) {
+        const platform::Point from = current->translation();
+        if (from == translation)
+            return;
+        open(representation);
+        representation.translateRelativeBy({translation.x - from.x, translation.y - from.y},
+                                           KPLTransformMode::Carry);
+        if (representation.transformPrefix()->translation() == translation)
+            return;
+    }
+    open(representation);
+    const VRNTransformPrefixPtr plain = VRNTransformPrefix::prefix();
+    plain->translateTo(translation);
+    representation.setTransformPrefix(plain, KPLTransformMode::Carry);
+}
+
+bool KPLPlacementBatch::isPlainTranslation(const VRNTransformPrefix &prefix)
+{
+    // A prefix of a subclass may hold more than its parts.
+    return &prefix.objectClass() == &VRNTransformPrefix::staticClass() &&
+           prefix.scaleFactors() == platform::Size{1, 1} &&
+           isPositiveZero(prefix.rotationAngle()) && isPositiveZero(prefix.xShearAngle()) &&
+           isPositiveZero(prefix.yShearAngle()) && !prefix.isFlippedHorizontally() &&
+           !prefix.isFlippedVertically();
 }
 
 void KPLPlacementBatch::translateInCurrent(KPLRepresentation &representation,
@@ -113,19 +165,29 @@ KPLContentTypeHandler *KPLPlacementBatch::contentTypeHandlerOf(const KPLContent 
 {
     if (!runningBatch)
         return content.contentTypeHandler();
-    auto &known = runningBatch->m_handlers;
+    KPLPlacementBatch &batch = *runningBatch;
+    // A content that went away may leave its address to a new one: an entry
+    // counts only while the content it was made for lives.
+    if (batch.m_lastContent == &content && !batch.m_last->content.expired())
+        return batch.m_last->handler;
+    auto &known = batch.m_handlers;
     const auto found = known.constFind(&content);
-    // A content that went away may leave its address to a new one: the
-    // entry counts only while the content it was made for lives.
-    if (found != known.cend() && !found->content.expired())
+    if (found != known.cend() && !found->content.expired()) {
+        batch.m_lastContent = &content;
+        batch.m_last = &*found;
         return found->handler;
+    }
     const std::weak_ptr<const void> self = content.weak_from_this();
     const auto type = content.contentType();
     KPLContentTypeHandler *handler = type ? type->contentTypeHandler() : nullptr;
     // A content without a type yet (one being set up) is asked again; a
     // type without a handler (a page layer's) answers none all the batch.
-    if (type && !self.expired())
-        known.insert(&content, {self, type, handler});
+    if (type && !self.expired()) {
+        batch.m_lastContent = &content;
+        batch.m_last = &*known.insert(&content, {self, type, handler});
+    } else if (batch.m_lastContent == &content) {
+        batch.m_lastContent = nullptr;
+    }
     return handler;
 }
 
@@ -148,6 +210,8 @@ void KPLPlacementBatch::finish()
         }
     }
     m_handlers.clear();
+    m_lastContent = nullptr;
+    m_last = nullptr;
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -44,6 +44,13 @@ public:
     // it: a placement that differs in its translation alone is reached by a
     // move; a sum that rounds off by a bit is set right.
     void place(KPLRepresentation &representation, const VRNTransformPrefix &placement);
+    // Gives the representation the plain placement at the translation (see
+    // isPlainTranslation), as place does.
+    void placeAt(KPLRepresentation &representation, const platform::Point &translation);
+
+    // Whether the prefix is a plain translation to the last bit: a fresh
+    // prefix moved to its translation equals it and archives the same.
+    static bool isPlainTranslation(const VRNTransformPrefix &prefix);
 
     // The batch of this thread (the outermost), or null.
     static KPLPlacementBatch *current();
@@ -68,4 +75,9 @@ private:
     std::vector<std::shared_ptr<KPLRepresentation>> m_opened;
     QSet<const KPLRepresentation *> m_openedSet;
     QHash<const KPLContent *, KnownHandler> m_handlers;
+    // The content asked for last, asked again in a row by the announcements
+    // of one list: answered without a look in the table. The entry lives in
+    // the table, which moves its entries only when one is added.
+    const KPLContent *m_lastContent = nullptr;
+    const KnownHandler *m_last = nullptr;
 };

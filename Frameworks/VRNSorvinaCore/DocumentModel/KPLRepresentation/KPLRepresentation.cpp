@@ -360,13 +360,41 @@ KPLRepresentation::EditingState &KPLRepresentation::editingState()
     return *m_editing;
 }
 
+namespace {
+
+// Whether the text wrap may ask the frame for the area it stood in before an
+// edit: a frame that text flows around, one that holds flowable text, one
+// that holds frames of its own, or one whose wrap settings changed in this
+// edit (switched off before it moved, it still stood in the text). A frame
+// that joins the wrap during the edit stood where no text took notice of it:
+// its current area serves.
+bool takesPartInTextWrap(const KPLFrameRepresentation &frame)
+{
+    return frame.contentFlowMode() != KPLContentFlowNone ||
+           frame.editFlagsForClass(KPLFrameRepresentation::staticClass()) != 0 ||
+           frame.hasFlowableContentHandler() || frame.hasSubFrameRepresentations();
+}
+
+} // namespace
+
 void KPLRepresentation::recordPreviousArea()
 {
-    // Frames alone ask for the area they stood in before an edit, to tell
-    // the text wrap: other representations record none, which spares them
-    // working out their place on the spread at every edit.
-    if (!platform::cachedCast<KPLFrameRepresentation>(this))
+    // Frames of the text wrap alone ask for the area they stood in before an
+    // edit: other representations record none, which spares them working
+    // out their place on the spread at every edit (re-pairing spreads moves
+    // a thousand frames).
+    const auto *frame = platform::cachedCast<KPLFrameRepresentation>(this);
+    if (!frame)
         return;
+    if (!takesPartInTextWrap(*frame)) {
+        // An area recorded at an earlier live step is out of date.
+        if (m_editing) {
+            m_editing->previousPathBounds = {};
+            m_editing->previousBoundsOversize = {};
+            m_editing->previousToPageContainerTransform.reset();
+        }
+        return;
+    }
     EditingState &state = editingState();
     state.previousPathBounds = bounds();
     state.previousBoundsOversize = boundsOversize();

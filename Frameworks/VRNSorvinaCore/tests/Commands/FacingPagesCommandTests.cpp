@@ -311,20 +311,22 @@ TEST(FacingPages, PageInsertsAndMovesUndoToTheStartingArchive)
 
 // Bringing back a kept page structure gives every item its very placement:
 // one that was only moved, even so far that moving it back by the difference
-// rounds off, and one that was turned as well.
+// rounds off, one that was turned as well, and one that stood turned and was
+// moved.
 TEST(FacingPages, RestoredStructuresGiveBackEveryPlacementToTheLastBit)
 {
     LaidOutDocument paged(4, {true, true});
     const KPLPageContainerLayerPtr layer = paged.layerOf(1);
     QList<KPLShapeRepresentationPtr> frames;
-    for (const platform::Point &at :
-         {platform::Point{100.1, 200.3}, platform::Point{-57.7, 31.9}}) {
+    for (const platform::Point &at : {platform::Point{100.1, 200.3}, platform::Point{-57.7, 31.9},
+                                      platform::Point{20.25, -80.5}}) {
         auto frame = platform::create<KPLShapeRepresentation>();
         frame->initWithBounds({-50, -30, 100, 60}, nullptr, paged.model);
         frame->translateTo(at, KPLTransformMode::Carry);
         layer->addSubRepresentation(frame);
         frames.append(frame);
     }
+    frames.at(2)->rotateByAngle(15, {3, 4}, KPLTransformMode::Carry);
     QList<VRNTransformPrefixPtr> kept;
     for (const auto &frame : frames)
         kept.append(frame->transformPrefix()->copy());
@@ -335,6 +337,7 @@ TEST(FacingPages, RestoredStructuresGiveBackEveryPlacementToTheLastBit)
     frames.at(0)->translateRelativeBy({3e16, 0}, KPLTransformMode::Carry);
     frames.at(1)->rotateByAngle(30, {0, 0}, KPLTransformMode::Carry);
     frames.at(1)->translateRelativeBy({12.5, -4}, KPLTransformMode::Carry);
+    frames.at(2)->translateRelativeBy({0.1, 1e-3}, KPLTransformMode::Carry);
     paged.pages->beginPageTransaction();
     paged.pages->restorePageStructureState(before);
     paged.pages->endPageTransaction();

@@ -172,3 +172,50 @@ TEST(WrapRegistry, MarksRaisedDuringAnUpdateAreKeptForTheNext)
     EXPECT_EQ(scene.layoutsOf(second.get()), 1);
     EXPECT_FALSE(registry->needsContentFlowUpdate());
 }
+
+TEST(WrapRegistry, AFrameSwitchedInOrOutOfTheWrapWhileMovingMarksTheTextItStoodIn)
+{
+    // One edit that moves a frame and switches its wrap, in either order:
+    // the text is laid out again where the frame wrapped it, before the edit
+    // or after it.
+    struct Case
+    {
+        const char *name;
+        bool wrapsBefore;
+        bool moveFirst;
+        platform::Point from;
+        qsizetype layouts;
+    };
+    const QList<Case> cases{
+        {"switched off, then moved out of the text", true, false, {0, 0}, 1},
+        {"moved out of the text, then switched off", true, true, {0, 0}, 1},
+        {"moved into the text, then switched on", false, true, {-400, 0}, 1},
+        {"switched on, then moved into the text", false, false, {-400, 0}, 1},
+    };
+    for (const Case &c : cases) {
+        FrameScene scene;
+        const auto text = scene.textFrame({0, 0, 200, 200});
+        const platform::Rect rect{c.from.x, c.from.y, 40, 40};
+        const auto picture = c.wrapsBefore ? scene.wrapFrame(rect) : scene.frame(rect);
+        if (!c.wrapsBefore)
+            scene.layer->addSubRepresentation(picture);
+        settle(scene);
+        const platform::Point delta{c.from.x == 0 ? -400.0 : 400.0, 0};
+        const auto move = [&] { picture->translateRelativeBy(delta, KPLTransformMode::Carry); };
+        const auto toggle = [&] {
+            picture->setContentFlowMode(c.wrapsBefore ? KPLContentFlowNone
+                                                      : KPLContentFlowRectangular);
+        };
+        picture->beginEditing();
+        if (c.moveFirst) {
+            move();
+            toggle();
+        } else {
+            toggle();
+            move();
+        }
+        picture->endEditing();
+        FrameScene::turn();
+        EXPECT_EQ(scene.layoutsOf(text.get()), c.layouts) << c.name;
+    }
+}

@@ -115,6 +115,112 @@ TEST(PlacementBatch, PlacingGivesTheVeryPlacementKept)
     EXPECT_EQ(a->processedAt.size(), 1);
 }
 
+TEST(PlacementBatch, PlacingAtAPlainTranslationEndsOnAFreshPrefixMovedThere)
+{
+    // Whatever the shape's placement was (moved, turned, scaled, sheared,
+    // flipped, or so far away that moving back rounds), it ends on a fresh
+    // prefix moved to the place, to the last bit, in one processed edit.
+    struct Case
+    {
+        const char *name;
+        std::function<void(VRNTransformPrefix &)> before;
+    };
+    const QList<Case> cases{
+        {"moved",
+         [](auto &p) {
+             p.translateRelativeBy({0.1, 0.7});
+         }},
+        {"far away",
+         [](auto &p) {
+             p.translateRelativeBy({3e16, -0.1});
+         }},
+        {"turned",
+         [](auto &p) {
+             p.rotateByAngle(30, {5, 5});
+         }},
+        {"scaled",
+         [](auto &p) {
+             p.scaleXBy(2, 1, {0, 0});
+         }},
+        {"sheared",
+         [](auto &p) {
+             p.skewByXAngle(10, {0, 0});
+         }},
+        {"flipped",
+         [](auto &p) {
+             p.flipHorizontal(true, false, {0, 0});
+         }},
+    };
+    const platform::Point target{1e6 + 0.3, -0.2};
+    auto expected = VRNTransformPrefix::prefix();
+    expected->translateTo(target);
+    for (const Case &c : cases) {
+        const auto a = processedShape();
+        auto start = a->transformPrefix()->copy();
+        c.before(*start);
+        a->setTransformPrefix(start, KPLTransformMode::Carry);
+        a->processedAt.clear();
+        for (int pass = 0; pass < 2; ++pass) {
+            KPLPlacementBatch batch;
+            batch.placeAt(*a, target);
+        }
+        EXPECT_TRUE(a->transformPrefix()->isEqual(*expected))
+            << c.name << ": " << qPrintable(a->transformPrefix()->description());
+        EXPECT_TRUE(KPLPlacementBatch::isPlainTranslation(*a->transformPrefix())) << c.name;
+        // The second pass found it in place: no edit.
+        EXPECT_EQ(a->processedAt.size(), 1) << c.name;
+    }
+}
+
+TEST(PlacementBatch, OnlyAPrefixWithoutScaleShearFlipOrTurnIsAPlainTranslation)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(VRNTransformPrefix &)> change;
+        bool plain;
+    };
+    const QList<Case> cases{
+        {"fresh", [](auto &) {}, true},
+        {"moved",
+         [](auto &p) {
+             p.translateRelativeBy({-3, 8.5});
+         },
+         true},
+        {"turned and turned back",
+         [](auto &p) {
+             p.rotateByAngle(30, {0, 0});
+             p.rotateByAngle(-30, {0, 0});
+         },
+         true},
+        {"turned",
+         [](auto &p) {
+             p.rotateByAngle(0.5, {0, 0});
+         },
+         false},
+        {"scaled",
+         [](auto &p) {
+             p.scaleXBy(1, 0.5, {0, 0});
+         },
+         false},
+        {"sheared in y",
+         [](auto &p) {
+             p.skewByYAngle(-5, {0, 0});
+         },
+         false},
+        {"flipped vertically",
+         [](auto &p) {
+             p.flipHorizontal(false, true, {0, 0});
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        auto prefix = VRNTransformPrefix::prefix();
+        c.change(*prefix);
+        EXPECT_EQ(KPLPlacementBatch::isPlainTranslation(*prefix), c.plain) << c.name;
+    }
+}
+
 TEST(PlacementBatch, LeavingByAnExceptionStillClosesEveryBracket)
 {
     const auto a = processedShape();
