@@ -92,6 +92,18 @@ class VRNHyphenationDictionary : public platform::Object
     // (logged).
     std::optional<QList<qint64>> patternBreakPositions(const QString &word) const;
 
+    // What the dictionary says of a word: the break positions of its
+    // exception list when the list holds the word (listed), else those of
+    // the patterns (patternBreakPositions). Kept for each word asked: a text
+    // repeats its words, and the patterns cost far more than a lookup.
+    struct WordBreaks
+    {
+        bool listed = false;
+        platform::IndexSet listedPositions;
+        std::optional<QList<qint64>> patternPositions;
+    };
+    const WordBreaks &breaksOfWord(const QString &word) const;
+
 private:
     QString m_path;
     mutable std::shared_ptr<_HyphenDict> m_dict;
@@ -103,4 +115,6 @@ private:
     // The converter to the dictionary's encoding; null for UTF-8.
     UConverter *m_converter = nullptr;
     bool m_singleByte = true;
+    // The words asked of breaksOfWord(), emptied when it grows past a bound.
+    mutable QHash<QString, WordBreaks> m_wordBreaks;
 };
