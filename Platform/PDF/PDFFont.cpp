@@ -178,15 +178,26 @@ void PDFFont::useGlyph(unsigned glyph, QStringView text)
         m_used.try_emplace(glyph, glyph == NotDefGlyph ? QString() : text.toString());
     if (!added && it->second.isEmpty() && glyph != NotDefGlyph && !text.isEmpty())
         it->second = text.toString();
+    // Glyph ids beyond two bytes (which no font has) stay out of the index.
+    constexpr unsigned IndexedGlyphs = 1u << 16;
+    if (glyph >= IndexedGlyphs)
+        return;
     if (glyph >= m_textOfUsed.size())
-        m_textOfUsed.resize(std::max<std::size_t>(glyph + 1, m_textOfUsed.size() * 2), nullptr);
+        m_textOfUsed.resize(
+            std::min<std::size_t>(IndexedGlyphs,
+                                  std::max<std::size_t>(glyph + 1, m_textOfUsed.size() * 2)),
+            nullptr);
     m_textOfUsed[glyph] = &it->second;
 }
 
 QStringView PDFFont::textOfGlyph(unsigned glyph) const
 {
-    const QString *text = glyph < m_textOfUsed.size() ? m_textOfUsed[glyph] : nullptr;
-    return text ? QStringView(*text) : QStringView();
+    if (glyph < m_textOfUsed.size()) {
+        const QString *text = m_textOfUsed[glyph];
+        return text ? QStringView(*text) : QStringView();
+    }
+    const auto it = m_used.find(glyph);
+    return it == m_used.end() ? QStringView() : QStringView(it->second);
 }
 
 char *PDFFont::writeGlyph(char *out, unsigned glyph)
