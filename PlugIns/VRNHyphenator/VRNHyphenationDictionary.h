@@ -31,8 +31,9 @@ extern const QString VRNHyphenationDictionaryNotFoundException; // "File not fou
 // (UTF-16 code units) of the word.
 //
 // A dictionary is made once and not changed afterwards, except that its
-// patterns are loaded when first used: libhyphen needs seconds for a large
-// language's file, and a user lays out text in one or two languages. It owns
+// patterns are loaded when first used (libhyphen needs seconds for a large
+// language's file, and a user lays out text in one or two languages) and
+// that it keeps what it found for each word it was asked (breaksOfWord). It owns
 // its share of libhyphen's pattern data: files that are the same file (links)
 // share one loaded copy, freed when the last dictionary using it goes away.
 // Not safe for concurrent use: the hyphenator serialises its calls.
