@@ -165,13 +165,15 @@ void KPLTextContainerViewSharing::handleInsertOfTextContainerView(KPLTextContain
     // Each container inserted below is counted as one of the manager's
     // changes.
     quint64 expectedChanges = m_layoutManager->textContainerChanges();
+    // Read through a const list: it shares its elements with the listing.
+    const QList<KPLTextContainerRepresentationPtr> &inPipeOrder = representations;
     for (qint64 i = std::clamp<qint64>(known, 0, std::max<qint64>(target, 0));
          i < representations.size() && target >= 0; ++i) {
         const auto &containers = m_layoutManager->textContainers();
         platform::TextContainerPtr container =
             i < qint64(containers.size()) ? containers[size_t(i)] : nullptr;
-        if (!container || !containerStandsFor(*container, *representations[i])) {
-            auto made = representations[i]->makeTextContainer();
+        if (!container || !containerStandsFor(*container, *inPipeOrder[i])) {
+            auto made = inPipeOrder[i]->makeTextContainer();
             const platform::Size size = made->containerSize();
             m_textViews[made.get()] =
                 VRNTextContainerView::create(Rect(0, 0, size.width, size.height), made);
