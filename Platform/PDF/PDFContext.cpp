@@ -315,11 +315,14 @@ bool isIsometry(const AffineTransform &t)
 
 void appendMatrix(QByteArray &out, const AffineTransform &t)
 {
+    char matrix[6 * (PDFObject::MaxRealLength + 1) + 3];
+    char *p = matrix;
     for (double v : {t.m11, t.m12, t.m21, t.m22, t.tX, t.tY}) {
-        PDFObject::appendReal(out, v);
-        out.append(' ');
+        p = PDFObject::formatReal(p, v);
+        *p++ = ' ';
     }
-    out.append("cm\n");
+    std::memcpy(p, "cm\n", 3);
+    out.append(matrix, p + 3 - matrix);
 }
 
 PDFObject numbers(const std::vector<double> &values)
@@ -1021,6 +1024,25 @@ struct PDFContext::Impl
                 texts[size_t(i)] = text.mid(i, 1);
             return texts;
         }
+        // Clusters in text order (left-to-right text): a cluster's text ends
+        // where the next greater cluster starts.
+        const int *clusters = run.clusters.constData();
+        const qsizetype known = std::min(count, run.clusters.size());
+        if (known == count && std::is_sorted(clusters, clusters + count)) {
+            for (qsizetype i = 0; i < count;) {
+                const int start = clusters[i];
+                qsizetype next = i + 1;
+                while (next < count && clusters[next] == start)
+                    ++next;
+                if (start >= 0 && start < text.size()) {
+                    const int end = next < count && clusters[next] < text.size() ? clusters[next]
+                                                                                 : int(text.size());
+                    texts[size_t(i)] = text.mid(start, std::max(1, end - start));
+                }
+                i = next;
+            }
+            return texts;
+        }
         std::vector<int> starts(run.clusters.begin(), run.clusters.end());
         std::sort(starts.begin(), starts.end());
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
@@ -1086,6 +1108,9 @@ struct PDFContext::Impl
         const double toText = size > 0 ? 1000.0 / size : 0;
         // Adjustments smaller than this (thousandths of an em) are left out.
         constexpr double NegligibleAdjustment = 0.01;
+        // The most a glyph adds to a TJ array: "> ", an adjustment, " <" and
+        // four hex digits.
+        constexpr qsizetype MaxGlyphBytes = PDFObject::MaxRealLength + 8;
         enum Kind { Shown, Missing, OtherText };
         auto kindOf = [&](qsizetype j) {
             if (run.glyphs[j] == PDFFont::NotDefGlyph)
@@ -1093,60 +1118,82 @@ struct PDFContext::Impl
             const QStringView text = texts[size_t(j)];
             return !text.isEmpty() && text != font.textOfGlyph(run.glyphs[j]) ? OtherText : Shown;
         };
+        const quint32 *glyphs = run.glyphs.constData();
+        const Point *positions = run.positions.constData();
         qsizetype i = 0;
         while (i < count) {
-            const Point start = run.positions[i];
-            content.append("1 0 0 1 ");
-            appendPoint(content, start);
-            content.append("Tm\n");
+            const Point start = positions[i];
+            {
+                char line[2 * PDFObject::MaxRealLength + 16];
+                char *p = line;
+                std::memcpy(p, "1 0 0 1 ", 8);
+                p = PDFObject::formatReal(p + 8, start.x);
+                *p++ = ' ';
+                p = PDFObject::formatReal(p, start.y);
+                std::memcpy(p, " Tm\n", 4);
+                content.append(line, p + 4 - line);
+            }
+            // The glyphs on this baseline (at least the first, so that
+            // showing moves on whatever the positions hold).
+            qsizetype lineEnd = i + 1;
+            while (lineEnd < count && std::fabs(positions[lineEnd].y - start.y) < 1e-6)
+                ++lineEnd;
             double penX = start.x;
-            qsizetype j = i;
-            while (j < count && std::fabs(run.positions[j].y - start.y) < 1e-6) {
-                // One TJ per stretch of glyphs of one kind.
-                const Kind kind = kindOf(j);
-                const bool spanned = kind != Shown;
-                QString actualText;
-                if (spanned)
-                    content.append("/Span << /ActualText ");
-                const qsizetype stretchStart = j;
-                QByteArray shown = "[";
+            // Writes the TJ array of the glyphs [from, to) at the end of the
+            // content, with the differences from their natural advances.
+            auto appendShown = [&](qsizetype from, qsizetype to) {
+                const qsizetype base = content.size();
+                content.resize(base + 8 + (to - from) * MaxGlyphBytes);
+                char *const begin = content.data() + base;
+                char *p = begin;
+                *p++ = '[';
                 bool inString = false;
-                for (; j < count && std::fabs(run.positions[j].y - start.y) < 1e-6 &&
-                       kindOf(j) == kind;
-                     ++j) {
-                    const double adjust = (run.positions[j].x - penX) * toText;
+                for (qsizetype j = from; j < to; ++j) {
+                    const double adjust = (positions[j].x - penX) * toText;
                     if (j > i && std::fabs(adjust) > NegligibleAdjustment) {
-                        if (inString)
-                            shown.append("> ");
+                        if (inString) {
+                            *p++ = '>';
+                            *p++ = ' ';
+                        }
                         inString = false;
-                        appendNumber(shown, -adjust);
-                        shown.append(' ');
+                        p = PDFObject::formatReal(p, -adjust);
+                        *p++ = ' ';
                     }
                     if (!inString)
-                        shown.append('<');
+                        *p++ = '<';
                     inString = true;
-                    PDFFont::appendGlyph(shown, run.glyphs[j]);
-                    penX =
-                        run.positions[j].x + font.advance(run.glyphs[j]) * size / font.unitsPerEm();
-                    if (spanned)
-                        actualText += texts[size_t(j)];
+                    p = PDFFont::writeGlyph(p, glyphs[j]);
+                    penX = positions[j].x + font.advance(glyphs[j]) * size / font.unitsPerEm();
                 }
-                shown.append(inString ? ">] TJ\n" : "] TJ\n");
-                if (kind == Missing) {
-                    PDFObject::textString(actualText).writeTo(content);
-                    content.append(" >> BDC\n3 Tr\n");
-                    content.append(shown);
-                    content.append("0 Tr\nEMC\n");
-                } else if (kind == OtherText) {
-                    PDFObject::textString(actualText).writeTo(content);
-                    content.append(" >> BDC\n");
-                    content.append(shown);
-                    content.append("EMC\n");
+                if (inString) {
+                    std::memcpy(p, ">] TJ\n", 6);
+                    p += 6;
                 } else {
-                    content.append(shown);
+                    std::memcpy(p, "] TJ\n", 5);
+                    p += 5;
                 }
-                Q_ASSERT(j > stretchStart);
-                (void)stretchStart;
+                content.resize(base + (p - begin));
+            };
+            qsizetype j = i;
+            while (j < lineEnd) {
+                // One TJ per stretch of glyphs of one kind.
+                const Kind kind = kindOf(j);
+                qsizetype stretchEnd = j + 1;
+                while (stretchEnd < lineEnd && kindOf(stretchEnd) == kind)
+                    ++stretchEnd;
+                if (kind == Shown) {
+                    appendShown(j, stretchEnd);
+                } else {
+                    QString actualText;
+                    for (qsizetype k = j; k < stretchEnd; ++k)
+                        actualText += texts[size_t(k)];
+                    content.append("/Span << /ActualText ");
+                    PDFObject::textString(actualText).writeTo(content);
+                    content.append(kind == Missing ? " >> BDC\n3 Tr\n" : " >> BDC\n");
+                    appendShown(j, stretchEnd);
+                    content.append(kind == Missing ? "0 Tr\nEMC\n" : "EMC\n");
+                }
+                j = stretchEnd;
             }
             i = j;
         }

@@ -9,6 +9,7 @@
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -19,6 +20,9 @@ struct PDFFont::Faces
     hb_blob_t *blob = nullptr;
     hb_face_t *face = nullptr;
     hb_font_t *font = nullptr;
+    // Every glyph's advance in font units, read once: text showing asks for
+    // the advance of each glyph it shows.
+    std::vector<hb_position_t> advances;
     ~Faces()
     {
         hb_font_destroy(font);
@@ -86,6 +90,13 @@ std::unique_ptr<PDFFont> PDFFont::create(const QByteArray &fontData, int faceInd
     faces.font = hb_font_create(faces.face);
     font->m_unitsPerEm = int(hb_face_get_upem(faces.face));
     hb_font_set_scale(faces.font, font->m_unitsPerEm, font->m_unitsPerEm);
+    const unsigned glyphCount = hb_face_get_glyph_count(faces.face);
+    std::vector<hb_codepoint_t> glyphs(glyphCount);
+    for (unsigned g = 0; g < glyphCount; ++g)
+        glyphs[g] = g;
+    faces.advances.resize(glyphCount);
+    hb_font_get_glyph_h_advances(faces.font, glyphCount, glyphs.data(), sizeof(hb_codepoint_t),
+                                 faces.advances.data(), sizeof(hb_position_t));
 
     hb_blob_t *cff = hb_face_reference_table(faces.face, HB_TAG('C', 'F', 'F', ' '));
     font->m_cff = hb_blob_get_length(cff) > 0;
@@ -146,34 +157,63 @@ void PDFFont::takeUsesOf(const PDFFont &other)
 
 int PDFFont::advance(unsigned glyph) const
 {
-    return int(hb_font_get_glyph_h_advance(m_faces->font, glyph));
+    const std::vector<hb_position_t> &advances = m_faces->advances;
+    return glyph < advances.size() ? int(advances[glyph])
+                                   : int(hb_font_get_glyph_h_advance(m_faces->font, glyph));
 }
 
 void PDFFont::useGlyph(unsigned glyph, QStringView text)
 {
-    if (glyph == NotDefGlyph) {
-        m_used.try_emplace(glyph);
-        return;
+    // Nothing changes for a glyph used already with a text, or for one used
+    // again without one.
+    if (glyph < m_textOfUsed.size()) {
+        if (QString *known = m_textOfUsed[glyph]) {
+            if (glyph == NotDefGlyph || text.isEmpty() || !known->isEmpty())
+                return;
+            *known = text.toString();
+            return;
+        }
     }
-    auto it = m_used.find(glyph);
-    if (it == m_used.end())
-        m_used.emplace(glyph, text.toString());
-    else if (it->second.isEmpty() && !text.isEmpty())
+    const auto [it, added] =
+        m_used.try_emplace(glyph, glyph == NotDefGlyph ? QString() : text.toString());
+    if (!added && it->second.isEmpty() && glyph != NotDefGlyph && !text.isEmpty())
         it->second = text.toString();
+    // Glyph ids beyond two bytes (which no font has) stay out of the index.
+    constexpr unsigned IndexedGlyphs = 1u << 16;
+    if (glyph >= IndexedGlyphs)
+        return;
+    if (glyph >= m_textOfUsed.size())
+        m_textOfUsed.resize(
+            std::min<std::size_t>(IndexedGlyphs,
+                                  std::max<std::size_t>(glyph + 1, m_textOfUsed.size() * 2)),
+            nullptr);
+    m_textOfUsed[glyph] = &it->second;
 }
 
 QStringView PDFFont::textOfGlyph(unsigned glyph) const
 {
+    if (glyph < m_textOfUsed.size()) {
+        const QString *text = m_textOfUsed[glyph];
+        return text ? QStringView(*text) : QStringView();
+    }
     const auto it = m_used.find(glyph);
     return it == m_used.end() ? QStringView() : QStringView(it->second);
 }
 
-void PDFFont::appendGlyph(QByteArray &out, unsigned glyph)
+char *PDFFont::writeGlyph(char *out, unsigned glyph)
 {
     static const char hex[] = "0123456789ABCDEF";
-    char digits[4] = {hex[(glyph >> 12) & 15], hex[(glyph >> 8) & 15], hex[(glyph >> 4) & 15],
-                      hex[glyph & 15]};
-    out.append(digits, 4);
+    out[0] = hex[(glyph >> 12) & 15];
+    out[1] = hex[(glyph >> 8) & 15];
+    out[2] = hex[(glyph >> 4) & 15];
+    out[3] = hex[glyph & 15];
+    return out + 4;
+}
+
+void PDFFont::appendGlyph(QByteArray &out, unsigned glyph)
+{
+    char digits[4];
+    out.append(digits, writeGlyph(digits, glyph) - digits);
 }
 
 QByteArray PDFFont::subsetTag() const

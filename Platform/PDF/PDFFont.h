@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +32,8 @@ public:
     static std::unique_ptr<PDFFont> fromFile(const QString &file, int faceIndex,
                                              const std::function<PDFReference()> &reference);
     ~PDFFont();
+    PDFFont(const PDFFont &) = delete;
+    PDFFont &operator=(const PDFFont &) = delete;
 
     // A font on the same font program (shared, read-only, so the two may be
     // used on different threads) that has used no glyph yet: one page's uses,
@@ -65,6 +68,8 @@ public:
     QStringView textOfGlyph(unsigned glyph) const;
     // The glyph id as the two bytes a content stream shows.
     static void appendGlyph(QByteArray &out, unsigned glyph);
+    // The same four hex digits written at out; answers their end.
+    static char *writeGlyph(char *out, unsigned glyph);
 
     // The subset tag: six capital letters that depend on the glyphs used.
     QByteArray subsetTag() const;
@@ -85,6 +90,10 @@ private:
     bool m_cff = false;
     int m_unitsPerEm = 1000;
     std::map<unsigned, QString> m_used; // glyph id -> text
+    // The text of each used glyph in m_used, by glyph id (null: not used):
+    // text showing asks for every glyph it shows, and a tree lookup cost
+    // more than the rest of showing it.
+    std::vector<QString *> m_textOfUsed;
 };
 
 } // namespace platform

@@ -123,6 +123,17 @@ void PDFObject::appendInteger(QByteArray &out, int64_t value)
     out.append(buffer, result.ptr - buffer);
 }
 
+namespace {
+
+// The two decimal digits of each number below 100.
+constexpr char DecimalDigitPairs[201] = "0001020304050607080910111213141516171819"
+                                        "2021222324252627282930313233343536373839"
+                                        "4041424344454647484950515253545556575859"
+                                        "6061626364656667686970717273747576777879"
+                                        "8081828384858687888990919293949596979899";
+
+} // namespace
+
 char *PDFObject::formatReal(char *out, double value)
 {
     // PDF has no exponent notation; five decimals keep 1/100000 pt, far below
@@ -142,23 +153,36 @@ char *PDFObject::formatReal(char *out, double value)
         ++scaled;
     else if (rest <= -0.5)
         --scaled;
-    const int64_t magnitude = scaled < 0 ? -scaled : scaled;
-    int64_t fraction = magnitude % Scale;
     if (scaled < 0)
         *out++ = '-';
-    out = std::to_chars(out, out + 12, magnitude / Scale).ptr;
+    const uint64_t magnitude = uint64_t(scaled < 0 ? -scaled : scaled);
+    const uint64_t whole = magnitude / uint64_t(Scale);
+    const uint32_t fraction = uint32_t(magnitude - whole * uint64_t(Scale));
+    // Whole parts below 1000 (most coordinates and text adjustments) are
+    // written digit by digit, the rest by the library.
+    if (whole < 10) {
+        *out++ = char('0' + whole);
+    } else if (whole < 100) {
+        std::memcpy(out, DecimalDigitPairs + 2 * whole, 2);
+        out += 2;
+    } else if (whole < 1000) {
+        out[0] = char('0' + whole / 100);
+        std::memcpy(out + 1, DecimalDigitPairs + 2 * (whole % 100), 2);
+        out += 3;
+    } else {
+        out = std::to_chars(out, out + 12, whole).ptr;
+    }
     if (fraction != 0) {
-        *out++ = '.';
-        char digits[5];
-        for (int i = 4; i >= 0; --i) {
-            digits[i] = char('0' + fraction % 10);
-            fraction /= 10;
-        }
-        int count = 5;
-        while (digits[count - 1] == '0')
-            --count;
-        std::memcpy(out, digits, size_t(count));
-        out += count;
+        // All five decimals, then the trailing zeros taken back: the last
+        // decimal written is not zero, as the fraction is not.
+        out[0] = '.';
+        const uint32_t high = fraction / 1000, low = fraction % 1000;
+        std::memcpy(out + 1, DecimalDigitPairs + 2 * high, 2);
+        std::memcpy(out + 3, DecimalDigitPairs + 2 * (low / 10), 2);
+        out[5] = char('0' + low % 10);
+        out += 6;
+        while (out[-1] == '0')
+            --out;
     }
     return out;
 }

@@ -36,6 +36,15 @@ public:
     const T &back() const { return (*this)[size() - 1]; }
     // Element i, to be changed (the buffer copied first when shared).
     T &mutableAt(qint64 i) { return m_buffer.edit()[bufferIndex(i)]; }
+    // Elements from to to (excluded), to be changed in place through one
+    // pointer (the buffer copied first when shared), when they lie on one
+    // side of the gap; null when the gap parts them.
+    T *mutableRange(qint64 from, qint64 to)
+    {
+        if (from < m_gapStart && to > m_gapStart)
+            return nullptr;
+        return m_buffer.edit().data() + bufferIndex(from);
+    }
     // Whether the two share one buffer.
     bool sharesBufferWith(const GapArray &other) const
     {

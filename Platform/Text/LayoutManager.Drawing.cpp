@@ -185,6 +185,11 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
                 // their own, whose text is what each glyph shows.
                 const bool substituted = m_glyphs[k].substituted != 0;
                 QString substitutedText;
+                // Room for every glyph left in the attribute run: the lists
+                // would otherwise grow several times on each line.
+                run.glyphs.reserve(runEnd - k);
+                run.positions.reserve(runEnd - k);
+                run.clusters.reserve(runEnd - k);
                 qint64 j = k;
                 for (; j < runEnd && m_glyphs[j].font == font &&
                        (m_glyphs[j].substituted != 0) == substituted;

@@ -242,6 +242,7 @@ void LayoutManager::textContainerChangedGeometry(TextContainer *container)
 
 void LayoutManager::containersMoved(qint32 from)
 {
+    ++m_containerChanges;
     // Every container from there on shows something else now.
     m_emptyFromContainer = std::min(m_emptyFromContainer, from);
     for (qint32 i = std::max(from, 0); i < qint32(m_containers.size()); ++i)

@@ -78,6 +78,10 @@ class LayoutManager : public Object, public GlyphStorage
 
     // --- containers
     const std::vector<TextContainerPtr> &textContainers() const { return m_containers; }
+    // Counts the insertions and removals of containers: a caller that found
+    // the containers in some order can tell by it that they are as it left
+    // them.
+    quint64 textContainerChanges() const { return m_containerChanges; }
     void addTextContainer(const TextContainerPtr &container);
     virtual void insertTextContainer(const TextContainerPtr &container, qint64 index);
     virtual void removeTextContainerAtIndex(qint64 index);
@@ -372,6 +376,7 @@ protected:
 
     TextStorage *m_storage = nullptr;
     std::vector<TextContainerPtr> m_containers;
+    quint64 m_containerChanges = 0;
     std::shared_ptr<Typesetter> m_typesetter;
     GlyphGeneratorPtr m_glyphGenerator;
     std::vector<GlyphEntry> *m_generating = nullptr;

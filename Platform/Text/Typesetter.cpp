@@ -690,11 +690,14 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
         const double baseline = ascentShift + metrics.ascent;
         double x = padding + leftInset + startX;
         double hyphenX = 0;
+        // The line's glyphs through one pointer where the gap does not part
+        // them (it stands where the text was last edited).
+        auto *const lineGlyphs = glyphs.mutableRange(g, lineEnd);
         for (const LevelRun &run : runs) {
             const bool reversed = run.level & 1;
             for (qint64 i = 0; i < run.end - run.start; ++i) {
                 const qint64 k = reversed ? run.end - 1 - i : run.start + i;
-                auto &glyph = glyphs.mutableAt(k);
+                auto &glyph = lineGlyphs ? lineGlyphs[k - g] : glyphs.mutableAt(k);
                 // The hyphen follows the broken word in its own direction: to
                 // the left of its last character in right-to-left text.
                 if (k == trimmedEnd - 1 && reversed) {

@@ -306,6 +306,27 @@ HyphenDict *VRNHyphenationDictionary::dictionaryPointer() const
     return m_dict.get();
 }
 
+const VRNHyphenationDictionary::WordBreaks &
+VRNHyphenationDictionary::breaksOfWord(const QString &word) const
+{
+    // Enough for the vocabulary of a long book in one language; a text of
+    // more different words starts over rather than growing without end.
+    constexpr qsizetype MaximumKeptWords = 1 << 16;
+    if (const auto kept = m_wordBreaks.constFind(word); kept != m_wordBreaks.cend())
+        return kept.value();
+    if (m_wordBreaks.size() >= MaximumKeptWords)
+        m_wordBreaks.clear();
+    WordBreaks breaks;
+    const auto listed = m_exceptionDict.constFind(m_locale.toLower(word));
+    if (listed != m_exceptionDict.cend()) {
+        breaks.listed = true;
+        breaks.listedPositions = listed.value();
+    } else {
+        breaks.patternPositions = patternBreakPositions(word);
+    }
+    return m_wordBreaks.insert(word, std::move(breaks)).value();
+}
+
 std::optional<QList<qint64>>
 VRNHyphenationDictionary::patternBreakPositions(const QString &word) const
 {

@@ -31,8 +31,9 @@ extern const QString VRNHyphenationDictionaryNotFoundException; // "File not fou
 // (UTF-16 code units) of the word.
 //
 // A dictionary is made once and not changed afterwards, except that its
-// patterns are loaded when first used: libhyphen needs seconds for a large
-// language's file, and a user lays out text in one or two languages. It owns
+// patterns are loaded when first used (libhyphen needs seconds for a large
+// language's file, and a user lays out text in one or two languages) and
+// that it keeps what it found for each word it was asked (breaksOfWord). It owns
 // its share of libhyphen's pattern data: files that are the same file (links)
 // share one loaded copy, freed when the last dictionary using it goes away.
 // Not safe for concurrent use: the hyphenator serialises its calls.
@@ -92,6 +93,18 @@ class VRNHyphenationDictionary : public platform::Object
     // (logged).
     std::optional<QList<qint64>> patternBreakPositions(const QString &word) const;
 
+    // What the dictionary says of a word: the break positions of its
+    // exception list when the list holds the word (listed), else those of
+    // the patterns (patternBreakPositions). Kept for each word asked: a text
+    // repeats its words, and the patterns cost far more than a lookup.
+    struct WordBreaks
+    {
+        bool listed = false;
+        platform::IndexSet listedPositions;
+        std::optional<QList<qint64>> patternPositions;
+    };
+    const WordBreaks &breaksOfWord(const QString &word) const;
+
 private:
     QString m_path;
     mutable std::shared_ptr<_HyphenDict> m_dict;
@@ -103,4 +116,6 @@ private:
     // The converter to the dictionary's encoding; null for UTF-8.
     UConverter *m_converter = nullptr;
     bool m_singleByte = true;
+    // The words asked of breaksOfWord(), emptied when it grows past a bound.
+    mutable QHash<QString, WordBreaks> m_wordBreaks;
 };

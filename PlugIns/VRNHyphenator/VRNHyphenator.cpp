@@ -193,14 +193,12 @@ platform::IndexSet VRNHyphenator::hyphenateLocked(const QString &word, const QSt
         if (!dictionary || !dictionary->dictionaryPointer())
             return positions;
 
-        const auto &exceptions = dictionary->exceptionDictionary();
-        const auto listed = exceptions.constFind(dictionary->locale().toLower(word));
-        if (listed != exceptions.cend()) {
-            positions.add(listed.value());
+        const VRNHyphenationDictionary::WordBreaks &breaks = dictionary->breaksOfWord(word);
+        if (breaks.listed) {
+            positions.add(breaks.listedPositions);
             return positions;
         }
-
-        const std::optional<QList<qint64>> found = dictionary->patternBreakPositions(word);
+        const std::optional<QList<qint64>> &found = breaks.patternPositions;
         if (!found)
             return positions;
         qsizetype length = word.size();

@@ -9,6 +9,9 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using platform::PDFObject;
@@ -69,9 +72,54 @@ TEST(PDFObject, RealsHaveNoExponentAndNoNegativeZero)
                  {-293.5, "-293.5"},
                  {0.10001, "0.10001"},
                  {12.000049, "12.00005"},
-                 {-1e20, "-30000000000"}};
+                 {-1e20, "-30000000000"},
+                 {-0.0, "0"},
+                 {std::nan(""), "0"},
+                 {std::numeric_limits<double>::infinity(), "0"},
+                 {-std::numeric_limits<double>::infinity(), "0"},
+                 // Rounding carried into the whole part and across its digit
+                 // counts.
+                 {9.999995, "10"},
+                 {-9.999995, "-10"},
+                 {99.999996, "100"},
+                 {999.999994, "999.99999"},
+                 {999.999995, "1000"},
+                 {1000.00001, "1000.00001"},
+                 {0.000015, "0.00002"},
+                 {-0.00001, "-0.00001"},
+                 {10.05, "10.05"},
+                 {123456.789012, "123456.78901"},
+                 {29999999999.999999, "30000000000"}};
     for (const Case &c : cases)
         EXPECT_EQ(PDFObject(c.value).toBytes(), QByteArray(c.written)) << c.value;
+}
+
+TEST(PDFObject, RealsWriteTheirHundredThousandthsExactly)
+{
+    // Values of whole hundred-thousandths around each count of whole and
+    // decimal digits are written as the integer's decimal digits with the
+    // point five places from the end and its trailing zeros dropped.
+    const auto expected = [](qint64 scaled) {
+        QByteArray digits =
+            QByteArray::number(scaled < 0 ? -scaled : scaled).rightJustified(6, '0');
+        digits.insert(digits.size() - 5, '.');
+        while (digits.endsWith('0'))
+            digits.chop(1);
+        if (digits.endsWith('.'))
+            digits.chop(1);
+        return (scaled < 0 ? QByteArray("-") : QByteArray()) + digits;
+    };
+    char written[PDFObject::MaxRealLength];
+    for (const qint64 whole :
+         {0LL, 1LL, 9LL, 10LL, 99LL, 100LL, 999LL, 1000LL, 65535LL, 2999999999LL})
+        for (const qint64 fraction :
+             {0LL, 1LL, 9LL, 10LL, 100LL, 1000LL, 10000LL, 12340LL, 50000LL, 90001LL, 99999LL})
+            for (const qint64 sign : {1LL, -1LL}) {
+                const qint64 scaled = sign * (whole * 100000 + fraction);
+                const double value = double(scaled) / 100000.0;
+                const char *end = PDFObject::formatReal(written, value);
+                EXPECT_EQ(QByteArray(written, end - written), expected(scaled)) << scaled;
+            }
 }
 
 TEST(PDFObject, DictionariesKeepOrderAndReplaceInPlace)

@@ -107,6 +107,13 @@ TEST(GapArray, CopiesShareTheBufferUntilOneIsChanged)
              s.array.mutableAt(7) = -7;
              s.model[7] = -7;
          }},
+        {"a range changed in place through one pointer",
+         [](Sequence &s) {
+             qint64 *range = s.array.mutableRange(1500, 1503);
+             ASSERT_TRUE(range);
+             range[2] = -1502;
+             s.model[1502] = -1502;
+         }},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);
@@ -123,6 +130,36 @@ TEST(GapArray, CopiesShareTheBufferUntilOneIsChanged)
         // Changes to a buffer of its own stay in it.
         original.replace(0, 1, {42});
         EXPECT_EQ(copy.values(), copy.model);
+    }
+}
+
+// A range on one side of the gap, up to it or from it, is written through
+// one pointer; one the gap parts answers none.
+TEST(GapArray, RangesOnOneSideOfTheGapAreChangedThroughOnePointer)
+{
+    struct Case
+    {
+        qint64 from, to;
+        bool contiguous;
+    };
+    // The gap stands after element 99 of 200.
+    const Case cases[] = {{0, 10, true},    {90, 100, true}, {100, 110, true}, {190, 200, true},
+                          {99, 101, false}, {0, 200, false}, {100, 100, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        Sequence sequence;
+        sequence.assign(counting(0, 200), 400);
+        sequence.replace(100, 0, {});
+        qint64 *range = sequence.array.mutableRange(c.from, c.to);
+        ASSERT_EQ(range != nullptr, c.contiguous);
+        if (!range)
+            continue;
+        for (qint64 i = c.from; i < c.to; ++i) {
+            EXPECT_EQ(range[i - c.from], i);
+            range[i - c.from] = -i;
+            sequence.model[std::size_t(i)] = -i;
+        }
+        EXPECT_EQ(sequence.values(), sequence.model);
     }
 }
 

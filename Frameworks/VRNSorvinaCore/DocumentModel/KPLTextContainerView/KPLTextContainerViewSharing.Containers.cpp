@@ -15,6 +15,9 @@
 
 #include "Runtime/Exception.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <map>
 
 using platform::Rect;
@@ -50,14 +53,33 @@ bool containerStandsFor(const platform::TextContainer &container,
                        static_cast<const VRNFlowAroundShapeSource *>(&representation);
 }
 
+// How many of a layout manager's first containers were found to stand for
+// the first representations of a pipe's listing, as of the manager's count of
+// container changes then.
+struct OrderedContainers
+{
+    std::weak_ptr<VRNLayoutManager> manager;
+    quint64 changes = 0;
+    qint64 count = 0;
+};
+
+// The text container representations of a pipe in pipe order, each one's
+// place among them, and the layout managers' containers found in that order.
+struct PipeListing
+{
+    std::weak_ptr<KPLContentPipe> pipe;
+    QList<KPLTextContainerRepresentationPtr> representations;
+    QHash<const KPLTextContainerRepresentation *, qint64> indexes;
+    std::map<const VRNLayoutManager *, OrderedContainers> ordered;
+};
+
 // The text containers of the pipes listed inside the thread's outermost view
-// building scope.
+// building scope. The views of a document are inserted there one after the
+// other: what the earlier ones found is not looked for again.
 struct ViewBuilding
 {
     int depth = 0;
-    std::map<const KPLContentPipe *,
-             std::pair<std::weak_ptr<KPLContentPipe>, QList<KPLTextContainerRepresentationPtr>>>
-        pipes;
+    std::map<const KPLContentPipe *, PipeListing> pipes;
 };
 
 ViewBuilding &viewBuilding()
@@ -106,12 +128,30 @@ void KPLTextContainerViewSharing::handleInsertOfTextContainerView(KPLTextContain
     if (!m_layoutManager)
         return;
     QList<KPLTextContainerRepresentationPtr> representations;
-    if (ViewBuilding &building = viewBuilding(); building.depth > 0) {
-        auto &listed = building.pipes[pipe.get()];
-        if (listed.first.lock() != pipe || !listed.second.contains(representation))
+    qint64 target = -1;
+    // Within a view building scope: how many first containers were found in
+    // order by the views inserted before.
+    qint64 known = 0;
+    const bool inBuildingScope = viewBuilding().depth > 0;
+    if (inBuildingScope) {
+        ViewBuilding &building = viewBuilding();
+        PipeListing &listed = building.pipes[pipe.get()];
+        if (listed.pipe.lock() != pipe || !listed.indexes.contains(representation.get())) {
             listed = {pipe,
-                      KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe)};
-        representations = listed.second;
+                      KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe),
+                      {},
+                      {}};
+            listed.indexes.reserve(listed.representations.size());
+            // The first place of each, as indexOf answers.
+            for (qint64 i = listed.representations.size() - 1; i >= 0; --i)
+                listed.indexes.insert(listed.representations[i].get(), i);
+        }
+        representations = listed.representations;
+        target = listed.indexes.value(representation.get(), -1);
+        const OrderedContainers &ordered = listed.ordered[m_layoutManager.get()];
+        if (ordered.manager.lock() == m_layoutManager &&
+            ordered.changes == m_layoutManager->textContainerChanges())
+            known = ordered.count;
     } else {
         // The representations of the pipe's tables up to the representation's
         // own: the tables after it need not have their cells listed.
@@ -120,24 +160,37 @@ void KPLTextContainerViewSharing::handleInsertOfTextContainerView(KPLTextContain
             tables.resize(own + 1);
         representations =
             KPLTextFrameTypeHandler::textContainerRepresentationsOfContentRepresentations(tables);
+        target = representations.indexOf(representation);
     }
-    const qint64 target = representations.indexOf(representation);
-    // The layout manager holds one container per representation of the
-    // pipe, in pipe order: a container that does not stand for the i-th
-    // representation is never removed here; a new one goes in before it.
-    for (qint64 i = 0; i < representations.size() && target >= 0; ++i) {
+    // Each container inserted below is counted as one of the manager's
+    // changes.
+    quint64 expectedChanges = m_layoutManager->textContainerChanges();
+    // Read through a const list: it shares its elements with the listing.
+    const QList<KPLTextContainerRepresentationPtr> &inPipeOrder = representations;
+    for (qint64 i = std::clamp<qint64>(known, 0, std::max<qint64>(target, 0));
+         i < representations.size() && target >= 0; ++i) {
         const auto &containers = m_layoutManager->textContainers();
         platform::TextContainerPtr container =
             i < qint64(containers.size()) ? containers[size_t(i)] : nullptr;
-        if (!container || !containerStandsFor(*container, *representations[i])) {
-            auto made = representations[i]->makeTextContainer();
+        if (!container || !containerStandsFor(*container, *inPipeOrder[i])) {
+            auto made = inPipeOrder[i]->makeTextContainer();
             const platform::Size size = made->containerSize();
             m_textViews[made.get()] =
                 VRNTextContainerView::create(Rect(0, 0, size.width, size.height), made);
             m_layoutManager->insertTextContainer(made, i);
+            ++expectedChanges;
             container = made;
         }
         if (i == target) {
+            // Containers 0 to target now stand for their representations,
+            // unless something else moved the containers meanwhile.
+            if (inBuildingScope) {
+                const quint64 changes = m_layoutManager->textContainerChanges();
+                OrderedContainers &ordered =
+                    viewBuilding().pipes[pipe.get()].ordered[m_layoutManager.get()];
+                ordered = {m_layoutManager, changes,
+                           changes == expectedChanges ? std::max(known, target + 1) : 0};
+            }
             const auto found = m_textViews.find(container.get());
             if (found != m_textViews.end() && found->second) {
                 found->second->setDelegate(this);

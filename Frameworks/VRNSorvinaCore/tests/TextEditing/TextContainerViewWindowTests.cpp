@@ -35,6 +35,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,71 @@ TEST(TextContainerViewWindow, ViewsAttachedOutOfOrderGetTheirContainersInPipeOrd
     EXPECT_EQ(manager.textContainers().size(), 2u);
     EXPECT_EQ(clientAt(manager, 0), views[0].get());
     EXPECT_EQ(clientAt(manager, 1), views[2].get());
+}
+
+TEST(TextContainerViewWindow, ViewsAttachedInAnyOrderShareContainersInPipeOrder)
+{
+    // Each order attaches the views of six linked frames to a new sharing,
+    // then lets views leave and come back; inside a view building scope (as
+    // an export builds its views) and outside one.
+    struct Case
+    {
+        const char *name;
+        QList<int> attach;
+        QList<int> leaveAndReturn;
+    };
+    const QList<Case> cases = {
+        {"in pipe order", {0, 1, 2, 3, 4, 5}, {}},
+        {"backwards", {5, 4, 3, 2, 1, 0}, {}},
+        {"middle first", {3, 0, 5, 1, 4, 2}, {}},
+        {"middle leaves and returns", {0, 1, 2, 3, 4, 5}, {2}},
+        {"front and end leave and return", {0, 1, 2, 3, 4, 5}, {0, 5}},
+        {"leave and return out of order", {4, 1, 0, 5, 2, 3}, {3, 1, 4}},
+    };
+    TextScene scene(6);
+    QList<KPLTextContainerViewPtr> views;
+    for (int i = 0; i < 6; ++i) {
+        views << scene.viewOfFrame(i);
+        ASSERT_TRUE(views.last()) << i;
+    }
+    const auto pipe = views[0]->contentPipe();
+    ASSERT_TRUE(pipe);
+    const auto representations =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+    ASSERT_EQ(representations.size(), 6);
+    for (const bool inScope : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inScope ? " in a building scope" : ""));
+            for (const auto &view : views)
+                view->setSharedData(nullptr);
+            auto sharing =
+                KPLTextContainerViewSharing::sharingForDocumentView(scene.host->docView, pipe);
+            ASSERT_TRUE(sharing);
+            std::optional<KPLTextContainerViewSharing::ViewBuildingScope> building;
+            if (inScope)
+                building.emplace();
+            for (int index : c.attach)
+                views[index]->setSharedData(sharing);
+            for (qsizetype left = 0; left < c.leaveAndReturn.size(); ++left) {
+                views[c.leaveAndReturn[left]]->setSharedData(nullptr);
+                EXPECT_EQ(qsizetype(sharing->layoutManager()->textContainers().size()), 5 - left);
+            }
+            for (int index : c.leaveAndReturn)
+                views[index]->setSharedData(sharing);
+            building.reset();
+            VRNLayoutManager &manager = *sharing->layoutManager();
+            ASSERT_EQ(manager.textContainers().size(), 6u);
+            for (size_t i = 0; i < 6; ++i) {
+                auto *container =
+                    dynamic_cast<VRNTextContainer *>(manager.textContainers()[i].get());
+                ASSERT_TRUE(container);
+                EXPECT_EQ(container->flowAroundShapeSource().get(),
+                          static_cast<VRNFlowAroundShapeSource *>(representations[int(i)].get()))
+                    << i;
+                EXPECT_EQ(clientAt(manager, i), views[int(i)].get()) << i;
+                EXPECT_EQ(views[int(i)]->textView()->delegate(), sharing.get()) << i;
+            }
+        }
 }
 
 TEST(TextContainerViewWindow, AViewDestroyedWhileAttachedGivesItsContainerBackQuietly)

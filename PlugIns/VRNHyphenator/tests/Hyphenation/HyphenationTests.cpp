@@ -48,6 +48,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -561,6 +562,33 @@ TEST(HyphenatorScenario, OwnDictionaries)
     ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
     EXPECT_TRUE(log.lines().front().contains("\"ja\"")) << log.lines().front().toStdString();
     log.clear();
+
+    // A word asked again is answered as the first time, whatever came in
+    // between; the limits apply to each ask, also to a word asked before
+    // under other limits.
+    for (auto c = std::rbegin(cases); c != std::rend(cases); ++c) {
+        hyphenator->setCurrentLocaleIdentifier(c->locale);
+        EXPECT_EQ(positions(hyphenator, QString::fromUtf8(c->word)), c->expected)
+            << c->locale << " " << c->word << " asked again";
+    }
+    struct Limits
+    {
+        const char *word;
+        qint16 leading, trailing, shortest;
+        QList<qint64> expected;
+    };
+    const Limits limits[] = {
+        {"bananas", 3, 2, 4, {4}},    {"bananas", 2, 4, 4, {2}}, {"bananas", 2, 2, 7, {}},
+        {"xylophone", 3, 3, 4, {1}}, // listed: the limits do not apply
+        {"hyphenated", 3, 3, 10, {}},
+    };
+    hyphenator->setCurrentLocaleIdentifier("de_DE");
+    for (const Limits &l : limits)
+        EXPECT_EQ(
+            hyphenator->hyphenate(l.word, QString(), l.leading, l.trailing, l.shortest).indexes(),
+            l.expected)
+            << l.word << " " << l.leading << " " << l.trailing << " " << l.shortest;
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 
     const QString userFolder = qEnvironmentVariable("XDG_DATA_HOME") + "/Sorvina/Hyphenator";
     EXPECT_EQ(readList(userFolder + "/hyph_de_DE.edict"),
