@@ -489,6 +489,13 @@ void WindowHost::leaveEvent(QEvent *event)
         m_window->mouseLeftWindow();
 }
 
+bool WindowHost::focusNextPrevChild(bool next)
+{
+    if (m_window && m_window->selectKeyViewFollowingWidget(QApplication::focusWidget(), next))
+        return true;
+    return QMainWindow::focusNextPrevChild(next);
+}
+
 bool WindowHost::event(QEvent *event)
 {
     HostEventScope scope;

@@ -81,6 +81,9 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool event(QEvent *event) override;
+    // Tab in a Qt widget (a button, a pop-up) goes round the window's
+    // key-view loop (Window::selectKeyViewFollowingWidget).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void placeSizeGrip();

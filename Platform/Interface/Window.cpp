@@ -554,8 +554,10 @@ void Window::orderFront(Object *)
         app->registerWindow(std::static_pointer_cast<Window>(shared_from_this()));
     applyTitle();
     if (auto main = Application::instance() ? Application::instance()->mainMenu() : nullptr) {
-        // Document windows carry the main menu in their menu bar.
-        if (canBecomeMainWindow() && !m_host->menuWidget() && main->qMenu()) {
+        // Document windows carry the main menu in their menu bar; a window
+        // run modally (a dialog) has none: the menus are shut while it runs.
+        const bool modal = Application::instance()->isRunningModally(*this);
+        if (canBecomeMainWindow() && !modal && !m_host->menuWidget() && main->qMenu()) {
             // The menu bar is added above the content, which keeps its size;
             // a frame saved by name was saved with the menu bar in it and
             // stays as it was saved, the content giving up the bar's height.
