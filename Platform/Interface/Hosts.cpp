@@ -294,8 +294,11 @@ void ViewHost::dropEvent(QDropEvent *event)
 
 bool ViewHost::focusNextPrevChild(bool next)
 {
-    // Tab goes to the first responder as a key, like every other key.
-    if (m_view && m_view->acceptsFirstResponder())
+    // Tab goes to the first responder as a key, like every other key, in a
+    // view of our own; a control's Qt widget (a pop-up, a list) leaves it to
+    // the window's key-view loop, so that it never takes Tab for itself (a
+    // pop-up would search its items for it).
+    if (m_view && m_view->acceptsFirstResponder() && !focusProxy())
         return false;
     return QWidget::focusNextPrevChild(next);
 }

@@ -332,11 +332,10 @@ void sortInReadingOrder(std::vector<std::pair<QWidget *, QRect>> &widgets)
 
 } // namespace
 
-bool Window::selectKeyViewFollowingWidget(QWidget *from, bool forward)
+QWidget *keyViewWidgetFollowing(QWidget *top, QWidget *from, bool forward)
 {
-    QWidget *top = widget();
     if (!top)
-        return false;
+        return nullptr;
     // The window itself (nothing focused) stands nowhere in the loop.
     if (from && (from == top || !top->isAncestorOf(from)))
         from = nullptr;
@@ -361,12 +360,10 @@ bool Window::selectKeyViewFollowingWidget(QWidget *from, bool forward)
         loop.emplace_back(each, place(each));
     }
     if (loop.empty())
-        return false;
+        return nullptr;
     if (!from) {
         sortInReadingOrder(loop);
-        QWidget *first = forward ? loop.front().first : loop.back().first;
-        first->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
+        return forward ? loop.front().first : loop.back().first;
     }
     loop.emplace_back(from, place(from));
     sortInReadingOrder(loop);
@@ -375,7 +372,13 @@ bool Window::selectKeyViewFollowingWidget(QWidget *from, bool forward)
     const long count = long(loop.size());
     const long index = long(at - loop.begin());
     QWidget *next = loop[size_t((index + (forward ? 1 : count - 1)) % count)].first;
-    if (next == from)
+    return next == from ? nullptr : next;
+}
+
+bool Window::selectKeyViewFollowingWidget(QWidget *from, bool forward)
+{
+    QWidget *next = keyViewWidgetFollowing(widget(), from, forward);
+    if (!next)
         return false;
     next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;

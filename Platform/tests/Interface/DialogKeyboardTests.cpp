@@ -6,6 +6,10 @@
 #include "Interface/Button.h"
 #include "Interface/ControlTextEditingDelegate.h"
 #include "Interface/Menu.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/TableColumn.h"
+#include "Interface/TableView.h"
+#include "Interface/TableViewDataSource.h"
 #include "Interface/TextField.h"
 #include "Interface/View.h"
 #include "Text/TextView.h"
@@ -54,6 +58,17 @@ class KeyTakingView : public View
 {
     PLATFORM_OBJECT(KeyTakingView, View)
     bool acceptsFirstResponder() const override { return true; }
+};
+
+// Two rows of kinds, as the new-document window lists them.
+class Kinds : public TableViewDataSource
+{
+public:
+    int numberOfRowsInTableView(TableView &) override { return 2; }
+    QVariant objectValueForTableColumn(TableView &, TableColumn *, int row) override
+    {
+        return row == 0 ? QStringLiteral("Layout") : QStringLiteral("Book");
+    }
 };
 
 } // namespace
@@ -170,7 +185,9 @@ QString focusedName(const std::vector<std::pair<QString, ViewPtr>> &controls)
 // user works with in reading order (row by row, left to right), whatever
 // order they were made in, round and round; labels and text fields that
 // only show a text are passed over. A view that takes the keyboard but not
-// Tab (a list) passes it on round the same loop.
+// Tab passes it on round the same loop; so do a table, whose row stays
+// selected, and a pop-up, whose item stays chosen (each once kept Tab for
+// itself: the table moved its selection, the pop-up searched its items).
 TEST(DialogKeys, TabGoesThroughTheControlsInReadingOrderPassingLabels)
 {
     if (!testsupport::haveXdotool())
@@ -202,6 +219,17 @@ TEST(DialogKeys, TabGoesThroughTheControlsInReadingOrderPassingLabels)
         {"Top", field(Rect(100, 160, 80, 24))},
     };
     made[3].second->setFrame(Rect(100, 130, 80, 20));
+    Kinds kinds;
+    const auto table = create<TableView>(Rect(100, 0, 280, 36));
+    table->addTableColumn(create<TableColumn>(QStringLiteral("kind")));
+    table->setDataSource(&kinds);
+    table->reloadData();
+    table->selectRowIndexes(IndexSet(0), false);
+    made.push_back({"Table", table});
+    const auto popUp = create<PopUpButton>(Rect(100, 68, 120, 26));
+    popUp->addItemWithTitle(QStringLiteral("A4"));
+    popUp->addItemWithTitle(QStringLiteral("Letter"));
+    made.push_back({"Pop-up", popUp});
     for (const auto &[name, view] : made)
         window->contentView()->addSubview(view);
     const auto top = std::static_pointer_cast<TextField>(made[8].second);
@@ -218,10 +246,10 @@ TEST(DialogKeys, TabGoesThroughTheControlsInReadingOrderPassingLabels)
     top->selectText(nullptr);
     testsupport::spinEventLoop(50);
     ASSERT_NE(top->currentEditor(), nullptr);
-    press("Tab", forward, 7);
+    press("Tab", forward, 9);
     top->selectText(nullptr);
     testsupport::spinEventLoop(50);
-    press("shift+Tab", backward, 3);
+    press("shift+Tab", backward, 5);
     // With nothing focused, Tab starts at the first.
     QStringList fromNothing;
     top->abortEditing();
@@ -231,16 +259,21 @@ TEST(DialogKeys, TabGoesThroughTheControlsInReadingOrderPassingLabels)
     EXPECT_EQ(fromNothing.join(' ').toStdString(), "Top");
     EXPECT_TRUE(pressed);
     EXPECT_EQ(forward.join(", ").toStdString(),
-              "Check, List, Inside, Outside, Columns, Gutter, Top");
-    EXPECT_EQ(backward.join(", ").toStdString(), "Gutter, Columns, Outside");
+              "Check, List, Inside, Outside, Pop-up, Columns, Gutter, Table, Top");
+    EXPECT_EQ(backward.join(", ").toStdString(), "Table, Gutter, Columns, Pop-up, Outside");
+    EXPECT_EQ(popUp->indexOfSelectedItem(), 0) << "Tab chose no item of the pop-up";
+    EXPECT_EQ(table->selectedRow(), 0);
     window->widget()->grab().save(testsupport::screenshotPath("dialog-tab-loop.png"));
+    table->setDataSource(nullptr);
     window->close();
 }
 
 // A window that can become main carries the main menu in a menu bar of its
 // own, but not while it is run modally (a dialog): there the menus are shut
-// and the bar would only show them disabled.
-TEST(DialogKeys, AWindowRunModallyHasNoMenuBar)
+// and the bar would only show them disabled. A dialog that names no control
+// to start with starts editing the first field of its key-view loop (the
+// top one, though made last), its text all selected.
+TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
 {
     const auto app = Application::sharedApplication();
     const auto mainMenu = create<Menu>(QStringLiteral("Main"));
@@ -252,11 +285,20 @@ TEST(DialogKeys, AWindowRunModallyHasNoMenuBar)
     EXPECT_NE(document->widget()->findChild<QMenuBar *>(), nullptr);
 
     auto dialog = create<Window>(Rect(0, 0, 260, 120), TitledWindowMask | ClosableWindowMask);
+    const auto lower = create<TextField>(Rect(20, 20, 120, 24));
+    const auto upper = create<TextField>(Rect(20, 70, 120, 24));
+    upper->setStringValue(QStringLiteral("12"));
+    for (const auto &field : {lower, upper})
+        dialog->contentView()->addSubview(field);
     bool checked = false;
     QObject timerScope; // the timer ends with this scope, never after its locals
     QTimer::singleShot(200, &timerScope, [&] {
         checked = dialog->isVisible();
         EXPECT_EQ(dialog->widget()->findChild<QMenuBar *>(), nullptr);
+        EXPECT_EQ(lower->currentEditor(), nullptr);
+        EXPECT_NE(upper->currentEditor(), nullptr) << "the top field edits";
+        if (const auto editor = upper->currentEditor())
+            EXPECT_EQ(editor->selectedRange(), Range(0, 2));
         dialog->widget()->grab().save(testsupport::screenshotPath("modal-dialog-no-menu.png"));
         app->stopModalWithCode(1);
     });
