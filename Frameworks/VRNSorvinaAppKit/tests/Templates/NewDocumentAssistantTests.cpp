@@ -347,7 +347,9 @@ TEST(NewBlankDocumentAssistant, TabGoesThroughTheControlsInReadingOrder)
     QObject timerScope; // the timer ends with this scope, never after its locals
     QTimer::singleShot(0, &timerScope, [&] {
         const auto panel = assistant->panel();
-        (void)QTest::qWaitForWindowExposed(panel->widget());
+        // The keys of the X server go to the window that has the keyboard.
+        (void)QTest::qWaitForWindowActive(panel->widget());
+        testsupport::spinEventLoop(300);
         const auto parameters =
             std::dynamic_pointer_cast<Parameters>(assistant->accessoryViewController());
         if (!parameters) {
@@ -384,6 +386,9 @@ TEST(NewBlankDocumentAssistant, TabGoesThroughTheControlsInReadingOrder)
                 if (focus && view->widget() &&
                     (view->widget() == focus || view->widget()->isAncestorOf(focus)))
                     at = view.get();
+            // A field being edited holds its field editor.
+            if (dynamic_cast<const TextView *>(at) && at->superview())
+                at = at->superview().get();
             if (at == parameters->pageCountField().get())
                 break;
             stops.push_back(
@@ -406,8 +411,13 @@ TEST(NewBlankDocumentAssistant, TabGoesThroughTheControlsInReadingOrder)
                 return long(i);
         return -1L;
     };
+    std::string visited; // for a failure message: where each Tab went
+    for (const Stop &stop : stops)
+        visited += (stop.control ? stop.control->className().toStdString() : std::string("none")) +
+                   " at " + std::to_string(int(stop.frame.origin.x)) + "," +
+                   std::to_string(int(stop.frame.origin.y)) + "; ";
     const long outsideAt = indexOf(outside);
-    ASSERT_GE(outsideAt, 0) << "Tab reaches the outer margin";
+    ASSERT_GE(outsideAt, 0) << "Tab reaches the outer margin: " << visited;
     EXPECT_EQ(indexOf(columns), outsideAt + 1) << "Outside goes on to Columns";
     EXPECT_EQ(indexOf(gutter), outsideAt + 2);
     const long createAt = indexOf(assistant->createButton().get());
@@ -423,9 +433,10 @@ TEST(NewBlankDocumentAssistant, TabGoesThroughTheControlsInReadingOrder)
             continue;
         const Rect before = stops[i - 1].frame, now = stops[i].frame;
         // After Create the loop starts again at the top: the list of kinds,
-        // above the fields.
+        // above the fields, then the page count, where the walk ended.
         if (long(i) > createAt) {
             EXPECT_GT(now.midY(), stops[0].frame.maxY());
+            EXPECT_EQ(size_t(i), stops.size() - 1) << "one stop above the fields";
             continue;
         }
         // Down the panel (content coordinates grow upwards), or right in a
