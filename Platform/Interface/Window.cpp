@@ -597,12 +597,11 @@ void Window::orderFront(Object *)
     // typing replaces it and Tab goes on to the next field.
     if (initialField && firstResponder() == initialField)
         initialField->selectText(nullptr);
-    // A dialog (run modally, or a sheet) that names no control to start
-    // with starts at the first of its key-view loop (a field then edits its text, all selected), as
-    // Tab would go there: Qt would otherwise focus the control made first.
+    // A dialog that names no control to start with starts at the first of
+    // its key-view loop (a field then edits its text, all selected), as Tab
+    // would go there: Qt would otherwise focus the control made first.
     auto *app = Application::instance();
-    const bool dialog = m_sheetParent.lock() || (app && app->isRunningModally(*this));
-    if (!initialView && nothingFocused && dialog)
+    if (!initialView && nothingFocused && app && app->isRunningModally(*this))
         if (QWidget *first = keyViewWidgetFollowing(m_host, nullptr, true)) {
             // The window is not active yet: Qt would hand the focus on with
             // no Tab for a field to start editing by, so a field starts here.

@@ -270,10 +270,9 @@ TEST(DialogKeys, TabGoesThroughTheControlsInReadingOrderPassingLabels)
 
 // A window that can become main carries the main menu in a menu bar of its
 // own, but not while it is run modally (a dialog): there the menus are shut
-// and the bar would only show them disabled. A dialog (run modally, or a
-// sheet) that names no control to start with starts editing the first field
-// of its key-view loop (the top one, though made last), its text all
-// selected.
+// and the bar would only show them disabled. A dialog that names no control
+// to start with starts editing the first field of its key-view loop (the
+// top one, though made last), its text all selected.
 TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
 {
     const auto app = Application::sharedApplication();
@@ -306,18 +305,6 @@ TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
     EXPECT_EQ(app->runModalForWindow(dialog), 1);
     EXPECT_TRUE(checked);
     dialog->close();
-
-    // A sheet starts the same way.
-    auto sheet = create<Window>(Rect(0, 0, 260, 120), TitledWindowMask);
-    const auto sheetLower = create<TextField>(Rect(20, 20, 120, 24));
-    const auto sheetUpper = create<TextField>(Rect(20, 70, 120, 24));
-    for (const auto &field : {sheetLower, sheetUpper})
-        sheet->contentView()->addSubview(field);
-    document->beginSheet(sheet, [](long) {});
-    testsupport::spinEventLoop(100);
-    EXPECT_EQ(sheetLower->currentEditor(), nullptr);
-    EXPECT_NE(sheetUpper->currentEditor(), nullptr) << "the sheet's top field edits";
-    document->endSheet(sheet, 0);
     document->close();
     app->setMainMenu(nullptr);
 }
