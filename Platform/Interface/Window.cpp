@@ -581,9 +581,7 @@ void Window::orderFront(Object *)
         }
     }
     std::shared_ptr<TextField> initialField;
-    const auto initialView = m_initialFirstResponder.lock();
-    const bool nothingFocused = m_firstResponder.expired() && !m_host->focusWidget();
-    if (auto view = initialView; view && m_firstResponder.expired()) {
+    if (auto view = m_initialFirstResponder.lock(); view && m_firstResponder.expired()) {
         makeFirstResponder(view);
         initialField = std::dynamic_pointer_cast<TextField>(view);
     }
@@ -597,23 +595,6 @@ void Window::orderFront(Object *)
     // typing replaces it and Tab goes on to the next field.
     if (initialField && firstResponder() == initialField)
         initialField->selectText(nullptr);
-    // A dialog that names no control to start with starts at the first of
-    // its key-view loop (a field then edits its text, all selected), as Tab
-    // would go there: Qt would otherwise focus the control made first.
-    auto *app = Application::instance();
-    if (!initialView && nothingFocused && app && app->isRunningModally(*this))
-        if (QWidget *first = keyViewWidgetFollowing(m_host, nullptr, true)) {
-            // The window is not active yet: Qt would hand the focus on with
-            // no Tab for a field to start editing by, so a field starts here.
-            View *owner = nullptr;
-            for (QWidget *each = first; each && !owner; each = each->parentWidget())
-                if (auto *host = dynamic_cast<ViewHost *>(each))
-                    owner = host->view();
-            if (auto *field = dynamic_cast<TextField *>(owner); field && field->isEditable())
-                field->selectText(nullptr);
-            else
-                first->setFocus(Qt::TabFocusReason);
-        }
 }
 
 void Window::orderOut(Object *)

@@ -270,10 +270,8 @@ TEST(DialogKeys, TabGoesThroughTheControlsInReadingOrderPassingLabels)
 
 // A window that can become main carries the main menu in a menu bar of its
 // own, but not while it is run modally (a dialog): there the menus are shut
-// and the bar would only show them disabled. A dialog that names no control
-// to start with starts editing the first field of its key-view loop (the
-// top one, though made last), its text all selected.
-TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
+// and the bar would only show them disabled.
+TEST(DialogKeys, AWindowRunModallyHasNoMenuBar)
 {
     const auto app = Application::sharedApplication();
     const auto mainMenu = create<Menu>(QStringLiteral("Main"));
@@ -285,20 +283,11 @@ TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
     EXPECT_NE(document->widget()->findChild<QMenuBar *>(), nullptr);
 
     auto dialog = create<Window>(Rect(0, 0, 260, 120), TitledWindowMask | ClosableWindowMask);
-    const auto lower = create<TextField>(Rect(20, 20, 120, 24));
-    const auto upper = create<TextField>(Rect(20, 70, 120, 24));
-    upper->setStringValue(QStringLiteral("12"));
-    for (const auto &field : {lower, upper})
-        dialog->contentView()->addSubview(field);
     bool checked = false;
     QObject timerScope; // the timer ends with this scope, never after its locals
     QTimer::singleShot(200, &timerScope, [&] {
         checked = dialog->isVisible();
         EXPECT_EQ(dialog->widget()->findChild<QMenuBar *>(), nullptr);
-        EXPECT_EQ(lower->currentEditor(), nullptr);
-        EXPECT_NE(upper->currentEditor(), nullptr) << "the top field edits";
-        if (const auto editor = upper->currentEditor())
-            EXPECT_EQ(editor->selectedRange(), Range(0, 2));
         dialog->widget()->grab().save(testsupport::screenshotPath("modal-dialog-no-menu.png"));
         app->stopModalWithCode(1);
     });

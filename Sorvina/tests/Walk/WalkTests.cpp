@@ -774,12 +774,11 @@ TEST(Walk, APagesMenuDialogIsLeftWithEscapeAndTheCloseButton)
 
 // Dialogs confirmed with Return from the field being edited, and the PDF
 // panel's folder. Pages > New Master Page: a name typed over the one
-// offered, Return creates the master page. Pages > Insert Pages, which
-// names no control to start with: it starts at its first field, the page
-// count; a count typed, Return inserts the pages. The PDF panel of the untitled document opens in
-// the user's documents folder; once the document is saved, beside it. Before, Return in a field
-// only took its text and left the dialog waiting, and the panel opened in the folder the program
-// was started from.
+// offered, Return creates the master page. Pages > Insert Pages: a page
+// count typed into its first field, Return inserts the pages. The PDF panel of the untitled
+// document opens in the user's documents folder; once the document is saved, beside it. Before,
+// Return in a field only took its text and left the dialog waiting, and the panel opened in the
+// folder the program was started from.
 TEST(Walk, DialogsAreConfirmedWithReturnAndThePDFPanelOpensBesideTheDocument)
 {
     if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
@@ -844,7 +843,7 @@ TEST(Walk, DialogsAreConfirmedWithReturnAndThePDFPanelOpensBesideTheDocument)
         wait_for 20 gone "New Master Page" || { echo "MASTER-DIALOG-STAYS"; exit 7; }
         echo "MASTER-PAGE-CREATED"
         pages_dialog i "Insert Pages"
-        # The dialog starts editing its first field, the page count.
+        # The page count, the dialog's first field, has the keyboard.
         xdotool key --clearmodifiers ctrl+a
         xdotool type --delay 20 "3"
         xdotool key --clearmodifiers Return
