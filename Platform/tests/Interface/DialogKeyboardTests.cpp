@@ -270,8 +270,10 @@ TEST(DialogKeys, TabGoesThroughTheControlsInReadingOrderPassingLabels)
 
 // A window that can become main carries the main menu in a menu bar of its
 // own, but not while it is run modally (a dialog): there the menus are shut
-// and the bar would only show them disabled.
-TEST(DialogKeys, AWindowRunModallyHasNoMenuBar)
+// and the bar would only show them disabled. A dialog that names no control
+// to start with gives the keyboard to the first of its key-view loop (the
+// top field, though made last), not to the control made first.
+TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
 {
     const auto app = Application::sharedApplication();
     const auto mainMenu = create<Menu>(QStringLiteral("Main"));
@@ -283,11 +285,16 @@ TEST(DialogKeys, AWindowRunModallyHasNoMenuBar)
     EXPECT_NE(document->widget()->findChild<QMenuBar *>(), nullptr);
 
     auto dialog = create<Window>(Rect(0, 0, 260, 120), TitledWindowMask | ClosableWindowMask);
+    const auto lower = create<TextField>(Rect(20, 20, 120, 24));
+    const auto upper = create<TextField>(Rect(20, 70, 120, 24));
+    for (const auto &field : {lower, upper})
+        dialog->contentView()->addSubview(field);
     bool checked = false;
     QObject timerScope; // the timer ends with this scope, never after its locals
     QTimer::singleShot(200, &timerScope, [&] {
         checked = dialog->isVisible();
         EXPECT_EQ(dialog->widget()->findChild<QMenuBar *>(), nullptr);
+        EXPECT_EQ(dialog->widget()->focusWidget(), upper->controlWidget());
         dialog->widget()->grab().save(testsupport::screenshotPath("modal-dialog-no-menu.png"));
         app->stopModalWithCode(1);
     });
