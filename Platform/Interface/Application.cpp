@@ -567,6 +567,12 @@ void Application::abortModal()
     stopModalWithCode(ModalResponseAbort);
 }
 
+bool Application::isRunningModally(const Window &window) const
+{
+    return std::any_of(m_modalSessions.begin(), m_modalSessions.end(),
+                       [&](const auto &session) { return session->window.get() == &window; });
+}
+
 std::shared_ptr<Window> Application::modalWindow() const
 {
     return m_modalSessions.empty() ? nullptr : m_modalSessions.back()->window;

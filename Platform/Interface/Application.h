@@ -139,6 +139,8 @@ class Application : public Responder
     // Runs the window modally (it alone gets events) until stopModal; gives
     // the response code.
     long runModalForWindow(const std::shared_ptr<Window> &window);
+    // Whether a modal run of the window is going on (at any depth).
+    bool isRunningModally(const Window &window) const;
     void stopModal();
     void stopModalWithCode(long code);
     void abortModal();

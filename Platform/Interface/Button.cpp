@@ -21,10 +21,14 @@ QWidget *Button::makeWidget(QWidget *parent)
     case ButtonType::Radio:
         button = new QRadioButton(parent);
         break;
-    default:
-        button = new QPushButton(parent);
-        button->setCheckable(m_type == ButtonType::PushOnPushOff || m_type == ButtonType::Toggle);
+    default: {
+        auto *push = new QPushButton(parent);
+        push->setCheckable(m_type == ButtonType::PushOnPushOff || m_type == ButtonType::Toggle);
+        push->setDefault(m_keyEquivalentReturn);
+        push->setAutoDefault(m_keyEquivalentReturn);
+        button = push;
         break;
+    }
     }
     storeTitle(m_initialTitle);
     storeValue(qlonglong(0));
@@ -63,6 +67,9 @@ void Button::setTitle(const QString &title)
 
 void Button::setKeyEquivalentReturn(bool on)
 {
+    // Kept for the widget made later: dialogs set it before the button is
+    // placed in a window.
+    m_keyEquivalentReturn = on;
     if (auto *push = qobject_cast<QPushButton *>(controlWidget())) {
         push->setDefault(on);
         push->setAutoDefault(on);

@@ -22,8 +22,11 @@ class Button : public Control
     // 0 off, 1 on, -1 mixed.
     long state() const { return integerValue(); }
     void setState(long state) { setIntegerValue(state); }
-    // Return presses it (the default button of a dialog).
+    // Return (and Enter) presses it: the default button of a dialog, drawn
+    // as such. The window clicks it when Return ends the editing of a field
+    // or nothing else takes the key.
     void setKeyEquivalentReturn(bool on);
+    bool keyEquivalentReturn() const { return m_keyEquivalentReturn; }
     // Escape presses it (the Cancel button of a dialog): the window clicks
     // it when Escape ends the editing of a field or nothing else takes the
     // key.
@@ -39,6 +42,7 @@ private:
     ButtonType m_type = ButtonType::MomentaryPushIn;
     QString m_initialTitle;
     bool m_keyEquivalentEscape = false;
+    bool m_keyEquivalentReturn = false;
 };
 
 } // namespace platform

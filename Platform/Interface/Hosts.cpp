@@ -297,8 +297,11 @@ void ViewHost::dropEvent(QDropEvent *event)
 
 bool ViewHost::focusNextPrevChild(bool next)
 {
-    // Tab goes to the first responder as a key, like every other key.
-    if (m_view && m_view->acceptsFirstResponder())
+    // Tab goes to the first responder as a key, like every other key, in a
+    // view of our own; a control's Qt widget (a pop-up, a list) leaves it to
+    // the window's key-view loop, so that it never takes Tab for itself (a
+    // pop-up would search its items for it).
+    if (m_view && m_view->acceptsFirstResponder() && !focusProxy())
         return false;
     return QWidget::focusNextPrevChild(next);
 }
@@ -490,6 +493,13 @@ void WindowHost::leaveEvent(QEvent *event)
     QMainWindow::leaveEvent(event);
     if (m_window)
         m_window->mouseLeftWindow();
+}
+
+bool WindowHost::focusNextPrevChild(bool next)
+{
+    if (m_window && m_window->selectKeyViewFollowingWidget(QApplication::focusWidget(), next))
+        return true;
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 bool WindowHost::event(QEvent *event)

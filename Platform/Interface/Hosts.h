@@ -17,6 +17,11 @@ class Window;
 // no widget is deleted inside its own event handler.
 bool hostIsHandlingEvent();
 
+// The control of the window top's key-view loop after from (before it when
+// not forward), or the first (last) when from is null or top itself; null
+// when there is none (Window::selectKeyViewFollowingWidget).
+QWidget *keyViewWidgetFollowing(QWidget *top, QWidget *from, bool forward);
+
 // The widget of one view: paints through the view and turns Qt's input into
 // Events for the view's window.
 class ViewHost : public QWidget
@@ -81,6 +86,9 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool event(QEvent *event) override;
+    // Tab in a Qt widget (a button, a pop-up) goes round the window's
+    // key-view loop (Window::selectKeyViewFollowingWidget).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void placeSizeGrip();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -65,6 +66,15 @@ SavePanel::SavePanel() : m_dialog(std::make_unique<PanelDialog>(this))
     m_dialog->setFileMode(QFileDialog::AnyFile);
     m_dialog->setWindowTitle(QStringLiteral("Save"));
     m_dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+    m_dialog->setDirectoryUrl(defaultDirectoryURL());
+}
+
+QUrl SavePanel::defaultDirectoryURL()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return QUrl::fromLocalFile(documents);
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 SavePanel::~SavePanel() = default;

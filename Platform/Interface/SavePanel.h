@@ -32,8 +32,13 @@ public:
     void setPrompt(const QString &prompt);
     void setNameFieldStringValue(const QString &name);
     QString nameFieldStringValue() const;
+    // The folder shown; a panel opens in defaultDirectoryURL() until told.
     void setDirectoryURL(const QUrl &url);
     QUrl directoryURL() const;
+    // The user's documents folder, else the home folder: where panels open
+    // rather than in the working folder of the process, which a program
+    // started from a desktop does not choose.
+    static QUrl defaultDirectoryURL();
 
     // Type identifiers; each becomes a filter of its extensions, and a chosen
     // name gets the selected type's preferred extension when it has none of

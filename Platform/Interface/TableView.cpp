@@ -875,6 +875,9 @@ QAbstractItemView *TableView::makeItemView(QWidget *parent)
 QWidget *TableView::makeWidget(QWidget *parent)
 {
     QAbstractItemView *table = makeItemView(parent);
+    // Tab leaves the list for the window's next control, as from any other
+    // control; the arrows move in the list.
+    table->setTabKeyNavigation(false);
     m_model = new Model(this);
     m_model->setParent(table);
     table->setModel(m_model);

@@ -48,9 +48,11 @@ public:
         switch (event->type()) {
         case QEvent::FocusIn: {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            // The field editor takes the focus at once: the line edit, no
+            // longer focused, must not go on to show a caret of its own.
             if (!m_field->m_editor &&
                 (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
-                m_field->beginFieldEditing(true, nullptr);
+                return m_field->beginFieldEditing(true, nullptr);
             return false;
         }
         case QEvent::MouseButtonPress:
@@ -237,16 +239,9 @@ void TextField::moveFocusAfterEditing(TextMovement movement)
     if (!win || !edit || movement == TextMovement::Other)
         return;
     if (movement == TextMovement::Tab || movement == TextMovement::Backtab) {
-        // The next (previous) widget that takes the focus by Tab.
-        const bool forward = movement == TextMovement::Tab;
-        QWidget *next = forward ? edit->nextInFocusChain() : edit->previousInFocusChain();
-        while (next && next != edit &&
-               !((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled() &&
-                 next->window() == edit->window()))
-            next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        // The next (previous) control of the window's key-view loop.
         win->makeFirstResponder(nullptr);
-        if (next)
-            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        win->selectKeyViewFollowingWidget(edit, movement == TextMovement::Tab);
         return;
     }
     // Return and Escape leave the window without a text being edited.
@@ -316,11 +311,12 @@ void TextField::updateWidgetFromCell()
     edit->setPlaceholderText(m_placeholder);
     // The look set through the setters below; a field that never used them
     // keeps whatever its widget was given.
-    if (m_lookSet & LookSelectable) {
-        const bool label = !m_editable && !m_selectable;
+    // Tab reaches only the fields a user edits; a field that shows a text
+    // to select takes the keyboard by a click alone, and a label not at all.
+    const bool label = !m_editable && !m_selectable;
+    if (m_lookSet & LookSelectable)
         edit->setAttribute(Qt::WA_TransparentForMouseEvents, label);
-        edit->setFocusPolicy(label ? Qt::NoFocus : Qt::StrongFocus);
-    }
+    edit->setFocusPolicy(m_editable ? Qt::StrongFocus : label ? Qt::NoFocus : Qt::ClickFocus);
     if (m_lookSet & LookBezel)
         edit->setFrame(m_bezeled);
     if (m_lookSet & (LookBackground | LookTextColor)) {

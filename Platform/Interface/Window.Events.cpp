@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -117,17 +118,29 @@ void Window::sendEvent(const Event &event)
         // value, a list closes, a tool stops); when it ends a field's
         // editing or nothing takes it, the button that Escape presses (a
         // dialog's Cancel) is clicked, so that one Escape leaves a dialog.
-        const bool escape =
-            event.charactersIgnoringModifiers() == QString(QChar(EscapeCharacter)) &&
-            !(event.modifierFlags() &
-              (ShiftKeyMask | ControlKeyMask | AlternateKeyMask | CommandKeyMask));
+        // Return likewise presses the default button (a dialog's OK) once a
+        // field has taken its text or when nothing took the key; a text
+        // that takes new lines, or a completion list, keeps it.
+        const unsigned plainModifiers =
+            ShiftKeyMask | ControlKeyMask | AlternateKeyMask | CommandKeyMask;
+        const QString characters = event.charactersIgnoringModifiers();
+        const bool plain = !(event.modifierFlags() & plainModifiers);
+        const bool escape = plain && characters == QString(QChar(EscapeCharacter));
+        const bool returnKey = plain && (characters == QString(QChar(CarriageReturnCharacter)) ||
+                                         characters == QString(QChar(EnterCharacter)));
         const ResponderPtr first = firstResponder();
         const auto *editor = escape ? dynamic_cast<const TextView *>(first.get()) : nullptr;
         const bool editingField = editor && editor->isFieldEditor();
         m_escapeUnanswered = false;
+        m_returnUnanswered = false;
+        m_returnEndedFieldEditing = false;
         first->keyDown(event);
         if (escape && (m_escapeUnanswered || (editingField && firstResponder() != first)))
             performEscapeKeyEquivalent();
+        if (returnKey && (m_returnUnanswered || m_returnEndedFieldEditing))
+            performReturnKeyEquivalent();
+        m_returnUnanswered = false;
+        m_returnEndedFieldEditing = false;
         m_escapeUnanswered = false;
         break;
     }
@@ -248,31 +261,137 @@ void Window::keyDown(const Event &event)
     auto first = firstResponder();
     for (const QString &action : actions)
         if (!first->tryToPerform(action, nullptr)) {
-            if (action == QLatin1String("cancelOperation:"))
+            const bool tab = action == QLatin1String("insertTab:");
+            // Tab that no view takes (a list, a picture) goes on round the
+            // key-view loop.
+            if (tab || action == QLatin1String("insertBacktab:")) {
+                // From the widget that has the keyboard (a check box, a
+                // button), else the first responder's; with nothing
+                // focused, Tab starts at the loop's first.
+                QWidget *from = QApplication::focusWidget();
+                if (const auto view = std::dynamic_pointer_cast<View>(first);
+                    view && (!from || from->window() != widget()))
+                    from = view->widget();
+                if (!selectKeyViewFollowingWidget(from, tab))
+                    noResponderFor(event);
+            } else if (action == QLatin1String("cancelOperation:"))
                 m_escapeUnanswered = true;
+            else if (action == QLatin1String("insertNewline:"))
+                m_returnUnanswered = true;
             else
                 noResponderFor(event);
         }
 }
 
+namespace {
+
+// The window's first visible, enabled button that the key presses.
+std::shared_ptr<Button> keyEquivalentButton(const ViewPtr &view, bool (Button::*presses)() const)
+{
+    if (!view || view->isHidden())
+        return nullptr;
+    if (auto button = std::dynamic_pointer_cast<Button>(view))
+        if ((button.get()->*presses)() && button->isEnabled())
+            return button;
+    for (const ViewPtr &subview : view->subviews())
+        if (auto found = keyEquivalentButton(subview, presses))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
 bool Window::performEscapeKeyEquivalent()
 {
-    std::function<std::shared_ptr<Button>(const ViewPtr &)> find =
-        [&find](const ViewPtr &view) -> std::shared_ptr<Button> {
-        if (!view || view->isHidden())
-            return nullptr;
-        if (auto button = std::dynamic_pointer_cast<Button>(view))
-            if (button->keyEquivalentEscape() && button->isEnabled())
-                return button;
-        for (const ViewPtr &subview : view->subviews())
-            if (auto found = find(subview))
-                return found;
-        return nullptr;
-    };
-    const auto button = find(m_contentView);
+    const auto button = keyEquivalentButton(m_contentView, &Button::keyEquivalentEscape);
     if (!button)
         return false;
     button->performClick(nullptr);
+    return true;
+}
+
+bool Window::performReturnKeyEquivalent()
+{
+    const auto button = keyEquivalentButton(m_contentView, &Button::keyEquivalentReturn);
+    if (!button)
+        return false;
+    button->performClick(nullptr);
+    return true;
+}
+
+namespace {
+
+// Widgets in reading order: rows from the top (a widget whose middle lies
+// within the height of a row's first widget joins that row), each row left
+// to right.
+void sortInReadingOrder(std::vector<std::pair<QWidget *, QRect>> &widgets)
+{
+    std::stable_sort(widgets.begin(), widgets.end(),
+                     [](const auto &a, const auto &b) { return a.second.top() < b.second.top(); });
+    auto rowStart = widgets.begin();
+    while (rowStart != widgets.end()) {
+        const QRect first = rowStart->second;
+        auto rowEnd = std::find_if(rowStart + 1, widgets.end(), [&](const auto &each) {
+            return each.second.center().y() > first.bottom();
+        });
+        std::stable_sort(rowStart, rowEnd, [](const auto &a, const auto &b) {
+            return a.second.left() < b.second.left();
+        });
+        rowStart = rowEnd;
+    }
+}
+
+} // namespace
+
+QWidget *keyViewWidgetFollowing(QWidget *top, QWidget *from, bool forward)
+{
+    if (!top)
+        return nullptr;
+    // The window itself (nothing focused) stands nowhere in the loop.
+    if (from && (from == top || !top->isAncestorOf(from)))
+        from = nullptr;
+    std::vector<std::pair<QWidget *, QRect>> loop;
+    const auto place = [top](QWidget *each) {
+        return QRect(each->mapTo(top, QPoint(0, 0)), each->size());
+    };
+    // Qt widgets that Tab reaches, and views that take the keyboard (a
+    // list), but not text views, which a click enters.
+    const auto inLoop = [](QWidget *each) {
+        if (each->focusPolicy() & Qt::TabFocus)
+            return true;
+        const auto *host = dynamic_cast<ViewHost *>(each);
+        const View *view = host ? host->view() : nullptr;
+        return view && view->acceptsFirstResponder() && !dynamic_cast<const TextView *>(view);
+    };
+    for (QWidget *each : top->findChildren<QWidget *>()) {
+        // A widget whose focus goes to another stands for that one.
+        if (each == from || each->focusProxy() || !each->isVisible() || !each->isEnabled() ||
+            each->window() != top || !inLoop(each))
+            continue;
+        loop.emplace_back(each, place(each));
+    }
+    if (loop.empty())
+        return nullptr;
+    if (!from) {
+        sortInReadingOrder(loop);
+        return forward ? loop.front().first : loop.back().first;
+    }
+    loop.emplace_back(from, place(from));
+    sortInReadingOrder(loop);
+    const auto at = std::find_if(loop.begin(), loop.end(),
+                                 [from](const auto &each) { return each.first == from; });
+    const long count = long(loop.size());
+    const long index = long(at - loop.begin());
+    QWidget *next = loop[size_t((index + (forward ? 1 : count - 1)) % count)].first;
+    return next == from ? nullptr : next;
+}
+
+bool Window::selectKeyViewFollowingWidget(QWidget *from, bool forward)
+{
+    QWidget *next = keyViewWidgetFollowing(widget(), from, forward);
+    if (!next)
+        return false;
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -554,8 +554,10 @@ void Window::orderFront(Object *)
         app->registerWindow(std::static_pointer_cast<Window>(shared_from_this()));
     applyTitle();
     if (auto main = Application::instance() ? Application::instance()->mainMenu() : nullptr) {
-        // Document windows carry the main menu in their menu bar.
-        if (canBecomeMainWindow() && !m_host->menuWidget() && main->qMenu()) {
+        // Document windows carry the main menu in their menu bar; a window
+        // run modally (a dialog) has none: the menus are shut while it runs.
+        const bool modal = Application::instance()->isRunningModally(*this);
+        if (canBecomeMainWindow() && !modal && !m_host->menuWidget() && main->qMenu()) {
             // The menu bar is added above the content, which keeps its size;
             // a frame saved by name was saved with the menu bar in it and
             // stays as it was saved, the content giving up the bar's height.
@@ -579,7 +581,9 @@ void Window::orderFront(Object *)
         }
     }
     std::shared_ptr<TextField> initialField;
-    if (auto view = m_initialFirstResponder.lock(); view && m_firstResponder.expired()) {
+    const auto initialView = m_initialFirstResponder.lock();
+    const bool nothingFocused = m_firstResponder.expired() && !m_host->focusWidget();
+    if (auto view = initialView; view && m_firstResponder.expired()) {
         makeFirstResponder(view);
         initialField = std::dynamic_pointer_cast<TextField>(view);
     }
@@ -593,6 +597,13 @@ void Window::orderFront(Object *)
     // typing replaces it and Tab goes on to the next field.
     if (initialField && firstResponder() == initialField)
         initialField->selectText(nullptr);
+    // A dialog that names no control to start with gives the keyboard to
+    // the first of its key-view loop, where Tab would go: Qt would give it
+    // to the control made first, often the Cancel button.
+    auto *app = Application::instance();
+    if (!initialView && nothingFocused && app && app->isRunningModally(*this))
+        if (QWidget *first = keyViewWidgetFollowing(m_host, nullptr, true))
+            first->setFocus(Qt::OtherFocusReason);
 }
 
 void Window::orderOut(Object *)

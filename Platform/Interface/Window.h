@@ -154,6 +154,16 @@ class Window : public Responder
     // own editor that is first responder): true when it had none or its
     // text was taken (force: ends it even when its delegate refuses).
     bool endEditingFor(Object *object, bool force = false);
+    // The key-view loop: the window's controls that Tab reaches (enabled,
+    // shown, taking the keyboard by Tab; labels never do), in reading
+    // order: row by row from the top, left to right in a row. Tab moves the
+    // keyboard to the control after from (Shift+Tab: before it), wrapping
+    // round (from null: to the first, or the last); false when there is
+    // none.
+    bool selectKeyViewFollowingWidget(QWidget *from, bool forward);
+    // Told by a field editor whose editing Return ended (the field took its
+    // text): the key goes on to the window's default button.
+    void fieldEditorDidEndEditingWithReturn() { m_returnEndedFieldEditing = true; }
 
     // --- order and state
     void makeKeyAndOrderFront(Object *sender = nullptr);
@@ -279,9 +289,10 @@ private:
     friend class View;
     void deliverMouse(const Event &event);
     void updateTracking(const Event &event, bool mouseLeftWindow);
-    // Clicks the window's visible, enabled button that Escape presses;
-    // false when it has none.
+    // Clicks the window's visible, enabled button that Escape (Return)
+    // presses; false when it has none.
     bool performEscapeKeyEquivalent();
+    bool performReturnKeyEquivalent();
     void applyTitle();
     void frameChanged(bool moved);
     // The view at the top of the window's view tree: the frame view, else
@@ -315,6 +326,10 @@ private:
     bool m_restorable = false;
     bool m_closing = false;
     bool m_escapeUnanswered = false;
+    // Set while a key is handled: Return (Enter) went unanswered, or ended
+    // the editing of a field.
+    bool m_returnUnanswered = false;
+    bool m_returnEndedFieldEditing = false;
     QString m_frameAutosaveName;
     QString m_identifier;
     QString m_restorationClass;

@@ -107,8 +107,13 @@ bool TextView::endEditingAsFieldEditor(TextMovement movement)
         return false;
     }
     m_editingBegun = false;
+    // The window hears of it first: the delegate may take the editor out
+    // of the window.
+    const auto shownIn = movement == TextMovement::Return ? window() : nullptr;
     if (m_delegate)
         m_delegate->textDidEndEditing(*this, movement);
+    if (shownIn)
+        shownIn->fieldEditorDidEndEditingWithReturn();
     NotificationCenter::defaultCenter()->post(TextDidEndEditingNotification, shared_from_this(),
                                               {{QStringLiteral("TextMovement"), int(movement)}});
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Typing into a text field as a user does: a click into it, select all,
-// the text, Return, then a few turns of the event loop.
+// the text, Return (or the key given: Tab in a dialog, where Return would
+// also press its OK), then a few turns of the event loop.
 // Header-only: the test programs that use it link the platform library.
 
 #include "Interface/TextField.h"
@@ -15,7 +16,8 @@
 
 namespace testsupport {
 
-inline void typeIntoTextField(platform::TextField &field, const QString &text, int spinMs = 20)
+inline void typeIntoTextField(platform::TextField &field, const QString &text, int spinMs = 20,
+                              Qt::Key ending = Qt::Key_Return)
 {
     QWidget *widget = field.controlWidget();
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -25,7 +27,7 @@ inline void typeIntoTextField(platform::TextField &field, const QString &text, i
     QWidget *editor = field.currentEditor()->widget();
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(editor, ending);
     spinEventLoop(spinMs);
 }
 

@@ -308,9 +308,12 @@ TEST(Controls, TextFieldsAsLabels)
     EXPECT_EQ(labelEdit->palette().color(QPalette::Text), QColor(255, 0, 0));
     EXPECT_EQ(labelEdit->palette().color(QPalette::Base).alpha(), 0);
     EXPECT_FALSE(label->acceptsFirstResponder());
-    // Selectable again: it takes clicks and the keyboard.
+    // Selectable again: it takes clicks and, by a click, the keyboard; Tab
+    // passes it, as it passes every field that cannot be edited.
     label->setSelectable(true);
     EXPECT_FALSE(labelEdit->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(labelEdit->focusPolicy(), Qt::ClickFocus);
+    label->setEditable(true);
     EXPECT_EQ(labelEdit->focusPolicy(), Qt::StrongFocus);
     window->close();
 }

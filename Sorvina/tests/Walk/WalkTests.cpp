@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -769,4 +770,114 @@ TEST(Walk, APagesMenuDialogIsLeftWithEscapeAndTheCloseButton)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     for (const char *step : {"NEW-DOCUMENT", "LEFT-WITH-Escape", "LEFT-WITH-alt+F4", "RESPONSIVE"})
         EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+}
+
+// Dialogs confirmed with Return from the field being edited, and the PDF
+// panel's folder. Pages > New Master Page: a name typed over the one
+// offered, Return creates the master page. Pages > Insert Pages: a page
+// count typed into its first field, Return inserts the pages. The PDF panel of the untitled
+// document opens in the user's documents folder; once the document is saved, beside it. Before,
+// Return in a field only took its text and left the dialog waiting, and the panel opened in the
+// folder the program was started from.
+TEST(Walk, DialogsAreConfirmedWithReturnAndThePDFPanelOpensBesideTheDocument)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString folder = testsupport::temporaryFolder() + "/return-walk";
+    const QString home = folder + "/home";
+    QDir().mkpath(home + "/Documents");
+    QDir().mkpath(folder + "/book");
+    // Started from a folder of its own, which no panel should show.
+    QDir().mkpath(folder + "/started-here");
+    const QString document = folder + "/book/Book.sorvina";
+    const QString shot = testsupport::screenshotPath("walk-return-dialog.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        doc=$2; shot=$3; home=$4; started=$5
+        # The user's own folders, and defaults of this walk alone.
+        export HOME=$home XDG_CONFIG_HOME=$home/.config
+        cd "$started"
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        launch "$1"
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+        geometry $(named "New Document")
+        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
+        xdotool key --clearmodifiers Return
+        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        echo "NEW-DOCUMENT"
+        # The PDF under a bare name: the panel's folder decides where.
+        pdf_named() {
+            document_window "$1" || { echo "NO-FOCUS-$2"; exit 5; }
+            xdotool key --clearmodifiers alt+f; sleep 0.5
+            xdotool key --clearmodifiers d
+            wait_for 20 named Save >/dev/null || { echo "NO-PDF-PANEL-$2"; exit 5; }
+            focus $(named Save) || { echo "NO-FOCUS-PDF-PANEL-$2"; exit 5; }
+            xdotool key --clearmodifiers ctrl+a
+            xdotool type --delay 10 "$2"
+            xdotool key --clearmodifiers Return
+            wait_for 20 gone Save || { echo "PDF-PANEL-STAYS-$2"; exit 5; }
+            echo "PDF-$2"
+        }
+        pdf_named Untitled Before.pdf
+        # Pages > $1 (the item's letter $2), the dialog titled $3.
+        pages_dialog() {
+            document_window Untitled || { echo "NO-FOCUS-DOCUMENT-$2"; exit 6; }
+            for try in 1 2 3; do
+                xdotool key --clearmodifiers alt+g; sleep 1
+                xdotool key --clearmodifiers $1
+                wait_for 5 named "$2" >/dev/null && break
+                xdotool key --clearmodifiers Escape; sleep 0.5
+            done
+            named "$2" >/dev/null || { import -window root "$shot"; echo "NO-DIALOG-$1"; exit 6; }
+            focus $(named "$2") || { echo "NO-FOCUS-DIALOG-$1"; exit 6; }
+            sleep 0.5
+        }
+        pages_dialog m "New Master Page"
+        # The name field edits its name, all selected: typed over.
+        xdotool type --delay 20 "Chapter Opener"
+        settled_shot $(named "New Master Page") "$shot"
+        xdotool key --clearmodifiers Return
+        wait_for 20 gone "New Master Page" || { echo "MASTER-DIALOG-STAYS"; exit 7; }
+        echo "MASTER-PAGE-CREATED"
+        pages_dialog i "Insert Pages"
+        # The page count, the dialog's first field, has the keyboard.
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 20 "3"
+        xdotool key --clearmodifiers Return
+        wait_for 20 gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 8; }
+        echo "PAGES-INSERTED"
+        document_window Untitled || { echo "NO-FOCUS-BEFORE-SAVE"; exit 9; }
+        save_as
+        wait_for 20 named Book >/dev/null || { echo "NOT-RENAMED"; exit 9; }
+        echo "SAVED"
+        pdf_named Book After.pdf
+        quit Book || { echo "STILL-RUNNING"; exit 10; }
+        echo "DONE"
+    )SH");
+    const auto run = programscript::runOnXServer(
+        script, {document, shot, home, folder + "/started-here"}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step : {"NEW-DOCUMENT", "PDF-Before.pdf", "MASTER-PAGE-CREATED",
+                             "PAGES-INSERTED", "SAVED", "PDF-After.pdf", "DONE"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    const QString before = home + "/Documents/Before.pdf";
+    const QString after = folder + "/book/After.pdf";
+    EXPECT_TRUE(QFile::exists(before)) << "the untitled document's PDF went to Documents";
+    EXPECT_TRUE(QFile::exists(after)) << "the saved document's PDF went beside it";
+    EXPECT_TRUE(QDir(folder + "/started-here").isEmpty()) << "nothing in the working folder";
+    EXPECT_EQ(testsupport::plistlibEval(document + "/Contents/Resources/content.qdk",
+                                        "'Chapter Opener' in repr(plist['$objects'])"),
+              QStringLiteral("True"));
+    const auto pages = [](const QString &pdf) {
+        QString info;
+        testsupport::runProgram("pdfinfo", {pdf}, &info);
+        const auto match = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    EXPECT_GT(pages(before), 0);
+    EXPECT_EQ(pages(after), pages(before) + 3);
 }

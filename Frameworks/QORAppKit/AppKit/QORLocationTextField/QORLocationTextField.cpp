@@ -1,6 +1,8 @@
 #include "AppKit/QORLocationTextField/QORLocationTextField.h"
+
 #include "AppKit/QORLocationTextField/QORLocationTextFieldCell.h"
 #include "AppKit/QORLocationTextField/QORLocationTextFieldEditor.h"
+#include "AppKit/QORTextViewCompletionController/QORTextViewCompletionController.h"
 
 #include "AppKit/QORStringDrawing/QORStringDrawing.h"
 #include "Formatters/QORURLFormatter.h"
@@ -95,6 +97,16 @@ void QORLocationTextFieldEditor::doCommandBySelector(const QString &command)
 {
     if (string().isEmpty()) {
         beep();
+        return;
+    }
+    // Return loads the typed address: the key is the field's own, so the
+    // editing ends without the window's default button hearing of Return
+    // (a dialog with an address bar stays open on the page it loads). With
+    // the completion list open, Return takes the candidate as usual.
+    const auto completion = QORTextViewCompletionController::sharedController();
+    const bool listShown = completion->isVisible() && completion->currentTextView().get() == this;
+    if (command == QLatin1String("insertNewline:") && !listShown) {
+        endEditingAsFieldEditor(platform::TextMovement::Other);
         return;
     }
     QORFieldEditor::doCommandBySelector(command);

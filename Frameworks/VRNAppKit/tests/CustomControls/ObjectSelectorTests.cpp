@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 
 #include "AppKit/VRNObjectSelector/VRNObjectSelector.h"
+#include "Interface/TextField.h"
+#include "Text/TextView.h"
 
 #include <QLineEdit>
 
@@ -41,11 +43,15 @@ struct Navigator
         QTest::mouseClick(selector->button(button)->controlWidget(), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
+    // Typed where the keyboard is while the field edits: its field editor
+    // (a field may already edit, when a button that was pressed and then
+    // disabled handed the keyboard on to it).
     void type(const QString &text)
     {
-        auto *edit = qobject_cast<QLineEdit *>(selector->textField()->controlWidget());
-        edit->setFocus();
-        edit->selectAll();
+        const auto field = selector->textField();
+        field->selectText(nullptr);
+        QWidget *edit =
+            field->currentEditor() ? field->currentEditor()->widget() : field->controlWidget();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
         QCoreApplication::processEvents();

@@ -19,8 +19,6 @@
 #include "Interface/Window.h"
 #include "Runtime/IndexSet.h"
 
-#include <QKeySequence>
-#include <QShortcut>
 #include <QWidget>
 
 #include <mutex>
@@ -130,20 +128,8 @@ void VRNNewBlankDocumentAssistant::loadPanel()
     }
 
     // Return creates and Escape cancels wherever the keyboard is in the
-    // panel, a field being edited included (creating ends its editing).
-    const std::weak_ptr<VRNNewBlankDocumentAssistant> weakSelf =
-        std::static_pointer_cast<VRNNewBlankDocumentAssistant>(self);
-    for (const auto &[key, creates] :
-         {std::pair{Qt::Key_Return, true}, std::pair{Qt::Key_Enter, true},
-          std::pair{Qt::Key_Escape, false}}) {
-        const bool creating = creates; // a lambda captures variables, not bindings
-        auto *shortcut = new QShortcut(QKeySequence(key), window->widget());
-        shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, shortcut, [weakSelf, creating] {
-            if (const auto assistant = weakSelf.lock())
-                creating ? assistant->createDocument(nullptr) : assistant->cancel(nullptr);
-        });
-    }
+    // panel, a field being edited included (the field takes its text first).
+    m_cancelButton->setKeyEquivalentEscape(true);
     m_windowController = create<WindowController>(window);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Dialogs/VRNKPLPrintAccessoryController/VRNKPLPrintAccessoryController.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
+#include "Views/Export/VRNSorvinaDocumentViewExport.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
@@ -69,11 +70,14 @@ bool VRNSorvinaAppDocument::printDocumentWithView(const platform::ObjectPtr &doc
         if (path.isEmpty()) {
             platform::SavePanel panel;
             panel.setAllowedContentTypes({QStringLiteral("com.adobe.pdf")});
+            panel.setDirectoryURL(VRNSorvinaDocumentViewExport::exportFolderForDocument(this));
             panel.setNameFieldStringValue(QFileInfo(displayName()).completeBaseName() +
                                           QStringLiteral(".pdf"));
             if (panel.runModal() != platform::ModalResponseOK)
                 return false;
             path = panel.url().toLocalFile();
+            VRNSorvinaDocumentViewExport::rememberExportFolder(
+                QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
         }
         controller->setPrintInfo(jobInfo);
         const bool written = VRNSorvinaDocumentViewPrinting::writePDF(*view, jobInfo, path, error);

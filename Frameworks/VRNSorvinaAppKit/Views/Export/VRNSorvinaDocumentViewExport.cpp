@@ -13,7 +13,9 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
+#include "Documents/Document.h"
 #include "Foundation/TypeIdentifier.h"
+#include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
 #include "Interface/SavePanel.h"
 #include "Interface/Window.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -30,11 +33,7 @@ namespace VRNSorvinaDocumentViewExport {
 
 namespace {
 
-QUrl &lastDirectoryURL()
-{
-    static QUrl url;
-    return url;
-}
+const QString LastExportFolderKey = QStringLiteral("VRNLastExportFolder");
 
 std::shared_ptr<QORProcessingWindowController> &processingWindow()
 {
@@ -68,6 +67,27 @@ std::shared_ptr<VRNExportAccessoryViewController> sharedAccessory()
     return accessory;
 }
 
+QUrl exportFolderForDocument(const platform::Document *document)
+{
+    if (document && document->fileURL().isLocalFile()) {
+        const QFileInfo saved(document->fileURL().toLocalFile());
+        if (saved.absoluteDir().exists())
+            return QUrl::fromLocalFile(saved.absolutePath());
+    }
+    const QString last =
+        platform::UserDefaults::standardUserDefaults()->stringForKey(LastExportFolderKey);
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return QUrl::fromLocalFile(last);
+    return platform::SavePanel::defaultDirectoryURL();
+}
+
+void rememberExportFolder(const QUrl &folder)
+{
+    if (folder.isLocalFile())
+        platform::UserDefaults::standardUserDefaults()->setString(folder.toLocalFile(),
+                                                                  LastExportFolderKey);
+}
+
 std::shared_ptr<QORProcessingWindowController> currentProcessingWindow()
 {
     return processingWindow();
@@ -82,19 +102,16 @@ void exportDocumentView(VRNSorvinaDocumentView &view)
     accessory->setMaximumPages(maximumPagesOf(view));
     platform::SavePanel panel;
     panel.setAllowedContentTypes(accessory->allowedTypes());
-    if (lastDirectoryURL().isEmpty())
-        lastDirectoryURL() = panel.directoryURL();
-    else
-        panel.setDirectoryURL(lastDirectoryURL());
+    panel.setDirectoryURL(exportFolderForDocument(view.document().get()));
     accessory->setSavePanel(&panel);
     panel.setAccessoryView(accessory->view());
     const long response = panel.runModal();
     accessory->setSavePanel(nullptr);
     // The accessory outlives the panel.
     accessory->view()->setParent(nullptr);
-    lastDirectoryURL() = panel.directoryURL();
     if (response != platform::ModalResponseOK)
         return;
+    rememberExportFolder(QUrl::fromLocalFile(QFileInfo(panel.url().toLocalFile()).absolutePath()));
     runExport(view, accessory->selectedExportFormat(),
               unsigned(accessory->currentExportSourceType()), accessory->startPageNumber(),
               accessory->endPageNumber(), accessory->forceSeparateFiles(),

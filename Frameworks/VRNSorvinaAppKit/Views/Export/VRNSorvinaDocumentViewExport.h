@@ -12,6 +12,7 @@
 #include "Runtime/Error.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,10 @@ class QORProcessingWindowController;
 class VRNExportAccessoryViewController;
 class VRNExportFormat;
 class VRNSorvinaDocumentView;
+
+namespace platform {
+class Document;
+}
 
 namespace VRNSorvinaDocumentViewExport {
 
@@ -39,6 +44,14 @@ std::shared_ptr<VRNExportAccessoryViewController> sharedAccessory();
 bool runExport(VRNSorvinaDocumentView &view, const std::shared_ptr<VRNExportFormat> &format,
                unsigned sourceType, unsigned startPage, unsigned endPage, bool separateFiles,
                const QString &path, std::function<void(const platform::Error &)> completion = {});
+
+// The folder where a save panel for the document's export (File > Export,
+// Save as PDF) opens: the folder the document is saved in, else the one the
+// last export went to, else the user's documents folder (home without one);
+// never the working folder of the process.
+QUrl exportFolderForDocument(const platform::Document *document);
+// Keeps the folder an export went to (in the user defaults) for the next.
+void rememberExportFolder(const QUrl &folder);
 
 // The processing window of the running export, if any.
 std::shared_ptr<QORProcessingWindowController> currentProcessingWindow();

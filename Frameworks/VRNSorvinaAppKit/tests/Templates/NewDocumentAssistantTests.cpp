@@ -24,7 +24,9 @@
 #include "Text/TextView.h"
 
 #include "TestSupport.h"
+#include "XServerEvents.h"
 
+#include <QApplication>
 #include <QSizeF>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +37,9 @@
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 using namespace platform;
 
@@ -191,6 +196,167 @@ TEST(NewDocumentParameters, FacingPagesRelabelTheMarginsAndEnableTheRightFirstPa
     EXPECT_EQ(parameters->innerBorderTextField()->stringValue(), QStringLiteral("Inside:"));
     EXPECT_EQ(parameters->outerBorderTextField()->stringValue(), QStringLiteral("Outside:"));
     EXPECT_TRUE(Parameters::defaultValueForKey(KPLDefaultDocDoublePages).toBool());
+}
+
+namespace {
+
+// The editable field in the row of a label, right of it.
+std::shared_ptr<TextField> fieldRightOf(const View &content, const TextField &label)
+{
+    std::shared_ptr<TextField> found;
+    for (const ViewPtr &view : content.subviews()) {
+        const auto field = std::dynamic_pointer_cast<TextField>(view);
+        if (!field || !field->isEditable() ||
+            std::abs(field->frame().midY() - label.frame().midY()) > 6 ||
+            field->frame().origin.x < label.frame().maxX() - 1)
+            continue;
+        if (!found || field->frame().origin.x < found->frame().origin.x)
+            found = field;
+    }
+    return found;
+}
+
+} // namespace
+
+// Tab from the page count goes through the assistant's controls in reading
+// order, row by row and left to right, and never stops on a label: from the
+// outer margin ("Outside:", facing pages) it goes to the columns, then the
+// gutter, then the buttons. Real Tab presses of the X server. (It runs
+// before the other runs of the panel: in this test program the panel shown
+// a second time does not get the keyboard of the X server back, as it does
+// in the program.)
+TEST(NewBlankDocumentAssistant, TabGoesThroughTheControlsInReadingOrder)
+{
+    if (!testsupport::haveXdotool())
+        GTEST_SKIP() << "xdotool presses the keys";
+    const KeptNewDocumentDefaults keptDefaults;
+    appkittests::selectBuiltInDomain();
+    Parameters::setDefaultValue(true, KPLDefaultDocDoublePages);
+    const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
+    struct Stop
+    {
+        const View *control;
+        Rect frame; // in the panel's content
+    };
+    std::vector<Stop> stops;
+    const View *outside = nullptr, *columns = nullptr, *gutter = nullptr;
+    QString firstFocus; // for a failure message: where the first Tab went
+    bool pressed = true;
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(0, &timerScope, [&] {
+        const auto panel = assistant->panel();
+        // The keys of the X server go to the window that has the keyboard:
+        // the panel, shown again after earlier tests, is given it.
+        (void)QTest::qWaitForWindowExposed(panel->widget());
+        panel->widget()->raise();
+        panel->widget()->activateWindow();
+        (void)testsupport::xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                QString::number(panel->widget()->winId())});
+        (void)QTest::qWaitForWindowActive(panel->widget());
+        testsupport::spinEventLoop(300);
+        const auto parameters =
+            std::dynamic_pointer_cast<Parameters>(assistant->accessoryViewController());
+        if (!parameters) {
+            assistant->cancel(nullptr);
+            return;
+        }
+        const View &content = *parameters->view();
+        outside = fieldRightOf(content, *parameters->outerBorderTextField()).get();
+        for (const ViewPtr &view : content.subviews())
+            if (const auto label = std::dynamic_pointer_cast<TextField>(view);
+                label && !label->isEditable()) {
+                if (label->stringValue() == QStringLiteral("Columns:"))
+                    columns = fieldRightOf(content, *label).get();
+                if (label->stringValue() == QStringLiteral("Gutter:"))
+                    gutter = fieldRightOf(content, *label).get();
+            }
+        parameters->pageCountField()->selectText(nullptr);
+        testsupport::spinEventLoop(50);
+        // Every control the loop holds, once round and back to the count.
+        std::vector<ViewPtr> controls;
+        std::function<void(const ViewPtr &)> collect = [&](const ViewPtr &view) {
+            controls.push_back(view);
+            for (const ViewPtr &sub : view->subviews())
+                collect(sub);
+        };
+        collect(panel->contentView());
+        for (int i = 0; i < 24; ++i) {
+            pressed = testsupport::xdo({QStringLiteral("key"), QStringLiteral("Tab")}) && pressed;
+            testsupport::spinEventLoop(60);
+            const QWidget *focus = QApplication::focusWidget();
+            const View *at = nullptr;
+            // The innermost view holding the focus widget.
+            for (const ViewPtr &view : controls)
+                if (focus && view->widget() &&
+                    (view->widget() == focus || view->widget()->isAncestorOf(focus)))
+                    at = view.get();
+            // A field being edited holds its field editor.
+            if (!at && i == 0)
+                firstFocus =
+                    QStringLiteral("%1 in %2, active %3")
+                        .arg(focus ? focus->metaObject()->className() : "nothing",
+                             focus && focus->window() ? focus->window()->windowTitle() : QString(),
+                             QApplication::activeWindow()
+                                 ? QApplication::activeWindow()->windowTitle()
+                                 : QStringLiteral("none"));
+            if (dynamic_cast<const TextView *>(at) && at->superview())
+                at = at->superview().get();
+            if (at == parameters->pageCountField().get())
+                break;
+            stops.push_back(
+                {at,
+                 at ? at->convertRectToView(at->bounds(), panel->contentView().get()) : Rect()});
+        }
+        panel->widget()->grab().save(
+            testsupport::screenshotPath(QStringLiteral("new-document-assistant-tab.png")));
+        assistant->cancel(nullptr);
+    });
+    assistant->runModal();
+    EXPECT_TRUE(pressed);
+    ASSERT_NE(outside, nullptr);
+    ASSERT_NE(columns, nullptr);
+    ASSERT_NE(gutter, nullptr);
+    ASSERT_GE(stops.size(), 10u);
+    const auto indexOf = [&](const View *control) {
+        for (size_t i = 0; i < stops.size(); ++i)
+            if (stops[i].control == control)
+                return long(i);
+        return -1L;
+    };
+    std::string visited; // for a failure message: where each Tab went
+    for (const Stop &stop : stops)
+        visited += (stop.control ? stop.control->className().toStdString() : std::string("none")) +
+                   " at " + std::to_string(int(stop.frame.origin.x)) + "," +
+                   std::to_string(int(stop.frame.origin.y)) + "; ";
+    const long outsideAt = indexOf(outside);
+    ASSERT_GE(outsideAt, 0) << "Tab reaches the outer margin: " << visited << " first "
+                            << firstFocus.toStdString();
+    EXPECT_EQ(indexOf(columns), outsideAt + 1) << "Outside goes on to Columns";
+    EXPECT_EQ(indexOf(gutter), outsideAt + 2);
+    const long createAt = indexOf(assistant->createButton().get());
+    EXPECT_EQ(indexOf(assistant->cancelButton().get()), outsideAt + 3);
+    EXPECT_EQ(createAt, outsideAt + 4);
+    ASSERT_GE(createAt, 1);
+    for (size_t i = 0; i < stops.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(stops[i].control, nullptr);
+        const auto *field = dynamic_cast<const TextField *>(stops[i].control);
+        EXPECT_TRUE(!field || field->isEditable()) << "a label took the keyboard";
+        if (i == 0)
+            continue;
+        const Rect before = stops[i - 1].frame, now = stops[i].frame;
+        // After Create the loop starts again at the top: the list of kinds,
+        // above the fields, then the page count, where the walk ended.
+        if (long(i) > createAt) {
+            EXPECT_GT(now.midY(), stops[0].frame.maxY());
+            EXPECT_EQ(size_t(i), stops.size() - 1) << "one stop above the fields";
+            continue;
+        }
+        // Down the panel (content coordinates grow upwards), or right in a
+        // row.
+        const bool sameRow = std::abs(now.midY() - before.midY()) < before.size.height / 2;
+        EXPECT_TRUE(sameRow ? now.origin.x > before.origin.x : now.midY() < before.midY());
+    }
 }
 
 // The panel run as the user runs it: the domain list preselects the

@@ -631,7 +631,8 @@ TEST(ImageContentSubPane, TraceDialogPreviewsAndSetsTheOutlineInOneStep)
             dialog->thresholdSlider()->sendAction(dialog->thresholdSlider()->action(),
                                                   dialog.get());
             EXPECT_DOUBLE_EQ(dialog->thresholdTextField()->doubleValue(), 0.4);
-            testsupport::typeIntoTextField(*dialog->thresholdTextField(), "0.25", 60);
+            // Tab takes the value for the preview; Return would also press OK.
+            testsupport::typeIntoTextField(*dialog->thresholdTextField(), "0.25", 60, Qt::Key_Tab);
             EXPECT_DOUBLE_EQ(dialog->thresholdSlider()->doubleValue(), 25);
             modal->widget()->grab().save(
                 testsupport::screenshotPath(QStringLiteral("trace-dialog.png")));

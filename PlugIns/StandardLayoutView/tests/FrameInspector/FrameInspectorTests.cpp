@@ -681,7 +681,10 @@ TEST(FrameInspector, DashEditorCancelRestoresTheDashAndOKIsOneStep)
             ASSERT_TRUE(sheet->isVisible()) << "the sheet is open";
             EXPECT_EQ(sheet->sheetParent(), shown->panel->window());
             editor->dashEditor()->setDashCount(2);
-            typeInto(*editor->dashEditor()->lengthField(0), "9");
+            // Tab takes the length for the preview; Return would also press
+            // the editor's OK.
+            testsupport::typeIntoTextField(*editor->dashEditor()->lengthField(0), "9", 60,
+                                           Qt::Key_Tab);
             const VRNStrokeDashPtr live = dashOf();
             ASSERT_TRUE(live) << "the edit shows at once";
             EXPECT_NE(live, editor->dashEditor()->dash()) << "the model holds a copy";

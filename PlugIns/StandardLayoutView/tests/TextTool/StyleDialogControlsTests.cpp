@@ -106,7 +106,7 @@ void clickDialogColorLabel(VRNColorLabelWidget &control, int labelType)
     testsupport::spinEventLoop(20);
 }
 
-// Types a value into an editable combo box and takes it with Return.
+// Types a value into an editable combo box and takes it with Tab.
 void typeIntoDialogCombo(ComboBox &combo, const QString &text)
 {
     auto *box = qobject_cast<QComboBox *>(combo.controlWidget());
@@ -114,7 +114,9 @@ void typeIntoDialogCombo(ComboBox &combo, const QString &text)
     QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
     QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box->lineEdit(), text);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    // Tab takes the typed value and goes on to the next control; Return
+    // would take it and press the dialog's OK as well.
+    QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
     testsupport::spinEventLoop(30);
 }
 

@@ -1,0 +1,306 @@
+#include "Interface/Panel.h"
+#include "InterfaceTestSupport.h"
+#include "TestSupport.h"
+#include "XServerEvents.h"
+
+#include "Interface/Button.h"
+#include "Interface/ControlTextEditingDelegate.h"
+#include "Interface/Menu.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/TableColumn.h"
+#include "Interface/TableView.h"
+#include "Interface/TableViewDataSource.h"
+#include "Interface/TextField.h"
+#include "Interface/View.h"
+#include "Text/TextView.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+// A dialog worked with the keyboard alone, with real key presses of the X
+// server: Return presses the default button, Tab goes round the controls in
+// reading order, and a dialog run modally has no menu bar of its own.
+
+namespace {
+
+// The target of a dialog's default button: a click ends the modal run with 7.
+class DefaultButtonTarget : public Object
+{
+    PLATFORM_OBJECT(DefaultButtonTarget, Object)
+public:
+    int clicks = 0;
+    void pressed(Object *)
+    {
+        ++clicks;
+        Application::sharedApplication()->stopModalWithCode(7);
+    }
+};
+
+// A field whose text must be a number before its editing may end.
+class NumbersOnly : public ControlTextEditingDelegate
+{
+public:
+    bool controlTextShouldEndEditing(Control &, TextView &editor) override
+    {
+        bool number = false;
+        editor.string().toDouble(&number);
+        return number;
+    }
+};
+
+// A view that takes the keyboard and answers no key (a list, a picture).
+class KeyTakingView : public View
+{
+    PLATFORM_OBJECT(KeyTakingView, View)
+    bool acceptsFirstResponder() const override { return true; }
+};
+
+// Two rows of kinds, as the new-document window lists them.
+class Kinds : public TableViewDataSource
+{
+public:
+    int numberOfRowsInTableView(TableView &) override { return 2; }
+    QVariant objectValueForTableColumn(TableView &, TableColumn *, int row) override
+    {
+        return row == 0 ? QStringLiteral("Layout") : QStringLiteral("Book");
+    }
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(DefaultButtonTarget,
+                      [](Class &cls) { cls.addAction("pressed:", &DefaultButtonTarget::pressed); })
+PLATFORM_DEFINE_CLASS(KeyTakingView, [](Class &) {})
+
+// Return (and the keypad's Enter) in a dialog run modally: a field being
+// edited takes its text first and then the default button is clicked, also
+// when nothing has the keyboard. A text that takes new lines keeps Return,
+// a field that refuses its text keeps editing, and a disabled default button
+// is not pressed.
+TEST(DialogKeys, ReturnPressesTheDefaultButtonAfterTheFieldTakesItsText)
+{
+    if (!testsupport::haveXdotool())
+        GTEST_SKIP() << "xdotool presses the keys";
+    const auto app = Application::sharedApplication();
+    enum class Focus { EditedField, RefusingField, Nothing, MultiLineText };
+    struct Case
+    {
+        const char *name;
+        const char *key;
+        Focus focus;
+        bool enabled; // the default button
+        long response;
+        int clicks;
+        const char *fieldValue; // after the key, when a field was edited
+    };
+    const Case cases[] = {
+        {"Return in a field", "Return", Focus::EditedField, true, 7, 1, "12.5"},
+        {"Enter in a field", "KP_Enter", Focus::EditedField, true, 7, 1, "12.5"},
+        {"Return, nothing focused", "Return", Focus::Nothing, true, 7, 1, nullptr},
+        {"Return in a multi-line text", "Return", Focus::MultiLineText, true, 99, 0, nullptr},
+        {"Return in a field that refuses its text", "Return", Focus::RefusingField, true, 99, 0,
+         "10"},
+        {"Return, the default button disabled", "Return", Focus::EditedField, false, 99, 0, "12.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = create<Window>(Rect(0, 0, 320, 200), TitledWindowMask | ClosableWindowMask);
+        auto field = create<TextField>(Rect(10, 150, 200, 24));
+        field->setStringValue(QStringLiteral("10"));
+        NumbersOnly numbers;
+        if (c.focus == Focus::RefusingField)
+            field->setDelegate(&numbers);
+        auto text = create<TextView>(Rect(10, 60, 200, 80));
+        auto ok = create<Button>(Rect(220, 10, 90, 30), QStringLiteral("OK"));
+        const auto target = create<DefaultButtonTarget>();
+        ok->setTarget(target);
+        ok->setAction(QStringLiteral("pressed:"));
+        ok->setKeyEquivalentReturn(true);
+        ok->setEnabled(c.enabled);
+        for (const ViewPtr &view : {ViewPtr(field), ViewPtr(text), ViewPtr(ok)})
+            window->contentView()->addSubview(view);
+        bool editing = false, pressed = false;
+        QString fieldAfter;
+        QObject timerScope; // the timers end with this scope, never after its locals
+        QTimer::singleShot(300, &timerScope, [&] {
+            if (c.focus == Focus::EditedField || c.focus == Focus::RefusingField) {
+                field->selectText(nullptr);
+                testsupport::spinEventLoop(50);
+                editing = field->currentEditor() != nullptr;
+                if (editing)
+                    field->currentEditor()->insertText(c.focus == Focus::RefusingField
+                                                           ? QStringLiteral("ten")
+                                                           : QStringLiteral("12.5"));
+            } else {
+                window->makeFirstResponder(c.focus == Focus::MultiLineText ? text : nullptr);
+            }
+            pressed = testsupport::xdo({QStringLiteral("key"), QString::fromLatin1(c.key)});
+            testsupport::spinEventLoop(50);
+            fieldAfter = field->stringValue();
+        });
+        // A run that nothing ended ends here.
+        QTimer::singleShot(2500, &timerScope, [&] {
+            if (app->modalWindow() == window)
+                app->stopModalWithCode(99);
+        });
+        EXPECT_EQ(app->runModalForWindow(window), c.response);
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(target->clicks, c.clicks);
+        if (c.fieldValue) {
+            EXPECT_TRUE(editing);
+            EXPECT_EQ(fieldAfter, QString::fromLatin1(c.fieldValue));
+        }
+        if (c.focus == Focus::RefusingField) {
+            EXPECT_NE(field->currentEditor(), nullptr) << "the field still edits";
+        }
+        if (c.focus == Focus::MultiLineText) {
+            EXPECT_EQ(text->string(), QStringLiteral("\n")) << "the text took the new line";
+        }
+        window->close();
+        testsupport::spinEventLoop(20);
+    }
+}
+
+namespace {
+
+// Which of the named controls has the keyboard: the one whose widget holds
+// the focus widget ("" for none of them).
+QString focusedName(const std::vector<std::pair<QString, ViewPtr>> &controls)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    for (const auto &[name, view] : controls)
+        if (focus && (view->widget() == focus || view->widget()->isAncestorOf(focus)))
+            return name;
+    return QString();
+}
+
+} // namespace
+
+// Tab and Shift+Tab from a field being edited go through the controls a
+// user works with in reading order (row by row, left to right), whatever
+// order they were made in, round and round; labels and text fields that
+// only show a text are passed over. A view that takes the keyboard but not
+// Tab passes it on round the same loop; so do a table, whose row stays
+// selected, and a pop-up, whose item stays chosen (each once kept Tab for
+// itself: the table moved its selection, the pop-up searched its items).
+TEST(DialogKeys, TabGoesThroughTheControlsInReadingOrderPassingLabels)
+{
+    if (!testsupport::haveXdotool())
+        GTEST_SKIP() << "xdotool presses the keys";
+    const auto window = interfacetest::shownWindow(420, 200);
+    // A label as dialogs make it: not editable, its text still selectable
+    // (a click reaches it, Tab does not).
+    const auto label = [](const QString &text, const Rect &frame) {
+        auto made = create<TextField>(frame);
+        made->setStringValue(text);
+        made->setEditable(false);
+        made->setBezeled(false);
+        made->setDrawsBackground(false);
+        return made;
+    };
+    const auto field = [](const Rect &frame) { return create<TextField>(frame); };
+    // Made bottom row first and right to left, labels in between. Content
+    // coordinates grow upwards: the top row is at y 160.
+    std::vector<std::pair<QString, ViewPtr>> made = {
+        {"Gutter", field(Rect(300, 40, 80, 24))},
+        {"Columns label", label(QStringLiteral("Columns:"), Rect(20, 40, 70, 22))},
+        {"Columns", field(Rect(100, 40, 80, 24))},
+        {"List", create<KeyTakingView>()},
+        {"Outside", field(Rect(300, 100, 80, 24))},
+        {"Shown text", label(QStringLiteral("Read me"), Rect(20, 100, 70, 22))},
+        {"Inside", field(Rect(100, 100, 80, 24))},
+        {"Check",
+         create<Button>(Rect(300, 160, 100, 22), QStringLiteral("Check"), ButtonType::Switch)},
+        {"Top", field(Rect(100, 160, 80, 24))},
+    };
+    made[3].second->setFrame(Rect(100, 130, 80, 20));
+    Kinds kinds;
+    const auto table = create<TableView>(Rect(100, 0, 280, 36));
+    table->addTableColumn(create<TableColumn>(QStringLiteral("kind")));
+    table->setDataSource(&kinds);
+    table->reloadData();
+    table->selectRowIndexes(IndexSet(0), false);
+    made.push_back({"Table", table});
+    const auto popUp = create<PopUpButton>(Rect(100, 68, 120, 26));
+    popUp->addItemWithTitle(QStringLiteral("A4"));
+    popUp->addItemWithTitle(QStringLiteral("Letter"));
+    made.push_back({"Pop-up", popUp});
+    for (const auto &[name, view] : made)
+        window->contentView()->addSubview(view);
+    const auto top = std::static_pointer_cast<TextField>(made[8].second);
+    QStringList forward, backward;
+    bool pressed = true;
+    const auto press = [&](const char *key, QStringList &into, int times) {
+        for (int i = 0; i < times; ++i) {
+            pressed =
+                testsupport::xdo({QStringLiteral("key"), QString::fromLatin1(key)}) && pressed;
+            testsupport::spinEventLoop(60);
+            into.push_back(focusedName(made));
+        }
+    };
+    top->selectText(nullptr);
+    testsupport::spinEventLoop(50);
+    ASSERT_NE(top->currentEditor(), nullptr);
+    press("Tab", forward, 9);
+    top->selectText(nullptr);
+    testsupport::spinEventLoop(50);
+    press("shift+Tab", backward, 5);
+    // With nothing focused, Tab starts at the first.
+    QStringList fromNothing;
+    top->abortEditing();
+    window->makeFirstResponder(nullptr);
+    testsupport::spinEventLoop(50);
+    press("Tab", fromNothing, 1);
+    EXPECT_EQ(fromNothing.join(' ').toStdString(), "Top");
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(forward.join(", ").toStdString(),
+              "Check, List, Inside, Outside, Pop-up, Columns, Gutter, Table, Top");
+    EXPECT_EQ(backward.join(", ").toStdString(), "Table, Gutter, Columns, Pop-up, Outside");
+    EXPECT_EQ(popUp->indexOfSelectedItem(), 0) << "Tab chose no item of the pop-up";
+    EXPECT_EQ(table->selectedRow(), 0);
+    window->widget()->grab().save(testsupport::screenshotPath("dialog-tab-loop.png"));
+    table->setDataSource(nullptr);
+    window->close();
+}
+
+// A window that can become main carries the main menu in a menu bar of its
+// own, but not while it is run modally (a dialog): there the menus are shut
+// and the bar would only show them disabled. A dialog that names no control
+// to start with gives the keyboard to the first of its key-view loop (the
+// top field, though made last), not to the control made first.
+TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
+{
+    const auto app = Application::sharedApplication();
+    const auto mainMenu = create<Menu>(QStringLiteral("Main"));
+    const auto fileMenu = create<Menu>(QStringLiteral("File"));
+    fileMenu->addItemWithTitle(QStringLiteral("Close"), QStringLiteral("performClose:"));
+    mainMenu->addItemWithTitle(QStringLiteral("File"), QString())->setSubmenu(fileMenu);
+    app->setMainMenu(mainMenu);
+    const auto document = interfacetest::shownWindow(300, 200);
+    EXPECT_NE(document->widget()->findChild<QMenuBar *>(), nullptr);
+
+    auto dialog = create<Window>(Rect(0, 0, 260, 120), TitledWindowMask | ClosableWindowMask);
+    const auto lower = create<TextField>(Rect(20, 20, 120, 24));
+    const auto upper = create<TextField>(Rect(20, 70, 120, 24));
+    for (const auto &field : {lower, upper})
+        dialog->contentView()->addSubview(field);
+    bool checked = false;
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(200, &timerScope, [&] {
+        checked = dialog->isVisible();
+        EXPECT_EQ(dialog->widget()->findChild<QMenuBar *>(), nullptr);
+        EXPECT_EQ(dialog->widget()->focusWidget(), upper->controlWidget());
+        dialog->widget()->grab().save(testsupport::screenshotPath("modal-dialog-no-menu.png"));
+        app->stopModalWithCode(1);
+    });
+    EXPECT_EQ(app->runModalForWindow(dialog), 1);
+    EXPECT_TRUE(checked);
+    dialog->close();
+    document->close();
+    app->setMainMenu(nullptr);
+}
