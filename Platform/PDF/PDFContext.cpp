@@ -294,14 +294,6 @@ void appendNumber(QByteArray &out, double value)
     PDFObject::appendReal(out, value);
 }
 
-void appendPoint(QByteArray &out, const Point &p)
-{
-    PDFObject::appendReal(out, p.x);
-    out.append(' ');
-    PDFObject::appendReal(out, p.y);
-    out.append(' ');
-}
-
 // A transform that keeps lengths and angles (a rotation or reflection with a
 // translation): a path stroked in its base space with the same line width
 // and dash lengths looks the same.
