@@ -74,15 +74,16 @@ std::shared_ptr<KPLPageLayoutManager> layoutOf(const VRNDocument &document)
     return std::static_pointer_cast<KPLPageLayoutManager>(document.model()->layoutPageManager());
 }
 
-// The first layer of the spread of a single page.
+// The first layer of the spread holding the page.
 std::shared_ptr<KPLPageContainerLayerRepresentation> layerOfPage(const VRNDocument &document,
                                                                  int pageIndex)
 {
-    return layoutOf(document)
-        ->pageContainerRepresentations()
-        .at(pageIndex)
-        ->pageContainer()
-        ->containerLayerRepresentationForLayerIndex(0);
+    const auto pages = layoutOf(document);
+    const auto page = pages->pageRepresentations().at(pageIndex);
+    for (const auto &spread : pages->pageContainerRepresentations())
+        if (spread->pageContainer()->pageRepresentations().contains(page))
+            return spread->pageContainer()->containerLayerRepresentationForLayerIndex(0);
+    return nullptr;
 }
 
 // A filled rectangle (the document's default styles) at a place of the page,
@@ -331,6 +332,60 @@ TEST(ViewExport, ATextChainExportsItsWordsInReadingOrder)
         EXPECT_FALSE(page.isEmpty());
     ASSERT_GT(shown.size(), 40);
     EXPECT_EQ(shown, words.mid(0, shown.size()));
+}
+
+// Page-number fields all through a text chain over the pages of a document
+// numbered from 8 (numbers of one and of two digits): in the exported file
+// each shows the number of the page it is printed on, those in paragraphs
+// begun on an earlier page too.
+TEST(ViewExport, PageNumberFieldsInAChainShowThePageTheyArePrintedOn)
+{
+    const VRNDocumentPtr document = exportDocument(6, 400, 300);
+    const auto pages = layoutOf(*document);
+    const qint64 offset = 8;
+    pages->setPageIndexOffset(offset);
+    const auto tables = addTextChain(*document, 6);
+    const auto storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+        tables.first()->content().get());
+    // Paragraphs of 90 words (longer than a page holds); every 13th word is
+    // "folio", and a field follows it.
+    QString text;
+    QList<qint64> fieldIndexes;
+    for (int i = 1; i <= 500; ++i) {
+        if (i % 13 == 0) {
+            text += QStringLiteral("folio ");
+            fieldIndexes << text.size();
+            text += QLatin1Char(' ');
+        }
+        text += QStringLiteral("w%1").arg(i, 3, 10, QLatin1Char('0'));
+        text += i % 90 == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
+    }
+    storage->replaceCharactersInRange(platform::Range(0, storage->length()), text);
+    for (qsizetype f = fieldIndexes.size() - 1; f >= 0; --f)
+        insertPageField(*document, *storage, VRNPageNumberTextGenerator::PageNumber,
+                        fieldIndexes[f]);
+    const auto doc = imposed(document);
+
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 5);
+    ASSERT_EQ(views.size(), 6);
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("folios.pdf");
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    platform::Error error;
+    ASSERT_TRUE(exporter.writePDF(views, 0, path, nullptr, &error))
+        << error.localizedDescription().toStdString();
+    const QRegularExpression folio(QStringLiteral("folio (\\S+)"));
+    for (int page = 1; page <= 6; ++page) {
+        QString out;
+        testsupport::runProgram(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"},
+            &out);
+        const QString shown = out.simplified();
+        const QString number = QString::number(page - 1 + offset);
+        int fields = 0;
+        for (auto it = folio.globalMatch(shown); it.hasNext(); ++fields)
+            EXPECT_EQ(it.next().captured(1), number) << page << ": " << shown.toStdString();
+        EXPECT_GT(fields, 0) << page << ": " << shown.toStdString();
+    }
 }
 
 // Page-number and page-count fields on the master give every page its own

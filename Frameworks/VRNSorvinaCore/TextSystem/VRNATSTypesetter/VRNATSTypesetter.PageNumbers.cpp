@@ -145,6 +145,16 @@ bool VRNATSTypesetter::substitutePageNumberGlyphs(const Range &laidOut, LayoutMa
                                   if (value.isValid())
                                       runs << range;
                               });
+    // Every field's number is taken while the layout just made stands:
+    // putting one field's glyphs in place sends the layout back to the start
+    // of its paragraph, and a field looked up after that would find no line
+    // (and so no page) of its own.
+    struct Substitution
+    {
+        Range glyphs;
+        QList<quint32> buffer;
+    };
+    QList<Substitution> substitutions;
     for (const Range &run : std::as_const(runs)) {
         const Range field = VRNSorvinaCore::rangeForTextFieldAtIndex(*storage, run.location);
         if (field.length == 0)
@@ -161,10 +171,13 @@ bool VRNATSTypesetter::substitutePageNumberGlyphs(const Range &laidOut, LayoutMa
             continue;
         const qint64 firstGlyph = manager.glyphIndexForCharacterAtIndex(contents.location);
         const Range glyphs = manager.glyphRangeForCharacterRange(shown);
-        if (glyphs.length == 0)
+        // A field not laid out yet (the containers ran out before it) gets
+        // its number when its line is made.
+        if (glyphs.length == 0 || glyphs.location >= manager.firstUnlaidGlyphIndex())
             continue;
+        // The page of the line the number stands on.
         const QString number =
-            pageNumberingStringForTextFieldAttachment(attachment, field.location, manager);
+            pageNumberingStringForTextFieldAttachment(attachment, shown.location, manager);
         const QList<quint32> numberGlyphs = generateGlyphsForPageNumberingString(
             number, storage->attributesAtIndex(field.location + 1, nullptr));
         QList<quint32> buffer(glyphs.length, NullGlyph);
@@ -175,9 +188,11 @@ bool VRNATSTypesetter::substitutePageNumberGlyphs(const Range &laidOut, LayoutMa
         for (qint64 i = 0; i < glyphs.length && same; ++i)
             same = manager.glyphAtIndex(glyphs.location + i) == buffer[i];
         // Glyphs already in place are left alone, so the layout settles.
-        if (same)
-            continue;
-        manager.substituteGlyphs(glyphs, buffer);
+        if (!same)
+            substitutions << Substitution{glyphs, buffer};
+    }
+    for (const Substitution &substitution : std::as_const(substitutions)) {
+        manager.substituteGlyphs(substitution.glyphs, substitution.buffer);
         substituted = true;
     }
     return substituted;
@@ -189,13 +204,18 @@ Range VRNATSTypesetter::layoutCharactersInRange(const Range &characterRange,
 {
     Range laidOut = Typesetter::layoutCharactersInRange(characterRange, layoutManager,
                                                         maximumNumberOfLineFragments);
-    // Each pass changes only glyphs that differ, so a few passes settle.
-    for (int pass = 0; pass < 4 && laidOut.length > 0 && layoutManager; ++pass) {
+    // Putting a number in place sends the layout back to the start of the
+    // field's paragraph; the paragraph laid out again may put the field on
+    // another page (a wider or narrower number moves the line end), so the
+    // numbers are looked at again after each layout until none changes.
+    // Each pass changes only glyphs that differ, so a few passes settle; the
+    // bound stops a number that would flip its line between two pages.
+    for (int pass = 0; pass < 8 && laidOut.length > 0 && layoutManager; ++pass) {
         if (!substitutePageNumberGlyphs(laidOut, *layoutManager))
             break;
         const Range again = Typesetter::layoutCharactersInRange(laidOut, layoutManager,
                                                                 maximumNumberOfLineFragments);
-        if (again == laidOut)
+        if (again.length == 0)
             break;
         laidOut = again;
     }

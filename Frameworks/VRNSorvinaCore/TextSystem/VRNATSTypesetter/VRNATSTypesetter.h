@@ -32,9 +32,12 @@ class TextStorage;
 // - no line break right after a text field's attachment character;
 // - the page numbers of page-number and page-count fields: after each
 //   layout pass the placeholder glyphs of such a field are replaced with the
-//   glyphs of the number of the page its container lies on (or the page
-//   count), as many as the placeholder has places; a field on a master page
-//   shows "###" ("#!#" for a count), one whose page is not found "???"
+//   glyphs of the number of the page that the container of the field's line
+//   lies on (or the page count), as many as the placeholder has places; the
+//   numbers of all fields laid out are found before any is put in, and the
+//   text put in is laid out again until no number changes (a number of
+//   another width may move the field to another page); a field on a master
+//   page shows "###" ("#!#" for a count), one whose page is not found "???"
 //   ("?!?").
 // Words are looked at through a window of bounded size, so a paragraph that
 // is one enormous word costs no more per line than an ordinary one.

@@ -13,6 +13,7 @@
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "TextSystem/KPLTextContainerRepresentation/KPLTextContainerRepresentation.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNATSTypesetter/VRNATSTypesetter.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
@@ -524,6 +525,73 @@ TEST(TextContainerViewWindow, FieldsAreSelectedAndDeletedWhole)
     view->textView()->setSelectedRange(Range(0, 0));
     QTest::keyClick(keyTarget(scene), Qt::Key_Backspace);
     EXPECT_EQ(scene.storage()->string(), QStringLiteral("Page  of the book"));
+}
+
+// Page numbers put in through the window into one paragraph running from
+// the first page's frames into the second page's: the view's layout, which
+// the window draws, shows each the number of the page of its own line.
+TEST(TextContainerViewWindow, PageNumbersPutInAParagraphOverTwoPagesShowTheirOwnPage)
+{
+    TextScene scene(3);
+    QStringList words;
+    for (int i = 0; i < 70; ++i)
+        words << QStringLiteral("word%1").arg(i);
+    scene.setText(words.join(QLatin1Char(' ')));
+    scene.settle(30);
+    const auto sharing = scene.sharing();
+    ASSERT_TRUE(sharing && sharing->layoutManager());
+    VRNLayoutManager &manager = *sharing->layoutManager();
+    manager.ensureLayoutForAll();
+    ASSERT_EQ(manager.textContainers().size(), 3u);
+    const QString text = scene.storage()->string();
+    // The second word of the last frame's text (second page), then the
+    // second word of the second frame's (first page).
+    const auto secondWordOf = [&](int container) {
+        const Range glyphs =
+            manager.glyphRangeForTextContainer(manager.textContainers()[container].get());
+        EXPECT_GT(glyphs.length, 0);
+        return text.indexOf(QLatin1Char(' '),
+                            manager.characterIndexForGlyphAtIndex(glyphs.location)) +
+               1;
+    };
+    const qint64 onSecondPage = secondWordOf(2), onFirstPage = secondWordOf(1);
+    ASSERT_LT(onFirstPage, onSecondPage);
+    // The later one first: the other then comes before it in its paragraph.
+    // Each is put in through the view of its frame.
+    for (const auto &[frame, index] : {std::pair{2, onSecondPage}, std::pair{1, onFirstPage}}) {
+        const auto view = scene.viewOfFrame(frame);
+        ASSERT_TRUE(view);
+        view->setSelectedRange(Range(index, 0));
+        ASSERT_TRUE(view->tryToPerform(QStringLiteral("insertPageNumber:"), nullptr));
+        scene.settle(30);
+    }
+    manager.ensureLayoutForAll();
+    const qint64 offset = scene.layout->pageIndexOffset();
+    const QString withFields = scene.storage()->string();
+    QList<qint64> containersOfFields;
+    for (qint64 field = 0; field < withFields.size(); ++field) {
+        if (withFields.at(field) != QChar(platform::AttachmentCharacter))
+            continue;
+        const auto *container =
+            manager.textContainerForGlyphAtIndex(manager.glyphIndexForCharacterAtIndex(field + 1));
+        const auto &containers = manager.textContainers();
+        const qint64 index =
+            std::find_if(containers.begin(), containers.end(),
+                         [&](const auto &each) { return each.get() == container; }) -
+            containers.begin();
+        containersOfFields << index;
+        // The first two frames are on the first page.
+        const QString number = QString::number((index < 2 ? 0 : 1) + offset);
+        QList<quint32> expected = VRNATSTypesetter::generateGlyphsForPageNumberingString(
+            number, scene.storage()->attributesAtIndex(field + 1, nullptr));
+        QList<quint32> shown;
+        for (qint64 i = 1; i <= 4; ++i)
+            shown << manager.glyphAtIndex(manager.glyphIndexForCharacterAtIndex(field + i));
+        while (expected.size() < shown.size())
+            expected << platform::NullGlyph;
+        EXPECT_EQ(shown, expected) << "field at " << field << ", page " << number.toStdString();
+    }
+    EXPECT_EQ(containersOfFields, QList<qint64>({1, 2}));
 }
 
 TEST(TextContainerViewWindow, TextViewUnitsScaleWithTheZoom)

@@ -90,13 +90,20 @@ QString chainText(int words)
     return text;
 }
 
-// A document of two pages holding text frames; the text of the first frame
-// flows through those linked to it.
+// A document of two pages (or as many as asked, facing or not) holding text
+// frames; the text of the first frame flows through those linked to it.
+QVariantMap sceneSettings(quint64 pages, bool facing)
+{
+    QVariantMap settings = coretests::defaultDocumentSettings(pages);
+    if (facing)
+        settings.insert(KPLDefaultDocDoublePages, true);
+    return settings;
+}
+
 struct TextFrameScene
 {
-    TextFrameScene()
-        : document(scope.makeDocument(coretests::defaultDocumentSettings(2))),
-          model(document->model()),
+    explicit TextFrameScene(quint64 pages = 2, bool facing = false)
+        : document(scope.makeDocument(sceneSettings(pages, facing))), model(document->model()),
           layout(std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager()))
     {
         layout->ensureGlobalPageIndices();
@@ -529,6 +536,147 @@ TEST(TextFrames, PageNumberFieldsShowThePageOfTheirFrame)
     EXPECT_EQ(pagesOf(*storage, storage->length() - 1, scene.layout), QList<qint64>{1});
     EXPECT_TRUE(pagesOf(*masterStorage, 0, scene.layout).isEmpty());
     EXPECT_EQ(pagesOf(*masterStorage, 0, scene.model->masterPageManager()), QList<qint64>{0});
+}
+
+// Page-number fields in a chain of one frame per page of a facing-pages
+// document numbered from 8 (numbers of one and of two digits) show the page
+// of the line they stand on: at a paragraph's start, and in paragraphs
+// begun on an earlier page, also two fields of one paragraph on two pages.
+// Text put in before them moves them to other pages, and they follow.
+TEST(TextFrames, PageNumberFieldsShowThePageOfTheirLineWhereverTheirParagraphBegan)
+{
+    TextFrameScene scene(5, true);
+    ASSERT_TRUE(scene.layout->doublePages());
+    const qint64 offset = 8;
+    scene.layout->setPageIndexOffset(offset);
+    std::vector<KPLFrameRepresentationPtr> frames;
+    for (int p = 0; p < 5; ++p) {
+        frames.push_back(scene.frame(p, Rect(40, 40, 240, 110), true));
+        if (p > 0)
+            scene.link(frames.front(), frames.back());
+    }
+    // Paragraphs of 100 words run over more than one frame.
+    QString text = chainText(500);
+    for (qsizetype i = 0, words = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\n'))
+            text[i] = ++words % 100 == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
+    setText(frames.front(), text);
+    const auto storage = storageOf(frames.front());
+    const auto manager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
+        *frames.front()->contentRepresentation()->contentPipe());
+    ASSERT_TRUE(manager);
+    manager->ensureLayoutForAll();
+    const auto &containers = manager->textContainers();
+    ASSERT_EQ(containers.size(), 5u);
+    const auto containerIndexOfCharacter = [&](qint64 index) {
+        const TextContainer *container =
+            manager->textContainerForGlyphAtIndex(manager->glyphIndexForCharacterAtIndex(index));
+        for (std::size_t i = 0; i < containers.size(); ++i)
+            if (containers[i].get() == container)
+                return qint64(i);
+        return qint64(-1);
+    };
+    const QString string = storage->string();
+    const auto paragraphStart = [&](qint64 index) {
+        return storage->paragraphRangeForRange(Range(index, 0)).location;
+    };
+    // The start of the second word of the container's first line, and of
+    // the line before its last.
+    const auto secondWordOfContainer = [&](int container) {
+        const Range glyphs = manager->glyphRangeForTextContainer(containers[container].get());
+        const qint64 first = manager->characterIndexForGlyphAtIndex(glyphs.location);
+        return string.indexOf(QLatin1Char(' '), first) + 1;
+    };
+    const auto lateWordOfContainer = [&](int container) {
+        const Range glyphs = manager->glyphRangeForTextContainer(containers[container].get());
+        Range lastLine, lineBefore;
+        manager->lineFragmentRectForGlyphAtIndex(glyphs.max() - 1, &lastLine);
+        manager->lineFragmentRectForGlyphAtIndex(lastLine.location - 1, &lineBefore);
+        const qint64 first = manager->characterIndexForGlyphAtIndex(lineBefore.location);
+        return string.indexOf(QLatin1Char(' '), first) + 1;
+    };
+    struct Case
+    {
+        const char *name;
+        qint64 index;
+        qint64 container; // where the field goes
+    };
+    const qint64 secondParagraph = string.indexOf(QLatin1Char('\n')) + 1;
+    std::vector<Case> cases{
+        {"at the start of the second paragraph", secondParagraph,
+         containerIndexOfCharacter(secondParagraph)},
+        {"on page 1 before its paragraph goes on to page 2", lateWordOfContainer(0), 0},
+        {"on page 2 in a paragraph begun on page 1", secondWordOfContainer(1), 1},
+        {"on page 3 before its paragraph goes on to page 4", lateWordOfContainer(2), 2},
+        {"on page 4 in a paragraph begun on page 3", secondWordOfContainer(3), 3},
+    };
+    // The text breaks where the cases need.
+    ASSERT_EQ(paragraphStart(cases[1].index), paragraphStart(cases[2].index));
+    ASSERT_EQ(containerIndexOfCharacter(paragraphStart(cases[2].index)), 0);
+    ASSERT_EQ(paragraphStart(cases[3].index), paragraphStart(cases[4].index));
+    ASSERT_EQ(containerIndexOfCharacter(paragraphStart(cases[4].index)), 2);
+    // In text order, as the fields are found.
+    std::sort(cases.begin(), cases.end(),
+              [](const Case &a, const Case &b) { return a.index < b.index; });
+    const QVariantMap textAttributes = storage->attributesAtIndex(0, nullptr);
+    // Put in from the last (so the indexes stay good), each laid out before
+    // the next is put in, as when they are typed: a field comes before
+    // others of its paragraph already showing their numbers.
+    for (auto c = cases.rbegin(); c != cases.rend(); ++c) {
+        const auto field = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+            QStringLiteral("VRNPageNumberTextGenerator"), VRNPageNumberTextGenerator::PageNumber,
+            storage.get(), c->index, scene.model, storage->attributesAtIndex(c->index, nullptr),
+            nullptr);
+        ASSERT_TRUE(field);
+        storage->insertAttributedString(*field, c->index);
+        storage->fixReferencesInRange(Range(c->index, field->length()));
+        manager->ensureLayoutForAll();
+    }
+    // Each field's attachment character and the container its number is in.
+    const auto fieldsAndContainers = [&] {
+        manager->ensureLayoutForAll();
+        QList<std::pair<qint64, qint64>> fields;
+        for (qint64 i = 0; i < storage->length(); ++i)
+            if (VRNSorvinaCore::handledAttachmentAtIndex(*storage, i))
+                fields << std::pair{i, containerIndexOfCharacter(i + 1)};
+        return fields;
+    };
+    const auto expectNumbersOfTheirPages = [&](const QList<std::pair<qint64, qint64>> &fields) {
+        ASSERT_EQ(fields.size(), qsizetype(cases.size()));
+        for (const auto &[field, container] : fields) {
+            ASSERT_GE(container, 0);
+            const QString number = QString::number(container + offset);
+            QList<quint32> shown, expected = VRNATSTypesetter::generateGlyphsForPageNumberingString(
+                                      number, storage->attributesAtIndex(field + 1, nullptr));
+            while (expected.size() < 4)
+                expected << NullGlyph;
+            for (qint64 i = 1; i <= 4; ++i)
+                shown << manager->glyphAtIndex(manager->glyphIndexForCharacterAtIndex(field + i));
+            EXPECT_EQ(shown, expected)
+                << "field at " << field << " on page " << number.toStdString();
+        }
+    };
+    const auto placed = fieldsAndContainers();
+    // The fields are where the cases put them.
+    ASSERT_EQ(placed.size(), qsizetype(cases.size()));
+    for (qsizetype f = 0; f < placed.size(); ++f)
+        EXPECT_EQ(placed[f].second, cases[std::size_t(f)].container) << cases[std::size_t(f)].name;
+    expectNumbersOfTheirPages(placed);
+
+    // Lines put in before them move the fields on.
+    const QString before = chainText(30) + QStringLiteral("\n");
+    storage->replaceCharactersInRange(Range(0, 0), AttributedString(before, textAttributes));
+    const auto moved = fieldsAndContainers();
+    expectNumbersOfTheirPages(moved);
+    ASSERT_EQ(moved.size(), placed.size());
+    bool anotherPage = false;
+    for (qsizetype f = 0; f < moved.size(); ++f)
+        anotherPage = anotherPage || moved[f].second != placed[f].second;
+    EXPECT_TRUE(anotherPage);
+    // And back where they were once those lines are gone.
+    storage->replaceCharactersInRange(Range(0, before.size()), QString());
+    EXPECT_EQ(fieldsAndContainers(), placed);
+    expectNumbersOfTheirPages(placed);
 }
 
 // The layout manager regenerates the fields of one generator (and subtype),
