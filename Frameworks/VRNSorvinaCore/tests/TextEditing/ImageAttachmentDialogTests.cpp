@@ -86,7 +86,9 @@ void typeInto(VRNNumberField &field, const QString &text)
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    // Tab takes the value and leaves the dialog open; Return would also
+    // press its OK button.
+    QTest::keyClick(edit, Qt::Key_Tab);
 }
 
 void clickButton(platform::Button &button)
