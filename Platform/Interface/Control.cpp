@@ -85,7 +85,7 @@ std::shared_ptr<TextView> Cell::fieldEditorForView(View &)
 class CellPainter : public QObject
 {
 public:
-    explicit CellPainter(Control *control) : m_control(control) {}
+    CellPainter(Control *control, QWidget *widget) : QObject(widget), m_control(control) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -145,7 +145,7 @@ Control::~Control()
     if (m_cell)
         m_cell->m_controlView = nullptr;
     if (QCoreApplication::instance() && !QCoreApplication::closingDown())
-        delete m_painter;
+        delete m_painter.data();
 }
 
 void Control::init()
@@ -164,7 +164,7 @@ void Control::init()
         // The control's widget takes the keyboard; the view's host hands
         // focus to it.
         widget()->setFocusProxy(m_widget);
-        m_painter = new CellPainter(this);
+        m_painter = new CellPainter(this, m_widget);
         m_widget->installEventFilter(m_painter);
     }
     refresh();

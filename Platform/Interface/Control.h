@@ -159,7 +159,8 @@ private:
     friend class CellPainter;
     friend class Cell;
     QPointer<QWidget> m_widget;
-    QObject *m_painter = nullptr;
+    // Belongs to m_widget, so it goes with the widget whoever frees that.
+    QPointer<QObject> m_painter;
     bool m_updating = false;
 };
 
