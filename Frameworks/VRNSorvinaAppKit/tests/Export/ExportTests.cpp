@@ -59,6 +59,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -786,6 +787,71 @@ TEST(ViewExport, ExportedViewsHaveNoGrabPointsAndViewsToWorkInHaveTheirs)
         drawnCursor = drawnCursor || !cursor->image().isNull();
     }
     EXPECT_TRUE(drawnCursor);
+}
+
+// Views collected for export are only drawn, yet they follow the model: an
+// edit made after they were collected (as between the pages of an export
+// that lets the interface turn) is in the file they write, byte for byte as
+// views collected after the edit write it.
+TEST(ViewExport, ViewsCollectedBeforeAnEditExportWhatViewsCollectedAfterItExport)
+{
+    const VRNDocumentPtr document = exportDocument(2, 300, 200);
+    const auto shape = addRectangle(*document, 0, {20, 20, 60, 40});
+    const auto other = addRectangle(*document, 1, {100, 40, 50, 30});
+    const auto text =
+        addTextFrame(*document, *layoutOf(*document), 0, {20, 100, 200, 40}, "Before");
+    const auto doc = imposed(document);
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 1);
+    ASSERT_EQ(views.size(), 2);
+    const QString folder = testsupport::temporaryFolder();
+    const auto exported = [&](const QList<KPXAbstractViewPtr> &pages, const QString &name) {
+        const QString path = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+        VRNViewExporter exporter(document->documentViewModel());
+        platform::Error error;
+        EXPECT_TRUE(exporter.writePDF(pages, 0, path, nullptr, &error)) << name.toStdString();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? withoutDatesAndIdentifier(file.readAll())
+                                              : QByteArray();
+    };
+    QByteArray before = exported(views, QStringLiteral("unedited"));
+    const std::pair<const char *, std::function<void()>> edits[] = {
+        {"moved",
+         [&] {
+             shape->translateRelativeBy({30, 10}, KPLTransformMode::Carry);
+         }},
+        {"recoloured",
+         [&] {
+             shape->fillStyle()->setColor(KPLColor::createColorWithNSColor(
+                 platform::Color::deviceRGB(0.8, 0.1, 0.1), document->model()));
+         }},
+        {"hidden", [&] { other->setHidden(true); }},
+        {"retyped",
+         [&] {
+             text->replaceCharactersInRange(platform::Range(0, text->length()),
+                                            QStringLiteral("After the edit"));
+         }},
+        {"added",
+         [&] {
+             addRectangle(*document, 1, {10, 10, 30, 30});
+         }},
+        {"removed",
+         [&] {
+             layerOfPage(*document, 0)
+                 ->pageContainerLayer()
+                 ->removeSubRepresentationIdenticalTo(shape.get());
+         }},
+    };
+    for (const auto &[name, edit] : edits) {
+        edit();
+        const QByteArray collectedBefore = exported(views, QString::fromLatin1(name));
+        const auto fresh = imposed(document);
+        const QByteArray collectedAfter =
+            exported(VRNViewExporter::viewsToExport(*fresh.view(), 0, 0, 1),
+                     QString::fromLatin1(name) + QStringLiteral("-fresh"));
+        EXPECT_NE(collectedBefore, before) << name;
+        EXPECT_EQ(collectedBefore, collectedAfter) << name;
+        before = collectedBefore;
+    }
 }
 
 TEST(ViewExport, WhileTheInterfaceTurnsCancellingLeavesNoPDF)

@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
+#include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
@@ -85,6 +86,10 @@ KPLContentRepresentationController::~KPLContentRepresentationController()
 void KPLContentRepresentationController::observableWasAdded(KPLObject *subObject)
 {
     PLATFORM_ASSERT(subObject != nullptr, QStringLiteral("observable object was nil"));
+    // What the observation is for, the grab points and the redisplay of the
+    // frame's view on screen, a view that is only drawn does without.
+    if (KPLDrawingOnlyViewScope::isActive())
+        return;
     if (subObject->setUpKVOForObserver(this))
         m_observed.push_back(subObject->weak_from_this());
 }

@@ -1,6 +1,7 @@
 #include "KPLController.h"
 
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
+#include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "Runtime/ObjectCast.h"
@@ -58,7 +59,11 @@ void KPLController::setControlledObject(const KPLObjectPtr &object)
         return;
     stopObserving();
     setData(object);
-    if (object) {
+    // Only the key-value observers of a controller (inspectors, selections)
+    // need its edit brackets; the controller of a view made only to be drawn
+    // has none. It hears the object's edits all the same, as one of the
+    // object's controllers.
+    if (object && !KPLDrawingOnlyViewScope::isActive()) {
         object->addObserver(this, VRNProcessingObjectChangesVPKey,
                             platform::KeyValueObservingOptionPrior, &editBracketContext);
         m_observed = object.get();

@@ -6,8 +6,12 @@
 // moves and resizes by, nor for the grab point controllers and cursors
 // behind them. While a scope lives on a thread, the views made or re-made
 // there make no grab points, and a document view made there sets up no grab
-// point controllers. Everything else about the views is as always: their
-// controllers follow the model's edits, they draw and measure the same.
+// point controllers, and their controllers observe nothing by key and value
+// (neither their object's edit brackets nor its sub-objects): those serve
+// the handles, inspectors and the redisplay of a window. Everything else
+// about the views is as always: their controllers follow the model's edits
+// (they hear them as their object's controllers), they draw and measure the
+// same.
 // Views made outside every scope make their grab points whatever was made
 // before them. Scopes nest.
 class KPLDrawingOnlyViewScope
