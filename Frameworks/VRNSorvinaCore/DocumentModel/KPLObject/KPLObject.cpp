@@ -339,6 +339,11 @@ void KPLObject::hasBecomeSubObjectOf(KPLObject *owner, int)
             setDocumentModel(nullptr);
         }
     }
+    // Views, controllers and their sharings have no key paths for an owner
+    // to observe: linking them (a view tree holds a few for every shape it
+    // shows) asks the owner nothing.
+    if (cachedClassLayer() == KPLObjectControllerClassLayer)
+        return;
     // The owner first: building the key paths costs more than asking it.
     if (auto *observer = platform::cachedCast<KPLSubobjectObserver>(owner);
         observer && !observableKeyPaths().isEmpty())
@@ -419,7 +424,7 @@ void KPLObject::removeOwnerLink(KPLObject *owner, bool ownerAlive)
 {
     const platform::ObjectPtr keepAlive = shared_from_this();
     willBeRemovedFromOwner(owner);
-    if (ownerAlive) {
+    if (ownerAlive && cachedClassLayer() != KPLObjectControllerClassLayer) {
         if (auto *observer = platform::cachedCast<KPLSubobjectObserver>(owner);
             observer && !observableKeyPaths().isEmpty())
             observer->observableWillBeRemoved(this);
