@@ -208,7 +208,8 @@ void KPLRasterizer::renderPath(const platform::BezierPath &, KPLRenderingContext
 
 KPLRasterizerShape *KPLRasterizer::validShape(KPLRepresentation *representation)
 {
-    auto *shape = dynamic_cast<KPLRasterizerShape *>(representation);
+    // Asked for every shape whose extent is measured or that is drawn.
+    auto *shape = platform::cachedCast<KPLRasterizerShape>(representation);
     return shape && shape->rasterizerShapeIsValid() ? shape : nullptr;
 }
 

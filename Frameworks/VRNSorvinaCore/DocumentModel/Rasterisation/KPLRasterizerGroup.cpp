@@ -49,7 +49,7 @@ QList<KPLRasterizerPtr> KPLRasterizerGroup::rasterizerList() const
 {
     QList<KPLRasterizerPtr> list;
     for (const KPLObjectPtr &object : objects())
-        if (auto rasterizer = std::dynamic_pointer_cast<KPLRasterizer>(object))
+        if (auto rasterizer = platform::cachedPointerCast<KPLRasterizer>(object))
             list << rasterizer;
     return list;
 }
