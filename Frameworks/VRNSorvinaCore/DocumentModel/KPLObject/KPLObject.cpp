@@ -719,9 +719,12 @@ void KPLObject::setData(const platform::ObjectPtr &data)
             throw;
         }
     }
-    propagate([&](KPLObjectChangePropagation &receiver) {
-        receiver.kplObjectDataChangedFrom(this, oldData, data);
-    });
+    // A view or controller is given its data as it is made, before anything
+    // owns it: nobody to tell, and no message to build.
+    if (m_uplinks || m_controllerUplinks || !m_delegates.empty())
+        propagate([&](KPLObjectChangePropagation &receiver) {
+            receiver.kplObjectDataChangedFrom(this, oldData, data);
+        });
 }
 
 QList<platform::ObjectPtr> KPLObject::delegates() const
