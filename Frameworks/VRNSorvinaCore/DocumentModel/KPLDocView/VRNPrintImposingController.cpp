@@ -81,7 +81,9 @@ std::shared_ptr<KPXAbstractView> VRNPrintImposingController::viewToBeImposedForI
         all = pagesOf(host, true);
     if (index >= quint64(all.size()))
         return nullptr;
-    const KPLPageRepresentationPtr &page = all[qsizetype(index)];
+    // Read without a detach: the list is the controller's shared copy, and
+    // taking it apart for every page made collecting n pages cost n * n.
+    const KPLPageRepresentationPtr &page = all.at(qsizetype(index));
     const platform::Rect bounds = page->transformedBounds();
     const KPLPageContainerRepresentationPtr spread =
         pages->pageContainerRepresentationOfPage(*page);
@@ -120,7 +122,7 @@ VRNPrintImposingController::boundsOfViewToBeImposedForIndex(quint64 index,
         all = pagesOf(host, true);
     if (index >= quint64(all.size()))
         return std::nullopt;
-    return all[qsizetype(index)]->transformedBounds();
+    return all.at(qsizetype(index))->transformedBounds();
 }
 
 QVariantMap VRNPrintImposingController::defaultImposingAttributes()
