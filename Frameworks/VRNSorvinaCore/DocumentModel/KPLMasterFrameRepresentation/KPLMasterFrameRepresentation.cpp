@@ -43,14 +43,38 @@ namespace {
     return true;
 }();
 
-// A master of other than one single page lines up page by page.
+// A master of other than one single page lines up page by page: the master
+// frame's content is shifted by this much along x.
+double masterShiftX(const std::shared_ptr<KPLPageContainer> &masterContainer,
+                    const VRNTransformPrefixPtr &pagePrefix)
+{
+    if (masterContainer && masterContainer->numberOfPagesOfType(KPLPageTypeSingle) != 1)
+        return -(pagePrefix ? pagePrefix->translation().x : 0);
+    return 0;
+}
+
+VRNTransformPrefixPtr masterShiftBy(double x)
+{
+    auto shift = VRNTransformPrefix::prefix();
+    shift->translateRelativeBy({x, 0});
+    return shift;
+}
+
 VRNTransformPrefixPtr masterShift(const std::shared_ptr<KPLPageContainer> &masterContainer,
                                   const VRNTransformPrefixPtr &pagePrefix)
 {
-    auto shift = VRNTransformPrefix::prefix();
-    if (masterContainer && masterContainer->numberOfPagesOfType(KPLPageTypeSingle) != 1)
-        shift->translateRelativeBy({-(pagePrefix ? pagePrefix->translation().x : 0), 0});
-    return shift;
+    return masterShiftBy(masterShiftX(masterContainer, pagePrefix));
+}
+
+// Whether the prefix equals the shift masterShiftBy(x) makes (as isEqual
+// compares), without making one: fitting master frames to their pages asks
+// this for every page of a spread that is re-paired.
+bool isMasterShiftBy(const VRNTransformPrefixPtr &prefix, double x)
+{
+    return prefix && prefix->scaleFactors() == platform::Size{1, 1} && prefix->xShearAngle() == 0 &&
+           prefix->yShearAngle() == 0 && prefix->translation() == platform::Point{x, 0} &&
+           prefix->rotationAngle() == 0 && !prefix->isFlippedHorizontally() &&
+           !prefix->isFlippedVertically();
 }
 
 bool samePrefix(const VRNTransformPrefixPtr &a, const VRNTransformPrefixPtr &b)
@@ -100,7 +124,7 @@ bool KPLMasterFrameRepresentation::isMadeForMasterLayer(
     const auto content =
         platform::cachedPointerCast<KPLPageContainerLayerRepresentation>(contentRepresentation());
     return content && masterLayer && content->pageContainerLayer() == masterLayer &&
-           samePrefix(content->transformPrefix(), masterShift(masterContainer, pagePrefix));
+           isMasterShiftBy(content->transformPrefix(), masterShiftX(masterContainer, pagePrefix));
 }
 
 bool KPLMasterFrameRepresentation::adaptToPage(
@@ -122,19 +146,19 @@ bool KPLMasterFrameRepresentation::adaptToPage(
         return false;
     const VRNTransformPrefixPtr pagePrefix = page->transformPrefix();
     const VRNTransformPrefixPtr prefix = pagePrefix ? pagePrefix : VRNTransformPrefix::prefix();
-    const VRNTransformPrefixPtr shift = masterShift(masterContainer, pagePrefix);
+    const double shift = masterShiftX(masterContainer, pagePrefix);
     const platform::BezierPath outline = platform::BezierPath::withRect(page->pathBounds());
     const bool placed = samePrefix(transformPrefix(), prefix);
     const bool outlined = vectorShape->bezierPath() == outline;
     // A frame that fits already is left alone, without an edit.
-    if (placed && outlined && samePrefix(content->transformPrefix(), shift))
+    if (placed && outlined && isMasterShiftBy(content->transformPrefix(), shift))
         return true;
     KPLEditingScope bracket(*this);
     // The content is carried along, then given the shift the factory gives.
     if (!placed)
         setTransformPrefix(prefix, KPLTransformMode::Carry);
-    if (!samePrefix(content->transformPrefix(), shift))
-        content->setTransformPrefix(shift, KPLTransformMode::Carry);
+    if (!isMasterShiftBy(content->transformPrefix(), shift))
+        content->setTransformPrefix(masterShiftBy(shift), KPLTransformMode::Carry);
     if (!outlined)
         vectorShape->setBezierPath(outline);
     return true;

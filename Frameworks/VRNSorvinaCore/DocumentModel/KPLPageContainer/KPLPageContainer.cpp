@@ -598,9 +598,16 @@ KPLPageRepresentationPtr KPLPageContainer::lastPageRepresentation() const
 
 qint64 KPLPageContainer::numberOfPagesOfType(KPLPageType type) const
 {
-    const auto pages = pageRepresentations();
-    return std::count_if(pages.cbegin(), pages.cend(),
-                         [type](const auto &page) { return page->pageType() == type; });
+    // Asked for every master element fitted to a page: the pages are
+    // counted where they are listed, without a list of their own.
+    const auto container = pageLayerContainer();
+    const KPLObjectList *listed = container ? container->downlinks() : nullptr;
+    if (!listed)
+        return 0;
+    return std::count_if(listed->cbegin(), listed->cend(), [type](const KPLObjectPtr &object) {
+        return object && object->isKindOf(KPLPageRepresentation::staticClass()) &&
+               static_cast<const KPLPageRepresentation &>(*object).pageType() == type;
+    });
 }
 
 KPLPageRepresentationPtr

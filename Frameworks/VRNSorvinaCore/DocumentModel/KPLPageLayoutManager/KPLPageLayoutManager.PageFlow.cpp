@@ -798,10 +798,14 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
                 continue;
             bound(layer);
             listOf(layer);
-            for (const KPLRepresentationPtr &item : layer->subRepresentations()) {
+            // The items are read from the list just kept, not copied again.
+            for (const KPLObjectPtr &object : state.m_lists.constLast().objects) {
+                const auto item = platform::cachedPointerCast<KPLRepresentation>(object);
+                if (!item)
+                    continue;
                 place(item);
                 // A master frame carries the master's shift in its content.
-                if (const auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(item))
+                if (const auto *frame = platform::cachedCast<KPLShapeRepresentation>(item.get()))
                     place(frame->contentRepresentation());
             }
         }

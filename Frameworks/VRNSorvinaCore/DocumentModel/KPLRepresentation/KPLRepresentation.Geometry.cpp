@@ -393,10 +393,13 @@ void KPLRepresentation::setTransformPrefix(const VRNTransformPrefixPtr &prefix,
     if (prefix && prefix->isEqual(*m_transformPrefix))
         return;
     addEditFlag(KPLRepresentationEditTransform, KPLRepresentation::staticClass());
-    const platform::AffineTransform old = transform();
+    // The old transform is composed only to keep the sub-representations
+    // where they stand: carried along, they need none.
+    const bool keep = transformMode == KPLTransformMode::Keep;
+    const platform::AffineTransform old = keep ? transform() : platform::AffineTransform();
     m_transformPrefix = prefix ? prefix->copy() : VRNTransformPrefix::prefix();
     invalidateToPageContainerTransform();
-    if (transformMode == KPLTransformMode::Keep)
+    if (keep)
         transformSubRepresentationsForOldTransform(old);
     processUnlessEditing();
 }
@@ -414,8 +417,10 @@ void KPLRepresentation::applyTransformOperation(
     quint64 editFlag, KPLTransformMode transformMode,
     const std::function<void(VRNTransformPrefix &)> &operation)
 {
-    const platform::AffineTransform old = transform();
     const bool dependent = keepsSubRepresentationsDependingOnIt(*this, transformMode);
+    // As in setTransformPrefix: the old transform only for what stays put.
+    const bool keep = transformMode == KPLTransformMode::Keep && !dependent;
+    const platform::AffineTransform old = keep ? transform() : platform::AffineTransform();
     addEditFlag(editFlag, KPLRepresentation::staticClass());
     if (transformMode == KPLTransformMode::Carry ||
         (transformMode == KPLTransformMode::Keep && dependent))
@@ -423,7 +428,7 @@ void KPLRepresentation::applyTransformOperation(
                     KPLRepresentation::staticClass());
     operation(*m_transformPrefix);
     invalidateToPageContainerTransform();
-    if (transformMode == KPLTransformMode::Keep && !dependent)
+    if (keep)
         transformSubRepresentationsForOldTransform(old);
     processUnlessEditing();
 }
