@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace platform {
@@ -405,12 +406,17 @@ public:
             from = to;
         }
         const int helpers = std::min<int>(threads, int(m_chunks.size())) - 1;
-        for (int i = 0; i < helpers; ++i)
-            m_threads.emplace_back([this] {
-                ParagraphShaper shaper(m_string, m_defaultFont, false);
-                while (takeAndShape(shaper)) {
-                }
-            });
+        for (int i = 0; i < helpers; ++i) {
+            try {
+                m_threads.emplace_back([this] {
+                    ParagraphShaper shaper(m_string, m_defaultFont, false);
+                    while (takeAndShape(shaper)) {
+                    }
+                });
+            } catch (const std::system_error &) {
+                break; // the threads there are (the calling one at least) shape it all
+            }
+        }
     }
 
     ~ParallelShaping()
