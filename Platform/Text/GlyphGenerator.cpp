@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -465,13 +466,13 @@ private:
         Chunk(qint64 from, qint64 to) : start(from), end(to) {}
         const qint64 start;
         const qint64 end;
-        // Made by the thread that shaped the chunk, read once done is set.
+        // Under m_mutex until done is set, fixed after.
         std::vector<Shaped> glyphs;
         std::vector<std::size_t> paragraphEnds; // in glyphs
         std::vector<Face> faces;
         qint64 reached = 0; // where its last paragraph ends
         bool refused = false;
-        bool done = false; // under m_mutex
+        bool done = false;
     };
 
     // Shapes the next chunk not taken yet; false when none is left.
@@ -480,39 +481,51 @@ private:
         const std::size_t index = m_next.fetch_add(1);
         if (index >= m_chunks.size())
             return false;
-        Chunk &chunk = m_chunks[index];
+        shapeChunk(m_chunks[index], shaper);
+        return true;
+    }
+
+    // Shapes the chunk and hands the glyphs over, unless another thread
+    // handed its own over first (the same glyphs).
+    void shapeChunk(Chunk &chunk, ParagraphShaper &shaper)
+    {
         shaper.glyphs.clear();
         shaper.faces.clear();
+        std::vector<std::size_t> paragraphEnds;
+        qint64 position = chunk.start;
         bool refused = false;
         try {
-            qint64 position = chunk.start;
             while (position >= 0 && position < chunk.end) {
                 position = shaper.shapeParagraph(position);
-                chunk.paragraphEnds.push_back(shaper.glyphs.size());
+                paragraphEnds.push_back(shaper.glyphs.size());
             }
-            chunk.reached = position;
             // The last paragraph may run on past the end asked for.
             refused = position != chunk.end && !(chunk.end == m_end && position > m_end);
         } catch (...) {
             // Shaped again where it is inserted, which meets the fault again.
             refused = true;
         }
-        if (refused) {
-            chunk.paragraphEnds.clear();
-        } else {
-            chunk.glyphs.swap(shaper.glyphs);
-            chunk.faces.swap(shaper.faces);
-        }
         {
             const std::lock_guard lock(m_mutex);
+            if (chunk.done)
+                return;
+            if (!refused) {
+                chunk.glyphs.swap(shaper.glyphs);
+                chunk.faces.swap(shaper.faces);
+                chunk.paragraphEnds.swap(paragraphEnds);
+                chunk.reached = position;
+            }
             chunk.refused = refused;
             chunk.done = true;
         }
         m_changed.notify_all();
-        return true;
     }
 
-    void waitFor(const Chunk &chunk, ParagraphShaper &helping)
+    // Waits for the chunk while shaping chunks not taken yet. When none is
+    // left and the chunk is still not ready after about the time it takes
+    // to shape (the thread shaping it may wait for a core), this thread
+    // shapes it too, and the first glyphs handed over are kept.
+    void waitFor(Chunk &chunk, ParagraphShaper &helping)
     {
         for (;;) {
             {
@@ -523,8 +536,13 @@ private:
             if (!takeAndShape(helping))
                 break;
         }
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&chunk] { return chunk.done; });
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_changed.wait_for(lock, std::chrono::milliseconds(2),
+                                   [&chunk] { return chunk.done; }))
+                return;
+        }
+        shapeChunk(chunk, helping);
     }
 
     const AttributedString &m_string;
