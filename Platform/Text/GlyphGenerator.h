@@ -26,9 +26,17 @@ class GlyphGenerator : public Object
     // *characterIndex on, until at least desiredNumberOfCharacters are done,
     // and inserts them from *glyphIndex on. Both indexes are left after what
     // was made.
+    // A text of at least minimumCharacters from a paragraph start is
+    // shaped on several threads, the glyphs the same as one thread makes.
     virtual void generateGlyphsForGlyphStorage(GlyphStorage &storage,
                                                qint64 desiredNumberOfCharacters, qint64 *glyphIndex,
                                                qint64 *characterIndex);
+
+    // Threads that shape a long text (0: up to four, as many as the
+    // process may run at once; 1: the calling thread alone) and how long a
+    // text must be for them (0: the default, 256 Ki characters). For the
+    // whole process.
+    static void setShapingThreads(int count, qint64 minimumCharacters = 0);
 };
 
 using GlyphGeneratorPtr = std::shared_ptr<GlyphGenerator>;

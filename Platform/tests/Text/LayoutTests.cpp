@@ -985,6 +985,137 @@ TEST(Layout, HyphenationAsksThePlugInFoundByName)
 }
 
 namespace {
+
+// A long text for shaping on several threads: paragraphs in two faces with
+// runs of a third, Hebrew the first face lacks (a fallback face shows it)
+// and Arabic in a few stretches only, so that some stretches need no
+// fallback and others do; ligatures, hyphenated words, an attachment, and
+// paragraphs ended by \n, \r\n and the paragraph separator. The glyph
+// generator looks fallback faces up itself where the storage leaves the
+// font attribute as it was set.
+class TextStorageKeepingFonts : public TextStorage
+{
+public:
+    void fixFontAttributeInRange(const Range &) override {}
+};
+
+TextStoragePtr makeLongMixedText(const TextAttachmentPtr &attachment, bool keepFonts)
+{
+    const Font roman = font("NimbusRoman-Regular", 11);
+    const Font sans = font("NimbusSans-Regular", 10);
+    const Font serif = font("DejaVuSerif-Bold", 9);
+    const QString ends[] = {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\u2029")};
+    TextStoragePtr storage =
+        keepFonts ? create<TextStorageKeepingFonts>() : create<TextStorage>(QString());
+    for (int i = 0; i < 900; ++i) {
+        QString text = QStringLiteral("Paragraph %1: the office staff affluently filed ").arg(i);
+        for (int w = 0; w < 3 + i % 5; ++w)
+            text += QStringLiteral("%1 hyphenation flourishes waffle ")
+                        .arg(QString(1 + (i * 7 + w * 3) % 9, QLatin1Char('m')));
+        if ((i >= 200 && i < 210) || (i >= 610 && i < 615))
+            text += QStringLiteral("\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9 "
+                                   "\u0627\u0644\u0639\u0631\u0628\u064A\u0629 ");
+        if (i == 420)
+            text += QChar(0xFFFC);
+        text += QStringLiteral("end.") + ends[i % 3];
+        const qint64 at = storage->length();
+        storage->appendAttributedString(*create<AttributedString>(
+            text,
+            AttributeDictionary{{FontAttributeName, QVariant::fromValue(i % 3 ? roman : sans)}}));
+        storage->addAttribute(FontAttributeName, QVariant::fromValue(serif), Range(at + 12, 10));
+        if (i == 420)
+            storage->addAttribute(AttachmentAttributeName, toVariant(attachment),
+                                  Range(at + text.size() - 5 - ends[i % 3].size(), 1));
+    }
+    return storage;
+}
+
+// Every glyph of a layout: glyph, character, face, level, line and place.
+struct LaidOutGlyph
+{
+    quint32 glyph;
+    qint64 character;
+    QString face;
+    double size;
+    int level;
+    Rect line;
+    Point location;
+    double advance;
+    bool operator==(const LaidOutGlyph &) const = default;
+};
+
+std::vector<LaidOutGlyph> layoutOfLongText(const TextStoragePtr &storage)
+{
+    auto lm = create<LayoutManager>();
+    lm->setBackgroundLayoutEnabled(false);
+    lm->setHyphenationFactor(1.0);
+    storage->addLayoutManager(lm);
+    auto container = create<TextContainer>(Size(160, 1e7));
+    lm->addTextContainer(container);
+    std::vector<LaidOutGlyph> glyphs;
+    for (qint64 g = 0; g < lm->numberOfGlyphs(); ++g) {
+        const Font face = lm->fontForGlyphAtIndex(g);
+        glyphs.push_back({lm->glyphAtIndex(g), lm->characterIndexForGlyphAtIndex(g),
+                          face.postScriptName(), face.pointSize(), lm->bidiLevelForGlyphAtIndex(g),
+                          lm->lineFragmentRectForGlyphAtIndex(g), lm->locationForGlyphAtIndex(g),
+                          lm->advanceForGlyphAtIndex(g)});
+    }
+    storage->removeLayoutManager(lm.get());
+    return glyphs;
+}
+
+} // namespace
+
+TEST(Layout, ShapingOnSeveralThreadsGivesTheLayoutOfOneThread)
+{
+    ASSERT_TRUE(hyphenatorPlugIn());
+    const QByteArray png = testsupport::pngOfColor(30, 40, Qt::red);
+    const auto attachment =
+        create<TextAttachment>(FileWrapper::regularFile(png, QStringLiteral("red.png")));
+    struct Case
+    {
+        bool keepFonts;
+        int threads;
+        qint64 minimum; // characters
+    };
+    const Case cases[] = {{true, 2, 1000}, {true, 4, 1000}, {true, 4, 1 << 30}, {false, 4, 1000}};
+    for (const bool keepFonts : {true, false}) {
+        const TextStoragePtr storage = makeLongMixedText(attachment, keepFonts);
+        ASSERT_GT(storage->length(), 150000);
+        GlyphGenerator::setShapingThreads(1);
+        const std::vector<LaidOutGlyph> alone = layoutOfLongText(storage);
+        for (const Case &c : cases) {
+            if (c.keepFonts != keepFonts)
+                continue;
+            GlyphGenerator::setShapingThreads(c.threads, c.minimum);
+            const std::vector<LaidOutGlyph> shared = layoutOfLongText(storage);
+            ASSERT_EQ(shared.size(), alone.size()) << c.threads;
+            for (std::size_t g = 0; g < alone.size(); ++g)
+                ASSERT_TRUE(shared[g] == alone[g]) << c.threads << " threads, glyph " << g
+                                                   << " of character " << alone[g].character;
+        }
+        GlyphGenerator::setShapingThreads(0);
+
+        // What the text shows: a fallback face, ligatures and hyphens.
+        QSet<QString> faces;
+        qint64 ligatures = 0, brokenWords = 0;
+        const QString text = storage->string();
+        for (std::size_t g = 1; g < alone.size(); ++g) {
+            faces.insert(alone[g].face);
+            const bool sameLine = alone[g].line == alone[g - 1].line;
+            ligatures += sameLine && alone[g].character > alone[g - 1].character + 1;
+            brokenWords += !sameLine && text.at(alone[g].character).isLetter() &&
+                           text.at(alone[g].character - 1).isLetter();
+        }
+        EXPECT_TRUE(faces.contains(QStringLiteral("DejaVuSans")))
+            << "no fallback face among " << QStringList(faces.values()).join(u' ').toStdString();
+        EXPECT_GE(faces.size(), 4);
+        EXPECT_GT(ligatures, 900);
+        EXPECT_GT(brokenWords, 100);
+    }
+}
+
+namespace {
 // Records where glyph runs are drawn (context space) and what they show.
 class RunRecorder : public LayoutManager
 {
