@@ -96,6 +96,37 @@ const QString Prelude = QStringLiteral(R"SH(
         }
         # Starts the program, its output going to $1.
         launch() { "$prog" >>"$1" 2>&1 & pid=$!; }
+        # Visible windows that were not there when $1 was taken.
+        newer() { comm -13 <(echo "$1") <(ids) | grep .; }
+        # The latest time of a key or button press the program has taken, in
+        # the window system's milliseconds: Qt notes each press's time on the
+        # window it went to as it takes the press (on the window that
+        # _NET_WM_USER_TIME_WINDOW names, under a window manager).
+        taken_time() {
+            local w u t latest=0
+            for w in $(ids); do
+                u=$(xprop -id $w _NET_WM_USER_TIME_WINDOW 2>/dev/null | grep -o '0x[0-9a-f][0-9a-f]*$') || u=$w
+                t=$(xprop -id $u _NET_WM_USER_TIME 2>/dev/null | grep -o '[0-9][0-9]*$') || continue
+                [ "$t" -le $latest ] || latest=$t
+            done
+            echo $latest
+        }
+        taken_after() { [ "$(taken_time)" -gt "$1" ]; }
+        # Waits (up to $1 seconds each, $launch_wait by default) until the
+        # program has handled every event sent to it so far. A Shift pressed
+        # and released queues behind them, and the program notes that press
+        # once it reads it; but it reads the events that came together before
+        # it handles them, so a second Shift, sent once the first was read,
+        # is read only after the first one's company was handled. A window of
+        # the program must have the keyboard.
+        caught_up() {
+            local before i
+            for i in 1 2; do
+                before=$(taken_time)
+                xdotool key shift
+                wait_for ${1:-$launch_wait} taken_after $before || return 1
+            done
+        }
         # A drag as a hand makes it: press, eight steps, release.
         drag() {
             xdotool mousemove $1 $2; sleep 0.3; xdotool mousedown 1; sleep 0.3
