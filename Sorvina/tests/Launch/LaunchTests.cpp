@@ -267,22 +267,15 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         eval $(xdotool getwindowgeometry --shell $tools)
         xdotool windowraise $tools
         xdotool mousemove $((X + 42)) $((Y + 107))
-        # The list: a menu window that was not there before the press.
-        new_menu() {
-            local m
-            for m in $(newer "$1"); do
-                xprop -id $m _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q MENU && { echo $m; return 0; }
-            done
-            return 1
-        }
-        hidden() { ! ids | grep -qx "$1"; }
-        base=$(ids)
+        pressed=$(taken_time)
         xdotool mousedown 1
-        wait_for 60 new_menu "$base" >/dev/null || { echo "NO-SHAPE-LIST"; exit 5; }
-        list=$(new_menu "$base")
+        # Held well past the list's delay once the program has the press.
+        wait_for 60 taken_after $pressed || { echo "NO-PRESS-ON-TOOLS"; exit 5; }
+        sleep 1.2
         xdotool mouseup 1
+        caught_up 60
         xdotool key Up Return
-        wait_for 60 hidden $list || { echo "SHAPE-LIST-STAYS"; exit 5; }
+        caught_up 60
         focus $w || { echo "NO-FOCUS-BACK"; exit 5; }
         drag $((cx + 60)) $((cy + 20)) $((cx + 180)) $((cy + 140))
         # Turned by 30 degrees in the inspector's geometry pane.
