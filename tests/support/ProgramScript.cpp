@@ -39,6 +39,10 @@ const QString Prelude = QStringLiteral(R"SH(
         # window closed, can take minutes when the build is sanitized and the
         # machine busy: what waits for it fails only when it is stuck.
         launch_wait=240
+        # A window or panel the program opens or closes in answer to a key or
+        # a click: quick on a plain build, but a sanitized one on a busy
+        # machine can take far longer than a person would wait.
+        window_wait=120
         ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
         # A picture of window $1 in file $2 once its drawing has settled: two
         # pictures a moment apart are the same (or ten seconds have gone).
@@ -153,15 +157,15 @@ const QString Prelude = QStringLiteral(R"SH(
             wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
             focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
             xdotool key --clearmodifiers ctrl+n
-            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
             focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
             xdotool key --clearmodifiers Return
-            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+            wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
         }
         # Saves the focused untitled document as $doc through the Save As panel.
         save_as() {
             xdotool key --clearmodifiers ctrl+s
-            wait_for 20 named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 5; }
+            wait_for $window_wait named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 5; }
             focus $(named "Save As") || { echo "NO-FOCUS-PANEL"; exit 5; }
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$doc"

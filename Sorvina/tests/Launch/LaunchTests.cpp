@@ -163,7 +163,7 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
         echo "UNTITLED SHOWN"
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
         save_as
-        wait_for 20 named Brochure >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        wait_for $window_wait named Brochure >/dev/null || { echo "NOT-RENAMED"; exit 6; }
         echo "SAVED"
         quit Brochure || { echo "STILL-RUNNING"; exit 7; }
         echo "QUIT"
@@ -176,11 +176,11 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 9; }
         focus $(named Sorvina) || { echo "NO-FOCUS-AGAIN"; exit 9; }
         xdotool key --clearmodifiers ctrl+o
-        wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 10; }
+        wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 10; }
         focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 10; }
         xdotool type --delay 10 "$doc"
         xdotool key --clearmodifiers Return
-        wait_for 30 named Brochure >/dev/null || { echo "NOT-OPENED"; exit 11; }
+        wait_for $window_wait named Brochure >/dev/null || { echo "NOT-OPENED"; exit 11; }
         echo "REOPENED"
         import -window root "$shot" 2>/dev/null
         quit Brochure || { echo "STILL-RUNNING-AT-END"; exit 12; }
@@ -297,7 +297,7 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         settled_shot $w "$before"
         echo "DRAWN"
         save_as
-        wait_for 20 named Drawn >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        wait_for $window_wait named Drawn >/dev/null || { echo "NOT-RENAMED"; exit 6; }
         echo "SAVED"
         quit Drawn || { echo "STILL-RUNNING"; exit 7; }
         echo "QUIT"
@@ -360,10 +360,10 @@ TEST(Launch, TheWelcomeWindowsChoicesNeverEndTheProgram)
         launch "$1"
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         welcome_option 2 || { echo "NO-FOCUS"; exit 4; }
-        wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 4; }
+        wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 4; }
         focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 4; }
         xdotool key --clearmodifiers Escape
-        wait_for 20 gone Open || { echo "OPEN-PANEL-STAYS"; exit 4; }
+        wait_for $window_wait gone Open || { echo "OPEN-PANEL-STAYS"; exit 4; }
         stays 2 || { echo "ENDED-AFTER-OPEN-PANEL"; exit 4; }
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-OPEN-PANEL"; exit 4; }
         echo "OPEN-PANEL-CANCELLED"
@@ -381,21 +381,21 @@ TEST(Launch, TheWelcomeWindowsChoicesNeverEndTheProgram)
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-HELP"; exit 5; }
         echo "HELP-KEPT-RUNNING"
         welcome_option 0 || { echo "NO-FOCUS-NEW"; exit 6; }
-        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 6; }
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 6; }
         focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 6; }
         xdotool key --clearmodifiers Escape
-        wait_for 20 gone "New Document" || { echo "ASSISTANT-STAYS"; exit 6; }
+        wait_for $window_wait gone "New Document" || { echo "ASSISTANT-STAYS"; exit 6; }
         stays 2 || { echo "ENDED-AFTER-ASSISTANT"; exit 6; }
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-ASSISTANT"; exit 6; }
         echo "ASSISTANT-CANCELLED"
         welcome_option 0 || { echo "NO-FOCUS-NEW-AGAIN"; exit 7; }
-        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT-AGAIN"; exit 7; }
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT-AGAIN"; exit 7; }
         focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT-AGAIN"; exit 7; }
         xdotool key --clearmodifiers Return
-        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 7; }
+        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 7; }
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 7; }
         xdotool key --clearmodifiers ctrl+w
-        wait_for 20 gone Untitled || { echo "UNTITLED-STAYS"; exit 7; }
+        wait_for $window_wait gone Untitled || { echo "UNTITLED-STAYS"; exit 7; }
         stays 2 || { echo "ENDED-AFTER-LAST-DOCUMENT"; exit 7; }
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-LAST-DOCUMENT"; exit 7; }
         echo "LAST-DOCUMENT-CLOSED"
@@ -429,7 +429,7 @@ TEST(Launch, QuittingWithUnsavedChangesAsksFirst)
         start_with_new_document "$1"
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
         save_as
-        wait_for 20 named Unsaved >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        wait_for $window_wait named Unsaved >/dev/null || { echo "NOT-RENAMED"; exit 6; }
         saved=$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")
         w=$(named Unsaved)
         focus $w || { echo "NO-FOCUS-DOCUMENT"; exit 7; }
@@ -506,7 +506,7 @@ PY
         start_with_new_document "$1"
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
         save_as
-        wait_for 20 named Kept >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        wait_for $window_wait named Kept >/dev/null || { echo "NOT-RENAMED"; exit 6; }
         w=$(named Kept)
         focus $w || { echo "NO-FOCUS-DOCUMENT"; exit 6; }
         sleep 1
