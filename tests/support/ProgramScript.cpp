@@ -39,6 +39,10 @@ const QString Prelude = QStringLiteral(R"SH(
         # window closed, can take minutes when the build is sanitized and the
         # machine busy: what waits for it fails only when it is stuck.
         launch_wait=240
+        # A window or panel the program opens or closes in answer to a key or
+        # a click: quick on a plain build, but a sanitized one on a busy
+        # machine can take far longer than a person would wait.
+        window_wait=120
         ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
         # A picture of window $1 in file $2 once its drawing has settled: two
         # pictures a moment apart are the same (or ten seconds have gone).
@@ -96,6 +100,37 @@ const QString Prelude = QStringLiteral(R"SH(
         }
         # Starts the program, its output going to $1.
         launch() { "$prog" >>"$1" 2>&1 & pid=$!; }
+        # Visible windows that were not there when $1 was taken.
+        newer() { comm -13 <(echo "$1") <(ids) | grep .; }
+        # The latest time of a key or button press the program has taken, in
+        # the window system's milliseconds: Qt notes each press's time on the
+        # window it went to as it takes the press (on the window that
+        # _NET_WM_USER_TIME_WINDOW names, under a window manager).
+        taken_time() {
+            local w u t latest=0
+            for w in $(ids); do
+                u=$(xprop -id $w _NET_WM_USER_TIME_WINDOW 2>/dev/null | grep -o '0x[0-9a-f][0-9a-f]*$') || u=$w
+                t=$(xprop -id $u _NET_WM_USER_TIME 2>/dev/null | grep -o '[0-9][0-9]*$') || continue
+                [ "$t" -le $latest ] || latest=$t
+            done
+            echo $latest
+        }
+        taken_after() { [ "$(taken_time)" -gt "$1" ]; }
+        # Waits (up to $1 seconds each, $launch_wait by default) until the
+        # program has handled every event sent to it so far. A Shift pressed
+        # and released queues behind them, and the program notes that press
+        # once it reads it; but it reads the events that came together before
+        # it handles them, so a second Shift, sent once the first was read,
+        # is read only after the first one's company was handled. A window of
+        # the program must have the keyboard.
+        caught_up() {
+            local before i
+            for i in 1 2; do
+                before=$(taken_time)
+                xdotool key shift
+                wait_for ${1:-$launch_wait} taken_after $before || return 1
+            done
+        }
         # A drag as a hand makes it: press, eight steps, release.
         drag() {
             xdotool mousemove $1 $2; sleep 0.3; xdotool mousedown 1; sleep 0.3
@@ -122,15 +157,15 @@ const QString Prelude = QStringLiteral(R"SH(
             wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
             focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
             xdotool key --clearmodifiers ctrl+n
-            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
             focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
             xdotool key --clearmodifiers Return
-            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+            wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
         }
         # Saves the focused untitled document as $doc through the Save As panel.
         save_as() {
             xdotool key --clearmodifiers ctrl+s
-            wait_for 20 named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 5; }
+            wait_for $window_wait named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 5; }
             focus $(named "Save As") || { echo "NO-FOCUS-PANEL"; exit 5; }
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$doc"

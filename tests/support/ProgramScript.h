@@ -18,7 +18,10 @@ namespace programscript {
 // window named $1; start_window_manager starts openbox on the display;
 // start_with_new_document starts the program and makes a new document from
 // the assistant's defaults; save_as saves the focused untitled document as
-// $doc through the Save As panel.
+// $doc through the Save As panel; newer lists the windows shown since a list
+// of ids was taken; caught_up waits until the program has taken every event
+// sent so far (a window of the program must have the keyboard), taken_time
+// answers the time of the latest press the program has taken.
 extern const QString Prelude;
 
 struct Run

@@ -163,7 +163,7 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
         echo "UNTITLED SHOWN"
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
         save_as
-        wait_for 20 named Brochure >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        wait_for $window_wait named Brochure >/dev/null || { echo "NOT-RENAMED"; exit 6; }
         echo "SAVED"
         quit Brochure || { echo "STILL-RUNNING"; exit 7; }
         echo "QUIT"
@@ -176,11 +176,11 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 9; }
         focus $(named Sorvina) || { echo "NO-FOCUS-AGAIN"; exit 9; }
         xdotool key --clearmodifiers ctrl+o
-        wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 10; }
+        wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 10; }
         focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 10; }
         xdotool type --delay 10 "$doc"
         xdotool key --clearmodifiers Return
-        wait_for 30 named Brochure >/dev/null || { echo "NOT-OPENED"; exit 11; }
+        wait_for $window_wait named Brochure >/dev/null || { echo "NOT-OPENED"; exit 11; }
         echo "REOPENED"
         import -window root "$shot" 2>/dev/null
         quit Brochure || { echo "STILL-RUNNING-AT-END"; exit 12; }
@@ -221,72 +221,92 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
     const QString after = testsupport::screenshotPath("launch-drawn-reopened.png");
     const QString script = Prelude + QStringLiteral(R"SH(
         before=$4
-        # A drag as a hand makes it: press, eight steps, release.
+        # A drag in a window of the program as a hand makes it: press, held
+        # past the drag-start delay once the program has taken the press,
+        # eight steps, release; returns once the program has taken the release.
         drag() {
-            xdotool mousemove $1 $2; sleep 0.3; xdotool mousedown 1; sleep 0.3
+            local pressed
+            xdotool mousemove $1 $2
+            pressed=$(taken_time)
+            xdotool mousedown 1
+            wait_for $launch_wait taken_after $pressed || return 1
+            sleep 0.3
             for i in 1 2 3 4 5 6 7 8; do
                 xdotool mousemove $(( $1 + ($3 - $1) * i / 8 )) $(( $2 + ($4 - $2) * i / 8 ))
                 sleep 0.08
             done
-            sleep 0.3; xdotool mouseup 1; sleep 1
+            xdotool mouseup 1
+            caught_up
         }
         start_with_new_document "$1"
         w=$(named Untitled)
         focus $w || { echo "NO-FOCUS-UNTITLED"; exit 4; }
-        sleep 1
+        caught_up || { echo "NOT-CAUGHT-UP"; exit 4; }
         eval $(xdotool getwindowgeometry --shell $w)
         cx=$(( X + WIDTH / 2 )); cy=$(( Y + HEIGHT / 2 ))
-        xdotool key t; sleep 0.5
+        xdotool key t
         drag $((cx - 150)) $((cy - 200)) $((cx + 100)) $((cy - 60))
         xdotool type --delay 20 "First paragraph of text"
         xdotool key Return
-        # A letter no key of the keyboard carries: xdotool lends it a key for
-        # the moment it types it, and the program reads the lent key's map
-        # when it gets there, so the loan lasts a second.
         xdotool type --delay 20 "Second paragraph, Caf"
+        # A letter no key of the keyboard carries: xdotool lends it a key for
+        # the moment it types it (a second), and the program reads the lent
+        # key's map when it gets there, so it has taken everything before.
+        caught_up || { echo "NOT-CAUGHT-UP-TYPING"; exit 4; }
         xdotool type --delay 1000 "é"
-        sleep 0.5; xdotool key Escape; sleep 0.5
-        xdotool key m; sleep 0.5
+        caught_up
+        xdotool key Escape
+        xdotool key m
         drag $((cx - 150)) $((cy + 20)) $((cx - 40)) $((cy + 120))
-        xdotool key v; sleep 0.5
+        xdotool key v
         drag $((cx - 95)) $((cy + 70)) $((cx + 20)) $((cy + 110))
         # The star from the shape tool's list in the tool box (the fourth row,
         # below the transformation tools): a held press opens the list, Up goes
         # to its last entry.
         tools=$(named Tools) || { echo "NO-TOOLS"; exit 5; }
         eval $(xdotool getwindowgeometry --shell $tools)
-        xdotool windowraise $tools; sleep 0.3
-        xdotool mousemove $((X + 42)) $((Y + 107)); xdotool mousedown 1; sleep 1.2
-        xdotool mouseup 1; sleep 0.5
-        xdotool key Up Return; sleep 0.5
+        xdotool windowraise $tools
+        xdotool mousemove $((X + 42)) $((Y + 107))
+        pressed=$(taken_time)
+        xdotool mousedown 1
+        # Held well past the list's delay once the program has the press.
+        wait_for 60 taken_after $pressed || { echo "NO-PRESS-ON-TOOLS"; exit 5; }
+        sleep 1.2
+        xdotool mouseup 1
+        caught_up 60
+        xdotool key Up Return
+        caught_up 60
         focus $w || { echo "NO-FOCUS-BACK"; exit 5; }
         drag $((cx + 60)) $((cy + 20)) $((cx + 180)) $((cy + 140))
         # Turned by 30 degrees in the inspector's geometry pane.
         inspector=$(named Inspector) || { echo "NO-INSPECTOR"; exit 5; }
         eval $(xdotool getwindowgeometry --shell $inspector)
-        xdotool windowraise $inspector; sleep 0.3
+        xdotool windowraise $inspector
         focus $inspector || { echo "NO-FOCUS-INSPECTOR"; exit 5; }
-        xdotool mousemove $((X + 197)) $((Y + 147)) click 1; sleep 0.3
+        xdotool mousemove $((X + 197)) $((Y + 147)) click 1
         xdotool key --clearmodifiers ctrl+a
-        xdotool type --delay 20 "30"; xdotool key Return; sleep 1
+        xdotool type --delay 20 "30"; xdotool key Return
+        caught_up
         focus $w || { echo "NO-FOCUS-AFTER-TURN"; exit 5; }
-        xdotool key v; sleep 0.5
+        xdotool key v
         # Nothing selected, so both pictures show the document alone.
-        xdotool mousemove $((cx + 250)) $((cy + 250)) click 1; sleep 1
+        xdotool mousemove $((cx + 250)) $((cy + 250)) click 1
         # On top of the program's panels (no window manager stacks them).
-        xdotool windowraise $w; sleep 1
+        xdotool windowraise $w
+        caught_up
         settled_shot $w "$before"
         echo "DRAWN"
         save_as
-        wait_for 20 named Drawn >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        wait_for $window_wait named Drawn >/dev/null || { echo "NOT-RENAMED"; exit 6; }
         echo "SAVED"
         quit Drawn || { echo "STILL-RUNNING"; exit 7; }
         echo "QUIT"
         "$prog" 2>>"$1" & pid=$!
         wait_for $launch_wait named Drawn >/dev/null || { echo "NOT-RESTORED"; exit 8; }
         w=$(named Drawn)
-        sleep 2
-        xdotool windowraise $w; sleep 1
+        xdotool windowraise $w
+        focus $w || { echo "NO-FOCUS-REOPENED"; exit 8; }
+        caught_up
         settled_shot $w "$shot"
         echo "REOPENED"
         quit Drawn || { echo "STILL-RUNNING-AT-END"; exit 9; }
@@ -340,10 +360,10 @@ TEST(Launch, TheWelcomeWindowsChoicesNeverEndTheProgram)
         launch "$1"
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         welcome_option 2 || { echo "NO-FOCUS"; exit 4; }
-        wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 4; }
+        wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 4; }
         focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 4; }
         xdotool key --clearmodifiers Escape
-        wait_for 20 gone Open || { echo "OPEN-PANEL-STAYS"; exit 4; }
+        wait_for $window_wait gone Open || { echo "OPEN-PANEL-STAYS"; exit 4; }
         stays 2 || { echo "ENDED-AFTER-OPEN-PANEL"; exit 4; }
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-OPEN-PANEL"; exit 4; }
         echo "OPEN-PANEL-CANCELLED"
@@ -361,21 +381,21 @@ TEST(Launch, TheWelcomeWindowsChoicesNeverEndTheProgram)
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-HELP"; exit 5; }
         echo "HELP-KEPT-RUNNING"
         welcome_option 0 || { echo "NO-FOCUS-NEW"; exit 6; }
-        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 6; }
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 6; }
         focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 6; }
         xdotool key --clearmodifiers Escape
-        wait_for 20 gone "New Document" || { echo "ASSISTANT-STAYS"; exit 6; }
+        wait_for $window_wait gone "New Document" || { echo "ASSISTANT-STAYS"; exit 6; }
         stays 2 || { echo "ENDED-AFTER-ASSISTANT"; exit 6; }
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-ASSISTANT"; exit 6; }
         echo "ASSISTANT-CANCELLED"
         welcome_option 0 || { echo "NO-FOCUS-NEW-AGAIN"; exit 7; }
-        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT-AGAIN"; exit 7; }
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT-AGAIN"; exit 7; }
         focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT-AGAIN"; exit 7; }
         xdotool key --clearmodifiers Return
-        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 7; }
+        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 7; }
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 7; }
         xdotool key --clearmodifiers ctrl+w
-        wait_for 20 gone Untitled || { echo "UNTITLED-STAYS"; exit 7; }
+        wait_for $window_wait gone Untitled || { echo "UNTITLED-STAYS"; exit 7; }
         stays 2 || { echo "ENDED-AFTER-LAST-DOCUMENT"; exit 7; }
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-LAST-DOCUMENT"; exit 7; }
         echo "LAST-DOCUMENT-CLOSED"
@@ -409,7 +429,7 @@ TEST(Launch, QuittingWithUnsavedChangesAsksFirst)
         start_with_new_document "$1"
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
         save_as
-        wait_for 20 named Unsaved >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        wait_for $window_wait named Unsaved >/dev/null || { echo "NOT-RENAMED"; exit 6; }
         saved=$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")
         w=$(named Unsaved)
         focus $w || { echo "NO-FOCUS-DOCUMENT"; exit 7; }
@@ -486,7 +506,7 @@ PY
         start_with_new_document "$1"
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
         save_as
-        wait_for 20 named Kept >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        wait_for $window_wait named Kept >/dev/null || { echo "NOT-RENAMED"; exit 6; }
         w=$(named Kept)
         focus $w || { echo "NO-FOCUS-DOCUMENT"; exit 6; }
         sleep 1

@@ -41,6 +41,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTest>
@@ -678,24 +679,62 @@ TEST(SelectEditMode, DraggingAFrameMarksItsEdgesOnTheRulers)
     auto rulerX = [&](double x) { return horizontal->convertPointToView(Point(x, 0), nullptr).x; };
     auto rulerY = [&](double y) { return vertical->convertPointToView(Point(0, y), nullptr).y; };
     const QPoint a = pane->at(inside), b = pane->at(inside + Point(50, 30));
-    QList<double> midH, midV, endH, endV;
-    bool released = false;
-    QTest::mousePress(pane->handle(), Qt::LeftButton, {}, a);
-    QTimer::singleShot(150, [&] { QTest::mouseMove(pane->handle(), (a + b) / 2); });
-    QTimer::singleShot(230, [&] { QTest::mouseMove(pane->handle(), b); });
-    QObject timerScope2; // the timer ends with this scope, never after its locals
-    QTimer::singleShot(330, &timerScope2, [&] {
-        midH = horizontal->rulerlineLocations();
-        midV = vertical->rulerlineLocations();
-        pane->window->widget()->grab().save(
-            testsupport::screenshotPath(QStringLiteral("ruler-markers-drag.png")));
+    ASSERT_TRUE(horizontal->rulerlineLocations().isEmpty());
+    ASSERT_TRUE(vertical->rulerlineLocations().isEmpty());
+
+    // The drag, each step taken once the one before has had its effect. The
+    // first move starts the drag loop, which returns only after the release,
+    // so the steps run from a timer inside that loop. The first move comes
+    // after the drag-start delay; the move to b once the rulers show marks
+    // (the drag has begun); the marks are read once they have left where the
+    // first move put them (the loop has taken the move to b). Past the limit
+    // the button goes up anyway, and the checks below fail.
+    QList<double> midH, midV, firstH, firstV;
+    int step = 0;
+    bool dragReturned = false;
+    QObject timerScope; // the timers end with this scope, never after its locals
+    QElapsedTimer sincePress;
+    QTimer poll(&timerScope);
+    auto release = [&] {
         QTest::mouseRelease(pane->handle(), Qt::LeftButton, {}, b);
-        released = true;
+        step = 3;
+    };
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QList<double> h = horizontal->rulerlineLocations(),
+                            v = vertical->rulerlineLocations();
+        if (step == 0 && sincePress.elapsed() > 150) {
+            step = 1;
+            QTimer::singleShot(0, &timerScope, [&] {
+                QTest::mouseMove(pane->handle(), (a + b) / 2);
+                dragReturned = true;
+            });
+        } else if (step == 1 && h.size() == 2 && v.size() == 2) {
+            firstH = h;
+            firstV = v;
+            QTest::mouseMove(pane->handle(), b);
+            step = 2;
+        } else if (step == 2 && h != firstH && v != firstV) {
+            midH = h;
+            midV = v;
+            pane->window->widget()->grab().save(
+                testsupport::screenshotPath(QStringLiteral("ruler-markers-drag.png")));
+            release();
+        } else if ((step == 1 || step == 2) && sincePress.elapsed() > 20000) {
+            release();
+        }
     });
-    testsupport::spinUntil([&] { return released; }, 5000);
-    testsupport::spinEventLoop(300);
-    endH = horizontal->rulerlineLocations();
-    endV = vertical->rulerlineLocations();
+    QTest::mousePress(pane->handle(), Qt::LeftButton, {}, a);
+    sincePress.start();
+    poll.start(10);
+    // Once the drag loop has returned, the lines go.
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+            return dragReturned && horizontal->rulerlineLocations().isEmpty() &&
+                   vertical->rulerlineLocations().isEmpty();
+        },
+        30000));
+    poll.stop();
+    EXPECT_EQ(step, 3);
 
     // Mid-drag: the frame's edges where the pointer has taken it.
     const Rect now(frame.origin + Point(50, 30), frame.size);
@@ -711,8 +750,6 @@ TEST(SelectEditMode, DraggingAFrameMarksItsEdgesOnTheRulers)
         EXPECT_NEAR(lineXs[i], edgeXs[i], 1.5) << i;
         EXPECT_NEAR(lineYs[i], edgeYs[i], 1.5) << i;
     }
-    EXPECT_TRUE(endH.isEmpty());
-    EXPECT_TRUE(endV.isEmpty());
 }
 
 // Points placed above, left of, below and right of the first one: the

@@ -356,8 +356,11 @@ TEST(PrintAccessory, ThePanelsMarksAndBleedsGoIntoThatVeryPrint)
             for (QWidget *child = field; child->parentWidget(); child = child->parentWidget())
                 if (auto *pages = qobject_cast<QStackedWidget *>(child->parentWidget()))
                     pages->setCurrentWidget(child);
+            // The field takes the keyboard once its dialog is the active
+            // window, which a busy machine can be slow to make it.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(field->window(), 30000));
             field->setFocus();
-            EXPECT_TRUE(field->hasFocus());
+            EXPECT_TRUE(testsupport::spinUntil([&] { return field->hasFocus(); }, 30000));
             field->selectAll();
             QTest::keyClicks(field, "0");
             QTest::keyClick(field, Qt::Key_Tab);

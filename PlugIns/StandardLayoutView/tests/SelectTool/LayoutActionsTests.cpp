@@ -93,12 +93,16 @@ bool actionsChooseFromContextMenu(ToolWindow &window, const Point &point, const 
     };
     const auto progress = std::make_shared<Progress>();
     const auto poll = std::make_shared<std::function<void()>>();
-    *poll = [progress, poll, submenu, entry, screenshot] {
+    // The poll reaches itself weakly: a strong hold of its own would keep it
+    // (and what it holds) alive for ever.
+    const std::weak_ptr<std::function<void()>> weakPoll = poll;
+    *poll = [progress, weakPoll, submenu, entry, screenshot] {
         if (progress->abandoned)
             return;
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu) {
-            QTimer::singleShot(50, *poll);
+            if (const auto again = weakPoll.lock())
+                QTimer::singleShot(50, *again);
             return;
         }
         progress->finished = true;
