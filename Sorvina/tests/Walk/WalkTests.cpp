@@ -913,11 +913,12 @@ TEST(Walk, SheetsTakeTheKeyboardAsTheyOpen)
         wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
         document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
         echo "NEW-DOCUMENT"
-        # A window of the program other than the document and the panels.
+        # A window of the program other than the document and the panels
+        # (an alert is titled with the program's name).
         sheet() {
             for s in $(ids); do
                 case "$(xdotool getwindowname $s 2>/dev/null)" in
-                    Untitled* | Sheets* | Tools | Inspector* | Sorvina) ;;
+                    Untitled* | Sheets* | Tools | Inspector*) ;;
                     *) echo $s; return 0 ;;
                 esac
             done
