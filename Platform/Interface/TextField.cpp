@@ -31,6 +31,18 @@ void forgetFieldTyping(TextView &editor)
         manager->removeAllActionsWithTarget(&editor);
 }
 
+// Above zero while the field stores what its editor holds (and while the
+// action that this sends runs): a value set then comes from the editor.
+thread_local int storingFromEditor = 0;
+
+struct StoringFromEditor
+{
+    StoringFromEditor() { ++storingFromEditor; }
+    ~StoringFromEditor() { --storingFromEditor; }
+    StoringFromEditor(const StoringFromEditor &) = delete;
+    StoringFromEditor &operator=(const StoringFromEditor &) = delete;
+};
+
 } // namespace
 
 // Starts field editing when the user clicks or tabs into a text field's line
@@ -163,6 +175,7 @@ bool TextField::validateEditing()
 {
     if (!m_editor)
         return true;
+    const StoringFromEditor storing;
     QVariant value;
     if (!parse(m_editor->string(), &value))
         return false;
@@ -191,6 +204,7 @@ void TextField::textDidBeginEditing(TextView &view)
 
 void TextField::textDidChange(TextView &view)
 {
+    const StoringFromEditor storing;
     if (m_delegate)
         m_delegate->controlTextDidChange(*this, view);
     if (isContinuous())
@@ -199,6 +213,7 @@ void TextField::textDidChange(TextView &view)
 
 void TextField::textDidEndEditing(TextView &view, TextMovement movement)
 {
+    const StoringFromEditor storing;
     auto editor = m_editor;
     view.setDelegate(nullptr);
     forgetFieldTyping(view);
@@ -300,6 +315,14 @@ void TextField::updateWidgetFromCell()
     if (!edit)
         return;
     const QString text = m_cell->stringValue();
+    // A value given to the field while it edits (a dialog filling a sheet's
+    // fields once it is shown, with its first field editing) goes into the
+    // editor too, all selected: ending the editing would otherwise store
+    // the text the editing began with over it.
+    if (m_editor && storingFromEditor == 0 && m_editor->string() != text) {
+        m_editor->setString(text);
+        m_editor->setSelectedRange(Range(0, m_editor->string().size()));
+    }
     if (edit->text() != text) {
         edit->setText(text);
         // A text wider than the field shows its beginning, as a label

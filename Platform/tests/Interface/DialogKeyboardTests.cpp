@@ -314,7 +314,8 @@ TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
 // A sheet takes the keyboard as it opens, with no click first: keys the X
 // server sends to the window go to the sheet's first field (the top one,
 // though made last), its text all selected so that typing replaces it, and
-// Return then presses the sheet's default button. An alert shown as a sheet
+// Return then presses the sheet's default button. A value set into the
+// editing field is kept when its editing ends. An alert shown as a sheet
 // gives the keyboard to its default button, the first: Return answers with
 // it. Before, a sheet opened with nothing focused and the keys were lost.
 TEST(DialogKeys, ASheetTakesTheKeyboardAsItOpens)
@@ -342,6 +343,17 @@ TEST(DialogKeys, ASheetTakesTheKeyboardAsItOpens)
     EXPECT_EQ(lower->currentEditor(), nullptr);
     ASSERT_NE(upper->currentEditor(), nullptr) << "the sheet's top field edits";
     EXPECT_EQ(upper->currentEditor()->selectedRange(), Range(0, 2));
+    // A value given to the field while it edits (a dialog filling its sheet
+    // once shown) goes into the editor, all selected: ending the editing
+    // keeps it rather than the text the editing began with.
+    lower->setStringValue(QStringLiteral("8"));
+    upper->setStringValue(QStringLiteral("305"));
+    ASSERT_NE(upper->currentEditor(), nullptr);
+    EXPECT_EQ(upper->currentEditor()->string(), QStringLiteral("305"));
+    EXPECT_EQ(upper->currentEditor()->selectedRange(), Range(0, 3));
+    EXPECT_TRUE(sheet->makeFirstResponder(nullptr));
+    EXPECT_EQ(upper->stringValue(), QStringLiteral("305"));
+    ASSERT_TRUE(upper->selectText(nullptr));
     EXPECT_TRUE(testsupport::xdo({QStringLiteral("type"), QStringLiteral("42")}));
     testsupport::spinEventLoop(100);
     sheet->widget()->grab().save(testsupport::screenshotPath("sheet-first-field.png"));

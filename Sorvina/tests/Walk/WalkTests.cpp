@@ -46,6 +46,18 @@ const QString WalkSteps = QStringLiteral(R"SH(
             sleep 1
             echo "NEW-DOCUMENT"
         }
+        # A layout document, the assistant's top row (it keeps the kind
+        # chosen last), made from the welcome window's first option.
+        new_layout_document() {
+            welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+            geometry $(named "New Document")
+            xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
+            xdotool key --clearmodifiers Return
+            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+            echo "NEW-DOCUMENT"
+        }
         # A text frame drawn with the text tool from ($1, $2) to ($3, $4)
         # around the centre, and $5 typed into it.
         text_frame() {
@@ -800,14 +812,7 @@ TEST(Walk, DialogsAreConfirmedWithReturnAndThePDFPanelOpensBesideTheDocument)
         rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
         launch "$1"
         wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
-        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
-        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
-        geometry $(named "New Document")
-        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
-        xdotool key --clearmodifiers Return
-        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
-        echo "NEW-DOCUMENT"
+        new_layout_document
         # The PDF under a bare name: the panel's folder decides where.
         pdf_named() {
             document_window "$1" || { echo "NO-FOCUS-$2"; exit 5; }
@@ -904,15 +909,8 @@ TEST(Walk, SheetsTakeTheKeyboardAsTheyOpen)
         rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
         launch "$1"
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
-        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
-        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
-        geometry $(named "New Document")
-        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
-        xdotool key --clearmodifiers Return
-        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        new_layout_document
         document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
-        echo "NEW-DOCUMENT"
         # A window of the program other than the document and the panels
         # (an alert is titled with the program's name).
         sheet() {

@@ -435,12 +435,11 @@ TEST(PrintAccessory, PrintingToAFileOffersTheDocumentsNameBesideIt)
         QStringLiteral("VRNLastExportFolder"));
     struct Case
     {
-        const char *savedAs; // nullptr: untitled
-        QString offered;
+        const char *savedAs; // nullptr: untitled ("Untitled", or numbered)
+        QString offered;     // empty: the untitled document's name
     };
     const Case cases[] = {
-        {nullptr,
-         QDir(platform::SavePanel::defaultDirectoryURL().toLocalFile()).filePath("Untitled.pdf")},
+        {nullptr, {}},
         {"Issue 2.1.sorvina", QDir(folder).filePath("Issue 2.1.pdf")},
     };
     for (const Case &c : cases) {
@@ -449,6 +448,10 @@ TEST(PrintAccessory, PrintingToAFileOffersTheDocumentsNameBesideIt)
         ASSERT_NE(document, nullptr);
         if (c.savedAs)
             document->setFileURL(QUrl::fromLocalFile(QDir(folder).filePath(c.savedAs)));
+        const QString offered = c.savedAs
+                                    ? c.offered
+                                    : QDir(platform::SavePanel::defaultDirectoryURL().toLocalFile())
+                                          .filePath(document->displayName() + ".pdf");
         QString shown;
         QObject timerScope; // the timer ends with this scope, never after its locals
         QTimer::singleShot(300, &timerScope, [&] {
@@ -468,10 +471,10 @@ TEST(PrintAccessory, PrintingToAFileOffersTheDocumentsNameBesideIt)
             QMetaObject::invokeMethod(dialog, "accept");
         });
         EXPECT_EQ(document->printDocument(nullptr), c.savedAs != nullptr);
-        EXPECT_EQ(shown, c.offered);
+        EXPECT_EQ(shown, offered);
         if (c.savedAs) {
             QString report;
-            EXPECT_TRUE(testsupport::qpdfCheck(c.offered, &report)) << report.toStdString();
+            EXPECT_TRUE(testsupport::qpdfCheck(offered, &report)) << report.toStdString();
         }
         document->setFileURL({});
     }
