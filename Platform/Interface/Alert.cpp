@@ -84,6 +84,11 @@ QList<QAbstractButton *> Alert::fillBox(QMessageBox &box) const
         if (!cancel && titles[i].compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0)
             cancel = buttons.last();
     }
+    // The first button is the default: it has the keyboard as the alert
+    // opens (a sheet would otherwise open with nothing focused), and Return
+    // presses it.
+    if (auto *first = qobject_cast<QPushButton *>(buttons.value(0)))
+        box.setDefaultButton(first);
     if (cancel)
         box.setEscapeButton(cancel);
     else

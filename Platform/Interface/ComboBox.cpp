@@ -82,6 +82,9 @@ QWidget *ComboBox::makeWidget(QWidget *parent)
     auto *box = new QComboBox(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed is what is taken: Qt would complete "40" to a listed
+    // "400%" as the user types, and Return would then pick that item.
+    box->setCompleter(nullptr);
     QObject::connect(box, &QComboBox::activated, box,
                      [this](int index) { selectItemAtIndex(index); });
     QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box, [this, box] {

@@ -8,8 +8,10 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+
 #include <QMouseEvent>
 #include <QPalette>
+#include <unordered_set>
 
 #include <algorithm>
 
@@ -30,6 +32,22 @@ void forgetFieldTyping(TextView &editor)
     if (auto manager = editor.undoManager())
         manager->removeAllActionsWithTarget(&editor);
 }
+
+// Above zero while the field stores what its editor holds (and while the
+// action that this sends runs): a value set then comes from the editor.
+thread_local int storingFromEditor = 0;
+
+// The fields whose editor still holds the text their editing began with:
+// the user has typed nothing into it yet.
+thread_local std::unordered_set<const TextField *> untypedEditing;
+
+struct StoringFromEditor
+{
+    StoringFromEditor() { ++storingFromEditor; }
+    ~StoringFromEditor() { --storingFromEditor; }
+    StoringFromEditor(const StoringFromEditor &) = delete;
+    StoringFromEditor &operator=(const StoringFromEditor &) = delete;
+};
 
 } // namespace
 
@@ -77,6 +95,7 @@ private:
 
 TextField::~TextField()
 {
+    untypedEditing.erase(this);
     if (m_editor && m_editor->delegate() == this)
         m_editor->setDelegate(nullptr);
 }
@@ -123,6 +142,7 @@ bool TextField::beginFieldEditing(bool selectAll, const Point *at)
         m_editor.reset();
         return false;
     }
+    untypedEditing.insert(this);
     if (selectAll || !at) {
         editor->setSelectedRange(Range(0, editor->string().size()));
     } else {
@@ -149,6 +169,7 @@ bool TextField::selectText(Object *)
 
 void TextField::abortEditing()
 {
+    untypedEditing.erase(this);
     if (!m_editor)
         return;
     auto editor = m_editor;
@@ -163,6 +184,7 @@ bool TextField::validateEditing()
 {
     if (!m_editor)
         return true;
+    const StoringFromEditor storing;
     QVariant value;
     if (!parse(m_editor->string(), &value))
         return false;
@@ -191,6 +213,8 @@ void TextField::textDidBeginEditing(TextView &view)
 
 void TextField::textDidChange(TextView &view)
 {
+    const StoringFromEditor storing;
+    untypedEditing.erase(this);
     if (m_delegate)
         m_delegate->controlTextDidChange(*this, view);
     if (isContinuous())
@@ -199,6 +223,8 @@ void TextField::textDidChange(TextView &view)
 
 void TextField::textDidEndEditing(TextView &view, TextMovement movement)
 {
+    const StoringFromEditor storing;
+    untypedEditing.erase(this);
     auto editor = m_editor;
     view.setDelegate(nullptr);
     forgetFieldTyping(view);
@@ -300,6 +326,16 @@ void TextField::updateWidgetFromCell()
     if (!edit)
         return;
     const QString text = m_cell->stringValue();
+    // A value given to the field while it edits, before the user typed
+    // into it (a dialog filling a sheet's fields once it is shown, with its
+    // first field editing), goes into the editor too, all selected: ending
+    // the editing would otherwise store the text it began with over it.
+    // What the user typed is never replaced.
+    if (m_editor && storingFromEditor == 0 && untypedEditing.count(this) &&
+        m_editor->string() != text) {
+        m_editor->setString(text);
+        m_editor->setSelectedRange(Range(0, m_editor->string().size()));
+    }
     if (edit->text() != text) {
         edit->setText(text);
         // A text wider than the field shows its beginning, as a label

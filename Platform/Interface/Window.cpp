@@ -582,7 +582,10 @@ void Window::orderFront(Object *)
     }
     std::shared_ptr<TextField> initialField;
     const auto initialView = m_initialFirstResponder.lock();
-    const bool nothingFocused = m_firstResponder.expired() && !m_host->focusWidget();
+    // A window shown again after its first responder was taken away keeps
+    // the focus on itself: that is nothing focused too.
+    const QWidget *focused = m_host->focusWidget();
+    const bool nothingFocused = m_firstResponder.expired() && (!focused || focused == m_host);
     if (auto view = initialView; view && m_firstResponder.expired()) {
         makeFirstResponder(view);
         initialField = std::dynamic_pointer_cast<TextField>(view);
@@ -597,13 +600,25 @@ void Window::orderFront(Object *)
     // typing replaces it and Tab goes on to the next field.
     if (initialField && firstResponder() == initialField)
         initialField->selectText(nullptr);
-    // A dialog that names no control to start with gives the keyboard to
-    // the first of its key-view loop, where Tab would go: Qt would give it
-    // to the control made first, often the Cancel button.
+    // A dialog (run modally, or a sheet) that names no control to start
+    // with gives the keyboard to the first of its key-view loop, where Tab
+    // would go: Qt would give it to the control made first, often the
+    // Cancel button, and a sheet would open with nothing focused.
     auto *app = Application::instance();
-    if (!initialView && nothingFocused && app && app->isRunningModally(*this))
-        if (QWidget *first = keyViewWidgetFollowing(m_host, nullptr, true))
-            first->setFocus(Qt::OtherFocusReason);
+    const bool dialog = !m_sheetParent.expired() || (app && app->isRunningModally(*this));
+    if (!initialView && nothingFocused && dialog)
+        if (QWidget *first = keyViewWidgetFollowing(m_host, nullptr, true)) {
+            // The window is not active yet, so Qt hands the focus on without
+            // the Tab by which a field starts editing: a field starts here,
+            // its text all selected, so typing replaces it.
+            View *owner = nullptr;
+            for (QWidget *each = first; each && !owner; each = each->parentWidget())
+                if (auto *host = dynamic_cast<ViewHost *>(each))
+                    owner = host->view();
+            auto *field = dynamic_cast<TextField *>(owner);
+            if (!field || !field->isEditable() || !field->selectText(nullptr))
+                first->setFocus(Qt::OtherFocusReason);
+        }
 }
 
 void Window::orderOut(Object *)

@@ -30,6 +30,7 @@ public:
         if (auto destination = m_listener->originalDataConsumer()) {
             destination->release();
             m_destinationFailed = destination->hasFailed();
+            m_destinationFailure = destination->failure();
         }
         m_listener->setOriginalDataConsumer(nullptr);
         m_listener->endPDF();
@@ -37,12 +38,22 @@ public:
             m_maker->pdfEnded();
     }
     bool hasFailed() const override { return m_destinationFailed || m_listener->hasFailed(); }
+    // Why the destination failed (a full disk, a file grown too large), so
+    // that the writer tells the user that rather than a count of bytes.
+    platform::Error failure() const override
+    {
+        if (!m_released)
+            if (auto destination = m_listener->originalDataConsumer())
+                return destination->failure();
+        return m_destinationFailure;
+    }
 
 private:
     std::shared_ptr<VRNPDFCreationListener> m_listener;
     std::shared_ptr<VRNPDFCreationListener> m_maker;
     bool m_released = false;
     bool m_destinationFailed = false;
+    platform::Error m_destinationFailure;
 };
 
 // Attaches the registered listener to each new PDF context.

@@ -237,6 +237,13 @@ TEST(Controls, ComboBoxSendsPickedItemsAndTypedValues)
     ASSERT_EQ(form.recorder->received.size(), 1u);
     EXPECT_EQ(form.recorder->received[0].typeId(), QMetaType::Double);
     EXPECT_DOUBLE_EQ(box->doubleValue(), -30);
+    // A typed value that begins a listed one is taken as typed, not
+    // completed to the item ("0" is not 0.25).
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, QStringLiteral("0"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(line->text(), QLocale().toString(0.0));
+    EXPECT_DOUBLE_EQ(box->doubleValue(), 0);
 
     box->takeText(QStringLiteral("wide"));
     EXPECT_EQ(box->objectValue().toString(), "wide");

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "XServerEvents.h"
 
+#include "Interface/Alert.h"
 #include "Interface/Button.h"
 #include "Interface/ControlTextEditingDelegate.h"
 #include "Interface/Menu.h"
@@ -14,6 +15,7 @@
 #include "Interface/View.h"
 #include "Text/TextView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenuBar>
 #include <QTimer>
@@ -272,7 +274,8 @@ TEST(DialogKeys, TabGoesThroughTheControlsInReadingOrderPassingLabels)
 // own, but not while it is run modally (a dialog): there the menus are shut
 // and the bar would only show them disabled. A dialog that names no control
 // to start with gives the keyboard to the first of its key-view loop (the
-// top field, though made last), not to the control made first.
+// top field, though made last, which starts editing), not to the control
+// made first.
 TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
 {
     const auto app = Application::sharedApplication();
@@ -294,7 +297,10 @@ TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
     QTimer::singleShot(200, &timerScope, [&] {
         checked = dialog->isVisible();
         EXPECT_EQ(dialog->widget()->findChild<QMenuBar *>(), nullptr);
-        EXPECT_EQ(dialog->widget()->focusWidget(), upper->controlWidget());
+        EXPECT_EQ(lower->currentEditor(), nullptr);
+        EXPECT_NE(upper->currentEditor(), nullptr) << "the top field edits";
+        if (const auto editor = upper->currentEditor())
+            EXPECT_EQ(dialog->widget()->focusWidget(), editor->widget());
         dialog->widget()->grab().save(testsupport::screenshotPath("modal-dialog-no-menu.png"));
         app->stopModalWithCode(1);
     });
@@ -303,4 +309,75 @@ TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
     dialog->close();
     document->close();
     app->setMainMenu(nullptr);
+}
+
+// A sheet takes the keyboard as it opens, with no click first: keys the X
+// server sends to the window go to the sheet's first field (the top one,
+// though made last), its text all selected so that typing replaces it, and
+// Return then presses the sheet's default button. A value set into the
+// editing field is kept when its editing ends. An alert shown as a sheet
+// gives the keyboard to its default button, the first: Return answers with
+// it. Before, a sheet opened with nothing focused and the keys were lost.
+TEST(DialogKeys, ASheetTakesTheKeyboardAsItOpens)
+{
+    if (!testsupport::haveXdotool())
+        GTEST_SKIP() << "xdotool presses the keys";
+    const auto document = interfacetest::shownWindow(400, 300);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return document->isKeyWindow(); }));
+
+    auto sheet = create<Window>(Rect(0, 0, 260, 120), TitledWindowMask);
+    const auto lower = create<TextField>(Rect(20, 20, 120, 24));
+    const auto upper = create<TextField>(Rect(20, 70, 120, 24));
+    upper->setStringValue(QStringLiteral("12"));
+    for (const auto &field : {lower, upper})
+        sheet->contentView()->addSubview(field);
+    const auto ok = create<Button>(Rect(160, 20, 80, 30), QStringLiteral("OK"));
+    ok->setKeyEquivalentReturn(true);
+    const auto target = create<DefaultButtonTarget>();
+    ok->setTarget(target);
+    ok->setAction(QStringLiteral("pressed:"));
+    sheet->contentView()->addSubview(ok);
+    long response = 0;
+    document->beginSheet(sheet, [&](long code) { response = code; });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return sheet->widget()->isActiveWindow(); }));
+    EXPECT_EQ(lower->currentEditor(), nullptr);
+    ASSERT_NE(upper->currentEditor(), nullptr) << "the sheet's top field edits";
+    EXPECT_EQ(upper->currentEditor()->selectedRange(), Range(0, 2));
+    // A value given to the field while it edits (a dialog filling its sheet
+    // once shown) goes into the editor, all selected: ending the editing
+    // keeps it rather than the text the editing began with.
+    lower->setStringValue(QStringLiteral("8"));
+    upper->setStringValue(QStringLiteral("305"));
+    ASSERT_NE(upper->currentEditor(), nullptr);
+    EXPECT_EQ(upper->currentEditor()->string(), QStringLiteral("305"));
+    EXPECT_EQ(upper->currentEditor()->selectedRange(), Range(0, 3));
+    EXPECT_TRUE(sheet->makeFirstResponder(nullptr));
+    EXPECT_EQ(upper->stringValue(), QStringLiteral("305"));
+    ASSERT_TRUE(upper->selectText(nullptr));
+    EXPECT_TRUE(testsupport::xdo({QStringLiteral("type"), QStringLiteral("42")}));
+    testsupport::spinEventLoop(100);
+    sheet->widget()->grab().save(testsupport::screenshotPath("sheet-first-field.png"));
+    EXPECT_TRUE(testsupport::xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return target->clicks > 0; }));
+    EXPECT_EQ(upper->stringValue(), QStringLiteral("42"));
+    document->endSheet(sheet, 0);
+
+    Alert alert;
+    alert.setMessageText(QStringLiteral("Keep the changes?"));
+    for (const char *title : {"Keep", "Cancel", "Discard"})
+        alert.addButtonWithTitle(QString::fromLatin1(title));
+    int answer = 0;
+    alert.beginSheetModalForWindow(document, [&](int code) { answer = code; });
+    QWidget *box = nullptr;
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        box = QApplication::activeWindow();
+        return box && box != document->widget();
+    }));
+    const auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr) << "a button of the alert has the keyboard";
+    EXPECT_EQ(focused->text(), QStringLiteral("Keep"));
+    EXPECT_TRUE(testsupport::xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return answer != 0; }));
+    EXPECT_EQ(answer, FirstButtonReturn);
+    document->close();
 }

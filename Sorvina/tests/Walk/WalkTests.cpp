@@ -46,6 +46,18 @@ const QString WalkSteps = QStringLiteral(R"SH(
             sleep 1
             echo "NEW-DOCUMENT"
         }
+        # A layout document, the assistant's top row (it keeps the kind
+        # chosen last), made from the welcome window's first option.
+        new_layout_document() {
+            welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+            geometry $(named "New Document")
+            xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
+            xdotool key --clearmodifiers Return
+            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+            echo "NEW-DOCUMENT"
+        }
         # A text frame drawn with the text tool from ($1, $2) to ($3, $4)
         # around the centre, and $5 typed into it.
         text_frame() {
@@ -800,14 +812,7 @@ TEST(Walk, DialogsAreConfirmedWithReturnAndThePDFPanelOpensBesideTheDocument)
         rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
         launch "$1"
         wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
-        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
-        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
-        geometry $(named "New Document")
-        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
-        xdotool key --clearmodifiers Return
-        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
-        echo "NEW-DOCUMENT"
+        new_layout_document
         # The PDF under a bare name: the panel's folder decides where.
         pdf_named() {
             document_window "$1" || { echo "NO-FOCUS-$2"; exit 5; }
@@ -880,4 +885,80 @@ TEST(Walk, DialogsAreConfirmedWithReturnAndThePDFPanelOpensBesideTheDocument)
     };
     EXPECT_GT(pages(before), 0);
     EXPECT_EQ(pages(after), pages(before) + 3);
+}
+
+// Sheets take the keyboard as they open, with no click first. File >
+// Document Setup: the page count typed at once replaces the count shown,
+// Return sets the document up (its PDF has that many pages). File > Close
+// with that change unsaved: the alert's default button, Save, has the
+// keyboard, and Return opens the save panel; the document is saved and
+// closes. Before, both sheets opened with nothing focused and the keys went
+// nowhere.
+TEST(Walk, SheetsTakeTheKeyboardAsTheyOpen)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString folder = testsupport::temporaryFolder() + "/sheet-walk";
+    QDir().mkpath(folder);
+    const QString document = folder + "/Sheets.sorvina";
+    const QString pdf = folder + "/Sheets.pdf";
+    const QString shot = testsupport::screenshotPath("walk-setup-sheet.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        doc=$2; pdf=$3; shot=$4
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        launch "$1"
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        new_layout_document
+        document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        # A window of the program other than the document and the panels
+        # (an alert is titled with the program's name).
+        sheet() {
+            for s in $(ids); do
+                case "$(xdotool getwindowname $s 2>/dev/null)" in
+                    Untitled* | Sheets* | Tools | Inspector*) ;;
+                    *) echo $s; return 0 ;;
+                esac
+            done
+            return 1
+        }
+        no_sheet() { ! sheet >/dev/null; }
+        xdotool key --clearmodifiers ctrl+shift+p
+        wait_for 20 sheet >/dev/null || { echo "NO-SETUP-SHEET"; exit 5; }
+        # The sheet is active once the window manager gives it the focus.
+        wait_for 20 test "$(xdotool getwindowfocus)" = "$(sheet)" || { echo "SETUP-NOT-ACTIVE"; exit 5; }
+        sleep 0.5
+        xdotool type --delay 20 "5"
+        settled_shot $(sheet) "$shot"
+        xdotool key --clearmodifiers Return
+        wait_for 20 no_sheet || { echo "SETUP-SHEET-STAYS"; exit 5; }
+        echo "SET-UP"
+        save_as_pdf "$pdf"
+        echo "PDF"
+        document_window Untitled || { echo "NO-FOCUS-BEFORE-CLOSE"; exit 6; }
+        xdotool key --clearmodifiers ctrl+w
+        wait_for 20 sheet >/dev/null || { echo "NO-CLOSE-ALERT"; exit 6; }
+        wait_for 20 test "$(xdotool getwindowfocus)" = "$(sheet)" || { echo "ALERT-NOT-ACTIVE"; exit 6; }
+        sleep 0.5
+        xdotool key --clearmodifiers Return
+        wait_for 20 named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 7; }
+        focus $(named "Save As") || { echo "NO-FOCUS-SAVE-PANEL"; exit 7; }
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 10 "$doc"
+        xdotool key --clearmodifiers Return
+        wait_for 60 test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 7; }
+        wait_for 20 gone Sheets || { echo "NOT-CLOSED"; exit 7; }
+        echo "SAVED-AND-CLOSED"
+        running || { echo "ENDED"; exit 8; }
+        kill $pid; wait $pid
+        echo "DONE"
+    )SH");
+    const auto run = programscript::runOnXServer(script, {document, pdf, shot}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step : {"NEW-DOCUMENT", "SET-UP", "PDF", "SAVED-AND-CLOSED", "DONE"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    QString info;
+    testsupport::runProgram("pdfinfo", {pdf}, &info);
+    EXPECT_TRUE(QRegularExpression("Pages:\\s+5\\b").match(info).hasMatch()) << info.toStdString();
 }

@@ -39,6 +39,9 @@ QWidget *VRNZoomComboBox::makeWidget(QWidget *parent)
     auto *box = new QComboBox(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed is what is taken: Qt would complete "40" to the listed
+    // "400.00 %" as the user types, and Return would then pick that item.
+    box->setCompleter(nullptr);
     QObject::connect(box, &QComboBox::activated, box, [this](int index) {
         if (index >= 0 && index < m_values.size())
             userChangedValue(m_values[index], true);

@@ -84,6 +84,12 @@ TEST(ZoomComboBox, ListsPercentagesAndReadsTypedOnes)
     box->setCurrentIndex(6);
     Q_EMIT box->activated(6);
     EXPECT_DOUBLE_EQ(zoom->doubleValue(), 4);
+    // A number that begins a listed one is taken as typed: 40 is not 400 %.
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("40"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(zoom->doubleValue(), 0.4);
     window->close();
 }
 

@@ -12,9 +12,11 @@
 #include "Interface/View.h"
 #include "Runtime/Log.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 
 namespace {
@@ -31,6 +33,16 @@ std::optional<platform::PrintInfo> runPrintPanel(VRNSorvinaAppDocument &document
         accessories = domain->printPanelAccessoryControllersForDocument(document).value_or(
             QList<platform::ViewControllerPtr>());
     printer.setPageLayout(printInfo.toPageLayout());
+    // Printing to a file offers the document's name as a PDF where its
+    // export would go (beside the saved document, else in the user's
+    // documents), not Qt's print.pdf in the working folder. The name goes
+    // to the print engine alone: through the printer it would also choose
+    // the file over the printers.
+    if (printer.outputFileName().isEmpty())
+        printer.printEngine()->setProperty(
+            QPrintEngine::PPK_OutputFileName,
+            QDir(VRNSorvinaDocumentViewExport::exportFolderForDocument(&document).toLocalFile())
+                .filePath(VRNSorvinaDocumentViewExport::pdfFileNameForDocument(document)));
     QPrintDialog dialog(&printer);
     dialog.setWindowTitle(document.displayName());
     QList<QWidget *> tabs;
@@ -71,8 +83,8 @@ bool VRNSorvinaAppDocument::printDocumentWithView(const platform::ObjectPtr &doc
             platform::SavePanel panel;
             panel.setAllowedContentTypes({QStringLiteral("com.adobe.pdf")});
             panel.setDirectoryURL(VRNSorvinaDocumentViewExport::exportFolderForDocument(this));
-            panel.setNameFieldStringValue(QFileInfo(displayName()).completeBaseName() +
-                                          QStringLiteral(".pdf"));
+            panel.setNameFieldStringValue(
+                VRNSorvinaDocumentViewExport::pdfFileNameForDocument(*this));
             if (panel.runModal() != platform::ModalResponseOK)
                 return false;
             path = panel.url().toLocalFile();
@@ -97,6 +109,9 @@ bool VRNSorvinaAppDocument::printDocumentWithView(const platform::ObjectPtr &doc
         presentError(failure);
         return false;
     }
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        VRNSorvinaDocumentViewExport::rememberExportFolder(
+            QUrl::fromLocalFile(QFileInfo(printer.outputFileName()).absolutePath()));
     // The panel's settings stay with the document, on its own paper.
     platform::PrintInfo kept = jobInfo;
     kept.setPaper(printInfo.paperName(), printInfo.paperSize());

@@ -81,6 +81,14 @@ QUrl exportFolderForDocument(const platform::Document *document)
     return platform::SavePanel::defaultDirectoryURL();
 }
 
+QString pdfFileNameForDocument(const platform::Document &document)
+{
+    const QString name = document.fileURL().isLocalFile()
+                             ? QFileInfo(document.fileURL().toLocalFile()).completeBaseName()
+                             : document.displayName();
+    return name + QStringLiteral(".pdf");
+}
+
 void rememberExportFolder(const QUrl &folder)
 {
     if (folder.isLocalFile())

@@ -52,6 +52,10 @@ bool runExport(VRNSorvinaDocumentView &view, const std::shared_ptr<VRNExportForm
 QUrl exportFolderForDocument(const platform::Document *document);
 // Keeps the folder an export went to (in the user defaults) for the next.
 void rememberExportFolder(const QUrl &folder);
+// The name a PDF of the document is offered under: the document's file name
+// with ".pdf" in place of its extension (only the last one, so "Issue 2.1"
+// keeps its "2.1"), or the name an untitled document shows.
+QString pdfFileNameForDocument(const platform::Document &document);
 
 // The processing window of the running export, if any.
 std::shared_ptr<QORProcessingWindowController> currentProcessingWindow();

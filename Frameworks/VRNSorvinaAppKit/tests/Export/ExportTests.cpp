@@ -36,6 +36,7 @@
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaCore.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
 
 #include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
@@ -65,9 +66,10 @@
 
 namespace {
 
-VRNDocumentPtr exportDocument(quint64 pages, double width = 595, double height = 842)
+VRNDocumentPtr exportDocument(quint64 pages, double width = 595, double height = 842,
+                              bool facing = false)
 {
-    return appkittests::untitledDocument(pages, width, height);
+    return appkittests::untitledDocument(pages, width, height, facing);
 }
 
 std::shared_ptr<KPLPageLayoutManager> layoutOf(const VRNDocument &document)
@@ -200,12 +202,13 @@ VRNTextStoragePtr addTextFrame(const VRNDocument &document, const KPLPageLayoutM
         KPLContent::contentOfContentType(document.model()->contentTypeForKey(KPLTextContentType));
     frame->setContentRepresentation(
         KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
-    pages.pageContainerRepresentations()
-        .at(pageIndex)
-        ->pageContainer()
-        ->containerLayerRepresentationForLayerIndex(0)
-        ->pageContainerLayer()
-        ->addSubRepresentation(frame);
+    const auto page = pages.pageRepresentations().at(pageIndex);
+    for (const auto &spread : pages.pageContainerRepresentations())
+        if (spread->pageContainer()->pageRepresentations().contains(page))
+            spread->pageContainer()
+                ->containerLayerRepresentationForLayerIndex(0)
+                ->pageContainerLayer()
+                ->addSubRepresentation(frame);
     const auto storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
         frame->contentRepresentation()->content().get());
     const auto font = platform::Font::withPostScriptName(fontName, 14);
@@ -298,41 +301,86 @@ TEST(ViewExport, PDFHasOnePageCutToEachPageInEitherRangeOrder)
 
 // The views of a page in the middle of the chain are made first (as when
 // the user looked at it); the export makes the others and the text still
-// runs through the columns in pipe order.
+// runs through the columns in pipe order, on single pages and on facing
+// pages, left pages as right ones.
 TEST(ViewExport, ATextChainExportsItsWordsInReadingOrder)
 {
-    const VRNDocumentPtr document = exportDocument(4, 400, 300);
-    const auto tables = addTextChain(*document, 4);
-    QStringList words;
-    for (int i = 0; i < 400; ++i)
-        words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
-    const auto storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
-        tables.first()->content().get());
-    storage->replaceCharactersInRange(platform::Range(0, storage->length()), words.join(' '));
-    const auto doc = imposed(document);
-    doc.view()->sheetViews().at(2)->ensureContent();
+    for (const bool facing : {false, true}) {
+        const VRNDocumentPtr document = exportDocument(5, 400, 300, facing);
+        ASSERT_EQ(layoutOf(*document)->doublePages(), facing);
+        const auto tables = addTextChain(*document, 5);
+        QStringList words;
+        for (int i = 0; i < 500; ++i)
+            words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+        const auto storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+            tables.first()->content().get());
+        storage->replaceCharactersInRange(platform::Range(0, storage->length()), words.join(' '));
+        const auto doc = imposed(document);
+        doc.view()->sheetViews().at(2)->ensureContent();
 
-    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 3);
-    ASSERT_EQ(views.size(), 4);
-    const QString path = QDir(testsupport::temporaryFolder()).filePath("chain.pdf");
-    VRNViewExporter exporter(doc.document->documentViewModel());
-    platform::Error error;
-    ASSERT_TRUE(exporter.writePDF(views, 0, path, nullptr, &error))
-        << error.localizedDescription().toStdString();
-    QStringList perPage;
-    for (int page = 1; page <= 4; ++page) {
-        QString out;
-        testsupport::runProgram(
-            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"},
-            &out);
-        perPage << out.simplified();
+        const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 4);
+        ASSERT_EQ(views.size(), 5);
+        const QString path = QDir(testsupport::temporaryFolder())
+                                 .filePath(facing ? "chain-facing.pdf" : "chain.pdf");
+        VRNViewExporter exporter(doc.document->documentViewModel());
+        platform::Error error;
+        ASSERT_TRUE(exporter.writePDF(views, 0, path, nullptr, &error))
+            << error.localizedDescription().toStdString();
+        QStringList perPage;
+        for (int page = 1; page <= 5; ++page) {
+            QString out;
+            testsupport::runProgram(
+                "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"},
+                &out);
+            perPage << out.simplified();
+        }
+        const QStringList shown = perPage.join(' ').split(' ', Qt::SkipEmptyParts);
+        // Every page shows words, and together they are the text's first words.
+        for (qsizetype page = 0; page < perPage.size(); ++page)
+            EXPECT_FALSE(perPage[page].isEmpty())
+                << (facing ? "facing, page " : "page ") << page + 1;
+        ASSERT_GT(shown.size(), 50);
+        EXPECT_EQ(shown, words.mid(0, shown.size())) << (facing ? "facing" : "single");
     }
-    const QStringList shown = perPage.join(' ').split(' ', Qt::SkipEmptyParts);
-    // Every page shows words, and together they are the text's first words.
-    for (const QString &page : perPage)
-        EXPECT_FALSE(page.isEmpty());
-    ASSERT_GT(shown.size(), 40);
-    EXPECT_EQ(shown, words.mid(0, shown.size()));
+}
+
+// Every page of a document, single or facing, left pages and right ones,
+// prints its own text frame: through Save as PDF (the printing view, a page
+// a sheet) and through the export of its pages.
+TEST(ViewExport, EveryPageOfFacingPagesKeepsItsText)
+{
+    for (const bool facing : {false, true}) {
+        const VRNDocumentPtr document = exportDocument(5, 400, 300, facing);
+        const auto pages = layoutOf(*document);
+        ASSERT_EQ(pages->doublePages(), facing);
+        for (int p = 0; p < 5; ++p)
+            addTextFrame(*document, *pages, p, {40, 40, 300, 60},
+                         QStringLiteral("Words of page%1").arg(p + 1));
+        const QString name = facing ? QStringLiteral("facing") : QStringLiteral("single");
+        const QString printed =
+            QDir(testsupport::temporaryFolder()).filePath(name + "-printed.pdf");
+        const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, {});
+        ASSERT_NE(view, nullptr);
+        platform::Error error;
+        ASSERT_TRUE(VRNSorvinaDocumentViewPrinting::writePDF(*view, {}, printed, &error))
+            << error.localizedDescription().toStdString();
+        const auto doc = imposed(document);
+        const QString exported =
+            QDir(testsupport::temporaryFolder()).filePath(name + "-exported.pdf");
+        VRNViewExporter exporter(doc.document->documentViewModel());
+        ASSERT_TRUE(exporter.writePDF(VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 4), 0,
+                                      exported, nullptr, &error))
+            << error.localizedDescription().toStdString();
+        for (const QString &path : {printed, exported})
+            for (int page = 1; page <= 5; ++page) {
+                QString out;
+                testsupport::runProgram(
+                    "pdftotext",
+                    {"-f", QString::number(page), "-l", QString::number(page), path, "-"}, &out);
+                EXPECT_EQ(out.simplified(), QStringLiteral("Words of page%1").arg(page))
+                    << QFileInfo(path).fileName().toStdString() << ", page " << page;
+            }
+    }
 }
 
 // Page-number fields all through a text chain over the pages of a document
@@ -915,7 +963,8 @@ TEST(ViewExport, AWriteThatFailsPartWayLeavesNothingHalfWritten)
     EXPECT_FALSE(pdfWritten);
     EXPECT_EQ(pdfError.localizedDescription(),
               "The file \u201cpages.pdf\u201d couldn\u2019t be saved.");
-    EXPECT_EQ(pdfError.localizedFailureReason(), "File too large.");
+    EXPECT_EQ(pdfError.localizedFailureReason(), "File too large.")
+        << pdfError.localizedDescription().toStdString();
     EXPECT_EQ(pdfError.userInfo().value(platform::FilePathErrorKey).toString(), path);
     EXPECT_EQ(testsupport::fileContents(path), "old");
     EXPECT_TRUE(partialFilesIn(folder).isEmpty());

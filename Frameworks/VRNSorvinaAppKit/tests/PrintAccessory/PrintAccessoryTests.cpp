@@ -20,6 +20,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/SavePanel.h"
 #include "Interface/View.h"
 
 #include "AppKitTestDocuments.h"
@@ -422,4 +423,62 @@ TEST(PrintAccessory, FileExportRunsFromThePanelWithTheExportAccessory)
         [] { return !VRNSorvinaDocumentViewExport::currentProcessingWindow(); }, 20000));
     QString report;
     EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
+}
+
+// Printing to a file offers the document's name as a PDF: beside the saved
+// document (its last extension alone replaced), else in the user's documents
+// folder; never Qt's print.pdf in the working folder. Printed with the name
+// offered, the file is written there.
+TEST(PrintAccessory, PrintingToAFileOffersTheDocumentsNameBesideIt)
+{
+    const QString folder = QDir(testsupport::temporaryFolder()).filePath("print-name");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // An untitled document's panel does not open where an earlier export went.
+    platform::UserDefaults::standardUserDefaults()->removeObjectForKey(
+        QStringLiteral("VRNLastExportFolder"));
+    struct Case
+    {
+        const char *savedAs; // nullptr: untitled ("Untitled", or numbered)
+        QString offered;     // empty: the untitled document's name
+    };
+    const Case cases[] = {
+        {nullptr, {}},
+        {"Issue 2.1.sorvina", QDir(folder).filePath("Issue 2.1.pdf")},
+    };
+    for (const Case &c : cases) {
+        const auto document = std::dynamic_pointer_cast<VRNSorvinaAppDocument>(
+            appkittests::untitledDocument(1, 300, 200));
+        ASSERT_NE(document, nullptr);
+        if (c.savedAs)
+            document->setFileURL(QUrl::fromLocalFile(QDir(folder).filePath(c.savedAs)));
+        const QString offered = c.savedAs
+                                    ? c.offered
+                                    : QDir(platform::SavePanel::defaultDirectoryURL().toLocalFile())
+                                          .filePath(document->displayName() + ".pdf");
+        QString shown;
+        QObject timerScope; // the timer ends with this scope, never after its locals
+        QTimer::singleShot(300, &timerScope, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (auto *name = dialog->findChild<QLineEdit *>("filename"))
+                shown = name->text();
+            if (!c.savedAs) {
+                dialog->reject();
+                return;
+            }
+            // The file chosen over any printer, its name left as offered.
+            auto *printers = dialog->findChild<QComboBox *>("printers");
+            ASSERT_NE(printers, nullptr);
+            printers->setCurrentIndex(printers->count() - 1);
+            dialog->grab().save(testsupport::screenshotPath("PrintPanelFileName.png"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        EXPECT_EQ(document->printDocument(nullptr), c.savedAs != nullptr);
+        EXPECT_EQ(shown, offered);
+        if (c.savedAs) {
+            QString report;
+            EXPECT_TRUE(testsupport::qpdfCheck(offered, &report)) << report.toStdString();
+        }
+        document->setFileURL({});
+    }
 }

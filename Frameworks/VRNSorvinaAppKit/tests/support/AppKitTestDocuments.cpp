@@ -37,7 +37,8 @@ std::shared_ptr<VRNDocument> untitledDocumentWithPages(quint64 pages)
     return document;
 }
 
-std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width, double height)
+std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width, double height,
+                                              bool facing)
 {
     documentController(); // registers the defaults
     const auto defaults = platform::UserDefaults::standardUserDefaults();
@@ -46,7 +47,7 @@ std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width, doubl
     const QVariant stored = defaults->persistentDomain().value(VRNSVDocumentDefaults);
     if (width > 0 && height > 0) {
         QVariantMap settings = defaults->dictionaryForKey(VRNSVDocumentDefaults);
-        settings.insert(KPLDefaultDocDoublePages, false);
+        settings.insert(KPLDefaultDocDoublePages, facing);
         settings.insert(KPLDefaultDocPageSizeWidth, width);
         settings.insert(KPLDefaultDocPageSizeHeight, height);
         defaults->setObject(settings, VRNSVDocumentDefaults);

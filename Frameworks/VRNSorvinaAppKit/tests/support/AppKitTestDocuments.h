@@ -15,9 +15,10 @@ namespace appkittests {
 std::shared_ptr<VRNDocument> untitledDocumentWithPages(quint64 pages);
 // Registers the built-in domain (once) and makes it the selected one.
 void selectBuiltInDomain();
-// The same with single pages of the size in points when one is given (the
-// defaults' pages otherwise; the defaults stay as they were), and undo
-// registration off.
-std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width = 0, double height = 0);
+// The same with pages of the size in points when one is given, single or
+// facing (the defaults' pages otherwise; the defaults stay as they were),
+// and undo registration off.
+std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width = 0, double height = 0,
+                                              bool facing = false);
 
 } // namespace appkittests
