@@ -299,8 +299,9 @@ TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
         EXPECT_EQ(dialog->widget()->findChild<QMenuBar *>(), nullptr);
         EXPECT_EQ(lower->currentEditor(), nullptr);
         EXPECT_NE(upper->currentEditor(), nullptr) << "the top field edits";
-        if (const auto editor = upper->currentEditor())
+        if (const auto editor = upper->currentEditor()) {
             EXPECT_EQ(dialog->widget()->focusWidget(), editor->widget());
+        }
         dialog->widget()->grab().save(testsupport::screenshotPath("modal-dialog-no-menu.png"));
         app->stopModalWithCode(1);
     });
