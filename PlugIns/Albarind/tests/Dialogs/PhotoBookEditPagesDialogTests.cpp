@@ -46,7 +46,10 @@ void editPagesTestRun(const std::shared_ptr<VRNDocument> &book, bool ok)
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->window()->widget()));
         for (const auto &[field, text] : {std::pair{dialog->topField(), QStringLiteral("40")},
                                           std::pair{dialog->columnsField(), QStringLiteral("3")}}) {
-            QWidget *widget = field->controlWidget();
+            // The first field already edits as the dialog opens: its editor
+            // covers the field, and that is where a click lands.
+            QWidget *widget = field->currentEditor() ? field->currentEditor()->widget()
+                                                     : field->controlWidget();
             QTest::mouseDClick(widget, Qt::LeftButton, {}, widget->rect().center());
             ASSERT_TRUE(field->currentEditor());
             QWidget *editor = field->currentEditor()->widget();
