@@ -286,7 +286,8 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
         if (layoutOptions() & 2u) {
             for (qint64 q = start; q < end; ++q) {
                 const GlyphEntry &glyph = m_glyphs[q];
-                const char16_t c = text.at(characterOfGlyph(q)).unicode();
+                const qint64 character = characterOfGlyph(q);
+                const char16_t c = text.at(character).unicode();
                 char32_t mark = 0;
                 if (c == u' ')
                     mark = 0x00B7;
@@ -294,8 +295,9 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
                     mark = 0x00B0;
                 else if (c == u'\t')
                     mark = 0x00BB;
-                else if (c == u'\n' || c == u'\r' || c == 0x2029)
-                    mark = 0x00B6;
+                else if (c == u'\r' || c == 0x2029 ||
+                         (c == u'\n' && (character == 0 || text.at(character - 1) != u'\r')))
+                    mark = 0x00B6; // one for CR LF, on its CR
                 else if (c == 0x2028)
                     mark = 0x21B5;
                 if (!mark)

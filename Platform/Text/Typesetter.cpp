@@ -488,7 +488,13 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 const auto &glyph = glyphs[k];
                 if (glyph.flags & LayoutManager::GlyphLineBreak) {
                     hardBreak = true;
+                    // CR LF is one paragraph end: the LF stays on the CR's line.
+                    const qint64 character = lm.characterOfGlyph(k);
                     ++k;
+                    if (k < glyphEnd && text.at(character) == QLatin1Char('\r') &&
+                        lm.characterOfGlyph(k) == character + 1 &&
+                        text.at(character + 1) == QLatin1Char('\n'))
+                        ++k;
                     break;
                 }
                 if (!noWrapping && x + glyph.advance > available + 1e-6 &&

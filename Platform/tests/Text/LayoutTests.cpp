@@ -1663,3 +1663,195 @@ TEST(TextContainer, ProposalsAreClippedAndCutAtHoles)
     container->setExclusionRects({});
     EXPECT_TRUE(container->isSimpleRectangularTextContainer());
 }
+
+namespace {
+
+// Every glyph drawn, with its place: the text's glyphs and the marks for
+// invisible characters alike.
+class GlyphPlaceRecorder : public LayoutManager
+{
+public:
+    std::vector<std::tuple<quint32, double, double>> shown;
+    void showGlyphRun(GraphicsContext &context, const GlyphRun &run,
+                      const AttributeDictionary &attributes) override
+    {
+        for (qsizetype i = 0; i < run.glyphs.size(); ++i)
+            shown.emplace_back(run.glyphs[i], run.positions[i].x, run.positions[i].y);
+        LayoutManager::showGlyphRun(context, run, attributes);
+    }
+};
+
+struct Fragment
+{
+    Range glyphs;
+    Rect rect;
+    Rect used;
+};
+
+std::string describe(const Rect &r)
+{
+    return QStringLiteral("(%1, %2, %3, %4)")
+        .arg(r.minX(), 0, 'g', 17)
+        .arg(r.minY(), 0, 'g', 17)
+        .arg(r.width(), 0, 'g', 17)
+        .arg(r.height(), 0, 'g', 17)
+        .toStdString();
+}
+
+std::vector<Fragment> lineFragments(LayoutManager &lm)
+{
+    std::vector<Fragment> fragments;
+    for (qint64 g = 0; g < lm.numberOfGlyphs();) {
+        Fragment fragment;
+        fragment.rect = lm.lineFragmentRectForGlyphAtIndex(g, &fragment.glyphs);
+        fragment.used = lm.lineFragmentUsedRectForGlyphAtIndex(g);
+        fragments.push_back(fragment);
+        g = std::max(fragment.glyphs.max(), g + 1);
+    }
+    return fragments;
+}
+
+} // namespace
+
+// Text from other systems ends its paragraphs with CR LF: the pair lays out
+// as one paragraph end, exactly as a lone LF does, while lone CRs and an LF
+// followed by a CR stay two paragraph ends each.
+TEST(Layout, CarriageReturnLineFeedLaysOutAsOneParagraphEnd)
+{
+    const Font face = font("NimbusRoman-Regular", 12);
+    ParagraphStyle style;
+    style.paragraphSpacing = 7;
+    style.paragraphSpacingBefore = 5;
+    const struct
+    {
+        const char *text;
+        const char *sameAs;
+    } cases[] = {
+        {"one\r\ntwo", "one\ntwo"},
+        {"one\r\ntwo", "one\u2029two"},
+        {"one\r\n", "one\n"},
+        {"one \r\ntwo three\r\n", "one \ntwo three\n"},
+        {"one\r\n\r\ntwo", "one\n\ntwo"},
+        {"\r\none", "\none"},
+        {"one\r\rtwo", "one\n\ntwo"},
+        {"one\n\rtwo", "one\n\ntwo"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString reference = QString::fromUtf8(c.sameAs);
+        SCOPED_TRACE(QString(text).replace('\r', "\\r").replace('\n', "\\n").toStdString());
+        auto recorder = create<GlyphPlaceRecorder>();
+        auto referenceRecorder = create<GlyphPlaceRecorder>();
+        TextSetup setup = makeText(text, face, style, {Size(300, 300)}, recorder);
+        TextSetup same = makeText(reference, face, style, {Size(300, 300)}, referenceRecorder);
+        LayoutManager &lm = *setup.layoutManager;
+        LayoutManager &ref = *same.layoutManager;
+        TextContainer *container = setup.containers[0].get();
+
+        const std::vector<Fragment> lines = lineFragments(lm);
+        const std::vector<Fragment> referenceLines = lineFragments(ref);
+        ASSERT_EQ(lines.size(), referenceLines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(describe(lines[i].rect), describe(referenceLines[i].rect)) << i;
+            EXPECT_EQ(describe(lines[i].used), describe(referenceLines[i].used)) << i;
+        }
+        EXPECT_EQ(describe(lm.usedRectForTextContainer(container)),
+                  describe(ref.usedRectForTextContainer(same.containers[0].get())));
+        EXPECT_EQ(describe(lm.extraLineFragmentRect()), describe(ref.extraLineFragmentRect()));
+        EXPECT_EQ(describe(lm.extraLineFragmentUsedRect()),
+                  describe(ref.extraLineFragmentUsedRect()));
+
+        // Both characters of each pair have a glyph of their own on the same
+        // line, and neither shows anything.
+        for (qint64 i = 0; i + 1 < text.size(); ++i) {
+            if (text.at(i) != '\r' || text.at(i + 1) != '\n')
+                continue;
+            const qint64 cr = lm.glyphIndexForCharacterAtIndex(i);
+            const qint64 lf = lm.glyphIndexForCharacterAtIndex(i + 1);
+            EXPECT_EQ(lf, cr + 1);
+            EXPECT_EQ(lm.characterIndexForGlyphAtIndex(lf), i + 1);
+            Range crLine, lfLine;
+            lm.lineFragmentRectForGlyphAtIndex(cr, &crLine);
+            lm.lineFragmentRectForGlyphAtIndex(lf, &lfLine);
+            EXPECT_EQ(crLine.location, lfLine.location);
+            EXPECT_EQ(lm.glyphAtIndex(cr), NullGlyph);
+            EXPECT_EQ(lm.glyphAtIndex(lf), NullGlyph);
+        }
+
+        // The caret: at the end of each line it stands before the paragraph
+        // end, at the start of the next line after it.
+        std::vector<qint64> carets, referenceCarets;
+        for (const auto &[layout, fragments, box, into] :
+             {std::tuple(&lm, &lines, container, &carets),
+              std::tuple(&ref, &referenceLines, same.containers[0].get(), &referenceCarets)}) {
+            for (const Fragment &line : *fragments) {
+                into->push_back(
+                    layout->characterIndexForInsertionAtPoint(Point(0, line.rect.midY()), box));
+                into->push_back(layout->characterIndexForInsertionAtPoint(
+                    Point(line.rect.maxX(), line.rect.midY()), box));
+            }
+            const Rect extra = layout->extraLineFragmentRect();
+            if (!extra.isEmpty())
+                into->push_back(
+                    layout->characterIndexForInsertionAtPoint(Point(0, extra.midY()), box));
+        }
+        // The reference's indexes in the text: each CR LF stands for one
+        // character of the reference.
+        for (qint64 &index : referenceCarets) {
+            qint64 i = 0;
+            for (qint64 r = 0; r < index; ++r)
+                i += text.mid(i, 2) == QLatin1String("\r\n") ? 2 : 1;
+            index = i;
+        }
+        EXPECT_EQ(carets, referenceCarets);
+
+        // The same glyphs are drawn in the same places, invisible characters'
+        // marks included.
+        for (auto *layout : {&lm, &ref})
+            layout->setShowsInvisibleCharacters(true);
+        auto context = CairoContext::forBitmap(300, 300, 1.0);
+        lm.drawGlyphsForGlyphRange(Range(0, lm.numberOfGlyphs()), Point(0, 300), *context);
+        ref.drawGlyphsForGlyphRange(Range(0, ref.numberOfGlyphs()), Point(0, 300), *context);
+        EXPECT_EQ(recorder->shown, referenceRecorder->shown);
+    }
+}
+
+// Edits that part a CR from its LF, or join them, lay the text out as a
+// fresh layout of the edited text does.
+TEST(Layout, EditsAtACarriageReturnLineFeedLayOutAsFromScratch)
+{
+    const Font face = font("NimbusRoman-Regular", 12);
+    ParagraphStyle style;
+    style.paragraphSpacing = 3;
+    const QString text = QStringLiteral("one\r\ntwo\r\nthree\n\rfour");
+    const struct
+    {
+        Range range;
+        const char *replacement;
+    } edits[] = {
+        {Range(4, 0), "x"},  // between CR and LF
+        {Range(4, 1), ""},   // the LF
+        {Range(3, 1), ""},   // the CR
+        {Range(9, 0), "\r"}, // a CR before the LF of a CR LF
+        {Range(15, 1), ""},  // the LF of an LF CR: a CR LF is left
+        {Range(3, 2), "\n"}, // the pair for one LF
+    };
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit.range.location);
+        TextSetup setup = makeText(text, face, style, {Size(300, 300)});
+        LayoutManager &lm = *setup.layoutManager;
+        lm.ensureLayoutForAll();
+        setup.storage->replaceCharactersInRange(edit.range, QString::fromUtf8(edit.replacement));
+        TextSetup fresh = makeText(setup.storage->string(), face, style, {Size(300, 300)});
+        const std::vector<Fragment> lines = lineFragments(lm);
+        const std::vector<Fragment> expected = lineFragments(*fresh.layoutManager);
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].glyphs.location, expected[i].glyphs.location) << i;
+            EXPECT_EQ(lines[i].glyphs.length, expected[i].glyphs.length) << i;
+            EXPECT_EQ(describe(lines[i].rect), describe(expected[i].rect)) << i;
+        }
+        EXPECT_EQ(describe(lm.extraLineFragmentRect()),
+                  describe(fresh.layoutManager->extraLineFragmentRect()));
+    }
+}
