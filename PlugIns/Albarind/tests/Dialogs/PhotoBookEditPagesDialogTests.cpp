@@ -48,8 +48,8 @@ void editPagesTestRun(const std::shared_ptr<VRNDocument> &book, bool ok)
                                           std::pair{dialog->columnsField(), QStringLiteral("3")}}) {
             // The first field already edits as the dialog opens: its editor
             // covers the field, and that is where a click lands.
-            QWidget *widget = field->currentEditor() ? field->currentEditor()->widget()
-                                                     : field->controlWidget();
+            QWidget *widget =
+                field->currentEditor() ? field->currentEditor()->widget() : field->controlWidget();
             QTest::mouseDClick(widget, Qt::LeftButton, {}, widget->rect().center());
             ASSERT_TRUE(field->currentEditor());
             QWidget *editor = field->currentEditor()->widget();
