@@ -39,9 +39,10 @@ const QString Prelude = QStringLiteral(R"SH(
         # window closed, can take minutes when the build is sanitized and the
         # machine busy: what waits for it fails only when it is stuck.
         launch_wait=240
-        # A window or panel the program opens or closes in answer to a key or
-        # a click: quick on a plain build, but a sanitized one on a busy
-        # machine can take far longer than a person would wait.
+        # A window or panel the program opens, closes or focuses, or a file it
+        # writes, in answer to a key or a click: quick on a plain build, but a
+        # sanitized one on a busy machine can take far longer than a person
+        # would wait.
         window_wait=120
         ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
         # A picture of window $1 in file $2 once its drawing has settled: two
@@ -75,13 +76,15 @@ const QString Prelude = QStringLiteral(R"SH(
                 /^  Width/ { print "WIDTH=" $2 }
                 /^  Height/ { print "HEIGHT=" $2 }')
         }
+        # Window $1 focused: a sanitized build on a busy machine can take
+        # long to answer the window manager.
         focus() {
             if [ $wm != 0 ]; then
-                timeout 20 xdotool windowactivate --sync $1 >/dev/null 2>&1
+                timeout $window_wait xdotool windowactivate --sync $1 >/dev/null 2>&1
             else
-                timeout 20 xdotool windowfocus --sync $1 >/dev/null 2>&1
+                timeout $window_wait xdotool windowfocus --sync $1 >/dev/null 2>&1
             fi
-            wait_for 20 test "$(xdotool getwindowfocus)" = "$1"
+            wait_for $window_wait test "$(xdotool getwindowfocus)" = "$1"
         }
         running() { kill -0 $pid 2>/dev/null; }
         ended() { ! running; }

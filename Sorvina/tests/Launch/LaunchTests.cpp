@@ -516,7 +516,7 @@ PY
         drag $((cx - 150)) $((cy - 100)) $((cx + 100)) $((cy + 20))
         xdotool type --delay 20 "Words kept by autosave"
         recorded() { ls "$autosaves"/*.plist >/dev/null 2>&1; }
-        wait_for 30 recorded || { echo "NOT-AUTOSAVED"; exit 7; }
+        wait_for $window_wait recorded || { echo "NOT-AUTOSAVED"; exit 7; }
         # The copy is written with its record; a moment for it to settle.
         sleep 1
         echo "AUTOSAVED"
@@ -547,7 +547,7 @@ PY
         focus $w || { echo "NO-FOCUS-RESTORED"; exit 11; }
         xdotool key --clearmodifiers ctrl+s
         saved() { grep -q "Words kept by autosave" "$doc/Contents/Resources/content.qdk"; }
-        wait_for 30 saved || { echo "NOT-SAVED"; exit 11; }
+        wait_for $window_wait saved || { echo "NOT-SAVED"; exit 11; }
         echo "SAVED"
         quit Kept || { echo "STILL-RUNNING"; exit 12; }
         ls "$autosaves" 2>/dev/null | grep -q . && { echo "COPY-LEFT"; exit 12; }

@@ -38,10 +38,10 @@ const QString WalkSteps = QStringLiteral(R"SH(
         # A new document made from the welcome window's first option.
         new_document_from_welcome() {
             welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
-            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
             focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
             xdotool key --clearmodifiers Return
-            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+            wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
             document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
             sleep 1
             echo "NEW-DOCUMENT"
@@ -50,12 +50,12 @@ const QString WalkSteps = QStringLiteral(R"SH(
         # chosen last), made from the welcome window's first option.
         new_layout_document() {
             welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
-            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
             focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
             geometry $(named "New Document")
             xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
             xdotool key --clearmodifiers Return
-            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+            wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
             echo "NEW-DOCUMENT"
         }
         # A text frame drawn with the text tool from ($1, $2) to ($3, $4)
@@ -70,7 +70,7 @@ const QString WalkSteps = QStringLiteral(R"SH(
         save_as_pdf() {
             xdotool key --clearmodifiers alt+f; sleep 0.5
             xdotool key --clearmodifiers d
-            wait_for 20 named Save >/dev/null || { echo "NO-PDF-PANEL"; exit 20; }
+            wait_for $window_wait named Save >/dev/null || { echo "NO-PDF-PANEL"; exit 20; }
             focus $(named Save) || { echo "NO-FOCUS-PDF-PANEL"; exit 20; }
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$1"
@@ -134,7 +134,7 @@ const FlyerWalk &flyerWalk()
             launch "$1"
             wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
             welcome_option 2 || { echo "NO-WELCOME-FOCUS"; exit 3; }
-            wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 3; }
+            wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 3; }
             focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 3; }
             xdotool key --clearmodifiers Escape
             wait_for 20 gone Open || { echo "OPEN-PANEL-STAYS"; exit 3; }
@@ -151,7 +151,7 @@ const FlyerWalk &flyerWalk()
             echo "RECTANGLE-DRAWN"
             xdotool key i; sleep 0.5
             drag $(( cx - 60 )) $(( cy - 90 )) $(( cx + 140 )) $(( cy + 60 ))
-            wait_for 20 named "Import Image" >/dev/null || { echo "NO-IMPORT-PANEL"; exit 7; }
+            wait_for $window_wait named "Import Image" >/dev/null || { echo "NO-IMPORT-PANEL"; exit 7; }
             focus $(named "Import Image") || { echo "NO-FOCUS-IMPORT"; exit 7; }
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$picture"
@@ -167,7 +167,7 @@ const FlyerWalk &flyerWalk()
             settled_shot $w "$shot"
 
             save_as
-            wait_for 20 named Flyer >/dev/null || { echo "NOT-RENAMED"; exit 8; }
+            wait_for $window_wait named Flyer >/dev/null || { echo "NOT-RENAMED"; exit 8; }
             echo "SAVED"
             saved=$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")
 
@@ -208,7 +208,7 @@ const FlyerWalk &flyerWalk()
             launch "$1"
             wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 11; }
             welcome_option 2 || { echo "NO-WELCOME-FOCUS-AGAIN"; exit 11; }
-            wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL-AGAIN"; exit 11; }
+            wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL-AGAIN"; exit 11; }
             focus $(named Open) || { echo "NO-FOCUS-OPEN-AGAIN"; exit 11; }
             xdotool type --delay 10 "$doc"
             xdotool key --clearmodifiers Return
@@ -507,10 +507,10 @@ TEST(Walk, TheFirstDocumentWindowStandsBesideThePanels)
         launch "$1"
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
-        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
         focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
         xdotool key --clearmodifiers Return
-        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
         sleep 2
         for name in Tools Inspector Untitled; do
             geometry $(named $name)
@@ -576,10 +576,10 @@ TEST(Walk, ADocumentWindowComesBackInItsSavedFrame)
             launch "$1"
             wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
             welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
-            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
             focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
             xdotool key --clearmodifiers Return
-            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+            wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
             sleep 1
             w=$(named Untitled)
         }
@@ -644,7 +644,7 @@ TEST(Walk, APhotoBookIsMadeSavedReopenedAndExported)
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
         xdotool key --clearmodifiers ctrl+n
-        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
         a=$(named "New Document")
         # Beside the welcome window, which would take the click.
         xdotool windowmove --sync $a 60 600 >/dev/null 2>&1
@@ -654,13 +654,13 @@ TEST(Walk, APhotoBookIsMadeSavedReopenedAndExported)
         xdotool mousemove $(( X + 80 )) $(( Y + 102 )) click 1; sleep 1
         echo "PHOTO-BOOK-CHOSEN"
         xdotool key --clearmodifiers Return
-        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 5; }
+        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 5; }
         document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 5; }
         sleep 1
         settled_shot $w "$shot"
         echo "NEW-PHOTO-BOOK"
         save_as
-        wait_for 20 named Book >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        wait_for $window_wait named Book >/dev/null || { echo "NOT-RENAMED"; exit 6; }
         echo "SAVED"
         quit Book || { echo "STILL-RUNNING"; exit 6; }
 
@@ -668,7 +668,7 @@ TEST(Walk, APhotoBookIsMadeSavedReopenedAndExported)
         launch "$1"
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 7; }
         welcome_option 2 || { echo "NO-WELCOME-FOCUS-AGAIN"; exit 7; }
-        wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 7; }
+        wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 7; }
         focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 7; }
         xdotool type --delay 10 "$doc"
         xdotool key --clearmodifiers Return
@@ -741,13 +741,13 @@ TEST(Walk, APagesMenuDialogIsLeftWithEscapeAndTheCloseButton)
         # A layout document (the assistant keeps the kind chosen last, and a
         # photo book has no master pages of its own to add).
         welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
-        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
         focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
         # Its first kind, the layout document, is the list's top row.
         geometry $(named "New Document")
         xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
         xdotool key --clearmodifiers Return
-        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
         echo "NEW-DOCUMENT"
         # Pages > New Master Page..., then the way out named by $1.
         master_dialog() {
@@ -818,7 +818,7 @@ TEST(Walk, DialogsAreConfirmedWithReturnAndThePDFPanelOpensBesideTheDocument)
             document_window "$1" || { echo "NO-FOCUS-$2"; exit 5; }
             xdotool key --clearmodifiers alt+f; sleep 0.5
             xdotool key --clearmodifiers d
-            wait_for 20 named Save >/dev/null || { echo "NO-PDF-PANEL-$2"; exit 5; }
+            wait_for $window_wait named Save >/dev/null || { echo "NO-PDF-PANEL-$2"; exit 5; }
             focus $(named Save) || { echo "NO-FOCUS-PDF-PANEL-$2"; exit 5; }
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$2"
@@ -856,7 +856,7 @@ TEST(Walk, DialogsAreConfirmedWithReturnAndThePDFPanelOpensBesideTheDocument)
         echo "PAGES-INSERTED"
         document_window Untitled || { echo "NO-FOCUS-BEFORE-SAVE"; exit 9; }
         save_as
-        wait_for 20 named Book >/dev/null || { echo "NOT-RENAMED"; exit 9; }
+        wait_for $window_wait named Book >/dev/null || { echo "NOT-RENAMED"; exit 9; }
         echo "SAVED"
         pdf_named Book After.pdf
         quit Book || { echo "STILL-RUNNING"; exit 10; }

@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -54,20 +55,37 @@ QString imageFileOfSize(int width, int height)
     return path;
 }
 
-// Runs the action on the dialog once it runs modally.
+// Runs the action on the dialog once it runs modally and its window has the
+// keyboard: a field takes its typed value as the focus leaves it, which a
+// window that is not yet active never has happen. Past the limit the action
+// runs anyway, and the caller's checks fail.
 void onDialog(const std::function<void(VRNImageAttachmentDialog &)> &action, bool *seen)
 {
     *seen = false;
-    QTimer::singleShot(250, [action, seen] {
+    auto *poll = new QTimer;
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, since, action, seen] {
         const auto dialog = runningImageDialog();
-        if (!dialog)
+        if (!dialog) {
+            if (since->elapsed() > 20000) {
+                poll->stop();
+                poll->deleteLater();
+            }
             return;
+        }
+        QWidget *widget = dialog->window()->widget();
+        if (!(widget && widget->isActiveWindow()) && since->elapsed() < 20000)
+            return;
+        poll->stop();
+        poll->deleteLater();
         *seen = true;
         action(*dialog);
         // Whatever the action did, the modal run ends.
         if (dialog->window()->isVisible())
             dialog->cancelButton()->performClick(nullptr);
     });
+    poll->start(20);
 }
 
 std::shared_ptr<platform::TextAttachment> attachmentAt(TextScene &scene, qint64 index)

@@ -178,31 +178,46 @@ QPoint pointInWindow(const View &view, const Point &point)
 }
 
 // Presses at the first point, moves through the others and releases at the
-// last; the control tracks the mouse in a loop of its own meanwhile, so the
-// moves are queued before the press. `during` runs before the release.
-void dragThrough(const View &view, const std::vector<Point> &points,
-                 const std::function<void()> &during)
+// last. The control tracks the mouse in a loop of its own, which returns only
+// after the release, so the steps run from a timer inside that loop, each
+// once the one before has had its effect: the move to points[i] once
+// reached(i - 1) holds (reached(0): the press), `during` and the release once
+// reached holds for the last point. Past the limit the button goes up anyway,
+// and the caller's checks fail.
+void dragThrough(
+    const View &view, const std::vector<Point> &points, const std::function<void()> &during,
+    const std::function<bool(size_t)> &reached = [](size_t) { return true; })
 {
     QPointer<QWindow> handle = view.widget()->window()->windowHandle();
     std::vector<QPoint> at;
     for (const auto &p : points)
         at.push_back(pointInWindow(view, p));
-    int delay = 30;
-    for (size_t i = 1; i < at.size(); ++i, delay += 30) {
-        const QPoint p = at[i];
-        QTimer::singleShot(delay, [handle, p] {
-            if (handle)
-                QTest::mouseMove(handle, p);
-        });
-    }
-    QTimer::singleShot(delay + 10, during);
-    const QPoint last = at.back();
-    QTimer::singleShot(delay + 40, [handle, last] {
-        if (handle)
-            QTest::mouseRelease(handle, Qt::LeftButton, {}, last);
+    size_t next = 1; // the point the next move goes to
+    bool released = false;
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QElapsedTimer sincePress;
+    QTimer poll(&timerScope);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (released || !handle)
+            return;
+        const bool late = sincePress.elapsed() > 20000;
+        if (!reached(next - 1) && !late)
+            return;
+        if (next < at.size() && !late) {
+            QTest::mouseMove(handle, at[next]);
+            ++next;
+            return;
+        }
+        during();
+        released = true;
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at.back());
     });
+    sincePress.start();
+    poll.start(10);
     QTest::mousePress(handle, Qt::LeftButton, {}, at.front());
-    testsupport::spinEventLoop(delay + 80);
+    testsupport::spinUntil([&] { return released; }, 30000);
+    poll.stop();
+    testsupport::spinEventLoop(50);
 }
 
 void saveMetricsScreenshot(const MetricsWindow &shown, const char *name)
@@ -456,14 +471,20 @@ TEST(MetricsInspector, TheDialTurnsTheFrameLiveAndNamesOneStepAtRelease)
     const double r = b.width() / 2 - 4;
     double during = -1;
     QString nameDuring = QStringLiteral("unset");
-    dragThrough(*dial,
-                {Point(centre.x + r, centre.y),
-                 Point(centre.x + r * std::cos(M_PI / 4), centre.y - r * std::sin(M_PI / 4)),
-                 Point(centre.x, centre.y - r)},
-                [&] {
-                    during = selection->angleOfSelectedGrabsIgnoreFixed(false);
-                    nameDuring = undo->canUndo() ? undo->undoActionName() : QString();
-                });
+    dragThrough(
+        *dial,
+        {Point(centre.x + r, centre.y),
+         Point(centre.x + r * std::cos(M_PI / 4), centre.y - r * std::sin(M_PI / 4)),
+         Point(centre.x, centre.y - r)},
+        [&] {
+            during = selection->angleOfSelectedGrabsIgnoreFixed(false);
+            nameDuring = undo->canUndo() ? undo->undoActionName() : QString();
+        },
+        [&](size_t i) {
+            // The frame turns to each point's angle as the dial takes it.
+            const double angle = selection->angleOfSelectedGrabsIgnoreFixed(false);
+            return std::abs(angle - 45.0 * double(i)) < 2;
+        });
     // The frame followed the dial while the button was down...
     EXPECT_NEAR(during, 90, 1);
     // ...and the step was named only when it came up.

@@ -282,6 +282,7 @@ TEST(LayoutViewPasteChild, CopiesTwoFramesAndServesTheClipboard)
             closed = true;
     });
     testsupport::spinUntil([&] { return closed; }, 120000);
+    Application::sharedApplication()->setMainMenu(nullptr);
 }
 
 TEST(LayoutViewPaste, FramesCopiedInAnotherProcessPaste)
