@@ -76,7 +76,7 @@ const QString WalkSteps = QStringLiteral(R"SH(
             xdotool type --delay 10 "$1"
             xdotool key --clearmodifiers Return
             wait_for 60 test -s "$1" || { echo "NO-PDF"; exit 20; }
-            wait_for 20 gone Save || { echo "PDF-PANEL-STAYS"; exit 20; }
+            wait_for $window_wait gone Save || { echo "PDF-PANEL-STAYS"; exit 20; }
         }
 )SH");
 
@@ -137,7 +137,7 @@ const FlyerWalk &flyerWalk()
             wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 3; }
             focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 3; }
             xdotool key --clearmodifiers Escape
-            wait_for 20 gone Open || { echo "OPEN-PANEL-STAYS"; exit 3; }
+            wait_for $window_wait gone Open || { echo "OPEN-PANEL-STAYS"; exit 3; }
             stays 2 || { echo "ENDED-AFTER-OPEN-PANEL"; exit 3; }
             wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER-OPEN-PANEL"; exit 3; }
             echo "OPEN-PANEL-CANCELLED"
@@ -156,7 +156,7 @@ const FlyerWalk &flyerWalk()
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$picture"
             xdotool key --clearmodifiers Return
-            wait_for 20 gone "Import Image" || { echo "IMPORT-PANEL-STAYS"; exit 7; }
+            wait_for $window_wait gone "Import Image" || { echo "IMPORT-PANEL-STAYS"; exit 7; }
             wait_for 30 gone "Paste in Place" || { echo "PROGRESS-WINDOW-STAYS"; exit 7; }
             # The document takes input again: the select tool and a click.
             document_window Untitled || { echo "DOCUMENT-BLOCKED"; exit 7; }
@@ -185,17 +185,17 @@ const FlyerWalk &flyerWalk()
             }
             no_question() { ! question >/dev/null; }
             xdotool key --clearmodifiers ctrl+q
-            wait_for 20 question >/dev/null || { echo "NO-QUESTION"; exit 9; }
+            wait_for $window_wait question >/dev/null || { echo "NO-QUESTION"; exit 9; }
             echo "QUIT-ASKED"
             focus $(question) || { echo "NO-FOCUS-QUESTION"; exit 9; }
             xdotool key --clearmodifiers Escape
-            wait_for 20 no_question || { echo "QUESTION-STAYS"; exit 9; }
+            wait_for $window_wait no_question || { echo "QUESTION-STAYS"; exit 9; }
             stays 3 || { echo "ENDED-AFTER-CANCEL"; exit 9; }
             named Flyer >/dev/null || { echo "DOCUMENT-GONE"; exit 9; }
             echo "QUIT-CANCELLED"
             focus $(named Flyer) || { echo "NO-FOCUS-AGAIN"; exit 10; }
             xdotool key --clearmodifiers ctrl+q
-            wait_for 20 question >/dev/null || { echo "NO-QUESTION-AGAIN"; exit 10; }
+            wait_for $window_wait question >/dev/null || { echo "NO-QUESTION-AGAIN"; exit 10; }
             focus $(question) || { echo "NO-FOCUS-QUESTION-AGAIN"; exit 10; }
             xdotool key --clearmodifiers Return
             wait_for 30 ended || { echo "STILL-RUNNING"; exit 10; }
@@ -372,7 +372,7 @@ TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
             return 1
         }
         xdotool key --clearmodifiers ctrl+p
-        wait_for 20 dialog >/dev/null || { echo "NO-PRINT-DIALOG"; exit 5; }
+        wait_for $window_wait dialog >/dev/null || { echo "NO-PRINT-DIALOG"; exit 5; }
         d=$(dialog)
         focus $d || { echo "NO-FOCUS-PRINT-DIALOG"; exit 5; }
         xdotool key --clearmodifiers alt+o; sleep 1
@@ -389,7 +389,7 @@ TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
         for y in 427 456 485 514; do field 258 $y 0; done
         xdotool key --clearmodifiers alt+p
         wait_for 60 test -s "$pdf" || { echo "NOT-PRINTED"; exit 6; }
-        wait_for 20 gone Untitled || true
+        wait_for $window_wait gone Untitled || true
         echo "PRINTED"
         document_window Untitled || { echo "NO-FOCUS-AFTER-PRINT"; exit 7; }
         xdotool key --clearmodifiers ctrl+q
@@ -439,7 +439,7 @@ TEST(Walk, PanelsComeBackWhereTheUserLeftThem)
         start() {
             launch "$1"
             wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-            wait_for 20 panels_shown || { echo "NO-PANELS"; exit 3; }
+            wait_for $window_wait panels_shown || { echo "NO-PANELS"; exit 3; }
             sleep 1
         }
         # Drags panel $1 by its title bar by ($2, $3).
@@ -764,7 +764,7 @@ TEST(Walk, APagesMenuDialogIsLeftWithEscapeAndTheCloseButton)
             focus $(named "New Master Page") || { echo "NO-FOCUS-DIALOG-$1"; exit 5; }
             sleep 0.5
             xdotool key --clearmodifiers $1
-            wait_for 20 gone "New Master Page" || { echo "DIALOG-STAYS-$1"; exit 6; }
+            wait_for $window_wait gone "New Master Page" || { echo "DIALOG-STAYS-$1"; exit 6; }
             stays 1 || { echo "ENDED-$1"; exit 6; }
             echo "LEFT-WITH-$1"
         }
@@ -823,7 +823,7 @@ TEST(Walk, DialogsAreConfirmedWithReturnAndThePDFPanelOpensBesideTheDocument)
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$2"
             xdotool key --clearmodifiers Return
-            wait_for 20 gone Save || { echo "PDF-PANEL-STAYS-$2"; exit 5; }
+            wait_for $window_wait gone Save || { echo "PDF-PANEL-STAYS-$2"; exit 5; }
             echo "PDF-$2"
         }
         pdf_named Untitled Before.pdf
@@ -845,14 +845,14 @@ TEST(Walk, DialogsAreConfirmedWithReturnAndThePDFPanelOpensBesideTheDocument)
         xdotool type --delay 20 "Chapter Opener"
         settled_shot $(named "New Master Page") "$shot"
         xdotool key --clearmodifiers Return
-        wait_for 20 gone "New Master Page" || { echo "MASTER-DIALOG-STAYS"; exit 7; }
+        wait_for $window_wait gone "New Master Page" || { echo "MASTER-DIALOG-STAYS"; exit 7; }
         echo "MASTER-PAGE-CREATED"
         pages_dialog i "Insert Pages"
         # The page count, the dialog's first field, has the keyboard.
         xdotool key --clearmodifiers ctrl+a
         xdotool type --delay 20 "3"
         xdotool key --clearmodifiers Return
-        wait_for 20 gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 8; }
+        wait_for $window_wait gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 8; }
         echo "PAGES-INSERTED"
         document_window Untitled || { echo "NO-FOCUS-BEFORE-SAVE"; exit 9; }
         save_as
@@ -924,30 +924,30 @@ TEST(Walk, SheetsTakeTheKeyboardAsTheyOpen)
         }
         no_sheet() { ! sheet >/dev/null; }
         xdotool key --clearmodifiers ctrl+shift+p
-        wait_for 20 sheet >/dev/null || { echo "NO-SETUP-SHEET"; exit 5; }
+        wait_for $window_wait sheet >/dev/null || { echo "NO-SETUP-SHEET"; exit 5; }
         # The sheet is active once the window manager gives it the focus.
-        wait_for 20 test "$(xdotool getwindowfocus)" = "$(sheet)" || { echo "SETUP-NOT-ACTIVE"; exit 5; }
+        wait_for $window_wait test "$(xdotool getwindowfocus)" = "$(sheet)" || { echo "SETUP-NOT-ACTIVE"; exit 5; }
         sleep 0.5
         xdotool type --delay 20 "5"
         settled_shot $(sheet) "$shot"
         xdotool key --clearmodifiers Return
-        wait_for 20 no_sheet || { echo "SETUP-SHEET-STAYS"; exit 5; }
+        wait_for $window_wait no_sheet || { echo "SETUP-SHEET-STAYS"; exit 5; }
         echo "SET-UP"
         save_as_pdf "$pdf"
         echo "PDF"
         document_window Untitled || { echo "NO-FOCUS-BEFORE-CLOSE"; exit 6; }
         xdotool key --clearmodifiers ctrl+w
-        wait_for 20 sheet >/dev/null || { echo "NO-CLOSE-ALERT"; exit 6; }
-        wait_for 20 test "$(xdotool getwindowfocus)" = "$(sheet)" || { echo "ALERT-NOT-ACTIVE"; exit 6; }
+        wait_for $window_wait sheet >/dev/null || { echo "NO-CLOSE-ALERT"; exit 6; }
+        wait_for $window_wait test "$(xdotool getwindowfocus)" = "$(sheet)" || { echo "ALERT-NOT-ACTIVE"; exit 6; }
         sleep 0.5
         xdotool key --clearmodifiers Return
-        wait_for 20 named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 7; }
+        wait_for $window_wait named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 7; }
         focus $(named "Save As") || { echo "NO-FOCUS-SAVE-PANEL"; exit 7; }
         xdotool key --clearmodifiers ctrl+a
         xdotool type --delay 10 "$doc"
         xdotool key --clearmodifiers Return
         wait_for 60 test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 7; }
-        wait_for 20 gone Sheets || { echo "NOT-CLOSED"; exit 7; }
+        wait_for $window_wait gone Sheets || { echo "NOT-CLOSED"; exit 7; }
         echo "SAVED-AND-CLOSED"
         running || { echo "ENDED"; exit 8; }
         kill $pid; wait $pid
