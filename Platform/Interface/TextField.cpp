@@ -1,7 +1,9 @@
 #include "Interface/TextField.h"
 
 #include "Foundation/UndoManager.h"
+#include "Interface/Event.h"
 #include "Interface/Formatter.h"
+#include "Interface/Hosts.h"
 #include "Interface/Window.h"
 
 #include <QApplication>
@@ -82,6 +84,34 @@ public:
             const Point at(local.x(), local.y());
             if (!m_field->m_editor)
                 return m_field->beginFieldEditing(false, &at);
+            // A press on the rim around the editor: Qt has already given the
+            // line edit the keyboard, which would take the typing while the
+            // editor still edits. The editor takes it back and the press,
+            // as a click in it would (a double click selects a word).
+            m_pressedThrough = m_field->m_editor;
+            if (QWidget *editorWidget = m_pressedThrough->widget())
+                editorWidget->setFocus(Qt::MouseFocusReason);
+            const int clicks = event->type() == QEvent::MouseButtonDblClick ? 2 : 1;
+            sendToEditor(edit, *mouse, EventType::LeftMouseDown, clicks);
+            return true;
+        }
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            // The rest of a press handed to the editor goes there too: the
+            // line edit holds the mouse until the release.
+            if (!m_pressedThrough)
+                return false;
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (!(mouse->buttons() & Qt::LeftButton) && event->type() == QEvent::MouseMove) {
+                m_pressedThrough.reset(); // a release that never came
+                return false;
+            }
+            if (event->type() == QEvent::MouseMove) {
+                sendToEditor(edit, *mouse, EventType::LeftMouseDragged, 1);
+            } else if (mouse->button() == Qt::LeftButton) {
+                sendToEditor(edit, *mouse, EventType::LeftMouseUp, 1);
+                m_pressedThrough.reset();
+            }
             return true;
         }
         default:
@@ -90,7 +120,29 @@ public:
     }
 
 private:
+    void sendToEditor(QLineEdit *edit, const QMouseEvent &mouse, EventType type, int clicks)
+    {
+        // Keeps the editor while it handles the event, which may end the
+        // editing.
+        const std::shared_ptr<TextView> editor = m_pressedThrough;
+        auto win = m_field->window();
+        double x = 0, y = 0;
+        if (!editor || !win || !ViewHost::toWindowLocation(edit, mouse.position(), &x, &y))
+            return;
+        const Event press =
+            Event::mouseEvent(type, Point(x, y), Event::modifierFlagsFromQt(mouse.modifiers()),
+                              Event::currentTimestamp(), win, clicks);
+        if (type == EventType::LeftMouseDown)
+            editor->mouseDown(press);
+        else if (type == EventType::LeftMouseDragged)
+            editor->mouseDragged(press);
+        else
+            editor->mouseUp(press);
+    }
+
     TextField *m_field;
+    // The editor that a press on the line edit went to, until its release.
+    std::shared_ptr<TextView> m_pressedThrough;
 };
 
 TextField::~TextField()

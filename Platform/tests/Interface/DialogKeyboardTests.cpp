@@ -382,3 +382,59 @@ TEST(DialogKeys, ASheetTakesTheKeyboardAsItOpens)
     EXPECT_EQ(answer, FirstButtonReturn);
     document->close();
 }
+
+// A press on the rim of a field that is editing (its line edit, around the
+// field editor) leaves the keyboard with the editor and places the insertion
+// point there (a double click selects the word), so that what is typed next
+// goes into the field; a press on the rim of another field ends this field's
+// editing and starts that one's. Qt once gave the keyboard to the line edit
+// under the editor: the typing went there and the field kept its old value.
+TEST(DialogKeys, APressOnTheRimOfAnEditingFieldKeepsTheTyping)
+{
+    if (!testsupport::haveXdotool())
+        GTEST_SKIP() << "xdotool clicks and types";
+    struct Case
+    {
+        const char *name;
+        int clicks;
+        bool otherField;            // the press lands on the second field's rim
+        const char *first, *second; // the values after typing "40" and Tab
+    };
+    const Case cases[] = {
+        {"single click at the rim", 1, false, "4010", "20"},
+        {"double click at the rim", 2, false, "40", "20"},
+        {"click at the rim of another field", 1, true, "10", "4020"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto window = interfacetest::shownWindow(320, 160);
+        const auto first = create<TextField>(Rect(20, 20, 200, 24));
+        const auto second = create<TextField>(Rect(20, 80, 200, 24));
+        first->setStringValue(QStringLiteral("10"));
+        second->setStringValue(QStringLiteral("20"));
+        for (const auto &field : {first, second})
+            window->contentView()->addSubview(field);
+        ASSERT_TRUE(first->selectText(nullptr));
+        testsupport::spinEventLoop(50);
+        const auto &pressed = c.otherField ? second : first;
+        // The left rim, halfway down: inside the line edit, left of the editor.
+        const QPoint rim = testsupport::screenPointOfView(*pressed, Point(1.5, 12));
+        ASSERT_TRUE(
+            testsupport::xdo(testsupport::xdoMoveTo(rim) + testsupport::xdoPause(0.2) +
+                             QStringList{QStringLiteral("click"), QStringLiteral("--repeat"),
+                                         QString::number(c.clicks), QStringLiteral("1")} +
+                             testsupport::xdoPause(0.2) +
+                             QStringList{QStringLiteral("type"), QStringLiteral("40")}));
+        testsupport::spinEventLoop(100);
+        ASSERT_NE(pressed->currentEditor(), nullptr) << "the pressed field edits";
+        EXPECT_EQ(QApplication::focusWidget(), pressed->currentEditor()->widget())
+            << "the typing goes on in the editor";
+        EXPECT_EQ(c.otherField ? first->currentEditor() : second->currentEditor(), nullptr);
+        EXPECT_TRUE(testsupport::xdo({QStringLiteral("key"), QStringLiteral("Tab")}));
+        testsupport::spinEventLoop(100);
+        EXPECT_EQ(first->stringValue(), QString::fromLatin1(c.first));
+        EXPECT_EQ(second->stringValue(), QString::fromLatin1(c.second));
+        window->close();
+        testsupport::spinEventLoop(20);
+    }
+}
