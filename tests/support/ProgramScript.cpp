@@ -170,6 +170,9 @@ const QString Prelude = QStringLiteral(R"SH(
             xdotool key --clearmodifiers ctrl+s
             wait_for $window_wait named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 5; }
             focus $(named "Save As") || { echo "NO-FOCUS-PANEL"; exit 5; }
+            # The panel sets up its name field as it opens: what is typed
+            # goes in once it has handled that.
+            caught_up || { echo "PANEL-NOT-CAUGHT-UP"; exit 5; }
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$doc"
             xdotool key --clearmodifiers Return
