@@ -150,14 +150,17 @@ bool KPLMasterFrameRepresentation::adaptToPage(
     const platform::BezierPath outline = platform::BezierPath::withRect(page->pathBounds());
     const bool placed = samePrefix(transformPrefix(), prefix);
     const bool outlined = vectorShape->bezierPath() == outline;
+    // Carrying the frame along leaves its content's own prefix as it is:
+    // the shift is read once.
+    const bool shifted = isMasterShiftBy(content->transformPrefix(), shift);
     // A frame that fits already is left alone, without an edit.
-    if (placed && outlined && isMasterShiftBy(content->transformPrefix(), shift))
+    if (placed && outlined && shifted)
         return true;
     KPLEditingScope bracket(*this);
     // The content is carried along, then given the shift the factory gives.
     if (!placed)
         setTransformPrefix(prefix, KPLTransformMode::Carry);
-    if (!isMasterShiftBy(content->transformPrefix(), shift))
+    if (!shifted)
         content->setTransformPrefix(masterShiftBy(shift), KPLTransformMode::Carry);
     if (!outlined)
         vectorShape->setBezierPath(outline);

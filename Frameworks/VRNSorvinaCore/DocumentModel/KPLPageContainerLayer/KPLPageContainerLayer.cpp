@@ -134,13 +134,16 @@ void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
         return;
     }
     QList<WantedMasterElement> wanted;
+    // The layer and its type are this layer's own: read once, not per page.
+    const std::shared_ptr<KPLLayer> ownLayer = layer();
+    const std::shared_ptr<KPLContentType> ownType = contentType();
     for (const KPLObjectPtr &object : pageLayerContainer.objects()) {
         auto page = platform::cachedPointerCast<KPLPageRepresentation>(object);
         const auto master = page ? page->masterPageContainer() : nullptr;
         if (!master)
             continue;
         const auto masterLayerRepresentation =
-            master->containerLayerRepresentationForLayer(layer(), contentType());
+            master->containerLayerRepresentationForLayer(ownLayer, ownType);
         auto masterLayer =
             masterLayerRepresentation ? masterLayerRepresentation->pageContainerLayer() : nullptr;
         if (masterLayer)

@@ -764,8 +764,8 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
         if (!representation)
             return;
         const VRNTransformPrefixPtr prefix = representation->transformPrefix();
-        if (KPLPlacementBatch::isPlainTranslation(*prefix))
-            state.m_placements.append({representation, nullptr, prefix->translation()});
+        if (const auto plain = KPLPlacementBatch::plainTranslationOf(*prefix))
+            state.m_placements.append({representation, nullptr, *plain});
         else
             state.m_placements.append({representation, prefix->copy(), {}});
     };

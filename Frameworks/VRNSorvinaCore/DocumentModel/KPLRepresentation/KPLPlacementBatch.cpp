@@ -5,7 +5,6 @@
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 
-#include <cmath>
 #include <exception>
 
 namespace {
@@ -32,11 +31,6 @@ bool differsInTranslationOnly(const VRNTransformPrefix &a, const LockedParts &aP
            a.xShearAngle() == b.xShearAngle() && a.yShearAngle() == b.yShearAngle() &&
            a.isFlippedHorizontally() == b.isFlippedHorizontally() &&
            a.isFlippedVertically() == b.isFlippedVertically();
-}
-
-bool isPositiveZero(double value)
-{
-    return value == 0 && !std::signbit(value);
 }
 
 } // namespace
@@ -126,8 +120,8 @@ void KPLPlacementBatch::placeAt(KPLRepresentation &representation,
                                 const platform::Point &translation)
 {
     const VRNTransformPrefixPtr current = representation.transformPrefix();
-    if (isPlainTranslation(*current)) {
-        const platform::Point from = current->translation();
+    if (const std::optional<platform::Point> plain = plainTranslationOf(*current)) {
+        const platform::Point from = *plain;
         if (from == translation)
             return;
         open(representation);
@@ -144,12 +138,16 @@ void KPLPlacementBatch::placeAt(KPLRepresentation &representation,
 
 bool KPLPlacementBatch::isPlainTranslation(const VRNTransformPrefix &prefix)
 {
+    return plainTranslationOf(prefix).has_value();
+}
+
+std::optional<platform::Point>
+KPLPlacementBatch::plainTranslationOf(const VRNTransformPrefix &prefix)
+{
     // A prefix of a subclass may hold more than its parts.
-    return &prefix.objectClass() == &VRNTransformPrefix::staticClass() &&
-           prefix.scaleFactors() == platform::Size{1, 1} &&
-           isPositiveZero(prefix.rotationAngle()) && isPositiveZero(prefix.xShearAngle()) &&
-           isPositiveZero(prefix.yShearAngle()) && !prefix.isFlippedHorizontally() &&
-           !prefix.isFlippedVertically();
+    if (&prefix.objectClass() != &VRNTransformPrefix::staticClass())
+        return std::nullopt;
+    return prefix.plainTranslation();
 }
 
 void KPLPlacementBatch::translateInCurrent(KPLRepresentation &representation,

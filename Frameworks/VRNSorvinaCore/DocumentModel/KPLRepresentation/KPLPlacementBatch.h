@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KPLContent;
@@ -51,6 +52,8 @@ public:
     // Whether the prefix is a plain translation to the last bit: a fresh
     // prefix moved to its translation equals it and archives the same.
     static bool isPlainTranslation(const VRNTransformPrefix &prefix);
+    // The translation of a plain prefix (see isPlainTranslation), or none.
+    static std::optional<platform::Point> plainTranslationOf(const VRNTransformPrefix &prefix);
 
     // The batch of this thread (the outermost), or null.
     static KPLPlacementBatch *current();

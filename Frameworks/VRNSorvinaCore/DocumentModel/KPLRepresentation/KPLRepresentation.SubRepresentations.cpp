@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,7 +22,32 @@ const platform::Class &kindOrRepresentation(const platform::Class *cls)
     return cls ? *cls : KPLRepresentation::staticClass();
 }
 
+bool allFinite(std::initializer_list<double> values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
 } // namespace
+
+platform::Rect KPLRepresentation::rectInPlacement(const VRNTransformPrefix &prefix,
+                                                  const platform::Rect &rect)
+{
+    // An item placed by a plain translation (nearly every one) needs no
+    // composed transform: its inverse moves each corner by the translation
+    // back, and the bounds of the corners are taken as the mapping takes
+    // them, to the same numbers.
+    const std::optional<platform::Point> t = prefix.plainTranslation();
+    if (!t ||
+        !allFinite({t->x, t->y, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}))
+        return prefix.inverseTransformRect(rect);
+    const double x0 = rect.origin.x - t->x;
+    const double x1 = (rect.origin.x + rect.size.width) - t->x;
+    const double y0 = rect.origin.y - t->y;
+    const double y1 = (rect.origin.y + rect.size.height) - t->y;
+    const double minX = std::min(x0, x1), maxX = std::max(x0, x1);
+    const double minY = std::min(y0, y1), maxY = std::max(y0, y1);
+    return platform::Rect{{minX, minY}, {maxX - minX, maxY - minY}};
+}
 
 void KPLRepresentation::searchSubRepresentationsOf(
     const KPLObject &owner, const platform::Rect &rect, quint64 searchFlags,
@@ -35,7 +61,7 @@ void KPLRepresentation::searchSubRepresentationsOf(
         platform::Rect inside;
         bool hit = true;
         if (!rect.isEmpty()) {
-            inside = sub->transformPrefix()->inverseTransformRect(rect);
+            inside = rectInPlacement(*sub->transformPrefix(), rect);
             hit = QORIntersectsRect(int(intersectionMode), sub->pathBounds(), inside);
         }
         if (hit && matches(*sub))

@@ -363,6 +363,10 @@ class KPLRepresentation : public KPLSimpleRepresentation, public KPLGenericStyle
                                quint64 searchFlags, unsigned intersectionMode,
                                const std::function<bool(const KPLRepresentation &)> &matches,
                                const NestedSearch &nested, QList<KPLRepresentationPtr> &result);
+    // The rectangle in the coordinates of what the prefix places: the bounds
+    // of its corners under the inverse transform (the searches' conversion).
+    static platform::Rect rectInPlacement(const VRNTransformPrefix &prefix,
+                                          const platform::Rect &rect);
 
     // ---- The container of sub-representations (KPLRepresentation.SubRepresentations.cpp)
     // Indexes here are relative: they count sub-representations only (or

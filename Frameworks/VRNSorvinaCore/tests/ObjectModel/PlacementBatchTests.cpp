@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 using namespace modeltests;
@@ -213,11 +215,88 @@ TEST(PlacementBatch, OnlyAPrefixWithoutScaleShearFlipOrTurnIsAPlainTranslation)
              p.flipHorizontal(false, true, {0, 0});
          },
          false},
+        {"moved and composed",
+         [](auto &p) {
+             p.translateRelativeBy({7, -2});
+             p.transformPoint({1, 1});
+         },
+         true},
+        // Its transform maps back: it no longer places by its translation.
+        {"moved and its transform inverted",
+         [](auto &p) {
+             p.translateRelativeBy({7, -2});
+             p.invert();
+         },
+         false},
     };
     for (const Case &c : cases) {
         auto prefix = VRNTransformPrefix::prefix();
         c.change(*prefix);
         EXPECT_EQ(KPLPlacementBatch::isPlainTranslation(*prefix), c.plain) << c.name;
+    }
+}
+
+// The searches for what stands in a rectangle map it into each item: an item
+// placed by a plain translation is spared the composed transform, and the
+// rectangle comes out as the inverse transform gives it, to the same numbers.
+TEST(PlacementBatch, ARectangleMapsIntoAPlacementAsThroughItsInverseTransform)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const QList<std::pair<const char *, std::function<void(VRNTransformPrefix &)>>> placements{
+        {"fresh", [](auto &) {}},
+        {"moved",
+         [](auto &p) {
+             p.translateRelativeBy({-3.1, 8.7});
+         }},
+        {"moved far",
+         [](auto &p) {
+             p.translateRelativeBy({1e9 + 0.3, -7e-7});
+         }},
+        {"moved by a negative zero",
+         [](auto &p) {
+             p.translateTo({-0.0, -0.0});
+         }},
+        {"moved and inverted",
+         [](auto &p) {
+             p.translateRelativeBy({5, 6});
+             p.invert();
+         }},
+        {"turned",
+         [](auto &p) {
+             p.rotateByAngle(30, {2, 3});
+         }},
+        {"scaled",
+         [](auto &p) {
+             p.scaleXBy(2, 0.5, {0, 0});
+         }},
+        {"flipped",
+         [](auto &p) {
+             p.flipHorizontal(true, false, {1, 0});
+         }},
+    };
+    const QList<platform::Rect> rects{
+        {{0.1, 0.2}, {100.3, 50.7}}, {{-420.5, -300}, {841, 600}},
+        {{1e9, 3}, {0.1, 1e-9}},     {{5, 5}, {0, 0}},
+        {{10, 20}, {-4, -8}},        {{0, 0}, {inf, 10}},
+    };
+    for (const auto &[name, change] : placements) {
+        for (const platform::Rect &rect : rects) {
+            // Each on a fresh prefix: the mapping is asked before anything
+            // composes the transform.
+            auto prefix = VRNTransformPrefix::prefix();
+            change(*prefix);
+            const platform::Rect mapped = KPLRepresentation::rectInPlacement(*prefix, rect);
+            const platform::Rect expected = prefix->inverseTransformRect(rect);
+            const auto same = [](double a, double b) {
+                return a == b || (std::isnan(a) && std::isnan(b));
+            };
+            EXPECT_TRUE(same(mapped.origin.x, expected.origin.x) &&
+                        same(mapped.origin.y, expected.origin.y) &&
+                        same(mapped.size.width, expected.size.width) &&
+                        same(mapped.size.height, expected.size.height))
+                << name << " " << rect.origin.x << "," << rect.origin.y << " " << rect.size.width
+                << "x" << rect.size.height;
+        }
     }
 }
 

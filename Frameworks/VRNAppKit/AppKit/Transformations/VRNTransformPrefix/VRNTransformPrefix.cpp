@@ -76,6 +76,21 @@ platform::Point VRNTransformPrefix::translation() const
     return m_translation;
 }
 
+std::optional<platform::Point> VRNTransformPrefix::plainTranslation() const
+{
+    const auto positiveZero = [](double value) { return value == 0 && !std::signbit(value); };
+    std::lock_guard guard(m_lock);
+    if (m_scaleFactors != platform::Size{1, 1} || !positiveZero(m_rotationAngle) ||
+        !positiveZero(m_xShearAngle) || !positiveZero(m_yShearAngle) || m_isFlippedHorizontally ||
+        m_isFlippedVertically)
+        return std::nullopt;
+    if (m_transform &&
+        (m_composed.m11 != 1 || m_composed.m12 != 0 || m_composed.m21 != 0 || m_composed.m22 != 1 ||
+         m_composed.tX != m_translation.x || m_composed.tY != m_translation.y))
+        return std::nullopt;
+    return m_translation;
+}
+
 bool VRNTransformPrefix::isTransformInvalid() const
 {
     std::lock_guard guard(m_lock);

@@ -6,6 +6,7 @@
 #include "Runtime/Object.h"
 
 #include <mutex>
+#include <optional>
 
 class VRNTransformPrefix;
 using VRNTransformPrefixPtr = std::shared_ptr<VRNTransformPrefix>;
@@ -43,6 +44,11 @@ class VRNTransformPrefix : public platform::Object, public platform::Coding
     bool isFlippedHorizontally() const { return m_isFlippedHorizontally; }
     bool isFlippedVertically() const { return m_isFlippedVertically; }
     platform::Point translation() const;
+    // The translation, when the prefix is a plain one: scale 1, no shear,
+    // flip or rotation (each angle +0), and a composed transform, if one is
+    // cached, that is that translation alone (not inverted). Read under one
+    // lock, without composing: a plain prefix maps by its translation.
+    std::optional<platform::Point> plainTranslation() const;
     bool isTransformInvalid() const;
 
     // Copies of the composed transform (composed first when invalid); the
