@@ -94,10 +94,20 @@ function(sorvina_test_headers target)
   endif()
 endfunction()
 
+# A library's calls to its own functions, and the function addresses its
+# virtual tables hold, bind to its own definitions when it is linked: the
+# dynamic linker then looks up a few tens of thousands fewer symbols when a
+# program starts. (Objects keep one definition for the whole process.)
+include(CheckLinkerFlag)
+check_linker_flag(CXX -Wl,-Bsymbolic-functions SORVINA_HAVE_BSYMBOLIC_FUNCTIONS)
+
 # A shared library made of every source under its folder.
 function(sorvina_add_library name dir)
   sorvina_sources_or_stub(srcs ${name} ${dir})
   add_library(${name} SHARED ${srcs})
+  if(SORVINA_HAVE_BSYMBOLIC_FUNCTIONS)
+    target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+  endif()
   sorvina_unity_build(${name} ${SORVINA_LIBRARY_UNITY_BATCH_SIZE})
   target_include_directories(${name} PUBLIC ${dir})
   # Classes registered by this library belong to the bundle of this name.

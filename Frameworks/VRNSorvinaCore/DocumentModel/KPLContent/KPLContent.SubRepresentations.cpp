@@ -94,7 +94,17 @@ void KPLContent::insertSubRepresentationsFromArray(const RepresentationList &arr
 
 void KPLContent::addSubRepresentation(const std::shared_ptr<KPLRepresentation> &representation)
 {
-    insertSubRepresentation(representation, subRepresentationCount());
+    // Right after the last sub-representation (at the start when there is
+    // none), as inserting at the count of them places it: looked for from
+    // the end, where it nearly always is, rather than by counting the list
+    // twice from the start at every shape added.
+    refuseCycle(representation.get());
+    const KPLObjectList *listed = downlinks();
+    qint64 index = listed ? listed->size() : 0;
+    const platform::Class &kind = KPLRepresentation::staticClass();
+    while (index > 0 && !listed->at(index - 1)->isKindOf(kind))
+        --index;
+    insertObject(representation, index);
 }
 
 void KPLContent::addSubRepresentationsFromArray(const RepresentationList &array,

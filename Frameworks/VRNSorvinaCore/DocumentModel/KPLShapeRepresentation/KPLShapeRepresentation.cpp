@@ -590,6 +590,14 @@ platform::BezierPath KPLShapeRepresentation::rasterizerTransformedPath() const
     return outline ? outline->transformedBezierPath() : platform::BezierPath();
 }
 
+void KPLShapeRepresentation::assignRasterizerTransformedPath(platform::BezierPath &path) const
+{
+    if (const auto outline = shape())
+        path = outline->transformedBezierPath();
+    else
+        path = platform::BezierPath();
+}
+
 void KPLShapeRepresentation::drawForRasterizer(platform::GraphicsContext &context,
                                                const KPLRenderingContext &renderingContext,
                                                quint64 drawingFlags)

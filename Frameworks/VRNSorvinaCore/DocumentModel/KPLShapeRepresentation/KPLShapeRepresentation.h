@@ -184,6 +184,7 @@ class KPLShapeRepresentation : public KPLRepresentation,
     // ---- What stroke and background rasterizers draw around
     bool rasterizerShapeIsValid() const override;
     platform::BezierPath rasterizerTransformedPath() const override;
+    void assignRasterizerTransformedPath(platform::BezierPath &path) const override;
     platform::Rect rasterizerDrawnBounds() const override { return boundsOversize(); }
     void drawForRasterizer(platform::GraphicsContext &context,
                            const KPLRenderingContext &renderingContext,

@@ -296,9 +296,23 @@ void KPXAbstractView::viewDidMoveToSuperview(KPXAbstractView *)
     didChangeValueForKey(QStringLiteral("superview"));
 }
 
+namespace {
+
+bool hasListedObjects(const KPLObject &object)
+{
+    const KPLObjectList *listed = object.downlinks();
+    return listed && !listed->isEmpty();
+}
+
+} // namespace
+
 void KPXAbstractView::treeWillMoveToDocumentView(KPLDocumentViewRoot *documentView)
 {
     viewWillMoveToDocumentView(documentView);
+    // Most views (a page's shapes) are leaves: they build no list of
+    // subviews to walk.
+    if (!hasListedObjects(*this))
+        return;
     for (const KPXAbstractViewPtr &sub : subviews()) {
         if (!sub->m_documentView.lock())
             sub->treeWillMoveToDocumentView(documentView);
@@ -309,9 +323,11 @@ void KPXAbstractView::treeDidMoveToDocumentView(KPLDocumentViewRoot *documentVie
 {
     if (KPLController *owner = controller())
         owner->viewDocumentViewChangedTo(this, documentView);
-    for (const KPXAbstractViewPtr &sub : subviews()) {
-        if (!sub->m_documentView.lock())
-            sub->treeDidMoveToDocumentView(documentView);
+    if (hasListedObjects(*this)) {
+        for (const KPXAbstractViewPtr &sub : subviews()) {
+            if (!sub->m_documentView.lock())
+                sub->treeDidMoveToDocumentView(documentView);
+        }
     }
     viewDidMoveToDocumentView(documentView);
 }

@@ -216,10 +216,13 @@ platform::Rect KPLRasterizerGroup::boundsOversize(KPLRepresentation *representat
 {
     if (!enabled())
         return proposal;
+    // The members as listed (the list held while they measure), without
+    // building a list of them first: every shape asks its styles once.
     platform::Rect result = proposal;
-    for (const KPLRasterizerPtr &rasterizer : rasterizerList())
-        result = KPLRasterizing::unite(
-            result, rasterizer->boundsOversize(representation, proposal, ignoringMitreLimit));
+    for (const KPLObjectPtr &object : objects())
+        if (auto *rasterizer = platform::cachedCast<KPLRasterizer>(object.get()))
+            result = KPLRasterizing::unite(
+                result, rasterizer->boundsOversize(representation, proposal, ignoringMitreLimit));
     return result;
 }
 

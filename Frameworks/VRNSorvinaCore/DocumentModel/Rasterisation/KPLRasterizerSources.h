@@ -78,6 +78,12 @@ public:
     virtual bool rasterizerShapeIsValid() const = 0;
     // The outline in page coordinates.
     virtual platform::BezierPath rasterizerTransformedPath() const = 0;
+    // The same outline assigned into a path the caller keeps (its storage
+    // reused): measuring every shape's stroke then copies each outline once.
+    virtual void assignRasterizerTransformedPath(platform::BezierPath &path) const
+    {
+        path = rasterizerTransformedPath();
+    }
     virtual platform::Rect rasterizerShapeBounds() const
     {
         return rasterizerTransformedPath().bounds();

@@ -6,6 +6,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Foundation/TypeIdentifier.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,52 @@ TEST(Contents, ChangesReachTheHandlerFirstThenTheDelegates)
     content->setBounds(content->bounds());
     content->setBounds({1, 2, 3, 4});
     EXPECT_EQ(recorder->log, QStringList{QStringLiteral("bounds {{1, 2}, {3, 4}}")});
+}
+
+// A representation added to a content goes right behind its last
+// sub-representation, wherever other listed objects stand, as one inserted
+// at the count of them does; one that holds the content is refused and the
+// list stays as it was.
+TEST(Contents, AddedRepresentationsGoBehindTheLastOneAndNeverIntoThemselves)
+{
+    const auto representation = [] {
+        return KPLContentRepresentation::contentRepresentationOfContent(
+            KPLContent::contentWithBounds({0, 0, 1, 1}));
+    };
+    const auto plain = [] { return platform::create<ContentPlainSubObject>(); };
+    auto added = KPLContent::contentWithBounds({0, 0, 10, 10});
+    auto inserted = KPLContent::contentWithBounds({0, 0, 10, 10});
+    // Each step lists an object in both contents alike, or adds a
+    // representation to one and inserts it at the count into the other.
+    const auto list = [&](bool isRepresentation) {
+        if (!isRepresentation) {
+            added->addObject(plain());
+            inserted->addObject(plain());
+            return;
+        }
+        added->addSubRepresentation(representation());
+        inserted->insertSubRepresentation(representation(), inserted->subRepresentationCount());
+    };
+    const auto kinds = [](const KPLContent &content) {
+        QString listed;
+        for (const KPLObjectPtr &object : content.objects())
+            listed += platform::cachedCast<KPLRepresentation>(object.get()) ? u'R' : u'p';
+        return listed;
+    };
+    const std::pair<bool, const char *> steps[] = {
+        {false, "p"},    {true, "Rp"},      {true, "RRp"},     {false, "RRpp"},
+        {true, "RRRpp"}, {false, "RRRppp"}, {true, "RRRRppp"},
+    };
+    for (const auto &[isRepresentation, expected] : steps) {
+        list(isRepresentation);
+        EXPECT_EQ(kinds(*added), QString::fromLatin1(expected));
+        EXPECT_EQ(kinds(*inserted), kinds(*added));
+    }
+
+    auto holder = KPLContentRepresentation::contentRepresentationOfContent(added);
+    const KPLObjectList before = added->objects();
+    EXPECT_THROW(added->addSubRepresentation(holder), platform::Exception);
+    EXPECT_EQ(added->objects(), before);
 }
 
 TEST(Contents, SubContentsAndTheirErrors)

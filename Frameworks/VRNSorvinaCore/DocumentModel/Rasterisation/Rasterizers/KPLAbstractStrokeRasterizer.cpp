@@ -333,10 +333,22 @@ bool KPLAbstractStrokeRasterizer::isValid() const
 platform::Rect
 KPLAbstractStrokeRasterizer::strokedBoundsOfPath(const platform::BezierPath &path) const
 {
+    platform::BezierPath &measured = measuredPath();
+    measured = path;
+    return strokedBoundsOfMeasuredPath();
+}
+
+platform::BezierPath &KPLAbstractStrokeRasterizer::measuredPath()
+{
     // Measured in a path kept per thread: assigning into it reuses its
     // storage, where a fresh copy would allocate for every measurement.
     thread_local platform::BezierPath measured;
-    measured = path;
+    return measured;
+}
+
+platform::Rect KPLAbstractStrokeRasterizer::strokedBoundsOfMeasuredPath() const
+{
+    platform::BezierPath &measured = measuredPath();
     applyAttributesToPath(measured);
     return VRNAppKit::strokedPathBounds(measured);
 }
@@ -350,7 +362,8 @@ platform::Rect KPLAbstractStrokeRasterizer::boundsOversize(KPLRepresentation *re
     if (!enabled() || !shape)
         return proposal;
     // Measured with this stroke's width, so half the line width always counts.
-    const platform::Rect stroked = strokedBoundsOfPath(shape->rasterizerTransformedPath());
+    shape->assignRasterizerTransformedPath(measuredPath());
+    const platform::Rect stroked = strokedBoundsOfMeasuredPath();
     const double allowance = allowanceIgnoringMiterLimit(ignoringMitreLimit);
     return KPLRasterizing::grow(KPLRasterizing::unite(stroked, proposal), allowance, allowance);
 }

@@ -107,6 +107,10 @@ protected:
     // The stroked bounds of the path with the stroke's own attributes: the
     // half line width counts (and the mitres and caps).
     platform::Rect strokedBoundsOfPath(const platform::BezierPath &path) const;
+    // The path of this thread that strokes are measured in, and the stroked
+    // bounds of what it holds (this stroke's attributes applied to it).
+    static platform::BezierPath &measuredPath();
+    platform::Rect strokedBoundsOfMeasuredPath() const;
     static void applyDash(const VRNStrokeDashPtr &dash, platform::BezierPath &path);
 
 private:
