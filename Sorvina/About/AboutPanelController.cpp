@@ -1,6 +1,6 @@
 #include "About/AboutPanelController.h"
 
-#include "Shell/SorvinaSharedInstance.h"
+#include "Runtime/SharedInstance.h"
 
 #include "Shell/SorvinaFlippedView.h"
 
@@ -44,7 +44,7 @@ AboutPanelController::~AboutPanelController()
 
 std::shared_ptr<AboutPanelController> AboutPanelController::sharedInstance()
 {
-    return sorvinaSharedInstance<AboutPanelController>();
+    return platform::sharedInstance<AboutPanelController>();
 }
 
 void AboutPanelController::init()

@@ -2,7 +2,7 @@
 
 #include "About/LicenseTextView.h"
 
-#include "Shell/SorvinaSharedInstance.h"
+#include "Runtime/SharedInstance.h"
 
 #include "Foundation/Bundle.h"
 #include "Graphics/Color.h"
@@ -21,7 +21,7 @@ PLATFORM_DEFINE_CLASS(LicenseWindowController, [](Class &) {})
 
 std::shared_ptr<LicenseWindowController> LicenseWindowController::sharedLicenseWindowController()
 {
-    return sorvinaSharedInstance<LicenseWindowController>();
+    return platform::sharedInstance<LicenseWindowController>();
 }
 
 void LicenseWindowController::loadWindow()

@@ -1,6 +1,6 @@
 #include "PlugInList/PlugInListController.h"
 
-#include "Shell/SorvinaSharedInstance.h"
+#include "Runtime/SharedInstance.h"
 
 #include "Shell/SorvinaFlippedView.h"
 
@@ -56,7 +56,7 @@ PlugInListController::~PlugInListController()
 
 std::shared_ptr<PlugInListController> PlugInListController::sharedPlugInListController()
 {
-    return sorvinaSharedInstance<PlugInListController>();
+    return platform::sharedInstance<PlugInListController>();
 }
 
 void PlugInListController::init()

@@ -1,6 +1,6 @@
 #include "Welcome/SorvinaWelcomeWindowController.h"
 
-#include "Shell/SorvinaSharedInstance.h"
+#include "Runtime/SharedInstance.h"
 
 #include "Shell/SorvinaFlippedView.h"
 #include "Shell/SorvinaOptionButton.h"
@@ -60,7 +60,7 @@ SorvinaWelcomeWindowController::~SorvinaWelcomeWindowController()
 
 std::shared_ptr<SorvinaWelcomeWindowController> SorvinaWelcomeWindowController::sharedController()
 {
-    return sorvinaSharedInstance<SorvinaWelcomeWindowController>();
+    return platform::sharedInstance<SorvinaWelcomeWindowController>();
 }
 
 QString SorvinaWelcomeWindowController::localizedString(const QString &key)

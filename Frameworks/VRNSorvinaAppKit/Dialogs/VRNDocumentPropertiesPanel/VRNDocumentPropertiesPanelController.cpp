@@ -13,9 +13,9 @@
 #include "Interface/Menu.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
+#include "Runtime/SharedInstance.h"
 #include "Text/TextView.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <QTimer>
 
@@ -73,16 +73,7 @@ ObjectPtr propertiesDocumentOf(const std::shared_ptr<Window> &shown)
 std::shared_ptr<VRNDocumentPropertiesPanelController>
 VRNDocumentPropertiesPanelController::sharedController()
 {
-    static std::shared_ptr<VRNDocumentPropertiesPanelController> shared;
-    if (!shared) {
-        shared = create<VRNDocumentPropertiesPanelController>();
-        // Let go of the panel and its window as Qt shuts down, while their
-        // widgets can still be destroyed; asked for after that, it is made
-        // anew.
-        if (QCoreApplication::instance())
-            qAddPostRoutine([] { shared.reset(); });
-    }
-    return shared;
+    return platform::sharedInstance<VRNDocumentPropertiesPanelController>();
 }
 
 VRNDocumentPropertiesPanelController::~VRNDocumentPropertiesPanelController()

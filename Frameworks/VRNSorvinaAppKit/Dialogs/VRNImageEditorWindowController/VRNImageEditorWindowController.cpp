@@ -21,6 +21,7 @@
 #include "Interface/Slider.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
+#include "Runtime/SharedInstance.h"
 
 #include <QPainter>
 #include <QPointF>
@@ -98,8 +99,7 @@ VRNImageEditorWindowController::~VRNImageEditorWindowController()
 
 std::shared_ptr<VRNImageEditorWindowController> VRNImageEditorWindowController::sharedController()
 {
-    static const auto shared = create<VRNImageEditorWindowController>();
-    return shared;
+    return platform::sharedInstance<VRNImageEditorWindowController>();
 }
 
 void VRNImageEditorWindowController::loadWindow()

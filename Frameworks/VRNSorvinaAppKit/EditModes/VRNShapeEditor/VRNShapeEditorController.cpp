@@ -7,6 +7,7 @@
 
 #include "Documents/ViewController.h"
 #include "Interface/Window.h"
+#include "Runtime/SharedInstance.h"
 
 #include <QCoreApplication>
 
@@ -31,18 +32,7 @@ void VRNShapeEditorController::init()
 const std::shared_ptr<VRNShapeEditorController> &
 VRNShapeEditorController::sharedShapeEditorController()
 {
-    static std::shared_ptr<VRNShapeEditorController> shared;
-    if (!shared) {
-        shared = platform::create<VRNShapeEditorController>();
-        // Let go of the panel and its views as Qt shuts down, while their
-        // widgets can still be destroyed: views that outlive the application
-        // leave their widgets behind, and the editor views not shown at that
-        // moment have no parent widget that would take them. Asked for after
-        // that, the controller is made anew.
-        if (QCoreApplication::instance())
-            qAddPostRoutine([] { shared.reset(); });
-    }
-    return shared;
+    return platform::sharedInstance<VRNShapeEditorController>();
 }
 
 bool VRNShapeEditorController::isVisible() const
