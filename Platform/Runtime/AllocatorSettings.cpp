@@ -36,8 +36,10 @@ constexpr std::uintptr_t HugePage = 2 * MiB;
 // allocator would otherwise raise it as mapped blocks are freed, and the
 // blocks that then moved into the heap would be faulted in anew.
 constexpr int MappedFrom = int(4 * MiB);
-// Freed memory at the top of the heap is kept up to this much.
-constexpr int KeptWhenFreed = int(256 * MiB);
+// Freed memory at the top of the heap is kept up to this much: more than
+// FirstGrowth, so that the heap grown under huge pages is never handed back
+// (it would come back without them).
+constexpr int KeptWhenFreed = int(512 * MiB);
 // The heap grows this far past what is asked once, at the start, and
 // huge pages are asked for under it: the view trees, layouts and page
 // streams of a long document fit in it.

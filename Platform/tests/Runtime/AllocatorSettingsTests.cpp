@@ -20,15 +20,16 @@ long minorFaults()
 } // namespace
 
 // Blocks freed go back to the process's heap, not to the system: as many
-// blocks made again after the last ones were freed (a view tree, a page
-// stream) take no new pages, where the allocator's own settings hand the
-// freed top of the heap back and fault it in again page by page.
+// blocks made again after the last ones were freed (page streams, a long
+// paragraph's runs) take no new pages, where the allocator's own settings
+// map blocks of this size apart, or hand the freed top of the heap back,
+// and fault them in again page by page every time.
 TEST(AllocatorSettings, MemoryFreedIsUsedAgainWithoutNewPages)
 {
     if (!platform::setUpAllocator())
         GTEST_SKIP() << "the allocator is a sanitizer's";
-    constexpr std::size_t BlockSize = 1024;
-    std::vector<void *> blocks(32 * 1024); // 32 MiB
+    constexpr std::size_t BlockSize = 256 * 1024;
+    std::vector<void *> blocks(128); // 32 MiB
     const auto make = [&] {
         for (void *&block : blocks) {
             block = std::malloc(BlockSize);
@@ -36,9 +37,10 @@ TEST(AllocatorSettings, MemoryFreedIsUsedAgainWithoutNewPages)
             std::memset(block, 1, BlockSize);
         }
     };
+    // The last made first, as a stack of buffers is let go.
     const auto freeAll = [&] {
-        for (void *block : blocks)
-            std::free(block);
+        for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+            std::free(*block);
     };
     make();
     freeAll();
