@@ -7,6 +7,7 @@
 #include "Foundation/OperationQueue.h"
 #include "Interface/Application.h"
 #include "Interface/GuardedApplication.h"
+#include "Runtime/AllocatorSettings.h"
 #include "Runtime/Log.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 // finished; without any, the welcome window or an untitled document shows.
 int main(int argc, char **argv)
 {
+    // Before any other thread starts.
+    platform::setUpAllocator();
     platform::GuardedApplication qtApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvina"));
     QApplication::setApplicationVersion(

@@ -51,6 +51,7 @@
 
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 
+#include "Runtime/AllocatorSettings.h"
 #include "Runtime/KeptUntilExit.h"
 
 #include <QDir>
@@ -466,6 +467,8 @@ BENCHMARK(BM_ExportHeadlineDocumentAfterEdit)->Unit(benchmark::kMillisecond)->Ap
 
 int main(int argc, char **argv)
 {
+    // As the program sets its allocator up.
+    platform::setUpAllocator();
     if (qEnvironmentVariableIsSet("SORVINA_EXPORT_DRAWING_THREADS"))
         VRNViewExporter::setPDFDrawingThreads(
             qEnvironmentVariableIntValue("SORVINA_EXPORT_DRAWING_THREADS"));
