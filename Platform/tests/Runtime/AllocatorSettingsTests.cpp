@@ -13,7 +13,8 @@ namespace {
 long minorFaults()
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    // This thread's alone: other threads of the test program may be working.
+    getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_minflt;
 }
 
@@ -48,7 +49,6 @@ TEST(AllocatorSettings, MemoryFreedIsUsedAgainWithoutNewPages)
     make();
     const long faults = minorFaults() - before;
     freeAll();
-    // 8192 pages were touched again; a few faults may come from elsewhere
-    // in the process meanwhile.
+    // 8192 pages were touched again.
     EXPECT_LT(faults, 256);
 }
