@@ -467,7 +467,9 @@ TEST(Walk, PrintingToAFileKeepsToThePagesChosenInTheDialog)
         field 257 241 3
         xdotool key --clearmodifiers alt+p
         wait_for 60 test -s "$pdf" || { echo "NOT-PRINTED"; exit 6; }
-        wait_for $window_wait gone Untitled || true
+        # The dialog goes (the document window keeps the same title).
+        dialog_gone() { ! ids | grep -qx "$d"; }
+        wait_for $window_wait dialog_gone || { echo "PRINT-DIALOG-STAYS"; exit 6; }
         echo "PRINTED"
         document_window Untitled || { echo "NO-FOCUS-AFTER-PRINT"; exit 7; }
         xdotool key --clearmodifiers ctrl+q
