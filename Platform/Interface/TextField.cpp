@@ -13,7 +13,6 @@
 
 #include <QMouseEvent>
 #include <QPalette>
-#include <unordered_set>
 
 #include <algorithm>
 
@@ -38,10 +37,6 @@ void forgetFieldTyping(TextView &editor)
 // Above zero while the field stores what its editor holds (and while the
 // action that this sends runs): a value set then comes from the editor.
 thread_local int storingFromEditor = 0;
-
-// The fields whose editor still holds the text their editing began with:
-// the user has typed nothing into it yet.
-thread_local std::unordered_set<const TextField *> untypedEditing;
 
 struct StoringFromEditor
 {
@@ -147,7 +142,6 @@ private:
 
 TextField::~TextField()
 {
-    untypedEditing.erase(this);
     if (m_editor && m_editor->delegate() == this)
         m_editor->setDelegate(nullptr);
 }
@@ -194,7 +188,7 @@ bool TextField::beginFieldEditing(bool selectAll, const Point *at)
         m_editor.reset();
         return false;
     }
-    untypedEditing.insert(this);
+    m_untypedEditing = true;
     if (selectAll || !at) {
         editor->setSelectedRange(Range(0, editor->string().size()));
     } else {
@@ -221,7 +215,7 @@ bool TextField::selectText(Object *)
 
 void TextField::abortEditing()
 {
-    untypedEditing.erase(this);
+    m_untypedEditing = false;
     if (!m_editor)
         return;
     auto editor = m_editor;
@@ -266,7 +260,7 @@ void TextField::textDidBeginEditing(TextView &view)
 void TextField::textDidChange(TextView &view)
 {
     const StoringFromEditor storing;
-    untypedEditing.erase(this);
+    m_untypedEditing = false;
     if (m_delegate)
         m_delegate->controlTextDidChange(*this, view);
     if (isContinuous())
@@ -276,7 +270,7 @@ void TextField::textDidChange(TextView &view)
 void TextField::textDidEndEditing(TextView &view, TextMovement movement)
 {
     const StoringFromEditor storing;
-    untypedEditing.erase(this);
+    m_untypedEditing = false;
     auto editor = m_editor;
     view.setDelegate(nullptr);
     forgetFieldTyping(view);
@@ -383,8 +377,7 @@ void TextField::updateWidgetFromCell()
     // first field editing), goes into the editor too, all selected: ending
     // the editing would otherwise store the text it began with over it.
     // What the user typed is never replaced.
-    if (m_editor && storingFromEditor == 0 && untypedEditing.count(this) &&
-        m_editor->string() != text) {
+    if (m_editor && storingFromEditor == 0 && m_untypedEditing && m_editor->string() != text) {
         m_editor->setString(text);
         m_editor->setSelectedRange(Range(0, m_editor->string().size()));
     }

@@ -97,6 +97,10 @@ private:
     QString m_placeholder;
     ControlTextEditingDelegate *m_delegate = nullptr;
     std::shared_ptr<TextView> m_editor; // while editing
+    // While editing, until the user types: the editor still holds the text
+    // the editing began with, so a value given to the field then may replace
+    // it (see updateWidgetFromCell).
+    bool m_untypedEditing = false;
     QObject *m_filter = nullptr;
 };
 

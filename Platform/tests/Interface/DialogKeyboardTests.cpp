@@ -316,9 +316,10 @@ TEST(DialogKeys, ADialogHasNoMenuBarAndStartsAtItsFirstControl)
 // server sends to the window go to the sheet's first field (the top one,
 // though made last), its text all selected so that typing replaces it, and
 // Return then presses the sheet's default button. A value set into the
-// editing field is kept when its editing ends. An alert shown as a sheet
-// gives the keyboard to its default button, the first: Return answers with
-// it. Before, a sheet opened with nothing focused and the keys were lost.
+// editing field is kept when its editing ends, until the user types there.
+// An alert shown as a sheet gives the keyboard to its default button, the
+// first: Return answers with it. Before, a sheet opened with nothing focused
+// and the keys were lost.
 TEST(DialogKeys, ASheetTakesTheKeyboardAsItOpens)
 {
     if (!testsupport::haveXdotool())
@@ -356,6 +357,12 @@ TEST(DialogKeys, ASheetTakesTheKeyboardAsItOpens)
     EXPECT_EQ(upper->stringValue(), QStringLiteral("305"));
     ASSERT_TRUE(upper->selectText(nullptr));
     EXPECT_TRUE(testsupport::xdo({QStringLiteral("type"), QStringLiteral("42")}));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return upper->currentEditor()->string() == QStringLiteral("42"); }));
+    // Once the user typed, a value given to the field never replaces the
+    // typing (a find bar filling its field later).
+    upper->setStringValue(QStringLiteral("7"));
+    EXPECT_EQ(upper->currentEditor()->string(), QStringLiteral("42"));
     testsupport::spinEventLoop(100);
     sheet->widget()->grab().save(testsupport::screenshotPath("sheet-first-field.png"));
     EXPECT_TRUE(testsupport::xdo({QStringLiteral("key"), QStringLiteral("Return")}));

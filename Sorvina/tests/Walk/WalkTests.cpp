@@ -423,6 +423,70 @@ TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
         EXPECT_NEAR(bleed[i], trim[i], 0.01) << boxes.toStdString();
 }
 
+// Printing pages 2 to 3 of a document of three to a file through the print
+// dialog: the file holds those two pages alone. Before, a print to a file
+// held every page whatever the range.
+TEST(Walk, PrintingToAFileKeepsToThePagesChosenInTheDialog)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString pdf = testsupport::temporaryFolder() + "/Range.pdf";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        pdf=$2
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        new_document_from_welcome
+        # Two pages more.
+        xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key i
+        wait_for $window_wait named "Insert Pages" >/dev/null || { echo "NO-INSERT-DIALOG"; exit 4; }
+        focus $(named "Insert Pages") || { echo "NO-FOCUS-INSERT"; exit 4; }
+        xdotool type --delay 10 2
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 4; }
+        document_window Untitled || { echo "NO-FOCUS-AFTER-INSERT"; exit 4; }
+        echo "PAGES-INSERTED"
+        dialog() {
+            for d in $(ids); do
+                [ "$(xdotool getwindowname $d 2>/dev/null)" = Untitled ] && { echo $d; return 0; }
+            done
+            return 1
+        }
+        xdotool key --clearmodifiers ctrl+p
+        wait_for $window_wait dialog >/dev/null || { echo "NO-PRINT-DIALOG"; exit 5; }
+        d=$(dialog)
+        focus $d || { echo "NO-FOCUS-PRINT-DIALOG"; exit 5; }
+        xdotool key --clearmodifiers alt+o; sleep 1
+        geometry $d
+        at() { xdotool mousemove $(( X + $1 )) $(( Y + $2 )) click 1; sleep 0.3; }
+        field() { at $1 $2; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"; xdotool key Tab; sleep 0.2; }
+        # The output file; the copies tab: pages from 2 to 3.
+        field 239 117 "$pdf"
+        at 37 241
+        field 149 241 2
+        field 257 241 3
+        xdotool key --clearmodifiers alt+p
+        wait_for 60 test -s "$pdf" || { echo "NOT-PRINTED"; exit 6; }
+        # The dialog goes (the document window keeps the same title).
+        dialog_gone() { ! ids | grep -qx "$d"; }
+        wait_for $window_wait dialog_gone || { echo "PRINT-DIALOG-STAYS"; exit 6; }
+        echo "PRINTED"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-PRINT"; exit 7; }
+        xdotool key --clearmodifiers ctrl+q
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run = programscript::runOnXServer(script, {pdf}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("PAGES-INSERTED")) << run->report;
+    ASSERT_TRUE(run->out.contains("PRINTED")) << run->report;
+    QString info;
+    testsupport::runProgram("pdfinfo", {pdf}, &info);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))))
+        << info.toStdString();
+}
+
 // The tool box and the inspector dragged by their title bars to new places
 // come back there when the program is launched again, with the windows of
 // the last run restored and without them.

@@ -25,6 +25,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace VRNSorvinaDocumentViewPrinting {
@@ -176,19 +177,28 @@ std::optional<QString> pageHeader(VRNSorvinaDocumentView &)
 }
 
 bool writePDF(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo,
-              const QString &path, platform::Error *error)
+              const QString &path, platform::Error *error,
+              const std::optional<platform::Range> &sheets)
 {
     knowsPageRange(view);
     const KPLDocViewPtr documentView = view.documentView();
-    if (!documentView || documentView->countOfSheetViews() == 0) {
+    QList<KPLSheetViewPtr> written =
+        documentView ? documentView->sheetViews() : QList<KPLSheetViewPtr>();
+    if (sheets) {
+        const qsizetype first = std::clamp<qsizetype>(sheets->location, 0, written.size());
+        const qsizetype end =
+            std::clamp<qsizetype>(sheets->location + sheets->length, first, written.size());
+        written = written.mid(first, end - first);
+    }
+    if (written.isEmpty()) {
         platform::setError(error, printError(QStringLiteral("There are no pages to print.")));
         return false;
     }
     // The file is written beside its name and moved into place, so a
     // failed write leaves what was there.
     {
-        const auto writer =
-            std::make_shared<VRNPDFPageBoxWriter>(sheetMarks(documentView->sheetViews()));
+        // The marks of the sheets written, page by page.
+        const auto writer = std::make_shared<VRNPDFPageBoxWriter>(sheetMarks(written));
         const PageBoxJob job(writer);
         VRNPrintInfo::PageOverlay drawFooter;
         if (const std::optional<QString> footer = pageFooter(view); footer && !footer->isEmpty()) {
@@ -202,15 +212,23 @@ bool writePDF(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo
             };
         }
         return VRNPrintInfo::writePDFOfDocumentView(documentView, printInfo, path, error,
-                                                    drawFooter);
+                                                    drawFooter, sheets);
     }
 }
 
 bool print(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo, QPrinter &printer,
            platform::Error *error)
 {
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        return writePDF(view, printInfo, printer.outputFileName(), error);
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        // The file holds the pages of the range chosen in the dialog alone.
+        std::optional<platform::Range> sheets;
+        if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+            const int from = std::min(printer.fromPage(), printer.toPage());
+            const int to = std::max(printer.fromPage(), printer.toPage());
+            sheets = platform::Range(from - 1, to - from + 1);
+        }
+        return writePDF(view, printInfo, printer.outputFileName(), error, sheets);
+    }
     const QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("job.pdf"));
     if (!folder.isValid() || !writePDF(view, printInfo, pdf, error))

@@ -52,12 +52,14 @@ std::optional<QString> pageHeader(VRNSorvinaDocumentView &view);
 // Writes the sheets as a PDF file: one page each, grown by the mark area,
 // with the four page boxes of each sheet, and the page footer, when there is
 // one, centred in the paper's bottom margin of every page. Nothing is left under the path
-// when it fails (false with the error).
+// when it fails (false with the error). `sheets`, when given, names the
+// sheets written (indexes from 0).
 bool writePDF(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo,
-              const QString &path, platform::Error *error);
+              const QString &path, platform::Error *error,
+              const std::optional<platform::Range> &sheets = {});
 // Prints the sheets on the printer: a printer that prints to a PDF file gets
-// our PDF there; any other is sent the PDF through CUPS with the printer's
-// copies and page range.
+// our PDF there, of the pages of the printer's page range; any other is sent
+// the PDF through CUPS with the printer's copies and page range.
 bool print(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo, QPrinter &printer,
            platform::Error *error);
 

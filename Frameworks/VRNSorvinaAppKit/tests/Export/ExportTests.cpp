@@ -16,6 +16,7 @@
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
@@ -28,6 +29,7 @@
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
@@ -49,6 +51,7 @@
 #include "Text/TextAttributes.h"
 
 #include "AppKitTestDocuments.h"
+#include "PDFPageBoxes.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -381,6 +384,179 @@ TEST(ViewExport, EveryPageOfFacingPagesKeepsItsText)
                     << QFileInfo(path).fileName().toStdString() << ", page " << page;
             }
     }
+}
+
+namespace {
+
+// The words pdftotext reads on a page of the PDF, within a box of it in
+// points from its upper left corner when one is given.
+QStringList wordsOnPage(const QString &path, int page, const platform::Rect &box = {})
+{
+    QStringList arguments{"-f", QString::number(page), "-l", QString::number(page)};
+    if (!box.isEmpty())
+        arguments << "-x" << QString::number(qRound(box.minX())) << "-y"
+                  << QString::number(qRound(box.minY())) << "-W"
+                  << QString::number(qRound(box.width())) << "-H"
+                  << QString::number(qRound(box.height()));
+    QString out;
+    testsupport::runProgram("pdftotext", arguments << path << "-", &out);
+    return out.simplified().split(' ', Qt::SkipEmptyParts);
+}
+
+bool hasInkIn(const QImage &image, const QRect &area)
+{
+    return hasInk(image.copy(area));
+}
+
+// A two-column text frame of 80 words lying over the gutter of the first two
+// pages that face each other (of three at least): its first column on the
+// left page, the second on the right. The left page's index and the words.
+void addFrameOverTheGutter(const VRNDocument &document, int *firstPage, QStringList *text)
+{
+    const auto pages = layoutOf(document);
+    ASSERT_TRUE(pages->doublePages());
+    // The first two pages that face each other, in their spread's
+    // coordinates.
+    int &first = *firstPage;
+    first = 0;
+    while (first + 1 < 3 &&
+           pages->pageRepresentations().at(first)->transformedBounds().maxX() !=
+               pages->pageRepresentations().at(first + 1)->transformedBounds().minX())
+        ++first;
+    ASSERT_LT(first + 1, 3) << "two pages face each other";
+    const platform::Rect left = pages->pageRepresentations().at(first)->transformedBounds();
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateRelativeBy({left.maxX(), left.minY() + 150});
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-200, -100, 400, 200})),
+        prefix, document.model());
+    auto content =
+        KPLContent::contentOfContentType(document.model()->contentTypeForKey(KPLTextContentType));
+    const auto table =
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get());
+    frame->setContentRepresentation(table);
+    KPLTextFrameTypeHandler::sharedHandler()->setTextColumnNumber(*table, 2);
+    layerOfPage(document, first)->pageContainerLayer()->addSubRepresentation(frame);
+    QStringList &words = *text;
+    for (int i = 0; i < 80; ++i)
+        words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+    const auto storage =
+        KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(content.get());
+    const auto font = platform::Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 14);
+    storage->replaceCharactersInRange(
+        platform::Range(0, storage->length()),
+        platform::AttributedString(
+            words.join(' '),
+            {{platform::FontAttributeName, QVariant::fromValue(font ? *font : platform::Font())}}));
+}
+
+} // namespace
+
+// A two-column text frame lying over the gutter of a facing-pages spread,
+// its first column on the left page, its second on the right: the export
+// puts on each page the words of its own column, none lost and none on both
+// pages. Printed with bleed, each page's sheet shows the other page's part
+// of the frame within its bleed at the gutter, and its trimmed page the
+// same words as the export.
+TEST(ViewExport, AFrameOverTheGutterShowsEachPageItsOwnPart)
+{
+    const VRNDocumentPtr document = exportDocument(3, 400, 300, true);
+    int first = 0;
+    QStringList words;
+    ASSERT_NO_FATAL_FAILURE(addFrameOverTheGutter(*document, &first, &words));
+    const auto doc = imposed(document);
+    const QString exported = QDir(testsupport::temporaryFolder()).filePath("gutter.pdf");
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    platform::Error error;
+    ASSERT_TRUE(exporter.writePDF(VRNViewExporter::viewsToExport(*doc.view(), 0, first, first + 1),
+                                  0, exported, nullptr, &error))
+        << error.localizedDescription().toStdString();
+    const QStringList leftWords = wordsOnPage(exported, 1), rightWords = wordsOnPage(exported, 2);
+    EXPECT_GT(leftWords.size(), 10);
+    EXPECT_GT(rightWords.size(), 10);
+    EXPECT_EQ((leftWords + rightWords).join(' '), words.join(' '))
+        << "left page: " << leftWords.join(' ').toStdString();
+
+    platform::PrintInfo info = document->model()->printInfo();
+    KPLDocExtensions::setPrintMarksVisible(info, false);
+    for (const auto set :
+         {&KPLDocExtensions::setPrintBleedTopOffset, &KPLDocExtensions::setPrintBleedBottomOffset,
+          &KPLDocExtensions::setPrintBleedLeftOffset, &KPLDocExtensions::setPrintBleedRightOffset})
+        set(info, 30);
+    const QString printed = QDir(testsupport::temporaryFolder()).filePath("gutter-printed.pdf");
+    const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, info);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(VRNSorvinaDocumentViewPrinting::writePDF(*view, info, printed, &error))
+        << error.localizedDescription().toStdString();
+    const auto boxes = testsupport::pdfPageBoxes(printed);
+    ASSERT_EQ(boxes.size(), 3);
+    for (const int page : {first + 1, first + 2}) {
+        const QList<double> media = boxes[page - 1].value("MediaBox");
+        const QList<double> trim = boxes[page - 1].value("TrimBox");
+        ASSERT_EQ(media.size(), 4);
+        ASSERT_EQ(trim.size(), 4);
+        ASSERT_NEAR(trim[0] - media[0], 30, 0.5) << "page " << page;
+        // The trim box from the upper left corner of the media box.
+        const platform::Rect trimmed(trim[0] - media[0], media[3] - trim[3], trim[2] - trim[0],
+                                     trim[3] - trim[1]);
+        const bool isLeft = page == first + 1;
+        EXPECT_EQ(wordsOnPage(printed, page, trimmed).join(' '),
+                  (isLeft ? leftWords : rightWords).join(' '))
+            << "page " << page;
+        const QImage sheet = testsupport::renderPDFWithPoppler(
+            printed, {"-f", QString::number(page), "-l", QString::number(page)});
+        ASSERT_FALSE(sheet.isNull());
+        // The other page's column within the bleed at the gutter.
+        const int gutter = qRound(isLeft ? trimmed.maxX() : trimmed.minX());
+        const QRect bleed = isLeft
+                                ? QRect(gutter + 1, 0, sheet.width() - gutter - 1, sheet.height())
+                                : QRect(0, 0, gutter - 1, sheet.height());
+        EXPECT_TRUE(hasInkIn(sheet, bleed)) << "page " << page;
+    }
+}
+
+// The views that stand for the columns of a frame over the gutter (those of
+// the sheet made first) leave the document view while the other sheet's
+// views of the frame stay: those take the text over and still show their
+// part. Before, they drew nothing once the standing views went.
+TEST(ViewExport, AFrameOverTheGutterKeepsItsTextWhenTheViewsHoldingItGo)
+{
+    const VRNDocumentPtr document = exportDocument(3, 400, 300, true);
+    int first = 0;
+    QStringList words;
+    ASSERT_NO_FATAL_FAILURE(addFrameOverTheGutter(*document, &first, &words));
+    const auto doc = imposed(document);
+    const auto sheets = doc.view()->sheetViews();
+    ASSERT_GT(sheets.size(), first + 1);
+    const auto textViewsOf = [](const KPLSheetViewPtr &sheet) {
+        QList<std::shared_ptr<KPLTextContainerView>> found;
+        sheet->ensureContent();
+        for (const KPXAbstractViewPtr &view :
+             sheet->subviewsWithSearchFlags(KPXSearchDescend | KPXSearchAllSubviews))
+            if (auto text = std::dynamic_pointer_cast<KPLTextContainerView>(view))
+                found << text;
+        return found;
+    };
+    const auto left = textViewsOf(sheets[first]), right = textViewsOf(sheets[first + 1]);
+    ASSERT_EQ(left.size(), 2) << "a view for each column";
+    ASSERT_EQ(right.size(), 2);
+    for (const auto &view : left)
+        EXPECT_TRUE(view->hasTextView());
+    for (const auto &view : right)
+        EXPECT_FALSE(view->hasTextView()) << "the left sheet's views stand for the columns";
+
+    for (const auto &view : left)
+        view->removeFromSuperview();
+    for (const auto &view : right)
+        EXPECT_TRUE(view->hasTextView());
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("gutter-right.pdf");
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    platform::Error error;
+    ASSERT_TRUE(exporter.writePDF({sheets[first + 1]}, 0, path, nullptr, &error))
+        << error.localizedDescription().toStdString();
+    const QStringList shown = wordsOnPage(path, 1);
+    EXPECT_GT(shown.size(), 10);
+    EXPECT_EQ(shown.join(' '), words.mid(words.size() - shown.size()).join(' '));
 }
 
 // Page-number fields all through a text chain over the pages of a document

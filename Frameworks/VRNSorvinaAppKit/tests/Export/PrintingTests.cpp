@@ -125,6 +125,50 @@ TEST(Printing, EverySheetIsOnePageWithItsFourBoxes)
     expectBoxesOfMarkedSheet(printed, 3);
 }
 
+// A printer that prints to a PDF file gets the pages of the range chosen in
+// the print dialog alone, each with its own number on its info line and its
+// boxes; before, the file held every page whatever the range.
+TEST(Printing, PrintingToAFileKeepsToThePageRange)
+{
+    const auto document = printableDocument(4);
+    platform::PrintInfo info = markedPrintInfo();
+    KPLDocExtensions::setPrintMarksMask(info, VRNPrintCutMarks | VRNPrintBleedMarks |
+                                                  VRNPrintCropMarks | VRNPrintInfoLine);
+    const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, info);
+    ASSERT_NE(view, nullptr);
+    const struct
+    {
+        int from, to;
+        QStringList pages; // the page numbers the info lines show
+    } cases[] = {{2, 3, {"2/4", "3/4"}}, {4, 4, {"4/4"}}, {0, 0, {"1/4", "2/4", "3/4", "4/4"}}};
+    for (const auto &range : cases) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString path =
+            QDir(testsupport::temporaryFolder())
+                .filePath(QStringLiteral("range-%1-%2.pdf").arg(range.from).arg(range.to));
+        printer.setOutputFileName(path);
+        if (range.from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(range.from, range.to);
+        }
+        platform::Error error;
+        ASSERT_TRUE(VRNSorvinaDocumentViewPrinting::print(*view, info, printer, &error))
+            << error.localizedDescription().toStdString();
+        expectBoxesOfMarkedSheet(path, int(range.pages.size()));
+        for (qsizetype page = 0; page < range.pages.size(); ++page) {
+            QString text;
+            testsupport::runProgram(
+                "pdftotext",
+                {"-f", QString::number(page + 1), "-l", QString::number(page + 1), path, "-"},
+                &text);
+            EXPECT_TRUE(text.contains(range.pages[page]))
+                << range.from << "-" << range.to << ", page " << page + 1 << ": "
+                << text.toStdString();
+        }
+    }
+}
+
 TEST(Printing, OnlyAChangeOfTheMarksReimposes)
 {
     const auto document = printableDocument(2);

@@ -382,6 +382,14 @@ void KPLContent::createAndAddSubviewsForSuperview(KPXAbstractView *superview,
                                                   const platform::Rect &rect,
                                                   const platform::ObjectPtr &documentView)
 {
+    addSubviewsOfSubRepresentations(superview, rect, documentView, SubviewExtent::GrownToWhole);
+}
+
+void KPLContent::addSubviewsOfSubRepresentations(KPXAbstractView *superview,
+                                                 const platform::Rect &rect,
+                                                 const platform::ObjectPtr &documentView,
+                                                 SubviewExtent extentHanded)
+{
     // Trees below a root are built without the document view: they get it
     // when they are added to their superview.
     PLATFORM_ASSERT(superview != nullptr, QStringLiteral("superview != nil"));
@@ -396,7 +404,9 @@ void KPLContent::createAndAddSubviewsForSuperview(KPXAbstractView *superview,
                 if (!extent.intersects(rect))
                     continue;
                 local = kplview::mapRect(representation->inverseTransform(),
-                                         QORUnionRect(rect, extent));
+                                         extentHanded == SubviewExtent::WithinRect
+                                             ? rect.intersected(extent)
+                                             : QORUnionRect(rect, extent));
             }
             if (auto view = representation->createViewTreeForDocumentView(documentView, local))
                 superview->addSubview(view);

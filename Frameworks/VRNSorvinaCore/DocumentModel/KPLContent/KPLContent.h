@@ -151,6 +151,19 @@ class KPLContent : public KPLData, public platform::LiveLinkDelegate
                                                   const platform::Rect &rect,
                                                   const platform::ObjectPtr &documentView);
 
+protected:
+    // What a sub-representation that meets a non-empty rectangle is handed
+    // of it: the rectangle grown to the sub-representation's whole drawn
+    // extent (its views all built), or only the part of that extent within
+    // the rectangle (only the views of what lies there built).
+    enum class SubviewExtent { GrownToWhole, WithinRect };
+    // The loop of createAndAddSubviewsForSuperview, with the extent each
+    // sub-representation is handed.
+    void addSubviewsOfSubRepresentations(KPXAbstractView *superview, const platform::Rect &rect,
+                                         const platform::ObjectPtr &documentView,
+                                         SubviewExtent extent);
+
+public:
     // ---- Sub-representations (KPLContent.SubRepresentations.cpp)
     // The listed sub-objects that are representations; the list may hold
     // other objects too. Relative indexes count the sub-objects of a class

@@ -9,6 +9,8 @@
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 
+#include <algorithm>
+
 namespace {
 
 thread_local const VRNPrintInfo *currentJob = nullptr;
@@ -69,11 +71,16 @@ QVariantMap VRNPrintInfo::dictionary() const
 
 bool VRNPrintInfo::writePDFOfDocumentView(const std::shared_ptr<KPLDocView> &view,
                                           const platform::PrintInfo &printInfo, const QString &path,
-                                          platform::Error *error, const PageOverlay &drawOverPage)
+                                          platform::Error *error, const PageOverlay &drawOverPage,
+                                          const std::optional<platform::Range> &chosen)
 {
     const QList<std::shared_ptr<KPLSheetView>> sheets =
         view ? view->sheetViews() : QList<std::shared_ptr<KPLSheetView>>();
-    if (sheets.isEmpty()) {
+    const qsizetype first = chosen ? std::clamp<qsizetype>(chosen->location, 0, sheets.size()) : 0;
+    const qsizetype end =
+        chosen ? std::clamp<qsizetype>(chosen->location + chosen->length, first, sheets.size())
+               : sheets.size();
+    if (first == end) {
         if (error)
             *error = platform::Error::withDescription(
                 platform::PlatformErrorDomain, platform::FileWriteUnknownError,
@@ -88,7 +95,7 @@ bool VRNPrintInfo::writePDFOfDocumentView(const std::shared_ptr<KPLDocView> &vie
     job.setPageCount(sheets.size());
     const RunningJob running(job);
     const platform::GraphicsContextScope scope(pdf);
-    for (qsizetype i = 0; i < sheets.size(); ++i) {
+    for (qsizetype i = first; i < end; ++i) {
         const std::shared_ptr<KPLSheetView> &sheet = sheets[i];
         job.setCurrentPage(i + 1);
         const platform::Size paper = job.paperSize();

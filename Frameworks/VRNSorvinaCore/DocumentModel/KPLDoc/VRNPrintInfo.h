@@ -4,11 +4,13 @@
 
 #include "Documents/PrintInfo.h"
 #include "Runtime/Error.h"
+#include "Runtime/Range.h"
 
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KPLDocView;
 
@@ -65,12 +67,14 @@ public:
     // written or the view has no sheets. `drawOverPage`, when given, draws
     // over each page after its sheet (page number from 1, the paper's size;
     // the context's space is the page's, y upwards from the lower left).
+    // `sheets`, when given, names the sheets written (indexes from 0; those
+    // outside the view's are left out).
     using PageOverlay = std::function<void(platform::GraphicsContext &, qsizetype page,
                                            const platform::Size &paper)>;
     static bool writePDFOfDocumentView(const std::shared_ptr<KPLDocView> &view,
                                        const platform::PrintInfo &printInfo, const QString &path,
-                                       platform::Error *error,
-                                       const PageOverlay &drawOverPage = {});
+                                       platform::Error *error, const PageOverlay &drawOverPage = {},
+                                       const std::optional<platform::Range> &sheets = {});
 
 private:
     bool growsPaper() const;

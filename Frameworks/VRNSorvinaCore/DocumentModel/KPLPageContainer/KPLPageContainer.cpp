@@ -11,7 +11,6 @@
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
-#include "DocumentModel/KPLView/KPXViewGeometry.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
@@ -1253,32 +1252,10 @@ void KPLPageContainer::createAndAddSubviewsForSuperview(KPXAbstractView *supervi
         if (layer)
             if (auto view = layer->createViewTreeForDocumentView(documentView, rect))
                 superview->addSubview(view);
-    if (rect.isEmpty()) {
-        Super::createAndAddSubviewsForSuperview(superview, rect, documentView);
-        return;
-    }
     // One page of the spread (imposed on a sheet of its own): each layer is
     // handed the part of the page within it, not the union of the two (the
     // whole spread), so that it gives views to the frames that meet the page
     // alone. A frame of the other page given a view on this page's sheet too
     // would be drawn here clipped away, and its own page would lose its text.
-    try {
-        for (const KPLObjectList listed = objects(); const KPLObjectPtr &object : listed) {
-            auto *layer = platform::cachedCast<KPLRepresentation>(object.get());
-            if (!layer)
-                continue;
-            const platform::Rect extent = layer->transformedBoundsOversize();
-            if (!extent.intersects(rect))
-                continue;
-            if (auto view = layer->createViewTreeForDocumentView(
-                    documentView,
-                    kplview::mapRect(layer->inverseTransform(), rect.intersected(extent))))
-                superview->addSubview(view);
-        }
-    } catch (const std::exception &exception) {
-        platform::log(
-            QStringLiteral("KPLContent Exception: "
-                           "-createAndAddSubviewsForSuperview:withRect:forDocumentView:%1")
-                .arg(QString::fromUtf8(exception.what())));
-    }
+    addSubviewsOfSubRepresentations(superview, rect, documentView, SubviewExtent::WithinRect);
 }

@@ -200,3 +200,26 @@ void KPLTextContainerViewSharing::handleInsertOfTextContainerView(KPLTextContain
         }
     }
 }
+
+bool KPLTextContainerViewSharing::handTextViewToStandIn(KPLTextContainerView &leaving)
+{
+    const VRNTextContainerViewPtr textView = leaving.textView();
+    const KPLTextContainerRepresentationPtr representation =
+        textContainerRepresentationOfView(leaving);
+    if (!textView || !representation)
+        return false;
+    for (const KPLObjectPtr &owner : representation->controllers()) {
+        auto *controller = dynamic_cast<KPLTextContainerController *>(owner.get());
+        auto *other =
+            controller ? dynamic_cast<KPLTextContainerView *>(controller->view().get()) : nullptr;
+        if (!other || other == &leaving || other->textView() || other->sharedData().get() != this ||
+            KPLMasterFrameView::enclosingMasterFrameView(*other) !=
+                KPLMasterFrameView::enclosingMasterFrameView(leaving))
+            continue;
+        leaving.setTextView(nullptr);
+        other->setTextView(textView);
+        m_attachedViews[other] = textView->textContainer();
+        return true;
+    }
+    return false;
+}

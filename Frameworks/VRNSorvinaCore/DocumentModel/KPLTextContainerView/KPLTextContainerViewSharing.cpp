@@ -312,10 +312,14 @@ void KPLTextContainerViewSharing::willBeRemovedFromOwner(KPLObject *owner)
     }
     m_attachedViews.erase(owner);
     KPLObject::willBeRemovedFromOwner(owner);
-    const auto &textView = view->textView();
-    if (textView)
-        textView->setDelegate(nullptr);
-    giveBackContainer(textView ? textView->textContainer() : nullptr);
+    // Another view of the representation takes the container over, or it
+    // goes back.
+    if (!handTextViewToStandIn(*view)) {
+        const auto &textView = view->textView();
+        if (textView)
+            textView->setDelegate(nullptr);
+        giveBackContainer(textView ? textView->textContainer() : nullptr);
+    }
     if (currentTextContainerView() == view) {
         // Its ruler goes with it; the next current view shows its own.
         setShowsTextRulerView(false);

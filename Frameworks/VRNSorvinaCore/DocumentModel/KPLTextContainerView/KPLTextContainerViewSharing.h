@@ -238,6 +238,13 @@ private:
     void setupForDocumentView(const std::shared_ptr<KPLDocView> &documentView,
                               const std::shared_ptr<KPLContentPipe> &pipe);
     void handleInsertOfTextContainerView(KPLTextContainerView &view);
+    // A view that leaves hands its text view (and so its container) to a
+    // view of the same representation in this document view and master
+    // frame view that has none: one inserted while the leaving view still
+    // stood for the representation (the views of a sheet made anew before
+    // the old sheet goes, a frame over the gutter on two sheets). False
+    // when there is no such view.
+    bool handTextViewToStandIn(KPLTextContainerView &leaving);
     // An owner that is no text container view: told to the error tracker.
     void reportRefusedOwner();
     void drawCaret(bool on, qint64 index);

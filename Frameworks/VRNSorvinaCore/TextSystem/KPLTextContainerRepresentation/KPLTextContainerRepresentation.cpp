@@ -207,18 +207,25 @@ void KPLTextContainerRepresentation::drawContentsRect(const Rect &rect, quint64,
         return;
     KPLTextContainerViewProtocol *textView = KPLTextContainerViewProtocol::ofView(view);
     if (!textView || !textView->hasTextView()) {
-        // A view made for output only borrows the text view of another view
-        // of this representation; the last one found draws.
+        // A view without a text view of its own (made for output only, or a
+        // second view of this representation in one document view, as a
+        // frame over the gutter has on the sheets of both pages) borrows
+        // that of another view of the representation: one in the same
+        // document view, else the first one found.
         textView = nullptr;
-        for (const KPLObjectPtr &owner :
-             ownersMatchingClassLayerMask(KPLObjectControllerClassLayerMask)) {
+        const KPLDocumentViewRoot *documentView = view ? view->documentView() : nullptr;
+        for (const KPLObjectPtr &owner : controllers()) {
             auto *controller = dynamic_cast<KPLController *>(owner.get());
-            auto *other = controller
-                              ? KPLTextContainerViewProtocol::ofView(
-                                    dynamic_cast<KPXAbstractView *>(controller->view().get()))
-                              : nullptr;
-            if (other && other->hasTextView())
+            auto *otherView =
+                controller ? dynamic_cast<KPXAbstractView *>(controller->view().get()) : nullptr;
+            auto *other = otherView ? KPLTextContainerViewProtocol::ofView(otherView) : nullptr;
+            if (!other || !other->hasTextView())
+                continue;
+            const bool sameDocumentView = documentView && otherView->documentView() == documentView;
+            if (!textView || sameDocumentView)
                 textView = other;
+            if (sameDocumentView)
+                break;
         }
     }
     if (textView)
