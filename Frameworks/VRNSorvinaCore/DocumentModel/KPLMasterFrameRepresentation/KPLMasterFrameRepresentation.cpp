@@ -7,6 +7,12 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "Runtime/CachedCast.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
+#include <span>
+
 PLATFORM_DEFINE_CLASS(KPLMasterFrameRepresentation, [](platform::Class &c) { c.setVersion(1); })
 
 const QString KPLMasterFrameRepPageRepAttributeName = QStringLiteral("KPLMasterFrameRepPageRep");
@@ -82,6 +88,39 @@ bool samePrefix(const VRNTransformPrefixPtr &a, const VRNTransformPrefixPtr &b)
     return a && b && a->isEqual(*b);
 }
 
+// Whether the path equals what BezierPath::withRect(rect) makes, read without
+// making one: fitting master frames asks this of every frame of a re-paired
+// spread, and building the rectangle each time cost more than the reading.
+bool isPathOfRect(const platform::BezierPath &path, const platform::Rect &rect)
+{
+    using platform::BezierPath;
+    using platform::PathElement;
+    static constexpr PathElement kinds[] = {PathElement::MoveTo, PathElement::LineTo,
+                                            PathElement::LineTo, PathElement::LineTo,
+                                            PathElement::ClosePath};
+    const std::span<const uint8_t> ownKinds = path.elementKinds();
+    const std::span<const platform::Point> points = path.points();
+    if (ownKinds.size() != std::size(kinds) || points.size() != 4)
+        return false;
+    for (int i = 0; i < int(std::size(kinds)); ++i)
+        if (ownKinds[i] != uint8_t(kinds[i]) || path.pointIndexOfElement(i) != std::min(i, 4))
+            return false;
+    const platform::Point corners[] = {{rect.minX(), rect.minY()},
+                                       {rect.maxX(), rect.minY()},
+                                       {rect.maxX(), rect.maxY()},
+                                       {rect.minX(), rect.maxY()}};
+    for (int i = 0; i < 4; ++i)
+        if (!(points[i] == corners[i]))
+            return false;
+    return path.lineWidth() == BezierPath::defaultLineWidth() &&
+           path.lineCapStyle() == BezierPath::defaultLineCapStyle() &&
+           path.lineJoinStyle() == BezierPath::defaultLineJoinStyle() &&
+           path.miterLimit() == BezierPath::defaultMiterLimit() &&
+           path.flatness() == BezierPath::defaultFlatness() &&
+           path.windingRule() == BezierPath::defaultWindingRule() &&
+           path.lineDashPattern().empty() && path.lineDashPhase() == 0;
+}
+
 } // namespace
 
 KPLMasterFrameRepresentationPtr
@@ -119,7 +158,7 @@ bool KPLMasterFrameRepresentation::isMadeForMasterLayer(
     const auto vectorShape = shape();
     if (!vectorShape || vectorShape->isManagedByCreator() ||
         vectorShape->shapeIdentifier() != KPLVectorShapeNoIdentifier ||
-        vectorShape->bezierPath() != platform::BezierPath::withRect(page->pathBounds()))
+        !isPathOfRect(vectorShape->bezierPath(), page->pathBounds()))
         return false;
     const auto content =
         platform::cachedPointerCast<KPLPageContainerLayerRepresentation>(contentRepresentation());
@@ -147,9 +186,9 @@ bool KPLMasterFrameRepresentation::adaptToPage(
     const VRNTransformPrefixPtr pagePrefix = page->transformPrefix();
     const VRNTransformPrefixPtr prefix = pagePrefix ? pagePrefix : VRNTransformPrefix::prefix();
     const double shift = masterShiftX(masterContainer, pagePrefix);
-    const platform::BezierPath outline = platform::BezierPath::withRect(page->pathBounds());
+    const platform::Rect bounds = page->pathBounds();
     const bool placed = samePrefix(transformPrefix(), prefix);
-    const bool outlined = vectorShape->bezierPath() == outline;
+    const bool outlined = isPathOfRect(vectorShape->bezierPath(), bounds);
     // Carrying the frame along leaves its content's own prefix as it is:
     // the shift is read once.
     const bool shifted = isMasterShiftBy(content->transformPrefix(), shift);
@@ -163,7 +202,7 @@ bool KPLMasterFrameRepresentation::adaptToPage(
     if (!shifted)
         content->setTransformPrefix(masterShiftBy(shift), KPLTransformMode::Carry);
     if (!outlined)
-        vectorShape->setBezierPath(outline);
+        vectorShape->setBezierPath(platform::BezierPath::withRect(bounds));
     return true;
 }
 
