@@ -121,6 +121,28 @@ bool isPathOfRect(const platform::BezierPath &path, const platform::Rect &rect)
            path.lineDashPattern().empty() && path.lineDashPhase() == 0;
 }
 
+// Takes the representation's prefix, a plain translation, to the plain
+// translation `to` by a translation edit, which keeps only the old
+// translation for undo where a new prefix would keep a copy of the whole old
+// one and make two more; false, and nothing changed, when the prefix is not
+// plain or the move would not land on `to` to the bit.
+bool translateExactlyTo(KPLRepresentation &representation, const platform::Point &to)
+{
+    const std::optional<platform::Point> from =
+        representation.transformPrefix()->plainTranslation();
+    if (!from)
+        return false;
+    const platform::Point delta{to.x - from->x, to.y - from->y};
+    const auto same = [](double a, double b) {
+        return a == b && std::signbit(a) == std::signbit(b);
+    };
+    if ((delta.x == 0 && delta.y == 0) || !same(from->x + delta.x, to.x) ||
+        !same(from->y + delta.y, to.y))
+        return false;
+    representation.translateRelativeBy(delta, KPLTransformMode::Carry);
+    return true;
+}
+
 } // namespace
 
 KPLMasterFrameRepresentationPtr
@@ -197,9 +219,16 @@ bool KPLMasterFrameRepresentation::adaptToPage(
         return true;
     KPLEditingScope bracket(*this);
     // The content is carried along, then given the shift the factory gives.
-    if (!placed)
-        setTransformPrefix(prefix, KPLTransformMode::Carry);
-    if (!shifted)
+    // A page handed to the other side of a spread moves its frame and
+    // changes its shift by translations alone: both are moved, not replaced.
+    if (!placed) {
+        const std::optional<platform::Point> to =
+            pagePrefix ? pagePrefix->plainTranslation() : std::nullopt;
+        if (!to || !translateExactlyTo(*this, *to))
+            setTransformPrefix(prefix, KPLTransformMode::Carry);
+    }
+    // The shift as masterShiftBy makes it: added to a zero translation.
+    if (!shifted && !translateExactlyTo(*content, {0.0 + shift, 0.0 + 0.0}))
         content->setTransformPrefix(masterShiftBy(shift), KPLTransformMode::Carry);
     if (!outlined)
         vectorShape->setBezierPath(platform::BezierPath::withRect(bounds));
