@@ -1026,3 +1026,96 @@ TEST(Walk, SheetsTakeTheKeyboardAsTheyOpen)
     testsupport::runProgram("pdfinfo", {pdf}, &info);
     EXPECT_TRUE(QRegularExpression("Pages:\\s+5\\b").match(info).hasMatch()) << info.toStdString();
 }
+
+// A running head on the master page: the editor pop-up of the status bar
+// switched to the master pages and back with the keyboard, a text frame
+// typed on the master with a page-number field from its context menu,
+// pages inserted, and Pages > Page Numbering starting the book at 5. The
+// PDF's pages read "page 5", "page 6" and "page 7". Before, an editor
+// chosen in the pop-up with the keyboard ended the program, and the first
+// page number typed into Page Numbering came out one lower.
+TEST(Walk, AMasterPageRunningHeadNumbersThePagesFromTheFirstPageNumber)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const QString pdf = testsupport::temporaryFolder() + "/RunningHead.pdf";
+    const QString shot = testsupport::screenshotPath("walk-running-head.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        pdf=$2; shot=$3
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        launch "$1"
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        new_layout_document
+        document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        # The editor pop-up at the left of the status bar: opened with a
+        # click, an item chosen with $1 and Return.
+        choose_editor() {
+            document_window Untitled || { echo "NO-FOCUS-BEFORE-$2"; exit 5; }
+            xdotool mousemove $(( X + 81 )) $(( Y + HEIGHT - 14 )) click 1; sleep 1
+            xdotool key --clearmodifiers $1; sleep 0.3
+            xdotool key --clearmodifiers Return
+            shown_editor() {
+                for e in $(ids); do
+                    case "$(xdotool getwindowname $e 2>/dev/null)" in
+                        "Untitled - $1" | "Untitled - $1*") return 0 ;;
+                    esac
+                done
+                return 1
+            }
+            wait_for $window_wait shown_editor "$2" || {
+                running || { echo "ENDED-CHOOSING-$2"; exit 5; }
+                echo "NOT-SHOWN-$2"; exit 5; }
+            stays 1 || { echo "ENDED-CHOOSING-$2"; exit 5; }
+            echo "SHOWN-$2"
+        }
+        choose_editor Down "Master Pages"
+        document_window Untitled || { echo "NO-FOCUS-MASTER"; exit 6; }
+        text_frame -200 -300 200 -250 "Running Head page "
+        # Insert Field > Page Number from the frame's context menu.
+        xdotool click 3; sleep 1
+        xdotool key --clearmodifiers Down Down Down Right; sleep 0.5
+        xdotool key --clearmodifiers Return; sleep 0.5
+        xdotool key Escape; sleep 0.5
+        echo "HEAD-TYPED"
+        choose_editor Up "Layout Pages"
+        xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key i
+        wait_for $window_wait named "Insert Pages" >/dev/null || { echo "NO-INSERT-DIALOG"; exit 7; }
+        focus $(named "Insert Pages") || { echo "NO-FOCUS-INSERT"; exit 7; }
+        xdotool type --delay 10 2
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 7; }
+        echo "PAGES-INSERTED"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-INSERT"; exit 8; }
+        xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key n
+        wait_for $window_wait named "Page Numbering" >/dev/null || { echo "NO-NUMBERING-DIALOG"; exit 8; }
+        focus $(named "Page Numbering") || { echo "NO-FOCUS-NUMBERING"; exit 8; }
+        sleep 0.5
+        settled_shot $(named "Page Numbering") "$shot"
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 10 5
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Page Numbering" || { echo "NUMBERING-DIALOG-STAYS"; exit 8; }
+        echo "NUMBERED"
+        document_window Untitled || { echo "NO-FOCUS-BEFORE-PDF"; exit 9; }
+        save_as_pdf "$pdf"
+        echo "EXPORTED"
+        xdotool key --clearmodifiers ctrl+q
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run = programscript::runOnXServer(script, {pdf, shot}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step : {"SHOWN-Master Pages", "HEAD-TYPED", "SHOWN-Layout Pages",
+                             "PAGES-INSERTED", "NUMBERED", "EXPORTED"})
+        ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    for (int page = 1; page <= 3; ++page) {
+        QString text;
+        testsupport::runProgram(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"},
+            &text);
+        EXPECT_EQ(text.simplified(), QStringLiteral("Running Head page %1").arg(page + 4))
+            << "page " << page;
+    }
+}
