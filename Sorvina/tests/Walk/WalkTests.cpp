@@ -78,6 +78,26 @@ const QString WalkSteps = QStringLiteral(R"SH(
             wait_for 60 test -s "$1" || { echo "NO-PDF"; exit 20; }
             wait_for $window_wait gone Save || { echo "PDF-PANEL-STAYS"; exit 20; }
         }
+        # The print dialog of the untitled document (titled with the
+        # document's name alone) opened with Ctrl+P, its window in $d, with
+        # its more options shown; `at X Y` clicks at a point of it and
+        # `field X Y TEXT` types into the field there.
+        print_dialog() {
+            dialog() {
+                for d in $(ids); do
+                    [ "$(xdotool getwindowname $d 2>/dev/null)" = Untitled ] && { echo $d; return 0; }
+                done
+                return 1
+            }
+            xdotool key --clearmodifiers ctrl+p
+            wait_for $window_wait dialog >/dev/null || { echo "NO-PRINT-DIALOG"; exit 5; }
+            d=$(dialog)
+            focus $d || { echo "NO-FOCUS-PRINT-DIALOG"; exit 5; }
+            xdotool key --clearmodifiers alt+o; sleep 1
+            geometry $d
+        }
+        at() { xdotool mousemove $(( X + $1 )) $(( Y + $2 )) click 1; sleep 0.3; }
+        field() { at $1 $2; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"; xdotool key Tab; sleep 0.2; }
 )SH");
 
 // A picture to place: a photograph's worth of colour.
@@ -364,21 +384,7 @@ TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
         new_document_from_welcome
         text_frame -120 -220 180 -120 "Printed with marks"
         xdotool key Escape; sleep 0.5
-        # The print dialog is titled with the document's name alone.
-        dialog() {
-            for d in $(ids); do
-                [ "$(xdotool getwindowname $d 2>/dev/null)" = Untitled ] && { echo $d; return 0; }
-            done
-            return 1
-        }
-        xdotool key --clearmodifiers ctrl+p
-        wait_for $window_wait dialog >/dev/null || { echo "NO-PRINT-DIALOG"; exit 5; }
-        d=$(dialog)
-        focus $d || { echo "NO-FOCUS-PRINT-DIALOG"; exit 5; }
-        xdotool key --clearmodifiers alt+o; sleep 1
-        geometry $d
-        at() { xdotool mousemove $(( X + $1 )) $(( Y + $2 )) click 1; sleep 0.3; }
-        field() { at $1 $2; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"; xdotool key Tab; sleep 0.2; }
+        print_dialog
         # The output file; the layout tab: marks on, 6 pt off the page,
         # 12 pt long, and every bleed 0.
         field 239 117 "$pdf"
@@ -446,20 +452,7 @@ TEST(Walk, PrintingToAFileKeepsToThePagesChosenInTheDialog)
         wait_for $window_wait gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 4; }
         document_window Untitled || { echo "NO-FOCUS-AFTER-INSERT"; exit 4; }
         echo "PAGES-INSERTED"
-        dialog() {
-            for d in $(ids); do
-                [ "$(xdotool getwindowname $d 2>/dev/null)" = Untitled ] && { echo $d; return 0; }
-            done
-            return 1
-        }
-        xdotool key --clearmodifiers ctrl+p
-        wait_for $window_wait dialog >/dev/null || { echo "NO-PRINT-DIALOG"; exit 5; }
-        d=$(dialog)
-        focus $d || { echo "NO-FOCUS-PRINT-DIALOG"; exit 5; }
-        xdotool key --clearmodifiers alt+o; sleep 1
-        geometry $d
-        at() { xdotool mousemove $(( X + $1 )) $(( Y + $2 )) click 1; sleep 0.3; }
-        field() { at $1 $2; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"; xdotool key Tab; sleep 0.2; }
+        print_dialog
         # The output file; the copies tab: pages from 2 to 3.
         field 239 117 "$pdf"
         at 37 241
