@@ -78,6 +78,14 @@ const QString WalkSteps = QStringLiteral(R"SH(
             wait_for 60 test -s "$1" || { echo "NO-PDF"; exit 20; }
             wait_for $window_wait gone Save || { echo "PDF-PANEL-STAYS"; exit 20; }
         }
+        # The program started under a window manager, its output going to
+        # $1, with a new document made from the welcome window.
+        start_in_new_document() {
+            start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+            launch "$1"
+            wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+            new_document_from_welcome
+        }
         # The print dialog of the untitled document (titled with the
         # document's name alone) opened with Ctrl+P, its window in $d, with
         # its more options shown; `at X Y` clicks at a point of it and
@@ -301,10 +309,7 @@ TEST(Walk, CtrlBMakesTypedTextBold)
     const QString pdf = testsupport::temporaryFolder() + "/Bold.pdf";
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         pdf=$2
-        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        launch "$1"
-        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        new_document_from_welcome
+        start_in_new_document "$1"
         text_frame -200 -220 100 -120 "Bold Headline"
         xdotool key --clearmodifiers ctrl+a; sleep 0.3
         xdotool key --clearmodifiers ctrl+b; sleep 0.5
@@ -337,10 +342,7 @@ TEST(Walk, ADragFromTheOutPortLinksTwoFrames)
     const QString pdf = testsupport::temporaryFolder() + "/Linked.pdf";
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         pdf=$2
-        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        launch "$1"
-        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        new_document_from_welcome
+        start_in_new_document "$1"
         # A small frame whose text runs over, and an empty frame beside it.
         text_frame -200 -220 -70 -180 "First words fill the frame, then more words run over into a second frame: Overflowing"
         xdotool key Escape; sleep 0.5
@@ -378,10 +380,7 @@ TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
     const QString pdf = testsupport::temporaryFolder() + "/Printed.pdf";
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         pdf=$2
-        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        launch "$1"
-        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        new_document_from_welcome
+        start_in_new_document "$1"
         text_frame -120 -220 180 -120 "Printed with marks"
         xdotool key Escape; sleep 0.5
         print_dialog
@@ -439,10 +438,7 @@ TEST(Walk, PrintingToAFileKeepsToThePagesChosenInTheDialog)
     const QString pdf = testsupport::temporaryFolder() + "/Range.pdf";
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         pdf=$2
-        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        launch "$1"
-        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        new_document_from_welcome
+        start_in_new_document "$1"
         # Two pages more.
         xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key i
         wait_for $window_wait named "Insert Pages" >/dev/null || { echo "NO-INSERT-DIALOG"; exit 4; }
