@@ -147,10 +147,14 @@ void Alert::beginSheetModalForWindow(const std::shared_ptr<Window> &window,
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     const QList<QAbstractButton *> buttons = fillBox(*box);
+    // The answer goes out once the box has finished handling the press: the
+    // completion may close the window the box stands on and let go of it
+    // (a document closed after "Save"), which frees the box with it.
     QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion] {
         const qsizetype index = buttons.indexOf(box->clickedButton());
+        const int response = FirstButtonReturn + int(index < 0 ? 0 : index);
         if (completion)
-            completion(FirstButtonReturn + int(index < 0 ? 0 : index));
+            QTimer::singleShot(0, qApp, [completion, response] { completion(response); });
     });
     box->open();
 }

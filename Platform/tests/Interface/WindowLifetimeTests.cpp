@@ -1,5 +1,6 @@
 #include "InterfaceTestSupport.h"
 
+#include "Interface/Alert.h"
 #include "Interface/Button.h"
 #include "Interface/Menu.h"
 #include "Interface/Panel.h"
@@ -8,7 +9,9 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -265,4 +268,35 @@ TEST(WindowLifetimeChild, LeavesAWindowShown)
     };
     report(window->widget(), "window freed\n");
     report(button->controlWidget(), "button freed\n");
+}
+
+// An alert's answer may close the window the alert stands on and let go of
+// it (a document closed after "Save" in its close alert): the window and the
+// alert go once the alert has finished handling the press, never under it.
+TEST(WindowLifetime, AnAlertsAnswerMayCloseAndReleaseItsWindow)
+{
+    auto window = interfacetest::shownWindow(300, 200);
+    window->makeKeyAndOrderFront(nullptr);
+    QCoreApplication::processEvents();
+    Alert alert;
+    alert.setMessageText(QStringLiteral("Save the changes?"));
+    for (const char *title : {"Save", "Cancel", "Don\u2019t Save"})
+        alert.addButtonWithTitle(QString::fromUtf8(title));
+    int answer = 0;
+    std::weak_ptr<Window> weak = window;
+    QPointer<QWidget> host = window->widget();
+    alert.beginSheetModalForWindow(window, [&](int code) {
+        answer = code;
+        if (auto held = std::exchange(window, nullptr))
+            held->close();
+    });
+    auto *box = host->findChild<QMessageBox *>();
+    ASSERT_NE(box, nullptr);
+    QPointer<QMessageBox> boxAlive = box;
+    ASSERT_FALSE(box->buttons().isEmpty());
+    box->defaultButton()->click();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return answer != 0; }));
+    EXPECT_EQ(answer, FirstButtonReturn);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return weak.expired() && host.isNull(); }));
+    EXPECT_TRUE(boxAlive.isNull());
 }

@@ -996,6 +996,7 @@ TEST(Walk, SheetsTakeTheKeyboardAsTheyOpen)
         xdotool key --clearmodifiers Return
         wait_for $window_wait named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 7; }
         focus $(named "Save As") || { echo "NO-FOCUS-SAVE-PANEL"; exit 7; }
+        caught_up || { echo "SAVE-PANEL-NOT-CAUGHT-UP"; exit 7; }
         xdotool key --clearmodifiers ctrl+a
         xdotool type --delay 10 "$doc"
         xdotool key --clearmodifiers Return
