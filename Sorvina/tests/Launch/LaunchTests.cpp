@@ -250,11 +250,14 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         xdotool key Return
         xdotool type --delay 20 "Second paragraph, Caf"
         # A letter no key of the keyboard carries: xdotool lends it a key for
-        # the moment it types it (a second), and the program reads the lent
-        # key's map when it gets there, so it has taken everything before.
+        # the moment it types it (its delay), and the program must read the
+        # press while the key is lent, or it reads another letter. The lend
+        # is held until the program has caught up with the press (a busy
+        # machine can take seconds), then let go.
         caught_up || { echo "NOT-CAUGHT-UP-TYPING"; exit 4; }
-        xdotool type --delay 1000 "é"
+        xdotool type --delay 60000 "é" & lender=$!
         caught_up
+        kill $lender 2>/dev/null; wait $lender 2>/dev/null
         xdotool key Escape
         xdotool key m
         drag $((cx - 150)) $((cy + 20)) $((cx - 40)) $((cy + 120))
