@@ -67,7 +67,9 @@ struct FormServer
                      .filePath(QStringLiteral("server-%1").arg(++counter));
         QDir().mkpath(folder);
         process.start(QStringLiteral("python3"), {kHere + "/form_server.py", folder});
-        if (process.waitForReadyRead(10000))
+        // A busy machine can take seconds to start Python: the bound only
+        // ends the wait for a server that never comes up.
+        if (process.waitForReadyRead(60000))
             port = process.readLine().trimmed().toInt();
     }
     ~FormServer()
