@@ -47,19 +47,24 @@ ProxyPtr mediaProxyOfFrame(const KPLShapeRepresentation &frame)
     return content ? VRNMediaManager::mediaProxyOfContent(content.get()) : nullptr;
 }
 
-// Every frame at or below the object.
+// Every frame at or below the object, each once, in the order met. A frame
+// met again is found in a set: searching the list instead made opening a
+// document of thousands of frames take time that grew with their square.
 QList<FramePtr> framesInSubtree(const platform::ObjectPtr &root)
 {
     QList<FramePtr> frames;
-    if (auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(root))
-        frames.append(frame);
+    QSet<const KPLShapeRepresentation *> met;
+    const auto take = [&frames, &met](const FramePtr &frame) {
+        if (frame && !met.contains(frame.get())) {
+            met.insert(frame.get());
+            frames.append(frame);
+        }
+    };
+    take(platform::cachedPointerCast<KPLShapeRepresentation>(root));
     if (auto object = platform::cachedPointerCast<KPLObject>(root))
-        object->enumerateObjectsInSubtree(
-            [&frames](const platform::ObjectPtr &item, bool &, bool &) {
-                if (auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(item))
-                    if (!frames.contains(frame))
-                        frames.append(frame);
-            });
+        object->enumerateObjectsInSubtree([&take](const platform::ObjectPtr &item, bool &, bool &) {
+            take(platform::cachedPointerCast<KPLShapeRepresentation>(item));
+        });
     return frames;
 }
 
