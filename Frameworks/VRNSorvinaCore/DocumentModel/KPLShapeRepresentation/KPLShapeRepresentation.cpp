@@ -380,15 +380,16 @@ void KPLShapeRepresentation::setContentOverprintColor(const std::shared_ptr<KPLC
 void KPLShapeRepresentation::createStylesIfNeeded()
 {
     Super::createStylesIfNeeded();
-    const KPLObjectPtr model = documentModel();
+    // Every change of a flag asks, and a shape mostly has its styles: the
+    // model is looked for only when one is missing.
     if (interiorVisiblyState() && !fillStyle()) {
-        if (model)
+        if (const KPLObjectPtr model = documentModel())
             setFillStyle(KPLObject::createForDocument<KPLFillStyle>(model));
         else
             dropRepresentationFlags(KPLRepresentationInteriorVisible);
     }
     if (outlineVisiblyState() && !lineStyle()) {
-        if (model)
+        if (const KPLObjectPtr model = documentModel())
             setLineStyle(KPLObject::createForDocument<KPLLineStyle>(model));
         else
             dropRepresentationFlags(KPLRepresentationOutlineVisible);
