@@ -48,7 +48,8 @@ KPLRasterizerGroup::defaultShadowGroupForDocument(const KPLObjectPtr &document)
 QList<KPLRasterizerPtr> KPLRasterizerGroup::rasterizerList() const
 {
     QList<KPLRasterizerPtr> list;
-    for (const KPLObjectPtr &object : objects())
+    const KPLObjectList listed = objects();
+    for (const KPLObjectPtr &object : listed)
         if (auto rasterizer = platform::cachedPointerCast<KPLRasterizer>(object))
             list << rasterizer;
     return list;
@@ -217,9 +218,12 @@ platform::Rect KPLRasterizerGroup::boundsOversize(KPLRepresentation *representat
     if (!enabled())
         return proposal;
     // The members as listed (the list held while they measure), without
-    // building a list of them first: every shape asks its styles once.
+    // building a list of them first: every shape asks its styles once. The
+    // list is held const: looping over the answer itself would copy it,
+    // member by member, to write to it.
     platform::Rect result = proposal;
-    for (const KPLObjectPtr &object : objects())
+    const KPLObjectList listed = objects();
+    for (const KPLObjectPtr &object : listed)
         if (auto *rasterizer = platform::cachedCast<KPLRasterizer>(object.get()))
             result = KPLRasterizing::unite(
                 result, rasterizer->boundsOversize(representation, proposal, ignoringMitreLimit));
@@ -233,8 +237,10 @@ void KPLRasterizerGroup::renderPath(const platform::BezierPath &path, KPLRenderi
     platform::GraphicsContext *gc = platform::GraphicsContext::current();
     if (gc)
         gc->saveGState();
-    // The members as listed, without building a list of them first.
-    for (const KPLObjectPtr &object : objects())
+    // The members as listed, without building a list of them first (nor a
+    // copy of it, which a loop over the answer itself would make).
+    const KPLObjectList listed = objects();
+    for (const KPLObjectPtr &object : listed)
         if (auto *rasterizer = platform::cachedCast<KPLRasterizer>(object.get());
             rasterizer && rasterizer->enabled())
             rasterizer->renderPath(path, context);
