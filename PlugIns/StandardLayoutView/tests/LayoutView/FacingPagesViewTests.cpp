@@ -176,29 +176,27 @@ TEST(LayoutViewFacingPages, SpreadViewsFollowPageCommandsAtTheFrontAndTheirUndo)
          }},
     };
     const UndoManagerPtr undo = shown->document->undoManager();
+    // Once the window has imposed the spreads anew and handled its events.
+    const auto expectShown = [&](const char *when) {
+        ASSERT_TRUE(spreadsShown());
+        testsupport::spinEventLoop(50);
+        expectViewsShowTheModel(*shown, *pages, when);
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QList<KPLPageRepresentationPtr> before = pages->pageRepresentations();
         ASSERT_TRUE(runCommand(*shown, c.prepare));
-        ASSERT_NE(pages->pageRepresentations(), before);
-        ASSERT_TRUE(spreadsShown());
-        testsupport::spinEventLoop(50);
-        expectViewsShowTheModel(*shown, *pages, "done");
+        const QList<KPLPageRepresentationPtr> after = pages->pageRepresentations();
+        ASSERT_NE(after, before);
+        expectShown("done");
         shown->window->widget()->repaint();
-
         undo->undo();
         ASSERT_EQ(pages->pageRepresentations(), before);
-        ASSERT_TRUE(spreadsShown());
-        testsupport::spinEventLoop(50);
-        expectViewsShowTheModel(*shown, *pages, "undone");
-
+        expectShown("undone");
         undo->redo();
-        ASSERT_TRUE(spreadsShown());
-        testsupport::spinEventLoop(50);
-        expectViewsShowTheModel(*shown, *pages, "redone");
+        ASSERT_EQ(pages->pageRepresentations(), after);
+        expectShown("redone");
         undo->undo();
-        ASSERT_TRUE(spreadsShown());
-        testsupport::spinEventLoop(50);
-        expectViewsShowTheModel(*shown, *pages, "undone again");
+        expectShown("undone again");
     }
 }
