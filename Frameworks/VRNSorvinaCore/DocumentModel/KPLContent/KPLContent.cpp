@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLMediaContentType/KPLMediaContentType.h"
+#include "DocumentModel/KPLObject/KPLSendByReference.h"
 #include "DocumentModel/KPLPageContainer/KPLFlowableContentTypeProtocol.h"
 #include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
@@ -289,13 +290,12 @@ void KPLContent::announceSubRepresentation(
             informOwnersAboutChange();
         return;
     }
-    propagateWithHandler(
-        [&](KPLContentTypeHandler &handler) {
-            (handler.*toHandler)(this, representation, args...);
-        },
-        [&](KPLObjectChangePropagation &receiver) {
-            (receiver.*toReceiver)(this, representation, args...);
-        });
+    propagateWithHandler(kplSendByReference([&](KPLContentTypeHandler &handler) {
+                             (handler.*toHandler)(this, representation, args...);
+                         }),
+                         kplSendByReference([&](KPLObjectChangePropagation &receiver) {
+                             (receiver.*toReceiver)(this, representation, args...);
+                         }));
 }
 
 void KPLContent::didInsertSubObject(KPLObject *object, qint64 index)

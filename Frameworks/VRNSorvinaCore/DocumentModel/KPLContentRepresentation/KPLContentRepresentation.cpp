@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
+#include "DocumentModel/KPLObject/KPLSendByReference.h"
 #include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
@@ -578,47 +579,47 @@ void KPLContentRepresentation::kplContentDidInsertSubRepresentation(KPLObject *c
                                                                     KPLObject *representation,
                                                                     qint64 index)
 {
-    propagate([&](KPLObjectChangePropagation &receiver) {
+    propagate(kplSendByReference([&](KPLObjectChangePropagation &receiver) {
         receiver.kplContentRepresentationContentDidInsertSubRepresentation(this, changed,
                                                                            representation, index);
-    });
+    }));
 }
 
 void KPLContentRepresentation::kplContentWillRemoveSubRepresentation(KPLObject *changed,
                                                                      KPLObject *representation)
 {
-    propagate([&](KPLObjectChangePropagation &receiver) {
+    propagate(kplSendByReference([&](KPLObjectChangePropagation &receiver) {
         receiver.kplContentRepresentationContentWillRemoveSubRepresentation(this, changed,
                                                                             representation);
-    });
+    }));
 }
 
 void KPLContentRepresentation::kplContentDidRemoveSubRepresentation(KPLObject *changed,
                                                                     KPLObject *representation)
 {
-    propagate([&](KPLObjectChangePropagation &receiver) {
+    propagate(kplSendByReference([&](KPLObjectChangePropagation &receiver) {
         receiver.kplContentRepresentationContentDidRemoveSubRepresentation(this, changed,
                                                                            representation);
-    });
+    }));
 }
 
 void KPLContentRepresentation::kplContentSubRepresentationEdited(KPLObject *changed,
                                                                  KPLObject *representation)
 {
-    propagate([&](KPLObjectChangePropagation &receiver) {
+    propagate(kplSendByReference([&](KPLObjectChangePropagation &receiver) {
         receiver.kplContentRepresentationContentSubRepresentationEdited(this, changed,
                                                                         representation);
-    });
+    }));
 }
 
 void KPLContentRepresentation::kplContentDidChangeBounds(KPLObject *changed,
                                                          const platform::Rect &oldBounds,
                                                          const platform::Rect &newBounds)
 {
-    propagate([&](KPLObjectChangePropagation &receiver) {
+    propagate(kplSendByReference([&](KPLObjectChangePropagation &receiver) {
         receiver.kplContentRepresentationContentDidChangeBounds(this, changed, oldBounds,
                                                                 newBounds);
-    });
+    }));
 }
 
 QString KPLContentRepresentation::presentablePropertyNameForKey(const QString &key) const

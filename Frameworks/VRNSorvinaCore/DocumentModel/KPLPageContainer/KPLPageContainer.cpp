@@ -8,6 +8,7 @@
 #include "DocumentModel/KPLList/KPLList.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
 #include "DocumentModel/KPLObject/KPLNamedLinks.h"
+#include "DocumentModel/KPLObject/KPLSendByReference.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
@@ -1171,36 +1172,40 @@ void KPLPageContainer::kplContentRepresentationContentDidInsertSubRepresentation
 {
     Super::kplContentRepresentationContentDidInsertSubRepresentation(representation, content, sub,
                                                                      index);
-    relayGuideChange(representation, sub, [&](KPLPageContainerChangeReceiver &r) {
-        r.kplPageContainerDidInsertHelplineShapeRepresentation(this, sub, index);
-    });
+    relayGuideChange(representation, sub,
+                     kplSendByReference([&](KPLPageContainerChangeReceiver &r) {
+                         r.kplPageContainerDidInsertHelplineShapeRepresentation(this, sub, index);
+                     }));
 }
 
 void KPLPageContainer::kplContentRepresentationContentWillRemoveSubRepresentation(
     KPLObject *representation, KPLObject *content, KPLObject *sub)
 {
     Super::kplContentRepresentationContentWillRemoveSubRepresentation(representation, content, sub);
-    relayGuideChange(representation, sub, [&](KPLPageContainerChangeReceiver &r) {
-        r.kplPageContainerWillRemoveHelplineShapeRepresentation(this, sub);
-    });
+    relayGuideChange(representation, sub,
+                     kplSendByReference([&](KPLPageContainerChangeReceiver &r) {
+                         r.kplPageContainerWillRemoveHelplineShapeRepresentation(this, sub);
+                     }));
 }
 
 void KPLPageContainer::kplContentRepresentationContentDidRemoveSubRepresentation(
     KPLObject *representation, KPLObject *content, KPLObject *sub)
 {
     Super::kplContentRepresentationContentDidRemoveSubRepresentation(representation, content, sub);
-    relayGuideChange(representation, sub, [&](KPLPageContainerChangeReceiver &r) {
-        r.kplPageContainerDidRemoveHelplineShapeRepresentation(this, sub);
-    });
+    relayGuideChange(representation, sub,
+                     kplSendByReference([&](KPLPageContainerChangeReceiver &r) {
+                         r.kplPageContainerDidRemoveHelplineShapeRepresentation(this, sub);
+                     }));
 }
 
 void KPLPageContainer::kplContentRepresentationContentSubRepresentationEdited(
     KPLObject *representation, KPLObject *content, KPLObject *sub)
 {
     Super::kplContentRepresentationContentSubRepresentationEdited(representation, content, sub);
-    relayGuideChange(representation, sub, [&](KPLPageContainerChangeReceiver &r) {
-        r.kplPageContainerHelplineShapeRepresentationEdited(this, sub);
-    });
+    relayGuideChange(representation, sub,
+                     kplSendByReference([&](KPLPageContainerChangeReceiver &r) {
+                         r.kplPageContainerHelplineShapeRepresentationEdited(this, sub);
+                     }));
 }
 
 // ---- Coding and copying

@@ -13,9 +13,13 @@
 
 #include "Runtime/Exception.h"
 
+#include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -660,21 +664,83 @@ void KPLPageLayoutManager::setColumnBarWidths(const QList<double> &widths,
 
 namespace {
 
-QSet<const KPLObject *> identitiesOf(const KPLObjectList &objects)
-{
-    QSet<const KPLObject *> set;
-    for (const KPLObjectPtr &object : objects)
-        set.insert(object.get());
-    return set;
-}
+// Restoring a structure asks of every list of every spread whether an object
+// stands in it and where: most of them hold a few items, which are searched
+// through, as a table would cost more to build than all the searches. Longer
+// lists (the spreads of a sequence) are put in a table.
+constexpr qsizetype searchedThrough = 16;
 
-// Puts the list of a frame registry in the order of the objects (all of
-// which it holds) by exchanges.
+// The identities of objects at one moment.
+class IdentitySet
+{
+public:
+    explicit IdentitySet(const KPLObjectList &objects)
+    {
+        for (const KPLObjectPtr &object : objects)
+            m_listed.append(object.get());
+        if (m_listed.size() > searchedThrough)
+            for (const KPLObject *object : m_listed)
+                m_table.insert(object);
+    }
+    bool contains(const KPLObject *object) const
+    {
+        if (m_listed.size() > searchedThrough)
+            return m_table.contains(object);
+        return std::find(m_listed.cbegin(), m_listed.cend(), object) != m_listed.cend();
+    }
+
+private:
+    QVarLengthArray<const KPLObject *, searchedThrough> m_listed;
+    QSet<const KPLObject *> m_table;
+};
+
+// Where each object of a list stands, kept up to date by the caller.
+class Positions
+{
+public:
+    explicit Positions(const KPLObject &owner)
+    {
+        for (qint64 i = 0; i < owner.count(); ++i)
+            insert(owner.objectAtIndex(i).get(), i);
+    }
+    qint64 value(const KPLObject *object, qint64 otherwise) const
+    {
+        if (!m_table.isEmpty())
+            return m_table.value(object, otherwise);
+        for (const auto &[listed, at] : m_listed)
+            if (listed == object)
+                return at;
+        return otherwise;
+    }
+    void insert(const KPLObject *object, qint64 at)
+    {
+        if (m_table.isEmpty()) {
+            for (auto &[listed, position] : m_listed) {
+                if (listed == object) {
+                    position = at;
+                    return;
+                }
+            }
+            if (m_listed.size() < searchedThrough) {
+                m_listed.append({object, at});
+                return;
+            }
+            for (const auto &[listed, position] : m_listed)
+                m_table.insert(listed, position);
+        }
+        m_table.insert(object, at);
+    }
+
+private:
+    QVarLengthArray<std::pair<const KPLObject *, qint64>, searchedThrough> m_listed;
+    QHash<const KPLObject *, qint64> m_table;
+};
+
+// Puts the owner's list in the order of the objects (all of which it holds)
+// by exchanges: nothing leaves it on the way.
 void orderList(KPLObject &owner, const KPLObjectList &objects)
 {
-    QHash<const KPLObject *, qint64> at;
-    for (qint64 i = 0; i < owner.count(); ++i)
-        at.insert(owner.objectAtIndex(i).get(), i);
+    Positions at(owner);
     for (qint64 i = 0; i < objects.size() && i < owner.count(); ++i) {
         const KPLObject *object = objects.at(i).get();
         const qint64 j = at.value(object, i);
@@ -696,7 +762,9 @@ void KPLPageLayoutManager::restoreRegistries(const KPLPageStructureState &state,
     QSet<const KPLObject *> registered;
     for (const auto &entry : state.m_registries) {
         wanted.insert(entry.registry.get());
-        registered.unite(identitiesOf(entry.flowAround)).unite(identitiesOf(entry.flowable));
+        for (const KPLObjectList *list : {&entry.flowAround, &entry.flowable})
+            for (const KPLObjectPtr &frame : *list)
+                registered.insert(frame.get());
     }
     // Registries the state does not know give up the frames it registers.
     for (const auto &entry : current.m_registries) {
@@ -715,8 +783,8 @@ void KPLPageLayoutManager::restoreRegistries(const KPLPageStructureState &state,
         const auto flowable = registry->framesWithFlowableContent();
         if (!around || !flowable)
             continue;
-        const QSet<const KPLObject *> wantedAround = identitiesOf(entry.flowAround);
-        const QSet<const KPLObject *> wantedFlowable = identitiesOf(entry.flowable);
+        const IdentitySet wantedAround(entry.flowAround);
+        const IdentitySet wantedFlowable(entry.flowable);
         for (const KPLObjectPtr &frame : around->objects())
             if (!wantedAround.contains(frame.get()))
                 registry->unregisterFlowAroundFrameRepresentation(
@@ -872,10 +940,8 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
     for (const auto &list : state.m_lists) {
         if (standsAsKept(list))
             continue;
-        QSet<const KPLObject *> present;
-        if (const KPLObjectList *listed = list.owner->downlinks())
-            for (const KPLObjectPtr &object : *listed)
-                present.insert(object.get());
+        const KPLObjectList *listed = list.owner->downlinks();
+        const IdentitySet present(listed ? *listed : KPLObjectList());
         for (const KPLObjectPtr &object : list.objects)
             if (!present.contains(object.get()))
                 list.owner->insertObject(object, list.owner->count());
@@ -893,30 +959,13 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
         const auto &list = state.m_lists.at(n);
         if (standsAsKept(list))
             continue;
-        QSet<const KPLObject *> kept;
-        for (const KPLObjectPtr &object : list.objects)
-            kept.insert(object.get());
+        const IdentitySet kept(list.objects);
         removeFrom(list.owner, [&](const KPLObject *o) { return !kept.contains(o); });
     }
     // Each list takes its order by exchanges: nothing leaves it on the way.
-    for (const auto &list : state.m_lists) {
-        if (standsAsKept(list))
-            continue;
-        const KPLObjectPtr &owner = list.owner;
-        QHash<const KPLObject *, qint64> at;
-        for (qint64 i = 0; i < owner->count(); ++i)
-            at.insert(owner->objectAtIndex(i).get(), i);
-        for (qint64 i = 0; i < list.objects.size() && i < owner->count(); ++i) {
-            const KPLObject *object = list.objects.at(i).get();
-            const qint64 j = at.value(object, i);
-            if (j == i)
-                continue;
-            const KPLObjectPtr displaced = owner->objectAtIndex(i);
-            owner->exchangeObjectAtIndex(i, j);
-            at.insert(object, i);
-            at.insert(displaced.get(), j);
-        }
-    }
+    for (const auto &list : state.m_lists)
+        if (!standsAsKept(list))
+            orderList(*list.owner, list.objects);
     restoreRegistries(state, current);
     for (const auto &entry : state.m_bounds)
         if (entry.content->bounds() != entry.bounds)

@@ -214,7 +214,7 @@ bool LayoutWindow::imposed(quint64 sheets) const
     });
 }
 
-std::unique_ptr<LayoutWindow> openDocument(quint64 pages, quint64 coverPages)
+std::unique_ptr<LayoutWindow> openDocument(quint64 pages, quint64 coverPages, bool facing)
 {
     if (!loadLayoutViewPlugIn())
         return nullptr;
@@ -224,6 +224,7 @@ std::unique_ptr<LayoutWindow> openDocument(quint64 pages, quint64 coverPages)
     const QVariantMap before = defaults->dictionaryForKey(VRNSVDocumentDefaults);
     QVariantMap withCover = before;
     withCover.insert(KPLDefaultDocHasCover, coverPages > 0);
+    withCover.insert(KPLDefaultDocDoublePages, facing);
     if (coverPages > 0)
         withCover.insert(KPLDefaultCoverPageNumber, coverPages);
     defaults->setObject(withCover, VRNSVDocumentDefaults);

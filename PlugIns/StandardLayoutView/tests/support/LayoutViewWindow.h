@@ -44,9 +44,10 @@ struct LayoutWindow
     bool imposed(quint64 sheets) const;
 };
 
-// A new document of that many pages (and cover pages, when given) in a main
-// window that the inspectors and the edit-mode manager follow; null when it
-// cannot be shown.
-std::unique_ptr<LayoutWindow> openDocument(quint64 pages, quint64 coverPages = 0);
+// A new document of that many pages (and cover pages, when given; facing
+// pages when asked) in a main window that the inspectors and the edit-mode
+// manager follow; null when it cannot be shown.
+std::unique_ptr<LayoutWindow> openDocument(quint64 pages, quint64 coverPages = 0,
+                                           bool facing = false);
 
 } // namespace layoutviewtests
