@@ -104,6 +104,38 @@ const QString WalkSteps = QStringLiteral(R"SH(
             xdotool key --clearmodifiers alt+o; sleep 1
             geometry $d
         }
+        # The editor pop-up at the left of the untitled document's status
+        # bar: opened with a click, an item chosen with $1 and Return, the
+        # editor $2 shown.
+        choose_editor() {
+            document_window Untitled || { echo "NO-FOCUS-BEFORE-$2"; exit 5; }
+            xdotool mousemove $(( X + 81 )) $(( Y + HEIGHT - 14 )) click 1; sleep 1
+            xdotool key --clearmodifiers $1; sleep 0.3
+            xdotool key --clearmodifiers Return
+            shown_editor() {
+                for e in $(ids); do
+                    case "$(xdotool getwindowname $e 2>/dev/null)" in
+                        "Untitled - $1" | "Untitled - $1*") return 0 ;;
+                    esac
+                done
+                return 1
+            }
+            wait_for $window_wait shown_editor "$2" || {
+                running || { echo "ENDED-CHOOSING-$2"; exit 5; }
+                echo "NOT-SHOWN-$2"; exit 5; }
+            stays 1 || { echo "ENDED-CHOOSING-$2"; exit 5; }
+            echo "SHOWN-$2"
+        }
+        # A text frame from ($1, $2) to ($3, $4) around the centre reading
+        # "Running Head page " and a page-number field, inserted from the
+        # frame's context menu (Insert Field > Page Number).
+        running_head() {
+            text_frame $1 $2 $3 $4 "Running Head page "
+            xdotool click 3; sleep 1
+            xdotool key --clearmodifiers Down Down Down Right; sleep 0.5
+            xdotool key --clearmodifiers Return; sleep 0.5
+            xdotool key Escape; sleep 0.5
+        }
         at() { xdotool mousemove $(( X + $1 )) $(( Y + $2 )) click 1; sleep 0.3; }
         field() { at $1 $2; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"; xdotool key Tab; sleep 0.2; }
 )SH");
@@ -1037,35 +1069,9 @@ TEST(Walk, AMasterPageRunningHeadNumbersThePagesFromTheFirstPageNumber)
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         new_layout_document
         document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
-        # The editor pop-up at the left of the status bar: opened with a
-        # click, an item chosen with $1 and Return.
-        choose_editor() {
-            document_window Untitled || { echo "NO-FOCUS-BEFORE-$2"; exit 5; }
-            xdotool mousemove $(( X + 81 )) $(( Y + HEIGHT - 14 )) click 1; sleep 1
-            xdotool key --clearmodifiers $1; sleep 0.3
-            xdotool key --clearmodifiers Return
-            shown_editor() {
-                for e in $(ids); do
-                    case "$(xdotool getwindowname $e 2>/dev/null)" in
-                        "Untitled - $1" | "Untitled - $1*") return 0 ;;
-                    esac
-                done
-                return 1
-            }
-            wait_for $window_wait shown_editor "$2" || {
-                running || { echo "ENDED-CHOOSING-$2"; exit 5; }
-                echo "NOT-SHOWN-$2"; exit 5; }
-            stays 1 || { echo "ENDED-CHOOSING-$2"; exit 5; }
-            echo "SHOWN-$2"
-        }
         choose_editor Down "Master Pages"
         document_window Untitled || { echo "NO-FOCUS-MASTER"; exit 6; }
-        text_frame -200 -300 200 -250 "Running Head page "
-        # Insert Field > Page Number from the frame's context menu.
-        xdotool click 3; sleep 1
-        xdotool key --clearmodifiers Down Down Down Right; sleep 0.5
-        xdotool key --clearmodifiers Return; sleep 0.5
-        xdotool key Escape; sleep 0.5
+        running_head -200 -300 200 -250
         echo "HEAD-TYPED"
         choose_editor Up "Layout Pages"
         xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key i
@@ -1107,4 +1113,110 @@ TEST(Walk, AMasterPageRunningHeadNumbersThePagesFromTheFirstPageNumber)
         EXPECT_EQ(text.simplified(), QStringLiteral("Running Head page %1").arg(page + 4))
             << "page " << page;
     }
+}
+
+namespace {
+
+// The text of each page of a PDF, its white space made simple.
+QStringList pageTexts(const QString &pdf)
+{
+    QString info;
+    testsupport::runProgram("pdfinfo", {pdf}, &info);
+    const auto match = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    QStringList texts;
+    for (int page = 1; match.hasMatch() && page <= match.captured(1).toInt(); ++page) {
+        QString text;
+        testsupport::runProgram(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"},
+            &text);
+        texts << text.simplified();
+    }
+    return texts;
+}
+
+} // namespace
+
+// A facing-pages book of four pages made in the new-document window (its
+// first page a left page), a running head with a page-number field on the
+// master's left page and a text on page 1. Page 1 dragged in Pages > Page
+// Overview into the right half of page 2 goes after it: the pages pair
+// anew (it is now a right page, without the left master's running head),
+// and the running heads number the pages where they now stand. Undo puts
+// the book back as it was, redo moves the page again; the PDF shows each.
+TEST(Walk, APageDraggedInThePageOverviewMovesWithItsSpreadsAndNumbers)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString folder = testsupport::temporaryFolder() + "/page-move-walk";
+    QDir().mkpath(folder);
+    const QString shot = testsupport::screenshotPath("walk-page-overview-move.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        folder=$2; shot=$3
+        # Settings of this walk alone: the new-document window's choices
+        # stay here.
+        export XDG_CONFIG_HOME=$folder/config
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        launch "$1"
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        a=$(named "New Document")
+        # Beside the welcome window, which would take the clicks.
+        xdotool windowmove --sync $a 60 420 >/dev/null 2>&1
+        focus $a || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+        geometry $a
+        # The layout document, facing pages, four of them.
+        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
+        xdotool mousemove $(( X + 23 )) $(( Y + 322 )) click 1; sleep 0.5
+        xdotool mousemove $(( X + 190 )) $(( Y + 194 )) click 1; sleep 0.5
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 20 4
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        echo "NEW-BOOK"
+        text_frame -200 -220 100 -120 "Opening page"
+        xdotool key Escape; sleep 0.5
+        choose_editor Down "Master Pages"
+        document_window Untitled || { echo "NO-FOCUS-MASTER"; exit 6; }
+        running_head -200 -300 200 -250
+        choose_editor Up "Layout Pages"
+        document_window Untitled || { echo "NO-FOCUS-LAYOUT"; exit 6; }
+        save_as_pdf "$folder/Before.pdf"
+        echo "MADE"
+        xdotool key --clearmodifiers alt+g; sleep 1
+        xdotool key --clearmodifiers o
+        wait_for $window_wait named "Pages – Untitled" >/dev/null || { echo "NO-OVERVIEW"; exit 7; }
+        o=$(named "Pages – Untitled")
+        focus $o || { echo "NO-FOCUS-OVERVIEW"; exit 7; }
+        geometry $o
+        # The spreads stand in a row below the master list, 60 points wide
+        # at most: page 1 at the left, page 2 beside it.
+        drag $(( X + 22 )) $(( Y + 267 )) $(( X + 62 )) $(( Y + 267 ))
+        settled_shot $o "$shot"
+        echo "DRAGGED"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-DRAG"; exit 8; }
+        save_as_pdf "$folder/Moved.pdf"
+        xdotool key --clearmodifiers ctrl+z; sleep 0.5
+        save_as_pdf "$folder/Undone.pdf"
+        xdotool key --clearmodifiers ctrl+shift+z; sleep 0.5
+        save_as_pdf "$folder/Redone.pdf"
+        echo "EXPORTED"
+        xdotool key --clearmodifiers ctrl+q
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run = programscript::runOnXServer(script, {folder, shot}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step :
+         {"NEW-BOOK", "SHOWN-Master Pages", "SHOWN-Layout Pages", "MADE", "DRAGGED", "EXPORTED"})
+        ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    const QStringList before = {"Running Head page 1 Opening page", "", "Running Head page 3", ""};
+    const QStringList moved = {"Running Head page 1", "Opening page", "Running Head page 3", ""};
+    EXPECT_EQ(pageTexts(folder + "/Before.pdf"), before);
+    EXPECT_EQ(pageTexts(folder + "/Moved.pdf"), moved);
+    EXPECT_EQ(pageTexts(folder + "/Undone.pdf"), before);
+    EXPECT_EQ(pageTexts(folder + "/Redone.pdf"), moved);
 }
