@@ -1220,3 +1220,82 @@ TEST(Walk, APageDraggedInThePageOverviewMovesWithItsSpreadsAndNumbers)
     EXPECT_EQ(pageTexts(folder + "/Undone.pdf"), before);
     EXPECT_EQ(pageTexts(folder + "/Redone.pdf"), moved);
 }
+
+// The inspector worked by keyboard alone. Window > Go to Inspector
+// (Ctrl+Shift+I) gives the inspector the keyboard, its first control (the
+// selected inspector's tab) ringed; Tab goes on to the Pages pane's add
+// button, Space opens Insert Pages and Return inserts a page; Escape gives
+// the keyboard back to the document window. Ctrl+I hides the inspector
+// (the document keeps the keyboard) and shows it again with the keyboard.
+// The PDF has the page more. Before, the inspector never took the keyboard
+// unless clicked, and Tab went round the document window.
+TEST(Walk, TheInspectorIsWorkedByKeyboard)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString folder = testsupport::temporaryFolder() + "/inspector-walk";
+    QDir().mkpath(folder);
+    const QString withKeyboard = testsupport::screenshotPath("walk-inspector-keyboard.png");
+    const QString without = testsupport::screenshotPath("walk-inspector-no-keyboard.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        folder=$2; with=$3; without=$4
+        start_in_new_document "$1"
+        save_as_pdf "$folder/Before.pdf"
+        has_keyboard() { test "$(xdotool getwindowfocus)" = "$(named "$1")"; }
+        xdotool key --clearmodifiers ctrl+shift+i
+        wait_for $window_wait has_keyboard Inspector || { echo "NO-KEYBOARD-IN-INSPECTOR"; exit 5; }
+        caught_up || { echo "NOT-CAUGHT-UP"; exit 5; }
+        settled_shot $(named Inspector) "$with"
+        echo "INSPECTOR-HAS-KEYBOARD"
+        # The tab, the tab strip's arrow, the Pages list, its add button.
+        xdotool key --clearmodifiers Tab; sleep 0.3
+        xdotool key --clearmodifiers Tab; sleep 0.3
+        xdotool key --clearmodifiers Tab; sleep 0.3
+        xdotool key --clearmodifiers space
+        wait_for $window_wait named "Insert Pages" >/dev/null || { echo "NO-INSERT-DIALOG"; exit 6; }
+        focus $(named "Insert Pages") || { echo "NO-FOCUS-INSERT"; exit 6; }
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 6; }
+        wait_for $window_wait has_keyboard Inspector || { echo "KEYBOARD-NOT-BACK-IN-INSPECTOR"; exit 6; }
+        echo "PAGE-INSERTED"
+        xdotool key --clearmodifiers Escape
+        wait_for $window_wait has_keyboard Untitled || { echo "ESCAPE-KEEPS-KEYBOARD"; exit 7; }
+        settled_shot $(named Inspector) "$without"
+        echo "KEYBOARD-BACK"
+        xdotool key --clearmodifiers ctrl+i
+        wait_for $window_wait gone Inspector || { echo "INSPECTOR-STAYS"; exit 8; }
+        has_keyboard Untitled || { echo "DOCUMENT-LOST-KEYBOARD"; exit 8; }
+        echo "HIDDEN"
+        xdotool key --clearmodifiers ctrl+i
+        wait_for $window_wait has_keyboard Inspector || { echo "NO-KEYBOARD-WHEN-SHOWN"; exit 9; }
+        echo "SHOWN-WITH-KEYBOARD"
+        xdotool key --clearmodifiers Escape
+        wait_for $window_wait has_keyboard Untitled || { echo "ESCAPE-KEEPS-KEYBOARD-AGAIN"; exit 9; }
+        document_window Untitled || { echo "NO-FOCUS-AT-END"; exit 10; }
+        save_as_pdf "$folder/After.pdf"
+        echo "EXPORTED"
+        xdotool key --clearmodifiers ctrl+q
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run = programscript::runOnXServer(script, {folder, withKeyboard, without}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step : {"INSPECTOR-HAS-KEYBOARD", "PAGE-INSERTED", "KEYBOARD-BACK", "HIDDEN",
+                             "SHOWN-WITH-KEYBOARD", "EXPORTED"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    const auto pages = [](const QString &pdf) { return pageTexts(pdf).size(); };
+    ASSERT_GT(pages(folder + "/Before.pdf"), 0);
+    EXPECT_EQ(pages(folder + "/After.pdf"), pages(folder + "/Before.pdf") + 1);
+    // The first tab, below the panel's title bar, is drawn with a ring while
+    // it has the keyboard, and without one once the keyboard went back.
+    const QImage ringed = QImage(withKeyboard).convertToFormat(QImage::Format_RGB32);
+    const QImage plain = QImage(without).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(ringed.isNull());
+    ASSERT_EQ(ringed.size(), plain.size());
+    int changed = 0;
+    for (int y = 16; y < 46; ++y)
+        for (int x = 2; x < 42; ++x)
+            changed += ringed.pixel(x, y) != plain.pixel(x, y);
+    EXPECT_GT(changed, 20) << "the focused tab looks as it does without the keyboard";
+}
