@@ -136,6 +136,13 @@ const QString WalkSteps = QStringLiteral(R"SH(
             xdotool key --clearmodifiers Return; sleep 0.5
             xdotool key Escape; sleep 0.5
         }
+        # Ctrl+Q in the focused document window, the unsaved document not
+        # saved (the alert's Don't Save): the program ends.
+        quit_without_saving() {
+            xdotool key --clearmodifiers ctrl+q
+            sleep 2; xdotool key --clearmodifiers Tab Tab space
+            wait_for 30 ended || kill $pid
+        }
         at() { xdotool mousemove $(( X + $1 )) $(( Y + $2 )) click 1; sleep 0.3; }
         field() { at $1 $2; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"; xdotool key Tab; sleep 0.2; }
 )SH");
@@ -158,6 +165,23 @@ QString textOf(const QString &pdf)
     QString text;
     testsupport::runProgram("pdftotext", {pdf, "-"}, &text);
     return text.simplified();
+}
+
+// The text of each page of a PDF, its white space made simple.
+QStringList pageTexts(const QString &pdf)
+{
+    QString info;
+    testsupport::runProgram("pdfinfo", {pdf}, &info);
+    const auto match = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    QStringList texts;
+    for (int page = 1; match.hasMatch() && page <= match.captured(1).toInt(); ++page) {
+        QString text;
+        testsupport::runProgram(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"},
+            &text);
+        texts << text.simplified();
+    }
+    return texts;
 }
 
 bool haveTools()
@@ -1105,36 +1129,9 @@ TEST(Walk, AMasterPageRunningHeadNumbersThePagesFromTheFirstPageNumber)
     for (const char *step : {"SHOWN-Master Pages", "HEAD-TYPED", "SHOWN-Layout Pages",
                              "PAGES-INSERTED", "NUMBERED", "EXPORTED"})
         ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
-    for (int page = 1; page <= 3; ++page) {
-        QString text;
-        testsupport::runProgram(
-            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"},
-            &text);
-        EXPECT_EQ(text.simplified(), QStringLiteral("Running Head page %1").arg(page + 4))
-            << "page " << page;
-    }
+    EXPECT_EQ(pageTexts(pdf),
+              (QStringList{"Running Head page 5", "Running Head page 6", "Running Head page 7"}));
 }
-
-namespace {
-
-// The text of each page of a PDF, its white space made simple.
-QStringList pageTexts(const QString &pdf)
-{
-    QString info;
-    testsupport::runProgram("pdfinfo", {pdf}, &info);
-    const auto match = QRegularExpression("Pages:\\s+(\\d+)").match(info);
-    QStringList texts;
-    for (int page = 1; match.hasMatch() && page <= match.captured(1).toInt(); ++page) {
-        QString text;
-        testsupport::runProgram(
-            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"},
-            &text);
-        texts << text.simplified();
-    }
-    return texts;
-}
-
-} // namespace
 
 // A facing-pages book of four pages made in the new-document window (its
 // first page a left page), a running head with a page-number field on the
@@ -1203,9 +1200,7 @@ TEST(Walk, APageDraggedInThePageOverviewMovesWithItsSpreadsAndNumbers)
         xdotool key --clearmodifiers ctrl+shift+z; sleep 0.5
         save_as_pdf "$folder/Redone.pdf"
         echo "EXPORTED"
-        xdotool key --clearmodifiers ctrl+q
-        sleep 2; xdotool key --clearmodifiers Tab Tab space
-        wait_for 30 ended || kill $pid
+        quit_without_saving
     )SH");
     const auto run = programscript::runOnXServer(script, {folder, shot}, 900000);
     if (!run)
@@ -1274,9 +1269,7 @@ TEST(Walk, TheInspectorIsWorkedByKeyboard)
         document_window Untitled || { echo "NO-FOCUS-AT-END"; exit 10; }
         save_as_pdf "$folder/After.pdf"
         echo "EXPORTED"
-        xdotool key --clearmodifiers ctrl+q
-        sleep 2; xdotool key --clearmodifiers Tab Tab space
-        wait_for 30 ended || kill $pid
+        quit_without_saving
     )SH");
     const auto run = programscript::runOnXServer(script, {folder, withKeyboard, without}, 900000);
     if (!run)
@@ -1298,4 +1291,71 @@ TEST(Walk, TheInspectorIsWorkedByKeyboard)
         for (int x = 2; x < 42; ++x)
             changed += ringed.pixel(x, y) != plain.pixel(x, y);
     EXPECT_GT(changed, 20) << "the focused tab looks as it does without the keyboard";
+}
+
+// The program has no sections: one numbering style numbers the whole
+// book. A running head with a page-number field on the master page of a
+// book of three pages; the document's numbering style, edited from the
+// inspector's Numbering Styles pane (its row clicked, then its edit
+// button), set to lower-case Roman numerals with the keyboard in the
+// dialog: the PDF's running heads read i, ii, iii. Undo brings back 1, 2, 3.
+TEST(Walk, ANumberingStyleEditedInTheInspectorNumbersThePages)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString folder = testsupport::temporaryFolder() + "/numbering-walk";
+    QDir().mkpath(folder);
+    const QString shot = testsupport::screenshotPath("walk-numbering-style.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        folder=$2; shot=$3
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        launch "$1"
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        new_layout_document
+        choose_editor Down "Master Pages"
+        document_window Untitled || { echo "NO-FOCUS-MASTER"; exit 5; }
+        running_head -200 -300 200 -250
+        choose_editor Up "Layout Pages"
+        document_window Untitled || { echo "NO-FOCUS-LAYOUT"; exit 5; }
+        xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key i
+        wait_for $window_wait named "Insert Pages" >/dev/null || { echo "NO-INSERT-DIALOG"; exit 6; }
+        focus $(named "Insert Pages") || { echo "NO-FOCUS-INSERT"; exit 6; }
+        xdotool type --delay 10 2
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 6; }
+        echo "PAGES-INSERTED"
+        # The document inspector (the first tab): the numbering style's row
+        # in its last pane, then the pane's edit button.
+        geometry $(named Inspector)
+        xdotool mousemove $(( X + 90 )) $(( Y + 511 )) click 1; sleep 0.5
+        xdotool mousemove $(( X + 82 )) $(( Y + 621 )) click 1
+        wait_for $window_wait named "Numbering Style" >/dev/null || { echo "NO-STYLE-DIALOG"; exit 7; }
+        focus $(named "Numbering Style") || { echo "NO-FOCUS-STYLE-DIALOG"; exit 7; }
+        # From the name to the level, to its kind of number: the fifth kind.
+        xdotool key --clearmodifiers Tab; sleep 0.3
+        xdotool key --clearmodifiers Tab; sleep 0.3
+        xdotool key --clearmodifiers Down Down Down Down; sleep 0.5
+        settled_shot $(named "Numbering Style") "$shot"
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Numbering Style" || { echo "STYLE-DIALOG-STAYS"; exit 7; }
+        echo "STYLE-EDITED"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-STYLE"; exit 8; }
+        save_as_pdf "$folder/Roman.pdf"
+        xdotool key --clearmodifiers ctrl+z; sleep 0.5
+        save_as_pdf "$folder/Undone.pdf"
+        echo "EXPORTED"
+        quit_without_saving
+    )SH");
+    const auto run = programscript::runOnXServer(script, {folder, shot}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step :
+         {"SHOWN-Master Pages", "SHOWN-Layout Pages", "PAGES-INSERTED", "STYLE-EDITED", "EXPORTED"})
+        ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    EXPECT_EQ(
+        pageTexts(folder + "/Roman.pdf"),
+        (QStringList{"Running Head page i", "Running Head page ii", "Running Head page iii"}));
+    EXPECT_EQ(pageTexts(folder + "/Undone.pdf"),
+              (QStringList{"Running Head page 1", "Running Head page 2", "Running Head page 3"}));
 }
