@@ -86,6 +86,15 @@ const QString WalkSteps = QStringLiteral(R"SH(
             wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
             new_document_from_welcome
         }
+        # The program started under a window manager without the windows
+        # an earlier launch left, its output going to $1, the welcome
+        # window shown.
+        start_afresh() {
+            start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+            rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+            launch "$1"
+            wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        }
         # The print dialog of the untitled document (titled with the
         # document's name alone) opened with Ctrl+P, its window in $d, with
         # its more options shown; `at X Y` clicks at a point of it and
@@ -182,6 +191,14 @@ QStringList pageTexts(const QString &pdf)
         texts << text.simplified();
     }
     return texts;
+}
+
+// A new folder for the files of one walk.
+QString walkFolder(const QString &name)
+{
+    const QString folder = testsupport::temporaryFolder() + '/' + name;
+    QDir().mkpath(folder);
+    return folder;
 }
 
 bool haveTools()
@@ -1144,18 +1161,14 @@ TEST(Walk, APageDraggedInThePageOverviewMovesWithItsSpreadsAndNumbers)
 {
     if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
         GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
-    const QString folder = testsupport::temporaryFolder() + "/page-move-walk";
-    QDir().mkpath(folder);
+    const QString folder = walkFolder("page-move-walk");
     const QString shot = testsupport::screenshotPath("walk-page-overview-move.png");
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         folder=$2; shot=$3
         # Settings of this walk alone: the new-document window's choices
         # stay here.
         export XDG_CONFIG_HOME=$folder/config
-        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
-        launch "$1"
-        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        start_afresh "$1"
         welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
         wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
         a=$(named "New Document")
@@ -1228,8 +1241,7 @@ TEST(Walk, TheInspectorIsWorkedByKeyboard)
 {
     if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
         GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
-    const QString folder = testsupport::temporaryFolder() + "/inspector-walk";
-    QDir().mkpath(folder);
+    const QString folder = walkFolder("inspector-walk");
     const QString withKeyboard = testsupport::screenshotPath("walk-inspector-keyboard.png");
     const QString without = testsupport::screenshotPath("walk-inspector-no-keyboard.png");
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
@@ -1303,15 +1315,11 @@ TEST(Walk, ANumberingStyleEditedInTheInspectorNumbersThePages)
 {
     if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
         GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
-    const QString folder = testsupport::temporaryFolder() + "/numbering-walk";
-    QDir().mkpath(folder);
+    const QString folder = walkFolder("numbering-walk");
     const QString shot = testsupport::screenshotPath("walk-numbering-style.png");
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         folder=$2; shot=$3
-        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
-        launch "$1"
-        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        start_afresh "$1"
         new_layout_document
         choose_editor Down "Master Pages"
         document_window Untitled || { echo "NO-FOCUS-MASTER"; exit 5; }
