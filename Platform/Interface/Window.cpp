@@ -5,6 +5,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
+#include "Interface/FirstKeyView.h"
 #include "Interface/Hosts.h"
 #include "Interface/Menu.h"
 #include "Interface/Panel.h"
@@ -607,18 +608,22 @@ void Window::orderFront(Object *)
     auto *app = Application::instance();
     const bool dialog = !m_sheetParent.expired() || (app && app->isRunningModally(*this));
     if (!initialView && nothingFocused && dialog)
-        if (QWidget *first = keyViewWidgetFollowing(m_host, nullptr, true)) {
-            // The window is not active yet, so Qt hands the focus on without
-            // the Tab by which a field starts editing: a field starts here,
-            // its text all selected, so typing replaces it.
-            View *owner = nullptr;
-            for (QWidget *each = first; each && !owner; each = each->parentWidget())
-                if (auto *host = dynamic_cast<ViewHost *>(each))
-                    owner = host->view();
-            auto *field = dynamic_cast<TextField *>(owner);
-            if (!field || !field->isEditable() || !field->selectText(nullptr))
-                first->setFocus(Qt::OtherFocusReason);
-        }
+        giveKeyboardToFirstKeyView(*this);
+}
+
+bool giveKeyboardToFirstKeyView(Window &window)
+{
+    QWidget *first = keyViewWidgetFollowing(window.widget(), nullptr, true);
+    if (!first)
+        return false;
+    View *owner = nullptr;
+    for (QWidget *each = first; each && !owner; each = each->parentWidget())
+        if (auto *host = dynamic_cast<ViewHost *>(each))
+            owner = host->view();
+    auto *field = dynamic_cast<TextField *>(owner);
+    if (!field || !field->isEditable() || !field->selectText(nullptr))
+        first->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void Window::orderOut(Object *)

@@ -19,6 +19,7 @@
 #include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
 #include "AppKit/GenericEditorSystem/VRNEditorViewController.h"
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "AppKit/Inspectors/VRNInspectorPanel.h"
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
@@ -311,16 +312,51 @@ void AppDelegate::addDocumentWindow(Object *sender)
         controller->showWindow(sender);
 }
 
+namespace {
+
+// The first visible inspector panel's window, or null.
+std::shared_ptr<VRNInspectorPanel> firstVisibleInspectorPanel()
+{
+    for (const auto &panel : VRNInspectorRegistry::sharedRegistry()->inspectorPanelControllers())
+        if (panel->isWindowLoaded() && panel->window()->isVisible())
+            if (auto window = std::dynamic_pointer_cast<VRNInspectorPanel>(panel->window()))
+                return window;
+    return nullptr;
+}
+
+// The inspectors shown, the first of them with the keyboard.
+void showInspectorPanelsWithKeyboard()
+{
+    const auto &registry = VRNInspectorRegistry::sharedRegistry();
+    Error error;
+    if (!registry->hasVisibleInspectorPanels() && !registry->showAllInspectorPanels(&error)) {
+        SorvinaApplication::presentError(error);
+        return;
+    }
+    if (const auto panel = firstVisibleInspectorPanel())
+        panel->takeKeyboard();
+}
+
+} // namespace
+
 void AppDelegate::toggleInspectorPanels(Object *)
 {
     const auto &registry = VRNInspectorRegistry::sharedRegistry();
-    if (registry->hasVisibleInspectorPanels()) {
-        registry->hideAllInspectorPanels();
+    if (!registry->hasVisibleInspectorPanels()) {
+        showInspectorPanelsWithKeyboard();
         return;
     }
-    Error error;
-    if (!registry->showAllInspectorPanels(&error))
-        SorvinaApplication::presentError(error);
+    // A panel that had the keyboard gives it back to the inspected window.
+    const auto panel = firstVisibleInspectorPanel();
+    const bool hadKeyboard = panel && panel->isKeyWindow();
+    registry->hideAllInspectorPanels();
+    if (hadKeyboard)
+        panel->cancelOperation(nullptr);
+}
+
+void AppDelegate::focusInspectorPanel(Object *)
+{
+    showInspectorPanelsWithKeyboard();
 }
 
 void AppDelegate::addInspectorWindow(Object *)

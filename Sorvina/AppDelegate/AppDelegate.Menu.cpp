@@ -162,6 +162,9 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     window->addItem(MenuItem::separatorItem());
     addItem(window, QStringLiteral("Show &Inspectors"), QStringLiteral("toggleInspectorPanels:"),
             "i");
+    // The keyboard into the inspector; Escape there gives it back.
+    addItem(window, QStringLiteral("&Go to Inspector"), QStringLiteral("focusInspectorPanel:"),
+            "I");
     addItem(window, QStringLiteral("&New Inspector"), QStringLiteral("addInspectorWindow:"));
     addItem(window, QStringLiteral("Show &Tool Box"), QStringLiteral("toggleToolboxPanel:"), "t");
     addItem(window, QStringLiteral("&Plug-ins"), QStringLiteral("showPlugInList:"));

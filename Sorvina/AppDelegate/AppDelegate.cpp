@@ -127,6 +127,7 @@ PLATFORM_DEFINE_CLASS(AppDelegate, [](Class &cls) {
                   &AppDelegate::visitSorvinaWhatsNewOnline);
     cls.addAction(QStringLiteral("addDocumentWindow:"), &AppDelegate::addDocumentWindow);
     cls.addAction(QStringLiteral("toggleInspectorPanels:"), &AppDelegate::toggleInspectorPanels);
+    cls.addAction(QStringLiteral("focusInspectorPanel:"), &AppDelegate::focusInspectorPanel);
     cls.addAction(QStringLiteral("addInspectorWindow:"), &AppDelegate::addInspectorWindow);
     cls.addAction(QStringLiteral("toggleToolboxPanel:"), &AppDelegate::toggleToolboxPanel);
 })

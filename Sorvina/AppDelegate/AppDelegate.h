@@ -122,6 +122,8 @@ class AppDelegate : public VRNSorvinaAppDelegate,
     void visitSorvinaWhatsNewOnline(platform::Object *sender) override;
     void addDocumentWindow(platform::Object *sender);
     void toggleInspectorPanels(platform::Object *sender);
+    // The inspectors shown (when hidden), the first with the keyboard.
+    void focusInspectorPanel(platform::Object *sender);
     void addInspectorWindow(platform::Object *sender);
     void toggleToolboxPanel(platform::Object *sender);
 

@@ -271,10 +271,11 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         xdotool windowraise $tools
         xdotool mousemove $((X + 42)) $((Y + 107))
         pressed=$(taken_time)
+        shown=$(ids)
         xdotool mousedown 1
-        # Held well past the list's delay once the program has the press.
+        # Held until the list is shown, however long the program takes.
         wait_for 60 taken_after $pressed || { echo "NO-PRESS-ON-TOOLS"; exit 5; }
-        sleep 1.2
+        wait_for $window_wait newer "$shown" >/dev/null || { echo "NO-TOOL-LIST"; exit 5; }
         xdotool mouseup 1
         caught_up 60
         xdotool key Up Return

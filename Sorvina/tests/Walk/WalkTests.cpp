@@ -86,6 +86,15 @@ const QString WalkSteps = QStringLiteral(R"SH(
             wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
             new_document_from_welcome
         }
+        # The program started under a window manager without the windows
+        # an earlier launch left, its output going to $1, the welcome
+        # window shown.
+        start_afresh() {
+            start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+            rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+            launch "$1"
+            wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        }
         # The print dialog of the untitled document (titled with the
         # document's name alone) opened with Ctrl+P, its window in $d, with
         # its more options shown; `at X Y` clicks at a point of it and
@@ -103,6 +112,45 @@ const QString WalkSteps = QStringLiteral(R"SH(
             focus $d || { echo "NO-FOCUS-PRINT-DIALOG"; exit 5; }
             xdotool key --clearmodifiers alt+o; sleep 1
             geometry $d
+        }
+        # The editor pop-up at the left of the untitled document's status
+        # bar: opened with a click, an item chosen with $1 and Return, the
+        # editor $2 shown.
+        choose_editor() {
+            document_window Untitled || { echo "NO-FOCUS-BEFORE-$2"; exit 5; }
+            xdotool mousemove $(( X + 81 )) $(( Y + HEIGHT - 14 )) click 1; sleep 1
+            xdotool key --clearmodifiers $1; sleep 0.3
+            xdotool key --clearmodifiers Return
+            shown_editor() {
+                for e in $(ids); do
+                    case "$(xdotool getwindowname $e 2>/dev/null)" in
+                        "Untitled - $1" | "Untitled - $1*") return 0 ;;
+                    esac
+                done
+                return 1
+            }
+            wait_for $window_wait shown_editor "$2" || {
+                running || { echo "ENDED-CHOOSING-$2"; exit 5; }
+                echo "NOT-SHOWN-$2"; exit 5; }
+            stays 1 || { echo "ENDED-CHOOSING-$2"; exit 5; }
+            echo "SHOWN-$2"
+        }
+        # A text frame from ($1, $2) to ($3, $4) around the centre reading
+        # "Running Head page " and a page-number field, inserted from the
+        # frame's context menu (Insert Field > Page Number).
+        running_head() {
+            text_frame $1 $2 $3 $4 "Running Head page "
+            xdotool click 3; sleep 1
+            xdotool key --clearmodifiers Down Down Down Right; sleep 0.5
+            xdotool key --clearmodifiers Return; sleep 0.5
+            xdotool key Escape; sleep 0.5
+        }
+        # Ctrl+Q in the focused document window, the unsaved document not
+        # saved (the alert's Don't Save): the program ends.
+        quit_without_saving() {
+            xdotool key --clearmodifiers ctrl+q
+            sleep 2; xdotool key --clearmodifiers Tab Tab space
+            wait_for 30 ended || kill $pid
         }
         at() { xdotool mousemove $(( X + $1 )) $(( Y + $2 )) click 1; sleep 0.3; }
         field() { at $1 $2; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"; xdotool key Tab; sleep 0.2; }
@@ -126,6 +174,31 @@ QString textOf(const QString &pdf)
     QString text;
     testsupport::runProgram("pdftotext", {pdf, "-"}, &text);
     return text.simplified();
+}
+
+// The text of each page of a PDF, its white space made simple.
+QStringList pageTexts(const QString &pdf)
+{
+    QString info;
+    testsupport::runProgram("pdfinfo", {pdf}, &info);
+    const auto match = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    QStringList texts;
+    for (int page = 1; match.hasMatch() && page <= match.captured(1).toInt(); ++page) {
+        QString text;
+        testsupport::runProgram(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"},
+            &text);
+        texts << text.simplified();
+    }
+    return texts;
+}
+
+// A new folder for the files of one walk.
+QString walkFolder(const QString &name)
+{
+    const QString folder = testsupport::temporaryFolder() + '/' + name;
+    QDir().mkpath(folder);
+    return folder;
 }
 
 bool haveTools()
@@ -1038,35 +1111,9 @@ TEST(Walk, AMasterPageRunningHeadNumbersThePagesFromTheFirstPageNumber)
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         new_layout_document
         document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
-        # The editor pop-up at the left of the status bar: opened with a
-        # click, an item chosen with $1 and Return.
-        choose_editor() {
-            document_window Untitled || { echo "NO-FOCUS-BEFORE-$2"; exit 5; }
-            xdotool mousemove $(( X + 81 )) $(( Y + HEIGHT - 14 )) click 1; sleep 1
-            xdotool key --clearmodifiers $1; sleep 0.3
-            xdotool key --clearmodifiers Return
-            shown_editor() {
-                for e in $(ids); do
-                    case "$(xdotool getwindowname $e 2>/dev/null)" in
-                        "Untitled - $1" | "Untitled - $1*") return 0 ;;
-                    esac
-                done
-                return 1
-            }
-            wait_for $window_wait shown_editor "$2" || {
-                running || { echo "ENDED-CHOOSING-$2"; exit 5; }
-                echo "NOT-SHOWN-$2"; exit 5; }
-            stays 1 || { echo "ENDED-CHOOSING-$2"; exit 5; }
-            echo "SHOWN-$2"
-        }
         choose_editor Down "Master Pages"
         document_window Untitled || { echo "NO-FOCUS-MASTER"; exit 6; }
-        text_frame -200 -300 200 -250 "Running Head page "
-        # Insert Field > Page Number from the frame's context menu.
-        xdotool click 3; sleep 1
-        xdotool key --clearmodifiers Down Down Down Right; sleep 0.5
-        xdotool key --clearmodifiers Return; sleep 0.5
-        xdotool key Escape; sleep 0.5
+        running_head -200 -300 200 -250
         echo "HEAD-TYPED"
         choose_editor Up "Layout Pages"
         xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key i
@@ -1100,12 +1147,224 @@ TEST(Walk, AMasterPageRunningHeadNumbersThePagesFromTheFirstPageNumber)
     for (const char *step : {"SHOWN-Master Pages", "HEAD-TYPED", "SHOWN-Layout Pages",
                              "PAGES-INSERTED", "NUMBERED", "EXPORTED"})
         ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
-    for (int page = 1; page <= 3; ++page) {
-        QString text;
-        testsupport::runProgram(
-            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"},
-            &text);
-        EXPECT_EQ(text.simplified(), QStringLiteral("Running Head page %1").arg(page + 4))
-            << "page " << page;
-    }
+    EXPECT_EQ(pageTexts(pdf),
+              (QStringList{"Running Head page 5", "Running Head page 6", "Running Head page 7"}));
+}
+
+// A facing-pages book of four pages made in the new-document window (its
+// first page a left page), a running head with a page-number field on the
+// master's left page and a text on page 1. Page 1 dragged in Pages > Page
+// Overview into the right half of page 2 goes after it: the pages pair
+// anew (it is now a right page, without the left master's running head),
+// and the running heads number the pages where they now stand. Undo puts
+// the book back as it was, redo moves the page again; the PDF shows each.
+TEST(Walk, APageDraggedInThePageOverviewMovesWithItsSpreadsAndNumbers)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString folder = walkFolder("page-move-walk");
+    const QString shot = testsupport::screenshotPath("walk-page-overview-move.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        folder=$2; shot=$3
+        # Settings of this walk alone: the new-document window's choices
+        # stay here.
+        export XDG_CONFIG_HOME=$folder/config
+        start_afresh "$1"
+        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        a=$(named "New Document")
+        # Beside the welcome window, which would take the clicks.
+        xdotool windowmove --sync $a 60 420 >/dev/null 2>&1
+        focus $a || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+        geometry $a
+        # The layout document, facing pages, four of them.
+        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
+        xdotool mousemove $(( X + 23 )) $(( Y + 322 )) click 1; sleep 0.5
+        xdotool mousemove $(( X + 190 )) $(( Y + 194 )) click 1; sleep 0.5
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 20 4
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        echo "NEW-BOOK"
+        text_frame -200 -220 100 -120 "Opening page"
+        xdotool key Escape; sleep 0.5
+        choose_editor Down "Master Pages"
+        document_window Untitled || { echo "NO-FOCUS-MASTER"; exit 6; }
+        running_head -200 -300 200 -250
+        choose_editor Up "Layout Pages"
+        document_window Untitled || { echo "NO-FOCUS-LAYOUT"; exit 6; }
+        save_as_pdf "$folder/Before.pdf"
+        echo "MADE"
+        xdotool key --clearmodifiers alt+g; sleep 1
+        xdotool key --clearmodifiers o
+        wait_for $window_wait named "Pages – Untitled" >/dev/null || { echo "NO-OVERVIEW"; exit 7; }
+        o=$(named "Pages – Untitled")
+        focus $o || { echo "NO-FOCUS-OVERVIEW"; exit 7; }
+        geometry $o
+        # The spreads stand in a row below the master list, 60 points wide
+        # at most: page 1 at the left, page 2 beside it.
+        drag $(( X + 22 )) $(( Y + 267 )) $(( X + 62 )) $(( Y + 267 ))
+        settled_shot $o "$shot"
+        echo "DRAGGED"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-DRAG"; exit 8; }
+        save_as_pdf "$folder/Moved.pdf"
+        xdotool key --clearmodifiers ctrl+z; sleep 0.5
+        save_as_pdf "$folder/Undone.pdf"
+        xdotool key --clearmodifiers ctrl+shift+z; sleep 0.5
+        save_as_pdf "$folder/Redone.pdf"
+        echo "EXPORTED"
+        quit_without_saving
+    )SH");
+    const auto run = programscript::runOnXServer(script, {folder, shot}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step :
+         {"NEW-BOOK", "SHOWN-Master Pages", "SHOWN-Layout Pages", "MADE", "DRAGGED", "EXPORTED"})
+        ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    const QStringList before = {"Running Head page 1 Opening page", "", "Running Head page 3", ""};
+    const QStringList moved = {"Running Head page 1", "Opening page", "Running Head page 3", ""};
+    EXPECT_EQ(pageTexts(folder + "/Before.pdf"), before);
+    EXPECT_EQ(pageTexts(folder + "/Moved.pdf"), moved);
+    EXPECT_EQ(pageTexts(folder + "/Undone.pdf"), before);
+    EXPECT_EQ(pageTexts(folder + "/Redone.pdf"), moved);
+}
+
+// The inspector worked by keyboard alone. Window > Go to Inspector
+// (Ctrl+Shift+I) gives the inspector the keyboard, its first control (the
+// selected inspector's tab) ringed; Tab goes on to the Pages pane's add
+// button, Space opens Insert Pages and Return inserts a page; Escape gives
+// the keyboard back to the document window. Ctrl+I hides the inspector
+// (the document keeps the keyboard) and shows it again with the keyboard.
+// The PDF has the page more. Before, the inspector never took the keyboard
+// unless clicked, and Tab went round the document window.
+TEST(Walk, TheInspectorIsWorkedByKeyboard)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString folder = walkFolder("inspector-walk");
+    const QString withKeyboard = testsupport::screenshotPath("walk-inspector-keyboard.png");
+    const QString without = testsupport::screenshotPath("walk-inspector-no-keyboard.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        folder=$2; with=$3; without=$4
+        start_in_new_document "$1"
+        save_as_pdf "$folder/Before.pdf"
+        has_keyboard() { test "$(xdotool getwindowfocus)" = "$(named "$1")"; }
+        xdotool key --clearmodifiers ctrl+shift+i
+        wait_for $window_wait has_keyboard Inspector || { echo "NO-KEYBOARD-IN-INSPECTOR"; exit 5; }
+        caught_up || { echo "NOT-CAUGHT-UP"; exit 5; }
+        settled_shot $(named Inspector) "$with"
+        echo "INSPECTOR-HAS-KEYBOARD"
+        # The tab, the tab strip's arrow, the Pages list, its add button.
+        xdotool key --clearmodifiers Tab; sleep 0.3
+        xdotool key --clearmodifiers Tab; sleep 0.3
+        xdotool key --clearmodifiers Tab; sleep 0.3
+        xdotool key --clearmodifiers space
+        wait_for $window_wait named "Insert Pages" >/dev/null || { echo "NO-INSERT-DIALOG"; exit 6; }
+        focus $(named "Insert Pages") || { echo "NO-FOCUS-INSERT"; exit 6; }
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 6; }
+        wait_for $window_wait has_keyboard Inspector || { echo "KEYBOARD-NOT-BACK-IN-INSPECTOR"; exit 6; }
+        echo "PAGE-INSERTED"
+        xdotool key --clearmodifiers Escape
+        wait_for $window_wait has_keyboard Untitled || { echo "ESCAPE-KEEPS-KEYBOARD"; exit 7; }
+        settled_shot $(named Inspector) "$without"
+        echo "KEYBOARD-BACK"
+        xdotool key --clearmodifiers ctrl+i
+        wait_for $window_wait gone Inspector || { echo "INSPECTOR-STAYS"; exit 8; }
+        has_keyboard Untitled || { echo "DOCUMENT-LOST-KEYBOARD"; exit 8; }
+        echo "HIDDEN"
+        xdotool key --clearmodifiers ctrl+i
+        wait_for $window_wait has_keyboard Inspector || { echo "NO-KEYBOARD-WHEN-SHOWN"; exit 9; }
+        echo "SHOWN-WITH-KEYBOARD"
+        xdotool key --clearmodifiers Escape
+        wait_for $window_wait has_keyboard Untitled || { echo "ESCAPE-KEEPS-KEYBOARD-AGAIN"; exit 9; }
+        document_window Untitled || { echo "NO-FOCUS-AT-END"; exit 10; }
+        save_as_pdf "$folder/After.pdf"
+        echo "EXPORTED"
+        quit_without_saving
+    )SH");
+    const auto run = programscript::runOnXServer(script, {folder, withKeyboard, without}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step : {"INSPECTOR-HAS-KEYBOARD", "PAGE-INSERTED", "KEYBOARD-BACK", "HIDDEN",
+                             "SHOWN-WITH-KEYBOARD", "EXPORTED"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    const auto pages = [](const QString &pdf) { return pageTexts(pdf).size(); };
+    ASSERT_GT(pages(folder + "/Before.pdf"), 0);
+    EXPECT_EQ(pages(folder + "/After.pdf"), pages(folder + "/Before.pdf") + 1);
+    // The first tab, below the panel's title bar, is drawn with a ring while
+    // it has the keyboard, and without one once the keyboard went back.
+    const QImage ringed = QImage(withKeyboard).convertToFormat(QImage::Format_RGB32);
+    const QImage plain = QImage(without).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(ringed.isNull());
+    ASSERT_EQ(ringed.size(), plain.size());
+    int changed = 0;
+    for (int y = 16; y < 46; ++y)
+        for (int x = 2; x < 42; ++x)
+            changed += ringed.pixel(x, y) != plain.pixel(x, y);
+    EXPECT_GT(changed, 20) << "the focused tab looks as it does without the keyboard";
+}
+
+// The program has no sections: one numbering style numbers the whole
+// book. A running head with a page-number field on the master page of a
+// book of three pages; the document's numbering style, edited from the
+// inspector's Numbering Styles pane (its row clicked, then its edit
+// button), set to lower-case Roman numerals with the keyboard in the
+// dialog: the PDF's running heads read i, ii, iii. Undo brings back 1, 2, 3.
+TEST(Walk, ANumberingStyleEditedInTheInspectorNumbersThePages)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString folder = walkFolder("numbering-walk");
+    const QString shot = testsupport::screenshotPath("walk-numbering-style.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        folder=$2; shot=$3
+        start_afresh "$1"
+        new_layout_document
+        choose_editor Down "Master Pages"
+        document_window Untitled || { echo "NO-FOCUS-MASTER"; exit 5; }
+        running_head -200 -300 200 -250
+        choose_editor Up "Layout Pages"
+        document_window Untitled || { echo "NO-FOCUS-LAYOUT"; exit 5; }
+        xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key i
+        wait_for $window_wait named "Insert Pages" >/dev/null || { echo "NO-INSERT-DIALOG"; exit 6; }
+        focus $(named "Insert Pages") || { echo "NO-FOCUS-INSERT"; exit 6; }
+        xdotool type --delay 10 2
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 6; }
+        echo "PAGES-INSERTED"
+        # The document inspector (the first tab): the numbering style's row
+        # in its last pane, then the pane's edit button.
+        geometry $(named Inspector)
+        xdotool mousemove $(( X + 90 )) $(( Y + 511 )) click 1; sleep 0.5
+        xdotool mousemove $(( X + 82 )) $(( Y + 621 )) click 1
+        wait_for $window_wait named "Numbering Style" >/dev/null || { echo "NO-STYLE-DIALOG"; exit 7; }
+        focus $(named "Numbering Style") || { echo "NO-FOCUS-STYLE-DIALOG"; exit 7; }
+        # From the name to the level, to its kind of number: the fifth kind.
+        xdotool key --clearmodifiers Tab; sleep 0.3
+        xdotool key --clearmodifiers Tab; sleep 0.3
+        xdotool key --clearmodifiers Down Down Down Down; sleep 0.5
+        settled_shot $(named "Numbering Style") "$shot"
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Numbering Style" || { echo "STYLE-DIALOG-STAYS"; exit 7; }
+        echo "STYLE-EDITED"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-STYLE"; exit 8; }
+        save_as_pdf "$folder/Roman.pdf"
+        xdotool key --clearmodifiers ctrl+z; sleep 0.5
+        save_as_pdf "$folder/Undone.pdf"
+        echo "EXPORTED"
+        quit_without_saving
+    )SH");
+    const auto run = programscript::runOnXServer(script, {folder, shot}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step :
+         {"SHOWN-Master Pages", "SHOWN-Layout Pages", "PAGES-INSERTED", "STYLE-EDITED", "EXPORTED"})
+        ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    EXPECT_EQ(
+        pageTexts(folder + "/Roman.pdf"),
+        (QStringList{"Running Head page i", "Running Head page ii", "Running Head page iii"}));
+    EXPECT_EQ(pageTexts(folder + "/Undone.pdf"),
+              (QStringList{"Running Head page 1", "Running Head page 2", "Running Head page 3"}));
 }

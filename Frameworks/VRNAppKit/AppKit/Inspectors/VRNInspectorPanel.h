@@ -3,7 +3,10 @@
 #include "Interface/Panel.h"
 #include "Interface/Window.h"
 
-// The floating window of an inspector panel: Escape does nothing in it.
+// The floating window of an inspector panel. It takes the keyboard when the
+// user asks for it (takeKeyboard), and gives it back to the inspected window
+// with Escape: a field being edited takes the first Escape (it restores its
+// value), the next one leaves the panel.
 class VRNInspectorPanel : public platform::Panel
 {
     PLATFORM_OBJECT(VRNInspectorPanel, platform::Panel)
@@ -12,7 +15,12 @@ class VRNInspectorPanel : public platform::Panel
     VRNInspectorPanel(const platform::Rect &contentRect, unsigned styleMask);
     void init() override;
     bool canBecomeKeyWindow() const override { return true; }
-    void cancelOperation(platform::Object *) override {}
+    // The panel shown and key, the first control of its key-view loop with
+    // the keyboard (a field starts editing, its text all selected).
+    void takeKeyboard();
+    // The keyboard back to the inspected window (the main window), when
+    // there is one.
+    void cancelOperation(platform::Object *) override;
     // A view inside a table cell becomes first responder only while the panel
     // is key, so that a click into a table of a panel in the background does
     // not start editing a cell.

@@ -5,6 +5,8 @@
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "AppKit/VRNAppKitExtensions/ToolPanelCloseButton.h"
+#include "Interface/Application.h"
+#include "Interface/FirstKeyView.h"
 #include "Interface/Panel.h"
 #include "Interface/ScrollView.h"
 #include "Interface/TabView.h"
@@ -20,7 +22,9 @@
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(VRNInspectorController, [](Class &) {})
-PLATFORM_DEFINE_CLASS(VRNInspectorPanel, [](Class &) {})
+PLATFORM_DEFINE_CLASS(VRNInspectorPanel, [](Class &c) {
+    c.addAction(QStringLiteral("cancelOperation:"), &VRNInspectorPanel::cancelOperation);
+})
 PLATFORM_DEFINE_CLASS(VRNTableCellView, [](Class &) {})
 PLATFORM_DEFINE_CLASS(VRNInspectorPanelController, [](Class &) {})
 
@@ -228,6 +232,27 @@ void VRNInspectorPanel::init()
     close->setAction(QStringLiteral("performClose:"));
     vrnappkit::addViewToTitleBar(*this, close, 3.0);
     m_closeButton = close;
+}
+
+void VRNInspectorPanel::takeKeyboard()
+{
+    makeKeyAndOrderFront(nullptr);
+    giveKeyboardToFirstKeyView(*this);
+    // The keyboard came by a key, as by Tab: the style rings the control
+    // that has it, so the user sees where typing goes.
+    widget()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+    if (QWidget *focused = widget()->focusWidget())
+        focused->update();
+}
+
+void VRNInspectorPanel::cancelOperation(Object *)
+{
+    Application *app = Application::instance();
+    auto inspected = VRNInspectorRegistry::sharedRegistry()->lastWindowAskedToInspect();
+    if (!inspected || !inspected->isVisible())
+        inspected = app ? app->mainWindow() : nullptr;
+    if (inspected && inspected.get() != this)
+        inspected->makeKeyAndOrderFront(nullptr);
 }
 
 bool VRNInspectorPanel::makeFirstResponder(const std::shared_ptr<Responder> &responder)

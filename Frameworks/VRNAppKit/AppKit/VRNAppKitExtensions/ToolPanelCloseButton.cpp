@@ -6,6 +6,8 @@
 #include "Interface/Button.h"
 #include "Interface/Window.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 using namespace platform;
@@ -51,6 +53,9 @@ void VRNToolPanelCloseButton::init()
     Button::init();
     setCell(create<VRNToolPanelCloseButtonCell>());
     setEnabled(true);
+    if (QWidget *control = controlWidget())
+        control->setFocusPolicy(Qt::NoFocus);
+    widget()->setFocusPolicy(Qt::NoFocus);
 }
 
 namespace vrnappkit {

@@ -34,6 +34,9 @@ class VRNToolPanelCloseButton : public platform::Button
         : platform::Button(frame, QString())
     {
     }
+    // Clicked alone, never reached by Tab: the keyboard goes round the
+    // panel's own controls, as a window manager's close button stays out of
+    // a window's key-view loop.
     void init() override;
 };
 
