@@ -580,7 +580,8 @@ private:
     {
         const qint64 count = m_views.size();
         std::unique_lock lock(m_mutex);
-        const qint64 target = untilOneWritten ? m_written + 1 : count;
+        // The other threads may have written the last page meanwhile.
+        const qint64 target = untilOneWritten ? std::min(m_written + 1, count) : count;
         for (;;) {
             const auto joinable = [&] {
                 return !m_joining && m_written < count && m_done[size_t(m_written)];
