@@ -101,6 +101,10 @@ qint64 firstGlyphFromContainer(const Lines &lines, bool inContainerOrder, qint32
     return fallback;
 }
 
+// Set while layout is discarded for glyphs replaced (the containers as
+// they were): where layout stands and what it stands on still hold.
+thread_local bool discardingForReplacedGlyphs = false;
+
 } // namespace
 
 PLATFORM_DEFINE_CLASS(LayoutManager, [](Class &) {})
@@ -549,6 +553,11 @@ void LayoutManager::invalidateLayoutForReplacedGlyphs(qint64 firstGlyph, qint64 
     // an earlier edit. They stay where they are (no copy of a long text's
     // lines on each edit): only their glyph indexes move.
     const ArraysMoving moving(*this);
+    struct ReplacedGlyphs
+    {
+        ReplacedGlyphs() { discardingForReplacedGlyphs = true; }
+        ~ReplacedGlyphs() { discardingForReplacedGlyphs = false; }
+    } const replaced;
     const bool fromKept = m_nextGlyph <= oldEndGlyph && m_keptFirst < m_keptLines.size();
     const SharedVector<LineEntry> &source = fromKept ? m_keptLines : m_lines;
     LayoutEnd end = fromKept ? m_keptEnd : currentLayoutEnd();
@@ -655,6 +664,25 @@ void LayoutManager::discardLayoutFrom(qint64 glyphIndex, std::size_t keepFrom)
         m_nextGlyph = 0;
         m_nextContainer = 0;
         m_nextY = 0;
+        scheduleBackgroundLayout();
+        return;
+    }
+    // Whether layout stops at the start of a paragraph, none of it laid out.
+    const auto standsBetweenParagraphs = [this] {
+        if (!m_storage || !m_glyphsValid || m_nextGlyph <= 0 ||
+            m_nextGlyph >= qint64(m_glyphs.size()) || m_glyphTextLength != m_storage->length())
+            return false;
+        const qint64 character = characterOfGlyph(m_nextGlyph);
+        return character > 0 &&
+               m_storage->paragraphRangeForRange(Range(character, 0)).location == character;
+    };
+    if (discardingForReplacedGlyphs && glyphIndex >= m_nextGlyph && standsBetweenParagraphs()) {
+        // Nothing laid out holds the replaced glyphs, and a paragraph that
+        // grew into them begins before them: every line stays, and layout
+        // goes on from where it stands. Going back to the last paragraph
+        // would take back lines another thread may be reading (two fields
+        // of a paragraph not laid out again yet get their numbers one
+        // after the other).
         scheduleBackgroundLayout();
         return;
     }

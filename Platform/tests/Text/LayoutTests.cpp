@@ -1244,6 +1244,81 @@ TEST(Layout, ReadersOfSettledLinesSeeTheLayoutOfOneThreadWhileLayoutGoesOn)
     }
 }
 
+// Layout sent back to the start of a paragraph by glyphs put in its middle
+// (a number in place of a field's placeholder) keeps the paragraphs before
+// it when more of its glyphs are put in: a reader of the settled lines may
+// be reading them. A paragraph joined to the one before it is laid out
+// again from the start of the joined paragraph.
+TEST(Layout, GlyphsPutInPastWhereLayoutStandsTakeBackNoLine)
+{
+    const QString first = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta\n");
+    const QString text = first + QStringLiteral("iota ???? kappa ???? lambda mu nu xi\nomicron pi");
+    const qint64 second = first.size();
+    const qint64 fields[] = {text.indexOf(QStringLiteral("????")),
+                             text.lastIndexOf(QStringLiteral("????"))};
+    for (const bool joined : {false, true}) {
+        SCOPED_TRACE(joined);
+        const auto setUp = [&] {
+            return makeText(text, font("NimbusSans-Regular", 14), {},
+                            {Size(120, 400), Size(120, 400)});
+        };
+        // The second field's number, or the paragraph end before the
+        // second paragraph gone (the paragraph before it grew).
+        const auto change = [&](TextSetup &setup) {
+            LayoutManager &lm = *setup.layoutManager;
+            const quint32 letter = lm.glyphAtIndex(0);
+            if (joined)
+                setup.storage->replaceCharactersInRange(Range(second - 1, 1), QStringLiteral(" "));
+            else
+                lm.substituteGlyphs(lm.glyphRangeForCharacterRange(Range(fields[1], 4)),
+                                    {letter, NullGlyph, NullGlyph, NullGlyph});
+        };
+        TextSetup setup = setUp();
+        LayoutManager &lm = *setup.layoutManager;
+        lm.ensureLayoutForAll();
+        const qint64 secondGlyph = lm.glyphIndexForCharacterAtIndex(second);
+        // The last line of the first paragraph, one of several.
+        Range lastLine;
+        const Rect lastRect = lm.lineFragmentRectForGlyphAtIndex(secondGlyph - 1, &lastLine);
+        ASSERT_GT(lastLine.location, 0);
+        const quint32 letter = lm.glyphAtIndex(0);
+        lm.substituteGlyphs(lm.glyphRangeForCharacterRange(Range(fields[0], 4)),
+                            {letter, NullGlyph, NullGlyph, NullGlyph});
+        EXPECT_EQ(lm.firstUnlaidGlyphIndex(), secondGlyph);
+        lm.openToSettledReaders();
+        Range shownLine;
+        Rect shownRect;
+        std::thread([&] {
+            const LayoutManager::SettledReadingScope settledOnly;
+            shownRect = lm.lineFragmentRectForGlyphAtIndex(secondGlyph - 1, &shownLine);
+        }).join();
+        EXPECT_EQ(shownLine, lastLine);
+        EXPECT_EQ(shownRect, lastRect);
+        lm.closeToSettledReaders();
+        change(setup);
+        EXPECT_EQ(lm.firstUnlaidGlyphIndex(), joined ? 0 : secondGlyph);
+        lm.ensureLayoutForAll();
+
+        // The same glyphs laid out again from the start of the text.
+        TextSetup reference = setUp();
+        LayoutManager &whole = *reference.layoutManager;
+        whole.ensureLayoutForAll();
+        whole.substituteGlyphs(whole.glyphRangeForCharacterRange(Range(fields[0], 4)),
+                               {letter, NullGlyph, NullGlyph, NullGlyph});
+        change(reference);
+        whole.invalidateLayoutForCharacterRange(Range(0, reference.storage->length()), nullptr);
+        whole.ensureLayoutForAll();
+        ASSERT_EQ(lm.numberOfGlyphs(), whole.numberOfGlyphs());
+        for (qint64 g = 0; g < lm.numberOfGlyphs(); ++g) {
+            Range line, wholeLine;
+            EXPECT_EQ(lm.lineFragmentRectForGlyphAtIndex(g, &line),
+                      whole.lineFragmentRectForGlyphAtIndex(g, &wholeLine))
+                << g;
+            EXPECT_EQ(line, wholeLine) << g;
+        }
+    }
+}
+
 TEST(Layout, HyphensOfRightToLeftLinesStandLeftOfTheWord)
 {
     const Font face = font("DejaVuSans", 14);
