@@ -78,6 +78,34 @@ const QString WalkSteps = QStringLiteral(R"SH(
             wait_for 60 test -s "$1" || { echo "NO-PDF"; exit 20; }
             wait_for $window_wait gone Save || { echo "PDF-PANEL-STAYS"; exit 20; }
         }
+        # The program started under a window manager, its output going to
+        # $1, with a new document made from the welcome window.
+        start_in_new_document() {
+            start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+            launch "$1"
+            wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+            new_document_from_welcome
+        }
+        # The print dialog of the untitled document (titled with the
+        # document's name alone) opened with Ctrl+P, its window in $d, with
+        # its more options shown; `at X Y` clicks at a point of it and
+        # `field X Y TEXT` types into the field there.
+        print_dialog() {
+            dialog() {
+                for d in $(ids); do
+                    [ "$(xdotool getwindowname $d 2>/dev/null)" = Untitled ] && { echo $d; return 0; }
+                done
+                return 1
+            }
+            xdotool key --clearmodifiers ctrl+p
+            wait_for $window_wait dialog >/dev/null || { echo "NO-PRINT-DIALOG"; exit 5; }
+            d=$(dialog)
+            focus $d || { echo "NO-FOCUS-PRINT-DIALOG"; exit 5; }
+            xdotool key --clearmodifiers alt+o; sleep 1
+            geometry $d
+        }
+        at() { xdotool mousemove $(( X + $1 )) $(( Y + $2 )) click 1; sleep 0.3; }
+        field() { at $1 $2; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"; xdotool key Tab; sleep 0.2; }
 )SH");
 
 // A picture to place: a photograph's worth of colour.
@@ -281,10 +309,7 @@ TEST(Walk, CtrlBMakesTypedTextBold)
     const QString pdf = testsupport::temporaryFolder() + "/Bold.pdf";
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         pdf=$2
-        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        launch "$1"
-        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        new_document_from_welcome
+        start_in_new_document "$1"
         text_frame -200 -220 100 -120 "Bold Headline"
         xdotool key --clearmodifiers ctrl+a; sleep 0.3
         xdotool key --clearmodifiers ctrl+b; sleep 0.5
@@ -317,10 +342,7 @@ TEST(Walk, ADragFromTheOutPortLinksTwoFrames)
     const QString pdf = testsupport::temporaryFolder() + "/Linked.pdf";
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         pdf=$2
-        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        launch "$1"
-        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        new_document_from_welcome
+        start_in_new_document "$1"
         # A small frame whose text runs over, and an empty frame beside it.
         text_frame -200 -220 -70 -180 "First words fill the frame, then more words run over into a second frame: Overflowing"
         xdotool key Escape; sleep 0.5
@@ -358,27 +380,10 @@ TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
     const QString pdf = testsupport::temporaryFolder() + "/Printed.pdf";
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         pdf=$2
-        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        launch "$1"
-        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        new_document_from_welcome
+        start_in_new_document "$1"
         text_frame -120 -220 180 -120 "Printed with marks"
         xdotool key Escape; sleep 0.5
-        # The print dialog is titled with the document's name alone.
-        dialog() {
-            for d in $(ids); do
-                [ "$(xdotool getwindowname $d 2>/dev/null)" = Untitled ] && { echo $d; return 0; }
-            done
-            return 1
-        }
-        xdotool key --clearmodifiers ctrl+p
-        wait_for $window_wait dialog >/dev/null || { echo "NO-PRINT-DIALOG"; exit 5; }
-        d=$(dialog)
-        focus $d || { echo "NO-FOCUS-PRINT-DIALOG"; exit 5; }
-        xdotool key --clearmodifiers alt+o; sleep 1
-        geometry $d
-        at() { xdotool mousemove $(( X + $1 )) $(( Y + $2 )) click 1; sleep 0.3; }
-        field() { at $1 $2; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"; xdotool key Tab; sleep 0.2; }
+        print_dialog
         # The output file; the layout tab: marks on, 6 pt off the page,
         # 12 pt long, and every bleed 0.
         field 239 117 "$pdf"
@@ -433,10 +438,7 @@ TEST(Walk, PrintingToAFileKeepsToThePagesChosenInTheDialog)
     const QString pdf = testsupport::temporaryFolder() + "/Range.pdf";
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         pdf=$2
-        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        launch "$1"
-        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        new_document_from_welcome
+        start_in_new_document "$1"
         # Two pages more.
         xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key i
         wait_for $window_wait named "Insert Pages" >/dev/null || { echo "NO-INSERT-DIALOG"; exit 4; }
@@ -446,20 +448,7 @@ TEST(Walk, PrintingToAFileKeepsToThePagesChosenInTheDialog)
         wait_for $window_wait gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 4; }
         document_window Untitled || { echo "NO-FOCUS-AFTER-INSERT"; exit 4; }
         echo "PAGES-INSERTED"
-        dialog() {
-            for d in $(ids); do
-                [ "$(xdotool getwindowname $d 2>/dev/null)" = Untitled ] && { echo $d; return 0; }
-            done
-            return 1
-        }
-        xdotool key --clearmodifiers ctrl+p
-        wait_for $window_wait dialog >/dev/null || { echo "NO-PRINT-DIALOG"; exit 5; }
-        d=$(dialog)
-        focus $d || { echo "NO-FOCUS-PRINT-DIALOG"; exit 5; }
-        xdotool key --clearmodifiers alt+o; sleep 1
-        geometry $d
-        at() { xdotool mousemove $(( X + $1 )) $(( Y + $2 )) click 1; sleep 0.3; }
-        field() { at $1 $2; xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"; xdotool key Tab; sleep 0.2; }
+        print_dialog
         # The output file; the copies tab: pages from 2 to 3.
         field 239 117 "$pdf"
         at 37 241
@@ -1025,4 +1014,97 @@ TEST(Walk, SheetsTakeTheKeyboardAsTheyOpen)
     QString info;
     testsupport::runProgram("pdfinfo", {pdf}, &info);
     EXPECT_TRUE(QRegularExpression("Pages:\\s+5\\b").match(info).hasMatch()) << info.toStdString();
+}
+
+// A running head on the master page: the editor pop-up of the status bar
+// switched to the master pages and back with the keyboard, a text frame
+// typed on the master with a page-number field from its context menu,
+// pages inserted, and Pages > Page Numbering starting the book at 5. The
+// PDF's pages read "page 5", "page 6" and "page 7". Before, an editor
+// chosen in the pop-up with the keyboard ended the program, and the first
+// page number typed into Page Numbering came out one lower.
+TEST(Walk, AMasterPageRunningHeadNumbersThePagesFromTheFirstPageNumber)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const QString pdf = testsupport::temporaryFolder() + "/RunningHead.pdf";
+    const QString shot = testsupport::screenshotPath("walk-running-head.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        pdf=$2; shot=$3
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        launch "$1"
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        new_layout_document
+        document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        # The editor pop-up at the left of the status bar: opened with a
+        # click, an item chosen with $1 and Return.
+        choose_editor() {
+            document_window Untitled || { echo "NO-FOCUS-BEFORE-$2"; exit 5; }
+            xdotool mousemove $(( X + 81 )) $(( Y + HEIGHT - 14 )) click 1; sleep 1
+            xdotool key --clearmodifiers $1; sleep 0.3
+            xdotool key --clearmodifiers Return
+            shown_editor() {
+                for e in $(ids); do
+                    case "$(xdotool getwindowname $e 2>/dev/null)" in
+                        "Untitled - $1" | "Untitled - $1*") return 0 ;;
+                    esac
+                done
+                return 1
+            }
+            wait_for $window_wait shown_editor "$2" || {
+                running || { echo "ENDED-CHOOSING-$2"; exit 5; }
+                echo "NOT-SHOWN-$2"; exit 5; }
+            stays 1 || { echo "ENDED-CHOOSING-$2"; exit 5; }
+            echo "SHOWN-$2"
+        }
+        choose_editor Down "Master Pages"
+        document_window Untitled || { echo "NO-FOCUS-MASTER"; exit 6; }
+        text_frame -200 -300 200 -250 "Running Head page "
+        # Insert Field > Page Number from the frame's context menu.
+        xdotool click 3; sleep 1
+        xdotool key --clearmodifiers Down Down Down Right; sleep 0.5
+        xdotool key --clearmodifiers Return; sleep 0.5
+        xdotool key Escape; sleep 0.5
+        echo "HEAD-TYPED"
+        choose_editor Up "Layout Pages"
+        xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key i
+        wait_for $window_wait named "Insert Pages" >/dev/null || { echo "NO-INSERT-DIALOG"; exit 7; }
+        focus $(named "Insert Pages") || { echo "NO-FOCUS-INSERT"; exit 7; }
+        xdotool type --delay 10 2
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 7; }
+        echo "PAGES-INSERTED"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-INSERT"; exit 8; }
+        xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key n
+        wait_for $window_wait named "Page Numbering" >/dev/null || { echo "NO-NUMBERING-DIALOG"; exit 8; }
+        focus $(named "Page Numbering") || { echo "NO-FOCUS-NUMBERING"; exit 8; }
+        sleep 0.5
+        settled_shot $(named "Page Numbering") "$shot"
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 10 5
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Page Numbering" || { echo "NUMBERING-DIALOG-STAYS"; exit 8; }
+        echo "NUMBERED"
+        document_window Untitled || { echo "NO-FOCUS-BEFORE-PDF"; exit 9; }
+        save_as_pdf "$pdf"
+        echo "EXPORTED"
+        xdotool key --clearmodifiers ctrl+q
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run = programscript::runOnXServer(script, {pdf, shot}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step : {"SHOWN-Master Pages", "HEAD-TYPED", "SHOWN-Layout Pages",
+                             "PAGES-INSERTED", "NUMBERED", "EXPORTED"})
+        ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    for (int page = 1; page <= 3; ++page) {
+        QString text;
+        testsupport::runProgram(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"},
+            &text);
+        EXPECT_EQ(text.simplified(), QStringLiteral("Running Head page %1").arg(page + 4))
+            << "page " << page;
+    }
 }

@@ -554,8 +554,10 @@ TEST(DocumentSetupWindow, WithoutADocumentSetupEditsTheNewDocumentDefaults)
     defaults->setObject(saved, VRNSVDocumentDefaults);
 }
 
-// Pages > Page Numbering: the first page number typed into the sheet
-// becomes the layout pages' offset on OK, as one undo step.
+// Pages > Page Numbering: the sheet shows the number the first page bears
+// (its index counted from 0 plus the offset), and a number typed there is
+// the first page's number after OK, as one undo step. Before, the sheet
+// offered the first page's number plus one and took one off what was typed.
 TEST(DocumentSetupWindow, PageNumberingSetsTheOffset)
 {
     SHELL_ON_X_SERVER();
@@ -580,12 +582,15 @@ TEST(DocumentSetupWindow, PageNumberingSetsTheOffset)
     const auto form =
         std::dynamic_pointer_cast<VRNKPLPageNumberingDialog>(dialog->accessoryViewController());
     ASSERT_TRUE(form);
-    EXPECT_EQ(form->startsWithField()->integerValue(), offset + 1);
-    setupTestType(*form->startsWithField(), QString::number(offset + 12));
+    const auto first = pages->pageRepresentations().first();
+    const auto firstNumber = [&] { return first->globalPageIndex() + pages->pageIndexOffset(); };
+    EXPECT_EQ(form->startsWithField()->integerValue(), firstNumber());
+    setupTestType(*form->startsWithField(), QStringLiteral("12"));
     shelltest::screenshot(*sheet, QStringLiteral("page-numbering-sheet"));
     setupTestClick(*dialog->okButton());
     ASSERT_TRUE(testsupport::spinUntil([&] { return !opened.window->attachedSheet(); }));
-    EXPECT_EQ(pages->pageIndexOffset(), offset + 11);
+    EXPECT_EQ(firstNumber(), 12);
+    EXPECT_NE(pages->pageIndexOffset(), offset);
     EXPECT_EQ(opened.document->undoManager()->undoActionName(), QStringLiteral("Page Numbering"));
 
     opened.document->close();

@@ -49,7 +49,9 @@ VRNKPLPageNumberingDialog::createForDocument(const std::shared_ptr<VRNDocument> 
     dialog->m_document = document;
     dialog->m_numbering.reloadFromDocument(*document);
     dialog->view();
-    dialog->m_startsWith->setIntegerValue(long(dialog->m_numbering.pageIndex + 1));
+    // A page's number is its index among the layout pages, counted from 0,
+    // plus the offset: the first page's number is the offset itself.
+    dialog->m_startsWith->setIntegerValue(long(dialog->m_numbering.pageIndex));
     dialog->m_stylePopUp->removeAllItems();
     dialog->m_stylePopUp->addItemWithTitle(pageNumberingText(QStringLiteral("NoStyle")));
     for (const QString &name : VRNKPLPageNumbering::numberingStyleNames(*document))
@@ -85,7 +87,7 @@ bool VRNKPLPageNumberingDialog::commitEditing()
         beep();
         return false;
     }
-    m_numbering.pageIndex = m_startsWith->integerValue() - 1;
+    m_numbering.pageIndex = m_startsWith->integerValue();
     m_numbering.styleIndex = m_stylePopUp->indexOfSelectedItem() - 1;
     const auto document = m_document.lock();
     Error error;

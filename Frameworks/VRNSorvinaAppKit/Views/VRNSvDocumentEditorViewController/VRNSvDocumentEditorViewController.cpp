@@ -17,6 +17,8 @@
 #include "Interface/Alert.h"
 #include "Interface/PopUpButton.h"
 
+#include <QTimer>
+
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(VRNSvDocumentEditorViewController, [](Class &c) {
@@ -339,9 +341,25 @@ void VRNSvDocumentEditorViewController::chooseEditor(Object *sender)
             identifier = selected->representedObject().toString();
     if (identifier.isEmpty() || identifier == this->identifier())
         return;
-    if (const auto window = editorWindowController())
-        window->replaceEditorViewController(
-            std::static_pointer_cast<VRNEditorViewController>(self()), identifier);
+    const auto window = editorWindowController();
+    if (!window)
+        return;
+    const auto editor = std::static_pointer_cast<VRNEditorViewController>(self());
+    if (!dynamic_cast<PopUpButton *>(sender)) {
+        window->replaceEditorViewController(editor, identifier);
+        return;
+    }
+    // The pop-up belongs to this editor's status bar, which the replacement
+    // destroys: the pop-up's widget is still sending its signals about the
+    // chosen item, so the editors change once it is done.
+    const std::weak_ptr<VRNEditorWindowController> weakWindow = window;
+    const std::weak_ptr<VRNEditorViewController> weakEditor = editor;
+    QTimer::singleShot(0, [weakWindow, weakEditor, identifier] {
+        const auto shownWindow = weakWindow.lock();
+        const auto shownEditor = weakEditor.lock();
+        if (shownWindow && shownEditor && shownWindow->currentEditorViewController() == shownEditor)
+            shownWindow->replaceEditorViewController(shownEditor, identifier);
+    });
 }
 
 // ---- Imposing

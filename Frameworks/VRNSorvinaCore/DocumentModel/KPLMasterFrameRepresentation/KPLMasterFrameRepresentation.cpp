@@ -7,6 +7,12 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "Runtime/CachedCast.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
+#include <span>
+
 PLATFORM_DEFINE_CLASS(KPLMasterFrameRepresentation, [](platform::Class &c) { c.setVersion(1); })
 
 const QString KPLMasterFrameRepPageRepAttributeName = QStringLiteral("KPLMasterFrameRepPageRep");
@@ -82,6 +88,61 @@ bool samePrefix(const VRNTransformPrefixPtr &a, const VRNTransformPrefixPtr &b)
     return a && b && a->isEqual(*b);
 }
 
+// Whether the path equals what BezierPath::withRect(rect) makes, read without
+// making one: fitting master frames asks this of every frame of a re-paired
+// spread, and building the rectangle each time cost more than the reading.
+bool isPathOfRect(const platform::BezierPath &path, const platform::Rect &rect)
+{
+    using platform::BezierPath;
+    using platform::PathElement;
+    static constexpr PathElement kinds[] = {PathElement::MoveTo, PathElement::LineTo,
+                                            PathElement::LineTo, PathElement::LineTo,
+                                            PathElement::ClosePath};
+    const std::span<const uint8_t> ownKinds = path.elementKinds();
+    const std::span<const platform::Point> points = path.points();
+    if (ownKinds.size() != std::size(kinds) || points.size() != 4)
+        return false;
+    for (int i = 0; i < int(std::size(kinds)); ++i)
+        if (ownKinds[i] != uint8_t(kinds[i]) || path.pointIndexOfElement(i) != std::min(i, 4))
+            return false;
+    const platform::Point corners[] = {{rect.minX(), rect.minY()},
+                                       {rect.maxX(), rect.minY()},
+                                       {rect.maxX(), rect.maxY()},
+                                       {rect.minX(), rect.maxY()}};
+    for (int i = 0; i < 4; ++i)
+        if (!(points[i] == corners[i]))
+            return false;
+    return path.lineWidth() == BezierPath::defaultLineWidth() &&
+           path.lineCapStyle() == BezierPath::defaultLineCapStyle() &&
+           path.lineJoinStyle() == BezierPath::defaultLineJoinStyle() &&
+           path.miterLimit() == BezierPath::defaultMiterLimit() &&
+           path.flatness() == BezierPath::defaultFlatness() &&
+           path.windingRule() == BezierPath::defaultWindingRule() &&
+           path.lineDashPattern().empty() && path.lineDashPhase() == 0;
+}
+
+// Takes the representation's prefix, a plain translation, to the plain
+// translation `to` by a translation edit, which keeps only the old
+// translation for undo where a new prefix would keep a copy of the whole old
+// one and make two more; false, and nothing changed, when the prefix is not
+// plain or the move would not land on `to` to the bit.
+bool translateExactlyTo(KPLRepresentation &representation, const platform::Point &to)
+{
+    const std::optional<platform::Point> from =
+        representation.transformPrefix()->plainTranslation();
+    if (!from)
+        return false;
+    const platform::Point delta{to.x - from->x, to.y - from->y};
+    const auto same = [](double a, double b) {
+        return a == b && std::signbit(a) == std::signbit(b);
+    };
+    if ((delta.x == 0 && delta.y == 0) || !same(from->x + delta.x, to.x) ||
+        !same(from->y + delta.y, to.y))
+        return false;
+    representation.translateRelativeBy(delta, KPLTransformMode::Carry);
+    return true;
+}
+
 } // namespace
 
 KPLMasterFrameRepresentationPtr
@@ -119,7 +180,7 @@ bool KPLMasterFrameRepresentation::isMadeForMasterLayer(
     const auto vectorShape = shape();
     if (!vectorShape || vectorShape->isManagedByCreator() ||
         vectorShape->shapeIdentifier() != KPLVectorShapeNoIdentifier ||
-        vectorShape->bezierPath() != platform::BezierPath::withRect(page->pathBounds()))
+        !isPathOfRect(vectorShape->bezierPath(), page->pathBounds()))
         return false;
     const auto content =
         platform::cachedPointerCast<KPLPageContainerLayerRepresentation>(contentRepresentation());
@@ -147,9 +208,9 @@ bool KPLMasterFrameRepresentation::adaptToPage(
     const VRNTransformPrefixPtr pagePrefix = page->transformPrefix();
     const VRNTransformPrefixPtr prefix = pagePrefix ? pagePrefix : VRNTransformPrefix::prefix();
     const double shift = masterShiftX(masterContainer, pagePrefix);
-    const platform::BezierPath outline = platform::BezierPath::withRect(page->pathBounds());
+    const platform::Rect bounds = page->pathBounds();
     const bool placed = samePrefix(transformPrefix(), prefix);
-    const bool outlined = vectorShape->bezierPath() == outline;
+    const bool outlined = isPathOfRect(vectorShape->bezierPath(), bounds);
     // Carrying the frame along leaves its content's own prefix as it is:
     // the shift is read once.
     const bool shifted = isMasterShiftBy(content->transformPrefix(), shift);
@@ -158,12 +219,19 @@ bool KPLMasterFrameRepresentation::adaptToPage(
         return true;
     KPLEditingScope bracket(*this);
     // The content is carried along, then given the shift the factory gives.
-    if (!placed)
-        setTransformPrefix(prefix, KPLTransformMode::Carry);
-    if (!shifted)
+    // A page handed to the other side of a spread moves its frame and
+    // changes its shift by translations alone: both are moved, not replaced.
+    if (!placed) {
+        const std::optional<platform::Point> to =
+            pagePrefix ? pagePrefix->plainTranslation() : std::nullopt;
+        if (!to || !translateExactlyTo(*this, *to))
+            setTransformPrefix(prefix, KPLTransformMode::Carry);
+    }
+    // The shift as masterShiftBy makes it: added to a zero translation.
+    if (!shifted && !translateExactlyTo(*content, {0.0 + shift, 0.0 + 0.0}))
         content->setTransformPrefix(masterShiftBy(shift), KPLTransformMode::Carry);
     if (!outlined)
-        vectorShape->setBezierPath(outline);
+        vectorShape->setBezierPath(platform::BezierPath::withRect(bounds));
     return true;
 }
 

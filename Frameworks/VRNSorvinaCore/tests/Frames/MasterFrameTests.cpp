@@ -344,3 +344,59 @@ TEST(MasterFrames, PagesHandedToOtherSpreadsTakeTheirFramesAlong)
     }
     EXPECT_EQ(VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document), carried);
 }
+
+// A master frame fits its page only with the very rectangle the factory
+// makes: an outline of the same bounds drawn otherwise, stroked otherwise or
+// of other bounds is not taken as fitting, and fitting gives the rectangle
+// back.
+TEST(MasterFrames, OnlyThePagesOwnRectangleFits)
+{
+    MasterScene scene;
+    const auto master = scene.masters->pageContainerRepresentationAtIndex(0)->pageContainer();
+    const auto layer = scene.spread(1)
+                           ->containerLayerRepresentationsOfDocumentLayers()
+                           .first()
+                           ->pageContainerLayer();
+    const auto frame = masterFramesOf(*layer).first();
+    const auto page = frame->pageRepresentation();
+    const auto masterLayer = std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+                                 frame->contentRepresentation())
+                                 ->pageContainerLayer();
+    const platform::Rect bounds = page->pathBounds();
+    const auto rect = [&](const platform::Rect &r) { return platform::BezierPath::withRect(r); };
+    struct Case
+    {
+        const char *name;
+        platform::BezierPath outline;
+    };
+    platform::BezierPath wide = rect(bounds);
+    wide.setLineWidth(wide.lineWidth() + 1);
+    platform::BezierPath dashed = rect(bounds);
+    dashed.setLineDash({2, 2}, 0);
+    platform::BezierPath twice = rect(bounds);
+    twice.appendRect(bounds);
+    platform::BezierPath open;
+    open.appendPoints(std::vector<platform::Point>{{bounds.minX(), bounds.minY()},
+                                                   {bounds.maxX(), bounds.minY()},
+                                                   {bounds.maxX(), bounds.maxY()},
+                                                   {bounds.minX(), bounds.maxY()},
+                                                   {bounds.minX(), bounds.minY()}});
+    const Case cases[] = {
+        {"reversed", rect(bounds).bezierPathByReversingPath()},
+        {"wider stroke", wide},
+        {"dashed", dashed},
+        {"drawn twice", twice},
+        {"open polyline", open},
+        {"other bounds", rect(bounds.insetBy(1, 1))},
+    };
+    const auto shape = frame->shape();
+    ASSERT_TRUE(frame->isMadeForMasterLayer(masterLayer, master, page, scene.model));
+    for (const Case &c : cases) {
+        ASSERT_NE(c.outline, rect(bounds)) << c.name;
+        shape->setBezierPath(c.outline);
+        EXPECT_FALSE(frame->isMadeForMasterLayer(masterLayer, master, page, scene.model)) << c.name;
+        EXPECT_TRUE(frame->adaptToPage(masterLayer, master, page, scene.model)) << c.name;
+        EXPECT_EQ(shape->bezierPath(), rect(bounds)) << c.name;
+        EXPECT_TRUE(frame->isMadeForMasterLayer(masterLayer, master, page, scene.model)) << c.name;
+    }
+}

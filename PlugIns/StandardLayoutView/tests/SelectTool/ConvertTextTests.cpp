@@ -170,8 +170,9 @@ QImage convertTextRenderedLine(KPLTextContainerView &column, const ConvertTextRa
 // Clicks the dialog's button of the title once the modal dialog shows.
 void convertTextClickWhenShown(const QString &title, bool *clicked)
 {
+    // The pending timer keeps the poll alive; the poll holds itself weakly.
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [title, clicked, poll] {
+    *poll = [title, clicked, self = std::weak_ptr(poll)] {
         if (QWidget *modal = QApplication::activeModalWidget())
             for (QPushButton *button : modal->findChildren<QPushButton *>())
                 if (button->text() == title) {
@@ -183,9 +184,9 @@ void convertTextClickWhenShown(const QString &title, bool *clicked)
                     *clicked = true;
                     return;
                 }
-        QTimer::singleShot(50, *poll);
+        QTimer::singleShot(50, [again = self.lock()] { (*again)(); });
     };
-    QTimer::singleShot(100, *poll);
+    QTimer::singleShot(100, [poll] { (*poll)(); });
 }
 
 } // namespace
