@@ -45,6 +45,10 @@ public:
             return nullptr;
         return m_buffer.edit().data() + bufferIndex(from);
     }
+    // Whether another copy holds the same buffer.
+    bool isShared() const { return m_buffer.isShared(); }
+    // Makes the buffer this copy's own (copied when shared).
+    void detach() { m_buffer.edit(); }
     // Whether the two share one buffer.
     bool sharesBufferWith(const GapArray &other) const
     {

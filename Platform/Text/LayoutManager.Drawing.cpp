@@ -65,6 +65,7 @@ void LayoutManager::drawBackgroundForGlyphRange(const Range &glyphRange, const P
     ensureLayoutForGlyphRange(glyphRange);
     const auto [fromLine, toLine] = lineSpanOfGlyphRange(glyphRange);
     for (std::size_t lineIndex = fromLine; lineIndex < toLine; ++lineIndex) {
+        SettledReadingScope::makeWayForMovingArrays();
         const LineEntry &line = m_lines[lineIndex];
         const qint64 start = std::max(line.firstGlyph, glyphRange.location);
         const qint64 end = std::min(line.firstGlyph + line.glyphCount, glyphRange.max());
@@ -139,6 +140,7 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
                             text.back() == QChar(ParagraphSeparatorCharacter));
     const auto [fromLine, toLine] = lineSpanOfGlyphRange(glyphRange);
     for (std::size_t lineIndex = fromLine; lineIndex < toLine; ++lineIndex) {
+        SettledReadingScope::makeWayForMovingArrays();
         const LineEntry &line = m_lines[lineIndex];
         const qint64 start = std::max(line.firstGlyph, glyphRange.location);
         const qint64 end = std::min(line.firstGlyph + line.glyphCount, glyphRange.max());

@@ -101,6 +101,10 @@ qint64 firstGlyphFromContainer(const Lines &lines, bool inContainerOrder, qint32
     return fallback;
 }
 
+// Set while layout is discarded for glyphs replaced (the containers as
+// they were): where layout stands and what it stands on still hold.
+thread_local bool discardingForReplacedGlyphs = false;
+
 } // namespace
 
 PLATFORM_DEFINE_CLASS(LayoutManager, [](Class &) {})
@@ -251,6 +255,12 @@ void LayoutManager::containersMoved(qint32 from)
 
 qint32 LayoutManager::indexOfTextContainer(const TextContainer *container) const
 {
+    if (!m_containerIndexValid && readsSettledLayoutOnly()) {
+        for (std::size_t i = 0; i < m_containers.size(); ++i)
+            if (m_containers[i].get() == container)
+                return qint32(i);
+        return -1;
+    }
     if (!m_containerIndexValid) {
         m_containerIndex.clear();
         m_containerIndex.reserve(m_containers.size());
@@ -268,21 +278,24 @@ qint32 LayoutManager::indexOfTextContainer(const TextContainer *container) const
 
 std::pair<std::size_t, std::size_t> LayoutManager::lineSpanOfContainer(qint32 index) const
 {
-    if (m_linesOutOfContainerOrder) {
+    const std::size_t count = readableLineCount();
+    if (readableLinesOutOfContainerOrder()) {
         // Every line from the first to the last of the container.
-        std::size_t first = m_lines.size(), last = 0;
-        for (std::size_t i = 0; i < m_lines.size(); ++i)
+        std::size_t first = count, last = 0;
+        for (std::size_t i = 0; i < count; ++i)
             if (m_lines[i].container == index) {
                 first = std::min(first, i);
                 last = i + 1;
             }
         return first < last ? std::make_pair(first, last) : std::make_pair(last, last);
     }
-    const auto first = std::lower_bound(
-        m_lines.begin(), m_lines.end(), index,
-        [](const LineEntry &line, qint32 container) { return line.container < container; });
+    const LineEntry *const end = m_lines.begin() + count;
+    const auto first =
+        std::lower_bound(m_lines.begin(), end, index, [](const LineEntry &line, qint32 container) {
+            return line.container < container;
+        });
     const auto last =
-        std::upper_bound(first, m_lines.end(), index, [](qint32 container, const LineEntry &line) {
+        std::upper_bound(first, end, index, [](qint32 container, const LineEntry &line) {
             return container < line.container;
         });
     return {std::size_t(first - m_lines.begin()), std::size_t(last - m_lines.begin())};
@@ -291,13 +304,15 @@ std::pair<std::size_t, std::size_t> LayoutManager::lineSpanOfContainer(qint32 in
 std::pair<std::size_t, std::size_t>
 LayoutManager::lineSpanOfGlyphRange(const Range &glyphRange) const
 {
-    const auto first = std::upper_bound(m_lines.begin(), m_lines.end(), glyphRange.location,
+    const LineEntry *const end = m_lines.begin() + readableLineCount();
+    const auto first = std::upper_bound(m_lines.begin(), end, glyphRange.location,
                                         [](qint64 glyph, const LineEntry &line) {
                                             return glyph < line.firstGlyph + line.glyphCount;
                                         });
-    const auto last = std::lower_bound(
-        first, m_lines.end(), glyphRange.max(),
-        [](const LineEntry &line, qint64 glyph) { return line.firstGlyph < glyph; });
+    const auto last =
+        std::lower_bound(first, end, glyphRange.max(), [](const LineEntry &line, qint64 glyph) {
+            return line.firstGlyph < glyph;
+        });
     return {std::size_t(first - m_lines.begin()), std::size_t(last - m_lines.begin())};
 }
 
@@ -537,6 +552,12 @@ void LayoutManager::invalidateLayoutForReplacedGlyphs(qint64 firstGlyph, qint64 
     // lines when it reaches past the replaced glyphs, else the lines kept at
     // an earlier edit. They stay where they are (no copy of a long text's
     // lines on each edit): only their glyph indexes move.
+    const ArraysMoving moving(*this);
+    struct ReplacedGlyphs
+    {
+        ReplacedGlyphs() { discardingForReplacedGlyphs = true; }
+        ~ReplacedGlyphs() { discardingForReplacedGlyphs = false; }
+    } const replaced;
     const bool fromKept = m_nextGlyph <= oldEndGlyph && m_keptFirst < m_keptLines.size();
     const SharedVector<LineEntry> &source = fromKept ? m_keptLines : m_lines;
     LayoutEnd end = fromKept ? m_keptEnd : currentLayoutEnd();
@@ -602,6 +623,7 @@ bool LayoutManager::adoptKeptLayout()
     if (line.firstGlyph != m_nextGlyph || line.paragraphStart != line.firstGlyph ||
         line.paragraphContainer != m_nextContainer || std::abs(line.paragraphY - m_nextY) > 1e-6)
         return false;
+    const ArraysMoving moving(*this);
     if (m_keptHoldStalePrefix) {
         // The kept lines sit in the last layout's own array, after its stale
         // lines: those make room for the lines laid out since.
@@ -629,6 +651,7 @@ bool LayoutManager::adoptKeptLayout()
 
 void LayoutManager::discardLayoutFrom(qint64 glyphIndex, std::size_t keepFrom)
 {
+    const ArraysMoving moving(*this);
     dropKeptLines();
     m_layoutComplete = false;
     m_extraRect = Rect();
@@ -641,6 +664,25 @@ void LayoutManager::discardLayoutFrom(qint64 glyphIndex, std::size_t keepFrom)
         m_nextGlyph = 0;
         m_nextContainer = 0;
         m_nextY = 0;
+        scheduleBackgroundLayout();
+        return;
+    }
+    // Whether layout stops at the start of a paragraph, none of it laid out.
+    const auto standsBetweenParagraphs = [this] {
+        if (!m_storage || !m_glyphsValid || m_nextGlyph <= 0 ||
+            m_nextGlyph >= qint64(m_glyphs.size()) || m_glyphTextLength != m_storage->length())
+            return false;
+        const qint64 character = characterOfGlyph(m_nextGlyph);
+        return character > 0 &&
+               m_storage->paragraphRangeForRange(Range(character, 0)).location == character;
+    };
+    if (discardingForReplacedGlyphs && glyphIndex >= m_nextGlyph && standsBetweenParagraphs()) {
+        // Nothing laid out holds the replaced glyphs, and a paragraph that
+        // grew into them begins before them: every line stays, and layout
+        // goes on from where it stands. Going back to the last paragraph
+        // would take back lines another thread may be reading (two fields
+        // of a paragraph not laid out again yet get their numbers one
+        // after the other).
         scheduleBackgroundLayout();
         return;
     }
@@ -739,6 +781,7 @@ quint16 LayoutManager::fontIndex(const Font &font)
     entry.font = font;
     entry.hb = FontCache::shared().hbFont(font);
     entry.scale = font.pointSize() / std::max(1, FontCache::shared().unitsPerEm(font));
+    const ArraysMoving moving(*this, m_fonts.size() == m_fonts.capacity());
     m_fonts.push_back(entry);
     return quint16(m_fonts.size() - 1);
 }
@@ -770,7 +813,7 @@ void adviseHugePages(const void *data, std::size_t bytes)
 void LayoutManager::ensureGlyphs()
 {
     static_assert(sizeof(GlyphEntry) <= 32, "a glyph takes 32 bytes of a long text's memory");
-    if (m_glyphsValid)
+    if (m_glyphsValid || readsSettledLayoutOnly())
         return;
     if (const LayoutManager *source = sharedLayoutSource(false)) {
         takeOverLayoutOf(*source, false);
@@ -1106,6 +1149,9 @@ void LayoutManager::takeOverLayoutOf(const LayoutManager &source, bool withLayou
 
 void LayoutManager::layoutUntil(qint64 glyphIndex, qint64 containerIndex)
 {
+    // A reader of the settled layout lays out nothing.
+    if (readsSettledLayoutOnly())
+        return;
     if (!m_storage) {
         ensureGlyphs();
         return;
@@ -1127,6 +1173,13 @@ void LayoutManager::layoutUntil(qint64 glyphIndex, qint64 containerIndex)
                                  (containerIndex >= 0 && m_nextContainer <= containerIndex))) {
         if (adoptKeptLayout())
             continue;
+        if (isOpenToSettledReaders() && (m_glyphs.isShared() || m_characterToGlyph.isShared())) {
+            // Layout writes into the glyphs: shared ones are copied first,
+            // while no reader reads them.
+            const ArraysMoving moving(*this);
+            m_glyphs.detach();
+            m_characterToGlyph.detach();
+        }
         const qint64 before = m_nextGlyph;
         const qint64 character = characterIndexForGlyphAtIndex(m_nextGlyph);
         m_typesetter->layoutCharactersInRange(Range(character, 1), this, 0);
@@ -1135,8 +1188,10 @@ void LayoutManager::layoutUntil(qint64 glyphIndex, qint64 containerIndex)
         if (m_nextGlyph == before && !m_layoutComplete)
             break; // no progress: give up rather than loop
     }
-    if (--m_layoutDepth == 0)
+    if (--m_layoutDepth == 0) {
+        publishSettledLayout();
         scheduleChangeNotification();
+    }
 }
 
 void LayoutManager::ensureLayoutForGlyphRange(const Range &glyphRange)
@@ -1166,20 +1221,23 @@ void LayoutManager::ensureLayoutForAll()
 
 qint64 LayoutManager::firstUnlaidGlyphIndex() const
 {
+    if (readsSettledLayoutOnly())
+        return m_settledGlyphEnd.load(std::memory_order_acquire);
     return m_nextGlyph;
 }
 
 qint64 LayoutManager::firstUnlaidCharacterIndex() const
 {
-    if (m_nextGlyph >= qint64(m_glyphs.size()))
+    const qint64 next = firstUnlaidGlyphIndex();
+    if (next >= qint64(m_glyphs.size()))
         return m_storage ? m_storage->length() : 0;
-    return characterOfGlyph(m_nextGlyph);
+    return characterOfGlyph(next);
 }
 
 qint64 LayoutManager::lineIndexForGlyph(qint64 glyphIndex)
 {
     layoutUntil(glyphIndex, -1);
-    auto it = std::upper_bound(m_lines.begin(), m_lines.end(), glyphIndex,
+    auto it = std::upper_bound(m_lines.begin(), m_lines.begin() + readableLineCount(), glyphIndex,
                                [](qint64 g, const LineEntry &line) { return g < line.firstGlyph; });
     if (it == m_lines.begin())
         return -1;
@@ -1212,6 +1270,8 @@ void LayoutManager::setLineFragment(const Rect &rect, const Range &glyphRange, c
         m_linesOutOfContainerOrder = true;
     if (line.container >= m_emptyFromContainer)
         noteChangedContainer(line.container);
+    // Readers of the settled lines are held back while the lines move.
+    const ArraysMoving moving(*this, m_lines.isShared() || m_lines.size() == m_lines.capacity());
     std::vector<LineEntry> &lines = m_lines.edit();
     if (lines.size() == lines.capacity() && lines.size() >= 256) {
         // Room for as many lines as the whole text is likely to take at the
@@ -1237,7 +1297,8 @@ TextContainer *LayoutManager::textContainerForGlyphAtIndex(qint64 glyphIndex,
         qint64 first = line, last = line;
         while (first > 0 && m_lines[first - 1].container == container)
             --first;
-        while (last + 1 < qint64(m_lines.size()) && m_lines[last + 1].container == container)
+        const qint64 count = qint64(readableLineCount());
+        while (last + 1 < count && m_lines[last + 1].container == container)
             ++last;
         *effectiveGlyphRange =
             Range(m_lines[first].firstGlyph,
@@ -1311,7 +1372,7 @@ LayoutManager::textContainerIndexesForLaidOutCharacterRange(const Range &charact
         return {first, last};
     const auto [from, to] = lineSpanOfGlyphRange(glyphs);
     for (std::size_t i = from; i < to; ++i) {
-        if (!m_linesOutOfContainerOrder && i > from && i + 1 < to)
+        if (!readableLinesOutOfContainerOrder() && i > from && i + 1 < to)
             i = to - 1; // in container order, the ends tell
         first = std::min(first, m_lines[i].container);
         last = std::max(last, m_lines[i].container);
@@ -1505,15 +1566,21 @@ qint64 LayoutManager::characterIndexForInsertionAtPoint(const Point &point,
     return after ? characters.max() : characters.location;
 }
 
+// A reader of the settled layout sees the extra line once the layout is
+// complete (it is set then, and kept until an edit).
 Rect LayoutManager::extraLineFragmentRect()
 {
     ensureLayoutForAll();
+    if (readsSettledLayoutOnly() && !m_settledComplete.load(std::memory_order_acquire))
+        return Rect();
     return m_extraRect;
 }
 
 Rect LayoutManager::extraLineFragmentUsedRect()
 {
     ensureLayoutForAll();
+    if (readsSettledLayoutOnly() && !m_settledComplete.load(std::memory_order_acquire))
+        return Rect();
     return m_extraUsedRect;
 }
 
@@ -1523,12 +1590,16 @@ bool LayoutManager::holdsExtraLineFragment(TextContainer *container)
     if (index < 0)
         return false;
     layoutUntil(-1, index);
+    if (readsSettledLayoutOnly())
+        return m_settledComplete.load(std::memory_order_acquire) && m_extraContainer == index;
     return m_layoutComplete && m_extraContainer == index;
 }
 
 TextContainer *LayoutManager::extraLineFragmentTextContainer()
 {
     ensureLayoutForAll();
+    if (readsSettledLayoutOnly() && !m_settledComplete.load(std::memory_order_acquire))
+        return nullptr;
     return m_extraContainer >= 0 && m_extraContainer < qint32(m_containers.size())
                ? m_containers[m_extraContainer].get()
                : nullptr;

@@ -14,6 +14,7 @@
 #include "SharedVector.h"
 #include "TextContainer.h"
 
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -246,6 +247,44 @@ class LayoutManager : public Object, public GlyphStorage
     // the next turn of the event loop.
     virtual void textContainersDidChangeLayout();
 
+    // --- layout drawn on other threads while this thread lays out further
+    // The thread that lays a text out may let other threads draw what it has
+    // laid out while it goes on (an export draws pages while it lays out the
+    // text of later pages). It opens the layout manager to them first
+    // (openToSettledReaders, before any of them reads it). A thread inside a
+    // SettledReadingScope then reads only the opened manager's settled
+    // layout: the lines before the paragraph being laid out, which only an
+    // edit changes. It lays out nothing and changes nothing of the manager;
+    // what lies beyond the settled layout it sees as not laid out yet.
+    // Meanwhile the laying-out thread writes only what readers do not read,
+    // and before it moves or frees an array they may be reading (lines
+    // outgrowing their room, a ligature split at a line end, lines kept
+    // aside) it waits until no reader reads and holds new ones back until it
+    // is done. The text is not edited while the manager is open.
+    void openToSettledReaders();
+    // Once no thread reads it any more.
+    void closeToSettledReaders();
+    bool isOpenToSettledReaders() const { return m_openToReaders.load(std::memory_order_relaxed); }
+    // Whether the container's lines are settled: the paragraph being laid
+    // out begins after it, or the text is laid out to its end.
+    bool isLayoutSettledForTextContainer(TextContainer *container);
+    // Lays out until the container's lines are settled.
+    void settleLayoutForTextContainer(TextContainer *container);
+    // On a thread that reads opened layout managers laid out by another
+    // thread, around what it reads (one page drawn). Scopes nest.
+    class SettledReadingScope
+    {
+    public:
+        SettledReadingScope();
+        ~SettledReadingScope();
+        // Where a reader holds nothing of a layout manager's arrays (between
+        // the lines it draws): lets a laying-out thread that waits to move
+        // them go first, rather than wait for the end of the scope.
+        static void makeWayForMovingArrays();
+        SettledReadingScope(const SettledReadingScope &) = delete;
+        SettledReadingScope &operator=(const SettledReadingScope &) = delete;
+    };
+
     // Called once per laid-out line fragment by the typesetter.
     virtual void setLineFragment(const Rect &rect, const Range &glyphRange, const Rect &usedRect,
                                  TextContainer *container, double baseline);
@@ -374,6 +413,31 @@ protected:
     void takeOverLayoutOf(const LayoutManager &source, bool withLayout);
     void scheduleChangeNotification();
 
+    // Whether this thread reads this manager's settled layout only (see
+    // openToSettledReaders).
+    bool readsSettledLayoutOnly() const;
+    // The lines this thread may read: all of them, or the settled ones.
+    std::size_t readableLineCount() const;
+    bool readableLinesOutOfContainerOrder() const;
+    // The lines before the paragraph being laid out.
+    std::size_t settledLineCount() const;
+    // Tells readers how far the layout is settled, once layout stops.
+    void publishSettledLayout();
+    // While it lives, no thread reads the settled layout of an opened
+    // manager: the laying-out thread moves or frees arrays they read.
+    // Nothing happens for a manager not opened, or on a reading thread.
+    class ArraysMoving
+    {
+    public:
+        explicit ArraysMoving(const LayoutManager &manager, bool moving = true);
+        ~ArraysMoving();
+        ArraysMoving(const ArraysMoving &) = delete;
+        ArraysMoving &operator=(const ArraysMoving &) = delete;
+
+    private:
+        bool m_holding = false;
+    };
+
     TextStorage *m_storage = nullptr;
     std::vector<TextContainerPtr> m_containers;
     quint64 m_containerChanges = 0;
@@ -435,6 +499,13 @@ protected:
     // m_keptFirst are stale, to be replaced by those laid out since.
     bool m_keptHoldStalePrefix = false;
     LayoutEnd m_keptEnd;
+
+    // Open to threads that read the settled layout; what they read of it.
+    std::atomic<bool> m_openToReaders{false};
+    std::atomic<std::size_t> m_settledLines{0};
+    std::atomic<qint64> m_settledGlyphEnd{0};
+    std::atomic<bool> m_settledComplete{false};
+    std::atomic<bool> m_settledOutOfContainerOrder{false};
 };
 
 using LayoutManagerPtr = std::shared_ptr<LayoutManager>;

@@ -98,6 +98,8 @@ bool Typesetter::reshapeGlyphs(qint64 firstGlyph, qint64 endGlyph,
     const qint64 to = pieces.back().second;
     const qint64 textLength = lm.m_glyphTextLength;
     const qint64 oldGlyphCount = lm.m_glyphs.size();
+    // The arrays move: readers of the settled layout wait meanwhile.
+    const LayoutManager::ArraysMoving moving(lm);
     lm.m_glyphs.replace(
         firstGlyph, endGlyph - firstGlyph, fresh.data(), qint64(fresh.size()),
         [textLength](LayoutManager::GlyphEntry &glyph) { glyph.character += qint32(textLength); },

@@ -23,9 +23,12 @@
 
 #include <hb.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -936,6 +939,9 @@ public:
             set.add(2);
             set.add(6);
         }
+        // Inside its first "fi" ligature.
+        if (word == QLatin1String("finfish"))
+            set.add(1);
         // Hebrew letters alef to yod: after the fifth.
         if (word == QStringLiteral("\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9"))
             set.add(5);
@@ -1139,6 +1145,180 @@ public:
 
 // In right-to-left text the hyphen stands to the left of the broken word's
 // last letter and overlaps no letter.
+namespace {
+
+// What a container shows: each glyph, its line and where it stands.
+std::vector<double> shownInContainer(LayoutManager &lm, TextContainer *container)
+{
+    std::vector<double> what;
+    const Range glyphs = lm.glyphRangeForTextContainer(container);
+    for (qint64 g = glyphs.location; g < glyphs.max(); ++g) {
+        const Rect line = lm.lineFragmentRectForGlyphAtIndex(g);
+        const Point at = lm.locationForGlyphAtIndex(g);
+        what.insert(what.end(),
+                    {double(lm.glyphAtIndex(g)), double(lm.characterIndexForGlyphAtIndex(g)),
+                     line.minX(), line.minY(), at.x, at.y});
+    }
+    return what;
+}
+
+} // namespace
+
+// A thread reading the settled layout of a text while another lays it out
+// further (ligatures split at hyphenated line ends move the glyph arrays
+// meanwhile) sees each container as one thread laying out the whole text
+// does; what is not settled yet it sees as not laid out, and it lays out
+// nothing itself.
+TEST(Layout, ReadersOfSettledLinesSeeTheLayoutOfOneThreadWhileLayoutGoesOn)
+{
+    ASSERT_TRUE(hyphenatorPlugIn());
+    const Font face = font("NimbusRoman-Regular", 11);
+    const QStringList words = {QStringLiteral("finfish"), QStringLiteral("a"),
+                               QStringLiteral("shoal"),   QStringLiteral("of"),
+                               QStringLiteral("fine"),    QStringLiteral("flat"),
+                               QStringLiteral("swims"),   QStringLiteral("by")};
+    std::mt19937 random(7);
+    QString text;
+    for (int paragraph = 0; paragraph < 24; ++paragraph) {
+        for (int n = 20 + int(random() % 140); n > 0; --n)
+            text += words[int(random() % words.size())] + QLatin1Char(' ');
+        text += QLatin1Char('\n');
+    }
+    ParagraphStyle justified;
+    justified.alignment = TextAlignment::Justified;
+    const std::vector<Size> sizes(400, Size(80, 60));
+    TextSetup reference = makeText(text, face, justified, sizes);
+    reference.layoutManager->setHyphenationFactor(1.0);
+    const qint64 generated = reference.layoutManager->numberOfGlyphs();
+    std::vector<std::vector<double>> expected;
+    for (const TextContainerPtr &container : reference.containers)
+        expected.push_back(shownInContainer(*reference.layoutManager, container.get()));
+    // Ligatures were split at line ends, and the text ends before the
+    // last container.
+    ASSERT_GT(reference.layoutManager->numberOfGlyphs(), generated);
+    ASSERT_TRUE(expected.back().empty());
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TextSetup setup = makeText(text, face, justified, sizes);
+        LayoutManager &lm = *setup.layoutManager;
+        lm.setHyphenationFactor(1.0);
+        lm.settleLayoutForTextContainer(setup.containers[0].get());
+        lm.openToSettledReaders();
+        const qint64 unlaid = lm.firstUnlaidGlyphIndex();
+        std::thread([&] {
+            const LayoutManager::SettledReadingScope settledOnly;
+            EXPECT_FALSE(shownInContainer(lm, setup.containers[0].get()).empty());
+            EXPECT_TRUE(shownInContainer(lm, setup.containers[9].get()).empty());
+            EXPECT_LE(lm.firstUnlaidGlyphIndex(), unlaid);
+        }).join();
+        EXPECT_EQ(lm.firstUnlaidGlyphIndex(), unlaid);
+
+        std::mutex lock;
+        std::condition_variable changed;
+        std::size_t settled = 0;
+        std::vector<std::vector<double>> shown(sizes.size());
+        std::thread reader([&] {
+            for (std::size_t k = 0; k < sizes.size(); ++k) {
+                {
+                    std::unique_lock wait(lock);
+                    changed.wait(wait, [&] { return settled > k; });
+                }
+                const LayoutManager::SettledReadingScope settledOnly;
+                shown[k] = shownInContainer(lm, setup.containers[k].get());
+            }
+        });
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            lm.settleLayoutForTextContainer(setup.containers[k].get());
+            EXPECT_TRUE(lm.isLayoutSettledForTextContainer(setup.containers[k].get())) << k;
+            {
+                const std::lock_guard hold(lock);
+                settled = k + 1;
+            }
+            changed.notify_all();
+        }
+        reader.join();
+        lm.closeToSettledReaders();
+        for (std::size_t k = 0; k < sizes.size(); ++k)
+            EXPECT_EQ(shown[k], expected[k]) << "container " << k;
+    }
+}
+
+// Layout sent back to the start of a paragraph by glyphs put in its middle
+// (a number in place of a field's placeholder) keeps the paragraphs before
+// it when more of its glyphs are put in: a reader of the settled lines may
+// be reading them. A paragraph joined to the one before it is laid out
+// again from the start of the joined paragraph.
+TEST(Layout, GlyphsPutInPastWhereLayoutStandsTakeBackNoLine)
+{
+    const QString first = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta\n");
+    const QString text = first + QStringLiteral("iota ???? kappa ???? lambda mu nu xi\nomicron pi");
+    const qint64 second = first.size();
+    const qint64 fields[] = {text.indexOf(QStringLiteral("????")),
+                             text.lastIndexOf(QStringLiteral("????"))};
+    for (const bool joined : {false, true}) {
+        SCOPED_TRACE(joined);
+        const auto setUp = [&] {
+            return makeText(text, font("NimbusSans-Regular", 14), {},
+                            {Size(120, 400), Size(120, 400)});
+        };
+        // The second field's number, or the paragraph end before the
+        // second paragraph gone (the paragraph before it grew).
+        const auto change = [&](TextSetup &setup) {
+            LayoutManager &lm = *setup.layoutManager;
+            const quint32 letter = lm.glyphAtIndex(0);
+            if (joined)
+                setup.storage->replaceCharactersInRange(Range(second - 1, 1), QStringLiteral(" "));
+            else
+                lm.substituteGlyphs(lm.glyphRangeForCharacterRange(Range(fields[1], 4)),
+                                    {letter, NullGlyph, NullGlyph, NullGlyph});
+        };
+        TextSetup setup = setUp();
+        LayoutManager &lm = *setup.layoutManager;
+        lm.ensureLayoutForAll();
+        const qint64 secondGlyph = lm.glyphIndexForCharacterAtIndex(second);
+        // The last line of the first paragraph, one of several.
+        Range lastLine;
+        const Rect lastRect = lm.lineFragmentRectForGlyphAtIndex(secondGlyph - 1, &lastLine);
+        ASSERT_GT(lastLine.location, 0);
+        const quint32 letter = lm.glyphAtIndex(0);
+        lm.substituteGlyphs(lm.glyphRangeForCharacterRange(Range(fields[0], 4)),
+                            {letter, NullGlyph, NullGlyph, NullGlyph});
+        EXPECT_EQ(lm.firstUnlaidGlyphIndex(), secondGlyph);
+        lm.openToSettledReaders();
+        Range shownLine;
+        Rect shownRect;
+        std::thread([&] {
+            const LayoutManager::SettledReadingScope settledOnly;
+            shownRect = lm.lineFragmentRectForGlyphAtIndex(secondGlyph - 1, &shownLine);
+        }).join();
+        EXPECT_EQ(shownLine, lastLine);
+        EXPECT_EQ(shownRect, lastRect);
+        lm.closeToSettledReaders();
+        change(setup);
+        EXPECT_EQ(lm.firstUnlaidGlyphIndex(), joined ? 0 : secondGlyph);
+        lm.ensureLayoutForAll();
+
+        // The same glyphs laid out again from the start of the text.
+        TextSetup reference = setUp();
+        LayoutManager &whole = *reference.layoutManager;
+        whole.ensureLayoutForAll();
+        whole.substituteGlyphs(whole.glyphRangeForCharacterRange(Range(fields[0], 4)),
+                               {letter, NullGlyph, NullGlyph, NullGlyph});
+        change(reference);
+        whole.invalidateLayoutForCharacterRange(Range(0, reference.storage->length()), nullptr);
+        whole.ensureLayoutForAll();
+        ASSERT_EQ(lm.numberOfGlyphs(), whole.numberOfGlyphs());
+        for (qint64 g = 0; g < lm.numberOfGlyphs(); ++g) {
+            Range line, wholeLine;
+            EXPECT_EQ(lm.lineFragmentRectForGlyphAtIndex(g, &line),
+                      whole.lineFragmentRectForGlyphAtIndex(g, &wholeLine))
+                << g;
+            EXPECT_EQ(line, wholeLine) << g;
+        }
+    }
+}
+
 TEST(Layout, HyphensOfRightToLeftLinesStandLeftOfTheWord)
 {
     const Font face = font("DejaVuSans", 14);

@@ -28,6 +28,8 @@
 #include "PDF/PDFDataConsumer.h"
 #include "Runtime/CachedCast.h"
 #include "Runtime/FileWriteError.h"
+#include "Text/LayoutManager.h"
+#include "Text/TextContainer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,8 +107,10 @@ void flipIntoPage(platform::GraphicsContext &context, const platform::Rect &box)
 }
 
 // Lays out the text of every text container view under the view, as drawing
-// it would.
-void layOutTextUnder(const KPXAbstractView &view)
+// it would, and notes each container with its layout manager.
+void layOutTextUnder(
+    const KPXAbstractView &view,
+    std::vector<std::pair<platform::LayoutManager *, platform::TextContainer *>> *laidOut)
 {
     for (const KPXAbstractViewPtr &sub : view.subviews()) {
         if (const auto text = platform::cachedPointerCast<KPLTextContainerView>(sub)) {
@@ -114,11 +118,13 @@ void layOutTextUnder(const KPXAbstractView &view)
             if (const VRNTextContainerViewPtr &textView = text->textView()) {
                 platform::LayoutManager *manager = textView->layoutManager();
                 platform::TextContainer *container = textView->textContainer();
-                if (manager && container)
+                if (manager && container) {
                     manager->ensureLayoutForTextContainer(container);
+                    laidOut->emplace_back(manager, container);
+                }
             }
         }
-        layOutTextUnder(*sub);
+        layOutTextUnder(*sub, laidOut);
     }
 }
 
@@ -387,16 +393,23 @@ private:
 
     // --- Pages drawn ahead on several threads
     //
-    // Before any page is handed out, this thread measures every page and
-    // lays out the text of every page: what drawing would otherwise fill or
-    // lay out as it goes. Drawing threads then draw pages, in page order as
-    // they take them, at most a few pages ahead of the file: each into a
-    // page draft of the PDF context (its content stream written there), or,
+    // This thread measures every page first (what drawing would otherwise
+    // fill as it goes), then lays out the text of the pages in page order
+    // and hands each page to the drawing threads as soon as the lines of
+    // every text container on it are settled (the paragraph being laid out
+    // begins after them), while it goes on laying out the text of later
+    // pages. The drawing threads read only settled layout (a layout
+    // manager's SettledReadingScope): each draws pages, in page order as it
+    // takes them and at most a few pages ahead of the file, into a page
+    // draft of the PDF context (its content stream written there), or,
     // where the draft cannot settle the page's drawing alone, into a
-    // recording. This thread joins the drafts to the file and plays the
-    // recordings into it in page order, and draws a page straight into the
-    // file when no thread has taken it yet or its draft does not fit the
-    // file; the file's bytes are those of drawing every page here.
+    // recording. Whichever drawing thread finds the next page of the file
+    // drawn joins it and the drawn pages after it, one thread at a time and
+    // in page order: a draft joined to the file, a recording played into
+    // it, or the page drawn straight into the file when its draft does not
+    // fit the file. So this thread only lays out while the pages are drawn
+    // and written; once the text is laid out it draws and joins too. The
+    // file's bytes are those of drawing every page here.
 
     // A page drawn ahead: a draft, or a recording of the drawing calls.
     struct DrawnPage
@@ -414,23 +427,14 @@ private:
             m_boxes.push_back(mediaBoxForView(view));
             m_spreads.push_back(spreadOfView(view));
         }
-        {
-            const Drawing drawing(*this);
-            KPXAbstractView *laidOut = nullptr;
-            for (const KPXAbstractViewPtr &spread : m_spreads)
-                if (spread && spread.get() != laidOut) {
-                    layOutTextUnder(*spread);
-                    laidOut = spread.get();
-                }
-        }
         // Pages before m_next are in the file already.
-        m_taken = m_written = m_next;
+        m_laidOut = m_taken = m_ready = m_written = m_next;
         m_drawn.resize(size_t(count));
         m_failures.resize(size_t(count));
         m_done.assign(size_t(count), false);
         m_draftFonts = std::make_shared<platform::PDFDraftFonts>();
         for (int i = 1; i < m_drawingThreads; ++i)
-            m_threads.emplace_back([this] { drawPagesAhead(); });
+            m_threads.emplace_back([this] { drawAndJoinPages(false); });
         m_started = true;
     }
 
@@ -444,12 +448,18 @@ private:
         for (std::thread &thread : m_threads)
             thread.join();
         m_threads.clear();
+        // No thread reads their layout any more.
+        for (platform::LayoutManager *manager : m_openedManagers)
+            manager->closeToSettledReaders();
+        m_openedManagers.clear();
     }
 
     // Whether the pages drawn straight into the file so far, after the
     // first, took long enough each for drawing threads to pay: a page
     // handed to a thread costs its hand-over and join, more than a page of
-    // a few shapes takes to draw.
+    // a few shapes takes to draw. The time of a page drawn here holds the
+    // layout of its text: threads pay for text being laid out while other
+    // pages are drawn as much as for costly drawing.
     bool pagesLookCostly() const
     {
         return m_next > 1 && m_next + 1 < m_views.size() &&
@@ -471,19 +481,26 @@ private:
         context.restoreGState();
     }
 
+    std::unique_ptr<platform::DrawingRecorder> recordPage(qint64 index) const
+    {
+        auto recording = std::make_unique<platform::DrawingRecorder>(m_pdf->isPDFContext(),
+                                                                     m_pdf->isDrawingToScreen());
+        drawPageInto(*recording, index);
+        return recording;
+    }
+
     // The page drawn on the calling thread into a draft, or into a
     // recording when a draft cannot take it.
     DrawnPage drawPageAhead(qint64 index) const
     {
+        const platform::LayoutManager::SettledReadingScope settledOnly;
         DrawnPage page;
         page.draft = platform::PDFContext::makePageDraft(m_draftFonts);
         drawPageInto(*page.draft, index);
         if (page.draft->isUsableDraft())
             return page;
         page.draft.reset();
-        page.recording = std::make_unique<platform::DrawingRecorder>(m_pdf->isPDFContext(),
-                                                                     m_pdf->isDrawingToScreen());
-        drawPageInto(*page.recording, index);
+        page.recording = recordPage(index);
         return page;
     }
 
@@ -493,22 +510,117 @@ private:
         return {platform::Rect{0, 0, box.width(), box.height()}, {}, {}};
     }
 
-    // A drawing thread: takes the next page not yet taken while it is near
-    // enough to the file, until every page is taken or the export stops.
-    void drawPagesAhead()
+    // Lays out the text of the page (its whole spread, once for the pages
+    // of a spread) until its lines are settled, and hands the page to the
+    // drawing threads. A page whose lines cannot be settled (layout stopped
+    // short in it) is recorded here, where all of its layout is read.
+    void layOutAndHandOut(qint64 index)
+    {
+        const KPXAbstractViewPtr &spread = m_spreads[size_t(index)];
+        bool settled = true;
+        {
+            // The view model's drawing context, as drawing lays out; the
+            // file is the joining thread's.
+            const DrawingContextScope drawing(m_exporter.m_viewModel);
+            if (spread && spread.get() != m_laidOutSpread) {
+                m_spreadText.clear();
+                layOutTextUnder(*spread, &m_spreadText);
+                m_laidOutSpread = spread.get();
+            }
+            for (const auto &[manager, container] : m_spreadText) {
+                if (!manager->isOpenToSettledReaders()) {
+                    manager->openToSettledReaders();
+                    m_openedManagers.push_back(manager);
+                }
+                manager->settleLayoutForTextContainer(container);
+                settled = settled && manager->isLayoutSettledForTextContainer(container);
+            }
+        }
+        DrawnPage page;
+        if (!settled)
+            page.recording = recordPage(index);
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!settled) {
+                m_drawn[size_t(index)] = std::move(page);
+                m_done[size_t(index)] = true;
+            }
+            m_ready = index + 1;
+        }
+        m_changed.notify_all();
+    }
+
+    // The page into the file, on the calling thread, the only one joining.
+    void joinPage(size_t index, DrawnPage &page)
+    {
+        bool drawHere = false;
+        if (page.draft) {
+            // A draft that does not fit the file leaves its page begun.
+            drawHere = !m_pdf->appendPageDraft(*page.draft, pageBoxes(index));
+        } else if (page.recording) {
+            const Drawing drawing(*this);
+            m_pdf->beginPage(pageBoxes(index));
+            page.recording->replay(*m_pdf);
+            m_pdf->endPage();
+        } else {
+            m_pdf->beginPage(pageBoxes(index));
+            drawHere = true;
+        }
+        if (drawHere) {
+            const platform::LayoutManager::SettledReadingScope settledOnly;
+            drawPageInto(*m_pdf, qint64(index));
+            m_pdf->endPage();
+        }
+    }
+
+    // Draws pages handed out and joins drawn ones to the file until every
+    // page is in the file or the export stops; on this thread, once, until
+    // one more page is in the file.
+    void drawAndJoinPages(bool untilOneWritten)
     {
         const qint64 count = m_views.size();
+        std::unique_lock lock(m_mutex);
+        // The other threads may have written the last page meanwhile.
+        const qint64 target = untilOneWritten ? std::min(m_written + 1, count) : count;
         for (;;) {
-            qint64 index = 0;
-            {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] {
-                    return m_stopping || m_taken >= count || m_taken < m_written + drawingWindow();
-                });
-                if (m_stopping || m_taken >= count)
-                    return;
-                index = m_taken++;
+            const auto joinable = [&] {
+                return !m_joining && m_written < count && m_done[size_t(m_written)];
+            };
+            const auto drawable = [&] {
+                while (m_taken < m_ready && m_done[size_t(m_taken)])
+                    ++m_taken;
+                return m_taken < m_ready && m_taken < m_written + drawingWindow();
+            };
+            m_changed.wait(lock, [&] {
+                return m_stopping || m_failure || m_written >= target || joinable() || drawable();
+            });
+            if (m_stopping || m_failure || m_written >= target)
+                return;
+            if (joinable()) {
+                const size_t index = size_t(m_written);
+                m_joining = true;
+                DrawnPage page = std::move(m_drawn[index]);
+                std::exception_ptr failure = m_failures[index];
+                lock.unlock();
+                if (!failure) {
+                    try {
+                        joinPage(index, page);
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                }
+                page = {};
+                lock.lock();
+                m_joining = false;
+                if (failure)
+                    m_failure = failure;
+                else
+                    ++m_written;
+                m_changed.notify_all();
+                continue;
             }
+            const qint64 index = m_taken++;
+            lock.unlock();
             DrawnPage page;
             std::exception_ptr failure;
             try {
@@ -516,12 +628,10 @@ private:
             } catch (...) {
                 failure = std::current_exception();
             }
-            {
-                const std::lock_guard lock(m_mutex);
-                m_drawn[size_t(index)] = std::move(page);
-                m_failures[size_t(index)] = failure;
-                m_done[size_t(index)] = true;
-            }
+            lock.lock();
+            m_drawn[size_t(index)] = std::move(page);
+            m_failures[size_t(index)] = failure;
+            m_done[size_t(index)] = true;
             m_changed.notify_all();
         }
     }
@@ -531,43 +641,23 @@ private:
         const qint64 count = m_views.size();
         if (!m_started)
             startDrawingThreads();
-        m_exporter.postProgressText(QStringLiteral("ExportPageInfoText"), m_next + 1, count);
-        const size_t index = size_t(m_next);
-        DrawnPage page;
-        bool drawHere = false;
-        {
-            std::unique_lock lock(m_mutex);
-            if (m_taken <= m_next) {
-                m_taken = m_next + 1;
-                drawHere = true;
-            } else {
-                m_changed.wait(lock, [&] { return m_done[index]; });
-                page = std::move(m_drawn[index]);
-                if (m_failures[index])
-                    std::rethrow_exception(m_failures[index]);
-            }
-        }
-        if (page.draft) {
-            // A draft that does not fit the file leaves its page begun.
-            drawHere = !m_pdf->appendPageDraft(*page.draft, pageBoxes(index));
-        } else if (page.recording) {
-            const Drawing drawing(*this);
-            m_pdf->beginPage(pageBoxes(index));
-            page.recording->replay(*m_pdf);
-            m_pdf->endPage();
-        } else if (drawHere) {
-            m_pdf->beginPage(pageBoxes(index));
-        }
-        if (drawHere) {
-            drawPageInto(*m_pdf, m_next);
-            m_pdf->endPage();
-        }
-        page = {};
+        // One page's text per step while text is left to lay out; then this
+        // thread draws and joins with the others, a page of the file per
+        // step.
+        if (m_laidOut < count)
+            layOutAndHandOut(m_laidOut++);
+        else
+            drawAndJoinPages(true);
+        const qint64 before = m_next;
         {
             const std::lock_guard lock(m_mutex);
-            m_written = ++m_next;
+            if (m_failure)
+                std::rethrow_exception(m_failure);
+            m_next = m_written;
         }
-        m_changed.notify_all();
+        // A progress text for each page that went into the file.
+        for (qint64 page = before; page < m_next; ++page)
+            m_exporter.postProgressText(QStringLiteral("ExportPageInfoText"), page + 1, count);
         completeUnits(m_progress, m_next);
         return m_next < count;
     }
@@ -582,8 +672,8 @@ private:
     platform::Error m_error;
     qint64 m_next = 0;
 
-    // Drawing ahead; m_taken, m_written, m_drawn, m_failures, m_done and
-    // m_stopping under m_mutex.
+    // Drawing ahead; m_taken, m_ready, m_written, m_drawn, m_failures,
+    // m_done, m_joining, m_failure and m_stopping under m_mutex.
     int m_drawingThreads = 1;
     // Drawing threads start once the pages look costly.
     bool m_automatic = false;
@@ -595,7 +685,18 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     qint64 m_taken = 0;
+    // Pages before m_ready may be drawn: their text is laid out and settled.
+    qint64 m_ready = 0;
     qint64 m_written = 0;
+    bool m_joining = false;
+    std::exception_ptr m_failure;
+    // The laying-out thread's: the next page whose text to lay out, the
+    // spread laid out last and its text containers, the layout managers
+    // opened to the drawing threads.
+    qint64 m_laidOut = 0;
+    const KPXAbstractView *m_laidOutSpread = nullptr;
+    std::vector<std::pair<platform::LayoutManager *, platform::TextContainer *>> m_spreadText;
+    std::vector<platform::LayoutManager *> m_openedManagers;
     std::vector<DrawnPage> m_drawn;
     std::vector<std::exception_ptr> m_failures;
     std::vector<bool> m_done;

@@ -26,10 +26,11 @@ class KPXAbstractView;
 // (a processing window with Cancel) keeps answering and no other thread
 // reads the live document. The write methods run the same work in one go.
 // A PDF of pages written in one go can be drawn on several threads
-// (pdfDrawingThreads): the text of every page is laid out first, then
-// drawing threads write pages' content streams into page drafts of the PDF
-// context, which the calling thread joins to the file in page order, so the
-// file's bytes are those of drawing on one thread. The PDF writer
+// (pdfDrawingThreads): the calling thread lays out the text of the pages in
+// page order and hands each page out once its text is settled, while it
+// lays out later pages; drawing threads write pages' content streams into
+// page drafts of the PDF context and join them to the file in page order,
+// so the file's bytes are those of drawing on one thread. The PDF writer
 // compresses finished pages on the other cores either way.
 // Progress counts one unit per view and is tested for cancellation before
 // each view.
@@ -54,7 +55,8 @@ public:
 
     // How many threads draw the pages of a PDF of pages written by writePDF:
     // 1 draws each page straight into the file on the calling thread; more
-    // draw pages ahead on that many threads less one beside it; 0 (the
+    // draw pages ahead on that many threads less one beside it (the calling
+    // thread lays out their text meanwhile); 0 (the
     // default) draws on the calling thread while pages cost little to draw,
     // and ahead on as many threads as the machine has cores, at most
     // `AutomaticPDFDrawingThreads`, once the pages drawn so far (the first

@@ -11,6 +11,7 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentFlowRegistry/KPLContentFlowRegistry.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
@@ -1284,4 +1285,100 @@ TEST(ViewExport, PagesDrawnOnSeveralThreadsWriteTheFileOfOneThread)
     // Header and rule, a line per picture shown: the shared one once per
     // page, its own once.
     EXPECT_EQ(out.split('\n', Qt::SkipEmptyParts).size(), 2 + Pages + 1) << out.toStdString();
+}
+
+// The text of a chain through many pages laid out while the pages before
+// it are drawn and written on other threads: long paragraphs run on from
+// frame to frame, page-number fields stand in the body, the text flows
+// around a rectangle on two pages. Each export goes through a fresh view
+// (nothing laid out yet) and writes the file of one thread, every time;
+// the words read back in order and each field shows its own page.
+TEST(ViewExport, PagesDrawnWhileLaterTextIsLaidOutWriteTheFileOfOneThread)
+{
+    constexpr int Pages = 24;
+    const VRNDocumentPtr document = exportDocument(Pages, 400, 300);
+    const auto tables = addTextChain(*document, Pages);
+    QStringList words;
+    QString text;
+    for (int i = 0; i < 1500; ++i) {
+        words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+        text += words.last() + (i % 170 == 169 ? QLatin1Char('\n') : QLatin1Char(' '));
+    }
+    const auto storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+        tables.first()->content().get());
+    storage->replaceCharactersInRange(platform::Range(0, storage->length()), text);
+    // "No" and a page-number field after the second word of some
+    // paragraphs, the last first.
+    for (int word : {851, 681, 511, 341, 171}) {
+        const qint64 at = text.indexOf(words[word]) + words[word].size();
+        storage->replaceCharactersInRange(platform::Range(at, 0), QStringLiteral(" No "));
+        insertPageField(*document, *storage, VRNPageNumberTextGenerator::PageNumber, at + 4);
+    }
+    for (int page : {2, 9}) {
+        const platform::Rect bounds =
+            layoutOf(*document)->pageRepresentations().at(page)->transformedBounds();
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateRelativeBy({bounds.minX() + 150, bounds.minY() + 100});
+        auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+            KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 60, 50})),
+            prefix, document->model());
+        frame->setContentFlowMode(KPLContentFlowRectangular);
+        layerOfPage(*document, page)->pageContainerLayer()->addSubRepresentation(frame);
+        layoutOf(*document)
+            ->pageContainerRepresentations()
+            .at(page)
+            ->pageContainer()
+            ->contentFlowRegistry()
+            ->updateContentFlow();
+    }
+    const QString folder = testsupport::temporaryFolder();
+    const int before = VRNViewExporter::pdfDrawingThreads();
+    QByteArray first;
+    for (int round = 0; round < 3; ++round)
+        for (int threads : {4, 1}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", threads " << threads);
+            const auto doc = imposed(document);
+            const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, Pages - 1);
+            ASSERT_EQ(views.size(), Pages);
+            const QString path =
+                QDir(folder).filePath(QStringLiteral("laid-out%1.pdf").arg(threads));
+            VRNViewExporter::setPDFDrawingThreads(threads);
+            VRNViewExporter exporter(doc.document->documentViewModel());
+            auto progress = platform::create<QORProgress>(qint64(views.size()));
+            platform::Error error;
+            const bool written = exporter.writePDF(views, 0, path, progress, &error);
+            VRNViewExporter::setPDFDrawingThreads(before);
+            ASSERT_TRUE(written) << error.localizedDescription().toStdString();
+            EXPECT_EQ(progress->completedUnitCount(), Pages);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = withoutDatesAndIdentifier(file.readAll());
+            if (first.isEmpty())
+                first = bytes;
+            else
+                EXPECT_TRUE(bytes == first);
+        }
+
+    const QString path = QDir(folder).filePath(QStringLiteral("laid-out4.pdf"));
+    QStringList shown;
+    QStringList numbers;
+    for (int page = 1; page <= Pages; ++page) {
+        QString out;
+        testsupport::runProgram(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"},
+            &out);
+        const QStringList tokens =
+            out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList onPage = tokens.filter(QRegularExpression(QStringLiteral("^w\\d{4}$")));
+        EXPECT_FALSE(onPage.isEmpty()) << "page " << page;
+        shown += onPage;
+        for (qsizetype i = 0; i + 1 < tokens.size(); ++i)
+            if (tokens[i] == QStringLiteral("No")) {
+                numbers << tokens[i + 1];
+                EXPECT_EQ(tokens[i + 1], QString::number(page)) << "page " << page;
+            }
+    }
+    ASSERT_GT(shown.size(), 1000);
+    EXPECT_EQ(shown, words.mid(0, shown.size()));
+    EXPECT_EQ(numbers.size(), 5) << numbers.join(' ').toStdString();
 }
