@@ -1152,8 +1152,11 @@ TEST(Walk, ABookIsSetWithStylesHyphenationAndTheRegistrationColour)
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         doc=$2; shot=$3; hyphenated=$4; plain=$5
         start_in_new_document "$1"
-        # The inspector's tab $1 (text 152, colours 195 points from its left).
+        # The inspector's tab $1 (frame 107, text 152, colours 195 points
+        # from its left), the inspector at the top of the screen, where its
+        # tallest tab fits whatever place an earlier run left it in.
         inspector_tab() {
+            xdotool windowmove --sync $(named Inspector) 1314 0 >/dev/null 2>&1
             geometry $(named Inspector) || { echo "NO-INSPECTOR"; exit 5; }
             xdotool mousemove $(( X + $1 )) $(( Y + 29 )) click 1; sleep 1
             geometry $(named Inspector)
