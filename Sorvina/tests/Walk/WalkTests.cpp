@@ -1368,3 +1368,226 @@ TEST(Walk, ANumberingStyleEditedInTheInspectorNumbersThePages)
     EXPECT_EQ(pageTexts(folder + "/Undone.pdf"),
               (QStringList{"Running Head page 1", "Running Head page 2", "Running Head page 3"}));
 }
+
+// ---- a book's styles, hyphenation and registration colour
+
+namespace {
+
+// Lines of a PDF's text that end in a hyphen: words broken at a line's end.
+QStringList brokenWords(const QString &pdf)
+{
+    QString text;
+    testsupport::runProgram("pdftotext", {"-layout", pdf, "-"}, &text);
+    QStringList broken;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (line.trimmed().endsWith(QLatin1Char('-')))
+            broken.append(line.trimmed());
+    return broken;
+}
+
+} // namespace
+
+// A book's text set with styles: a narrow text frame typed with a heading and
+// a paragraph of English; a paragraph style made from scratch in the text
+// inspector (justified, space before and after, hyphenated in US English);
+// a character style made from a selected word (bold, 14 points) and applied
+// to a second word; the character style edited from a double click on its
+// row while the text is being edited, to 18 points; the style dialogs and
+// the colour dialog left with Escape; the registration colour given to a
+// rectangle; saved, the program ended, relaunched and the book reopened and
+// exported; hyphenation turned off with the Hyphenate box of the text
+// frame's content pane and the book exported again. The first PDF breaks words with hyphens at the
+// line ends and sets the two words in the bold face; the second breaks none; the rectangle is on
+// every plate. Before, Escape left none of these dialogs open to cancel, and a double click on a
+// style's row while text was being edited applied the style without opening its dialog, and nothing
+// turned hyphenation off.
+TEST(Walk, ABookIsSetWithStylesHyphenationAndTheRegistrationColour)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdffonts") || !testsupport::haveProgram("qpdf"))
+        GTEST_SKIP() << "needs xdotool, openbox, pdftotext, pdffonts and qpdf";
+    const QString folder = testsupport::temporaryFolder();
+    const QString document = folder + "/Book.sorvina";
+    const QString hyphenated = folder + "/Hyphenated.pdf", plain = folder + "/Plain.pdf";
+    const QString shot = testsupport::screenshotPath("walk-book-styles.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        doc=$2; shot=$3; hyphenated=$4; plain=$5
+        start_in_new_document "$1"
+        # The inspector's tab $1 (frame 107, text 152, colours 195 points
+        # from its left), the inspector at the top of the screen, where its
+        # tallest tab fits whatever place an earlier run left it in.
+        inspector_tab() {
+            xdotool windowmove --sync $(named Inspector) 1314 0 >/dev/null 2>&1
+            geometry $(named Inspector) || { echo "NO-INSPECTOR"; exit 5; }
+            xdotool mousemove $(( X + $1 )) $(( Y + 29 )) click 1; sleep 1
+            geometry $(named Inspector)
+            ix=$X; iy=$Y; ih=$HEIGHT
+        }
+        # The dialog $1 open and focused, its corner in dx, dy.
+        dialog_open() {
+            wait_for $window_wait named "$1" >/dev/null || { echo "NO-DIALOG-$1"; exit 6; }
+            focus $(named "$1") || { echo "NO-FOCUS-$1"; exit 6; }
+            caught_up || { echo "NOT-CAUGHT-UP-$1"; exit 6; }
+            geometry $(named "$1"); dx=$X; dy=$Y
+        }
+        # A pop-up of the dialog at ($1, $2) set to the entry that starts
+        # with $3.
+        choose() {
+            xdotool mousemove $(( dx + $1 )) $(( dy + $2 )) click 1; sleep 0.7
+            xdotool type --delay 30 "$3"; sleep 0.3
+            xdotool key --clearmodifiers Return; sleep 0.5
+        }
+        number() {
+            xdotool mousemove $(( dx + $1 )) $(( dy + $2 )) click 1
+            xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "$3"
+            xdotool key --clearmodifiers Tab; sleep 0.3
+        }
+        # Escape leaves dialog $1 without a change.
+        escape_leaves() {
+            xdotool key --clearmodifiers Escape
+            wait_for $window_wait gone "$1" || { echo "ESCAPE-KEEPS-$1"; exit 7; }
+            echo "ESCAPED-$1"
+        }
+        back_to_text() {
+            document_window Untitled || { echo "NO-FOCUS-TEXT"; exit 8; }
+            caught_up || { echo "TEXT-NOT-CAUGHT-UP"; exit 8; }
+        }
+
+        text_frame -300 -450 -120 -50 "Chapter One"
+        xdotool key --clearmodifiers Return
+        xdotool type --delay 20 "Typographers characteristically recommend hyphenation because unhyphenated justification produces conspicuously irregular spacing throughout narrow newspaper columns."
+        echo "TEXT-TYPED"
+
+        # A paragraph style from scratch for the paragraph being typed.
+        inspector_tab 152
+        xdotool mousemove $(( ix + 21 )) $(( iy + ih - 45 )) click 1
+        dialog_open "Paragraph Style"
+        escape_leaves "Paragraph Style"
+        xdotool mousemove $(( ix + 21 )) $(( iy + ih - 45 )) click 1
+        dialog_open "Paragraph Style"
+        xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 Body
+        choose 204 122 Justified
+        number 383 185 4
+        number 383 215 2
+        choose 239 531 "English (United"
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Paragraph Style" || { echo "PARAGRAPH-STYLE-STAYS"; exit 6; }
+        echo "PARAGRAPH-STYLE-MADE"
+
+        # A character style from the selected word "narrow".
+        back_to_text
+        xdotool key --clearmodifiers --repeat 19 --delay 20 Left
+        xdotool key --clearmodifiers --repeat 6 --delay 20 shift+Left
+        caught_up || exit 8
+        xdotool mousemove $(( ix + 131 )) $(( iy + 596 )) click 3; sleep 1
+        xdotool mousemove $(( ix + 183 )) $(( iy + 718 )) click 1
+        dialog_open "Text Style"
+        xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 Emphasis
+        choose 407 121 Bold
+        number 200 156 14
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Text Style" || { echo "TEXT-STYLE-STAYS"; exit 6; }
+        echo "CHARACTER-STYLE-MADE"
+
+        # The style applied to "hyphenation" with a click on its row, then
+        # edited from a double click on the row.
+        back_to_text
+        xdotool key --clearmodifiers --repeat 89 --delay 20 Left
+        xdotool key --clearmodifiers --repeat 11 --delay 20 shift+Left
+        caught_up || exit 8
+        xdotool mousemove $(( ix + 131 )) $(( iy + 596 )) click 1; sleep 1
+        echo "CHARACTER-STYLE-APPLIED"
+        xdotool click --repeat 2 --delay 80 1
+        dialog_open "Text Style"
+        escape_leaves "Text Style"
+        xdotool mousemove $(( ix + 131 )) $(( iy + 596 )) click --repeat 2 --delay 80 1
+        dialog_open "Text Style"
+        number 200 156 18
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Text Style" || { echo "TEXT-STYLE-STAYS"; exit 6; }
+        echo "CHARACTER-STYLE-CHANGED"
+
+        # The registration colour on a rectangle, and the colour dialog left
+        # with Escape.
+        geometry $(named Tools)
+        xdotool mousemove $(( X + 20 )) $(( Y + 31 )) click 1; sleep 0.5
+        document_window Untitled || exit 9
+        xdotool mousemove $(( cx + 200 )) $(( cy + 300 )) click 1; sleep 0.5
+        xdotool key m; sleep 0.5
+        drag $(( cx - 40 )) $(( cy + 100 )) $(( cx + 160 )) $(( cy + 250 ))
+        inspector_tab 195
+        xdotool mousemove $(( ix + 67 )) $(( iy + 339 )) click 1
+        dialog_open "Edit Colour"
+        escape_leaves "Edit Colour"
+        xdotool mousemove $(( ix + 131 )) $(( iy + 251 )) click 1; sleep 1
+        echo "REGISTRATION-GIVEN"
+        document_window Untitled || exit 9
+        settled_shot $w "$shot"
+
+        save_as
+        wait_for $window_wait named Book >/dev/null || { echo "NOT-RENAMED"; exit 10; }
+        quit Book || { echo "STILL-RUNNING"; exit 10; }
+        echo "SAVED"
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        launch "$1"
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 11; }
+        welcome_option 2 || { echo "NO-WELCOME-FOCUS-AGAIN"; exit 11; }
+        wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 11; }
+        focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 11; }
+        xdotool type --delay 10 "$doc"
+        xdotool key --clearmodifiers Return
+        wait_for 30 named Book >/dev/null || { echo "NOT-REOPENED"; exit 11; }
+        document_window Book || { echo "NO-FOCUS-REOPENED"; exit 11; }
+        save_as_pdf "$hyphenated"
+        echo "REOPENED-AND-EXPORTED"
+
+        # Hyphenation turned off for the frame: the text frame chosen with
+        # the select tool, the Hyphenate box of the frame inspector's
+        # content pane unchecked.
+        geometry $(named Tools)
+        xdotool mousemove $(( X + 20 )) $(( Y + 31 )) click 1; sleep 0.5
+        document_window Book || exit 12
+        xdotool mousemove $(( cx - 210 )) $(( cy - 300 )) click 1; sleep 0.5
+        inspector_tab 107
+        xdotool mousemove $(( ix + 15 )) $(( iy + ih - 51 )) click 1; sleep 1
+        document_window Book || exit 12
+        save_as_pdf "$plain"
+        echo "HYPHENATION-OFF"
+        xdotool key --clearmodifiers ctrl+q
+        sleep 2; xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || kill $pid
+    )SH");
+    const auto run =
+        programscript::runOnXServer(script, {document, shot, hyphenated, plain}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step :
+         {"NEW-DOCUMENT", "TEXT-TYPED", "ESCAPED-Paragraph Style", "PARAGRAPH-STYLE-MADE",
+          "CHARACTER-STYLE-MADE", "CHARACTER-STYLE-APPLIED", "ESCAPED-Text Style",
+          "CHARACTER-STYLE-CHANGED", "ESCAPED-Edit Colour", "REGISTRATION-GIVEN", "SAVED",
+          "REOPENED-AND-EXPORTED", "HYPHENATION-OFF"})
+        ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+
+    // The saved book keeps both styles by name.
+    EXPECT_EQ(testsupport::plistlibEval(
+                  document + "/Contents/Resources/content.qdk",
+                  "all(repr(n) in repr(plist['$objects']) for n in ('Body', 'Emphasis'))"),
+              QStringLiteral("True"));
+    // Reopened, the book still breaks words with hyphens and sets the two
+    // words in the bold face; all of the text is there.
+    const QStringList broken = brokenWords(hyphenated);
+    EXPECT_FALSE(broken.isEmpty());
+    QString fonts;
+    testsupport::runProgram("pdffonts", {hyphenated}, &fonts);
+    EXPECT_TRUE(fonts.contains("Bold")) << fonts.toStdString();
+    QString joined = textOf(hyphenated);
+    joined.remove(QRegularExpression("- "));
+    EXPECT_TRUE(joined.contains("throughout narrow newspaper")) << joined.toStdString();
+    EXPECT_TRUE(joined.contains("recommend hyphenation because")) << joined.toStdString();
+    // Without hyphenation no word is broken.
+    EXPECT_EQ(brokenWords(plain), QStringList());
+    EXPECT_TRUE(textOf(plain).contains("Chapter One")) << textOf(plain).toStdString();
+    // The rectangle is painted in a colour space that separates to all plates.
+    QString qdf;
+    testsupport::runProgram("qpdf", {"--qdf", "--object-streams=disable", plain, "-"}, &qdf);
+    EXPECT_TRUE(qdf.contains(QRegularExpression("/Separation\\s*/All"))) << "no registration";
+}

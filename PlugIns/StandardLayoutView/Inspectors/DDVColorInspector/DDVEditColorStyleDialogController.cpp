@@ -196,6 +196,7 @@ void DDVEditColorStyleDialogController::loadWindow()
                                 editColorText("DDVEditColorStyleDialogOK", "OK"));
     m_okButton->setTag(EditColorOKTag);
     m_okButton->setKeyEquivalentReturn(true);
+    m_cancelButton->setKeyEquivalentEscape(true);
     for (const auto &button : {m_cancelButton, m_okButton}) {
         button->setTarget(self);
         button->setAction(QStringLiteral("closeDialog:"));

@@ -229,6 +229,7 @@ void DDVEditGradationColorStyleDialogController::loadWindow()
         button(GradationDialogWidth - 196, "DDVEditColorStyleDialogCancel", "Cancel", 0);
     m_okButton = button(GradationDialogWidth - 104, "DDVEditColorStyleDialogOK", "OK", 1);
     m_okButton->setKeyEquivalentReturn(true);
+    m_cancelButton->setKeyEquivalentEscape(true);
     setWindow(made);
 }
 

@@ -384,6 +384,7 @@ void DDVEditParagraphStyleDialogController::loadWindow()
         button(ParagraphDialogWidth - 196, "DDVEditParagraphStyleDialogCancel", "Cancel", 0);
     m_okButton = button(ParagraphDialogWidth - 104, "DDVEditParagraphStyleDialogOK", "OK", 1);
     m_okButton->setKeyEquivalentReturn(true);
+    m_cancelButton->setKeyEquivalentEscape(true);
     setWindow(made);
 }
 

@@ -268,6 +268,7 @@ void DDVEditTextStyleDialogController::loadWindow()
         button(TextStyleDialogWidth - 196, "DDVEditTextStyleDialogCancel", "Cancel", 0);
     m_okButton = button(TextStyleDialogWidth - 104, "DDVEditTextStyleDialogOK", "OK", 1);
     m_okButton->setKeyEquivalentReturn(true);
+    m_cancelButton->setKeyEquivalentEscape(true);
     setWindow(made);
 }
 

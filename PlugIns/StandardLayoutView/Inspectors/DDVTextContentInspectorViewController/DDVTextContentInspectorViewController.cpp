@@ -21,11 +21,17 @@ using namespace platform;
 PLATFORM_DEFINE_CLASS(DDVTextContentInspectorViewController, [](Class &c) {
     c.addAction(QStringLiteral("takeLanguage:"),
                 &DDVTextContentInspectorViewController::takeLanguage);
+    c.addAction(QStringLiteral("takeHyphenation:"),
+                &DDVTextContentInspectorViewController::takeHyphenation);
 })
 
 namespace {
 
 const QString TextContentLanguageKey = QStringLiteral("localeIdentifier");
+const QString TextContentHyphenationKey = QStringLiteral("hyphenationFactor");
+// The factor a text frame is made with: words are broken where a line would
+// otherwise be left less than nine tenths full.
+constexpr double TextContentHyphenationOn = 0.9;
 
 // The name shown for a language identifier.
 QString textContentLanguageName(const QString &identifier)
@@ -45,7 +51,18 @@ void DDVTextContentInspectorViewController::loadView()
          {"DDVTextContentInsetBottom", "Inset bottom", "bottomContentInflowDistance", {}, true},
          {"DDVTextContentInsetLeft", "Inset left", "leftContentInflowDistance", {}, true},
          {"DDVTextContentInsetRight", "Inset right", "rightContentInflowDistance", {}, true}},
-        30);
+        60);
+    // Whether the text's words are broken at the line ends, above the
+    // language they are broken in.
+    m_hyphenateBox =
+        create<Button>(Rect(8, 40, 248, 20),
+                       ddvLocalizedString(QStringLiteral("DDVTextContentHyphenate"),
+                                          QStringLiteral("Inspector"), QStringLiteral("Hyphenate")),
+                       ButtonType::Switch);
+    m_hyphenateBox->setTarget(self());
+    m_hyphenateBox->setAction(QStringLiteral("takeHyphenation:"));
+    view()->addSubview(m_hyphenateBox);
+    addWatchedKey(TextContentHyphenationKey);
     // The language row at the bottom, below the six rows of numbers.
     view()->addSubview(
         ddveditor::label(Rect(8, 12, 130, 18), "DDVTextContentLanguage", "Language"));
@@ -112,6 +129,26 @@ void DDVTextContentInspectorViewController::showValues()
     m_languagesPopup->selectItemAtIndex(
         single ? m_languagesPopup->indexOfItemWithRepresentedObject(identifier) : -1);
     m_languagesPopup->setEnabled(!inspectedObjects().isEmpty());
+    if (m_hyphenateBox) {
+        const QVariant factor =
+            ddvinspected::sharedValue(inspectedObjects(), TextContentHyphenationKey);
+        // Mixed (-1) when the frames differ.
+        m_hyphenateBox->setState(ddvinspected::isMultiple(factor) ? -1
+                                 : factor.toDouble() > 0          ? 1
+                                                                  : 0);
+        m_hyphenateBox->setEnabled(!inspectedObjects().isEmpty());
+    }
+}
+
+void DDVTextContentInspectorViewController::takeHyphenation(Object *)
+{
+    // A mixed box becomes checked with the click: every frame hyphenates.
+    const bool on = m_hyphenateBox->state() != 0;
+    Error error;
+    if (!ddvinspected::writeValue(inspectedObjects(), TextContentHyphenationKey,
+                                  on ? TextContentHyphenationOn : 0.0, &error))
+        DocumentController::sharedDocumentController()->presentError(error);
+    showValues();
 }
 
 void DDVTextContentInspectorViewController::takeLanguage(Object *)

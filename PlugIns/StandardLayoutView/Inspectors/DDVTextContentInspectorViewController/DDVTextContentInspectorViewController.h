@@ -14,7 +14,8 @@ class QORLocaleEntity;
 // by name, after "Default" (no language of the text's own: its paragraph
 // styles or the user's language decide); choosing one sets the language of
 // every selected frame's text as one undo step, and the text is laid out
-// and hyphenated anew in it.
+// and hyphenated anew in it. The Hyphenate box turns the breaking of words
+// at the line ends on and off for the whole text of the selected frames.
 class DDVTextContentInspectorViewController : public DDVContentSubPane
 {
     PLATFORM_OBJECT(DDVTextContentInspectorViewController, DDVContentSubPane)
@@ -40,8 +41,12 @@ class DDVTextContentInspectorViewController : public DDVContentSubPane
     // The represented object of the separator below the first entry.
     static QString separatorMarker() { return QStringLiteral("__SEP__"); }
 
+    std::shared_ptr<platform::Button> hyphenateBox() const { return m_hyphenateBox; }
+
     // The action of the language menu.
     void takeLanguage(platform::Object *sender);
+    // The action of the Hyphenate box.
+    void takeHyphenation(platform::Object *sender);
     void showValues() override;
 
 protected:
@@ -53,5 +58,6 @@ private:
     void fillLanguageMenu(const QString &shownIdentifier);
 
     std::shared_ptr<platform::PopUpButton> m_languagesPopup;
+    std::shared_ptr<platform::Button> m_hyphenateBox;
     QList<std::shared_ptr<QORLocaleEntity>> m_localeEntities;
 };

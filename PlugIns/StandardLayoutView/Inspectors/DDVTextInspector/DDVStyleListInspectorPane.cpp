@@ -346,7 +346,16 @@ void DDVStyleListInspectorPane::updateAttributeRunProxies()
                     if (rows.at(row)->style() == representation->style())
                         selected.add(row);
         const IndexSet keep = m_sharing ? selected : m_table->selectedRowIndexes();
-        m_table->reloadData();
+        // The first click of a double click applies the style, and the
+        // text's new runs come back here before the second click: a full
+        // reload would forget the pressed row, and the double click that
+        // edits the style would be lost. The same rows are refreshed in
+        // place.
+        if (m_table->numberOfRows() == rows.size())
+            for (qsizetype row = 0; row < rows.size(); ++row)
+                m_table->reloadDataForRow(int(row));
+        else
+            m_table->reloadData();
         m_followingText = true;
         m_table->selectRowIndexes(keep, false);
         m_followingText = false;

@@ -1105,6 +1105,28 @@ std::vector<TextPaneBreak> hyphenatedBreaks(VRNTextStorage &storage)
     return breaks;
 }
 
+std::shared_ptr<VRNTextStorage> textPaneStorageOf(const KPLFrameRepresentationPtr &frame)
+{
+    return KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+        frame->contentRepresentation()->content().get());
+}
+
+// Three rounds of long German words in a 10-point face: a narrow column
+// breaks some of them.
+void fillWithLongWords(VRNTextStorage &storage)
+{
+    const QString words = QStringLiteral(
+        "Silbentrennung Verantwortung Geschwindigkeit Wettbewerbsfähigkeit Bahnhofsvorsteher "
+        "Zeitungsartikel Sprachwissenschaft Lebensversicherung Umweltverschmutzung "
+        "Arbeitsgemeinschaft Entwicklungsumgebung Weihnachtsmarkt Fremdsprachenunterricht ");
+    const auto font = Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 10);
+    ASSERT_TRUE(font);
+    storage.replaceCharactersInRange(
+        Range(0, storage.length()),
+        AttributedString(words + words + words, {{FontAttributeName, QVariant::fromValue(*font)}}));
+    testsupport::spinEventLoop(100);
+}
+
 // Opens the pop-up with a click and clicks the item of that title.
 void chooseTextPaneLanguage(PopUpButton &popup, const QString &title)
 {
@@ -1138,22 +1160,9 @@ TEST(FrameContentPane, TextLanguageMenuSetsTheLanguageAndTheHyphenationFollows)
     ASSERT_TRUE(shown);
     const auto text = shown->addFrame(Rect(60, 60, 150, 500), nullptr, true);
     const auto text2 = shown->addFrame(Rect(260, 60, 150, 500), nullptr, true);
-    const auto storageOf = [](const KPLFrameRepresentationPtr &frame) {
-        return KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
-            frame->contentRepresentation()->content().get());
-    };
-    const auto storage = storageOf(text);
+    const auto storage = textPaneStorageOf(text);
     ASSERT_TRUE(storage);
-    const QString words = QStringLiteral(
-        "Silbentrennung Verantwortung Geschwindigkeit Wettbewerbsfähigkeit Bahnhofsvorsteher "
-        "Zeitungsartikel Sprachwissenschaft Lebensversicherung Umweltverschmutzung "
-        "Arbeitsgemeinschaft Entwicklungsumgebung Weihnachtsmarkt Fremdsprachenunterricht ");
-    const auto font = Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 10);
-    ASSERT_TRUE(font);
-    storage->replaceCharactersInRange(
-        Range(0, storage->length()),
-        AttributedString(words + words + words, {{FontAttributeName, QVariant::fromValue(*font)}}));
-    testsupport::spinEventLoop(100);
+    ASSERT_NO_FATAL_FAILURE(fillWithLongWords(*storage));
     shown->select({text, text2});
     ASSERT_EQ(shown->activeIdentifier(), "DDVTextContentInspectorViewController");
 
@@ -1189,7 +1198,7 @@ TEST(FrameContentPane, TextLanguageMenuSetsTheLanguageAndTheHyphenationFollows)
         const int steps = undo->undoCount();
         chooseTextPaneLanguage(*languages, QString::fromLatin1(c.title));
         EXPECT_EQ(storage->localeIdentifier(), QString::fromLatin1(c.identifier));
-        EXPECT_EQ(storageOf(text2)->localeIdentifier(), QString::fromLatin1(c.identifier));
+        EXPECT_EQ(textPaneStorageOf(text2)->localeIdentifier(), QString::fromLatin1(c.identifier));
         EXPECT_EQ(undo->undoCount(), steps + 1) << "both frames, one step";
         EXPECT_EQ(languages->titleOfSelectedItem(), QString::fromLatin1(c.title));
         const auto breaks = hyphenatedBreaks(*storage);
@@ -1210,7 +1219,58 @@ TEST(FrameContentPane, TextLanguageMenuSetsTheLanguageAndTheHyphenationFollows)
     undo->undo();
     testsupport::spinEventLoop(60);
     EXPECT_EQ(storage->localeIdentifier(), QStringLiteral("de_DE"));
-    EXPECT_EQ(storageOf(text2)->localeIdentifier(), QStringLiteral("de_DE"));
+    EXPECT_EQ(textPaneStorageOf(text2)->localeIdentifier(), QStringLiteral("de_DE"));
     EXPECT_EQ(languages->titleOfSelectedItem(), QStringLiteral("German (Germany)"))
         << "the menu follows the undone change";
+}
+
+// The text sub-pane's Hyphenate box: checked for new text frames; unchecked
+// with a click, the words of every selected frame are no longer broken at
+// the line ends, as one undo step; undone, they are broken again and the box
+// is checked again.
+TEST(FrameContentPane, HyphenateBoxTurnsTheBreakingOfWordsOffInOneUndoStep)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto text = shown->addFrame(Rect(60, 60, 150, 500), nullptr, true);
+    const auto text2 = shown->addFrame(Rect(260, 60, 150, 500), nullptr, true);
+    const auto storage = textPaneStorageOf(text), storage2 = textPaneStorageOf(text2);
+    ASSERT_TRUE(storage && storage2);
+    ASSERT_NO_FATAL_FAILURE(fillWithLongWords(*storage));
+    ASSERT_NO_FATAL_FAILURE(fillWithLongWords(*storage2));
+    shown->select({text, text2});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVTextContentInspectorViewController");
+    // The pane's language menu and its Hyphenate box.
+    std::shared_ptr<PopUpButton> languages;
+    std::shared_ptr<Button> box;
+    for (const auto &sub : shown->content->activeContentViewController()->view()->subviews()) {
+        if (auto popup = std::dynamic_pointer_cast<PopUpButton>(sub);
+            popup && popup->numberOfItems() > 1 &&
+            popup->itemAtIndex(1)->representedObject().toString() == QStringLiteral("__SEP__"))
+            languages = popup;
+        else if (auto button = std::dynamic_pointer_cast<Button>(sub);
+                 button && button->title() == QStringLiteral("Hyphenate"))
+            box = button;
+    }
+    ASSERT_TRUE(languages && box);
+    ASSERT_NO_FATAL_FAILURE(chooseTextPaneLanguage(*languages, QStringLiteral("German (Germany)")));
+    EXPECT_EQ(box->state(), 1);
+    EXPECT_GE(hyphenatedBreaks(*storage).size(), 3u) << "the narrow column hyphenates";
+
+    const auto undo = shown->shown->document->undoManager();
+    const int steps = undo->undoCount();
+    QWidget *widget = box->controlWidget();
+    ASSERT_TRUE(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
+    testsupport::spinEventLoop(60);
+    EXPECT_EQ(box->state(), 0);
+    EXPECT_EQ(undo->undoCount(), steps + 1) << "both frames, one step";
+    EXPECT_TRUE(hyphenatedBreaks(*storage).empty());
+    EXPECT_TRUE(hyphenatedBreaks(*storage2).empty());
+
+    undo->undo();
+    testsupport::spinEventLoop(60);
+    EXPECT_EQ(box->state(), 1) << "the box follows the undone change";
+    EXPECT_GE(hyphenatedBreaks(*storage).size(), 3u);
+    EXPECT_GE(hyphenatedBreaks(*storage2).size(), 3u);
 }

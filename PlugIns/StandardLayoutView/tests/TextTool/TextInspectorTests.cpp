@@ -609,3 +609,53 @@ TEST(TextInspector, AStyleFromTheSelectionTakesItsAttributesAndCancelAddsNothing
     ASSERT_TRUE(representation);
     EXPECT_EQ(representation->style(), made) << "applied to the selection";
 }
+
+// While text is edited, a double click on a style's row opens its dialog in
+// either style pane: the first click applies the style to the selected text,
+// and the list, brought up to date with the text's new runs, still takes the
+// second click as the end of a double click.
+TEST(TextInspector, ADoubleClickOnAStyleRowWhileTextIsEditedOpensItsDialog)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    TextPane &pane = *shown->pane;
+    const auto [frames, view] = typeIntoNewFrame(pane, QStringLiteral("one two"), 1, 0.5);
+    ASSERT_TRUE(view);
+    const auto model = pane.shown->document->model();
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        const auto stylePane = styleListPaneAt(*shown, kind);
+        ASSERT_TRUE(stylePane);
+        const auto table = styleListTableOf(stylePane);
+        ASSERT_TRUE(table);
+        // A style the text does not have yet, in the last row.
+        const auto manager =
+            kind == 1 ? std::static_pointer_cast<KPLGenericStyleManager>(model->textStyleManager())
+                      : std::static_pointer_cast<KPLGenericStyleManager>(
+                            model->textParagraphStyleManager());
+        const KPLGenericStylePtr style =
+            kind == 1
+                ? KPLGenericStylePtr(KPLObject::createForDocument<KPLTextStyle>(model))
+                : KPLGenericStylePtr(KPLObject::createForDocument<KPLTextParagraphStyle>(model));
+        style->setName(QStringLiteral("Unused"));
+        manager->insertStyles({style}, IndexSet(manager->countOfStyles()));
+        editedView(pane)->setSelectedRange(Range(0, 3));
+        shown->settle();
+        bool seen = false;
+        answerStyleDialog(false, &seen,
+                          QStringLiteral("style-double-click-while-editing-%1.png").arg(kind),
+                          [](const ShownStyleDialog &) {});
+        testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+        QWidget *viewport = styleListQtTable(table)->viewport();
+        const QPoint at = styleListRowCenter(table, int(manager->countOfStyles()) - 1);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        // The text's runs change between the two clicks, as they do when a
+        // hand makes the double click.
+        testsupport::spinEventLoop(30);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        testsupport::spinUntil([&] { return seen; });
+        testsupport::spinEventLoop(60);
+        EXPECT_TRUE(seen) << "the double click opened no dialog";
+    }
+}
