@@ -35,6 +35,25 @@ const QString WalkSteps = QStringLiteral(R"SH(
             geometry $w
             cx=$(( X + WIDTH / 2 )); cy=$(( Y + HEIGHT / 2 ))
         }
+        # The next launch, without the windows of the last (the program's
+        # output going to $1): document $2 comes back through the welcome
+        # window's open panel as window $3, focused.
+        reopen_through_welcome() {
+            rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+            launch "$1"
+            wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 11; }
+            welcome_option 2 || { echo "NO-WELCOME-FOCUS-AGAIN"; exit 11; }
+            wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 11; }
+            focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 11; }
+            # The panel sets up its name field as it opens: what is typed
+            # goes in once it has handled that.
+            caught_up || { echo "OPEN-PANEL-NOT-CAUGHT-UP"; exit 11; }
+            xdotool type --delay 10 "$2"
+            xdotool key --clearmodifiers Return
+            wait_for 30 named "$3" >/dev/null || { echo "NOT-REOPENED"; exit 11; }
+            echo "REOPENED"
+            document_window "$3" || { echo "NO-FOCUS-REOPENED"; exit 12; }
+        }
         # A new document made from the welcome window's first option.
         new_document_from_welcome() {
             welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
@@ -303,19 +322,7 @@ const FlyerWalk &flyerWalk()
             [ "$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")" != "$saved" ] || { echo "NOT-SAVED-AT-QUIT"; exit 10; }
             echo "QUIT-SAVED"
 
-            # The next launch, without the windows of the last: the document
-            # comes back through the welcome window's open panel.
-            rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
-            launch "$1"
-            wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 11; }
-            welcome_option 2 || { echo "NO-WELCOME-FOCUS-AGAIN"; exit 11; }
-            wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL-AGAIN"; exit 11; }
-            focus $(named Open) || { echo "NO-FOCUS-OPEN-AGAIN"; exit 11; }
-            xdotool type --delay 10 "$doc"
-            xdotool key --clearmodifiers Return
-            wait_for 30 named Flyer >/dev/null || { echo "NOT-REOPENED"; exit 11; }
-            echo "REOPENED"
-            document_window Flyer || { echo "NO-FOCUS-REOPENED"; exit 12; }
+            reopen_through_welcome "$1" "$doc" Flyer
             save_as_pdf "$pdf"
             echo "EXPORTED"
             quit Flyer || { echo "STILL-RUNNING-AT-END"; exit 13; }
@@ -790,17 +797,7 @@ TEST(Walk, APhotoBookIsMadeSavedReopenedAndExported)
         echo "SAVED"
         quit Book || { echo "STILL-RUNNING"; exit 6; }
 
-        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
-        launch "$1"
-        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 7; }
-        welcome_option 2 || { echo "NO-WELCOME-FOCUS-AGAIN"; exit 7; }
-        wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 7; }
-        focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 7; }
-        xdotool type --delay 10 "$doc"
-        xdotool key --clearmodifiers Return
-        wait_for 30 named Book >/dev/null || { echo "NOT-REOPENED"; exit 7; }
-        echo "REOPENED"
-        document_window Book || { echo "NO-FOCUS-REOPENED"; exit 8; }
+        reopen_through_welcome "$1" "$doc" Book
         save_as_pdf "$pdf"
         echo "EXPORTED"
         quit Book || { echo "STILL-RUNNING-AT-END"; exit 9; }
@@ -1527,16 +1524,7 @@ TEST(Walk, ABookIsSetWithStylesHyphenationAndTheRegistrationColour)
         wait_for $window_wait named Book >/dev/null || { echo "NOT-RENAMED"; exit 10; }
         quit Book || { echo "STILL-RUNNING"; exit 10; }
         echo "SAVED"
-        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
-        launch "$1"
-        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 11; }
-        welcome_option 2 || { echo "NO-WELCOME-FOCUS-AGAIN"; exit 11; }
-        wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 11; }
-        focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 11; }
-        xdotool type --delay 10 "$doc"
-        xdotool key --clearmodifiers Return
-        wait_for 30 named Book >/dev/null || { echo "NOT-REOPENED"; exit 11; }
-        document_window Book || { echo "NO-FOCUS-REOPENED"; exit 11; }
+        reopen_through_welcome "$1" "$doc" Book
         save_as_pdf "$hyphenated"
         echo "REOPENED-AND-EXPORTED"
 
