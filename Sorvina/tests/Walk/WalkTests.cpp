@@ -103,7 +103,10 @@ const QString WalkSteps = QStringLiteral(R"SH(
             start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
             launch "$1"
             wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-            new_document_from_welcome
+            # A layout document whatever kind an earlier walk chose last.
+            new_layout_document
+            document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+            sleep 1
         }
         # The program started under a window manager without the windows
         # an earlier launch left, its output going to $1, the welcome
