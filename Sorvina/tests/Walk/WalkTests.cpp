@@ -98,7 +98,7 @@ const QString WalkSteps = QStringLiteral(R"SH(
             wait_for $window_wait gone Save || { echo "PDF-PANEL-STAYS"; exit 20; }
         }
         # The program started under a window manager, its output going to
-        # $1, with a new document made from the welcome window.
+        # $1, with a new layout document made from the welcome window.
         start_in_new_document() {
             start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
             launch "$1"
