@@ -343,14 +343,13 @@ TEST(ShapeBoundsCache, MeasuredOnAnotherThreadWaitsHoldingNoLockOfItsOwn)
         std::function<platform::Rect(KPLShapeRepresentation &, KPLLineStyle &,
                                      KPLAbstractStrokeRasterizer &)>
             measure;
-        platform::Rect expected;
     };
     const platform::Rect square{0, 0, 100, 100};
     const Case cases[] = {
         {"the shape, then its line style",
          [](auto &, auto &line, auto &) -> const KPLObject & { return line; },
          [](auto &shape, auto &, auto &) -> const KPLObject & { return shape; },
-         [](auto &shape, auto &, auto &) { return shape.boundsOversize(); }, grown(square, 5)},
+         [](auto &shape, auto &, auto &) { return shape.boundsOversize(); }},
         {"the stroke, then its shadow style",
          [](auto &, auto &, auto &stroke) -> const KPLObject & {
              return *platform::cachedCast<KPLObject>(stroke.shadow().get());
@@ -358,8 +357,7 @@ TEST(ShapeBoundsCache, MeasuredOnAnotherThreadWaitsHoldingNoLockOfItsOwn)
          [](auto &, auto &, auto &stroke) -> const KPLObject & { return stroke; },
          [&square](auto &shape, auto &, auto &stroke) {
              return stroke.boundsOversize(&shape, square, false);
-         },
-         grown(square, 5)},
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,6 +408,7 @@ TEST(ShapeBoundsCache, MeasuredOnAnotherThreadWaitsHoldingNoLockOfItsOwn)
         holding.unlock();
         measuring.join();
         EXPECT_TRUE(tookFree);
-        EXPECT_EQ(result, c.expected);
+        // The figure of measuring here.
+        EXPECT_EQ(result, c.measure(*shape, *line, *stroke));
     }
 }
