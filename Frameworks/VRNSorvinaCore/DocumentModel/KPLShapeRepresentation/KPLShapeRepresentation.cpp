@@ -480,34 +480,54 @@ bool sameOwner(const std::weak_ptr<platform::Object> &held, const std::shared_pt
 platform::Rect
 KPLShapeRepresentation::strokedBoundsOversize(const std::shared_ptr<KPLVectorShape> &outline) const
 {
-    std::lock_guard lock(objectLock());
-    const platform::BezierPath &path = outline->transformedBezierPath();
+    // This object's lock guards the cache only: the styles are asked and
+    // measured with it released. Objects share their locks in a small pool,
+    // so a drawing thread that held it while taking a style's lock could
+    // wait on a thread holding that style's pool lock and waiting for this
+    // one's.
     const auto line = lineStyle();
     const auto shadow =
         shadowVisiblyState() ? platform::cachedPointerCast<KPLShadow>(shadowStyle()) : nullptr;
     const quint64 flags =
         representationFlags() & (KPLRepresentationOutlineVisible | KPLRepresentationShadowVisible);
-    if (!m_strokedBounds)
-        m_strokedBounds = std::make_unique<StrokedBoundsCache>();
-    StrokedBoundsCache &cache = *m_strokedBounds;
-    // Stamps never repeat, not even between paths: an equal stamp is the
-    // same transformed path.
-    const bool samePath = cache.hasPath && cache.pathStamp == outline->pathStamp();
-    if (samePath && cache.valid && cache.flags == flags && sameOwner(cache.outline, outline) &&
-        sameOwner(cache.lineStyle, line) && sameOwner(cache.shadow, shadow))
-        return cache.bounds;
-    // The outline alone, stroked with its own width, depends on the path
-    // only: a new style or flag measures the styles again, not the outline.
-    if (!samePath) {
-        cache.pathStamp = outline->pathStamp();
-        cache.hasPath = true;
-        cache.stroked = VRNAppKit::strokedPathBounds(path);
+    platform::Rect stroked;
+    quint64 pathStamp = 0;
+    quint64 invalidations = 0;
+    {
+        std::lock_guard lock(objectLock());
+        // The outline's transformed path is made here, under the lock, when
+        // it is not made yet.
+        const platform::BezierPath &path = outline->transformedBezierPath();
+        if (!m_strokedBounds)
+            m_strokedBounds = std::make_unique<StrokedBoundsCache>();
+        StrokedBoundsCache &cache = *m_strokedBounds;
+        // Stamps never repeat, not even between paths: an equal stamp is the
+        // same transformed path.
+        const bool samePath = cache.hasPath && cache.pathStamp == outline->pathStamp();
+        if (samePath && cache.valid && cache.flags == flags && sameOwner(cache.outline, outline) &&
+            sameOwner(cache.lineStyle, line) && sameOwner(cache.shadow, shadow))
+            return cache.bounds;
+        // The outline alone, stroked with its own width, depends on the path
+        // only: a new style or flag measures the styles again, not the outline.
+        if (!samePath) {
+            cache.pathStamp = outline->pathStamp();
+            cache.hasPath = true;
+            cache.stroked = VRNAppKit::strokedPathBounds(path);
+        }
+        stroked = cache.stroked;
+        pathStamp = cache.pathStamp;
+        invalidations = cache.invalidations;
     }
-    const platform::Rect &stroked = cache.stroked;
     auto *self = const_cast<KPLShapeRepresentation *>(this);
     platform::Rect result = line ? line->boundsOversize(self, stroked, false) : outline->bounds();
     if (shadow)
         result = result.united(shadow->boundsOversize(self, stroked, false));
+    std::lock_guard lock(objectLock());
+    StrokedBoundsCache &cache = *m_strokedBounds;
+    // Kept unless the cache was invalidated, or given another path, meanwhile:
+    // the figure may then be one of before the change.
+    if (cache.invalidations != invalidations || cache.pathStamp != pathStamp)
+        return result;
     cache.valid = true;
     cache.outline = outline;
     cache.lineStyle = line;
@@ -520,8 +540,10 @@ KPLShapeRepresentation::strokedBoundsOversize(const std::shared_ptr<KPLVectorSha
 void KPLShapeRepresentation::invalidateStrokedBounds()
 {
     std::lock_guard lock(objectLock());
-    if (m_strokedBounds)
+    if (m_strokedBounds) {
         m_strokedBounds->valid = false;
+        ++m_strokedBounds->invalidations;
+    }
 }
 
 // ---- Drawing

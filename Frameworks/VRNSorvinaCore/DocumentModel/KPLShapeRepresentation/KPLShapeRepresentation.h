@@ -248,6 +248,9 @@ private:
         std::weak_ptr<platform::Object> shadow;
         quint64 flags = 0;
         platform::Rect bounds;
+        // Counts the invalidations: a figure measured with the lock released
+        // is kept only if none came meanwhile.
+        quint64 invalidations = 0;
     };
     // Made on first measure: a shape that is never measured (one just read
     // from a file) carries none.

@@ -8,11 +8,14 @@
 #include "DocumentModel/KPLContent/KPLSteadyModelScope.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLGroupFrameTypeHandler/KPLGroupFrameTypeHandler.h"
+#include "DocumentModel/KPLLineStrokeStyle/KPLLineStrokeStyle.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentationControllerUndoables/KPLShapeRepresentationControllerUndoables.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
+#include "DocumentModel/Rasterisation/Rasterizers/KPLAbstractStrokeRasterizer.h"
 
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 #include "AppKitExtensions/BezierPathStroking.h"
@@ -21,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace coretests;
 
@@ -54,6 +60,27 @@ platform::Rect measuredAfresh(KPLShapeRepresentation &shape)
 platform::Rect grown(const platform::Rect &rect, double by)
 {
     return {rect.minX() - by, rect.minY() - by, rect.width() + 2 * by, rect.height() + 2 * by};
+}
+
+// The lock an object takes for itself (one of a pool shared by address).
+struct ObjectLockOf : KPLObject
+{
+    static std::recursive_mutex &of(const KPLObject &object)
+    {
+        return (object.*&ObjectLockOf::objectLock)();
+    }
+};
+
+// The first stroke rasterizer of the line style's stroke.
+std::shared_ptr<KPLAbstractStrokeRasterizer> strokeRasterizerOf(const KPLLineStyle &line)
+{
+    const auto stroke = platform::cachedPointerCast<KPLLineStrokeStyle>(line.lineStrokeStyle());
+    if (!stroke || !stroke->rasterizerGroup())
+        return nullptr;
+    for (const KPLObjectPtr &object : stroke->rasterizerGroup()->objects())
+        if (auto rasterizer = platform::cachedPointerCast<KPLAbstractStrokeRasterizer>(object))
+            return rasterizer;
+    return nullptr;
 }
 
 } // namespace
@@ -294,5 +321,94 @@ TEST(ShapeBoundsCache, LayerExtentInASteadyScopeFollowsEveryEdit)
         const platform::Rect after = inScope();
         EXPECT_EQ(after, outsideAnyScope()) << edit.edit;
         EXPECT_NE(after, before) << edit.edit;
+    }
+}
+
+// A shape is measured on drawing threads while the main thread works on the
+// model. Objects share their locks in a small pool, so a thread that holds
+// one object's lock while it waits for another's can deadlock with any
+// thread doing the reverse on other objects that share those two locks.
+// Here this thread holds the lock the measuring thread needs next; the lock
+// the measuring thread took before must be free meanwhile (asked for a
+// bounded while, then given up: without the fix the test fails, not hangs).
+TEST(ShapeBoundsCache, MeasuredOnAnotherThreadWaitsHoldingNoLockOfItsOwn)
+{
+    struct Case
+    {
+        const char *name;
+        // What this thread holds, what the measuring thread must leave free.
+        std::function<const KPLObject &(KPLShapeRepresentation &, KPLLineStyle &,
+                                        KPLAbstractStrokeRasterizer &)>
+            held, free;
+        std::function<platform::Rect(KPLShapeRepresentation &, KPLLineStyle &,
+                                     KPLAbstractStrokeRasterizer &)>
+            measure;
+    };
+    const platform::Rect square{0, 0, 100, 100};
+    const Case cases[] = {
+        {"the shape, then its line style",
+         [](auto &, auto &line, auto &) -> const KPLObject & { return line; },
+         [](auto &shape, auto &, auto &) -> const KPLObject & { return shape; },
+         [](auto &shape, auto &, auto &) { return shape.boundsOversize(); }},
+        {"the stroke, then its shadow style",
+         [](auto &, auto &, auto &stroke) -> const KPLObject & {
+             return *platform::cachedCast<KPLObject>(stroke.shadow().get());
+         },
+         [](auto &, auto &, auto &stroke) -> const KPLObject & { return stroke; },
+         [&square](auto &shape, auto &, auto &stroke) {
+             return stroke.boundsOversize(&shape, square, false);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Objects whose two locks are not the same one of the pool.
+        std::shared_ptr<KPLLineStyle> line;
+        KPLShapeRepresentationPtr shape;
+        std::shared_ptr<KPLAbstractStrokeRasterizer> stroke;
+        std::recursive_mutex *held = nullptr, *free = nullptr;
+        std::vector<platform::ObjectPtr> kept; // so that new ones take new places
+        for (int attempt = 0; attempt < 32 && held == free; ++attempt) {
+            line = strokeOfWidth(10);
+            shape = strokedSquare(line);
+            stroke = strokeRasterizerOf(*line);
+            ASSERT_NE(stroke, nullptr);
+            // A shadow with no fill style: it adds no space.
+            stroke->setShadow(KPLObject::createForDocument<KPLShadow>(nullptr));
+            held = &ObjectLockOf::of(c.held(*shape, *line, *stroke));
+            free = &ObjectLockOf::of(c.free(*shape, *line, *stroke));
+            kept.push_back(line);
+            kept.push_back(shape);
+        }
+        ASSERT_NE(held, free);
+
+        std::unique_lock holding(*held);
+        std::atomic<bool> started{false}, measured{false};
+        platform::Rect result;
+        std::thread measuring([&] {
+            started = true;
+            result = c.measure(*shape, *line, *stroke);
+            measured = true;
+        });
+        while (!started)
+            std::this_thread::yield();
+        // Time for the measuring thread to come to the lock held here.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        bool tookFree = false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!tookFree && std::chrono::steady_clock::now() < giveUp) {
+            if (free->try_lock()) {
+                free->unlock();
+                tookFree = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        // The measure waits for the lock held here, whatever else it holds.
+        EXPECT_FALSE(measured);
+        holding.unlock();
+        measuring.join();
+        EXPECT_TRUE(tookFree);
+        // The figure of measuring here.
+        EXPECT_EQ(result, c.measure(*shape, *line, *stroke));
     }
 }

@@ -357,13 +357,20 @@ platform::Rect KPLAbstractStrokeRasterizer::boundsOversize(KPLRepresentation *re
                                                            const platform::Rect &proposal,
                                                            bool ignoringMitreLimit)
 {
-    std::lock_guard lock(objectLock());
+    // The shape and the shadow style are asked with this object's lock
+    // released: objects share their locks in a small pool, and another
+    // object's lock taken while holding this one's could wait on a thread
+    // that holds that pool lock and waits for this one's.
     KPLRasterizerShape *shape = validShape(representation);
     if (!enabled() || !shape)
         return proposal;
     // Measured with this stroke's width, so half the line width always counts.
     shape->assignRasterizerTransformedPath(measuredPath());
-    const platform::Rect stroked = strokedBoundsOfMeasuredPath();
+    platform::Rect stroked;
+    {
+        std::lock_guard lock(objectLock());
+        stroked = strokedBoundsOfMeasuredPath();
+    }
     const double allowance = allowanceIgnoringMiterLimit(ignoringMitreLimit);
     return KPLRasterizing::grow(KPLRasterizing::unite(stroked, proposal), allowance, allowance);
 }
