@@ -48,14 +48,19 @@ const platform::Class *KPLContentType::loadedContentTypeHandlerClass(const QStri
 
 KPLContentTypeHandler *KPLContentType::contentTypeHandler() const
 {
-    const platform::Class *cls = loadedContentTypeHandlerClass(typeHandlerClassName());
-    if (!cls)
-        return nullptr;
-    // The handler registry keeps shared handlers for the life of the process.
-    // A second class answering a taken identifier gets the first class's
-    // instance, which need not be a content type handler.
+    // Asked for every edit of every content: the lookup by class name is
+    // kept with the type.
     return platform::cachedCast<KPLContentTypeHandler>(
-        KPLObjectTypeHandler::sharedTypeHandler(*cls).get());
+        keptHandler([](const QString &name) -> KPLObjectTypeHandler * {
+            const platform::Class *cls = loadedContentTypeHandlerClass(name);
+            if (!cls)
+                return nullptr;
+            // The handler registry keeps shared handlers for the life of the
+            // process. A second class answering a taken identifier gets the
+            // first class's instance, which need not be a content type
+            // handler.
+            return KPLObjectTypeHandler::sharedTypeHandler(*cls).get();
+        }));
 }
 
 QStringList KPLContentType::supportedUTIsForImport() const

@@ -5,6 +5,8 @@
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
+#include <atomic>
+
 PLATFORM_DEFINE_CLASS(KPLObjectTypeHandler, [](platform::Class &c) { c.setVersion(1); })
 
 namespace {
@@ -58,6 +60,15 @@ std::shared_ptr<KPLObjectType> KPLObjectTypeHandler::createType(const platform::
     return type;
 }
 
+namespace {
+std::atomic<quint64> registryGeneration{1};
+} // namespace
+
+quint64 VRNObjectTypeHandlerRegistry::generation()
+{
+    return registryGeneration.load(std::memory_order_acquire);
+}
+
 VRNObjectTypeHandlerRegistry &VRNObjectTypeHandlerRegistry::sharedRegistry()
 {
     static VRNObjectTypeHandlerRegistry *registry = new VRNObjectTypeHandlerRegistry();
@@ -77,6 +88,7 @@ void VRNObjectTypeHandlerRegistry::registerObjectTypeHandler(
     const auto existing = m_handlers.value(identifier);
     if (!existing) {
         m_handlers.insert(identifier, handler);
+        registryGeneration.fetch_add(1, std::memory_order_acq_rel);
         return;
     }
     PLATFORM_ASSERT(existing == handler,
@@ -90,7 +102,8 @@ void VRNObjectTypeHandlerRegistry::unregisterObjectTypeHandler(
     PLATFORM_ASSERT(handler != nullptr,
                     QStringLiteral("Invalid parameter not satisfying: aTypeHandler != nil"));
     std::lock_guard guard(m_lock);
-    m_handlers.remove(handler->typeIdentifier());
+    if (m_handlers.remove(handler->typeIdentifier()))
+        registryGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 QList<std::shared_ptr<KPLObjectTypeHandler>>
