@@ -48,19 +48,14 @@ const platform::Class *KPLContentType::loadedContentTypeHandlerClass(const QStri
 
 KPLContentTypeHandler *KPLContentType::contentTypeHandler() const
 {
-    // Asked for every edit of every content: the lookup by class name is
-    // kept with the type.
+    const platform::Class *cls = loadedContentTypeHandlerClass(typeHandlerClassName());
+    if (!cls)
+        return nullptr;
+    // The handler registry keeps shared handlers for the life of the process.
+    // A second class answering a taken identifier gets the first class's
+    // instance, which need not be a content type handler.
     return platform::cachedCast<KPLContentTypeHandler>(
-        keptHandler([](const QString &name) -> KPLObjectTypeHandler * {
-            const platform::Class *cls = loadedContentTypeHandlerClass(name);
-            if (!cls)
-                return nullptr;
-            // The handler registry keeps shared handlers for the life of the
-            // process. A second class answering a taken identifier gets the
-            // first class's instance, which need not be a content type
-            // handler.
-            return KPLObjectTypeHandler::sharedTypeHandler(*cls).get();
-        }));
+        KPLObjectTypeHandler::sharedTypeHandler(*cls).get());
 }
 
 QStringList KPLContentType::supportedUTIsForImport() const

@@ -25,9 +25,7 @@ void KPLObjectType::initWithTypeHandlerClassName(const QString &handlerClassName
                         QStringLiteral("Type handler does not implement +typeIdentifier or "
                                        "method returns nil"));
     init();
-    std::lock_guard guard(m_handlerLock);
     m_typeHandlerClassName = handlerClassName;
-    m_keptHandler = nullptr;
     m_typeIdentifier = typeIdentifier;
 }
 
@@ -41,28 +39,6 @@ void KPLObjectType::setTypeHandlerClassName(const QString &name)
 {
     std::lock_guard guard(m_handlerLock);
     m_typeHandlerClassName = name;
-    m_keptHandler = nullptr;
-}
-
-KPLObjectTypeHandler *KPLObjectType::keptHandler(FindHandler find) const
-{
-    // Read before the lookup: a change of the registry while it runs leaves
-    // the answer kept under an old count, asked again next time.
-    const quint64 generation = VRNObjectTypeHandlerRegistry::generation();
-    QString name;
-    {
-        std::lock_guard guard(m_handlerLock);
-        if (m_keptHandler && m_keptHandlerGeneration == generation)
-            return m_keptHandler;
-        name = m_typeHandlerClassName;
-    }
-    KPLObjectTypeHandler *handler = find(name);
-    std::lock_guard guard(m_handlerLock);
-    if (handler && m_typeHandlerClassName == name) {
-        m_keptHandler = handler;
-        m_keptHandlerGeneration = generation;
-    }
-    return handler;
 }
 
 KPLObjectTypeHandler *KPLObjectType::typeHandler() const
@@ -117,12 +93,7 @@ bool KPLObjectType::initWithCoder(platform::KeyedUnarchiver &coder)
 {
     if (!Super::initWithCoder(coder))
         return false;
-    {
-        const QString handler = coder.decodeString(QStringLiteral("handler"));
-        std::lock_guard guard(m_handlerLock);
-        m_typeHandlerClassName = handler;
-        m_keptHandler = nullptr;
-    }
+    m_typeHandlerClassName = coder.decodeString(QStringLiteral("handler"));
     m_typeIdentifier = coder.decodeString(QStringLiteral("key"));
     if (m_typeIdentifier.isEmpty() && !coder.hasFailed())
         coder.failWithReason(QStringLiteral("KPLObjectType: missing type key"));

@@ -53,18 +53,8 @@ class KPLObjectType : public KPLObject
     // A type met by specs 3 and 5 is shared.
     QORCopySpec copySpec(QORCopySpec spec) override;
 
-protected:
-    using FindHandler = KPLObjectTypeHandler *(*)(const QString &handlerClassName);
-    // The handler find gives for the handler class name, kept until the name
-    // changes or a shared handler is added or removed. Only a handler found
-    // is kept: a class loaded later may answer a name that had none. One
-    // find per type: a subclass keeps the answer of its own lookup here.
-    KPLObjectTypeHandler *keptHandler(FindHandler find) const;
-
 private:
     mutable std::mutex m_handlerLock;
-    mutable KPLObjectTypeHandler *m_keptHandler = nullptr;
-    mutable quint64 m_keptHandlerGeneration = 0;
     QString m_typeHandlerClassName;
     QString m_typeIdentifier;
 };

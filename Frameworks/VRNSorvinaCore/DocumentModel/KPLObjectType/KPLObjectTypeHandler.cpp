@@ -5,8 +5,6 @@
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
-#include <atomic>
-
 PLATFORM_DEFINE_CLASS(KPLObjectTypeHandler, [](platform::Class &c) { c.setVersion(1); })
 
 namespace {
@@ -60,15 +58,6 @@ std::shared_ptr<KPLObjectType> KPLObjectTypeHandler::createType(const platform::
     return type;
 }
 
-namespace {
-std::atomic<quint64> registryGeneration{1};
-} // namespace
-
-quint64 VRNObjectTypeHandlerRegistry::generation()
-{
-    return registryGeneration.load(std::memory_order_acquire);
-}
-
 VRNObjectTypeHandlerRegistry &VRNObjectTypeHandlerRegistry::sharedRegistry()
 {
     static VRNObjectTypeHandlerRegistry *registry = new VRNObjectTypeHandlerRegistry();
@@ -88,7 +77,6 @@ void VRNObjectTypeHandlerRegistry::registerObjectTypeHandler(
     const auto existing = m_handlers.value(identifier);
     if (!existing) {
         m_handlers.insert(identifier, handler);
-        registryGeneration.fetch_add(1, std::memory_order_acq_rel);
         return;
     }
     PLATFORM_ASSERT(existing == handler,
@@ -102,8 +90,7 @@ void VRNObjectTypeHandlerRegistry::unregisterObjectTypeHandler(
     PLATFORM_ASSERT(handler != nullptr,
                     QStringLiteral("Invalid parameter not satisfying: aTypeHandler != nil"));
     std::lock_guard guard(m_lock);
-    if (m_handlers.remove(handler->typeIdentifier()))
-        registryGeneration.fetch_add(1, std::memory_order_acq_rel);
+    m_handlers.remove(handler->typeIdentifier());
 }
 
 QList<std::shared_ptr<KPLObjectTypeHandler>>

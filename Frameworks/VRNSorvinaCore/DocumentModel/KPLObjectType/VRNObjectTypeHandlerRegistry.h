@@ -24,9 +24,6 @@ public:
     // An empty identifier is an assertion failure.
     std::shared_ptr<KPLObjectTypeHandler>
     objectTypeHandlerForTypeIdentifier(const QString &typeIdentifier) const;
-    // Counts the changes of the map (a handler added or removed): what was
-    // found in it holds while the count stays the same.
-    static quint64 generation();
 
 private:
     VRNObjectTypeHandlerRegistry() = default;
