@@ -96,6 +96,42 @@ TEST(TransformPrefix, ComposesInTheDocumentedOrder)
     EXPECT_TRUE(VRNTransformPrefix::prefix()->isEqual(*VRNTransformPrefix::prefix()));
 }
 
+// A copy maps as its original did, whether the original had composed its
+// transform, had not, or had inverted it in place (the copy maps forwards);
+// inverting either afterwards leaves the other as it was.
+TEST(TransformPrefix, CopiesMapAsTheirOriginalAndInvertAlone)
+{
+    enum class Original { Invalid, Composed, Inverted };
+    const Point p{3, -7};
+    for (const State &s : states) {
+        for (const Original original :
+             {Original::Invalid, Original::Composed, Original::Inverted}) {
+            SCOPED_TRACE(testing::Message() << "rotation " << s.rotation << " shear " << s.xShear
+                                            << " original " << int(original));
+            auto prefix = prefixIn(s);
+            const Point forward = prefixIn(s)->transformPoint(p);
+            if (original == Original::Composed)
+                prefix->transformPoint(p);
+            if (original == Original::Inverted)
+                prefix->invert();
+            auto copied = prefix->copy();
+            EXPECT_TRUE(copied->isEqual(*prefix));
+            EXPECT_EQ(copied->transformPoint(p), forward);
+            expectNear(copied->transform()->transformStruct(), composed(s));
+
+            // Each inverts its own transform.
+            const Point before = prefix->transformPoint(p);
+            copied->invert();
+            EXPECT_EQ(prefix->transformPoint(p), before);
+            const Point back = copied->transformPoint(forward);
+            EXPECT_NEAR(back.x, p.x, 1e-6 * std::max(1.0, std::fabs(forward.x)));
+            EXPECT_NEAR(back.y, p.y, 1e-6 * std::max(1.0, std::fabs(forward.y)));
+            auto again = copied->copy();
+            EXPECT_EQ(again->transformPoint(p), forward);
+        }
+    }
+}
+
 TEST(TransformPrefix, DecompositionRebuildsTheSameMatrix)
 {
     for (const State &s : states) {

@@ -297,14 +297,31 @@ void KPLObject::addOwner(const KPLObjectPtr &owner, int mode)
     }
 }
 
-void KPLObject::collectSubtreeJoining(KPLObject *object, const KPLObject *model,
-                                      QSet<KPLObject *> &seen, KPLObjectList &collected)
+bool KPLObject::SeenObjects::insert(KPLObject *object)
+{
+    if (!m_many.isEmpty()) {
+        const qsizetype before = m_many.size();
+        m_many.insert(object);
+        return m_many.size() != before;
+    }
+    if (std::find(m_few.cbegin(), m_few.cend(), object) != m_few.cend())
+        return false;
+    if (m_few.size() < m_few.capacity()) {
+        m_few.append(object);
+        return true;
+    }
+    m_many = QSet<KPLObject *>(m_few.cbegin(), m_few.cend());
+    m_many.insert(object);
+    return true;
+}
+
+void KPLObject::collectSubtreeJoining(KPLObject *object, const KPLObject *model, SeenObjects &seen,
+                                      KPLObjectList &collected)
 {
     object->enumerateSubObjects([&](const platform::ObjectPtr &value, bool &) {
         auto child = platform::cachedPointerCast<KPLObject>(value);
-        if (!child || seen.contains(child.get()))
+        if (!child || !seen.insert(child.get()))
             return;
-        seen.insert(child.get());
         if (child->cachedClassLayer() != KPLObjectModelClassLayer || child->m_documentModelRaw)
             return;
         collected.append(child);
@@ -327,7 +344,7 @@ void KPLObject::hasBecomeSubObjectOf(KPLObject *owner, int)
             model = nullptr;
         if (model) {
             KPLObjectList collected{selfObject()};
-            QSet<KPLObject *> seen{this};
+            SeenObjects seen(this);
             collectSubtreeJoining(this, model.get(), seen, collected);
             for (const KPLObjectPtr &object : std::as_const(collected))
                 object->objectWillMoveToDocumentModel(model);
@@ -350,14 +367,13 @@ void KPLObject::hasBecomeSubObjectOf(KPLObject *owner, int)
         observer->observableWasAdded(this);
 }
 
-void KPLObject::collectSubtreeLeaving(KPLObject *object, const KPLObject *model,
-                                      QSet<KPLObject *> &seen, KPLObjectList &collected)
+void KPLObject::collectSubtreeLeaving(KPLObject *object, const KPLObject *model, SeenObjects &seen,
+                                      KPLObjectList &collected)
 {
     object->enumerateSubObjects([&](const platform::ObjectPtr &value, bool &) {
         auto child = platform::cachedPointerCast<KPLObject>(value);
-        if (!child || seen.contains(child.get()))
+        if (!child || !seen.insert(child.get()))
             return;
-        seen.insert(child.get());
         if (child->cachedClassLayer() != KPLObjectModelClassLayer ||
             child->m_documentModelRaw != model)
             return;
@@ -401,7 +417,7 @@ void KPLObject::willBeRemovedFromOwner(KPLObject *owner)
                 m_documentModel.expired() ? nullptr : m_documentModelRoot;
             if (root && root->baseDocument())
                 collected.append(selfObject());
-            QSet<KPLObject *> seen{this};
+            SeenObjects seen(this);
             collectSubtreeLeaving(this, model, seen, collected);
             for (const KPLObjectPtr &object : std::as_const(collected))
                 object->objectWillMoveToDocumentModel(nullptr);

@@ -493,9 +493,24 @@ private:
     // storage, so the first link costs one allocation.
     using OwnerList = QVarLengthArray<OwnerLink, 1>;
 
-    void collectSubtreeJoining(KPLObject *object, const KPLObject *model, QSet<KPLObject *> &seen,
+    // The objects a walk of a subtree has met: the first few inline (an
+    // object joining or leaving a model mostly brings a handful), a hash set
+    // past them.
+    class SeenObjects
+    {
+    public:
+        explicit SeenObjects(KPLObject *first) { m_few.append(first); }
+        // False when the object was met already.
+        bool insert(KPLObject *object);
+
+    private:
+        QVarLengthArray<KPLObject *, 16> m_few;
+        QSet<KPLObject *> m_many;
+    };
+
+    void collectSubtreeJoining(KPLObject *object, const KPLObject *model, SeenObjects &seen,
                                KPLObjectList &collected);
-    void collectSubtreeLeaving(KPLObject *object, const KPLObject *model, QSet<KPLObject *> &seen,
+    void collectSubtreeLeaving(KPLObject *object, const KPLObject *model, SeenObjects &seen,
                                KPLObjectList &collected);
     void removeOwnerLink(KPLObject *owner, bool ownerAlive);
     QList<KPLStructurePath> structurePaths(const StructureFilter &filter,

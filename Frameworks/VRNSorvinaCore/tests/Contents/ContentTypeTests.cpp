@@ -49,6 +49,16 @@ PLATFORM_DEFINE_CLASS(RegistryForeignHandler, [](platform::Class &c) {
         QStringLiteral("org.vrn.test.registry-foreign"), &KPLObjectType::staticClass()}));
 })
 
+// A handler whose shared instance the tests replace.
+class RegistryReplacedHandler : public KPLContentTypeHandler
+{
+    PLATFORM_OBJECT(RegistryReplacedHandler, KPLContentTypeHandler)
+};
+PLATFORM_DEFINE_CLASS(RegistryReplacedHandler, [](platform::Class &c) {
+    c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(KPLObjectTypeHandlerClassSide{
+        QStringLiteral("org.vrn.test.registry-replaced"), &KPLContentType::staticClass()}));
+})
+
 std::shared_ptr<KPLContentType> bitmapType()
 {
     return std::static_pointer_cast<KPLContentType>(
@@ -88,6 +98,51 @@ TEST(ContentTypes, HandlerTypesAreContentTypesWithTheHandlersIdentifier)
     const auto layer = KPLContentType::contentTypeWithTypeIdentifier(KPLPageLayerContentType);
     EXPECT_EQ(layer->contentTypeHandler(), nullptr);
     EXPECT_TRUE(layer->supportedUTIsForImport().isEmpty());
+}
+
+// The handler follows the type's handler class name and the shared handlers
+// as they are now, however often it was asked before.
+TEST(ContentTypes, HandlerFollowsTheNameAndTheSharedHandlers)
+{
+    const auto type = bitmapType();
+    KPLContentTypeHandler *const bitmap =
+        KPLObjectTypeHandler::sharedTypeHandler<RegistryBitmapHandler>().get();
+    KPLContentTypeHandler *const document =
+        KPLObjectTypeHandler::sharedTypeHandler<RegistryDocumentHandler>().get();
+    struct Step
+    {
+        QString className;
+        KPLContentTypeHandler *handler;
+    };
+    const QList<Step> steps{
+        {QStringLiteral("RegistryBitmapHandler"), bitmap},
+        {QStringLiteral("RegistryDocumentHandler"), document},
+        {QString(), nullptr},
+        {QStringLiteral("RegistryForeignHandler"), nullptr},
+        {QStringLiteral("NoSuchHandlerClass"), nullptr},
+        {QStringLiteral("RegistryBitmapHandler"), bitmap},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.className.toStdString());
+        type->setTypeHandlerClassName(step.className);
+        EXPECT_EQ(type->contentTypeHandler(), step.handler);
+        EXPECT_EQ(type->contentTypeHandler(), step.handler);
+    }
+
+    // A shared handler taken out of the registry and replaced: the type
+    // answers the new one, not the one it found before.
+    const auto replacedType = std::static_pointer_cast<KPLContentType>(
+        KPLObjectTypeHandler::createType(RegistryReplacedHandler::staticClass()));
+    const auto first = KPLObjectTypeHandler::sharedTypeHandler<RegistryReplacedHandler>();
+    EXPECT_EQ(replacedType->contentTypeHandler(), first.get());
+    auto &registry = VRNObjectTypeHandlerRegistry::sharedRegistry();
+    registry.unregisterObjectTypeHandler(first);
+    const auto second = KPLObjectTypeHandler::sharedTypeHandler<RegistryReplacedHandler>();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(replacedType->contentTypeHandler(), second.get());
+    registry.unregisterObjectTypeHandler(second);
+    registry.registerObjectTypeHandler(first);
+    EXPECT_EQ(replacedType->contentTypeHandler(), first.get());
 }
 
 TEST(ContentTypes, BaseHandlerDefaults)

@@ -66,6 +66,56 @@ TEST(ObjectTree, SubtreeJoinsTheModelOfItsFirstOwnerAndLeavesWithItsLastOwnerThe
         EXPECT_EQ(object->documentModel(), nullptr) << object->className().toStdString();
 }
 
+// Subtrees of a few objects and of many, each frame with a style of its own
+// and one shared by all, the last frame linking the first: the walk meets
+// shared objects more than once, and each object moves once, in and out.
+TEST(ObjectTree, SubtreesOfSharedObjectsMoveEachObjectOnce)
+{
+    for (const int frameCount : {3, 7, 8, 40}) {
+        SCOPED_TRACE(frameCount);
+        const Model model = makeModel();
+        auto page = make<TestPage>();
+        auto shared = make<TestStyle>();
+        QList<std::shared_ptr<TestFrame>> frames;
+        KPLObjectList styles;
+        for (int i = 0; i < frameCount; ++i) {
+            auto frame = make<TestFrame>();
+            auto style = make<TestStyle>();
+            frame->linkObject(style, QStringLiteral("style"));
+            frame->linkObject(shared, QStringLiteral("shared"));
+            page->addObject(frame);
+            frames.append(frame);
+            styles.append(style);
+        }
+        frames.last()->linkObject(frames.first(), QStringLiteral("first"));
+
+        model.root->addObject(page);
+        EXPECT_EQ(page->documentModel(), model.root);
+        EXPECT_EQ(shared->documentModel(), model.root);
+        for (const KPLObjectPtr &style : std::as_const(styles))
+            EXPECT_EQ(style->documentModel(), model.root);
+        for (const auto &frame : std::as_const(frames)) {
+            EXPECT_EQ(frame->documentModel(), model.root);
+            EXPECT_EQ(frame->willMoveCount, 1);
+            EXPECT_EQ(frame->didMoveCount, 1);
+        }
+
+        // With one owner each, the page takes them all out.
+        frames.last()->unlinkObjectForKey(QStringLiteral("first"));
+        for (const auto &frame : std::as_const(frames))
+            frame->unlinkObjectForKey(QStringLiteral("shared"));
+        model.root->removeObject(page.get());
+        EXPECT_EQ(page->documentModel(), nullptr);
+        for (const KPLObjectPtr &style : std::as_const(styles))
+            EXPECT_EQ(style->documentModel(), nullptr);
+        for (const auto &frame : std::as_const(frames)) {
+            EXPECT_EQ(frame->documentModel(), nullptr);
+            EXPECT_EQ(frame->willMoveCount, 2);
+            EXPECT_EQ(frame->didMoveCount, 2);
+        }
+    }
+}
+
 TEST(ObjectTree, ObjectsJoinNoModelWithoutBaseDocumentAndControllersNeverMoveThem)
 {
     auto orphanRoot = make<TestDoc>(); // no base document, like the default-styles model

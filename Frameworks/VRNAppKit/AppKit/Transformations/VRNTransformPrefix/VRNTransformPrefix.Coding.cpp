@@ -51,5 +51,6 @@ bool VRNTransformPrefix::initWithCoder(platform::KeyedUnarchiver &coder)
     m_xShearAngle = shear;
     m_yShearAngle = shearY;
     m_transform.reset();
+    m_composedKnown = false;
     return true;
 }

@@ -50,6 +50,7 @@ void VRNTransformPrefix::initWithTransform(const VRNAffineTransform &transform)
     m_isFlippedHorizontally = transform.isFlippedHorizontally();
     m_isFlippedVertically = transform.isFlippedVertically();
     m_transform.reset();
+    m_composedKnown = false;
 }
 
 platform::Size VRNTransformPrefix::scaleFactors() const
@@ -120,11 +121,14 @@ void VRNTransformPrefix::updateTransform() const
     std::lock_guard guard(m_lock);
     if (m_transform)
         return;
-    auto composed = VRNAffineTransform::transformWith(composeWith(m_xShearAngle, m_yShearAngle));
+    auto composed = VRNAffineTransform::transformWith(
+        m_composedKnown ? m_composed : composeWith(m_xShearAngle, m_yShearAngle));
     auto *self = const_cast<VRNTransformPrefix *>(this);
     self->willChangeValueForKey(QStringLiteral("transform"));
     m_composed = composed->transformStruct();
     m_transform = composed;
+    m_inverted = false;
+    m_composedKnown = false;
     self->didChangeValueForKey(QStringLiteral("transform"));
 }
 
@@ -208,12 +212,14 @@ void VRNTransformPrefix::invert()
     updateTransform();
     m_transform->invert();
     m_composed = m_transform->transformStruct();
+    m_inverted = true;
 }
 
 void VRNTransformPrefix::invalidateTransform()
 {
     std::lock_guard guard(m_lock);
     m_transform.reset();
+    m_composedKnown = false;
 }
 
 void VRNTransformPrefix::translateRelativeBy(const platform::Point &delta)
@@ -365,7 +371,13 @@ VRNTransformPrefixPtr VRNTransformPrefix::copy() const
     copied->m_yShearAngle = m_yShearAngle;
     copied->m_scaleFactors = m_scaleFactors;
     copied->m_translation = m_translation;
+    // The copy composes anew (and announces it), from the composition its
+    // original holds where it holds one that is not inverted.
     copied->m_transform.reset();
+    if ((m_transform && !m_inverted) || (!m_transform && m_composedKnown)) {
+        copied->m_composed = m_composed;
+        copied->m_composedKnown = true;
+    }
     return copied;
 }
 

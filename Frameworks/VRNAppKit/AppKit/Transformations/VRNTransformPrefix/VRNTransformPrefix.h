@@ -106,6 +106,13 @@ private:
     // The value of m_transform while it is set, beside the lock, so that
     // reading it touches no other object.
     mutable platform::AffineTransform m_composed;
+    // Whether the cached transform was inverted in place: a copy does not
+    // take it as its own composition.
+    mutable bool m_inverted = false;
+    // While no transform is cached: m_composed holds the composition of the
+    // parts already (a copy takes its original's), and composing takes it
+    // instead of composing again.
+    mutable bool m_composedKnown = false;
     bool m_isFlippedHorizontally = false;
     bool m_isFlippedVertically = false;
     double m_rotationAngle = 0;
