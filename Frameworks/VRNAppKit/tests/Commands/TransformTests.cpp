@@ -132,6 +132,63 @@ TEST(TransformPrefix, CopiesMapAsTheirOriginalAndInvertAlone)
     }
 }
 
+// A prefix holds its composed transform as a value: it maps both ways exactly
+// as an object of that transform does, before and after inverting it,
+// including a flat transform that has no inverse.
+TEST(TransformPrefix, MapsExactlyAsAnObjectOfItsTransform)
+{
+    QList<VRNTransformPrefixPtr> prefixes;
+    for (const State &s : states)
+        prefixes.append(prefixIn(s));
+    prefixes.append(VRNTransformPrefix::prefixWithTransform(
+        VRNAffineTransform(AffineTransform(2, 0, 0, 0, 1, 1))));
+    const platform::Rect rect{{-3, 4}, {17, 9}};
+    const Point point{3, -7};
+    const platform::Size size{5, -2};
+    for (const VRNTransformPrefixPtr &prefix : prefixes) {
+        SCOPED_TRACE(prefix->description().toStdString());
+        for (int inverted = 0; inverted < 2; ++inverted) {
+            if (inverted)
+                prefix->invert();
+            const VRNAffineTransformPtr object = prefix->transform();
+            EXPECT_EQ(prefix->composedTransform(), object->transformStruct());
+            EXPECT_EQ(prefix->transformRect(rect), object->transformRect(rect));
+            EXPECT_EQ(prefix->transformPoint(point), object->transformPoint(point));
+            EXPECT_EQ(prefix->inverseTransformRect(rect), object->inverseTransformRect(rect));
+            EXPECT_EQ(prefix->inverseTransformPoint(point), object->inverseTransformPoint(point));
+            EXPECT_EQ(prefix->inverseTransformSize(size), object->inverseTransformSize(size));
+            VRNAffineTransform inverse(object->transformStruct());
+            inverse.invert();
+            EXPECT_EQ(prefix->inverseTransform()->transformStruct(), inverse.transformStruct());
+        }
+    }
+}
+
+// The cached transform, the object behind the "transform" property: none
+// while the prefix has not composed, then one object until the next change,
+// which an inversion in place changes with it.
+TEST(TransformPrefix, CachedTransformIsOneObjectUntilTheNextChange)
+{
+    auto prefix = prefixIn(states[1]);
+    EXPECT_EQ(prefix->cachedTransform(), nullptr);
+    const AffineTransform forward = prefix->composedTransform();
+    const VRNAffineTransformPtr cached = prefix->cachedTransform();
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->transformStruct(), forward);
+    EXPECT_EQ(prefix->cachedTransform(), cached);
+    // transform() hands out copies.
+    EXPECT_NE(prefix->transform(), cached);
+    prefix->invert();
+    EXPECT_EQ(prefix->cachedTransform(), cached);
+    EXPECT_EQ(cached->transformStruct(), prefix->composedTransform());
+    EXPECT_NE(cached->transformStruct(), forward);
+    prefix->translateXBy(1, 0);
+    EXPECT_EQ(prefix->cachedTransform(), nullptr);
+    prefix->composedTransform();
+    ASSERT_TRUE(prefix->cachedTransform());
+    EXPECT_NE(prefix->cachedTransform(), cached);
+}
+
 TEST(TransformPrefix, DecompositionRebuildsTheSameMatrix)
 {
     for (const State &s : states) {

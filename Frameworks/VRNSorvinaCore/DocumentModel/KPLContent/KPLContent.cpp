@@ -122,14 +122,34 @@ void KPLContent::setBounds(const platform::Rect &bounds)
     });
 }
 
+KPLContentType *KPLContent::knownContentType() const
+{
+    if (m_typeKnown.load(std::memory_order_acquire))
+        return m_knownType.load(std::memory_order_relaxed);
+    std::lock_guard guard(objectLock());
+    KPLContentType *type = platform::cachedPointerCast<KPLContentType>(objectType()).get();
+    // The link holds the type for as long as it is kept here.
+    m_knownType.store(type, std::memory_order_relaxed);
+    m_typeKnown.store(true, std::memory_order_release);
+    return type;
+}
+
+void KPLContent::namedLinkDidChange(const QString &key)
+{
+    Super::namedLinkDidChange(key);
+    if (key == KPLTypedObjectLinkTypeReference)
+        m_typeKnown.store(false, std::memory_order_release);
+}
+
 std::shared_ptr<KPLContentType> KPLContent::contentType() const
 {
-    return platform::cachedPointerCast<KPLContentType>(objectType());
+    KPLContentType *type = knownContentType();
+    return type ? std::static_pointer_cast<KPLContentType>(type->shared_from_this()) : nullptr;
 }
 
 KPLContentTypeHandler *KPLContent::contentTypeHandler() const
 {
-    const auto type = contentType();
+    KPLContentType *type = knownContentType();
     return type ? type->contentTypeHandler() : nullptr;
 }
 

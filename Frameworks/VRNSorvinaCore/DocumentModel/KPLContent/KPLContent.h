@@ -8,6 +8,8 @@
 
 #include <QUrl>
 
+#include <atomic>
+
 class KPLContent;
 class KPLContentType;
 class KPLContentTypeHandler;
@@ -259,7 +261,19 @@ public:
 
     QString description() const override;
 
+protected:
+    // Drops the known type when the type link changes.
+    void namedLinkDidChange(const QString &key) override;
+
 private:
+    // The content type the type link holds (null without one, or when it
+    // holds another kind of object), looked up once and kept until that link
+    // changes: the handler is asked for at every edit of every content.
+    // Set and dropped under the object's lock; read without it, as the
+    // contents are changed on the main thread and read elsewhere only while
+    // the model stands still (drawing).
+    KPLContentType *knownContentType() const;
+
     // Throws KPLOBJInvalArgException for a representation that holds this
     // content (directly or further up).
     void refuseCycle(const KPLRepresentation *representation) const;
@@ -282,4 +296,6 @@ private:
     std::shared_ptr<platform::LiveLink> m_linkBackSession;
     // The model the content is leaving, between the will- and did-move hooks.
     std::weak_ptr<platform::Object> m_leavingModel;
+    mutable std::atomic<KPLContentType *> m_knownType{nullptr};
+    mutable std::atomic<bool> m_typeKnown{false};
 };

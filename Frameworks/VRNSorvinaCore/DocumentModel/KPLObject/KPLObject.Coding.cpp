@@ -129,8 +129,11 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
 
     if (!downlinks.isEmpty())
         m_downlinks = std::make_unique<KPLObjectList>(downlinks);
-    if (!named.isEmpty())
+    if (!named.isEmpty()) {
         m_namedLinks = KPLNamedLinkTable(named);
+        for (auto it = named.cbegin(); it != named.cend(); ++it)
+            namedLinkDidChange(it.key());
+    }
     setAttributes(attributes);
     m_data = data;
     invalidateListedLinksCaches();

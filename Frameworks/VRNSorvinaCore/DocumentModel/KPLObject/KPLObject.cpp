@@ -626,12 +626,14 @@ platform::ObjectPtr KPLObject::linkObject(const platform::ObjectPtr &object, con
     if (m_namedLinks.contains(key))
         KPLObjectReasons::raise(KPLOBJCannotLinkNamed, KPLOBJCannotLinkNamed_F);
     m_namedLinks.insert(key, object);
+    namedLinkDidChange(key);
     if (auto linked = platform::cachedPointerCast<KPLObject>(object)) {
         try {
             linked->addOwner(selfObject());
         } catch (const platform::Exception &e) {
             // addOwner leaves no owner link behind when it fails.
             m_namedLinks.remove(key);
+            namedLinkDidChange(key);
             KPLNamedLinks::advance();
             platform::log(QStringLiteral("KPLObject Exception: -linkObject:forKey: %1")
                               .arg(QString::fromUtf8(e.what())));
@@ -649,11 +651,13 @@ void KPLObject::unlinkObjectForKey(const QString &key)
     if (!m_namedLinks.contains(key))
         return;
     const platform::ObjectPtr object = m_namedLinks.take(key);
+    namedLinkDidChange(key);
     if (auto *linked = platform::cachedCast<KPLObject>(object.get())) {
         try {
             linked->removeOwner(this);
         } catch (const platform::Exception &) {
             m_namedLinks.insert(key, object);
+            namedLinkDidChange(key);
             KPLNamedLinks::advance();
             KPLObjectReasons::raise(KPLOBJCannotUnlinkNamed, KPLOBJCannotUnlinkNamed_F);
         }

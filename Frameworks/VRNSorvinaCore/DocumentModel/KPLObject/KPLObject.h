@@ -482,6 +482,11 @@ protected:
     // Sends one message to the owners, the controller owners and then the
     // delegates that are change-propagation receivers.
     void propagate(const std::function<void(KPLObjectChangePropagation &)> &send);
+    // Called after the named link under the key was set, let go or put back
+    // (under the object's lock) and for every key an archive brings (while
+    // decoding), also when the linked object never hears of it. Nothing in the base class:
+    // a subclass that keeps a shortcut to one of its links drops it here.
+    virtual void namedLinkDidChange(const QString & /*key*/) {}
 
 private:
     struct OwnerLink

@@ -10,6 +10,8 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include <array>
+
 namespace {
 
 // Help lines are drawn when guides are shown and the output is the screen.
@@ -29,6 +31,33 @@ template <typename Step> void inSavedState(Step step)
     step();
     if (gc)
         gc->restoreGState();
+}
+
+// The class of a controller or view class name, as platform::Class::named
+// answers it. A view tree asks for the same few names once per object, and
+// each is one string shared by all its objects: the last names found on the
+// thread are kept, each with its string, so that the same characters are the
+// same name. Classes are never unregistered; a name that found none is
+// looked up again, as a plug-in may bring its class later.
+const platform::Class *classNamed(const QString &name)
+{
+    struct Found
+    {
+        QString name;
+        const platform::Class *cls = nullptr;
+    };
+    thread_local std::array<Found, 8> found;
+    thread_local std::size_t next = 0;
+    for (const Found &entry : found)
+        if (entry.cls && entry.name.constData() == name.constData() &&
+            entry.name.size() == name.size())
+            return entry.cls;
+    const platform::Class *cls = platform::Class::named(name);
+    if (cls) {
+        found[next] = {name, cls};
+        next = (next + 1) % found.size();
+    }
+    return cls;
 }
 
 } // namespace
@@ -74,7 +103,7 @@ QString KPLRepresentation::controllerClassName() const
 std::shared_ptr<KPXAbstractView>
 KPLRepresentation::createViewAndControllerForDocumentView(const platform::ObjectPtr &)
 {
-    const platform::Class *controllerClass = platform::Class::named(controllerClassName());
+    const platform::Class *controllerClass = classNamed(controllerClassName());
     if (!controllerClass ||
         !controllerClass->isSubclassOf(KPLRepresentationController::staticClass()))
         return nullptr;
@@ -84,7 +113,7 @@ KPLRepresentation::createViewAndControllerForDocumentView(const platform::Object
         return nullptr;
     controller->initForRepresentation(
         std::static_pointer_cast<KPLRepresentation>(shared_from_this()));
-    const platform::Class *viewClass = platform::Class::named(controller->viewClassName());
+    const platform::Class *viewClass = classNamed(controller->viewClassName());
     if (!viewClass || !viewClass->isSubclassOf(KPXAbstractView::staticClass()))
         return nullptr;
     auto view = platform::cachedPointerCast<KPXAbstractView>(viewClass->allocInstance());

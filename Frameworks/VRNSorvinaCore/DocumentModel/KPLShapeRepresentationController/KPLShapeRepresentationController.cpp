@@ -64,11 +64,18 @@ PLATFORM_DEFINE_CLASS(KPLShapeRepresentationController, [](platform::Class &c) {
     c.addKeyPathsAffecting(QStringLiteral("shadowStyleViewModel"), {QStringLiteral("shadowStyle")});
 })
 
+KPLShapeRepresentationController::ViewModels &KPLShapeRepresentationController::viewModels() const
+{
+    if (!m_viewModels)
+        m_viewModels = std::make_unique<ViewModels>();
+    return *m_viewModels;
+}
+
 std::shared_ptr<VRNKPLFillStyleViewModel>
 KPLShapeRepresentationController::fillStyleViewModel() const
 {
     return std::static_pointer_cast<VRNKPLFillStyleViewModel>(
-        m_styleViewModels[QStringLiteral("fillStyleViewModel")].get(
+        viewModels().styles[QStringLiteral("fillStyleViewModel")].get(
             *this, QStringLiteral("fillStyleViewModel"),
             [this] { return platform::objectFromVariant(shapeValue(QStringLiteral("fillStyle"))); },
             [](const platform::ObjectPtr &style) -> std::shared_ptr<VRNViewModel> {
@@ -81,7 +88,7 @@ std::shared_ptr<VRNKPLLineStyleViewModel>
 KPLShapeRepresentationController::lineStyleViewModel() const
 {
     return std::static_pointer_cast<VRNKPLLineStyleViewModel>(
-        m_styleViewModels[QStringLiteral("lineStyleViewModel")].get(
+        viewModels().styles[QStringLiteral("lineStyleViewModel")].get(
             *this, QStringLiteral("lineStyleViewModel"),
             [this] { return platform::objectFromVariant(shapeValue(QStringLiteral("lineStyle"))); },
             [](const platform::ObjectPtr &style) -> std::shared_ptr<VRNViewModel> {
@@ -94,7 +101,7 @@ std::shared_ptr<VRNKPLShadowStyleViewModel>
 KPLShapeRepresentationController::shadowStyleViewModel() const
 {
     return std::static_pointer_cast<VRNKPLShadowStyleViewModel>(
-        m_styleViewModels[QStringLiteral("shadowStyleViewModel")].get(
+        viewModels().styles[QStringLiteral("shadowStyleViewModel")].get(
             *this, QStringLiteral("shadowStyleViewModel"),
             [this] {
                 return platform::objectFromVariant(shapeValue(QStringLiteral("shadowStyle")));
@@ -207,10 +214,11 @@ std::shared_ptr<VRNKPLVectorShapeViewModel> KPLShapeRepresentationController::sh
     const std::shared_ptr<KPLVectorShape> shape =
         representation ? representation->shape() : nullptr;
     if (!shape) {
-        m_shapeViewModel = {};
+        if (m_viewModels)
+            m_viewModels->shape = {};
         return nullptr;
     }
-    ShapeViewModelCache &cache = m_shapeViewModel;
+    ShapeViewModelCache &cache = viewModels().shape;
     if (cache.viewModel && cache.shape.lock() == shape &&
         cache.creatorClassName == shape->creatorClassName() &&
         cache.shapeIdentifier == shape->shapeIdentifier())

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <map>
+#include <memory>
 
 class KPLContent;
 class KPLContentType;
@@ -101,7 +102,14 @@ private:
         qint64 shapeIdentifier = 0;
         std::shared_ptr<VRNKPLVectorShapeViewModel> viewModel;
     };
-    mutable ShapeViewModelCache m_shapeViewModel;
+    // The view models an inspector asks for, made with the first one: the
+    // controllers of views that are only drawn never need them.
+    struct ViewModels
+    {
+        ShapeViewModelCache shape;
+        std::map<QString, VRNViewModelChild> styles;
+    };
+    ViewModels &viewModels() const;
     bool canReplaceContentWithContentType(const std::shared_ptr<KPLContentType> &type) const;
-    mutable std::map<QString, VRNViewModelChild> m_styleViewModels;
+    mutable std::unique_ptr<ViewModels> m_viewModels;
 };

@@ -11,6 +11,8 @@
 
 #include "TestSupport.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +60,22 @@ PLATFORM_DEFINE_CLASS(RegistryReplacedHandler, [](platform::Class &c) {
     c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(KPLObjectTypeHandlerClassSide{
         QStringLiteral("org.vrn.test.registry-replaced"), &KPLContentType::staticClass()}));
 })
+
+// A content that asks for its type before its links are decoded, as a
+// subclass's decoder may: the answer it got then must not outlive them.
+class TypeAskingContent : public KPLContent
+{
+    PLATFORM_OBJECT(TypeAskingContent, KPLContent)
+
+public:
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override
+    {
+        typeBeforeDecoding = contentType();
+        return Super::initWithCoder(coder);
+    }
+    std::shared_ptr<KPLContentType> typeBeforeDecoding;
+};
+PLATFORM_DEFINE_CLASS(TypeAskingContent, [](platform::Class &) {})
 
 std::shared_ptr<KPLContentType> bitmapType()
 {
@@ -143,6 +161,76 @@ TEST(ContentTypes, HandlerFollowsTheNameAndTheSharedHandlers)
     registry.unregisterObjectTypeHandler(second);
     registry.registerObjectTypeHandler(first);
     EXPECT_EQ(replacedType->contentTypeHandler(), first.get());
+}
+
+// A content answers the type its type link holds now, and that type's
+// handler, after every way the link changes; each answer is asked twice, the
+// second time from what the content kept.
+TEST(ContentTypes, ContentAnswersTheTypeItsLinkHoldsNow)
+{
+    const auto bitmap = bitmapType();
+    const auto document = documentType();
+    const auto notContentType = platform::create<KPLObjectType>();
+    KPLContentTypeHandler *const bitmapHandler =
+        KPLObjectTypeHandler::sharedTypeHandler<RegistryBitmapHandler>().get();
+    KPLContentTypeHandler *const documentHandler =
+        KPLObjectTypeHandler::sharedTypeHandler<RegistryDocumentHandler>().get();
+    const QString &link = KPLTypedObjectLinkTypeReference;
+    const auto content = KPLContent::contentWithBounds({0, 0, 10, 10});
+    struct Step
+    {
+        const char *change;
+        std::function<void()> apply;
+        std::shared_ptr<KPLContentType> type;
+        KPLContentTypeHandler *handler;
+    };
+    const QList<Step> steps{
+        {"no type yet", [] {}, nullptr, nullptr},
+        {"type set", [&] { content->setObjectType(bitmap); }, bitmap, bitmapHandler},
+        {"type replaced", [&] { content->setObjectType(document); }, document, documentHandler},
+        {"type taken away", [&] { content->setObjectType(nullptr); }, nullptr, nullptr},
+        {"linked by name", [&] { content->linkObject(bitmap, link); }, bitmap, bitmapHandler},
+        {"unlinked by name", [&] { content->unlinkObjectForKey(link); }, nullptr, nullptr},
+        {"overlinked", [&] { content->overlinkObjectForKey(link, document); }, document,
+         documentHandler},
+        {"overlinked with another kind of type",
+         [&] { content->overlinkObjectForKey(link, notContentType); }, nullptr, nullptr},
+        {"type set again", [&] { content->setObjectType(bitmap); }, bitmap, bitmapHandler},
+        {"all links removed", [&] { content->removeAllNamedLinks(); }, nullptr, nullptr},
+        {"type set last", [&] { content->setObjectType(document); }, document, documentHandler},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        for (int ask = 0; ask < 2; ++ask) {
+            EXPECT_EQ(content->contentType(), step.type);
+            EXPECT_EQ(content->contentTypeHandler(), step.handler);
+        }
+    }
+    // A copy answers its own link, the copied type.
+    const auto copy = std::dynamic_pointer_cast<KPLContent>(content->copy());
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(copy->contentType());
+    EXPECT_EQ(copy->contentType(), copy->objectType());
+    EXPECT_EQ(copy->contentType()->typeIdentifier(), document->typeIdentifier());
+    copy->setObjectType(bitmap);
+    EXPECT_EQ(copy->contentType(), bitmap);
+    EXPECT_EQ(content->contentType(), document);
+
+    // Decoded: the type asked before the links were read (none) gives way
+    // to the decoded one.
+    const auto asking = platform::create<TypeAskingContent>();
+    asking->setObjectType(bitmap);
+    const QByteArray data = platform::KeyedArchiver::archivedData(asking);
+    platform::Error error;
+    const auto decoded =
+        std::dynamic_pointer_cast<TypeAskingContent>(platform::KeyedUnarchiver::unarchivedObject(
+            data, {&TypeAskingContent::staticClass(), &KPLContentType::staticClass()}, &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    EXPECT_EQ(decoded->typeBeforeDecoding, nullptr);
+    ASSERT_TRUE(decoded->contentType());
+    EXPECT_EQ(decoded->contentType()->typeIdentifier(), bitmap->typeIdentifier());
+    EXPECT_EQ(decoded->contentTypeHandler(), bitmapHandler);
 }
 
 TEST(ContentTypes, BaseHandlerDefaults)

@@ -37,17 +37,60 @@ void VRNAffineTransform::setTransformStruct(const platform::AffineTransform &tra
     invalidateCaches();
 }
 
+namespace {
+
+// The rotation angle of the transform (in radians, measured in single
+// precision) and the transform with that rotation taken out.
+struct Unrotated
+{
+    float theta;
+    platform::AffineTransform transform;
+};
+
+Unrotated unrotated(const platform::AffineTransform &t)
+{
+    Unrotated result{std::atan2(float(t.m12), float(t.m11)), t};
+    result.transform.append(platform::AffineTransform::rotationByRadians(-double(result.theta)));
+    return result;
+}
+
+// The inverse of t given the scalings of its unrotated form.
+std::optional<platform::AffineTransform> inverseWithScalings(const platform::AffineTransform &t,
+                                                             double xScaling, double yScaling)
+{
+    if (xScaling == 0 || yScaling == 0)
+        return std::nullopt;
+    return VRNAffineTransform::inverted(t);
+}
+
+} // namespace
+
+platform::AffineTransform VRNAffineTransform::inverted(const platform::AffineTransform &transform)
+{
+    platform::AffineTransform result = transform;
+    if (std::fabs(transform.determinant()) >= InvertibleDeterminant)
+        result.invert();
+    return result;
+}
+
+std::optional<platform::AffineTransform>
+VRNAffineTransform::inverseOf(const platform::AffineTransform &transform)
+{
+    const platform::AffineTransform &u = unrotated(transform).transform;
+    return inverseWithScalings(transform, std::fabs(u.m11), std::fabs(u.m22));
+}
+
 void VRNAffineTransform::recalcCachedValues() const
 {
-    const float theta = std::atan2(float(m_t.m12), float(m_t.m11));
+    const Unrotated parts = unrotated(m_t);
+    const float theta = parts.theta;
     double rotation = double(theta) * DegreesPerRadian;
     if (m_t.m12 < 0)
         rotation += 360;
     m_cachedRotationAngle = rotation;
 
-    platform::AffineTransform unrotated = m_t;
-    unrotated.append(platform::AffineTransform::rotationByRadians(-double(theta)));
-    const double a = unrotated.m11, b = unrotated.m12, c = unrotated.m21, d = unrotated.m22;
+    const platform::AffineTransform &u = parts.transform;
+    const double a = u.m11, b = u.m12, c = u.m21, d = u.m22;
     m_cachedXFlip = a < 0;
     m_cachedYFlip = d < 0;
     m_cachedXScaling = std::fabs(a);
@@ -56,13 +99,10 @@ void VRNAffineTransform::recalcCachedValues() const
     m_cachedShearFactor = m_cachedYScaling != 0 ? positiveZero(-c / m_cachedYScaling) : 0.0;
     m_cachedYShearFactor = m_cachedXScaling != 0 ? positiveZero(-b / m_cachedXScaling) : 0.0;
 
-    m_hasInverse = false;
-    if (m_cachedXScaling != 0 && m_cachedYScaling != 0) {
-        m_inverseTransform = m_t;
-        if (std::fabs(m_t.determinant()) >= InvertibleDeterminant)
-            m_inverseTransform.invert();
-        m_hasInverse = true;
-    }
+    const auto inverse = inverseWithScalings(m_t, m_cachedXScaling, m_cachedYScaling);
+    m_hasInverse = inverse.has_value();
+    if (inverse)
+        m_inverseTransform = *inverse;
     m_isCacheValid = true;
 }
 
@@ -148,6 +188,12 @@ platform::Rect boundsOfMappedRect(const platform::AffineTransform &t, const plat
 
 } // namespace
 
+platform::Rect VRNAffineTransform::mapRect(const platform::AffineTransform &transform,
+                                           const platform::Rect &rect)
+{
+    return boundsOfMappedRect(transform, rect);
+}
+
 platform::Rect VRNAffineTransform::transformRect(const platform::Rect &rect) const
 {
     return boundsOfMappedRect(m_t, rect);
@@ -227,8 +273,7 @@ void VRNAffineTransform::prependTransform(const platform::AffineTransform &other
 
 void VRNAffineTransform::invert()
 {
-    if (std::fabs(m_t.determinant()) >= InvertibleDeterminant)
-        m_t.invert();
+    m_t = inverted(m_t);
     invalidateCaches();
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Object.h"
 
 #include <memory>
+#include <optional>
 
 class VRNAffineTransform;
 using VRNAffineTransformPtr = std::shared_ptr<VRNAffineTransform>;
@@ -24,6 +25,16 @@ class VRNAffineTransform : public platform::Object, public platform::Coding
 
     static VRNAffineTransformPtr transform();
     static VRNAffineTransformPtr transformWith(const platform::AffineTransform &transform);
+    // What an object of the transform answers, for a transform held as a
+    // value: the bounding rectangle of the four mapped corners; the inverse
+    // it maps back through (none with a zero scaling; the transform itself
+    // when the determinant is below 1e-6 in magnitude); what invert() makes
+    // of it.
+    static platform::Rect mapRect(const platform::AffineTransform &transform,
+                                  const platform::Rect &rect);
+    static std::optional<platform::AffineTransform>
+    inverseOf(const platform::AffineTransform &transform);
+    static platform::AffineTransform inverted(const platform::AffineTransform &transform);
 
     const platform::AffineTransform &transformStruct() const { return m_t; }
     void setTransformStruct(const platform::AffineTransform &transform);

@@ -50,6 +50,7 @@ void VRNTransformPrefix::initWithTransform(const VRNAffineTransform &transform)
     m_isFlippedHorizontally = transform.isFlippedHorizontally();
     m_isFlippedVertically = transform.isFlippedVertically();
     m_transform.reset();
+    m_composedValid = false;
     m_composedKnown = false;
 }
 
@@ -85,7 +86,7 @@ std::optional<platform::Point> VRNTransformPrefix::plainTranslation() const
         !positiveZero(m_xShearAngle) || !positiveZero(m_yShearAngle) || m_isFlippedHorizontally ||
         m_isFlippedVertically)
         return std::nullopt;
-    if (m_transform &&
+    if (m_composedValid &&
         (m_composed.m11 != 1 || m_composed.m12 != 0 || m_composed.m21 != 0 || m_composed.m22 != 1 ||
          m_composed.tX != m_translation.x || m_composed.tY != m_translation.y))
         return std::nullopt;
@@ -95,7 +96,7 @@ std::optional<platform::Point> VRNTransformPrefix::plainTranslation() const
 bool VRNTransformPrefix::isTransformInvalid() const
 {
     std::lock_guard guard(m_lock);
-    return !m_transform;
+    return !m_composedValid;
 }
 
 platform::AffineTransform VRNTransformPrefix::composeWith(double xShearAngle,
@@ -119,23 +120,38 @@ platform::AffineTransform VRNTransformPrefix::composeWith(double xShearAngle,
 void VRNTransformPrefix::updateTransform() const
 {
     std::lock_guard guard(m_lock);
-    if (m_transform)
+    if (m_composedValid)
         return;
-    auto composed = VRNAffineTransform::transformWith(
-        m_composedKnown ? m_composed : composeWith(m_xShearAngle, m_yShearAngle));
+    const platform::AffineTransform composed =
+        m_composedKnown ? m_composed : composeWith(m_xShearAngle, m_yShearAngle);
     auto *self = const_cast<VRNTransformPrefix *>(this);
     self->willChangeValueForKey(QStringLiteral("transform"));
-    m_composed = composed->transformStruct();
-    m_transform = composed;
+    m_composed = composed;
+    m_transform.reset();
+    m_inverseState = InverseState::Unknown;
+    m_composedValid = true;
     m_inverted = false;
     m_composedKnown = false;
     self->didChangeValueForKey(QStringLiteral("transform"));
 }
 
+const platform::AffineTransform *VRNTransformPrefix::inverse() const
+{
+    std::lock_guard guard(m_lock);
+    updateTransform();
+    if (m_inverseState == InverseState::Unknown) {
+        const auto found = VRNAffineTransform::inverseOf(m_composed);
+        if (found)
+            m_inverse = *found;
+        m_inverseState = found ? InverseState::Known : InverseState::None;
+    }
+    return m_inverseState == InverseState::Known ? &m_inverse : nullptr;
+}
+
 platform::AffineTransform VRNTransformPrefix::composedTransform() const
 {
     std::lock_guard guard(m_lock);
-    if (!m_transform)
+    if (!m_composedValid)
         updateTransform();
     return m_composed;
 }
@@ -143,6 +159,10 @@ platform::AffineTransform VRNTransformPrefix::composedTransform() const
 VRNAffineTransformPtr VRNTransformPrefix::cachedTransform() const
 {
     std::lock_guard guard(m_lock);
+    if (!m_composedValid)
+        return nullptr;
+    if (!m_transform)
+        m_transform = VRNAffineTransform::transformWith(m_composed);
     return m_transform;
 }
 
@@ -150,16 +170,14 @@ VRNAffineTransformPtr VRNTransformPrefix::transform() const
 {
     std::lock_guard guard(m_lock);
     updateTransform();
-    return m_transform->copy();
+    return VRNAffineTransform::transformWith(m_composed);
 }
 
 VRNAffineTransformPtr VRNTransformPrefix::inverseTransform() const
 {
     std::lock_guard guard(m_lock);
     updateTransform();
-    VRNAffineTransformPtr inverse = m_transform->copy();
-    inverse->invert();
-    return inverse;
+    return VRNAffineTransform::transformWith(VRNAffineTransform::inverted(m_composed));
 }
 
 platform::Point VRNTransformPrefix::transformPoint(const platform::Point &point) const
@@ -170,22 +188,22 @@ platform::Point VRNTransformPrefix::transformPoint(const platform::Point &point)
 platform::Point VRNTransformPrefix::inverseTransformPoint(const platform::Point &point) const
 {
     std::lock_guard guard(m_lock);
-    updateTransform();
-    return m_transform->inverseTransformPoint(point);
+    const platform::AffineTransform *inverted = inverse();
+    return inverted ? inverted->transformPoint(point) : platform::Point{};
 }
 
 platform::Rect VRNTransformPrefix::transformRect(const platform::Rect &rect) const
 {
     std::lock_guard guard(m_lock);
     updateTransform();
-    return m_transform->transformRect(rect);
+    return VRNAffineTransform::mapRect(m_composed, rect);
 }
 
 platform::Rect VRNTransformPrefix::inverseTransformRect(const platform::Rect &rect) const
 {
     std::lock_guard guard(m_lock);
-    updateTransform();
-    return m_transform->inverseTransformRect(rect);
+    const platform::AffineTransform *inverted = inverse();
+    return inverted ? VRNAffineTransform::mapRect(*inverted, rect) : platform::Rect{};
 }
 
 platform::Size VRNTransformPrefix::transformSize(const platform::Size &size) const
@@ -196,8 +214,8 @@ platform::Size VRNTransformPrefix::transformSize(const platform::Size &size) con
 platform::Size VRNTransformPrefix::inverseTransformSize(const platform::Size &size) const
 {
     std::lock_guard guard(m_lock);
-    updateTransform();
-    return m_transform->inverseTransformSize(size);
+    const platform::AffineTransform *inverted = inverse();
+    return inverted ? inverted->transformSize(size) : platform::Size{};
 }
 
 void VRNTransformPrefix::concat() const
@@ -210,8 +228,12 @@ void VRNTransformPrefix::invert()
 {
     std::lock_guard guard(m_lock);
     updateTransform();
-    m_transform->invert();
-    m_composed = m_transform->transformStruct();
+    // A transform object handed out follows, as it did when it was the
+    // composed transform itself.
+    if (m_transform)
+        m_transform->invert();
+    m_composed = VRNAffineTransform::inverted(m_composed);
+    m_inverseState = InverseState::Unknown;
     m_inverted = true;
 }
 
@@ -219,6 +241,7 @@ void VRNTransformPrefix::invalidateTransform()
 {
     std::lock_guard guard(m_lock);
     m_transform.reset();
+    m_composedValid = false;
     m_composedKnown = false;
 }
 
@@ -374,7 +397,8 @@ VRNTransformPrefixPtr VRNTransformPrefix::copy() const
     // The copy composes anew (and announces it), from the composition its
     // original holds where it holds one that is not inverted.
     copied->m_transform.reset();
-    if ((m_transform && !m_inverted) || (!m_transform && m_composedKnown)) {
+    copied->m_composedValid = false;
+    if ((m_composedValid && !m_inverted) || (!m_composedValid && m_composedKnown)) {
         copied->m_composed = m_composed;
         copied->m_composedKnown = true;
     }

@@ -101,17 +101,29 @@ private:
     platform::AffineTransform composeWith(double xShearAngle, double yShearAngle) const;
     void skewBy(double delta, const platform::Point &center, bool yAxis);
 
+    // The inverse of the composed transform (null when it has none), found
+    // on first use after composing.
+    const platform::AffineTransform *inverse() const;
+
     mutable std::recursive_mutex m_lock;
-    mutable VRNAffineTransformPtr m_transform;
-    // The value of m_transform while it is set, beside the lock, so that
-    // reading it touches no other object.
+    // The composed transform, while m_composedValid. Kept as a value: a
+    // document holds two prefixes for every object on its pages (the
+    // model's and the view's), and an object for each would double what
+    // they take.
     mutable platform::AffineTransform m_composed;
-    // Whether the cached transform was inverted in place: a copy does not
+    mutable platform::AffineTransform m_inverse;
+    // The composed transform as an object, made only when one is asked for
+    // (transform(), cachedTransform()) and kept until the next change.
+    mutable VRNAffineTransformPtr m_transform;
+    enum class InverseState : quint8 { Unknown, Known, None };
+    mutable InverseState m_inverseState = InverseState::Unknown;
+    mutable bool m_composedValid = false;
+    // Whether the composed transform was inverted in place: a copy does not
     // take it as its own composition.
     mutable bool m_inverted = false;
-    // While no transform is cached: m_composed holds the composition of the
-    // parts already (a copy takes its original's), and composing takes it
-    // instead of composing again.
+    // While the composed transform is not valid: m_composed holds the
+    // composition of the parts already (a copy takes its original's), and
+    // composing takes it instead of composing again.
     mutable bool m_composedKnown = false;
     bool m_isFlippedHorizontally = false;
     bool m_isFlippedVertically = false;
