@@ -188,6 +188,13 @@ private:
             if (m_stop)
                 return;
             const Range paragraph = paragraphFrom(m_text, m_next);
+            // A paragraph longer than the reach is left to the laying-out
+            // thread: letting the thread go waits for the paragraph it
+            // looks at.
+            if (paragraph.length > Ahead) {
+                m_next = paragraph.max();
+                continue;
+            }
             if (!m_spare.empty()) {
                 breaks.swap(m_spare.back());
                 m_spare.pop_back();
@@ -458,11 +465,10 @@ void Typesetter::findParagraphBreaks(const QString &text)
     else if (paragraph.max() != m_lastParagraphEnd) // not the same one again, laid out on
         m_paragraphsInTurn = 0;
     m_lastParagraphEnd = paragraph.max();
-    if (m_paragraphsInTurn < 4 || paragraph.max() >= text.size() ||
+    if (m_breaksAhead || m_paragraphsInTurn < 4 || paragraph.max() >= text.size() ||
         text.size() < breakingAheadMinimum.load() || !breakingAheadEnabled.load() ||
         QThread::idealThreadCount() < 2)
         return;
-    m_breaksAhead.reset();
     try {
         m_breaksAhead = std::make_unique<BreaksAhead>(text, paragraph.max());
     } catch (const std::system_error &) {
