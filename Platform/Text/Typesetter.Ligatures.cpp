@@ -181,7 +181,17 @@ qint64 Typesetter::joinSplitGlyphClusters(const Range &characterRange)
     qint64 g = lm.glyphOfCharacter(characterRange.location);
     qint64 end = lm.glyphOfCharacter(characterRange.max());
     while (g < end) {
-        if (!(lm.m_glyphs[g].flags & GlyphSplitCluster)) {
+        // The glyphs up to the next split one, through one pointer where the
+        // gap does not part them.
+        if (lm.m_glyphs.isAfterGap(g) == lm.m_glyphs.isAfterGap(end - 1)) {
+            const auto *const glyphs = &lm.m_glyphs[g];
+            qint64 i = 0;
+            while (i < end - g && !(glyphs[i].flags & GlyphSplitCluster))
+                ++i;
+            g += i;
+            if (g >= end)
+                break;
+        } else if (!(lm.m_glyphs[g].flags & GlyphSplitCluster)) {
             ++g;
             continue;
         }

@@ -8,14 +8,21 @@
 #include "TextStorage.h"
 
 #include <QLocale>
+#include <QThread>
 
 #include <hb.h>
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace platform {
 
@@ -32,7 +39,52 @@ icu::BreakIterator *lineIterator()
     return iterator.get();
 }
 
-bool firstStrongIsRightToLeft(const QString &text)
+// Where a line may break in a paragraph's text: breaks[i] is set when a
+// line may end before character i (0 to the length).
+void findBreakOpportunities(QStringView text, std::vector<quint8> &breaks)
+{
+    const qint64 length = text.size();
+    breaks.assign(std::size_t(length + 1), 0);
+    icu::BreakIterator *it = lineIterator();
+    if (!it)
+        return;
+    // Set on the characters where they are: a text given as a string would
+    // be copied first.
+    UErrorCode status = U_ZERO_ERROR;
+    UText *utext = utext_openUChars(nullptr, reinterpret_cast<const UChar *>(text.utf16()),
+                                    int64_t(length), &status);
+    if (U_FAILURE(status))
+        return;
+    it->setText(utext, status); // keeps a shallow clone
+    utext_close(utext);
+    if (U_FAILURE(status))
+        return;
+    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next())
+        if (b > 0 && b <= length)
+            breaks[std::size_t(b)] = 1;
+}
+
+// The paragraph that starts at from: up to and with its end (CR LF as one).
+Range paragraphFrom(const QString &text, qint64 from)
+{
+    const qint64 total = text.size();
+    const QChar *data = text.constData();
+    qint64 end = from;
+    while (end < total && data[end] != QLatin1Char('\n') && data[end] != QLatin1Char('\r') &&
+           data[end].unicode() != ParagraphSeparatorCharacter)
+        ++end;
+    if (end < total) {
+        if (data[end] == QLatin1Char('\r') && end + 1 < total && data[end + 1] == QLatin1Char('\n'))
+            ++end;
+        ++end;
+    }
+    return Range(from, end - from);
+}
+
+std::atomic<bool> breakingAheadEnabled{true};
+std::atomic<qint64> breakingAheadMinimum{256 * 1024};
+
+bool firstStrongIsRightToLeft(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text.at(i).unicode();
@@ -57,6 +109,128 @@ struct LineMetrics
 };
 
 } // namespace
+
+// The break opportunities of the paragraphs of a text from one on, found on
+// a thread of its own a little ahead of the thread that breaks the lines
+// and handed over in text order. The thread reads its own copy of the text:
+// the storage's string is copied on its next change while the copy lives,
+// so the text read here never changes, and the breaks of a paragraph are
+// handed over only while the storage still holds that same text.
+class Typesetter::BreaksAhead
+{
+public:
+    BreaksAhead(QString text, qint64 from) : m_text(std::move(text)), m_next(from)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~BreaksAhead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    BreaksAhead(const BreaksAhead &) = delete;
+    BreaksAhead &operator=(const BreaksAhead &) = delete;
+
+    // Whether the text is the one read here, unchanged since.
+    bool isFor(const QString &text) const
+    {
+        return text.constData() == m_text.constData() && text.size() == m_text.size();
+    }
+    // Swaps the paragraph's break opportunities into breaks when they are
+    // found already. Those of earlier paragraphs are dropped; when the
+    // paragraph is not reached yet, the thread goes on after it.
+    bool take(const Range &paragraph, std::vector<quint8> &breaks)
+    {
+        std::lock_guard lock(m_mutex);
+        while (!m_found.empty() && m_found.front().paragraph.location < paragraph.location)
+            drop();
+        if (!m_found.empty() && m_found.front().paragraph == paragraph) {
+            breaks.swap(m_found.front().breaks);
+            drop();
+            return true;
+        }
+        if (m_found.empty() && m_next <= paragraph.location) {
+            m_next = paragraph.max();
+            m_wake.notify_all();
+        }
+        return false;
+    }
+
+private:
+    struct Found
+    {
+        Range paragraph;
+        std::vector<quint8> breaks;
+    };
+    // How far ahead the thread goes (characters found and not taken).
+    static constexpr qint64 Ahead = 64 * 1024;
+
+    void drop()
+    {
+        m_foundCharacters -= m_found.front().paragraph.length;
+        m_spare.push_back(std::move(m_found.front().breaks));
+        m_found.pop_front();
+        m_wake.notify_all();
+    }
+
+    void run()
+    {
+        std::vector<quint8> breaks;
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] {
+                return m_stop || (m_foundCharacters < Ahead && m_next < m_text.size());
+            });
+            if (m_stop)
+                return;
+            const Range paragraph = paragraphFrom(m_text, m_next);
+            // A paragraph longer than the reach is left to the laying-out
+            // thread: letting the thread go waits for the paragraph it
+            // looks at.
+            if (paragraph.length > Ahead) {
+                m_next = paragraph.max();
+                continue;
+            }
+            if (!m_spare.empty()) {
+                breaks.swap(m_spare.back());
+                m_spare.pop_back();
+            }
+            lock.unlock();
+            findBreakOpportunities(
+                QStringView(m_text.constData() + paragraph.location, paragraph.length), breaks);
+            lock.lock();
+            // The thread was sent further on meanwhile: these are not wanted.
+            if (m_next != paragraph.location)
+                continue;
+            m_next = paragraph.max();
+            m_foundCharacters += paragraph.length;
+            m_found.push_back({paragraph, std::move(breaks)});
+            breaks.clear();
+        }
+    }
+
+    const QString m_text;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Found> m_found;
+    qint64 m_foundCharacters = 0;
+    // The start of the next paragraph to find.
+    qint64 m_next = 0;
+    bool m_stop = false;
+    // Arrays of paragraphs taken or dropped, to be filled again.
+    std::vector<std::vector<quint8>> m_spare;
+    std::thread m_thread;
+};
+
+void Typesetter::setBreakingAhead(bool enabled, qint64 minimumCharacters)
+{
+    breakingAheadEnabled.store(enabled);
+    breakingAheadMinimum.store(minimumCharacters > 0 ? minimumCharacters : 256 * 1024);
+}
 
 Typesetter::Typesetter() = default;
 Typesetter::~Typesetter() = default;
@@ -176,6 +350,9 @@ Range Typesetter::layoutCharactersInRange(const Range &characterRange, LayoutMan
     }
     m_paragraphCharacters = Range();
     m_paragraphGlyphs = Range();
+    // Nothing is left to look at ahead; the copy of the text is let go.
+    if (lm.m_layoutComplete)
+        m_breaksAhead.reset();
     const qint64 endCharacter = lm.firstUnlaidCharacterIndex();
     return Range(startCharacter, std::max<qint64>(0, endCharacter - startCharacter));
 }
@@ -271,19 +448,32 @@ void Typesetter::setLocation(const Point &location, const std::vector<double> &a
     }
 }
 
-void Typesetter::computeBreakOpportunities()
+void Typesetter::findParagraphBreaks(const QString &text)
 {
-    const qint64 length = m_paragraphText.size();
-    m_breaks.assign(std::size_t(length + 1), 0);
-    icu::BreakIterator *it = lineIterator();
-    if (!it)
+    const Range paragraph = m_paragraphCharacters;
+    if (m_breaksAhead && !m_breaksAhead->isFor(text))
+        m_breaksAhead.reset(); // the text was edited: its copy is let go
+    if (m_breaksAhead && m_breaksAhead->take(paragraph, m_breaks))
         return;
-    icu::UnicodeString alias(false, reinterpret_cast<const UChar *>(m_paragraphText.utf16()),
-                             int32_t(length));
-    it->setText(alias);
-    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next())
-        if (b > 0 && b <= length)
-            m_breaks[std::size_t(b)] = it->getRuleStatus() >= UBRK_LINE_HARD ? 2 : 1;
+    findBreakOpportunities(QStringView(text.constData() + paragraph.location, paragraph.length),
+                           m_breaks);
+    // Layout going on from one paragraph to the next through a long text
+    // has the paragraphs after this one looked at ahead (not one edited
+    // paragraph after another: each edit would copy the text).
+    if (paragraph.location == m_lastParagraphEnd)
+        ++m_paragraphsInTurn;
+    else if (paragraph.max() != m_lastParagraphEnd) // not the same one again, laid out on
+        m_paragraphsInTurn = 0;
+    m_lastParagraphEnd = paragraph.max();
+    if (m_breaksAhead || m_paragraphsInTurn < 4 || paragraph.max() >= text.size() ||
+        text.size() < breakingAheadMinimum.load() || !breakingAheadEnabled.load() ||
+        QThread::idealThreadCount() < 2)
+        return;
+    try {
+        m_breaksAhead = std::make_unique<BreaksAhead>(text, paragraph.max());
+    } catch (const std::system_error &) {
+        // No thread to be had: the breaks are found here.
+    }
 }
 
 double Typesetter::tabStopAfter(double x, double *stopLocation, int *type) const
@@ -308,13 +498,14 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
     TextStorage *storage = lm.textStorage();
     auto &glyphs = lm.m_glyphs;
     const QString text = storage->string();
-    m_paragraphText = text.mid(m_paragraphCharacters.location, m_paragraphCharacters.length);
-    computeBreakOpportunities();
+    findParagraphBreaks(text);
+    const QStringView paragraphText(text.constData() + m_paragraphCharacters.location,
+                                    m_paragraphCharacters.length);
     const qint64 paragraphStart = m_paragraphCharacters.location;
     qint64 glyphEnd = m_paragraphGlyphs.max();
     const bool baseRightToLeft = m_style.baseWritingDirection == WritingDirection::RightToLeft ||
                                  (m_style.baseWritingDirection == WritingDirection::Natural &&
-                                  firstStrongIsRightToLeft(m_paragraphText));
+                                  firstStrongIsRightToLeft(paragraphText));
     TextAlignment alignment = m_style.alignment;
     if (alignment == TextAlignment::Natural)
         alignment = baseRightToLeft ? TextAlignment::Right : TextAlignment::Left;
@@ -369,8 +560,11 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
         auto naturalMetrics = [&](qint64 from, qint64 to) {
             LineMetrics metrics;
             quint16 lastFont = 0xFFFF;
+            const bool contiguous =
+                to > from && glyphs.isAfterGap(from) == glyphs.isAfterGap(to - 1);
+            const auto *const first = contiguous ? &glyphs[from] : nullptr;
             for (qint64 k = from; k < to; ++k) {
-                const auto &glyph = glyphs[k];
+                const auto &glyph = first ? first[k - from] : glyphs[k];
                 if (glyph.font != lastFont) {
                     lastFont = glyph.font;
                     const FontMetrics &fm = lm.m_fonts[glyph.font].font.metrics();
@@ -459,7 +653,13 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             qint64 overflow = -1;
             hardBreak = false;
             const double fragmentStart = lineRect.minX() + padding + leftInset;
+            // widthBefore[i]: the width of the line's glyphs before glyph
+            // g + i, summed in the same order as the widths the breaks ask
+            // for below, which so need no sum of their own.
+            std::vector<double> &widthBefore = m_widthsBefore;
+            widthBefore.clear();
             for (; k < glyphEnd; ++k) {
+                widthBefore.push_back(x);
                 if (glyphs[k].flags & LayoutManager::GlyphTab) {
                     double stop = 0;
                     int type = 0;
@@ -512,6 +712,19 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                     break;
                 }
             }
+            if (!hardBreak && qint64(widthBefore.size()) == k - g)
+                widthBefore.push_back(x); // after the last glyph placed
+            // The width of the glyphs from g to end (excluded).
+            const auto widthTo = [&](qint64 end) {
+                if (end <= g)
+                    return 0.0;
+                if (end - g < qint64(widthBefore.size()))
+                    return widthBefore[std::size_t(end - g)];
+                double width = 0;
+                for (qint64 q = g; q < end; ++q)
+                    width += glyphs[q].advance;
+                return width;
+            };
             lineEnd = k;
             hyphenGlyph = 0;
             hyphenAdvance = 0;
@@ -530,11 +743,13 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 qint64 breakGlyph = breakChar >= 0 ? lm.glyphOfCharacter(breakChar) : -1;
                 // Hyphenation of the word that overflows.
                 if (factor > 0) {
-                    double widthToBreak = 0;
-                    for (qint64 q = g; q < (breakGlyph >= 0 ? breakGlyph : g); ++q)
-                        if (!(glyphs[q].flags & LayoutManager::GlyphWhitespace) ||
-                            q + 1 < breakGlyph)
-                            widthToBreak += glyphs[q].advance;
+                    // Without the space before the break.
+                    const double widthToBreak = breakGlyph > g
+                                                    ? widthTo((glyphs[breakGlyph - 1].flags &
+                                                               LayoutManager::GlyphWhitespace)
+                                                                  ? breakGlyph - 1
+                                                                  : breakGlyph)
+                                                    : 0.0;
                     if (available <= 0 || widthToBreak / available < factor) {
                         const qint64 wordStart = breakChar >= 0 ? breakChar : lineStartChar;
                         qint64 wordEnd = overflowChar + 1;
@@ -557,9 +772,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                             if (h == Range::NotFound || h <= wordStart || h <= lineStartChar)
                                 break;
                             const qint64 hg = lm.glyphOfCharacter(h);
-                            double width = 0;
-                            for (qint64 q = g; q < hg; ++q)
-                                width += glyphs[q].advance;
+                            const double width = widthTo(hg);
                             if (lm.characterOfGlyph(hg) < h) {
                                 // The break lies inside a ligature: its letters
                                 // before the break end the line, those after it
@@ -640,13 +853,37 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             qint64 start, end;
             int level;
         };
+        // The runs of one level, and the width of the glyphs before the
+        // hanging whitespace and its spaces that justification stretches,
+        // in one pass.
         std::vector<LevelRun> runs;
-        for (qint64 k = g; k < lineEnd; ++k) {
-            const int level = k < trimmedEnd ? glyphs[k].level : (baseRightToLeft ? 1 : 0);
-            if (!runs.empty() && runs.back().level == level && runs.back().end == k)
-                runs.back().end = k + 1;
-            else
-                runs.push_back({k, k + 1, level});
+        double contentWidth = 0;
+        int stretchable = 0;
+        {
+            const bool contiguous =
+                lineEnd > g && glyphs.isAfterGap(g) == glyphs.isAfterGap(lineEnd - 1);
+            const auto *const lineStart = contiguous ? &glyphs[g] : nullptr;
+            LevelRun run{g, g, -1};
+            for (qint64 k = g; k < lineEnd; ++k) {
+                int level = baseRightToLeft ? 1 : 0;
+                if (k < trimmedEnd) {
+                    const auto &glyph = lineStart ? lineStart[k - g] : glyphs[k];
+                    level = glyph.level;
+                    contentWidth += glyph.advance;
+                    if ((glyph.flags & LayoutManager::GlyphWhitespace) &&
+                        !(glyph.flags & LayoutManager::GlyphTab))
+                        ++stretchable;
+                }
+                if (level == run.level) {
+                    run.end = k + 1;
+                } else {
+                    if (run.level >= 0)
+                        runs.push_back(run);
+                    run = {k, k + 1, level};
+                }
+            }
+            if (run.level >= 0)
+                runs.push_back(run);
         }
         int highest = 0, lowestOdd = 255;
         for (const LevelRun &run : runs) {
@@ -667,14 +904,6 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 std::reverse(runs.begin() + std::ptrdiff_t(i), runs.begin() + std::ptrdiff_t(j));
                 i = j;
             }
-        }
-        double contentWidth = 0;
-        int stretchable = 0;
-        for (qint64 k = g; k < trimmedEnd; ++k) {
-            contentWidth += glyphs[k].advance;
-            if ((glyphs[k].flags & LayoutManager::GlyphWhitespace) &&
-                !(glyphs[k].flags & LayoutManager::GlyphTab))
-                ++stretchable;
         }
         contentWidth += hyphenAdvance;
         const bool lastLine = lineEnd >= glyphEnd || hardBreak;

@@ -6,7 +6,9 @@
 #include "Runtime/Range.h"
 
 #include <QString>
+#include <QStringView>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,12 @@ class Typesetter
 public:
     Typesetter();
     virtual ~Typesetter();
+
+    // Whether the break opportunities of the paragraphs ahead of the one
+    // being laid out are found on a thread of their own while lines are
+    // broken, for texts of at least minimumCharacters (0: the default,
+    // 256 Ki); never on one core. For the whole process.
+    static void setBreakingAhead(bool enabled, qint64 minimumCharacters = 0);
 
     // Lays out line fragments starting with the paragraph that holds the
     // first character of characterRange, until the range is laid out, or
@@ -97,9 +105,11 @@ public:
 
 private:
     struct LineResult;
+    class BreaksAhead;
     void layoutParagraph(qint64 maximumFragments);
     bool layoutLine(qint64 &glyph, double &y, Rect *pendingRemaining);
-    void computeBreakOpportunities();
+    // m_breaks for the paragraph of text, found ahead when they were.
+    void findParagraphBreaks(const QString &text);
     double tabStopAfter(double x, double *stopLocation, int *type) const;
     // A hyphenated line may end inside a cluster, a ligature of the letters
     // around the break: the cluster's glyphs are then replaced with those of
@@ -129,8 +139,16 @@ private:
     ParagraphStyle m_style;
     Range m_paragraphCharacters;
     Range m_paragraphGlyphs;
-    QString m_paragraphText;
-    std::vector<quint8> m_breaks; // per paragraph character: 1 soft break before, 2 hard
+    // Per paragraph character: whether a line may break before it.
+    std::vector<quint8> m_breaks;
+    // While a line is fitted: the width of its glyphs before each.
+    std::vector<double> m_widthsBefore;
+    std::unique_ptr<BreaksAhead> m_breaksAhead;
+    // The end of the paragraph laid out last and how many paragraphs were
+    // laid out one after the other up to it: breaks are found ahead only
+    // while layout goes on through a long text.
+    qint64 m_lastParagraphEnd = -1;
+    int m_paragraphsInTurn = 0;
     qint64 m_fragmentsMade = 0;
     qint64 m_fragmentLimit = 0;
     bool m_stopped = false;

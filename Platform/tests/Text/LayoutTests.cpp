@@ -1050,6 +1050,20 @@ struct LaidOutGlyph
     bool operator==(const LaidOutGlyph &) const = default;
 };
 
+// Every glyph of the layout manager's text, laid out to its end.
+std::vector<LaidOutGlyph> laidOutGlyphs(LayoutManager &lm)
+{
+    std::vector<LaidOutGlyph> glyphs;
+    for (qint64 g = 0; g < lm.numberOfGlyphs(); ++g) {
+        const Font face = lm.fontForGlyphAtIndex(g);
+        glyphs.push_back({lm.glyphAtIndex(g), lm.characterIndexForGlyphAtIndex(g),
+                          face.postScriptName(), face.pointSize(), lm.bidiLevelForGlyphAtIndex(g),
+                          lm.lineFragmentRectForGlyphAtIndex(g), lm.locationForGlyphAtIndex(g),
+                          lm.advanceForGlyphAtIndex(g)});
+    }
+    return glyphs;
+}
+
 std::vector<LaidOutGlyph> layoutOfLongText(const TextStoragePtr &storage)
 {
     auto lm = create<LayoutManager>();
@@ -1058,14 +1072,7 @@ std::vector<LaidOutGlyph> layoutOfLongText(const TextStoragePtr &storage)
     storage->addLayoutManager(lm);
     auto container = create<TextContainer>(Size(160, 1e7));
     lm->addTextContainer(container);
-    std::vector<LaidOutGlyph> glyphs;
-    for (qint64 g = 0; g < lm->numberOfGlyphs(); ++g) {
-        const Font face = lm->fontForGlyphAtIndex(g);
-        glyphs.push_back({lm->glyphAtIndex(g), lm->characterIndexForGlyphAtIndex(g),
-                          face.postScriptName(), face.pointSize(), lm->bidiLevelForGlyphAtIndex(g),
-                          lm->lineFragmentRectForGlyphAtIndex(g), lm->locationForGlyphAtIndex(g),
-                          lm->advanceForGlyphAtIndex(g)});
-    }
+    std::vector<LaidOutGlyph> glyphs = laidOutGlyphs(*lm);
     storage->removeLayoutManager(lm.get());
     return glyphs;
 }
@@ -1119,6 +1126,51 @@ TEST(Layout, ShapingOnSeveralThreadsGivesTheLayoutOfOneThread)
         EXPECT_GT(ligatures, 900);
         EXPECT_GT(brokenWords, 100);
     }
+}
+
+// The break opportunities of the paragraphs ahead, found on another thread
+// while lines are broken, break the lines as those found in turn. The text
+// is laid out column by column, stopping inside paragraphs, and edited on
+// the way: a word typed into a paragraph that layout has not reached yet
+// (whose breaks may be found already), then one into a paragraph laid out
+// before, so that layout goes back there.
+TEST(Layout, BreakingAheadGivesTheLinesOfBreakingInTurn)
+{
+    ASSERT_TRUE(hyphenatorPlugIn());
+    const QByteArray png = testsupport::pngOfColor(30, 40, Qt::red);
+    const auto attachment =
+        create<TextAttachment>(FileWrapper::regularFile(png, QStringLiteral("red.png")));
+    const auto layOut = [&](bool ahead) {
+        Typesetter::setBreakingAhead(ahead, 1000);
+        const TextStoragePtr storage = makeLongMixedText(attachment, false);
+        auto lm = create<LayoutManager>();
+        lm->setBackgroundLayoutEnabled(false);
+        lm->setHyphenationFactor(1.0);
+        storage->addLayoutManager(lm);
+        std::vector<TextContainerPtr> columns;
+        for (int i = 0; i < 300; ++i) {
+            columns.push_back(create<TextContainer>(Size(160, 700)));
+            lm->addTextContainer(columns.back());
+        }
+        const qint64 length = storage->length();
+        lm->ensureLayoutForTextContainer(columns[10].get());
+        EXPECT_LT(lm->firstUnlaidCharacterIndex(), length / 2);
+        storage->replaceCharactersInRange(Range(length / 2, 0), QStringLiteral("typed words "));
+        lm->ensureLayoutForTextContainer(columns[30].get());
+        EXPECT_GT(lm->firstUnlaidCharacterIndex(), length / 50);
+        storage->replaceCharactersInRange(Range(length / 50, 0), QStringLiteral("more words "));
+        std::vector<LaidOutGlyph> glyphs = laidOutGlyphs(*lm);
+        EXPECT_EQ(lm->firstUnlaidCharacterIndex(), storage->length()) << "the columns are full";
+        storage->removeLayoutManager(lm.get());
+        return glyphs;
+    };
+    const std::vector<LaidOutGlyph> inTurn = layOut(false);
+    const std::vector<LaidOutGlyph> ahead = layOut(true);
+    Typesetter::setBreakingAhead(true);
+    ASSERT_EQ(ahead.size(), inTurn.size());
+    for (std::size_t g = 0; g < inTurn.size(); ++g)
+        ASSERT_TRUE(ahead[g] == inTurn[g])
+            << "glyph " << g << " of character " << inTurn[g].character;
 }
 
 namespace {

@@ -16,7 +16,7 @@
 #include "Text/TextStorage.h"
 
 #include <unicode/brkiter.h>
-#include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
 
@@ -45,15 +45,26 @@ icu::BreakIterator *typesetterWordIterator()
 class BoundedWordScan
 {
 public:
+    // text must outlive the scan: the window is read where it lies.
     BoundedWordScan(const QString &text, qint64 index, qint64 reach)
         : m_start(std::max<qint64>(0, index - reach)),
           m_end(std::min<qint64>(text.size(), index + reach)), m_textLength(text.size()),
-          m_text(text.mid(m_start, m_end - m_start)),
-          m_alias(false, reinterpret_cast<const UChar *>(m_text.utf16()), int32_t(m_text.size()))
+          m_text(text.constData() + m_start, m_end - m_start)
     {
-        m_iterator = typesetterWordIterator();
-        if (m_iterator)
-            m_iterator->setText(m_alias);
+        icu::BreakIterator *iterator = typesetterWordIterator();
+        if (!iterator)
+            return;
+        // Set on the characters without copying them (a string given to
+        // the iterator is copied first).
+        UErrorCode status = U_ZERO_ERROR;
+        UText *utext = utext_openUChars(nullptr, reinterpret_cast<const UChar *>(m_text.utf16()),
+                                        int64_t(m_text.size()), &status);
+        if (U_FAILURE(status))
+            return;
+        iterator->setText(utext, status); // keeps a shallow clone
+        utext_close(utext);
+        if (U_SUCCESS(status))
+            m_iterator = iterator;
     }
 
     // The start of the word at or before index; cut when it may begin before
@@ -100,8 +111,7 @@ private:
     qint64 m_start;
     qint64 m_end;
     qint64 m_textLength;
-    QString m_text;
-    icu::UnicodeString m_alias;
+    QStringView m_text;
     icu::BreakIterator *m_iterator = nullptr;
 };
 
