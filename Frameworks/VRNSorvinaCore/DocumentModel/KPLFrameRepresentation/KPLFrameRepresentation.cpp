@@ -1,4 +1,5 @@
 #include "KPLFrameRepresentation.h"
+#include "KPLFrameContentFacts.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentFlowRegistry/KPLContentFlowRegistry.h"
@@ -10,6 +11,7 @@
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLPageContainer/KPLFlowableContentTypeProtocol.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "VRNSorvinaCore.h"
 
@@ -107,6 +109,19 @@ bool isReshapingRepresentationEdit(quint64 representationFlags)
 bool isFlowableHandler(KPLContentTypeHandler *handler)
 {
     return platform::cachedCast<KPLFlowableContentTypeProtocol>(handler) != nullptr;
+}
+
+// Whether the content lists frames of its own. Asked at every edit of a
+// frame: the list is read in place, not copied.
+bool holdsSubFrames(const KPLContent *content)
+{
+    const KPLObjectList *listed = content ? content->downlinks() : nullptr;
+    if (!listed)
+        return false;
+    for (const KPLObjectPtr &sub : *listed)
+        if (platform::cachedCast<KPLFrameRepresentation>(sub.get()))
+            return true;
+    return false;
 }
 
 // Runs the work on the main thread and waits for it.
@@ -630,18 +645,20 @@ void KPLFrameRepresentation::setContentRepresentation(
             std::static_pointer_cast<KPLShapeRepresentation>(selfObject()));
 }
 
+KPLFrameContentFacts kplFrameContentFacts(const KPLFrameRepresentation &frame)
+{
+    const auto representation = frame.contentRepresentation();
+    const auto content = representation ? representation->content() : nullptr;
+    if (!content)
+        return {};
+    return {isFlowableHandler(KPLPlacementBatch::contentTypeHandlerOf(*content)),
+            holdsSubFrames(content.get())};
+}
+
 bool KPLFrameRepresentation::hasSubFrameRepresentations() const
 {
     const auto representation = contentRepresentation();
-    const auto content = representation ? representation->content() : nullptr;
-    // Asked at every edit of a frame: the list is read in place, not copied.
-    const KPLObjectList *listed = content ? content->downlinks() : nullptr;
-    if (!listed)
-        return false;
-    for (const KPLObjectPtr &sub : *listed)
-        if (platform::cachedCast<KPLFrameRepresentation>(sub.get()))
-            return true;
-    return false;
+    return holdsSubFrames(representation ? representation->content().get() : nullptr);
 }
 
 QList<KPLFrameRepresentationPtr> KPLFrameRepresentation::subFrameRepresentations() const
@@ -729,7 +746,8 @@ void KPLFrameRepresentation::informContentFlowRegistry()
     const quint64 frameFlags = editFlagsForClass(KPLFrameRepresentation::staticClass());
     bool update = (frameFlags & (KPLFrameRepresentationEditContentFlowMode |
                                  KPLFrameRepresentationEditContentFlowDistances)) != 0;
-    const bool flowable = hasFlowableContentHandler();
+    const KPLFrameContentFacts facts = kplFrameContentFacts(*this);
+    const bool flowable = facts.flowable;
     if (m_contentFlowMode != KPLContentFlowNone || flowable) {
         const quint64 shapeFlags = editFlagsForClass(KPLShapeRepresentation::staticClass());
         const quint64 representationFlags = editFlagsForClass(KPLRepresentation::staticClass());
@@ -738,7 +756,7 @@ void KPLFrameRepresentation::informContentFlowRegistry()
                                     KPLRepresentationEditPathBounds | KPLRepresentationEditFlags)))
             update = true;
     }
-    const bool nested = hasSubFrameRepresentations();
+    const bool nested = facts.nested;
     if (!update && !nested)
         return;
     const auto registry = contentFlowRegistry();

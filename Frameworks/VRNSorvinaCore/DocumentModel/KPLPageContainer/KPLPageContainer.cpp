@@ -111,11 +111,14 @@ const QString nameKey = QStringLiteral("_name");
 const QString colorLabelKey = QStringLiteral("_colorLabelType");
 const platform::Rect unitBounds{-1, -1, 2, 2};
 
-template <typename T> QList<std::shared_ptr<T>> subRepresentationsOfType(const KPLObject &owner)
+// The listed sub-representations of the type, with room for `room` more that
+// the caller appends.
+template <typename T>
+QList<std::shared_ptr<T>> subRepresentationsOfType(const KPLObject &owner, qsizetype room = 0)
 {
     QList<std::shared_ptr<T>> found;
     if (const KPLObjectList *listed = owner.downlinks()) {
-        found.reserve(listed->size());
+        found.reserve(listed->size() + room);
         for (const KPLObjectPtr &object : *listed)
             if (auto typed = kplObjectOfClass<T>(object))
                 found.append(typed);
@@ -659,7 +662,9 @@ KPLPageContainer::containerLayerRepresentationsOfDocumentLayers() const
 QList<KPLPageContainerLayerRepresentationPtr>
 KPLPageContainer::containerLayerRepresentations() const
 {
-    auto representations = containerLayerRepresentationsOfDocumentLayers();
+    // The guide layer is linked apart from the listed ones: there is room for
+    // it, as the list is made for every spread that is re-paired or kept.
+    auto representations = subRepresentationsOfType<KPLPageContainerLayerRepresentation>(*this, 1);
     if (auto guides = guideLayerRepresentation())
         representations.append(guides);
     return representations;

@@ -736,6 +736,18 @@ private:
     QHash<const KPLObject *, qint64> m_table;
 };
 
+// Calls `f` with each layer of the spread, the guide layer after the
+// document layers and the page layer last, without a list that takes them
+// all.
+template <typename F> void forEachLayerOfSpread(const KPLPageContainer &container, F &&f)
+{
+    for (const KPLPageContainerLayerRepresentationPtr &layer :
+         container.containerLayerRepresentations())
+        f(layer);
+    if (const KPLPageContainerLayerRepresentationPtr pages = container.pageLayerRepresentation())
+        f(pages);
+}
+
 // Puts the owner's list in the order of the objects (all of which it holds)
 // by exchanges: nothing leaves it on the way.
 void orderList(KPLObject &owner, const KPLObjectList &objects)
@@ -821,9 +833,40 @@ bool KPLPageLayoutManager::standsInPageStructureState(const KPLPageStructureStat
     return true;
 }
 
+namespace {
+
+// How many entries the last structure state of a sequence held. A page
+// command keeps one before and one after its first do, of nearly the same
+// size: the second is given room for as many entries as the first held, so
+// that its lists of thousands of entries are not copied again and again as
+// they grow.
+struct StructureSizes
+{
+    const void *manager = nullptr;
+    qsizetype lists = 0;
+    qsizetype registries = 0;
+    qsizetype bounds = 0;
+    qsizetype placements = 0;
+};
+
+StructureSizes &lastStructureSizes()
+{
+    thread_local StructureSizes sizes;
+    return sizes;
+}
+
+} // namespace
+
 KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
 {
     KPLPageStructureState state;
+    StructureSizes &last = lastStructureSizes();
+    if (last.manager == this) {
+        state.m_lists.reserve(last.lists);
+        state.m_registries.reserve(last.registries);
+        state.m_bounds.reserve(last.bounds);
+        state.m_placements.reserve(last.placements);
+    }
     const auto listOf = [&state](const KPLObjectPtr &owner) {
         if (owner)
             state.m_lists.append({owner, owner->objects()});
@@ -856,28 +899,29 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
             state.m_registries.append({registry, around ? around->objects() : KPLObjectList(),
                                        flowable ? flowable->objects() : KPLObjectList()});
         }
-        auto layers = container->containerLayerRepresentations();
-        if (const auto pages = container->pageLayerRepresentation())
-            layers.append(pages);
-        for (const auto &layerRepresentation : layers) {
-            place(layerRepresentation);
-            const auto layer = layerRepresentation->pageContainerLayer();
-            if (!layer)
-                continue;
-            bound(layer);
-            listOf(layer);
-            // The items are read from the list just kept, not copied again.
-            for (const KPLObjectPtr &object : state.m_lists.constLast().objects) {
-                const auto item = platform::cachedPointerCast<KPLRepresentation>(object);
-                if (!item)
-                    continue;
-                place(item);
-                // A master frame carries the master's shift in its content.
-                if (const auto *frame = platform::cachedCast<KPLShapeRepresentation>(item.get()))
-                    place(frame->contentRepresentation());
-            }
-        }
+        forEachLayerOfSpread(
+            *container, [&](const KPLPageContainerLayerRepresentationPtr &layerRepresentation) {
+                place(layerRepresentation);
+                const auto layer = layerRepresentation->pageContainerLayer();
+                if (!layer)
+                    return;
+                bound(layer);
+                listOf(layer);
+                // The items are read from the list just kept, not copied again.
+                for (const KPLObjectPtr &object : state.m_lists.constLast().objects) {
+                    const auto item = platform::cachedPointerCast<KPLRepresentation>(object);
+                    if (!item)
+                        continue;
+                    place(item);
+                    // A master frame carries the master's shift in its content.
+                    if (const auto *frame =
+                            platform::cachedCast<KPLShapeRepresentation>(item.get()))
+                        place(frame->contentRepresentation());
+                }
+            });
     }
+    last = {this, state.m_lists.size(), state.m_registries.size(), state.m_bounds.size(),
+            state.m_placements.size()};
     return state;
 }
 
@@ -920,12 +964,11 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
             current.m_registries.append({registry, around ? around->objects() : KPLObjectList(),
                                          flowable ? flowable->objects() : KPLObjectList()});
         }
-        auto layers = container->containerLayerRepresentations();
-        if (const auto pages = container->pageLayerRepresentation())
-            layers.append(pages);
-        for (const auto &layerRepresentation : layers)
-            if (const auto layer = layerRepresentation->pageContainerLayer())
-                listOf(layer);
+        forEachLayerOfSpread(
+            *container, [&](const KPLPageContainerLayerRepresentationPtr &layerRepresentation) {
+                if (const auto layer = layerRepresentation->pageContainerLayer())
+                    listOf(layer);
+            });
     }
 
     // A list that stands as kept (most lists of a spread that keeps its

@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLData/KPLData.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameContentFacts.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLRepresentation/KPLBlendModeNumbers.h"
@@ -370,9 +371,11 @@ namespace {
 // its current area serves.
 bool takesPartInTextWrap(const KPLFrameRepresentation &frame)
 {
-    return frame.contentFlowMode() != KPLContentFlowNone ||
-           frame.editFlagsForClass(KPLFrameRepresentation::staticClass()) != 0 ||
-           frame.hasFlowableContentHandler() || frame.hasSubFrameRepresentations();
+    if (frame.contentFlowMode() != KPLContentFlowNone ||
+        frame.editFlagsForClass(KPLFrameRepresentation::staticClass()) != 0)
+        return true;
+    const KPLFrameContentFacts facts = kplFrameContentFacts(frame);
+    return facts.flowable || facts.nested;
 }
 
 } // namespace
