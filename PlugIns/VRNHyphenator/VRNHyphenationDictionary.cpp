@@ -230,7 +230,7 @@ QString likelyScript(const QString &language, const QString &country)
 QString VRNHyphenationDictionary::localeIdentifierForDictionaryFile(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
-    QStringList pieces = name.section(u'.', 0, 0).split(u'_');
+    const QStringList pieces = name.section(u'.', 0, 0).split(u'_');
     if (pieces.size() < 3 || pieces[1].isEmpty() || pieces[2].isEmpty())
         return QString();
     // Distributions name some files with the script between language and
