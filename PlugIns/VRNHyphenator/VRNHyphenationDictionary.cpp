@@ -10,6 +10,7 @@
 
 #include <hyphen.h>
 #include <unicode/ucnv.h>
+#include <unicode/uloc.h>
 
 #include <QDir>
 #include <QFile>
@@ -196,12 +197,56 @@ bool VRNHyphenationDictionary::initWithContentsOfFile(const QString &path)
     return true;
 }
 
+namespace {
+
+// A four-letter script code ("Latn", "Cyrl") as a file name gives it.
+bool isScriptCode(const QString &piece)
+{
+    if (piece.size() != 4 || !piece.front().isUpper())
+        return false;
+    for (const QChar c : piece)
+        if (c.unicode() > 0x7f || !c.isLetter())
+            return false;
+    return true;
+}
+
+// The script a language is written in where nothing else is said ("Latn"
+// for English in the United States, "Cyrl" for Serbian in Serbia).
+QString likelyScript(const QString &language, const QString &country)
+{
+    const QByteArray locale = (country.isEmpty() ? language : language + u'_' + country).toLatin1();
+    char maximized[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_addLikelySubtags(locale.constData(), maximized, sizeof maximized, &status);
+    if (U_FAILURE(status))
+        return QString();
+    char script[ULOC_SCRIPT_CAPACITY] = {};
+    uloc_getScript(maximized, script, sizeof script, &status);
+    return U_FAILURE(status) ? QString() : QString::fromLatin1(script);
+}
+
+} // namespace
+
 QString VRNHyphenationDictionary::localeIdentifierForDictionaryFile(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     const QStringList pieces = name.section(u'.', 0, 0).split(u'_');
     if (pieces.size() < 3 || pieces[1].isEmpty() || pieces[2].isEmpty())
         return QString();
+    // Distributions name some files with the script between language and
+    // country (hyph_en_Latn_US.dic, hyph_sr_Latn_RS.dic). The script is part
+    // of the locale only where it is not the one the language is written in
+    // anyway: hyph_en_Latn_US.dic is English of the United States, as
+    // hyph_en_US.dic is, and not a language "English (Latin)".
+    if (isScriptCode(pieces[2])) {
+        const QString script = pieces[2];
+        const QString country = pieces.size() > 3 ? pieces[3] : QString();
+        const QString withoutScript = country.isEmpty() ? pieces[1] : pieces[1] + u'_' + country;
+        if (likelyScript(pieces[1], country) == script)
+            return withoutScript;
+        return country.isEmpty() ? pieces[1] + u'_' + script
+                                 : pieces[1] + u'_' + script + u'_' + country;
+    }
     return pieces[1] + u'_' + pieces[2];
 }
 

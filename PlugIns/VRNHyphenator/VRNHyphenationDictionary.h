@@ -59,7 +59,10 @@ class VRNHyphenationDictionary : public platform::Object
     dictionaryWithContentsOfFile(const QString &path);
 
     // "de_CH" for ".../hyph_de_CH.dic" (pieces after the third are ignored);
-    // empty when the name has fewer than three pieces.
+    // empty when the name has fewer than three pieces. A script code after
+    // the language stays only where the language is not written in it
+    // anyway: "en_US" for hyph_en_Latn_US.dic, "sr_Latn_RS" for
+    // hyph_sr_Latn_RS.dic.
     static QString localeIdentifierForDictionaryFile(const QString &path);
 
     // The string encoding (platform::StringEncodings numbering) of a character

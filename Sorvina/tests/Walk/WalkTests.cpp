@@ -7,11 +7,14 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 // The program as a user meets it: the real program, under a window manager
@@ -1581,4 +1584,254 @@ TEST(Walk, ABookIsSetWithStylesHyphenationAndTheRegistrationColour)
     QString qdf;
     testsupport::runProgram("qpdf", {"--qdf", "--object-streams=disable", plain, "-"}, &qdf);
     EXPECT_TRUE(qdf.contains(QRegularExpression("/Separation\\s*/All"))) << "no registration";
+}
+
+// ---- a brochure with a placed photograph and effects
+
+namespace {
+
+// A photograph's worth of picture as a JPEG file: a sky shading from blue
+// to pale, a green field and an orange sun, in colours no text or shadow
+// has, 480 by 320 pixels at 144 pixels per inch.
+QString photograph(const QString &folder)
+{
+    QImage image(480, 320, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 200);
+    sky.setColorAt(0, QColor(20, 80, 210));
+    sky.setColorAt(1, QColor(120, 180, 240));
+    painter.fillRect(0, 0, 480, 200, sky);
+    painter.fillRect(0, 200, 480, 120, QColor(30, 150, 40));
+    painter.setBrush(QColor(250, 140, 20));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(360, 90), 50, 50);
+    painter.end();
+    image.setDotsPerMeterX(5669);
+    image.setDotsPerMeterY(5669);
+    const QString path = folder + "/Harbour.jpg";
+    image.save(path, "JPEG", 90);
+    return path;
+}
+
+} // namespace
+
+// A one-page brochure: a text frame typed with three paragraphs; a
+// photograph placed from a file with the image tool in a frame over the
+// middle of the text; the text wrapped around the photograph's frame (the
+// wrap inspector's Box); the photograph given a drop shadow (the frame
+// inspector's shadow pane) and half its opacity (the image content pane); a
+// rectangle filled with a new gradation from the colour inspector; saved,
+// the program ended, relaunched and the brochure reopened through the
+// welcome window, and exported. The PDF gives all the text back in order,
+// embeds the photograph at its own pixel size, and its page shows the
+// photograph with no text over it.
+TEST(Walk, ABrochureWithAPlacedPhotographAndEffectsIsMadeSavedReopenedAndExported)
+{
+    if (!haveTools() || !testsupport::haveProgram("pdfimages") ||
+        !testsupport::haveProgram("pdftoppm"))
+        GTEST_SKIP() << "needs xdotool, openbox and poppler's tools";
+    const QString folder = walkFolder("brochure-walk");
+    const QString document = folder + "/Brochure.sorvina";
+    const QString pdf = folder + "/Brochure.pdf";
+    const QString shots = testsupport::screenshotPath("walk-brochure");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        doc=$2; pdf=$3; photo=$4; shots=$5; unshadowed=$6
+        step=0
+        # A picture of the whole screen, numbered in the order of the steps.
+        look() { step=$(( step + 1 )); sleep 0.5; import -window root "$shots-$step-$1.png" 2>/dev/null; }
+        start_in_new_document "$1"
+        # The inspector's tab $1 points from its left, the inspector at the
+        # top right of the screen.
+        inspector_tab() {
+            xdotool windowmove --sync $(named Inspector) 1314 0 >/dev/null 2>&1
+            geometry $(named Inspector) || { echo "NO-INSPECTOR"; exit 5; }
+            xdotool mousemove $(( X + $1 )) $(( Y + 29 )) click 1; sleep 1
+            geometry $(named Inspector)
+            ix=$X; iy=$Y; ih=$HEIGHT
+        }
+        select_tool() {
+            geometry $(named Tools)
+            xdotool mousemove $(( X + 20 )) $(( Y + 31 )) click 1; sleep 0.5
+            document_window Untitled || { echo "NO-FOCUS-$1"; exit 9; }
+        }
+        look start
+
+        text_frame -330 -440 230 40 "Seaside Days"
+        xdotool key --clearmodifiers Return
+        xdotool type --delay 15 "Come down to the old port for a weekend of boats, music and food. The quay opens at ten on Saturday morning and the last ferry leaves at midnight."
+        xdotool key --clearmodifiers Return
+        xdotool type --delay 15 "Fishermen show their catch and their nets, the lifeboat crew opens its station to visitors, and children sail model yachts in the basin all afternoon."
+        xdotool key --clearmodifiers Return
+        xdotool type --delay 15 "Tickets cost nothing; bring a coat, since the wind from the sea can be cold even in summer."
+        xdotool key Escape; sleep 0.5
+        echo "TEXT-TYPED"
+        look text
+
+        # The photograph over the text frame's left side, below the title.
+        xdotool key i; sleep 0.5
+        drag $(( cx - 350 )) $(( cy - 415 )) $(( cx - 60 )) $(( cy - 230 ))
+        wait_for $window_wait named "Import Image" >/dev/null || { echo "NO-IMPORT-PANEL"; exit 7; }
+        focus $(named "Import Image") || { echo "NO-FOCUS-IMPORT"; exit 7; }
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 10 "$photo"
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Import Image" || { echo "IMPORT-PANEL-STAYS"; exit 7; }
+        wait_for 30 gone "Paste in Place" || { echo "PROGRESS-WINDOW-STAYS"; exit 7; }
+        document_window Untitled || { echo "DOCUMENT-BLOCKED"; exit 7; }
+        echo "PHOTO-PLACED"
+        look placed
+        xdotool key Escape; sleep 0.5
+        look escaped
+
+        # The text wraps round the photograph's frame (Box), three
+        # millimetres from its right edge.
+        inspector_tab 231
+        look wrap-tab
+        xdotool mousemove $(( ix + 131 )) $(( iy + 78 )) click 1; sleep 1
+        xdotool mousemove $(( ix + 221 )) $(( iy + 165 )) click 1
+        xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 3
+        xdotool key --clearmodifiers Tab; sleep 0.5
+        look wrapped
+        # Half the photograph's opacity (the image content pane at the
+        # frame inspector's foot), then a drop shadow.
+        inspector_tab 99
+        look frame-tab
+        xdotool mousemove $(( ix + 194 )) $(( iy + 732 )) click 1
+        xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 0.5
+        xdotool key --clearmodifiers Tab; sleep 0.5
+        document_window Untitled || { echo "NO-FOCUS-BEFORE-SHADOW"; exit 8; }
+        save_as_pdf "$unshadowed"
+        inspector_tab 99
+        xdotool mousemove $(( ix + 15 )) $(( iy + 592 )) click 1; sleep 1
+        look shadow
+
+        # A rectangle below the text, filled with a new gradation from
+        # magenta to black.
+        document_window Untitled || { echo "NO-FOCUS-RECTANGLE"; exit 9; }
+        xdotool key m; sleep 0.5
+        drag $(( cx - 330 )) $(( cy + 80 )) $(( cx + 230 )) $(( cy + 200 ))
+        look rectangle
+        inspector_tab 185
+        look colour-tab
+        xdotool mousemove $(( ix + 67 )) $(( iy + 369 )) click 1
+        wait_for $window_wait named Gradation >/dev/null || { echo "NO-GRADATION-DIALOG"; exit 9; }
+        focus $(named Gradation) || { echo "NO-FOCUS-GRADATION"; exit 9; }
+        caught_up || { echo "GRADATION-NOT-CAUGHT-UP"; exit 9; }
+        geometry $(named Gradation)
+        xdotool mousemove $(( X + 349 )) $(( Y + 197 )) click 1; sleep 0.7
+        xdotool type --delay 30 Magenta; sleep 0.3
+        xdotool key --clearmodifiers Return; sleep 0.5
+        look gradation-dialog
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone Gradation || { echo "GRADATION-DIALOG-STAYS"; exit 9; }
+        look gradation
+        document_window Untitled || { echo "NO-FOCUS-BEFORE-SAVE"; exit 9; }
+        echo "EFFECTS-GIVEN"
+
+        save_as
+        wait_for $window_wait named Brochure >/dev/null || { echo "NOT-RENAMED"; exit 10; }
+        quit Brochure || { echo "STILL-RUNNING"; exit 10; }
+        echo "SAVED"
+        reopen_through_welcome "$1" "$doc" Brochure
+        look reopened
+        save_as_pdf "$pdf"
+        echo "EXPORTED"
+        quit Brochure || { echo "STILL-RUNNING-AT-END"; exit 13; }
+    )SH");
+    const auto run = programscript::runOnXServer(
+        script, {document, pdf, photograph(folder), shots, folder + "/Unshadowed.pdf"}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step : {"NEW-DOCUMENT", "TEXT-TYPED", "PHOTO-PLACED", "EFFECTS-GIVEN", "SAVED",
+                             "REOPENED", "EXPORTED"})
+        ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+
+    // All of the text, in the order it was typed (words broken at a line's
+    // end joined again).
+    QString text = textOf(pdf);
+    text.remove(QRegularExpression("- "));
+    qsizetype at = 0;
+    for (const char *piece :
+         {"Seaside Days", "Come down to the old port for a weekend of boats, music and food.",
+          "the last ferry leaves at midnight.", "Fishermen show their catch and their nets,",
+          "children sail model yachts in the basin all afternoon.",
+          "Tickets cost nothing; bring a coat,", "can be cold even in summer."}) {
+        const qsizetype found = text.indexOf(QString::fromUtf8(piece), at);
+        EXPECT_GE(found, at) << piece << " in " << text.toStdString();
+        if (found >= 0)
+            at = found;
+    }
+
+    // The photograph, embedded at its own 480 by 320 pixels (a shadow may
+    // add pictures of its own).
+    QString images;
+    testsupport::runProgram("pdfimages", {"-list", pdf}, &images);
+    int photographs = 0;
+    for (const QString &row : images.split('\n', Qt::SkipEmptyParts).mid(2)) {
+        const QStringList columns = row.simplified().split(' ');
+        photographs += columns.size() > 4 && columns[2] == "image" && columns[3] == "480" &&
+                       columns[4] == "320";
+    }
+    EXPECT_EQ(photographs, 1) << images.toStdString();
+
+    // The effects: the photograph at half its opacity, the rectangle shaded
+    // by the gradation.
+    QString qdf;
+    testsupport::runProgram("qpdf", {"--qdf", "--object-streams=disable", pdf, "-"}, &qdf);
+    EXPECT_TRUE(qdf.contains(QRegularExpression("/ca\\s*0?\\.5\\b"))) << "no half opacity";
+    EXPECT_TRUE(qdf.contains(QRegularExpression("/ShadingType\\s*[23]\\b"))) << "no gradation";
+
+    // The page at 72 pixels per inch (a pixel a point): the photograph shows
+    // where its sky, field and sun are (half their strength over the white
+    // page), and no word of the text lies on it.
+    const QImage page = testsupport::renderPDFWithPoppler(pdf, {"-f", "1", "-l", "1"});
+    ASSERT_FALSE(page.isNull());
+    page.save(testsupport::screenshotPath("walk-brochure-pdf.png"));
+    QRect photo;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            const bool sky = c.blue() - c.red() > 40 && c.blue() > 180;
+            const bool field = c.green() - c.red() > 35 && c.green() - c.blue() > 35;
+            if (sky || field)
+                photo |= QRect(x, y, 1, 1);
+        }
+    ASSERT_FALSE(photo.isEmpty()) << "no photograph on the page";
+    EXPECT_GT(photo.width(), 100);
+    EXPECT_GT(photo.height(), 60);
+    QString boxes;
+    testsupport::runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}, &boxes);
+    const QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                                  "yMax=\"([\\d.]+)\">([^<]*)<");
+    int words = 0, beside = 0;
+    for (auto match = word.globalMatch(boxes); match.hasNext();) {
+        const auto m = match.next();
+        const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        ++words;
+        EXPECT_FALSE(box.intersects(QRectF(photo).adjusted(1, 1, -1, -1)))
+            << m.captured(5).toStdString() << " lies on the photograph";
+        // A line beside the photograph: the text flows round it, not only
+        // below it.
+        if (box.center().y() > photo.top() && box.center().y() < photo.bottom() &&
+            box.left() >= photo.right())
+            ++beside;
+    }
+    EXPECT_GT(words, 60);
+    EXPECT_GT(beside, 3) << "no text beside the photograph";
+
+    // The shadow: against the page exported before it was cast, grey
+    // pixels appear outside the photograph, below and right of its middle
+    // (and above the rectangle drawn after).
+    const QImage unshadowed =
+        testsupport::renderPDFWithPoppler(folder + "/Unshadowed.pdf", {"-f", "1", "-l", "1"});
+    ASSERT_EQ(unshadowed.size(), page.size());
+    int shadow = 0;
+    for (int y = photo.center().y(); y < std::min(page.height(), photo.bottom() + 100); ++y)
+        for (int x = photo.center().x(); x < std::min(page.width(), photo.right() + 100); ++x) {
+            const QColor now = page.pixelColor(x, y), before = unshadowed.pixelColor(x, y);
+            shadow += !photo.contains(x, y) && now != before && now.value() < before.value() &&
+                      std::abs(now.red() - now.blue()) < 24;
+        }
+    EXPECT_GT(shadow, 100) << "no shadow beside the photograph";
 }

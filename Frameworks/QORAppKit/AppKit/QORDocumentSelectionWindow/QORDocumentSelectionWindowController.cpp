@@ -94,6 +94,7 @@ void QORDocumentSelectionWindowController::loadWindow()
         button->setAction(QString::fromLatin1(b.action));
         if (b.x == 370)
             button->setKeyEquivalentReturn(true);
+        button->setKeyEquivalentEscape(b.x == 270);
         content->addSubview(button);
     }
     setWindow(w);

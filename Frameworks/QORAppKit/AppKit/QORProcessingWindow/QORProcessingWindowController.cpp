@@ -77,6 +77,7 @@ void QORProcessingWindowController::loadWindow()
     m_cancelButton = platform::create<platform::Button>(
         Rect(310, 6, 90, 26), QCoreApplication::translate("QORProcessingWindow", "Cancel"));
     m_cancelButton->setAction(QStringLiteral("cancel:"));
+    m_cancelButton->setKeyEquivalentEscape(true);
     content->addSubview(m_cancelButton);
     setWindow(w);
     refreshContents();

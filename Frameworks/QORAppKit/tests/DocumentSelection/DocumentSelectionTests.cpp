@@ -12,6 +12,7 @@
 #include "Runtime/IndexSet.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <QWidget>
@@ -161,6 +162,20 @@ TEST(DocumentSelection, ButtonsWorkWithTheMouse)
     QTest::mouseClick(cancelButton->controlWidget(), Qt::LeftButton);
     ASSERT_EQ(reports.calls.size(), 1);
     EXPECT_EQ(reports.calls[0].first, 0);
+
+    // Escape, where the keyboard is, is Cancel too.
+    auto again = create<QORDocumentSelectionWindowController>();
+    Reports escaped;
+    again->beginWithCompletionHandler(escaped.handler());
+    QWidget *window = again->window()->widget();
+    (void)QTest::qWaitForWindowExposed(window);
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(escaped.calls.size(), 1);
+    EXPECT_EQ(escaped.calls[0].first, 0);
+    if (again->window()->isVisible())
+        again->cancel(nullptr);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 
 #include "AppKit/Dialogs/VRNDashEditor/VRNDashEditor.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include <cmath>
 
@@ -180,6 +182,18 @@ TEST(DashEditor, OkAndCancelEndTheSheetWithTheirCodes)
     QCoreApplication::processEvents();
     EXPECT_EQ(s.results, (std::vector<long>{1, 0}));
     EXPECT_EQ(patternOf(s.editor->dash()), (std::vector<double>{5, 5, 1, 1}));
+
+    // Escape, where the keyboard is, ends the sheet as Cancel does.
+    s.editor->beginSheetWithDash(VRNStrokeDash::dashWithPattern({5, 5}), s.parent,
+                                 [&](long code) { s.results.push_back(code); });
+    QWidget *sheet = s.editor->window()->widget();
+    (void)QTest::qWaitForWindowExposed(sheet);
+    QCoreApplication::processEvents();
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == sheet ? focus : sheet, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.results, (std::vector<long>{1, 0, 0}));
+    EXPECT_FALSE(s.editor->window()->isVisible());
 
     EXPECT_THROW(s.editor->beginSheetWithDash(nullptr, nullptr, {}), AssertionFailure);
 }

@@ -46,6 +46,7 @@ std::shared_ptr<Window> VRNDocumentSettingsDialog::makeDialogWindow(const QStrin
     m_okButton = create<Button>(Rect(width - 100, 16, 84, 30), localized(QStringLiteral("OK")));
     m_okButton->setTag(OKReturnCode);
     m_okButton->setKeyEquivalentReturn(true);
+    m_cancelButton->setKeyEquivalentEscape(true);
     for (const auto &button : {m_cancelButton, m_okButton}) {
         button->setTarget(self);
         button->setAction(QStringLiteral("documentSettingsAbortAction:"));

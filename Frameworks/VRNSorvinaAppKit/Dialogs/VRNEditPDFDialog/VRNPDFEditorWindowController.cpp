@@ -132,6 +132,7 @@ void VRNPDFEditorWindowController::loadWindow()
                                         pdfEditorText(QStringLiteral("Cancel")),
                                         QStringLiteral("closeDialogAction:"), self);
     m_cancelButton->setTag(0);
+    m_cancelButton->setKeyEquivalentEscape(true);
     m_okButton = addPDFEditorButton(content, Rect(PDFEditorWidth - 100, 14, 88, 30),
                                     pdfEditorText(QStringLiteral("OK")),
                                     QStringLiteral("closeDialogAction:"), self);

@@ -97,6 +97,7 @@ void VRNTraceDialogs::loadWindow()
     m_cancelButton = create<Button>(Rect(TraceDialogWidth - 196, 14, 88, 30),
                                     traceDialogText(QStringLiteral("Cancel")));
     m_cancelButton->setTag(0);
+    m_cancelButton->setKeyEquivalentEscape(true);
     m_okButton = create<Button>(Rect(TraceDialogWidth - 100, 14, 88, 30),
                                 traceDialogText(QStringLiteral("OK")));
     m_okButton->setTag(1);

@@ -137,6 +137,7 @@ void VRNURLImportPanel::loadWindow()
         create<Button>(Rect(URLPanelWidth - 100, 12, 88, 30), urlPanelText(QStringLiteral("OK")));
     m_okButton->setAction(QStringLiteral("ok:"));
     m_okButton->setKeyEquivalentReturn(true);
+    m_cancelButton->setKeyEquivalentEscape(true);
     for (const auto &button : {m_cancelButton, m_okButton}) {
         button->setTarget(self);
         content.addSubview(button);

@@ -67,6 +67,7 @@ void VRNKPLStyleReplacementWindowController::loadWindow()
                                      replacementWindowText(QStringLiteral("Replace")));
     m_replaceButton->setTag(1);
     m_replaceButton->setKeyEquivalentReturn(true);
+    m_cancelButton->setKeyEquivalentEscape(true);
     for (const auto &button : {m_cancelButton, m_replaceButton}) {
         button->setTarget(self);
         button->setAction(QStringLiteral("_dismissDialogAction:"));

@@ -168,6 +168,20 @@ TEST(GridDialog, CancelAndRefusedFieldsApplyNothing)
     EXPECT_NEAR(model.documentGridRectWidth(), width, 1e-3);
     EXPECT_FALSE(shown.document->undoManager()->canUndo());
 
+    // Escape in the field being edited leaves the dialog as Cancel does.
+    returned.reset();
+    const auto again = openSheet<VRNDocumentGridEditor>(shown, returned);
+    ASSERT_NE(again, nullptr);
+    typeInto(*again->horWidth(), QStringLiteral("30"));
+    QTest::keyClick(again->horWidth()->currentEditor()->widget(), Qt::Key_Escape);
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(returned, 0);
+    EXPECT_FALSE(again->window()->isVisible());
+    EXPECT_NEAR(model.documentGridRectWidth(), width, 1e-3);
+    EXPECT_FALSE(shown.document->undoManager()->canUndo());
+    if (again->window()->isVisible())
+        click(*again->cancelButton());
+
     // In defaults mode Cancel leaves the defaults alone too.
     const QVariant before =
         VRNDocumentSettingsDialog::documentDefaultValueForKey(KPLDefaultDocGridSizeWidth);

@@ -140,11 +140,6 @@ TEST(StyleWindows, ReplacementWindowChoosesTheStyleWithTheMouse)
         return controller->isWindowLoaded() ? controller->window()->widget() : nullptr;
     };
 
-    // Cancel first.
-    styleWindowWhenShown(findWindow, [controller](QWidget *) {
-        QWidget *cancel = controller->cancelButton()->controlWidget();
-        QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
-    });
     int calls = 0;
     bool success = false;
     Error error;
@@ -153,12 +148,33 @@ TEST(StyleWindows, ReplacementWindowChoosesTheStyleWithTheMouse)
         success = ok;
         error = e;
     };
-    dialog.removeStyles({red}, doc.colors, doc.document, undo, QStringLiteral("Remove Colour"),
-                        handler);
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(success);
-    EXPECT_TRUE(doc.colors->styles().contains(red));
-    EXPECT_FALSE(undo->canUndo());
+    // Cancel first, with its button, then with Escape where the keyboard
+    // is (the list): each leaves the colour and makes no undo step.
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        styleWindowWhenShown(findWindow, [controller, escape](QWidget *window) {
+            if (escape) {
+                testsupport::spinEventLoop(50);
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClick(focus && focus->window() == window ? focus : window,
+                                Qt::Key_Escape);
+                testsupport::spinEventLoop(100);
+                if (!controller->window()->isVisible())
+                    return;
+                ADD_FAILURE() << "Escape leaves the window open";
+            }
+            QWidget *cancel = controller->cancelButton()->controlWidget();
+            QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+        });
+        calls = 0;
+        dialog.removeStyles({red}, doc.colors, doc.document, undo, QStringLiteral("Remove Colour"),
+                            handler);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(success);
+        EXPECT_TRUE(doc.colors->styles().contains(red));
+        EXPECT_FALSE(undo->canUndo());
+    }
+    calls = 1;
 
     int greenRow = -1;
     styleWindowWhenShown(findWindow, [&, controller](QWidget *window) {

@@ -81,6 +81,7 @@ void VRNFrameCreationPanelController::loadWindow()
     m_cancelButton = platform::create<platform::Button>(Rect(96, 16, 90, 30),
                                                         panelText(QStringLiteral("Cancel")));
     m_cancelButton->setAction(QStringLiteral("panelCancel:"));
+    m_cancelButton->setKeyEquivalentEscape(true);
     content->addSubview(m_cancelButton);
     m_okButton =
         platform::create<platform::Button>(Rect(194, 16, 90, 30), panelText(QStringLiteral("OK")));

@@ -2,6 +2,8 @@
 
 #include "KPLTextFrameTypeHandler.KeyValueAccess.h"
 
+#include "VRNSorvinaCore.h"
+
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
@@ -808,6 +810,14 @@ QString KPLTextFrameTypeHandler::pasteActionName() const
 QString KPLTextFrameTypeHandler::importActionName() const
 {
     return QStringLiteral("Import Text File");
+}
+
+QString KPLTextFrameTypeHandler::presentableContentRepresentationPropertyNameForKey(
+    const QString &key) const
+{
+    const QString name =
+        VRNSorvinaCore::localizedString(key, QStringLiteral("KPLTextFrameTypeHandler"));
+    return name == key ? QString() : name;
 }
 
 // ---- Document-wide lists

@@ -172,6 +172,10 @@ class KPLTextFrameTypeHandler : public KPLCoreTableFrameTypeHandler,
                               KPLContent *copy) override;
     QString pasteActionName() const override;
     QString importActionName() const override;
+    // The names of the text settings of a frame's content representation
+    // (columns, gutter, hyphenation, language), as the undo step of a change
+    // shows them.
+    QString presentableContentRepresentationPropertyNameForKey(const QString &key) const override;
 
     // ---- Document-wide lists
     static QList<std::shared_ptr<VRNTextStorage>> textStoragesOfDocument(const KPLObject &model);

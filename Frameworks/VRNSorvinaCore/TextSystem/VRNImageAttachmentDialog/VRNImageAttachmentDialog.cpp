@@ -142,6 +142,7 @@ void VRNImageAttachmentDialog::loadWindow()
                   platform::ButtonType::MomentaryPushIn,
                   QStringLiteral("_imageAttachmentAbortAction:"), 1);
     m_ok->setKeyEquivalentReturn(true);
+    m_cancel->setKeyEquivalentEscape(true);
     setWindow(panel);
 }
 

@@ -218,6 +218,7 @@ bool DDVDocView::showConvertTextParameterWindow()
         }
         auto cancel = create<Button>(Rect(width - 192, 16, 84, 30), convertTextString("DDVCancel"));
         cancel->setTag(0);
+        cancel->setKeyEquivalentEscape(true);
         auto ok = create<Button>(Rect(width - 100, 16, 84, 30), convertTextString("DDVConvert"));
         ok->setTag(ConvertTextConfirmTag);
         ok->setKeyEquivalentReturn(true);

@@ -118,7 +118,8 @@ std::shared_ptr<Window> DDVEditNumberingStyleDialogController::window()
         return made;
     };
     // Cancel must answer 0: a new style takes every other answer as OK.
-    button(NumberingDialogWidth - 216, numberingDialogKitString(QStringLiteral("Cancel")), 0);
+    button(NumberingDialogWidth - 216, numberingDialogKitString(QStringLiteral("Cancel")), 0)
+        ->setKeyEquivalentEscape(true);
     button(NumberingDialogWidth - 112, numberingDialogKitString(QStringLiteral("OK")), 1)
         ->setKeyEquivalentReturn(true);
     return m_window;

@@ -771,6 +771,12 @@ void answerNumberingDialog(const QString &button, bool *seen,
         work(dialog);
         dialog->grab().save(testsupport::screenshotPath(QStringLiteral("numbering-dialog-") +
                                                         button + QStringLiteral(".png")));
+        // "Escape": the key, where the keyboard is.
+        if (button == QStringLiteral("Escape")) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
+                            Qt::Key_Escape);
+            return;
+        }
         for (QAbstractButton *push : dialog->findChildren<QAbstractButton *>())
             if (push->text() == button) {
                 QTest::mouseClick(push, Qt::LeftButton);
@@ -827,19 +833,33 @@ TEST(DocumentInspector, TheNumberingStyleDialogIsOneStepAndCancelLeavesNone)
     const QPoint row = tableRowRect(table, 0).center();
 
     bool seen = false;
-    QList<qint64> whileOpen;
-    answerNumberingDialog(QStringLiteral("Cancel"), &seen, [&](QWidget *dialog) {
-        chooseCapitalLettersForLevelOne(dialog);
-        whileOpen = firstStyleTypes(*shown);
-    });
-    doubleClickAt(qtTable(table)->viewport(), row);
-    testsupport::spinUntil([&] { return seen; });
-    testsupport::spinEventLoop(100);
-    ASSERT_TRUE(seen) << "the dialog showed";
-    ASSERT_FALSE(whileOpen.isEmpty());
-    EXPECT_EQ(whileOpen.first(), 1) << "the choice reached the style at once";
-    EXPECT_EQ(firstStyleTypes(*shown), before);
-    EXPECT_FALSE(shown->undo()->canUndo()) << "a cancelled dialog leaves no undo step";
+    // Left with its Cancel button, then with Escape from the control that
+    // has the keyboard: the same.
+    for (const QString &way : {QStringLiteral("Cancel"), QStringLiteral("Escape")}) {
+        SCOPED_TRACE(way.toStdString());
+        seen = false;
+        QList<qint64> whileOpen;
+        answerNumberingDialog(way, &seen, [&](QWidget *dialog) {
+            chooseCapitalLettersForLevelOne(dialog);
+            whileOpen = firstStyleTypes(*shown);
+        });
+        testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+        doubleClickAt(qtTable(table)->viewport(), row);
+        testsupport::spinUntil([&] { return seen; });
+        ASSERT_TRUE(seen) << "the dialog showed";
+        if (!testsupport::spinUntil([] { return !QApplication::activeModalWidget(); })) {
+            ADD_FAILURE() << "the dialog stays";
+            for (QAbstractButton *push :
+                 QApplication::activeModalWidget()->findChildren<QAbstractButton *>())
+                if (push->text() == QStringLiteral("Cancel"))
+                    QTest::mouseClick(push, Qt::LeftButton);
+        }
+        testsupport::spinEventLoop(100);
+        ASSERT_FALSE(whileOpen.isEmpty());
+        EXPECT_EQ(whileOpen.first(), 1) << "the choice reached the style at once";
+        EXPECT_EQ(firstStyleTypes(*shown), before);
+        EXPECT_FALSE(shown->undo()->canUndo()) << "a cancelled dialog leaves no undo step";
+    }
 
     seen = false;
     answerNumberingDialog(QStringLiteral("OK"), &seen, chooseCapitalLettersForLevelOne);

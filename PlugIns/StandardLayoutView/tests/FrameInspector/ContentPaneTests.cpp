@@ -426,6 +426,7 @@ TEST(FrameContentPane, TextColumnsOfSeveralFramesAreOneUndoStep)
     EXPECT_EQ(columnsOf(text), 3);
     EXPECT_EQ(columnsOf(text2), 3);
     EXPECT_EQ(undo->undoCount(), steps + 1);
+    EXPECT_EQ(undo->undoActionName(), "Columns") << "the Edit menu names the change";
     shown->panel->window()->widget()->grab().save(
         testsupport::screenshotPath(QStringLiteral("content-pane-text.png")));
     undo->undo();
@@ -1183,6 +1184,10 @@ TEST(FrameContentPane, TextLanguageMenuSetsTheLanguageAndTheHyphenationFollows)
     });
     EXPECT_EQ(titles, sorted);
     EXPECT_EQ(titles.removeDuplicates(), 0);
+    // A dictionary file named with its script (hyph_en_Latn_US.dic, beside
+    // hyph_en_US.dic) is US English too, not a language "English (Latin)".
+    for (const QString &title : std::as_const(titles))
+        EXPECT_FALSE(title.contains(QStringLiteral("Latin"))) << title.toStdString();
 
     const auto undo = shown->shown->document->undoManager();
     struct LanguageCase
@@ -1200,6 +1205,7 @@ TEST(FrameContentPane, TextLanguageMenuSetsTheLanguageAndTheHyphenationFollows)
         EXPECT_EQ(storage->localeIdentifier(), QString::fromLatin1(c.identifier));
         EXPECT_EQ(textPaneStorageOf(text2)->localeIdentifier(), QString::fromLatin1(c.identifier));
         EXPECT_EQ(undo->undoCount(), steps + 1) << "both frames, one step";
+        EXPECT_EQ(undo->undoActionName(), "Language");
         EXPECT_EQ(languages->titleOfSelectedItem(), QString::fromLatin1(c.title));
         const auto breaks = hyphenatedBreaks(*storage);
         EXPECT_GE(breaks.size(), 3u) << "the narrow column hyphenates";
@@ -1265,6 +1271,7 @@ TEST(FrameContentPane, HyphenateBoxTurnsTheBreakingOfWordsOffInOneUndoStep)
     testsupport::spinEventLoop(60);
     EXPECT_EQ(box->state(), 0);
     EXPECT_EQ(undo->undoCount(), steps + 1) << "both frames, one step";
+    EXPECT_EQ(undo->undoActionName(), "Hyphenate") << "the Edit menu names the change";
     EXPECT_TRUE(hyphenatedBreaks(*storage).empty());
     EXPECT_TRUE(hyphenatedBreaks(*storage2).empty());
 

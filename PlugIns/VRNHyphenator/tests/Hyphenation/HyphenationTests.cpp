@@ -321,6 +321,9 @@ TEST(HyphenatorScenario, SystemDictionaries)
     // The distribution's links under a bare language name add nothing, quietly.
     EXPECT_FALSE(available.contains("de"));
     EXPECT_FALSE(available.contains("en"));
+    // Nor does the link under a name with the script (hyph_en_Latn_US.dic):
+    // it is US English again, not a language of its own.
+    EXPECT_FALSE(available.contains("en_Latn"));
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 
     int withBreaks = 0;
@@ -499,7 +502,10 @@ TEST(HyphenatorScenario, OwnDictionaries)
     QStringList available = dynamic_cast<VRNHyphenatorPlugInInstanceProtocol *>(instance.get())
                                 ->availableHyphenationLocaleIdentifiers();
     available.sort();
-    EXPECT_EQ(available, QStringList({"cs_CZ", "de_AT", "de_DE", "fr_FR", "it_IT", "sv_SE"}));
+    // Names with a script: the language's usual script is left out (US
+    // English, Serbian in Cyrillic), another one is kept (Serbian in Latin).
+    EXPECT_EQ(available, QStringList({"cs_CZ", "de_AT", "de_DE", "en_US", "fr_FR", "it_IT",
+                                      "sr_Latn_RS", "sr_RS", "sv_SE"}));
 
     // Exactly the misnamed file and the unknown character set are reported;
     // the link under a bare language name is passed over; the rest loaded.
@@ -552,6 +558,10 @@ TEST(HyphenatorScenario, OwnDictionaries)
         {"de_DE", "shared", {4}},      // the user's "SHARED" replaces it
         {"de_DE", "banana", {2, 4}},   // listed with a number: ignored
         {"ja", "bananas", {}},
+        // Each file named with a script hyphenates under its own locale.
+        {"en_US", "bananas", {4}}, // "ana1"
+        {"sr_Latn_RS", "bananas", {3, 5}},
+        {"sr_RS", "bananas", {5}}, // "nan1"
     };
     for (const Case &c : cases) {
         hyphenator->setCurrentLocaleIdentifier(c.locale);
@@ -638,6 +648,9 @@ TEST(Hyphenator, OwnDictionariesAndExceptionLists)
                                                 "1\n");
     ASSERT_TRUE(QFile::link(system + "/hyph_it_IT_extra.dic", system + "/hyph_it.dic"));
     writeFile(system + "/hyph_sv_SE.dic", "ISO8859-1\na1\n");
+    writeFile(system + "/hyph_en_Latn_US.dic", "ISO8859-1\nana1\n");
+    writeFile(system + "/hyph_sr_Latn_RS.dic", "ISO8859-1\nn1\n");
+    writeFile(system + "/hyph_sr_Cyrl_RS.dic", "ISO8859-1\nnan1\n");
 
     ScenarioSetup setup;
     setup.tree = tree;

@@ -78,6 +78,7 @@ void VRNDashEditor::loadWindow()
     auto cancelButton = create<Button>(Rect(236, 16, 84, 30), QStringLiteral("Cancel"));
     cancelButton->setTarget(self);
     cancelButton->setAction(QStringLiteral("cancel:"));
+    cancelButton->setKeyEquivalentEscape(true);
     content->addSubview(cancelButton);
     auto okButton = create<Button>(Rect(324, 16, 84, 30), QStringLiteral("OK"));
     okButton->setTarget(self);
