@@ -3,6 +3,7 @@
 #include "VRNSorvinaAppKit.h"
 
 #include "Graphics/ColorManagement.h"
+#include "Runtime/LoadedLibrary.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -175,9 +176,46 @@ int tiffMap(thandle_t, tdata_t *, toff_t *)
 }
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
+// libtiff, loaded with the first TIFF written: it and the codecs it brings
+// are several libraries that a process which never writes a TIFF file need
+// not map at start.
+struct TIFFWritingLibrary
+{
+    decltype(&TIFFClientOpen) clientOpen = nullptr;
+    decltype(&TIFFSetField) setField = nullptr;
+    decltype(&TIFFDefaultStripSize) defaultStripSize = nullptr;
+    decltype(&TIFFWriteScanline) writeScanline = nullptr;
+    decltype(&TIFFClose) close = nullptr;
+
+    const QString &failure() const { return m_failure; }
+
+private:
+    friend const TIFFWritingLibrary *platform::loadedOnce<TIFFWritingLibrary>(QString *);
+    TIFFWritingLibrary()
+    {
+        platform::LoadedLibrary library(SORVINA_TIFF_SONAME);
+        library.resolve(clientOpen, "TIFFClientOpen");
+        library.resolve(setField, "TIFFSetField");
+        library.resolve(defaultStripSize, "TIFFDefaultStripSize");
+        library.resolve(writeScanline, "TIFFWriteScanline");
+        library.resolve(close, "TIFFClose");
+        m_failure = library.failure();
+    }
+
+    QString m_failure;
+};
+
 QByteArray encodeTIFF(const QImage &rgba, const VRNBitmapEncoder::Options &options,
                       platform::Error *error)
 {
+    QString unavailable;
+    const TIFFWritingLibrary *libtiff = platform::loadedOnce<TIFFWritingLibrary>(&unavailable);
+    if (!libtiff) {
+        platform::setError(
+            error,
+            encodingError(QStringLiteral("TIFF files cannot be written: %1").arg(unavailable)));
+        return {};
+    }
     const int width = rgba.width(), height = rgba.height();
     int samples = 4, bits = 8, photometric = PHOTOMETRIC_RGB;
     bool extraAlpha = false;
@@ -215,38 +253,38 @@ QByteArray encodeTIFF(const QImage &rgba, const VRNBitmapEncoder::Options &optio
         compression != COMPRESSION_PACKBITS && compression != COMPRESSION_ADOBE_DEFLATE)
         compression = COMPRESSION_NONE;
     TiffBuffer buffer;
-    TIFF *tiff = TIFFClientOpen("bitmap", "w", &buffer, tiffRead, tiffWrite, tiffSeek, tiffClose,
-                                tiffSize, tiffMap, tiffUnmap);
+    TIFF *tiff = libtiff->clientOpen("bitmap", "w", &buffer, tiffRead, tiffWrite, tiffSeek,
+                                     tiffClose, tiffSize, tiffMap, tiffUnmap);
     if (!tiff) {
         platform::setError(error, encodingError(QStringLiteral("The TIFF data cannot be made.")));
         return {};
     }
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(photometric));
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, uint16_t(compression));
+    libtiff->setField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    libtiff->setField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    libtiff->setField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    libtiff->setField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
+    libtiff->setField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(photometric));
+    libtiff->setField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    libtiff->setField(tiff, TIFFTAG_COMPRESSION, uint16_t(compression));
     if (photometric == PHOTOMETRIC_SEPARATED)
-        TIFFSetField(tiff, TIFFTAG_INKSET, uint16_t(INKSET_CMYK));
+        libtiff->setField(tiff, TIFFTAG_INKSET, uint16_t(INKSET_CMYK));
     if (extraAlpha) {
         const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+        libtiff->setField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
     }
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(options.resolution));
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(options.resolution));
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    libtiff->setField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    libtiff->setField(tiff, TIFFTAG_XRESOLUTION, float(options.resolution));
+    libtiff->setField(tiff, TIFFTAG_YRESOLUTION, float(options.resolution));
+    libtiff->setField(tiff, TIFFTAG_ROWSPERSTRIP, libtiff->defaultStripSize(tiff, 0));
     const size_t rowBytes = size_t(width) * size_t(samples) * size_t(bits / 8);
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
         const void *row = bits == 16
                               ? static_cast<const void *>(grey.data() + size_t(y) * size_t(width))
                               : static_cast<const void *>(bytes.data() + size_t(y) * rowBytes);
-        ok = TIFFWriteScanline(tiff, const_cast<void *>(row), uint32_t(y), 0) >= 0;
+        ok = libtiff->writeScanline(tiff, const_cast<void *>(row), uint32_t(y), 0) >= 0;
     }
-    TIFFClose(tiff);
+    libtiff->close(tiff);
     if (!ok) {
         platform::setError(error,
                            encodingError(QStringLiteral("The TIFF data cannot be written.")));

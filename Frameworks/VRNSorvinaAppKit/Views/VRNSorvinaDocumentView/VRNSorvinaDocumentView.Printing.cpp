@@ -18,6 +18,7 @@
 #include "AppKit/QORStringDrawing/QORStringDrawing.h"
 
 #include "Documents/Document.h"
+#include "Runtime/LoadedLibrary.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -75,6 +76,33 @@ private:
 // lower edge.
 constexpr double FooterFontSize = 9;
 constexpr double FooterBottom = 18;
+
+// The CUPS client library, loaded with the first job sent to a printer: it
+// brings its own network and service-discovery libraries, which a process
+// that never prints need not map at start.
+struct CUPSPrintingLibrary
+{
+    decltype(&cupsAddOption) addOption = nullptr;
+    decltype(&cupsPrintFile) printFile = nullptr;
+    decltype(&cupsFreeOptions) freeOptions = nullptr;
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+
+    const QString &failure() const { return m_failure; }
+
+private:
+    friend const CUPSPrintingLibrary *platform::loadedOnce<CUPSPrintingLibrary>(QString *);
+    CUPSPrintingLibrary()
+    {
+        platform::LoadedLibrary library(SORVINA_CUPS_SONAME);
+        library.resolve(addOption, "cupsAddOption");
+        library.resolve(printFile, "cupsPrintFile");
+        library.resolve(freeOptions, "cupsFreeOptions");
+        library.resolve(lastErrorString, "cupsLastErrorString");
+        m_failure = library.failure();
+    }
+
+    QString m_failure;
+};
 
 } // namespace
 
@@ -229,6 +257,15 @@ bool print(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo, Q
         }
         return writePDF(view, printInfo, printer.outputFileName(), error, sheets);
     }
+    const auto notSent = [&](const QString &why) {
+        platform::setError(error, printError(QStringLiteral("The job cannot be sent to “%1”: %2")
+                                                 .arg(printer.printerName(), why)));
+        return false;
+    };
+    QString unavailable;
+    const CUPSPrintingLibrary *cups = platform::loadedOnce<CUPSPrintingLibrary>(&unavailable);
+    if (!cups)
+        return notSent(unavailable);
     const QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("job.pdf"));
     if (!folder.isValid() || !writePDF(view, printInfo, pdf, error))
@@ -236,26 +273,22 @@ bool print(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo, Q
     // The printer's own choices travel as CUPS options.
     cups_option_t *options = nullptr;
     int count = 0;
-    count = cupsAddOption("copies", QByteArray::number(printer.copyCount()).constData(), count,
-                          &options);
+    count = cups->addOption("copies", QByteArray::number(printer.copyCount()).constData(), count,
+                            &options);
     if (printer.printRange() == QPrinter::PageRange)
-        count = cupsAddOption("page-ranges",
-                              QStringLiteral("%1-%2")
-                                  .arg(printer.fromPage())
-                                  .arg(printer.toPage())
-                                  .toLatin1()
-                                  .constData(),
-                              count, &options);
-    const int job = cupsPrintFile(printer.printerName().toUtf8().constData(),
-                                  QFile::encodeName(pdf).constData(),
-                                  printJobTitle(view).toUtf8().constData(), count, options);
-    cupsFreeOptions(count, options);
-    if (job == 0) {
-        platform::setError(error, printError(QStringLiteral("The job cannot be sent to “%1”: %2")
-                                                 .arg(printer.printerName(),
-                                                      QString::fromUtf8(cupsLastErrorString()))));
-        return false;
-    }
+        count = cups->addOption("page-ranges",
+                                QStringLiteral("%1-%2")
+                                    .arg(printer.fromPage())
+                                    .arg(printer.toPage())
+                                    .toLatin1()
+                                    .constData(),
+                                count, &options);
+    const int job = cups->printFile(printer.printerName().toUtf8().constData(),
+                                    QFile::encodeName(pdf).constData(),
+                                    printJobTitle(view).toUtf8().constData(), count, options);
+    cups->freeOptions(count, options);
+    if (job == 0)
+        return notSent(QString::fromUtf8(cups->lastErrorString()));
     return true;
 }
 

@@ -494,9 +494,11 @@ void KPLPDFFrameTypeHandler::drawContentsRect(const platform::Rect &, quint64 fl
 namespace {
 
 // librsvg, loaded with the first SVG drawing placed: it and the libraries
-// it brings are large, and most sessions never place one.
+// it brings are large, and most sessions never place one. GIO, which makes
+// the stream it reads, is one of them.
 struct SVGLibrary
 {
+    decltype(&g_memory_input_stream_new_from_data) memoryInputStream = nullptr;
     decltype(&rsvg_handle_new_from_stream_sync) newFromStreamSync = nullptr;
     decltype(&rsvg_handle_set_dpi) setDPI = nullptr;
     decltype(&rsvg_handle_get_intrinsic_size_in_pixels) intrinsicSizeInPixels = nullptr;
@@ -510,6 +512,7 @@ private:
     SVGLibrary()
     {
         platform::LoadedLibrary library(SORVINA_RSVG_SONAME);
+        library.resolve(memoryInputStream, "g_memory_input_stream_new_from_data");
         library.resolve(newFromStreamSync, "rsvg_handle_new_from_stream_sync");
         library.resolve(setDPI, "rsvg_handle_set_dpi");
         library.resolve(intrinsicSizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
@@ -533,8 +536,7 @@ QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform
         return {};
     }
     // No base file: the drawing cannot reach files beside it or elsewhere.
-    GInputStream *stream =
-        g_memory_input_stream_new_from_data(svg.constData(), svg.size(), nullptr);
+    GInputStream *stream = rsvg->memoryInputStream(svg.constData(), svg.size(), nullptr);
     GError *failure = nullptr;
     RsvgHandle *handle =
         rsvg->newFromStreamSync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &failure);
