@@ -519,7 +519,13 @@ PY
         xdotool key t; sleep 0.5
         drag $((cx - 150)) $((cy - 100)) $((cx + 100)) $((cy + 20))
         xdotool type --delay 20 "Words kept by autosave"
-        recorded() { ls "$autosaves"/*.plist >/dev/null 2>&1; }
+        caught_up || { echo "NOT-CAUGHT-UP-TYPING"; exit 7; }
+        # A slow program may autosave while the words still come in: the
+        # copy that counts is the one holding all of them.
+        recorded() {
+            ls "$autosaves"/*.plist >/dev/null 2>&1 &&
+                grep -rqs "Words kept by autosave" "$autosaves"
+        }
         wait_for $window_wait recorded || { echo "NOT-AUTOSAVED"; exit 7; }
         # The copy is written with its record; a moment for it to settle.
         sleep 1
