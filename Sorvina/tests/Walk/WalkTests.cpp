@@ -57,6 +57,21 @@ const QString WalkSteps = QStringLiteral(R"SH(
             echo "REOPENED"
             document_window "$3" || { echo "NO-FOCUS-REOPENED"; exit 12; }
         }
+        # The image tool drags a frame from ($1, $2) to ($3, $4) and places
+        # the picture in file $5 through the import panel; the document
+        # window $6 takes input again.
+        place_picture() {
+            xdotool key i; sleep 0.5
+            drag $1 $2 $3 $4
+            wait_for $window_wait named "Import Image" >/dev/null || { echo "NO-IMPORT-PANEL"; exit 7; }
+            focus $(named "Import Image") || { echo "NO-FOCUS-IMPORT"; exit 7; }
+            xdotool key --clearmodifiers ctrl+a
+            xdotool type --delay 10 "$5"
+            xdotool key --clearmodifiers Return
+            wait_for $window_wait gone "Import Image" || { echo "IMPORT-PANEL-STAYS"; exit 7; }
+            wait_for 30 gone "Paste in Place" || { echo "PROGRESS-WINDOW-STAYS"; exit 7; }
+            document_window "$6" || { echo "DOCUMENT-BLOCKED"; exit 7; }
+        }
         # A new document made from the welcome window's first option.
         new_document_from_welcome() {
             welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
@@ -275,17 +290,8 @@ const FlyerWalk &flyerWalk()
             xdotool key m; sleep 0.5
             drag $(( cx - 200 )) $(( cy - 90 )) $(( cx - 80 )) $(( cy + 10 ))
             echo "RECTANGLE-DRAWN"
-            xdotool key i; sleep 0.5
-            drag $(( cx - 60 )) $(( cy - 90 )) $(( cx + 140 )) $(( cy + 60 ))
-            wait_for $window_wait named "Import Image" >/dev/null || { echo "NO-IMPORT-PANEL"; exit 7; }
-            focus $(named "Import Image") || { echo "NO-FOCUS-IMPORT"; exit 7; }
-            xdotool key --clearmodifiers ctrl+a
-            xdotool type --delay 10 "$picture"
-            xdotool key --clearmodifiers Return
-            wait_for $window_wait gone "Import Image" || { echo "IMPORT-PANEL-STAYS"; exit 7; }
-            wait_for 30 gone "Paste in Place" || { echo "PROGRESS-WINDOW-STAYS"; exit 7; }
+            place_picture $(( cx - 60 )) $(( cy - 90 )) $(( cx + 140 )) $(( cy + 60 )) "$picture" Untitled
             # The document takes input again: the select tool and a click.
-            document_window Untitled || { echo "DOCUMENT-BLOCKED"; exit 7; }
             xdotool key v; sleep 0.3
             xdotool mousemove $(( cx + 300 )) $(( cy + 250 )) click 1; sleep 0.5
             echo "IMAGE-PLACED"
@@ -1668,16 +1674,7 @@ TEST(Walk, ABrochureWithAPlacedPhotographAndEffectsIsMadeSavedReopenedAndExporte
         look text
 
         # The photograph over the text frame's left side, below the title.
-        xdotool key i; sleep 0.5
-        drag $(( cx - 350 )) $(( cy - 415 )) $(( cx - 60 )) $(( cy - 230 ))
-        wait_for $window_wait named "Import Image" >/dev/null || { echo "NO-IMPORT-PANEL"; exit 7; }
-        focus $(named "Import Image") || { echo "NO-FOCUS-IMPORT"; exit 7; }
-        xdotool key --clearmodifiers ctrl+a
-        xdotool type --delay 10 "$photo"
-        xdotool key --clearmodifiers Return
-        wait_for $window_wait gone "Import Image" || { echo "IMPORT-PANEL-STAYS"; exit 7; }
-        wait_for 30 gone "Paste in Place" || { echo "PROGRESS-WINDOW-STAYS"; exit 7; }
-        document_window Untitled || { echo "DOCUMENT-BLOCKED"; exit 7; }
+        place_picture $(( cx - 350 )) $(( cy - 415 )) $(( cx - 60 )) $(( cy - 230 )) "$photo" Untitled
         echo "PHOTO-PLACED"
         look placed
         xdotool key Escape; sleep 0.5
