@@ -72,6 +72,17 @@ const QString WalkSteps = QStringLiteral(R"SH(
             wait_for 30 gone "Paste in Place" || { echo "PROGRESS-WINDOW-STAYS"; exit 7; }
             document_window "$6" || { echo "DOCUMENT-BLOCKED"; exit 7; }
         }
+        # The inspector's tab $1 (frame 107, text 152, colours 195 points
+        # from its left) clicked, the inspector at the top right of the
+        # screen, where its tallest tab fits whatever place an earlier run
+        # left it in; its corner in ix, iy and its height in ih.
+        inspector_tab() {
+            xdotool windowmove --sync $(named Inspector) 1314 0 >/dev/null 2>&1
+            geometry $(named Inspector) || { echo "NO-INSPECTOR"; exit 5; }
+            xdotool mousemove $(( X + $1 )) $(( Y + 29 )) click 1; sleep 1
+            geometry $(named Inspector)
+            ix=$X; iy=$Y; ih=$HEIGHT
+        }
         # A new document made from the welcome window's first option.
         new_document_from_welcome() {
             welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
@@ -1421,16 +1432,6 @@ TEST(Walk, ABookIsSetWithStylesHyphenationAndTheRegistrationColour)
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         doc=$2; shot=$3; hyphenated=$4; plain=$5
         start_in_new_document "$1"
-        # The inspector's tab $1 (frame 107, text 152, colours 195 points
-        # from its left), the inspector at the top of the screen, where its
-        # tallest tab fits whatever place an earlier run left it in.
-        inspector_tab() {
-            xdotool windowmove --sync $(named Inspector) 1314 0 >/dev/null 2>&1
-            geometry $(named Inspector) || { echo "NO-INSPECTOR"; exit 5; }
-            xdotool mousemove $(( X + $1 )) $(( Y + 29 )) click 1; sleep 1
-            geometry $(named Inspector)
-            ix=$X; iy=$Y; ih=$HEIGHT
-        }
         # The dialog $1 open and focused, its corner in dx, dy.
         dialog_open() {
             wait_for $window_wait named "$1" >/dev/null || { echo "NO-DIALOG-$1"; exit 6; }
@@ -1646,15 +1647,6 @@ TEST(Walk, ABrochureWithAPlacedPhotographAndEffectsIsMadeSavedReopenedAndExporte
         # A picture of the whole screen, numbered in the order of the steps.
         look() { step=$(( step + 1 )); sleep 0.5; import -window root "$shots-$step-$1.png" 2>/dev/null; }
         start_in_new_document "$1"
-        # The inspector's tab $1 points from its left, the inspector at the
-        # top right of the screen.
-        inspector_tab() {
-            xdotool windowmove --sync $(named Inspector) 1314 0 >/dev/null 2>&1
-            geometry $(named Inspector) || { echo "NO-INSPECTOR"; exit 5; }
-            xdotool mousemove $(( X + $1 )) $(( Y + 29 )) click 1; sleep 1
-            geometry $(named Inspector)
-            ix=$X; iy=$Y; ih=$HEIGHT
-        }
         select_tool() {
             geometry $(named Tools)
             xdotool mousemove $(( X + 20 )) $(( Y + 31 )) click 1; sleep 0.5
