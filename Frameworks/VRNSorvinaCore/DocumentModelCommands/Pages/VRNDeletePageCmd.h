@@ -35,6 +35,11 @@ class VRNDeletePageCmd : public VRNPageCmd
 
 private:
     bool cut(platform::Error *error);
+    void releaseCutParts();
 
     QList<platform::ObjectPtr> m_cutSpreads; // the items after the first do
+    QList<platform::ObjectPtr> m_deletedPages;
+    // The spreads the cut made for pages it took out of a spread that keeps
+    // others: they are in no document and let go of what undo brings back.
+    QList<KPLPageContainerRepresentationPtr> m_cutParts;
 };

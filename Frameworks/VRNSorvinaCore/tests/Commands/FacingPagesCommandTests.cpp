@@ -665,3 +665,84 @@ TEST(FacingPages, RepairingKeepsTheMasterFramesOfPagesThatStayOnTheirSpread)
             EXPECT_TRUE(paged.archive() == start) << qPrintable(place);
         }
 }
+
+// Whatever a page command and its undo and redo leave on the spreads
+// belongs to the document: a page that did not would send its changes
+// nowhere the document's windows hear them.
+TEST(FacingPages, WhatPageCommandsBringBackBelongsToTheDocument)
+{
+    const std::pair<const char *, std::function<bool(LaidOutDocument &)>> commands[] = {
+        {"first page deleted",
+         [](LaidOutDocument &paged) {
+             return paged.process<VRNDeletePageCmd>([&](VRNDeletePageCmd &cmd, platform::Error *e) {
+                 return cmd.prepareWithPageLayoutManager(
+                     paged.pages, {paged.pages->pageRepresentations().first()}, e);
+             });
+         }},
+        {"last page to the front",
+         [](LaidOutDocument &paged) {
+             return paged.movePage(paged.pages->countOfPageRepresentations() - 1, 0);
+         }},
+        {"new page at the front", [](LaidOutDocument &paged) { return paged.newPage(0, true); }},
+        {"new page inside a spread",
+         [](LaidOutDocument &paged) { return paged.newPage(2, false); }},
+    };
+    for (const PageLayout &layout : pageLayouts) {
+        for (const auto &[name, command] : commands) {
+            SCOPED_TRACE(layoutName(layout).toStdString() + ", " + name);
+            LaidOutDocument paged(6, layout);
+            const auto strays = [&] {
+                QStringList found;
+                for (const auto &spread : paged.pages->pageContainerRepresentations()) {
+                    spread->pageContainer()->enumerateObjectsInSubtree(
+                        [&](const platform::ObjectPtr &value, bool &, bool &) {
+                            const auto *object = platform::cachedCast<KPLObject>(value.get());
+                            if (object && object->classLayer() == KPLObjectModelClassLayer &&
+                                object->baseDocumentOfModel() != paged.document)
+                                found << QString::fromUtf8(typeid(*object).name());
+                        });
+                }
+                return found;
+            };
+            ASSERT_EQ(strays(), QStringList());
+            ASSERT_TRUE(command(paged));
+            EXPECT_EQ(strays(), QStringList());
+            paged.undo();
+            EXPECT_EQ(strays(), QStringList());
+            paged.redo();
+            EXPECT_EQ(strays(), QStringList());
+            paged.undo();
+            EXPECT_EQ(strays(), QStringList());
+        }
+    }
+}
+TEST(FacingPages, DebugOwners)
+{
+    LaidOutDocument paged(6, {true, false});
+    const auto all = paged.pages->pageRepresentations();
+    const auto show = [&](const char *when) {
+        QStringList spreads;
+        for (const auto &s : paged.pages->pageContainerRepresentations()) {
+            QStringList layers;
+            for (const auto &o : s->pageContainer()->objects())
+                layers << QStringLiteral("%1:%2")
+                              .arg(QString::fromUtf8(typeid(*o).name()))
+                              .arg(quintptr(o.get()) % 100000);
+            spreads << QStringLiteral("[%1]").arg(layers.join(QStringLiteral(" ")));
+        }
+        QStringList names;
+        for (const auto &o : all.first()->owners())
+            names << QStringLiteral("%1%2 owners:%3")
+                         .arg(quintptr(o.get()) % 100000)
+                         .arg(o->belongsToDocument() ? "+" : "-")
+                         .arg(o->owners().size());
+        qWarning() << when << names << spreads;
+    };
+    show("start");
+    ASSERT_TRUE(paged.process<VRNDeletePageCmd>([&](VRNDeletePageCmd &cmd, platform::Error *e) {
+        return cmd.prepareWithPageLayoutManager(paged.pages, {all.first()}, e);
+    }));
+    show("deleted");
+    paged.undo();
+    show("undone");
+}

@@ -138,6 +138,22 @@ public:
             if (page->globalPageIndex() != expected++)
                 return ::testing::AssertionFailure()
                        << "page " << expected - 1 << " numbered " << page->globalPageIndex();
+        // Everything on the spreads belongs to the document: what does not
+        // sends its changes where the document's windows do not hear them.
+        QString stray;
+        for (const auto &spread : m_pages->pageContainerRepresentations())
+            spread->pageContainer()->enumerateObjectsInSubtree(
+                [&](const platform::ObjectPtr &value, bool &, bool &stop) {
+                    const auto *object = platform::cachedCast<KPLObject>(value.get());
+                    if (object && object->classLayer() == KPLObjectModelClassLayer &&
+                        object->baseDocumentOfModel() != m_document) {
+                        stray = QString::fromUtf8(typeid(*object).name());
+                        stop = true;
+                    }
+                });
+        if (!stray.isEmpty())
+            return ::testing::AssertionFailure()
+                   << "a " << stray.toStdString() << " on a spread is out of the document";
         const QList<KPLShapeRepresentationPtr> all = frames(true);
         QSet<const KPLContentRepresentation *> inModel;
         QSet<const KPLShapeRepresentation *> pictures;
