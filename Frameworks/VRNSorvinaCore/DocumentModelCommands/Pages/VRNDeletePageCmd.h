@@ -7,8 +7,10 @@
 
 // Deletes pages: cuts them out in spreads, which it keeps; undo brings back
 // the spreads as they were before, with the very pages, and redo the
-// spreads the first do left. Deleting
-// every page of a manager is refused: a document keeps at least one page.
+// spreads the first do left. A spread cut for some pages of a spread lets
+// go of them when undo brings them back, so that they are in their
+// document again and in no other spread. Deleting every page of a manager
+// is refused: a document keeps at least one page.
 class VRNDeletePageCmd : public VRNPageCmd
 {
     PLATFORM_OBJECT(VRNDeletePageCmd, VRNPageCmd)
