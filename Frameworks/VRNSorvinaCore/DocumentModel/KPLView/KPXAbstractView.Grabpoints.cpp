@@ -67,50 +67,52 @@ void KPXAbstractView::addForegroundGrabpoint(const VRNGrabpointRepresentationPtr
 {
     if (!grabpoint)
         return;
-    m_foregroundGrabpoints.append(grabpoint);
-    m_editOversize.reset();
+    handling().foregroundGrabpoints.append(grabpoint);
+    m_hasEditOversize = false;
 }
 
 void KPXAbstractView::addBackgroundGrabpoint(const VRNGrabpointRepresentationPtr &grabpoint)
 {
     if (!grabpoint)
         return;
-    m_backgroundGrabpoints.append(grabpoint);
-    m_editOversize.reset();
+    handling().backgroundGrabpoints.append(grabpoint);
+    m_hasEditOversize = false;
 }
 
 qint64
 KPXAbstractView::indexOfForegroundGrabpoint(const VRNGrabpointRepresentation *grabpoint) const
 {
-    return indexIn(m_foregroundGrabpoints, grabpoint);
+    return indexIn(foregroundGrabpoints(), grabpoint);
 }
 
 qint64
 KPXAbstractView::indexOfBackgroundGrabpoint(const VRNGrabpointRepresentation *grabpoint) const
 {
-    return indexIn(m_backgroundGrabpoints, grabpoint);
+    return indexIn(backgroundGrabpoints(), grabpoint);
 }
 
 VRNGrabpointRepresentationPtr KPXAbstractView::foregroundGrabpointAtIndex(qint64 index) const
 {
-    return index >= 0 && index < m_foregroundGrabpoints.size() ? m_foregroundGrabpoints.at(index)
-                                                               : nullptr;
+    const QList<VRNGrabpointRepresentationPtr> list = foregroundGrabpoints();
+    return index >= 0 && index < list.size() ? list.at(index) : nullptr;
 }
 
 VRNGrabpointRepresentationPtr KPXAbstractView::backgroundGrabpointAtIndex(qint64 index) const
 {
-    return index >= 0 && index < m_backgroundGrabpoints.size() ? m_backgroundGrabpoints.at(index)
-                                                               : nullptr;
+    const QList<VRNGrabpointRepresentationPtr> list = backgroundGrabpoints();
+    return index >= 0 && index < list.size() ? list.at(index) : nullptr;
 }
 
 void KPXAbstractView::invalidateForegroundGrabpoints()
 {
-    invalidateList(m_foregroundGrabpoints);
+    if (m_handling)
+        invalidateList(m_handling->foregroundGrabpoints);
 }
 
 void KPXAbstractView::invalidateBackgroundGrabpoints()
 {
-    invalidateList(m_backgroundGrabpoints);
+    if (m_handling)
+        invalidateList(m_handling->backgroundGrabpoints);
 }
 
 void KPXAbstractView::invalidateAllGrabpoints()
@@ -122,14 +124,16 @@ void KPXAbstractView::invalidateAllGrabpoints()
 void KPXAbstractView::removeForegroundGrabpoints()
 {
     invalidateForegroundGrabpoints();
-    m_foregroundGrabpoints.clear();
+    if (m_handling)
+        m_handling->foregroundGrabpoints.clear();
     grabpointArrayChanged();
 }
 
 void KPXAbstractView::removeBackgroundGrabpoints()
 {
     invalidateBackgroundGrabpoints();
-    m_backgroundGrabpoints.clear();
+    if (m_handling)
+        m_handling->backgroundGrabpoints.clear();
     grabpointArrayChanged();
 }
 
@@ -172,14 +176,14 @@ void KPXAbstractView::updateGrabpoints()
 
 void KPXAbstractView::grabpointArrayChanged()
 {
-    m_editOversize.reset();
+    m_hasEditOversize = false;
     if (KPLDocumentViewRoot *root = documentView())
         root->invalidateGrabpointCache();
 }
 
 void KPXAbstractView::grabpointsUpdated()
 {
-    m_editOversize.reset();
+    m_hasEditOversize = false;
     if (KPLSystemView *system = systemView())
         system->invalidateTrackingAreas();
 }
@@ -195,7 +199,7 @@ void KPXAbstractView::setNeedsGrabpointRecreation(bool needs)
     std::lock_guard guard(objectLock());
     if (needs && !m_needsGrabpointRecreation) {
         const std::weak_ptr<platform::Object> weakSelf = weak_from_this();
-        m_recreation = platform::RunLoop::current().performAtEndOfTurn(
+        handling().recreation = platform::RunLoop::current().performAtEndOfTurn(
             [weakSelf] {
                 const auto self = std::static_pointer_cast<KPXAbstractView>(weakSelf.lock());
                 if (!self)
@@ -212,9 +216,9 @@ void KPXAbstractView::setNeedsGrabpointRecreation(bool needs)
 
 void KPXAbstractView::showGrabpoints()
 {
-    if (m_hideGrabpoints == 0)
+    if (!m_handling || m_handling->hideGrabpoints == 0)
         return;
-    if (--m_hideGrabpoints == 0)
+    if (--m_handling->hideGrabpoints == 0)
         recreateGrabpoints();
 }
 
@@ -352,9 +356,10 @@ void KPXAbstractView::registerGrabpoints(int layer)
     if (!system || system->isGrabpointCacheValid() || (layer != 0 && layer != 1))
         return;
     QList<platform::ObjectPtr> list;
-    for (const VRNGrabpointRepresentationPtr &grabpoint :
-         layer == 0 ? m_backgroundGrabpoints : m_foregroundGrabpoints)
-        list.append(grabpoint);
+    if (m_handling)
+        for (const VRNGrabpointRepresentationPtr &grabpoint :
+             layer == 0 ? m_handling->backgroundGrabpoints : m_handling->foregroundGrabpoints)
+            list.append(grabpoint);
     system->registerGrabpoints(list, layer);
 }
 

@@ -223,12 +223,13 @@ platform::Rect KPXAbstractView::searchArea(quint64 searchFlags)
         return boundsWithWorkArea();
     if (isSelected() || m_editState != KPXEditState::Closed || isOpen())
         return editOversize();
-    for (auto it = m_foregroundGrabpoints.crbegin(); it != m_foregroundGrabpoints.crend(); ++it)
-        if ((*it)->style() == 1)
-            return (*it)->frameOversize();
-    for (auto it = m_backgroundGrabpoints.crbegin(); it != m_backgroundGrabpoints.crend(); ++it)
-        if ((*it)->style() == 1)
-            return (*it)->frameOversize();
+    if (m_handling) {
+        for (const QList<VRNGrabpointRepresentationPtr> *list :
+             {&m_handling->foregroundGrabpoints, &m_handling->backgroundGrabpoints})
+            for (auto it = list->crbegin(); it != list->crend(); ++it)
+                if ((*it)->style() == 1)
+                    return (*it)->frameOversize();
+    }
     return boundsOversizeWithWorkArea();
 }
 

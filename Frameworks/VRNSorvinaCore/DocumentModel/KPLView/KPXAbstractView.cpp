@@ -46,10 +46,18 @@ KPXAbstractView::KPXAbstractView() : m_transformPrefix(VRNTransformPrefix::prefi
 
 KPXAbstractView::~KPXAbstractView()
 {
-    m_recreation.cancel();
+    if (m_handling)
+        m_handling->recreation.cancel();
     invalidateAllGrabpoints();
     if (KPLController *owner = controller())
         owner->setView(nullptr);
+}
+
+KPXAbstractView::Handling &KPXAbstractView::handling()
+{
+    if (!m_handling)
+        m_handling = std::make_unique<Handling>();
+    return *m_handling;
 }
 
 void KPXAbstractView::initWithBounds(const platform::Rect &bounds,
@@ -62,8 +70,10 @@ void KPXAbstractView::initWithBounds(const platform::Rect &bounds,
     m_alpha = 1.0;
     m_editState = defaultEditState();
     m_editStateOptions = defaultEditStateOptionsForEditState(m_editState);
-    m_hideGrabpoints = 0;
-    m_workArea = {};
+    if (m_handling) {
+        m_handling->hideGrabpoints = 0;
+        m_handling->workArea = {};
+    }
     m_workAreaValid = false;
     invalidateOversizes();
 }
@@ -514,28 +524,29 @@ KPXAbstractViewPtr KPXAbstractView::firstSubviewWithControlledObject(const platf
 
 void KPXAbstractView::setWorkArea(const platform::Rect &workArea)
 {
-    if (workArea == m_workArea)
+    if (workArea == this->workArea())
         return;
     m_workAreaValid = true;
-    m_workArea = workArea;
+    handling().workArea = workArea;
     if (KPLController *owner = controller())
         owner->viewWorkAreaChangedTo(this, workArea);
-    m_editOversize.reset();
+    m_hasEditOversize = false;
 }
 
 void KPXAbstractView::setWorkAreaValid(bool valid)
 {
     m_workAreaValid = valid;
-    if (!valid)
-        m_workArea = {};
-    m_editOversize.reset();
+    if (!valid && m_handling)
+        m_handling->workArea = {};
+    m_hasEditOversize = false;
 }
 
 platform::Rect KPXAbstractView::boundsWithWorkArea() const
 {
-    return {m_pathBounds.minX() - m_workArea.minX(), m_pathBounds.minY() - m_workArea.minY(),
-            m_pathBounds.width() + m_workArea.minX() + m_workArea.width(),
-            m_pathBounds.height() + m_workArea.minY() + m_workArea.height()};
+    const platform::Rect area = workArea();
+    return {m_pathBounds.minX() - area.minX(), m_pathBounds.minY() - area.minY(),
+            m_pathBounds.width() + area.minX() + area.width(),
+            m_pathBounds.height() + area.minY() + area.height()};
 }
 
 platform::Rect KPXAbstractView::transformedBoundsWithWorkArea() const
@@ -612,7 +623,7 @@ void KPXAbstractView::changeViewFlag(quint64 flag, bool state)
     if (flag == 0)
         return;
     if (flag == KPXViewSubviewsExtendEditOversize)
-        m_editOversize.reset();
+        m_hasEditOversize = false;
     if (flag == KPXViewSelected && state && !isSelectable())
         return;
     if (KPLController *owner = controller())
@@ -653,22 +664,23 @@ platform::Rect KPXAbstractView::transformedBounds() const
 
 platform::AffineTransform KPXAbstractView::toDocTransform()
 {
-    if (m_toDocTransform)
-        return *m_toDocTransform;
+    if (m_hasToDocTransform)
+        return m_toDocTransform;
     platform::AffineTransform result;
     if (const KPXAbstractViewPtr parent = superview()) {
         result = parent->toDocTransform();
         result.prepend(transform());
     }
     m_toDocTransform = result;
+    m_hasToDocTransform = true;
     return result;
 }
 
 void KPXAbstractView::invalidateToDocTransform()
 {
-    if (!m_toDocTransform)
+    if (!m_hasToDocTransform)
         return;
-    m_toDocTransform.reset();
+    m_hasToDocTransform = false;
     for (const KPXAbstractViewPtr &sub : subviews())
         sub->invalidateToDocTransform();
 }
@@ -677,6 +689,7 @@ void KPXAbstractView::setToDocTransform(const platform::AffineTransform &transfo
 {
     invalidateToDocTransform();
     m_toDocTransform = transform;
+    m_hasToDocTransform = true;
 }
 
 void KPXAbstractView::recalcToDocTransform()
@@ -717,9 +730,9 @@ void KPXAbstractView::addEditFlag(quint64 flags, const platform::Class &cls)
         if ((recorded & flags) == flags)
             return;
         if ((flags & EditTransform) && !(recorded & EditTransform))
-            m_oldTransformPrefix = m_transformPrefix->copy();
+            handling().oldTransformPrefix = m_transformPrefix->copy();
         if ((flags & EditPathBounds) && !(recorded & EditPathBounds))
-            m_oldPathBounds = m_pathBounds;
+            handling().oldPathBounds = m_pathBounds;
         if ((flags & EditViewFlags) && !(recorded & EditViewFlags))
             m_oldViewFlags = m_viewFlags;
     }
@@ -764,9 +777,11 @@ void KPXAbstractView::processEditing()
         platform::Rect area;
         const KPXAbstractViewPtr parent = superview();
         if (geometry && parent) {
-            const VRNTransformPrefixPtr oldPrefix =
-                m_oldTransformPrefix ? m_oldTransformPrefix : m_transformPrefix;
-            const platform::Rect oldBounds = (f & EditPathBounds) ? m_oldPathBounds : m_pathBounds;
+            const VRNTransformPrefixPtr oldPrefix = m_handling && m_handling->oldTransformPrefix
+                                                        ? m_handling->oldTransformPrefix
+                                                        : m_transformPrefix;
+            const platform::Rect oldBounds =
+                (f & EditPathBounds) && m_handling ? m_handling->oldPathBounds : m_pathBounds;
             area =
                 mapRect(parent->toDocTransform(), mapRect(oldPrefix->transform()->transformStruct(),
                                                           unite(editOversize(), oldBounds)));
@@ -791,8 +806,10 @@ void KPXAbstractView::processEditing()
     }
     Super::processEditing();
     m_oldViewFlags = 0;
-    m_oldPathBounds = {};
-    m_oldTransformPrefix.reset();
+    if (m_handling) {
+        m_handling->oldPathBounds = {};
+        m_handling->oldTransformPrefix.reset();
+    }
 }
 
 // ---- Edit states
@@ -846,9 +863,12 @@ void KPXAbstractView::setEditState(KPXEditState state, quint64 options)
 
 platform::Rect KPXAbstractView::boundsOversize()
 {
-    if (!m_boundsOversize)
-        m_boundsOversize = recalcBoundsOversize();
-    return *m_boundsOversize;
+    if (!m_hasBoundsOversize) {
+        const platform::Rect measured = recalcBoundsOversize();
+        m_boundsOversize = measured;
+        m_hasBoundsOversize = true;
+    }
+    return m_boundsOversize;
 }
 
 platform::Rect KPXAbstractView::recalcEditOversize()
@@ -863,7 +883,8 @@ platform::Rect KPXAbstractView::recalcEditOversize()
         // Background grab points, then foreground ones, read in place: the
         // first export of a large document measures every view once, and a
         // joined copy of the two lists per view is a good part of that.
-        for (const auto *grabpoints : {&m_backgroundGrabpoints, &m_foregroundGrabpoints}) {
+        for (const auto *grabpoints :
+             {&m_handling->backgroundGrabpoints, &m_handling->foregroundGrabpoints}) {
             for (const VRNGrabpointRepresentationPtr &grabpoint : *grabpoints) {
                 if (grabpoint->checkFlag(VRNGrabpointFlag::NotDrawn))
                     continue;
@@ -887,17 +908,20 @@ platform::Rect KPXAbstractView::recalcEditOversize()
 
 platform::Rect KPXAbstractView::editOversize()
 {
-    if (!m_editOversize)
-        m_editOversize = recalcEditOversize();
-    return *m_editOversize;
+    if (!m_hasEditOversize) {
+        const platform::Rect measured = recalcEditOversize();
+        m_editOversize = measured;
+        m_hasEditOversize = true;
+    }
+    return m_editOversize;
 }
 
 void KPXAbstractView::invalidateOversizes()
 {
-    m_boundsOversize.reset();
-    m_editOversize.reset();
+    m_hasBoundsOversize = false;
+    m_hasEditOversize = false;
     if (const KPXAbstractViewPtr parent = superview())
-        parent->m_editOversize.reset();
+        parent->m_hasEditOversize = false;
 }
 
 platform::Rect KPXAbstractView::transformedEditOversize()
@@ -928,7 +952,7 @@ void KPXAbstractView::displayRect(const platform::Rect &rect, quint64 flags)
     platform::Rect area = rect;
     if (area == platform::Rect()) {
         if (flags & KPXDrawingOffScreen) {
-            m_boundsOversize.reset();
+            m_hasBoundsOversize = false;
             area = boundsOversize();
         } else {
             area = editOversize();

@@ -329,7 +329,7 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
 
     // ---- Work area: four margins around the path bounds (left = x,
     // bottom = y, right = width, top = height)
-    platform::Rect workArea() const { return m_workArea; }
+    platform::Rect workArea() const { return m_handling ? m_handling->workArea : platform::Rect(); }
     // A different rectangle marks the work area valid, is stored and widens
     // the edit oversize; no view edit is recorded.
     virtual void setWorkArea(const platform::Rect &workArea);
@@ -349,19 +349,23 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     // view's class (background ones below, foreground ones above)
     QList<VRNGrabpointRepresentationPtr> foregroundGrabpoints() const
     {
-        return m_foregroundGrabpoints;
+        return m_handling ? m_handling->foregroundGrabpoints
+                          : QList<VRNGrabpointRepresentationPtr>();
     }
     QList<VRNGrabpointRepresentationPtr> backgroundGrabpoints() const
     {
-        return m_backgroundGrabpoints;
+        return m_handling ? m_handling->backgroundGrabpoints
+                          : QList<VRNGrabpointRepresentationPtr>();
     }
     QList<VRNGrabpointRepresentationPtr> allGrabpoints() const
     {
-        return m_backgroundGrabpoints + m_foregroundGrabpoints;
+        return m_handling ? m_handling->backgroundGrabpoints + m_handling->foregroundGrabpoints
+                          : QList<VRNGrabpointRepresentationPtr>();
     }
     bool hasGrabpoints() const
     {
-        return !m_foregroundGrabpoints.isEmpty() || !m_backgroundGrabpoints.isEmpty();
+        return m_handling && (!m_handling->foregroundGrabpoints.isEmpty() ||
+                              !m_handling->backgroundGrabpoints.isEmpty());
     }
     void addForegroundGrabpoint(const VRNGrabpointRepresentationPtr &grabpoint);
     void addBackgroundGrabpoint(const VRNGrabpointRepresentationPtr &grabpoint);
@@ -386,8 +390,8 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     // current run-loop turn; NO only clears the flag.
     bool needsGrabpointRecreation() const;
     void setNeedsGrabpointRecreation(bool needs);
-    bool shouldDisplayGrabpoints() const { return m_hideGrabpoints == 0; }
-    void hideGrabpoints() { ++m_hideGrabpoints; }
+    bool shouldDisplayGrabpoints() const { return !m_handling || m_handling->hideGrabpoints == 0; }
+    void hideGrabpoints() { ++handling().hideGrabpoints; }
     void showGrabpoints();
     QList<VRNGrabpointRepresentationPtr> selectedGrabpoints() const;
     void deselectAllGrabpoints();
@@ -537,8 +541,8 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     virtual void invalidateOversizes();
     void invalidateBoundsOversize()
     {
-        m_boundsOversize.reset();
-        m_editOversize.reset();
+        m_hasBoundsOversize = false;
+        m_hasEditOversize = false;
     }
     platform::Rect transformedEditOversize();
     void setNeedsDisplay();
@@ -616,29 +620,43 @@ private:
                         Position mode, const platform::Point &at, double padding,
                         QList<KPXAbstractViewPtr> &result, QSet<const platform::Object *> &met);
 
+    // What only views that the user handles keep: grab points, a work area,
+    // the geometry before an edit of it. Made when first needed, so that the
+    // many views that are only drawn (an export's, a printout's) carry none.
+    struct Handling
+    {
+        QList<VRNGrabpointRepresentationPtr> foregroundGrabpoints;
+        QList<VRNGrabpointRepresentationPtr> backgroundGrabpoints;
+        quint64 hideGrabpoints = 0;
+        platform::PerformToken recreation; // the scheduled recreation
+        platform::Rect workArea;
+        platform::Rect oldPathBounds;
+        VRNTransformPrefixPtr oldTransformPrefix;
+    };
+    Handling &handling();
+
     platform::Rect m_pathBounds;
     VRNTransformPrefixPtr m_transformPrefix;
     quint64 m_viewFlags = 0;
     double m_alpha = 1.0;
-    KPXEditState m_editState = KPXEditState::Closed;
     quint64 m_editStateOptions = 4;
-    QList<VRNGrabpointRepresentationPtr> m_foregroundGrabpoints;
-    QList<VRNGrabpointRepresentationPtr> m_backgroundGrabpoints;
-    quint64 m_hideGrabpoints = 0;
+    quint64 m_oldViewFlags = 0;
+    std::unique_ptr<Handling> m_handling;
+    // The extents and the to-document transform, each while its flag says
+    // it is known.
+    platform::Rect m_boundsOversize;
+    platform::Rect m_editOversize;
+    platform::AffineTransform m_toDocTransform;
+    std::weak_ptr<platform::Object> m_documentView;
+    mutable std::weak_ptr<KPXAbstractView> m_superview;
+    KPXEditState m_editState = KPXEditState::Closed;
     bool m_selectable = false;
     bool m_needsGrabpointRecreation = false;
-    platform::PerformToken m_recreation; // the scheduled recreation
-    platform::Rect m_workArea;
     bool m_workAreaValid = false;
-    std::optional<platform::Rect> m_boundsOversize;
-    std::optional<platform::Rect> m_editOversize;
-    std::optional<platform::AffineTransform> m_toDocTransform;
-    std::weak_ptr<platform::Object> m_documentView;
     bool m_movingToDocumentView = false;
-    quint64 m_oldViewFlags = 0;
-    platform::Rect m_oldPathBounds;
-    VRNTransformPrefixPtr m_oldTransformPrefix;
-    enum class KnownSuperview { Unknown, None, Owner };
+    bool m_hasBoundsOversize = false;
+    bool m_hasEditOversize = false;
+    bool m_hasToDocTransform = false;
+    enum class KnownSuperview : quint8 { Unknown, None, Owner };
     mutable KnownSuperview m_knownSuperview = KnownSuperview::Unknown;
-    mutable std::weak_ptr<KPXAbstractView> m_superview;
 };
