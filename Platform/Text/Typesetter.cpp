@@ -979,30 +979,58 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
         const bool logicalOrder =
             lineRunCount == 0 || (lineRunCount == 1 && !(lineRuns[0].level & 1));
         double usedMin = 1e300, usedMax = -1e300;
-        for (const LevelRun &run : std::span(lineRuns, lineRunCount)) {
-            const bool reversed = run.level & 1;
-            for (qint64 i = 0; i < run.end - run.start; ++i) {
-                const qint64 k = reversed ? run.end - 1 - i : run.start + i;
-                auto &glyph = lineGlyphs ? lineGlyphs[k - g] : glyphs.mutableAt(k);
-                // The hyphen follows the broken word in its own direction: to
-                // the left of its last character in right-to-left text.
-                if (k == trimmedEnd - 1 && reversed) {
-                    hyphenX = x;
-                    x += hyphenAdvance;
-                }
+        if (logicalOrder && lineRunCount == 1 && lineGlyphs) {
+            // One run in logical order through one pointer: the glyphs before
+            // the hanging whitespace, the hyphen, the whitespace.
+            const float glyphY = float(baseline);
+            const qint64 trimmedCount = trimmedEnd - g;
+            for (qint64 i = 0; i < trimmedCount; ++i) {
+                auto &glyph = lineGlyphs[i];
                 glyph.x = float(x);
-                glyph.y = float(baseline);
-                if (logicalOrder && k < trimmedEnd) {
-                    usedMin = std::min(usedMin, double(glyph.x));
-                    usedMax = std::max(usedMax, double(glyph.x + glyph.advance));
-                }
+                glyph.y = glyphY;
+                usedMin = std::min(usedMin, double(glyph.x));
+                usedMax = std::max(usedMax, double(glyph.x + glyph.advance));
                 x += glyph.advance;
-                if (k < trimmedEnd && (glyph.flags & LayoutManager::GlyphWhitespace) &&
-                    !(glyph.flags & LayoutManager::GlyphTab))
+                if ((glyph.flags & (LayoutManager::GlyphWhitespace | LayoutManager::GlyphTab)) ==
+                    LayoutManager::GlyphWhitespace)
                     x += extraPerSpace;
-                if (k == trimmedEnd - 1 && !reversed) {
-                    hyphenX = x;
-                    x += hyphenAdvance;
+            }
+            if (trimmedCount > 0) {
+                hyphenX = x;
+                x += hyphenAdvance;
+            }
+            for (qint64 i = trimmedCount; i < lineEnd - g; ++i) {
+                auto &glyph = lineGlyphs[i];
+                glyph.x = float(x);
+                glyph.y = glyphY;
+                x += glyph.advance;
+            }
+        } else {
+            for (const LevelRun &run : std::span(lineRuns, lineRunCount)) {
+                const bool reversed = run.level & 1;
+                for (qint64 i = 0; i < run.end - run.start; ++i) {
+                    const qint64 k = reversed ? run.end - 1 - i : run.start + i;
+                    auto &glyph = lineGlyphs ? lineGlyphs[k - g] : glyphs.mutableAt(k);
+                    // The hyphen follows the broken word in its own direction: to
+                    // the left of its last character in right-to-left text.
+                    if (k == trimmedEnd - 1 && reversed) {
+                        hyphenX = x;
+                        x += hyphenAdvance;
+                    }
+                    glyph.x = float(x);
+                    glyph.y = float(baseline);
+                    if (logicalOrder && k < trimmedEnd) {
+                        usedMin = std::min(usedMin, double(glyph.x));
+                        usedMax = std::max(usedMax, double(glyph.x + glyph.advance));
+                    }
+                    x += glyph.advance;
+                    if (k < trimmedEnd && (glyph.flags & LayoutManager::GlyphWhitespace) &&
+                        !(glyph.flags & LayoutManager::GlyphTab))
+                        x += extraPerSpace;
+                    if (k == trimmedEnd - 1 && !reversed) {
+                        hyphenX = x;
+                        x += hyphenAdvance;
+                    }
                 }
             }
         }
