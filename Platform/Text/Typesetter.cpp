@@ -579,6 +579,15 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 to > from && glyphs.isAfterGap(from) == glyphs.isAfterGap(to - 1);
             const auto *const first = contiguous ? &glyphs[from] : nullptr;
             for (qint64 k = from; k < to; ++k) {
+                if (first) {
+                    // Past the glyphs that add nothing: of the face already
+                    // looked at, no attachment.
+                    while (k < to && first[k - from].font == lastFont &&
+                           !(first[k - from].flags & LayoutManager::GlyphAttachment))
+                        ++k;
+                    if (k == to)
+                        break;
+                }
                 const auto &glyph = first ? first[k - from] : glyphs[k];
                 if (glyph.font != lastFont) {
                     lastFont = glyph.font;
@@ -681,6 +690,8 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                                                                                : nullptr;
             };
             const auto *fitted = glyphsFromLineStart();
+            const bool wrapping = !noWrapping;
+            const double fitLimit = available + 1e-6;
             for (; k < glyphEnd; ++k) {
                 widthBefore.push_back(x);
                 if ((fitted ? fitted[k - g] : glyphs[k]).flags & LayoutManager::GlyphTab) {
@@ -721,7 +732,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                         ++k;
                     break;
                 }
-                if (!noWrapping && x + glyph.advance > available + 1e-6 &&
+                if (wrapping && x + glyph.advance > fitLimit &&
                     !(glyph.flags & LayoutManager::GlyphWhitespace) &&
                     (glyph.flags & LayoutManager::GlyphClusterStart) && k > g) {
                     overflow = k;
@@ -729,7 +740,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 }
                 x += glyph.advance;
                 // A first glyph wider than the line still goes on it.
-                if (!noWrapping && x > available + 1e-6 && k == g &&
+                if (wrapping && x > fitLimit && k == g &&
                     !(glyph.flags & LayoutManager::GlyphWhitespace)) {
                     ++k;
                     overflow = k < glyphEnd ? k : -1;
