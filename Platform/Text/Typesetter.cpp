@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -80,6 +81,10 @@ Range paragraphFrom(const QString &text, qint64 from)
     }
     return Range(from, end - from);
 }
+
+// Counts the calls of Typesetter::setLocation() on the thread: the hooks
+// move glyphs through it.
+thread_local quint64 locationsSet = 0;
 
 std::atomic<bool> breakingAheadEnabled{true};
 std::atomic<qint64> breakingAheadMinimum{256 * 1024};
@@ -436,6 +441,7 @@ void Typesetter::setLocation(const Point &location, const std::vector<double> &a
     if (!m_layoutManager)
         return;
     auto &glyphs = m_layoutManager->m_glyphs;
+    ++locationsSet;
     double x = location.x;
     for (qint64 i = 0; i < glyphCount; ++i) {
         const qint64 g = startGlyphIndex + i;
@@ -534,6 +540,15 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
     }
     Rect pending; // the rest of the current line beyond a hole
     int fragmentsOnLine = 0;
+    // The hyphen of the face that hyphenated last and its width.
+    struct
+    {
+        bool known = false;
+        hb_font_t *hb = nullptr;
+        double scale = 0;
+        hb_codepoint_t glyph = 0;
+        double width = 0;
+    } hyphenOf;
 
     while (g < glyphEnd) {
         if (lm.m_nextContainer >= qint32(lm.m_containers.size())) {
@@ -564,6 +579,15 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 to > from && glyphs.isAfterGap(from) == glyphs.isAfterGap(to - 1);
             const auto *const first = contiguous ? &glyphs[from] : nullptr;
             for (qint64 k = from; k < to; ++k) {
+                if (first) {
+                    // Past the glyphs that add nothing: of the face already
+                    // looked at, no attachment.
+                    while (k < to && first[k - from].font == lastFont &&
+                           !(first[k - from].flags & LayoutManager::GlyphAttachment))
+                        ++k;
+                    if (k == to)
+                        break;
+                }
                 const auto &glyph = first ? first[k - from] : glyphs[k];
                 if (glyph.font != lastFont) {
                     lastFont = glyph.font;
@@ -658,9 +682,19 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             // for below, which so need no sum of their own.
             std::vector<double> &widthBefore = m_widthsBefore;
             widthBefore.clear();
+            // The paragraph's glyphs from g on through one pointer where the
+            // gap does not part them (taken again after a tab's advance is
+            // set: that may give the array a buffer of its own).
+            const auto glyphsFromLineStart = [&] {
+                return glyphs.isAfterGap(g) == glyphs.isAfterGap(glyphEnd - 1) ? &glyphs[g]
+                                                                               : nullptr;
+            };
+            const auto *fitted = glyphsFromLineStart();
+            const bool wrapping = !noWrapping;
+            const double fitLimit = available + 1e-6;
             for (; k < glyphEnd; ++k) {
                 widthBefore.push_back(x);
-                if (glyphs[k].flags & LayoutManager::GlyphTab) {
+                if ((fitted ? fitted[k - g] : glyphs[k]).flags & LayoutManager::GlyphTab) {
                     double stop = 0;
                     int type = 0;
                     tabStopAfter(fragmentStart + x, &stop, &type);
@@ -684,8 +718,9 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                     else if (type == int(TextTabType::CenterTab))
                         target -= segment / 2;
                     glyphs.mutableAt(k).advance = float(std::max(0.0, target - x));
+                    fitted = glyphsFromLineStart();
                 }
-                const auto &glyph = glyphs[k];
+                const auto &glyph = fitted ? fitted[k - g] : glyphs[k];
                 if (glyph.flags & LayoutManager::GlyphLineBreak) {
                     hardBreak = true;
                     // CR LF is one paragraph end: the LF stays on the CR's line.
@@ -697,7 +732,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                         ++k;
                     break;
                 }
-                if (!noWrapping && x + glyph.advance > available + 1e-6 &&
+                if (wrapping && x + glyph.advance > fitLimit &&
                     !(glyph.flags & LayoutManager::GlyphWhitespace) &&
                     (glyph.flags & LayoutManager::GlyphClusterStart) && k > g) {
                     overflow = k;
@@ -705,7 +740,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 }
                 x += glyph.advance;
                 // A first glyph wider than the line still goes on it.
-                if (!noWrapping && x > available + 1e-6 && k == g &&
+                if (wrapping && x > fitLimit && k == g &&
                     !(glyph.flags & LayoutManager::GlyphWhitespace)) {
                     ++k;
                     overflow = k < glyphEnd ? k : -1;
@@ -759,13 +794,17 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                         const Range word(wordStart, wordEnd - wordStart);
                         const quint16 font = glyphs[overflow].font;
                         hb_font_t *hb = lm.m_fonts[font].hb;
-                        hb_codepoint_t hyphen = 0;
-                        if (hb && hb_font_get_nominal_glyph(hb, 0x2010, &hyphen) == 0)
-                            hb_font_get_nominal_glyph(hb, '-', &hyphen);
-                        const double hyphenWidth =
-                            hb && hyphen
-                                ? hb_font_get_glyph_h_advance(hb, hyphen) * lm.m_fonts[font].scale
-                                : 0;
+                        const double scale = lm.m_fonts[font].scale;
+                        if (!hyphenOf.known || hyphenOf.hb != hb || hyphenOf.scale != scale) {
+                            hb_codepoint_t glyph = 0;
+                            if (hb && hb_font_get_nominal_glyph(hb, 0x2010, &glyph) == 0)
+                                hb_font_get_nominal_glyph(hb, '-', &glyph);
+                            hyphenOf = {true, hb, scale, glyph,
+                                        hb && glyph ? hb_font_get_glyph_h_advance(hb, glyph) * scale
+                                                    : 0};
+                        }
+                        const hb_codepoint_t hyphen = hyphenOf.glyph;
+                        const double hyphenWidth = hyphenOf.width;
                         qint64 index = overflowChar + 1;
                         while (true) {
                             const qint64 h = lineBreakByHyphenatingBeforeIndex(index, word);
@@ -848,61 +887,79 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
         const double lineHeight = height;
 
         // Place the glyphs: visual order by bidi levels.
+        // The width of the glyphs before the hanging whitespace, the spaces
+        // among them that justification stretches and whether any of them
+        // runs right to left, in one pass; then the runs of one level.
         struct LevelRun
         {
             qint64 start, end;
             int level;
         };
-        // The runs of one level, and the width of the glyphs before the
-        // hanging whitespace and its spaces that justification stretches,
-        // in one pass.
-        std::vector<LevelRun> runs;
+        // One run (the whole line) needs no array of its own.
+        LevelRun wholeLine{g, lineEnd, 0};
+        std::vector<LevelRun> bidiRuns;
+        const LevelRun *lineRuns = nullptr;
+        std::size_t lineRunCount = 0;
         double contentWidth = 0;
         int stretchable = 0;
         {
             const bool contiguous =
                 lineEnd > g && glyphs.isAfterGap(g) == glyphs.isAfterGap(lineEnd - 1);
             const auto *const lineStart = contiguous ? &glyphs[g] : nullptr;
-            LevelRun run{g, g, -1};
-            for (qint64 k = g; k < lineEnd; ++k) {
-                int level = baseRightToLeft ? 1 : 0;
-                if (k < trimmedEnd) {
-                    const auto &glyph = lineStart ? lineStart[k - g] : glyphs[k];
-                    level = glyph.level;
-                    contentWidth += glyph.advance;
-                    if ((glyph.flags & LayoutManager::GlyphWhitespace) &&
-                        !(glyph.flags & LayoutManager::GlyphTab))
-                        ++stretchable;
+            int levels = 0;
+            for (qint64 k = g; k < trimmedEnd; ++k) {
+                const auto &glyph = lineStart ? lineStart[k - g] : glyphs[k];
+                levels |= glyph.level;
+                contentWidth += glyph.advance;
+                if ((glyph.flags & (LayoutManager::GlyphWhitespace | LayoutManager::GlyphTab)) ==
+                    LayoutManager::GlyphWhitespace)
+                    ++stretchable;
+            }
+            if (levels == 0 && !baseRightToLeft) {
+                lineRuns = &wholeLine;
+                lineRunCount = lineEnd > g ? 1 : 0;
+            } else {
+                std::vector<LevelRun> &runs = bidiRuns;
+                LevelRun run{g, g, -1};
+                for (qint64 k = g; k < lineEnd; ++k) {
+                    const int level = k >= trimmedEnd ? (baseRightToLeft ? 1 : 0)
+                                      : lineStart     ? lineStart[k - g].level
+                                                      : glyphs[k].level;
+                    if (level == run.level) {
+                        run.end = k + 1;
+                    } else {
+                        if (run.level >= 0)
+                            runs.push_back(run);
+                        run = {k, k + 1, level};
+                    }
                 }
-                if (level == run.level) {
-                    run.end = k + 1;
-                } else {
-                    if (run.level >= 0)
-                        runs.push_back(run);
-                    run = {k, k + 1, level};
+                if (run.level >= 0)
+                    runs.push_back(run);
+                int highest = 0, lowestOdd = 255;
+                for (const LevelRun &run : runs) {
+                    highest = std::max(highest, run.level);
+                    if (run.level & 1)
+                        lowestOdd = std::min(lowestOdd, run.level);
+                }
+                for (int level = highest; level >= lowestOdd && level > 0; --level) {
+                    std::size_t i = 0;
+                    while (i < runs.size()) {
+                        if (runs[i].level < level) {
+                            ++i;
+                            continue;
+                        }
+                        std::size_t j = i;
+                        while (j < runs.size() && runs[j].level >= level)
+                            ++j;
+                        std::reverse(runs.begin() + std::ptrdiff_t(i),
+                                     runs.begin() + std::ptrdiff_t(j));
+                        i = j;
+                    }
                 }
             }
-            if (run.level >= 0)
-                runs.push_back(run);
-        }
-        int highest = 0, lowestOdd = 255;
-        for (const LevelRun &run : runs) {
-            highest = std::max(highest, run.level);
-            if (run.level & 1)
-                lowestOdd = std::min(lowestOdd, run.level);
-        }
-        for (int level = highest; level >= lowestOdd && level > 0; --level) {
-            std::size_t i = 0;
-            while (i < runs.size()) {
-                if (runs[i].level < level) {
-                    ++i;
-                    continue;
-                }
-                std::size_t j = i;
-                while (j < runs.size() && runs[j].level >= level)
-                    ++j;
-                std::reverse(runs.begin() + std::ptrdiff_t(i), runs.begin() + std::ptrdiff_t(j));
-                i = j;
+            if (!lineRuns) {
+                lineRuns = bidiRuns.data();
+                lineRunCount = bidiRuns.size();
             }
         }
         contentWidth += hyphenAdvance;
@@ -928,40 +985,83 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
         // The line's glyphs through one pointer where the gap does not part
         // them (it stands where the text was last edited).
         auto *const lineGlyphs = glyphs.mutableRange(g, lineEnd);
-        for (const LevelRun &run : runs) {
-            const bool reversed = run.level & 1;
-            for (qint64 i = 0; i < run.end - run.start; ++i) {
-                const qint64 k = reversed ? run.end - 1 - i : run.start + i;
-                auto &glyph = lineGlyphs ? lineGlyphs[k - g] : glyphs.mutableAt(k);
-                // The hyphen follows the broken word in its own direction: to
-                // the left of its last character in right-to-left text.
-                if (k == trimmedEnd - 1 && reversed) {
-                    hyphenX = x;
-                    x += hyphenAdvance;
-                }
+        // The extent of the glyphs before the hanging whitespace, found
+        // while they are placed when they are placed in their own order.
+        const bool logicalOrder =
+            lineRunCount == 0 || (lineRunCount == 1 && !(lineRuns[0].level & 1));
+        double usedMin = 1e300, usedMax = -1e300;
+        if (logicalOrder && lineRunCount == 1 && lineGlyphs) {
+            // One run in logical order through one pointer: the glyphs before
+            // the hanging whitespace, the hyphen, the whitespace.
+            const float glyphY = float(baseline);
+            const qint64 trimmedCount = trimmedEnd - g;
+            for (qint64 i = 0; i < trimmedCount; ++i) {
+                auto &glyph = lineGlyphs[i];
                 glyph.x = float(x);
-                glyph.y = float(baseline);
+                glyph.y = glyphY;
+                usedMin = std::min(usedMin, double(glyph.x));
+                usedMax = std::max(usedMax, double(glyph.x + glyph.advance));
                 x += glyph.advance;
-                if (k < trimmedEnd && (glyph.flags & LayoutManager::GlyphWhitespace) &&
-                    !(glyph.flags & LayoutManager::GlyphTab))
+                if ((glyph.flags & (LayoutManager::GlyphWhitespace | LayoutManager::GlyphTab)) ==
+                    LayoutManager::GlyphWhitespace)
                     x += extraPerSpace;
-                if (k == trimmedEnd - 1 && !reversed) {
-                    hyphenX = x;
-                    x += hyphenAdvance;
+            }
+            if (trimmedCount > 0) {
+                hyphenX = x;
+                x += hyphenAdvance;
+            }
+            for (qint64 i = trimmedCount; i < lineEnd - g; ++i) {
+                auto &glyph = lineGlyphs[i];
+                glyph.x = float(x);
+                glyph.y = glyphY;
+                x += glyph.advance;
+            }
+        } else {
+            for (const LevelRun &run : std::span(lineRuns, lineRunCount)) {
+                const bool reversed = run.level & 1;
+                for (qint64 i = 0; i < run.end - run.start; ++i) {
+                    const qint64 k = reversed ? run.end - 1 - i : run.start + i;
+                    auto &glyph = lineGlyphs ? lineGlyphs[k - g] : glyphs.mutableAt(k);
+                    // The hyphen follows the broken word in its own direction: to
+                    // the left of its last character in right-to-left text.
+                    if (k == trimmedEnd - 1 && reversed) {
+                        hyphenX = x;
+                        x += hyphenAdvance;
+                    }
+                    glyph.x = float(x);
+                    glyph.y = float(baseline);
+                    if (logicalOrder && k < trimmedEnd) {
+                        usedMin = std::min(usedMin, double(glyph.x));
+                        usedMax = std::max(usedMax, double(glyph.x + glyph.advance));
+                    }
+                    x += glyph.advance;
+                    if (k < trimmedEnd && (glyph.flags & LayoutManager::GlyphWhitespace) &&
+                        !(glyph.flags & LayoutManager::GlyphTab))
+                        x += extraPerSpace;
+                    if (k == trimmedEnd - 1 && !reversed) {
+                        hyphenX = x;
+                        x += hyphenAdvance;
+                    }
                 }
             }
         }
         if (trimmedEnd == g)
             hyphenX = padding + leftInset + startX;
 
+        const quint64 locationChanges = locationsSet;
         endLineWithGlyphRange(Range(g, lineEnd - g));
 
         const Rect fragment(lineRect.minX(), lineRect.minY(), lineRect.width(),
                             lineHeight + m_style.lineSpacing);
-        double usedMin = 1e300, usedMax = -1e300;
-        for (qint64 k = g; k < trimmedEnd; ++k) {
-            usedMin = std::min(usedMin, double(glyphs[k].x));
-            usedMax = std::max(usedMax, double(glyphs[k].x + glyphs[k].advance));
+        // Found again in logical order where the runs were placed in another
+        // or the hook moved glyphs.
+        if (!logicalOrder || locationChanges != locationsSet) {
+            usedMin = 1e300;
+            usedMax = -1e300;
+            for (qint64 k = g; k < trimmedEnd; ++k) {
+                usedMin = std::min(usedMin, double(glyphs[k].x));
+                usedMax = std::max(usedMax, double(glyphs[k].x + glyphs[k].advance));
+            }
         }
         if (hyphenGlyph) {
             usedMin = std::min(usedMin, hyphenX);

@@ -372,6 +372,27 @@ VRNHyphenationDictionary::breaksOfWord(const QString &word) const
     return m_wordBreaks.insert(word, std::move(breaks)).value();
 }
 
+const platform::IndexSet &
+VRNHyphenationDictionary::boundedPatternPositions(const QString &word, const WordBreaks &breaks,
+                                                  qint16 minLeading, qint16 minTrailing)
+{
+    if (breaks.boundedLeading == minLeading && breaks.boundedTrailing == minTrailing)
+        return breaks.boundedPositions;
+    platform::IndexSet positions;
+    if (breaks.patternPositions) {
+        qsizetype length = word.size();
+        while (length > 0 && word[length - 1] == u'.')
+            --length;
+        for (qint64 position : *breaks.patternPositions)
+            if (position >= minLeading && position <= length - minTrailing)
+                positions.add(position);
+    }
+    breaks.boundedPositions = std::move(positions);
+    breaks.boundedLeading = minLeading;
+    breaks.boundedTrailing = minTrailing;
+    return breaks.boundedPositions;
+}
+
 std::optional<QList<qint64>>
 VRNHyphenationDictionary::patternBreakPositions(const QString &word) const
 {

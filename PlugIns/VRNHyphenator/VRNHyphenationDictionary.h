@@ -105,8 +105,20 @@ class VRNHyphenationDictionary : public platform::Object
         bool listed = false;
         platform::IndexSet listedPositions;
         std::optional<QList<qint64>> patternPositions;
+        // The pattern positions that the last limits asked for leave
+        // (boundedPatternPositions): a text asks with the same limits again
+        // and again, often for one word several times over.
+        mutable platform::IndexSet boundedPositions;
+        mutable qint16 boundedLeading = -1;
+        mutable qint16 boundedTrailing = -1;
     };
     const WordBreaks &breaksOfWord(const QString &word) const;
+    // The pattern positions of breaks (the word's entry) with at least
+    // minLeading characters before them and minTrailing after them, trailing
+    // full stops not counted.
+    static const platform::IndexSet &boundedPatternPositions(const QString &word,
+                                                             const WordBreaks &breaks,
+                                                             qint16 minLeading, qint16 minTrailing);
 
 private:
     QString m_path;

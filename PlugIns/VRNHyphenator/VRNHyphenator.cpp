@@ -32,6 +32,7 @@ void VRNHyphenator::init()
     m_dictionaries.clear();
     loadDictionaries();
     m_currentDictionary.reset();
+    m_selectionKnown = false;
 }
 
 QStringList VRNHyphenator::systemDictionaryFolders()
@@ -53,6 +54,7 @@ QString VRNHyphenator::userDictionaryFolder()
 void VRNHyphenator::loadDictionaries()
 {
     std::lock_guard lock(m_mutex);
+    m_selectionKnown = false;
     QStringList files;
     if (auto bundle = platform::Bundle::bundleForClass(staticClass()))
         files << bundle->pathsForResourcesOfType(QStringLiteral("dic"));
@@ -151,6 +153,13 @@ void VRNHyphenator::setCurrentLocaleIdentifier(const QString &identifier)
 
 void VRNHyphenator::selectLocale(const QString &identifier)
 {
+    // Each word is hyphenated in its own language, nearly always the one
+    // chosen for the word before: the same identifier chooses the same
+    // dictionary (and a missing one was warned of already).
+    if (m_selectionKnown && identifier == m_selectedIdentifier)
+        return;
+    m_selectedIdentifier = identifier;
+    m_selectionKnown = true;
     const QString resolved = _localeIdentifierForProposedIdentifier(identifier);
     m_currentDictionary = resolved.isEmpty() ? nullptr : m_dictionaries.value(resolved);
     if (m_currentDictionary || identifier.isEmpty())
@@ -194,19 +203,10 @@ platform::IndexSet VRNHyphenator::hyphenateLocked(const QString &word, const QSt
             return positions;
 
         const VRNHyphenationDictionary::WordBreaks &breaks = dictionary->breaksOfWord(word);
-        if (breaks.listed) {
-            positions.add(breaks.listedPositions);
-            return positions;
-        }
-        const std::optional<QList<qint64>> &found = breaks.patternPositions;
-        if (!found)
-            return positions;
-        qsizetype length = word.size();
-        while (length > 0 && word[length - 1] == u'.')
-            --length;
-        for (qint64 position : *found)
-            if (position >= maxLeadingChars && position <= length - minTrailingChars)
-                positions.add(position);
+        if (breaks.listed)
+            return breaks.listedPositions;
+        return VRNHyphenationDictionary::boundedPatternPositions(word, breaks, maxLeadingChars,
+                                                                 minTrailingChars);
     } catch (const std::exception &exception) {
         platform::log(QStringLiteral("VRNHyphenator Exception: "
                                      "-hyphenate:locale:maxLeadingChars:minTrailingChars:"

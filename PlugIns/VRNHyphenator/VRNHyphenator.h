@@ -72,6 +72,10 @@ private:
     mutable std::recursive_mutex m_mutex;
     QHash<QString, std::shared_ptr<VRNHyphenationDictionary>> m_dictionaries;
     std::shared_ptr<VRNHyphenationDictionary> m_currentDictionary;
+    // The identifier m_currentDictionary was chosen for, while the
+    // dictionaries stay as they were then.
+    QString m_selectedIdentifier;
+    bool m_selectionKnown = false;
     // The languages asked for without a dictionary, each warned of once.
     QSet<QString> m_warnedLanguages;
 };

@@ -45,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 
 using namespace platform;
@@ -853,6 +854,111 @@ TEST(TextLayoutHyphenation, BreaksInsideLigaturesSplitThemIntoTheirLetters)
     column->setFlowAroundShapeSource(frameSource(Size(2000, 20000)));
     lm->ensureLayoutForAll();
     EXPECT_EQ(lm->numberOfGlyphs(), firstLayoutGlyphs);
+}
+
+// Where the lines of a text set in a narrow column end (the character of
+// each line's last glyph, "-" after a hyphenated one) and a digest of where
+// every line and glyph stands: the glyphs, their locations, the line and
+// used rectangles.
+QString lineEndsAndPlacement(InspectedLayoutManager &lm)
+{
+    const auto lines = lm.lines();
+    QStringList ends;
+    quint64 digest = 14695981039346656037ull;
+    const auto add = [&digest](quint64 value) {
+        for (int i = 0; i < 8; ++i) {
+            digest ^= (value >> (8 * i)) & 0xFF;
+            digest *= 1099511628211ull;
+        }
+    };
+    const auto addFloat = [&add](double value) { add(std::bit_cast<quint32>(float(value))); };
+    for (const auto &line : lines) {
+        const qint64 last = line.glyphs.max() - 1;
+        ends << QString::number(lm.characterIndexForGlyphAtIndex(last)) +
+                    (line.hyphenated ? QStringLiteral("-") : QString());
+        const Rect used = lm.lineFragmentUsedRectForGlyphAtIndex(line.glyphs.location);
+        for (double value : {line.rect.minX(), line.rect.minY(), line.rect.width(),
+                             line.rect.height(), used.minX(), used.width()})
+            addFloat(value);
+        for (qint64 g = line.glyphs.location; g < line.glyphs.max(); ++g) {
+            add(lm.glyphAtIndex(g));
+            const Point location = lm.locationForGlyphAtIndex(g);
+            addFloat(location.x);
+            addFloat(location.y);
+        }
+    }
+    return ends.join(u' ') + QStringLiteral(" #") + QString::number(digest, 16);
+}
+
+TEST(TextLayoutHyphenation, NarrowColumnsEndTheirLinesWhereTheyAlwaysHave)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    ASSERT_TRUE(QFile::exists(EnglishDictionary) && QFile::exists(GermanDictionary));
+    const auto roman = Font::withPostScriptName(QStringLiteral("NimbusRoman-Regular"), 11);
+    const auto sans = Font::withPostScriptName(QStringLiteral("DejaVuSans"), 11);
+    ASSERT_TRUE(roman && sans);
+    ParagraphStyle justified;
+    justified.alignment = TextAlignment::Justified;
+    ParagraphStyle rightWithTabs;
+    rightWithTabs.alignment = TextAlignment::Right;
+    rightWithTabs.tabStops = {TextTab(TextTabType::LeftTab, 20), TextTab(TextTabType::RightTab, 70),
+                              TextTab(TextTabType::CenterTab, 100)};
+    const QString ligatureWords =
+        QStringLiteral("effective different sufficient affluent office waffle coffee officer "
+                       "difficult suffix efficient offering baffled scaffolding traffic");
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD "
+                                          "\u05D4\u05E4\u05E8\u05D5\u05D9\u05E7\u05D8 ");
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString language;
+        Font font;
+        ParagraphStyle style;
+        double width;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"English, justified", loremText(160, 21), QStringLiteral("en_US"), *roman, justified, 90,
+         "19 36- 56- 76 94- 111- 127- 148 167- 186- 203 220- 236 254- 275- 295- 312 327- 345- 363 "
+         "381 399 417 439 457- 474 492 511 528- 545- 564 581- 600- 622 638 653 670 686 705 722 "
+         "737- 755- 773 792 809- 828- 846- 866 885 902- 920 939 956 976 995 1013 1033 1051 1071 "
+         "1090- 1109- 1126- 1144 1162 1181 1200 1218 1236- 1254 1276 1292 1311- 1316 "
+         "#1cd073f6cf08c910"},
+        {"German, justified", germanText(120, 23), QStringLiteral("de_DE"), *roman, justified, 110,
+         "19- 44 65 82- 105 126- 146- 169- 190- 213 233 253- 275- 297- 319- 340- 364 379- 401 421- "
+         "442- 463- 485- 507 525- 546- 564- 586- 606 627- 650- 673 694 716- 738 758- 782 804- 825 "
+         "849 869- 890- 914 938 958- 979- 999- 1021- 1042- 1059- 1079- 1100- 1120- 1140 1158- 1181 "
+         "1200- 1222- 1242- 1263- 1287 1307- 1329 1347- 1367- 1383- 1403- 1424- 1445- 1467 1490- "
+         "1512- 1533- 1555 1576- 1595 #b7ad4d28d7abed26"},
+        {"ligatures split at line ends", wordsFrom(ligatureWords, 160, 25), QStringLiteral("en_US"),
+         *sans, justified, 75,
+         "12- 24- 35 46 58 69 81 94- 110 123- 135 149 162- 174 185- 201 215- 228 240- 255 264- "
+         "274- 290 303- 314- 330 344 355- 370 383- 394 405- 415- 427- 442 455- 469 482- 496- 510 "
+         "525 536- 551 564- 575- 587 599- 615 629- 642- 655 667 681 694- 705 718- 734 749 762- 773 "
+         "786- 797 810- 825 835 847 861- 872 885- 899 912- 926- 940 952- 966 978- 989- 1003- 1015 "
+         "1025- 1041 1054- 1066- 1077- 1092 1103- 1116- 1128 1141- 1153- 1167 1177- 1194 1208 1223 "
+         "1236- 1250 1263- 1277 1287- 1302- 1314 1326- 1338 1350 1361 1373 1385- 1398- 1411- 1422 "
+         "1435 #46a427ade1cdf885"},
+        {"right to left and left to right", hebrew + loremText(30, 27) + u' ' + hebrew + hebrew,
+         QStringLiteral("en_US"), *sans, ParagraphStyle(), 95,
+         "9 24- 41- 56- 73- 87 101- 117- 127 141- 157 173 187 199 214 227- 243- 260- 272- 288- 305 "
+         "318 331 341 349 #c3996b840f7ac735"},
+        {"tabs, right aligned",
+         loremText(20, 29) + QStringLiteral("\tone\t12.5\tcentre\n") + loremText(20, 31) +
+             QStringLiteral("\tend"),
+         QStringLiteral("en_US"), *roman, rightWithTabs, 130,
+         "27- 54 82- 108 135- 164- 184 211 240 268 294- 322 342 #931d3c94060f5ee0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto storage = create<TextStorage>(
+            c.text, AttributeDictionary{{FontAttributeName, QVariant::fromValue(c.font)},
+                                        {ParagraphStyleAttributeName, QVariant::fromValue(c.style)},
+                                        {LanguageAttributeName, c.language}});
+        auto lm = layOutInColumn(storage, c.width);
+        EXPECT_EQ(lineEndsAndPlacement(*lm).toStdString(), c.expected);
+    }
 }
 
 TEST(TextLayoutFlowAround, EveryPieceOfALineMovesOrHyphenatesAWordItCannotHold)
