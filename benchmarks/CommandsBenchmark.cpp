@@ -33,6 +33,7 @@
 
 #include "Commands/ApplicationCommands.h"
 #include "Foundation/UndoManager.h"
+#include "Runtime/AllocatorSettings.h"
 
 #include <QApplication>
 
@@ -358,5 +359,11 @@ BENCHMARK(BM_PageCommandAtFront)
 
 int main(int argc, char **argv)
 {
+    // As the program sets its allocator up: the heap freed between the steps
+    // of a command is kept, not handed back and faulted in anew at the next
+    // step (a page command run first in the process took some sixty page
+    // faults a step without it, none after other benchmarks had grown the
+    // heap).
+    platform::setUpAllocator();
     return runBenchmarks(argc, argv);
 }

@@ -242,8 +242,10 @@ QString KPLMasterFrameRepresentation::controllerClassName() const
 
 std::shared_ptr<KPLPageRepresentation> KPLMasterFrameRepresentation::pageRepresentation() const
 {
-    return platform::objectFromVariant<KPLPageRepresentation>(
-        attribute(KPLMasterFrameRepPageRepAttributeName));
+    // Asked twice for every page handed to another spread: the cast is the
+    // cached one, not a dynamic cast.
+    return platform::cachedPointerCast<KPLPageRepresentation>(
+        platform::objectFromVariant(attribute(KPLMasterFrameRepPageRepAttributeName)));
 }
 
 void KPLMasterFrameRepresentation::setPageRepresentation(

@@ -137,17 +137,26 @@ void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
     // The layer and its type are this layer's own: read once, not per page.
     const std::shared_ptr<KPLLayer> ownLayer = layer();
     const std::shared_ptr<KPLContentType> ownType = contentType();
+    // The pages of a spread mostly share their master: its layer is looked
+    // up once for a run of pages with the same master (nothing changes the
+    // masters while the pages are read).
+    std::shared_ptr<KPLPageContainer> lastMaster;
+    KPLPageContainerLayerPtr lastMasterLayer;
     for (const KPLObjectPtr &object : pageLayerContainer.objects()) {
         auto page = platform::cachedPointerCast<KPLPageRepresentation>(object);
-        const auto master = page ? page->masterPageContainer() : nullptr;
+        auto master = page ? page->masterPageContainer() : nullptr;
         if (!master)
             continue;
-        const auto masterLayerRepresentation =
-            master->containerLayerRepresentationForLayer(ownLayer, ownType);
-        auto masterLayer =
-            masterLayerRepresentation ? masterLayerRepresentation->pageContainerLayer() : nullptr;
-        if (masterLayer)
-            wanted.append({std::move(page), master, std::move(masterLayer)});
+        if (master != lastMaster) {
+            const auto masterLayerRepresentation =
+                master->containerLayerRepresentationForLayer(ownLayer, ownType);
+            lastMasterLayer = masterLayerRepresentation
+                                  ? masterLayerRepresentation->pageContainerLayer()
+                                  : nullptr;
+            lastMaster = master;
+        }
+        if (lastMasterLayer)
+            wanted.append({std::move(page), std::move(master), lastMasterLayer});
     }
     const auto pageLayer = std::const_pointer_cast<KPLPageContainerLayer>(
         std::static_pointer_cast<const KPLPageContainerLayer>(

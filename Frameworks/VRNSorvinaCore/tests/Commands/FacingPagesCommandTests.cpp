@@ -556,8 +556,16 @@ TEST(FacingPages, PageLayoutAndMasterSpreadCommandsUndoToTheStartingArchive)
             paged.pages->pageContainerRepresentations();
         const QList<KPLPageContainerRepresentationPtr> masterSpreads =
             masters(paged)->pageContainerRepresentations();
+        // Every page shows, on every layer, the layer of its own master, also
+        // where the two pages of a spread have different masters.
+        const auto showOwnMasters = [&](const char *when) {
+            const QStringList faults = masterFramesOfPages(*paged.pages, paged.model).faults;
+            EXPECT_TRUE(faults.isEmpty())
+                << qPrintable(place) << ", " << when << ": " << qPrintable(faults.join("; "));
+        };
         ASSERT_TRUE(c.steps(paged)) << qPrintable(place);
         EXPECT_EQ(paged.numbers(), numbersInOrder(6)) << qPrintable(place);
+        showOwnMasters("done");
         const QByteArray end = paged.archive();
         int steps = 0;
         for (; paged.document->undoManager()->canUndo(); ++steps)
@@ -566,9 +574,11 @@ TEST(FacingPages, PageLayoutAndMasterSpreadCommandsUndoToTheStartingArchive)
         EXPECT_EQ(masters(paged)->pageContainerRepresentations(), masterSpreads)
             << qPrintable(place);
         EXPECT_TRUE(paged.archive() == start) << qPrintable(place);
+        showOwnMasters("undone");
         for (int i = 0; i < steps; ++i)
             EXPECT_NO_THROW(paged.redo()) << qPrintable(place);
         EXPECT_TRUE(paged.archive() == end) << qPrintable(place);
+        showOwnMasters("redone");
     }
 }
 
