@@ -21,6 +21,7 @@ install(TARGETS Sorvina PSConverter SVGConverter sorvina-thumbnailer
   RUNTIME DESTINATION ${SORVINA_INSTALL_TREE}/bin)
 install(TARGETS Platform QORFoundation QORAppKit VRNAppKit VRNSorvinaCore VRNSorvinaAppKit
   LIBRARY DESTINATION ${SORVINA_INSTALL_TREE}/lib)
+install(TARGETS PDFFileModule VRNNetworkModule LIBRARY DESTINATION ${SORVINA_INSTALL_TREE}/lib)
 if(TARGET QORWebEngineModule)
   install(TARGETS QORWebEngineModule LIBRARY DESTINATION ${SORVINA_INSTALL_TREE}/lib)
 endif()

@@ -1,4 +1,3 @@
-#define POINTERHOLDER_TRANSITION 4
 #include "Graphics/CairoContext.h"
 
 #include "Graphics/GlyphRun.h"
@@ -6,6 +5,7 @@
 #include "Graphics/Pattern.h"
 #include "Graphics/PlacedPDFPage.h"
 #include "Graphics/PopplerLibrary.h"
+#include "PDF/PDFFileModule.h"
 #include "Runtime/Log.h"
 
 #include <QFileInfo>
@@ -16,10 +16,6 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
 #include <cmath>
@@ -234,59 +230,25 @@ cairo_font_face_t *fontFace(const QString &file, int index)
     return result;
 }
 
-struct PageGeometry
+// The page's chosen box and rotation; false (logged when the file is to
+// blame) when they cannot be had.
+bool pageGeometry(const PlacedPDFPage &page, PDFPageGeometry *geometry)
 {
-    double box[4] = {0, 0, 0, 0}; // llx lly urx ury of the chosen box
-    int rotate = 0;
-    bool valid = false;
-};
-
-PageGeometry pageGeometry(const PlacedPDFPage &page)
-{
-    PageGeometry geometry;
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(page.filePath).constData());
-        auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
-        if (page.pageIndex < 0 || size_t(page.pageIndex) >= pages.size())
-            return geometry;
-        QPDFPageObjectHelper &helper = pages[size_t(page.pageIndex)];
-        QPDFObjectHandle box;
-        switch (page.box) {
-        case PDFBox::Media:
-            box = helper.getMediaBox();
-            break;
-        case PDFBox::Crop:
-            box = helper.getCropBox();
-            break;
-        case PDFBox::Bleed:
-            box = helper.getBleedBox();
-            break;
-        case PDFBox::Trim:
-            box = helper.getTrimBox();
-            break;
-        case PDFBox::Art:
-            box = helper.getArtBox();
-            break;
-        }
-        if (!box.isRectangle())
-            return geometry;
-        const auto r = box.getArrayAsRectangle();
-        geometry.box[0] = std::min(r.llx, r.urx);
-        geometry.box[1] = std::min(r.lly, r.ury);
-        geometry.box[2] = std::max(r.llx, r.urx);
-        geometry.box[3] = std::max(r.lly, r.ury);
-        QPDFObjectHandle rotate = helper.getAttribute("/Rotate", false);
-        if (rotate.isInteger())
-            geometry.rotate = int(((rotate.getIntValue() % 360) + 360) % 360);
-        geometry.valid = true;
-    } catch (const std::exception &e) {
+    QString failure;
+    const PDFFileFunctions *functions = pdfFileFunctions(&failure);
+    if (!functions) {
+        log(QStringLiteral("Cannot draw the PDF file %1: %2").arg(page.filePath, failure));
+        return false;
+    }
+    static_assert(int(PDFBox::Art) == int(PDFImportedDocument::Box::Art));
+    if (functions->pageGeometry(page.filePath, page.pageIndex,
+                                PDFImportedDocument::Box(int(page.box)), geometry, &failure))
+        return true;
+    if (!failure.isEmpty())
         log(QStringLiteral("Cannot read the PDF page %1 of %2: %3")
                 .arg(page.pageIndex + 1)
-                .arg(page.filePath, QString::fromUtf8(e.what())));
-    }
-    return geometry;
+                .arg(page.filePath, failure));
+    return false;
 }
 
 } // namespace
@@ -960,8 +922,8 @@ void CairoContext::drawPDFPage(const PlacedPDFPage &page)
 {
     if (!page.isValid())
         return;
-    const PageGeometry geometry = pageGeometry(page);
-    if (!geometry.valid)
+    PDFPageGeometry geometry;
+    if (!pageGeometry(page, &geometry))
         return;
     static std::mutex popplerMutex; // poppler documents are not thread-safe
     std::lock_guard guard(popplerMutex);

@@ -1,118 +1,35 @@
-#define POINTERHOLDER_TRANSITION 4
 #include "PDFImportedDocument.h"
 
-#include "PDF/PDFWriter.h"
+#include "PDF/PDFFileModule.h"
+#include "Runtime/LoadedLibrary.h"
 
 #include <QFile>
-
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-
-#include <algorithm>
-#include <deque>
-#include <set>
-#include <vector>
 
 namespace platform {
 
 struct PDFImportedDocument::Impl
 {
-    QByteArray data; // qpdf reads from this buffer for the document's lifetime
-    QPDF qpdf;
-    std::vector<QPDFPageObjectHelper> pages;
-    // Per writer: which source objects were already copied, and the forms made.
-    struct Copy
-    {
-        std::map<QPDFObjGen, PDFReference> objects;
-        std::map<std::pair<int, int>, PDFReference> forms; // (page, box)
-    };
-    std::map<quint64, Copy> copies; // by writer serial
+    std::unique_ptr<PDFReadFile> file;
 };
-
-namespace {
-
-Error importError(const QString &description)
-{
-    return Error::withDescription(PlatformErrorDomain, FileReadCorruptFileError, description);
-}
-
-QRectF rectFromArray(QPDFObjectHandle array)
-{
-    QPDFObjectHandle::Rectangle r = array.getArrayAsRectangle();
-    return QRectF(std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::abs(r.urx - r.llx),
-                  std::abs(r.ury - r.lly));
-}
-
-// Walks the page tree before qpdf lists its pages. A page (or a node of
-// pages) reached twice would be copied once per mention, so a small file
-// naming one page a million times would cost minutes and gigabytes: refused.
-// The walk itself is bounded by the file: no more nodes than bytes.
-bool pageTreeIsSound(QPDF &qpdf, qsizetype fileSize, QString *reason)
-{
-    const qsizetype budget = std::max<qsizetype>(fileSize, 1);
-    qsizetype visitedNodes = 0;
-    std::set<QPDFObjGen> visited;
-    std::vector<QPDFObjectHandle> pending{qpdf.getRoot().getKey("/Pages")};
-    while (!pending.empty()) {
-        QPDFObjectHandle node = pending.back();
-        pending.pop_back();
-        if (!node.isDictionary())
-            continue; // qpdf reports what is not a page or a node of pages
-        if (++visitedNodes > budget) {
-            *reason = QStringLiteral("its page tree holds more entries than the file can hold");
-            return false;
-        }
-        if (node.isIndirect() && !visited.insert(node.getObjGen()).second) {
-            *reason = QStringLiteral("its page tree lists object %1 more than once")
-                          .arg(node.getObjectID());
-            return false;
-        }
-        QPDFObjectHandle kids = node.getKey("/Kids");
-        if (!kids.isArray())
-            continue;
-        const int count = kids.getArrayNItems();
-        if (count > budget - visitedNodes) {
-            *reason = QStringLiteral("its page tree holds more entries than the file can hold");
-            return false;
-        }
-        for (int i = count - 1; i >= 0; --i)
-            pending.push_back(kids.getArrayItem(i));
-    }
-    return true;
-}
-
-} // namespace
 
 PDFImportedDocument::PDFImportedDocument() : d(new Impl) {}
 PDFImportedDocument::~PDFImportedDocument() = default;
 
 std::unique_ptr<PDFImportedDocument> PDFImportedDocument::open(const QByteArray &data, Error *error)
 {
+    QString unavailable;
+    const PDFFileFunctions *functions = pdfFileFunctions(&unavailable);
+    if (!functions) {
+        setError(error, Error::withDescription(
+                            PlatformErrorDomain, FileReadCorruptFileError,
+                            QStringLiteral("The PDF data cannot be read: %1").arg(unavailable)));
+        return nullptr;
+    }
+    std::unique_ptr<PDFReadFile> file = functions->open(data, error);
+    if (!file)
+        return nullptr;
     std::unique_ptr<PDFImportedDocument> document(new PDFImportedDocument);
-    document->d->data = data;
-    try {
-        document->d->qpdf.setSuppressWarnings(true);
-        document->d->qpdf.processMemoryFile("placed PDF", document->d->data.constData(),
-                                            size_t(document->d->data.size()));
-        QString reason;
-        if (!pageTreeIsSound(document->d->qpdf, document->d->data.size(), &reason)) {
-            setError(error,
-                     importError(QStringLiteral("The PDF data cannot be placed: %1.").arg(reason)));
-            return nullptr;
-        }
-        document->d->pages = QPDFPageDocumentHelper(document->d->qpdf).getAllPages();
-    } catch (const std::exception &exception) {
-        setError(error, importError(QStringLiteral("The PDF data cannot be read: %1")
-                                        .arg(QString::fromUtf8(exception.what()))));
-        return nullptr;
-    }
-    if (document->d->pages.empty()) {
-        setError(error, importError(QStringLiteral("The PDF data hold no page.")));
-        return nullptr;
-    }
+    document->d->file = std::move(file);
     return document;
 }
 
@@ -131,235 +48,42 @@ std::unique_ptr<PDFImportedDocument> PDFImportedDocument::openFile(const QString
 
 int PDFImportedDocument::pageCount() const
 {
-    return int(d->pages.size());
+    return d->file->pageCount();
 }
 
 QRectF PDFImportedDocument::pageBox(int pageIndex, Box box) const
 {
-    if (pageIndex < 0 || pageIndex >= pageCount())
-        return {};
-    try {
-        QPDFPageObjectHelper page = d->pages[size_t(pageIndex)];
-        switch (box) {
-        case Box::Media:
-            return rectFromArray(page.getMediaBox());
-        case Box::Crop:
-            return rectFromArray(page.getCropBox());
-        case Box::Bleed:
-            return rectFromArray(page.getBleedBox());
-        case Box::Trim:
-            return rectFromArray(page.getTrimBox());
-        case Box::Art:
-            return rectFromArray(page.getArtBox());
-        }
-    } catch (const std::exception &) {
-        // A damaged box in the file (outside input) reads as no box.
-    }
-    return {};
+    return d->file->pageBox(pageIndex, box);
 }
 
 int PDFImportedDocument::pageRotation(int pageIndex) const
 {
-    if (pageIndex < 0 || pageIndex >= pageCount())
-        return 0;
-    try {
-        QPDFObjectHandle rotate = d->pages[size_t(pageIndex)].getAttribute("/Rotate", false);
-        if (rotate.isInteger()) {
-            long long value = rotate.getIntValue() % 360;
-            if (value < 0)
-                value += 360;
-            return int(value / 90 * 90);
-        }
-    } catch (const std::exception &) {
-        // A damaged rotation in the file (outside input) reads as none.
-    }
-    return 0;
+    return d->file->pageRotation(pageIndex);
 }
 
 QString PDFImportedDocument::documentInfoText(const QString &key) const
 {
-    try {
-        QPDFObjectHandle info = d->qpdf.getTrailer().getKey("/Info");
-        if (!info.isDictionary())
-            return QString();
-        QPDFObjectHandle value = info.getKey("/" + key.toStdString());
-        if (!value.isString())
-            return QString();
-        return QString::fromStdString(value.getUTF8Value());
-    } catch (const std::exception &) {
-        // A damaged information dictionary (outside input) reads as empty.
-    }
-    return QString();
+    return d->file->documentInfoText(key);
 }
-
-namespace {
-
-// The bytes of a name as qpdf gives it (with its slash, #xx escapes decoded),
-// ready to be escaped anew by the writer. qpdf keeps a stray '#' (one not
-// followed by two hexadecimal digits, a '#' as the oldest files wrote it) as
-// a zero byte; the name meant that '#'. A key qpdf had to make up for an
-// entry whose key was no valid name ("/QPDFFake1", ...) cannot be written
-// as the source had it: false, and the entry goes.
-bool writableName(const std::string &qpdfName, bool isKey, QByteArray *bytes)
-{
-    static const std::string madeUpKey = "/QPDFFake";
-    if (qpdfName.empty() || qpdfName[0] != '/')
-        return false;
-    if (isKey && qpdfName.compare(0, madeUpKey.size(), madeUpKey) == 0)
-        return false;
-    QByteArray name(qpdfName.data() + 1, qsizetype(qpdfName.size() - 1));
-    name.replace('\0', '#');
-    *bytes = name;
-    return true;
-}
-
-// Copies objects of a source file into the writer: every indirect object
-// reached is written once under a fresh number. Page objects reached through
-// back links (/Parent, /P of annotations) become null, so a form never drags
-// the whole source document along.
-class ObjectCopier
-{
-public:
-    ObjectCopier(PDFWriter &writer, std::map<QPDFObjGen, PDFReference> &copied)
-        : m_writer(writer), m_copied(copied)
-    {
-    }
-
-    PDFObject translate(QPDFObjectHandle object)
-    {
-        if (object.isIndirect())
-            return reference(object);
-        return direct(object);
-    }
-
-    void writeStream(PDFReference reference, QPDFObjectHandle stream, bool mayCompress)
-    {
-        PDFObject dictionary = direct(stream.getDict());
-        dictionary.remove("Length");
-        std::shared_ptr<Buffer> data = stream.getRawStreamData();
-        QByteArray bytes(reinterpret_cast<const char *>(data->getBuffer()),
-                         qsizetype(data->getSize()));
-        bool filtered = dictionary.find("Filter") != nullptr;
-        m_writer.writeStream(reference, dictionary, bytes,
-                             filtered || !mayCompress ? PDFWriter::StreamEncoding::Raw
-                                                      : PDFWriter::StreamEncoding::Automatic);
-    }
-
-    void drain()
-    {
-        while (!m_pending.empty()) {
-            auto [reference, object] = m_pending.front();
-            m_pending.pop_front();
-            if (object.isStream())
-                writeStream(reference, object, true);
-            else
-                m_writer.writeObject(reference, direct(object));
-        }
-    }
-
-private:
-    static bool isPageNode(QPDFObjectHandle object)
-    {
-        if (!object.isDictionary())
-            return false;
-        QPDFObjectHandle type = object.getKey("/Type");
-        return type.isName() && (type.getName() == "/Page" || type.getName() == "/Pages");
-    }
-
-    PDFObject reference(QPDFObjectHandle object)
-    {
-        QPDFObjGen id = object.getObjGen();
-        auto it = m_copied.find(id);
-        if (it != m_copied.end())
-            return it->second;
-        if (isPageNode(object) || object.isNull())
-            return PDFObject::null();
-        PDFReference reference = m_writer.allocate();
-        m_copied.emplace(id, reference);
-        m_pending.emplace_back(reference, object);
-        return reference;
-    }
-
-    PDFObject direct(QPDFObjectHandle object)
-    {
-        switch (object.getTypeCode()) {
-        case ::ot_boolean:
-            return PDFObject(object.getBoolValue());
-        case ::ot_integer:
-            return PDFObject(int64_t(object.getIntValue()));
-        case ::ot_real:
-            return PDFObject(object.getNumericValue());
-        case ::ot_string: {
-            std::string value = object.getStringValue();
-            return PDFObject::string(QByteArray(value.data(), qsizetype(value.size())));
-        }
-        case ::ot_name: {
-            QByteArray name;
-            if (!writableName(object.getName(), false, &name))
-                return PDFObject::null();
-            return PDFObject::name(name);
-        }
-        case ::ot_array: {
-            PDFObject array = PDFObject::array();
-            for (auto &member : object.getArrayAsVector())
-                array.append(translate(member));
-            return array;
-        }
-        case ::ot_dictionary:
-        case ::ot_stream: {
-            QPDFObjectHandle dictionary = object.isStream() ? object.getDict() : object;
-            PDFObject result = PDFObject::dictionary();
-            for (auto &[key, value] : dictionary.getDictAsMap()) {
-                QByteArray name;
-                if (value.isNull() || !writableName(key, true, &name))
-                    continue;
-                result.set(name, translate(value));
-            }
-            return result;
-        }
-        default:
-            return PDFObject::null();
-        }
-    }
-
-    PDFWriter &m_writer;
-    std::map<QPDFObjGen, PDFReference> &m_copied;
-    std::deque<std::pair<PDFReference, QPDFObjectHandle>> m_pending;
-};
-
-} // namespace
 
 PDFReference PDFImportedDocument::formXObject(PDFWriter &writer, int pageIndex, Box box,
                                               Error *error)
 {
-    if (pageIndex < 0 || pageIndex >= pageCount()) {
-        setError(error,
-                 importError(QStringLiteral("The placed PDF has no page %1.").arg(pageIndex + 1)));
-        return {};
-    }
-    Impl::Copy &copy = d->copies[writer.serial()];
-    auto known = copy.forms.find({pageIndex, int(box)});
-    if (known != copy.forms.end())
-        return known->second;
-    try {
-        QPDFObjectHandle form = d->pages[size_t(pageIndex)].getFormXObjectForPage(false);
-        QRectF r = pageBox(pageIndex, box);
-        form.getDict().replaceKey(
-            "/BBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
-                         r.left(), r.top(), r.left() + r.width(), r.top() + r.height())));
-        form.getDict().removeKey("/Matrix");
-        ObjectCopier copier(writer, copy.objects);
-        PDFReference reference = writer.allocate();
-        copier.writeStream(reference, form, true);
-        copier.drain();
-        copy.forms.emplace(std::make_pair(pageIndex, int(box)), reference);
-        return reference;
-    } catch (const std::exception &exception) {
-        setError(error, importError(QStringLiteral("Page %1 of the placed PDF cannot be copied: %2")
-                                        .arg(pageIndex + 1)
-                                        .arg(QString::fromUtf8(exception.what()))));
-        return {};
-    }
+    return d->file->formXObject(writer, pageIndex, box, error);
+}
+
+const PDFFileFunctions *pdfFileFunctions(QString *reason)
+{
+    static QString failure;
+    static const PDFFileFunctions *const functions = [] {
+        const auto table = LoadedLibrary::moduleFunction<const PDFFileFunctions *(*)()>(
+            reinterpret_cast<const void *>(&pdfFileFunctions),
+            QStringLiteral(SORVINA_PDF_FILE_MODULE), PLATFORM_PDF_FILE_FUNCTIONS, &failure);
+        return table ? table() : nullptr;
+    }();
+    if (!functions && reason)
+        *reason = failure;
+    return functions;
 }
 
 } // namespace platform

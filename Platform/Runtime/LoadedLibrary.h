@@ -24,12 +24,31 @@ public:
         function = reinterpret_cast<Function>(symbol(name));
     }
 
+    // The path of the module fileName in the folder of the library (or
+    // program) that holds address: the build tree and an installation
+    // alike keep our modules beside our libraries. Empty when address lies
+    // in no loaded file.
+    static QString besideLibraryOf(const void *address, const QString &fileName);
+
+    // The function name of the module fileName beside the library (or
+    // program) that holds address, loading the module; null, with the reason
+    // in failure, when it cannot be had.
+    template <typename Function>
+    static Function moduleFunction(const void *address, const QString &fileName, const char *name,
+                                   QString *failure)
+    {
+        static_assert(std::is_pointer_v<Function>);
+        return reinterpret_cast<Function>(moduleSymbol(address, fileName, name, failure));
+    }
+
     bool isLoaded() const { return m_failure.isEmpty(); }
     // Why the library or one of its functions could not be had.
     const QString &failure() const { return m_failure; }
 
 private:
     void *symbol(const char *name);
+    static void *moduleSymbol(const void *address, const QString &fileName, const char *name,
+                              QString *failure);
 
     QString m_soname;
     void *m_handle = nullptr;

@@ -2,6 +2,7 @@
 #include "Graphics/PDFImageRep.h"
 #include "PDF/PDFImportedDocument.h"
 
+#include "MappedLibraries.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,4 +93,34 @@ TEST(PDFImportedDocument, DocumentInformationTextsAreRead)
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page}));
     ASSERT_TRUE(none);
     EXPECT_EQ(none->documentInfoText("Creator"), QString());
+}
+
+// qpdf, which reads PDF files, and the libraries it brings come with the
+// module that holds the reading code, loaded with the first PDF file read;
+// what the module reads is the file as it is.
+TEST(PDFImportedDocument, TheFileModuleLoadsWithTheFirstPDFRead)
+{
+    const QString module = QStringLiteral("PDFFileModule");
+    if (testsupport::isLibraryMapped(module))
+        GTEST_SKIP() << "an earlier test of this process read a PDF file";
+    EXPECT_FALSE(testsupport::isLibraryMapped(QStringLiteral("libqpdf")));
+    EXPECT_FALSE(testsupport::isLibraryMapped(QStringLiteral("libgnutls")));
+    using platform::PDFImportedDocument;
+    platform::Error error;
+    const auto document = PDFImportedDocument::open(
+        testsupport::pdfWithObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] "
+                                     "/CropBox [10 5 90 45] /Rotate -90 /Resources << >> >>"}),
+        &error);
+    ASSERT_TRUE(document) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(testsupport::isLibraryMapped(module));
+    EXPECT_TRUE(testsupport::isLibraryMapped(QStringLiteral("libqpdf")));
+    EXPECT_EQ(document->pageCount(), 1);
+    EXPECT_EQ(document->pageBox(0), QRectF(10, 5, 80, 40));
+    EXPECT_EQ(document->pageRotation(0), 270);
+    // Damaged data is refused with qpdf's reason, through the module as before.
+    EXPECT_FALSE(PDFImportedDocument::open("%PDF-1.4\nnothing else", &error));
+    EXPECT_TRUE(error.localizedDescription().startsWith("The PDF data cannot be read: "))
+        << error.localizedDescription().toStdString();
 }

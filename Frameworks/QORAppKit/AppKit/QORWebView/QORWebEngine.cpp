@@ -3,14 +3,10 @@
 #include "Runtime/LoadedLibrary.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-
-#include <dlfcn.h>
 
 // Qt's setter of the context that every OpenGL context of the process
 // shares with (exported by Qt Gui; QOpenGLContext::globalShareContext reads it).
@@ -64,9 +60,10 @@ QORWebEngineMakeFunction webEngineMakeFunction()
 {
 #ifdef SORVINA_WEB_ENGINE_MODULE
     static const QORWebEngineMakeFunction function = []() -> QORWebEngineMakeFunction {
-        Dl_info info{};
-        if (!dladdr(reinterpret_cast<const void *>(&webEngineMakeFunction), &info) ||
-            !info.dli_fname)
+        const QString path = platform::LoadedLibrary::besideLibraryOf(
+            reinterpret_cast<const void *>(&webEngineMakeFunction),
+            QStringLiteral(SORVINA_WEB_ENGINE_MODULE));
+        if (path.isEmpty())
             return nullptr;
         // The engine starts only with a global share context, even when it
         // draws in software.
@@ -78,9 +75,6 @@ QORWebEngineMakeFunction webEngineMakeFunction()
         // through OpenGL on the processor its pages only get slower, and on
         // X its window is made anew when it first shows, losing the keyboard.
         const bool withOpenGL = isAccelerated(QOpenGLContext::globalShareContext());
-        const QString path = QFileInfo(QString::fromLocal8Bit(info.dli_fname))
-                                 .absoluteDir()
-                                 .filePath(QStringLiteral(SORVINA_WEB_ENGINE_MODULE));
         platform::LoadedLibrary module(QFile::encodeName(path).constData());
         QORWebEngineMakeFunction make = nullptr;
         QORWebEngineDrawInSoftwareFunction drawInSoftware = nullptr;

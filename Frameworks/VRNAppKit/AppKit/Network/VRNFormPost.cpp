@@ -1,16 +1,13 @@
 #include "VRNFormPost.h"
 
+#include "AppKit/Network/VRNNetworkModule.h"
 #include "Foundation/Bundle.h"
+#include "Runtime/LoadedLibrary.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QThread>
-#include <QTimer>
+
+#include <arpa/inet.h>
 
 namespace VRNFormPost {
 
@@ -28,6 +25,37 @@ QByteArray multipartBody(const QString &boundary,
     return body;
 }
 
+namespace {
+
+// Whether host (as QUrl gives it: an IPv4 address in dotted decimal, an
+// IPv6 one without brackets) is an address of this machine's loopback:
+// 127.0.0.0/8, ::1, or 127.0.0.0/8 mapped into IPv6.
+bool isLoopbackAddress(const QString &host)
+{
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+}
+
+// The network module's posting function, loaded once for the process; null,
+// with the reason, when the module cannot be had.
+VRNNetworkModulePostFunction networkModulePost(QString *reason)
+{
+    static QString failure;
+    static const auto post = platform::LoadedLibrary::moduleFunction<VRNNetworkModulePostFunction>(
+        reinterpret_cast<const void *>(&networkModulePost), QStringLiteral(SORVINA_NETWORK_MODULE),
+        VRN_NETWORK_MODULE_POST_FUNCTION, &failure);
+    *reason = failure;
+    return post;
+}
+
+} // namespace
+
 bool isAllowedEndpoint(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())
@@ -37,10 +65,7 @@ bool isAllowedEndpoint(const QUrl &url)
     if (url.scheme() != QLatin1String("http"))
         return false;
     const QString host = url.host();
-    if (host == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return host == QLatin1String("localhost") || isLoopbackAddress(host);
 }
 
 Reply postBlocking(const QUrl &url, const QString &userAgent, const QString &boundary,
@@ -54,27 +79,14 @@ Reply postBlocking(const QUrl &url, const QString &userAgent, const QString &bou
                                 .arg(url.toString());
         return result;
     }
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
-    request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8());
-    request.setTransferTimeout(timeoutMs);
-    QEventLoop loop;
-    QNetworkReply *reply = manager.post(request, body);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, reply, &QNetworkReply::abort);
-    limit.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    result.answered = status.isValid();
-    result.httpStatus = status.toInt();
-    result.bytes = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError)
-        result.errorDescription = reply->errorString();
-    reply->deleteLater();
+    QString reason;
+    const VRNNetworkModulePostFunction post = networkModulePost(&reason);
+    if (!post) {
+        result.errorDescription =
+            QStringLiteral("The program's network code could not be loaded: %1").arg(reason);
+        return result;
+    }
+    post(url, userAgent, boundary, body, timeoutMs, result);
     return result;
 }
 

@@ -18,6 +18,7 @@
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "LogCapture.h"
+#include "MappedLibraries.h"
 #include "Runtime/Log.h"
 #include "TestSupport.h"
 
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <unistd.h>
 
 using namespace platform;
@@ -126,6 +128,69 @@ int closedPort()
     const int port = probe.serverPort();
     probe.close();
     return port;
+}
+
+// --- form posting
+
+// Forms go to HTTPS addresses, or over plain HTTP only to this machine: the
+// name localhost or a loopback address, in whatever form an address may be
+// written.
+TEST(FormPost, PostsOnlyToSecureOrLoopbackAddresses)
+{
+    const struct
+    {
+        const char *url;
+        bool allowed;
+    } cases[] = {
+        {"https://example.org/cgi", true},
+        {"http://example.org/cgi", false},
+        {"ftp://127.0.0.1/cgi", false},
+        {"https:///cgi", false},
+        {"http://localhost:8080/cgi", true},
+        {"http://127.0.0.1/cgi", true},
+        {"http://127.255.255.254:8/cgi", true},
+        {"http://127.1/cgi", true},      // short form of 127.0.0.1
+        {"http://0x7f000001/cgi", true}, // 127.0.0.1 in hexadecimal
+        {"http://[::1]:81/cgi", true},
+        {"http://[0:0:0:0:0:0:0:1]/cgi", true},
+        {"http://[::ffff:127.0.0.1]/cgi", true}, // IPv4 loopback mapped into IPv6
+        {"http://[::ffff:10.0.0.1]/cgi", false},
+        {"http://[::127.0.0.1]/cgi", false},
+        {"http://128.0.0.1/cgi", false},
+        {"http://0.0.0.0/cgi", false},
+        {"http://[::]/cgi", false},
+        {"http://[fe80::1]/cgi", false},
+        {"http://127.0.0.1.example.org/cgi", false},
+        {"http://localhost.example.org/cgi", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(VRNFormPost::isAllowedEndpoint(QUrl(QString::fromLatin1(c.url))), c.allowed)
+            << c.url;
+}
+
+// Qt's network library comes with the module that posts, loaded with the
+// first form posted (on the posting thread), and the reply comes back whole.
+TEST(FormPost, TheNetworkModuleLoadsWithTheFirstPost)
+{
+    const QString module = QStringLiteral("VRNNetworkModule");
+    if (testsupport::isLibraryMapped(module))
+        GTEST_SKIP() << "an earlier test of this process posted a form";
+    FormServer server;
+    ASSERT_NE(server.port, 0);
+    server.reply(201, "accepted \xc3\xa9");
+    std::optional<VRNFormPost::Reply> reply;
+    VRNFormPost::postInBackground(
+        server.url(), QStringLiteral("FormPostTest"), QStringLiteral("BOUNDARY"),
+        VRNFormPost::multipartBody(QStringLiteral("BOUNDARY"),
+                                   {{QStringLiteral("name"), QStringLiteral("value")}}),
+        [&](const VRNFormPost::Reply &answer) { reply = answer; });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return reply.has_value(); }, 15000));
+    EXPECT_TRUE(testsupport::isLibraryMapped(module));
+    EXPECT_TRUE(reply->succeeded()) << reply->errorDescription.toStdString();
+    EXPECT_EQ(reply->httpStatus, 201);
+    EXPECT_EQ(reply->bytes, QByteArray("accepted \xc3\xa9"));
+    const QJsonObject request = server.parsed(1);
+    EXPECT_EQ(request.value("fields").toObject().value("name").toString(), QStringLiteral("value"));
 }
 
 // --- update checker

@@ -1,6 +1,7 @@
 // Libraries that only some features use are loaded with the feature's first
-// use rather than linked, so a process that never prints, writes a TIFF file
-// or places an SVG drawing maps none of them (nor what they bring) at start.
+// use rather than linked, so a process that never prints, writes a TIFF file,
+// places an SVG drawing, reads a PDF file or posts a form maps none of them
+// (nor what they bring) at start.
 #include "Views/Export/VRNBitmapEncoder.h"
 
 #include "MappedLibraries.h"
@@ -42,8 +43,9 @@ TEST(LibrariesOnFirstUse, NoFrameworkLinksThem)
     const QStringList frameworks = {"libPlatform.so",       "libQORFoundation.so",
                                     "libQORAppKit.so",      "libVRNAppKit.so",
                                     "libVRNSorvinaCore.so", "libVRNSorvinaAppKit.so"};
-    const QStringList loadedOnFirstUse = {"libcups", "libtiff",    "libgio",
-                                          "librsvg", "libpoppler", "libQt6WebEngine"};
+    const QStringList loadedOnFirstUse = {"libcups",       "libtiff",    "libgio",
+                                          "librsvg",       "libpoppler", "libQt6WebEngine",
+                                          "libQt6Network", "libqpdf"};
     for (const QString &framework : frameworks) {
         const QString path = mappedLibraryPath(framework);
         ASSERT_FALSE(path.isEmpty()) << framework.toStdString() << " is not mapped";

@@ -1,4 +1,3 @@
-#define POINTERHOLDER_TRANSITION 4
 #include "KPLPDFFrameTypeHandler.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
@@ -17,6 +16,7 @@
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
 #include "Graphics/RepresentedImage.h"
+#include "PDF/PDFFileModule.h"
 #include "PDF/PostScriptConverter.h"
 #include "Runtime/Exception.h"
 #include "Runtime/LoadedLibrary.h"
@@ -29,11 +29,6 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
-
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <cmath>
@@ -76,17 +71,6 @@ KPLContentRepresentation *representationOfPDFView(KPXAbstractView *view)
     return controller ? controller->contentRepresentation().get() : nullptr;
 }
 
-QByteArray writtenPDF(QPDF &pdf)
-{
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.setStaticID(false);
-    writer.write();
-    std::unique_ptr<Buffer> buffer(writer.getBuffer());
-    return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()),
-                      qsizetype(buffer->getSize()));
-}
-
 // The drawing's image of PDF data about to be placed from the file named
 // (pasted or dropped data may have no name); null with an error that names
 // the file when drawing would refuse it.
@@ -121,10 +105,16 @@ void keepCheckedImage(const platform::RepresentedImagePtr &image, KPLContent *co
     content->setCachedObject(QVariant::fromValue(platform::ObjectPtr(image)), PDFImageCacheKey);
 }
 
-void readPDF(QPDF &pdf, const QByteArray &data, const char *name)
+// The PDF module's functions; null, with the reason given as the failure
+// of what was asked (described by the start of its message), when the
+// module cannot be had.
+const platform::PDFFileFunctions *pdfFunctions(const QString &cannot, platform::Error *error)
 {
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile(name, data.constData(), size_t(data.size()));
+    QString unavailable;
+    const platform::PDFFileFunctions *functions = platform::pdfFileFunctions(&unavailable);
+    if (!functions)
+        platform::setError(error, pdfError(QStringLiteral("%1: %2").arg(cannot, unavailable)));
+    return functions;
 }
 
 } // namespace
@@ -590,51 +580,35 @@ QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform
 QByteArray KPLPDFFrameTypeHandler::mergedPDFData(const QByteArray &first, const QByteArray &second,
                                                  platform::Error *error)
 {
-    try {
-        QPDF head;
-        readPDF(head, first, "first");
-        QPDF tail;
-        readPDF(tail, second, "second");
-        QPDFPageDocumentHelper pages(head);
-        for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(tail).getAllPages())
-            pages.addPage(page, false);
-        return writtenPDF(head);
-    } catch (const std::exception &exception) {
-        platform::setError(error, pdfError(QStringLiteral("The PDF files cannot be joined: %1")
-                                               .arg(QString::fromLocal8Bit(exception.what()))));
-        return {};
-    }
+    const QString cannot = QStringLiteral("The PDF files cannot be joined");
+    const platform::PDFFileFunctions *functions = pdfFunctions(cannot, error);
+    QByteArray joined;
+    QString failure;
+    if (functions && !functions->joinPages(first, second, &joined, &failure))
+        platform::setError(error, pdfError(QStringLiteral("%1: %2").arg(cannot, failure)));
+    return joined;
 }
 
 bool KPLPDFFrameTypeHandler::cutPDFData(const QByteArray &data, qint64 pageIndex, QByteArray *head,
                                         QByteArray *tail, platform::Error *error)
 {
-    try {
-        QPDF source;
-        readPDF(source, data, "source");
-        QPDFPageDocumentHelper sourcePages(source);
-        std::vector<QPDFPageObjectHelper> pages = sourcePages.getAllPages();
-        if (pageIndex <= 0 || pageIndex >= qint64(pages.size())) {
-            platform::setError(error, pdfError(QStringLiteral("The PDF file has no page %1 to "
-                                                              "be cut at.")
-                                                   .arg(pageIndex + 1)));
-            return false;
-        }
-        QPDF rest;
-        rest.emptyPDF();
-        QPDFPageDocumentHelper restPages(rest);
-        for (size_t i = size_t(pageIndex); i < pages.size(); ++i)
-            restPages.addPage(pages[i], false);
-        for (size_t i = size_t(pageIndex); i < pages.size(); ++i)
-            sourcePages.removePage(pages[i]);
-        if (tail)
-            *tail = writtenPDF(rest);
-        if (head)
-            *head = writtenPDF(source);
+    const QString cannot = QStringLiteral("The PDF file cannot be cut");
+    const platform::PDFFileFunctions *functions = pdfFunctions(cannot, error);
+    if (!functions)
+        return false;
+    qint64 pageCount = 0;
+    QString failure;
+    switch (functions->cutPages(data, pageIndex, head, tail, &pageCount, &failure)) {
+    case 1:
         return true;
-    } catch (const std::exception &exception) {
-        platform::setError(error, pdfError(QStringLiteral("The PDF file cannot be cut: %1")
-                                               .arg(QString::fromLocal8Bit(exception.what()))));
+    case platform::PDFPagesOutOfRange:
+        platform::setError(
+            error,
+            pdfError(
+                QStringLiteral("The PDF file has no page %1 to be cut at.").arg(pageIndex + 1)));
+        return false;
+    default:
+        platform::setError(error, pdfError(QStringLiteral("%1: %2").arg(cannot, failure)));
         return false;
     }
 }
@@ -644,31 +618,28 @@ QByteArray KPLPDFFrameTypeHandler::PDFDataWithoutPages(const QByteArray &data, q
 {
     if (last < first)
         std::swap(first, last);
-    try {
-        QPDF source;
-        readPDF(source, data, "source");
-        QPDFPageDocumentHelper sourcePages(source);
-        const std::vector<QPDFPageObjectHelper> pages = sourcePages.getAllPages();
-        const qint64 count = qint64(pages.size());
-        if (first < 0 || last >= count) {
+    const QString cannot = QStringLiteral("Pages cannot be removed from the PDF file");
+    const platform::PDFFileFunctions *functions = pdfFunctions(cannot, error);
+    if (!functions)
+        return {};
+    qint64 count = 0;
+    QString failure;
+    QByteArray rest;
+    switch (functions->removePages(data, first, last, &rest, &count, &failure)) {
+    case 1:
+        return rest;
+    case platform::PDFPagesOutOfRange:
+        if (first < 0 || last >= count)
             platform::setError(error, pdfError(QStringLiteral("The PDF file has no pages %1 to %2.")
                                                    .arg(first + 1)
                                                    .arg(last + 1)));
-            return {};
-        }
-        if (first == 0 && last == count - 1) {
+        else
             platform::setError(error, pdfError(QStringLiteral("A PDF file keeps at least one "
                                                               "page: not every page can be "
                                                               "removed.")));
-            return {};
-        }
-        for (qint64 i = last; i >= first; --i)
-            sourcePages.removePage(pages[size_t(i)]);
-        return writtenPDF(source);
-    } catch (const std::exception &exception) {
-        platform::setError(error, pdfError(QStringLiteral("Pages cannot be removed from the PDF "
-                                                          "file: %1")
-                                               .arg(QString::fromLocal8Bit(exception.what()))));
+        return {};
+    default:
+        platform::setError(error, pdfError(QStringLiteral("%1: %2").arg(cannot, failure)));
         return {};
     }
 }
