@@ -1,5 +1,6 @@
 #include "ProgramScript.h"
 
+#include "SanitizedWaits.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -27,9 +28,15 @@ const QString Prelude = QStringLiteral(R"SH(
         export XDG_RUNTIME_DIR=$(mktemp -d)
         chmod 700 "$XDG_RUNTIME_DIR"
         # Each poll starts a few processes (xdotool, date): ten polls a
-        # second leave the processor to the program that is waited for.
+        # second leave the processor to the program that is waited for. A
+        # sanitized build runs several times slower: there a wait grows by
+        # wait_scale, up to the longest the program's start may take (a wait
+        # that long already is left as it is).
         wait_for() {
-            local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
+            local seconds=$1 scaled=$(( $1 * ${wait_scale:-1} )); shift
+            [ $scaled -le $launch_wait ] || scaled=$launch_wait
+            [ $scaled -ge $seconds ] || scaled=$seconds
+            local deadline=$(( $(date +%s%N) + scaled * 1000000000 ))
             until "$@"; do
                 [ "$(date +%s%N)" -lt "$deadline" ] || return 1
                 sleep 0.1
@@ -184,7 +191,10 @@ const QString Prelude = QStringLiteral(R"SH(
 std::optional<Run> runOnXServer(const QString &script, const QStringList &extra, int timeoutMs)
 {
     const QString log = testsupport::temporaryFolder() + "/program-output.txt";
-    QStringList arguments = QStringList{"-c", script, programPath, log} + extra;
+    // The script's waits for the program grow with this build's slowness.
+    const QString scaledScript =
+        QStringLiteral("wait_scale=%1\n").arg(testsupport::waitScale) + script;
+    QStringList arguments = QStringList{"-c", scaledScript, programPath, log} + extra;
     QString shell = "bash";
     if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qgetenv("DISPLAY").isEmpty()) {
         if (!testsupport::haveProgram("xvfb-run"))

@@ -19,6 +19,7 @@
 #include "Interface/Button.h"
 #include "Interface/Window.h"
 
+#include "SanitizedWaits.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -97,15 +98,21 @@ void dragWithMouse(EditWindow &w, QPoint from, QPoint to, Qt::KeyboardModifiers 
     bool released = false;
     QTest::mousePress(handle, Qt::LeftButton, modifiers, at(from));
     QTimer::singleShot(150, [&] { QTest::mouseMove(handle, at(via)); });
-    QTimer::singleShot(230, [&] { QTest::mouseMove(handle, at(to)); });
-    QTimer::singleShot(releaseAt, [&] {
-        if (during)
-            during();
-        QTest::mouseRelease(handle, Qt::LeftButton, modifiers, at(to));
-        released = true;
+    QTimer::singleShot(230, [&] {
+        QTest::mouseMove(handle, at(to));
+        // The release is timed from the last move, not from the press: when
+        // the program is slow (a sanitized build on a busy machine) both
+        // timers can come due in one pass, and `during` must still see the
+        // last move handled.
+        QTimer::singleShot(releaseAt - 230, [&] {
+            if (during)
+                during();
+            QTest::mouseRelease(handle, Qt::LeftButton, modifiers, at(to));
+            released = true;
+        });
     });
     QTest::mouseMove(handle, at(from + QPoint(1, 1)));
-    testsupport::spinUntil([&] { return released; }, 5000);
+    testsupport::spinUntil([&] { return released; }, testsupport::scaledWait(5000));
     testsupport::spinEventLoop(30);
 }
 
