@@ -178,6 +178,9 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
         xdotool key --clearmodifiers ctrl+o
         wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 10; }
         focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 10; }
+        # The panel sets up its name field as it opens: what is typed
+        # goes in once it has handled that.
+        caught_up || { echo "OPEN-PANEL-NOT-CAUGHT-UP"; exit 10; }
         xdotool type --delay 10 "$doc"
         xdotool key --clearmodifiers Return
         wait_for $window_wait named Brochure >/dev/null || { echo "NOT-OPENED"; exit 11; }
