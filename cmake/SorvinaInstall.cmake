@@ -30,6 +30,19 @@ foreach(plugIn StandardLayoutView StockShapeLists StockStrokeStyles VRNHyphenato
     LIBRARY DESTINATION ${SORVINA_INSTALL_TREE}/PlugIns/${plugIn}.plugin)
 endforeach()
 
+# The runnable tree is laid out as installed, so its programs, libraries
+# and plug-ins carry their installed run paths (relative to themselves) from
+# the build on: a path kept for rewriting at install would end in an empty
+# entry, which the loader takes as the working directory of whoever starts
+# the program.
+set(installedTargets Sorvina PSConverter SVGConverter sorvina-thumbnailer Platform QORFoundation
+  QORAppKit VRNAppKit VRNSorvinaCore VRNSorvinaAppKit PDFFileModule VRNNetworkModule
+  StandardLayoutView StockShapeLists StockStrokeStyles VRNHyphenator Albarind)
+if(TARGET QORWebEngineModule)
+  list(APPEND installedTargets QORWebEngineModule)
+endif()
+set_target_properties(${installedTargets} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+
 install(FILES ${SORVINA_DESKTOP_SOURCE}/org.vrn.sorvina.xml DESTINATION share/mime/packages)
 install(FILES ${SORVINA_DESKTOP_SOURCE}/org.vrn.sorvina.svg
   DESTINATION share/icons/hicolor/scalable/apps)

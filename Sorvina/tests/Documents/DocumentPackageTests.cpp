@@ -745,6 +745,51 @@ TEST(DocumentPackage, OddPackageEntriesItDoesNotReadLeaveTheDocumentOpening)
 
 // ---- Installed as a desktop program
 
+namespace {
+
+// Every program, library and plug-in under root finds the libraries it needs
+// relative to itself, through run path entries that all begin with $ORIGIN:
+// never an empty entry (the loader takes it as the working directory of
+// whoever starts the program), never a path of the build.
+void expectRunPathsRelativeToThemselves(const QString &root)
+{
+    int binaries = 0;
+    QDirIterator files(root, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.read(4) != QByteArray("\x7f"
+                                                                          "ELF"))
+            continue;
+        ++binaries;
+        QString headers;
+        ASSERT_EQ(testsupport::runProgram(QStringLiteral("objdump"), {"-p", path}, &headers), 0)
+            << path.toStdString();
+        bool named = false;
+        for (const QString &line : headers.split('\n')) {
+            const QStringList fields = line.simplified().split(' ');
+            if (fields.size() < 2 || (fields[0] != "RUNPATH" && fields[0] != "RPATH"))
+                continue;
+            named = true;
+            for (const QString &entry : fields[1].split(':'))
+                EXPECT_TRUE(entry.startsWith(QLatin1String("$ORIGIN")))
+                    << path.toStdString() << " has run path " << fields[1].toStdString();
+        }
+        EXPECT_TRUE(named) << path.toStdString() << " has no run path";
+    }
+    // The four programs, the frameworks, the modules and the plug-ins.
+    EXPECT_GE(binaries, 15) << root.toStdString();
+}
+
+} // namespace
+
+TEST(Install, TheRunnableTreeLoadsNothingFromTheWorkingDirectory)
+{
+    if (!testsupport::haveProgram("objdump"))
+        GTEST_SKIP() << "objdump is not installed";
+    expectRunPathsRelativeToThemselves(QStringLiteral(SORVINA_BINARY_DIR) + "/Sorvina");
+}
+
 // cmake --install into a fresh prefix: the runnable tree with its start
 // link, the desktop entry (valid by desktop-file-validate), the MIME types
 // of documents and templates with their icons, and a thumbnailer entry whose
@@ -840,6 +885,8 @@ TEST(Install, APrefixGetsTheProgramItsDesktopEntryTypesIconsAndThumbnailer)
     program2.waitForFinished();
     EXPECT_TRUE(output.contains("VRNStandardLayoutViewPlugIn")) << output.toStdString();
     EXPECT_TRUE(output.contains("AlbarindPlugIn")) << output.toStdString();
+    if (testsupport::haveProgram("objdump"))
+        expectRunPathsRelativeToThemselves(prefix + "/lib/sorvina");
     QString libraries;
     testsupport::runProgram("ldd", {prefix + "/lib/sorvina/bin/Sorvina"}, &libraries);
     EXPECT_TRUE(libraries.contains(prefix + "/lib/sorvina/bin/../lib/libPlatform.so") ||
