@@ -83,9 +83,18 @@ bool isMasterShiftBy(const VRNTransformPrefixPtr &prefix, double x)
            !prefix->isFlippedVertically();
 }
 
+// As isEqual compares; two plain translations, which nearly every page and
+// master frame has, are compared by one read of each.
 bool samePrefix(const VRNTransformPrefixPtr &a, const VRNTransformPrefixPtr &b)
 {
-    return a && b && a->isEqual(*b);
+    if (!a || !b)
+        return false;
+    if (&a->objectClass() == &VRNTransformPrefix::staticClass() &&
+        &b->objectClass() == &VRNTransformPrefix::staticClass())
+        if (const auto plainA = a->plainTranslation())
+            if (const auto plainB = b->plainTranslation())
+                return *plainA == *plainB;
+    return a->isEqual(*b);
 }
 
 // Whether the path equals what BezierPath::withRect(rect) makes, read without
