@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 using namespace frametests;
 
@@ -398,5 +400,70 @@ TEST(MasterFrames, OnlyThePagesOwnRectangleFits)
         EXPECT_TRUE(frame->adaptToPage(masterLayer, master, page, scene.model)) << c.name;
         EXPECT_EQ(shape->bezierPath(), rect(bounds)) << c.name;
         EXPECT_TRUE(frame->isMadeForMasterLayer(masterLayer, master, page, scene.model)) << c.name;
+    }
+}
+
+// A master frame fits its page only with the page's own placement and the
+// master's shift in its content: a frame or a shift moved, turned, flipped,
+// scaled or sheared is not taken as fitting, and fitting gives both back.
+TEST(MasterFrames, OnlyThePagesOwnPlacementAndTheMastersShiftFit)
+{
+    MasterScene scene;
+    const auto master = scene.masters->pageContainerRepresentationAtIndex(0)->pageContainer();
+    const auto layer = scene.spread(1)
+                           ->containerLayerRepresentationsOfDocumentLayers()
+                           .first()
+                           ->pageContainerLayer();
+    // The right page's frame: its content is shifted by the page's offset.
+    const auto frame = masterFramesOf(*layer).first();
+    const auto page = frame->pageRepresentation();
+    const auto content = std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+        frame->contentRepresentation());
+    ASSERT_TRUE(content);
+    const auto masterLayer = content->pageContainerLayer();
+    ASSERT_TRUE(frame->isMadeForMasterLayer(masterLayer, master, page, scene.model));
+    const platform::Point placed = frame->transformPrefix()->translation();
+    const double shift = shiftOf(*frame);
+    ASSERT_NE(shift, 0);
+    ASSERT_EQ(placed, page->transformPrefix()->translation());
+    const platform::Point centre{10, 20};
+    struct Case
+    {
+        const char *name;
+        bool onShift; // the content's shift changed, not the frame's placement
+        std::function<void(VRNTransformPrefix &)> change;
+    };
+    const Case cases[] = {
+        {"frame moved", false,
+         [](VRNTransformPrefix &p) {
+             p.translateRelativeBy({1, 0});
+         }},
+        {"frame turned", false, [&](VRNTransformPrefix &p) { p.rotateByAngle(90, centre); }},
+        {"frame flipped", false,
+         [&](VRNTransformPrefix &p) { p.flipHorizontal(true, false, centre); }},
+        {"frame scaled", false, [&](VRNTransformPrefix &p) { p.scaleXBy(2, 1, centre); }},
+        {"frame sheared", false, [&](VRNTransformPrefix &p) { p.skewByXAngle(10, centre); }},
+        {"shift moved", true,
+         [](VRNTransformPrefix &p) {
+             p.translateRelativeBy({0, 1});
+         }},
+        {"shift turned", true, [&](VRNTransformPrefix &p) { p.rotateByAngle(180, centre); }},
+        {"shift flipped", true,
+         [&](VRNTransformPrefix &p) { p.flipHorizontal(false, true, centre); }},
+        {"shift scaled", true, [&](VRNTransformPrefix &p) { p.scaleXBy(1, 2, centre); }},
+    };
+    for (const Case &c : cases) {
+        KPLRepresentation &changed =
+            c.onShift ? static_cast<KPLRepresentation &>(*content) : *frame;
+        const VRNTransformPrefixPtr prefix = changed.transformPrefix()->copy();
+        c.change(*prefix);
+        changed.setTransformPrefix(prefix, KPLTransformMode::Carry);
+        EXPECT_FALSE(frame->isMadeForMasterLayer(masterLayer, master, page, scene.model)) << c.name;
+        EXPECT_TRUE(frame->adaptToPage(masterLayer, master, page, scene.model)) << c.name;
+        EXPECT_TRUE(frame->isMadeForMasterLayer(masterLayer, master, page, scene.model)) << c.name;
+        EXPECT_EQ(frame->transformPrefix()->plainTranslation(), std::optional(placed)) << c.name;
+        EXPECT_EQ(content->transformPrefix()->plainTranslation(),
+                  std::optional(platform::Point{shift, 0}))
+            << c.name;
     }
 }
