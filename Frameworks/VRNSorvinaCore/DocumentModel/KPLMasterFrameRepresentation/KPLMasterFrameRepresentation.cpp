@@ -77,15 +77,30 @@ VRNTransformPrefixPtr masterShift(const std::shared_ptr<KPLPageContainer> &maste
 // this for every page of a spread that is re-paired.
 bool isMasterShiftBy(const VRNTransformPrefixPtr &prefix, double x)
 {
-    return prefix && prefix->scaleFactors() == platform::Size{1, 1} && prefix->xShearAngle() == 0 &&
+    if (!prefix)
+        return false;
+    // A plain translation, which the shift nearly always is, is read at once.
+    if (&prefix->objectClass() == &VRNTransformPrefix::staticClass())
+        if (const auto plain = prefix->plainTranslation())
+            return *plain == platform::Point{x, 0};
+    return prefix->scaleFactors() == platform::Size{1, 1} && prefix->xShearAngle() == 0 &&
            prefix->yShearAngle() == 0 && prefix->translation() == platform::Point{x, 0} &&
            prefix->rotationAngle() == 0 && !prefix->isFlippedHorizontally() &&
            !prefix->isFlippedVertically();
 }
 
+// As isEqual compares; two plain translations, which nearly every page and
+// master frame has, are compared by one read of each.
 bool samePrefix(const VRNTransformPrefixPtr &a, const VRNTransformPrefixPtr &b)
 {
-    return a && b && a->isEqual(*b);
+    if (!a || !b)
+        return false;
+    if (&a->objectClass() == &VRNTransformPrefix::staticClass() &&
+        &b->objectClass() == &VRNTransformPrefix::staticClass())
+        if (const auto plainA = a->plainTranslation())
+            if (const auto plainB = b->plainTranslation())
+                return *plainA == *plainB;
+    return a->isEqual(*b);
 }
 
 // Whether the path equals what BezierPath::withRect(rect) makes, read without

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 using namespace frametests;
 
@@ -60,6 +62,37 @@ double shiftOf(const KPLMasterFrameRepresentation &frame)
     const auto content = frame.contentRepresentation();
     return content ? content->transformPrefix()->translation().x : 0;
 }
+
+// The master frame of the right page of the scene's second spread, on its
+// first layer: its content is shifted by the page's offset on the spread.
+struct RightPageFrame
+{
+    RightPageFrame()
+        : master(scene.masters->pageContainerRepresentationAtIndex(0)->pageContainer()),
+          frame(masterFramesOf(*scene.spread(1)
+                                    ->containerLayerRepresentationsOfDocumentLayers()
+                                    .first()
+                                    ->pageContainerLayer())
+                    .first()),
+          page(frame->pageRepresentation()),
+          content(std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+              frame->contentRepresentation())),
+          masterLayer(content ? content->pageContainerLayer() : nullptr)
+    {
+    }
+    bool fits() const
+    {
+        return frame->isMadeForMasterLayer(masterLayer, master, page, scene.model);
+    }
+    bool adapt() const { return frame->adaptToPage(masterLayer, master, page, scene.model); }
+
+    MasterScene scene;
+    KPLPageContainerPtr master;
+    KPLMasterFrameRepresentationPtr frame;
+    KPLPageRepresentationPtr page;
+    std::shared_ptr<KPLPageContainerLayerRepresentation> content;
+    KPLPageContainerLayerPtr masterLayer;
+};
 
 } // namespace
 
@@ -351,18 +384,9 @@ TEST(MasterFrames, PagesHandedToOtherSpreadsTakeTheirFramesAlong)
 // back.
 TEST(MasterFrames, OnlyThePagesOwnRectangleFits)
 {
-    MasterScene scene;
-    const auto master = scene.masters->pageContainerRepresentationAtIndex(0)->pageContainer();
-    const auto layer = scene.spread(1)
-                           ->containerLayerRepresentationsOfDocumentLayers()
-                           .first()
-                           ->pageContainerLayer();
-    const auto frame = masterFramesOf(*layer).first();
-    const auto page = frame->pageRepresentation();
-    const auto masterLayer = std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
-                                 frame->contentRepresentation())
-                                 ->pageContainerLayer();
-    const platform::Rect bounds = page->pathBounds();
+    RightPageFrame fitted;
+    const auto &frame = fitted.frame;
+    const platform::Rect bounds = fitted.page->pathBounds();
     const auto rect = [&](const platform::Rect &r) { return platform::BezierPath::withRect(r); };
     struct Case
     {
@@ -390,13 +414,69 @@ TEST(MasterFrames, OnlyThePagesOwnRectangleFits)
         {"other bounds", rect(bounds.insetBy(1, 1))},
     };
     const auto shape = frame->shape();
-    ASSERT_TRUE(frame->isMadeForMasterLayer(masterLayer, master, page, scene.model));
+    ASSERT_TRUE(fitted.fits());
     for (const Case &c : cases) {
         ASSERT_NE(c.outline, rect(bounds)) << c.name;
         shape->setBezierPath(c.outline);
-        EXPECT_FALSE(frame->isMadeForMasterLayer(masterLayer, master, page, scene.model)) << c.name;
-        EXPECT_TRUE(frame->adaptToPage(masterLayer, master, page, scene.model)) << c.name;
+        EXPECT_FALSE(fitted.fits()) << c.name;
+        EXPECT_TRUE(fitted.adapt()) << c.name;
         EXPECT_EQ(shape->bezierPath(), rect(bounds)) << c.name;
-        EXPECT_TRUE(frame->isMadeForMasterLayer(masterLayer, master, page, scene.model)) << c.name;
+        EXPECT_TRUE(fitted.fits()) << c.name;
+    }
+}
+
+// A master frame fits its page only with the page's own placement and the
+// master's shift in its content: a frame or a shift moved, turned, flipped,
+// scaled or sheared is not taken as fitting, and fitting gives both back.
+TEST(MasterFrames, OnlyThePagesOwnPlacementAndTheMastersShiftFit)
+{
+    RightPageFrame fitted;
+    const auto &frame = fitted.frame;
+    const auto &page = fitted.page;
+    const auto &content = fitted.content;
+    ASSERT_TRUE(fitted.fits());
+    const platform::Point placed = frame->transformPrefix()->translation();
+    const double shift = shiftOf(*frame);
+    ASSERT_NE(shift, 0);
+    ASSERT_EQ(placed, page->transformPrefix()->translation());
+    const platform::Point centre{10, 20};
+    struct Case
+    {
+        const char *name;
+        bool onShift; // the content's shift changed, not the frame's placement
+        std::function<void(VRNTransformPrefix &)> change;
+    };
+    const Case cases[] = {
+        {"frame moved", false,
+         [](VRNTransformPrefix &p) {
+             p.translateRelativeBy({1, 0});
+         }},
+        {"frame turned", false, [&](VRNTransformPrefix &p) { p.rotateByAngle(90, centre); }},
+        {"frame flipped", false,
+         [&](VRNTransformPrefix &p) { p.flipHorizontal(true, false, centre); }},
+        {"frame scaled", false, [&](VRNTransformPrefix &p) { p.scaleXBy(2, 1, centre); }},
+        {"frame sheared", false, [&](VRNTransformPrefix &p) { p.skewByXAngle(10, centre); }},
+        {"shift moved", true,
+         [](VRNTransformPrefix &p) {
+             p.translateRelativeBy({0, 1});
+         }},
+        {"shift turned", true, [&](VRNTransformPrefix &p) { p.rotateByAngle(180, centre); }},
+        {"shift flipped", true,
+         [&](VRNTransformPrefix &p) { p.flipHorizontal(false, true, centre); }},
+        {"shift scaled", true, [&](VRNTransformPrefix &p) { p.scaleXBy(1, 2, centre); }},
+    };
+    for (const Case &c : cases) {
+        KPLRepresentation &changed =
+            c.onShift ? static_cast<KPLRepresentation &>(*content) : *frame;
+        const VRNTransformPrefixPtr prefix = changed.transformPrefix()->copy();
+        c.change(*prefix);
+        changed.setTransformPrefix(prefix, KPLTransformMode::Carry);
+        EXPECT_FALSE(fitted.fits()) << c.name;
+        EXPECT_TRUE(fitted.adapt()) << c.name;
+        EXPECT_TRUE(fitted.fits()) << c.name;
+        EXPECT_EQ(frame->transformPrefix()->plainTranslation(), std::optional(placed)) << c.name;
+        EXPECT_EQ(content->transformPrefix()->plainTranslation(),
+                  std::optional(platform::Point{shift, 0}))
+            << c.name;
     }
 }
