@@ -938,6 +938,19 @@ TEST(TextLayoutHyphenation, WordToHyphenateIsTheOneAWindowAroundTheIndexFinds)
     };
     for (const QString &text : texts)
         compareAll(text, "in turn");
+    // Short texts mixing letters with every character that may part or join
+    // words, drawn from a fixed sequence.
+    const QString alphabet = QString::fromUtf8("aaaaeeeZ\u00E9\u00FF \n\r\t-/()\",;!?.':_0"
+                                               "9\u00AD\u0301\u00A0\u2019\u00D7\u65E5");
+    quint32 seed = 12345;
+    for (int n = 0; n < 400; ++n) {
+        QString text;
+        for (int i = 0; i < 24; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet.at(int((seed >> 16) % quint32(alphabet.size())));
+        }
+        compareAll(text, "mixed");
+    }
     // An edit that keeps the length.
     QString edited = texts[2];
     compareAll(edited, "before the edit");
