@@ -115,6 +115,66 @@ private:
     icu::BreakIterator *m_iterator = nullptr;
 };
 
+// Letters of the Latin ranges up to U+00FF, which join one another into one
+// word and are no mark or format character.
+bool isPlainLetter(char16_t u)
+{
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+           (u >= 0x00C0 && u <= 0x00FF && u != 0x00D7 && u != 0x00F7);
+}
+
+// The word around index when it is plain letters between characters that
+// always part a word from letters: a space, a line end, a hyphen, a slash,
+// a parenthesis or a double quote on either side; after it also a comma, a
+// semicolon, an exclamation or question mark, or a full stop or an
+// apostrophe that a space or the text's end follows (a letter after either
+// would join the two words). Such a word is the one a window of reach
+// characters around index finds, ICU's word boundaries lying on both ends
+// and nowhere between; false for any other word and where either end is
+// not inside the window, leaving the answer to the window.
+bool plainWordAround(const QString &text, qint64 index, qint64 reach, qint64 *start, qint64 *end)
+{
+    const qint64 length = text.size();
+    if (index <= 0 || index > length)
+        return false;
+    const char16_t *const chars = reinterpret_cast<const char16_t *>(text.utf16());
+    const qint64 windowStart = std::max<qint64>(0, index - reach);
+    const qint64 windowEnd = std::min<qint64>(length, index + reach);
+    qint64 s = index;
+    while (s > windowStart && isPlainLetter(chars[s - 1]))
+        --s;
+    if (s == index || s <= windowStart)
+        return false;
+    qint64 e = index;
+    while (e < windowEnd && isPlainLetter(chars[e]))
+        ++e;
+    if (e == windowEnd && e < length)
+        return false;
+    const auto partsBoth = [](char16_t u) {
+        return u == u' ' || u == u'\n' || u == u'-' || u == u'/' || u == u'(' || u == u')' ||
+               u == u'"';
+    };
+    if (!partsBoth(chars[s - 1]))
+        return false;
+    if (e < length) {
+        const char16_t after = chars[e];
+        const bool partsAfter =
+            partsBoth(after) || after == u',' || after == u';' || after == u'!' || after == u'?';
+        const bool stopThenSpace =
+            (after == u'.' || after == u'\'') &&
+            (e + 1 == length || chars[e + 1] == u' ' || chars[e + 1] == u'\n');
+        if (!partsAfter && !stopThenSpace)
+            return false;
+        // The character after the full stop or apostrophe must be in the
+        // window too.
+        if (stopThenSpace && e + 1 >= windowEnd && e + 1 < length)
+            return false;
+    }
+    *start = s;
+    *end = e;
+    return true;
+}
+
 } // namespace
 
 VRNATSTypesetter::VRNATSTypesetter()
@@ -300,6 +360,23 @@ QString VRNATSTypesetter::paragraphLocaleIdentifierAtIndex(qint64 characterIndex
     return Typesetter::localeIdentifierAtIndex(Range::NotFound);
 }
 
+Range VRNATSTypesetter::hyphenationWordAroundIndex(const QString &text, qint64 index,
+                                                   bool windowOnly)
+{
+    qint64 start = 0, end = 0;
+    if (windowOnly || !plainWordAround(text, index, WordSearchReach, &start, &end)) {
+        BoundedWordScan window(text, index, WordSearchReach);
+        bool cutStart = false, cutEnd = false;
+        start = window.wordStartBefore(index, &cutStart);
+        end = window.wordEndAfter(start, &cutEnd);
+        if (cutStart || cutEnd)
+            return Range(Range::NotFound, 0);
+    }
+    if (end <= start || index <= start)
+        return Range(Range::NotFound, 0);
+    return Range(start, end - start);
+}
+
 qint64 VRNATSTypesetter::lineBreakByHyphenatingBeforeIndex(qint64 index, const Range &withinRange)
 {
     HyphenatorPlugInInterface *hyphenator = hyphenatorPlugIn();
@@ -309,12 +386,11 @@ qint64 VRNATSTypesetter::lineBreakByHyphenatingBeforeIndex(qint64 index, const R
     if (!text)
         return Range::NotFound;
     const QString string = text->string();
-    BoundedWordScan window(string, index, WordSearchReach);
-    bool cutStart = false, cutEnd = false;
-    const qint64 start = window.wordStartBefore(index, &cutStart);
-    const qint64 end = window.wordEndAfter(start, &cutEnd);
-    if (cutStart || cutEnd || end <= start || index <= start)
+    const Range wordRange = hyphenationWordAroundIndex(string, index);
+    if (wordRange.location == Range::NotFound)
         return Range::NotFound;
+    const qint64 start = wordRange.location;
+    const qint64 end = wordRange.max();
     // The word's own language: a run in another language than its
     // paragraph is hyphenated in that language. An empty one selects no
     // dictionary, so the word is not broken.

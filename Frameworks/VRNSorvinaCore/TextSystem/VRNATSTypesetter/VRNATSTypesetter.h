@@ -94,6 +94,15 @@ public:
     // Characters around an index that word boundaries are looked for in;
     // a word reaching past this window is too long to hyphenate.
     static constexpr qint64 WordSearchReach = 256;
+    // The word that hyphenation breaks at index: the word at or before index
+    // and ending after it, found in the window of WordSearchReach characters
+    // on either side of index; Range::NotFound where either end lies beyond
+    // the window. A word of Latin letters between spaces or punctuation that
+    // always part words is read from the text itself, without the word
+    // iterator, which answers the same for it; windowOnly asks the iterator
+    // on the window alone.
+    static platform::Range hyphenationWordAroundIndex(const QString &text, qint64 index,
+                                                      bool windowOnly = false);
 
 private:
     void endOpenLineFragmentCalculation();

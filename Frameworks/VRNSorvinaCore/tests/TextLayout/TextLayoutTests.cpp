@@ -890,6 +890,92 @@ QString lineEndsAndPlacement(InspectedLayoutManager &lm)
     return ends.join(u' ') + QStringLiteral(" #") + QString::number(digest, 16);
 }
 
+// The word hyphenation breaks, read from the text where it is plain letters,
+// is at every index the one ICU's word iterator finds in a window of the
+// text around that index: across apostrophes, full stops, quotes, hyphens,
+// slashes, digits, CJK, Thai, right-to-left scripts, attachments, soft
+// hyphens, marks, flags and paragraph ends, for words beside the window's
+// edges and at the text's end, and after an edit of the same length.
+TEST(TextLayoutHyphenation, WordToHyphenateIsTheOneAWindowAroundTheIndexFinds)
+{
+    const QString longWord = QString(300, QLatin1Char('x'));
+    QString longText;
+    for (int i = 0; longText.size() < 20000; ++i)
+        longText += QStringLiteral("word%1 co-op isn't 3.5 ").arg(i % 7);
+    QString punctuated;
+    for (int i = 0; punctuated.size() < 1500; ++i)
+        punctuated += QStringLiteral("Plain (words) \"quoted\" e.g. a.b dogs' tails, semi; done! "
+                                     "why? path/to/it well-known caf\u00E9 42nd x_y %1 line.\n"
+                                     "Next it's 'quoted' and... (x)y \"a\"b ")
+                          .arg(QString(i % 13 + 1, QLatin1Char('w')));
+    const QStringList texts = {
+        punctuated,
+        punctuated.left(punctuated.lastIndexOf(QLatin1Char(' '))),
+        QStringLiteral("Don't stop: well-known co-operation isn't rock'n'roll. Dogs' tails."),
+        QStringLiteral("Numbers 3.14159 and 1,000,000 or 42nd street, A4-paper 2026-12-16, x_y."),
+        QString::fromUtf8("Mixed 日本語のテキストです and 中文文本 text カタカナ."),
+        QString::fromUtf8("ภาษาไทยง่ายนิดเดียว then Latin words"),
+        QString::fromUtf8("Hebrew עברית ומילים and Arabic العربية الكلمات here"),
+        QString::fromUtf8("Attachment \uFFFC inside wo\uFFFCrd and after\uFFFC."),
+        QString::fromUtf8(
+            "Soft hy\u00ADphen, com\u0301bining marks, flags 🇩🇪🇫🇷🇮 and 👍🏽 "
+            "here"),
+        QString::fromUtf8("Quotes “curly” ‘single’ — dash – don’t… end"),
+        QStringLiteral("Para\nends\r\nhere\u2029and\u2028lines\tand tabs"),
+        QStringLiteral("Before ") + longWord + QStringLiteral(" after ") + longWord.left(250) +
+            QStringLiteral(" end"),
+        longText,
+    };
+    const auto compareAll = [](const QString &text, const char *what) {
+        for (qint64 at = -1; at <= text.size() + 1; ++at) {
+            const Range found = VRNATSTypesetter::hyphenationWordAroundIndex(text, at);
+            const Range window = VRNATSTypesetter::hyphenationWordAroundIndex(text, at, true);
+            ASSERT_TRUE(found.location == window.location && found.length == window.length)
+                << what << " at " << at << " of \"" << qPrintable(text.left(40))
+                << "\": " << found.location << "+" << found.length << " against " << window.location
+                << "+" << window.length;
+        }
+    };
+    for (const QString &text : texts)
+        compareAll(text, "in turn");
+    // Short texts mixing letters with every character that may part or join
+    // words, drawn from a fixed sequence.
+    const QString alphabet = QString::fromUtf8("aaaaeeeZ\u00E9\u00FF \n\r\t-/()\",;!?.':_0"
+                                               "9\u00AD\u0301\u00A0\u2019\u00D7\u65E5");
+    quint32 seed = 12345;
+    for (int n = 0; n < 400; ++n) {
+        QString text;
+        for (int i = 0; i < 24; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet.at(int((seed >> 16) % quint32(alphabet.size())));
+        }
+        compareAll(text, "mixed");
+    }
+    // An edit that keeps the length.
+    QString edited = texts[2];
+    compareAll(edited, "before the edit");
+    edited.replace(edited.indexOf(QLatin1Char(':')), 1, QLatin1Char('x'));
+    edited.replace(edited.indexOf(QStringLiteral("'n'")), 3, QStringLiteral(" n "));
+    compareAll(edited, "after the edit");
+
+    // The answers as they have always been.
+    const QString &first = texts[2];
+    const auto wordAt = [](const QString &text, qint64 at) {
+        const Range word = VRNATSTypesetter::hyphenationWordAroundIndex(text, at);
+        return word.location == Range::NotFound ? QString() : text.mid(word.location, word.length);
+    };
+    EXPECT_EQ(wordAt(first, 3), QStringLiteral("Don't"));
+    EXPECT_EQ(wordAt(first, first.indexOf(QStringLiteral("known")) + 2), QStringLiteral("known"));
+    EXPECT_EQ(wordAt(first, first.indexOf(QStringLiteral("rock")) + 2),
+              QStringLiteral("rock'n'roll"));
+    EXPECT_EQ(wordAt(texts[3], texts[3].indexOf(QStringLiteral("14159"))),
+              QStringLiteral("3.14159"));
+    // A word that reaches beyond the window is not hyphenated; the same word
+    // is, asked about from its middle.
+    EXPECT_EQ(wordAt(texts[11], 7 + 5), QString());
+    EXPECT_EQ(wordAt(texts[11], 7 + 150), longWord);
+}
+
 TEST(TextLayoutHyphenation, NarrowColumnsEndTheirLinesWhereTheyAlwaysHave)
 {
     ASSERT_TRUE(hyphenatorLoaded());
