@@ -8,8 +8,9 @@ namespace platform {
 
 // What a hyphenation plug-in's principal class answers as a class (its class
 // side, set with Class::setClassSide when the plug-in registers). The text
-// system finds the class by name, hyphenatorPlugInClassName(), each time it
-// hyphenates, so a plug-in loaded later is used from then on.
+// system finds the class by name, hyphenatorPlugInClassName(), for every
+// paragraph it lays out, so a plug-in loaded later is used from the next
+// paragraph on.
 class HyphenatorPlugInInterface
 {
 public:

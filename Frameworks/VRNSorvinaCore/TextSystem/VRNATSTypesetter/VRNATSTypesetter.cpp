@@ -280,16 +280,21 @@ void VRNATSTypesetter::layoutParagraphAtPoint(Point *point)
     m_cachingLocales = true;
     m_languageRun = Range();
     m_paragraphLocaleKnown = false;
-    if (HyphenatorPlugInInterface *hyphenator = hyphenatorPlugIn())
-        hyphenator->setCurrentLocaleIdentifier(
+    // Found by name once a paragraph: a plug-in loaded meanwhile is used
+    // from the next paragraph on.
+    m_paragraphHyphenator = hyphenatorPlugIn();
+    if (m_paragraphHyphenator)
+        m_paragraphHyphenator->setCurrentLocaleIdentifier(
             localeIdentifierAtIndex(paragraphCharacterRange().location));
     try {
         Typesetter::layoutParagraphAtPoint(point);
     } catch (...) {
         m_cachingLocales = false;
+        m_paragraphHyphenator = nullptr;
         throw;
     }
     m_cachingLocales = false;
+    m_paragraphHyphenator = nullptr;
     endOpenLineFragmentCalculation();
 }
 
@@ -379,7 +384,8 @@ Range VRNATSTypesetter::hyphenationWordAroundIndex(const QString &text, qint64 i
 
 qint64 VRNATSTypesetter::lineBreakByHyphenatingBeforeIndex(qint64 index, const Range &withinRange)
 {
-    HyphenatorPlugInInterface *hyphenator = hyphenatorPlugIn();
+    HyphenatorPlugInInterface *hyphenator =
+        m_cachingLocales ? m_paragraphHyphenator : hyphenatorPlugIn();
     if (!hyphenator)
         return Typesetter::lineBreakByHyphenatingBeforeIndex(index, withinRange);
     AttributedString *text = attributedString();

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 namespace platform {
+class HyphenatorPlugInInterface;
 class LayoutManager;
 class TextContainer;
 class TextStorage;
@@ -120,6 +121,8 @@ private:
     // looked at, and the paragraph's own language, so that hyphenating a
     // word asks the text no more than once per run and paragraph.
     bool m_cachingLocales = false;
+    // The hyphenation plug-in while a paragraph is laid out.
+    platform::HyphenatorPlugInInterface *m_paragraphHyphenator = nullptr;
     platform::Range m_languageRun;
     QString m_runLanguage;
     bool m_paragraphLocaleKnown = false;
