@@ -1,6 +1,7 @@
 #include "KPLContentRepresentation.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContent/KPLSteadyModelScope.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentPipe/KPLPipeableContentTypeProtocol.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
@@ -9,6 +10,7 @@
 #include "DocumentModel/KPLObject/KPLSendByReference.h"
 #include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
@@ -385,16 +387,29 @@ bool KPLContentRepresentation::pipeTo(const KPLContentRepresentationPtr &destina
 
 platform::Rect KPLContentRepresentation::bounds() const
 {
+    // Views made only to be drawn, of a model that is not edited meanwhile,
+    // see the same bounds for as long as their scope lives.
+    const quint64 epoch =
+        KPLSteadyModelScope::isActive() ? KPLDrawingOnlyViewScope::epoch() : quint64(0);
+    if (epoch != 0 && m_keptBoundsEpoch == epoch)
+        return m_keptBounds;
     const auto c = content();
     if (!c)
         return {};
-    if (KPLContentTypeHandler *handler = c->contentTypeHandler())
-        return handler->boundsOfContent(c.get(), const_cast<KPLContentRepresentation *>(this));
-    return c->bounds();
+    KPLContentTypeHandler *handler = c->contentTypeHandler();
+    const platform::Rect result =
+        handler ? handler->boundsOfContent(c.get(), const_cast<KPLContentRepresentation *>(this))
+                : c->bounds();
+    if (epoch != 0) {
+        m_keptBounds = result;
+        m_keptBoundsEpoch = epoch;
+    }
+    return result;
 }
 
 void KPLContentRepresentation::setBounds(const platform::Rect &bounds, KPLTransformMode)
 {
+    m_keptBoundsEpoch = 0;
     const auto c = content();
     if (!c)
         return;
@@ -616,6 +631,7 @@ void KPLContentRepresentation::kplContentDidChangeBounds(KPLObject *changed,
                                                          const platform::Rect &oldBounds,
                                                          const platform::Rect &newBounds)
 {
+    m_keptBoundsEpoch = 0;
     propagate(kplSendByReference([&](KPLObjectChangePropagation &receiver) {
         receiver.kplContentRepresentationContentDidChangeBounds(this, changed, oldBounds,
                                                                 newBounds);

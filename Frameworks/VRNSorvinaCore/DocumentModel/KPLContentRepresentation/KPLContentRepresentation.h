@@ -177,4 +177,9 @@ private:
     std::weak_ptr<KPLContentRepresentation> m_prevInPipe;
     bool m_autoPipeSupply = false;
     bool m_autoPipeDischarge = false;
+    // The bounds as worked out within one drawing-only scope (by its epoch,
+    // 0 for none) while the model is steady: the views of a page ask a
+    // table for them several times each, and a table adds up its rows.
+    mutable quint64 m_keptBoundsEpoch = 0;
+    mutable platform::Rect m_keptBounds;
 };

@@ -83,6 +83,11 @@ KPLContentRepresentationController::~KPLContentRepresentationController()
     }
 }
 
+bool KPLContentRepresentationController::takesObservableAdded() const
+{
+    return !KPLDrawingOnlyViewScope::isActive();
+}
+
 void KPLContentRepresentationController::observableWasAdded(KPLObject *subObject)
 {
     PLATFORM_ASSERT(subObject != nullptr, QStringLiteral("observable object was nil"));

@@ -36,6 +36,10 @@ class KPLContentRepresentationController : public KPLRepresentationController,
 
     void observableWasAdded(KPLObject *subObject) override;
     void observableWillBeRemoved(KPLObject *subObject) override;
+    // Not while views only to be drawn are made; a removal only while it
+    // observes something.
+    bool takesObservableAdded() const override;
+    bool takesObservableRemoved() const override { return !m_observed.empty(); }
     void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                 const platform::KeyValueChange &change, void *context) override;
     // A view leaving its document view drops its shared state.

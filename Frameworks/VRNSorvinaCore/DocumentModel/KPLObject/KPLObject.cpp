@@ -363,7 +363,7 @@ void KPLObject::hasBecomeSubObjectOf(KPLObject *owner, int)
         return;
     // The owner first: building the key paths costs more than asking it.
     if (auto *observer = platform::cachedCast<KPLSubobjectObserver>(owner);
-        observer && !observableKeyPaths().isEmpty())
+        observer && observer->takesObservableAdded() && !observableKeyPaths().isEmpty())
         observer->observableWasAdded(this);
 }
 
@@ -442,7 +442,7 @@ void KPLObject::removeOwnerLink(KPLObject *owner, bool ownerAlive)
     willBeRemovedFromOwner(owner);
     if (ownerAlive && cachedClassLayer() != KPLObjectControllerClassLayer) {
         if (auto *observer = platform::cachedCast<KPLSubobjectObserver>(owner);
-            observer && !observableKeyPaths().isEmpty())
+            observer && observer->takesObservableRemoved() && !observableKeyPaths().isEmpty())
             observer->observableWillBeRemoved(this);
     }
     bool controller = false;

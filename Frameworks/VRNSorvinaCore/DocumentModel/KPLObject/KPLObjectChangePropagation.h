@@ -143,6 +143,12 @@ public:
     virtual ~KPLSubobjectObserver() = default;
     virtual void observableWasAdded(KPLObject *subObject) = 0;
     virtual void observableWillBeRemoved(KPLObject *subObject) = 0;
+    // Whether a sub-object joining now is to be told (observableWasAdded)
+    // and one leaving now (observableWillBeRemoved). An observer that would
+    // ignore it answers false, and the sub-object spares building its key
+    // paths, which costs more than the rest of joining.
+    virtual bool takesObservableAdded() const { return true; }
+    virtual bool takesObservableRemoved() const { return true; }
 };
 
 // What a document model root (the model of one document) answers to the

@@ -37,8 +37,9 @@ template <typename Step> void inSavedState(Step step)
 // answers it. A view tree asks for the same few names once per object, and
 // each is one string shared by all its objects: the last names found on the
 // thread are kept, each with its string, so that the same characters are the
-// same name. Classes are never unregistered; a name that found none is
-// looked up again, as a plug-in may bring its class later.
+// same name (room for the controller and view names of a page of frames,
+// tables and master items, which together are over twenty). Classes are never unregistered; a name
+// that found none is looked up again, as a plug-in may bring its class later.
 const platform::Class *classNamed(const QString &name)
 {
     struct Found
@@ -46,7 +47,7 @@ const platform::Class *classNamed(const QString &name)
         QString name;
         const platform::Class *cls = nullptr;
     };
-    thread_local std::array<Found, 8> found;
+    thread_local std::array<Found, 32> found;
     thread_local std::size_t next = 0;
     for (const Found &entry : found)
         if (entry.cls && entry.name.constData() == name.constData() &&

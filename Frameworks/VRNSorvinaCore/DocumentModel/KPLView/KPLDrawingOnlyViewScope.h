@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // Views made only to be drawn: a document view whose host neither shows its
 // views to the user nor lets them be edited there (export, printing,
 // thumbnails) has no use for grab points, the handles the user selects,
@@ -24,4 +26,8 @@ public:
 
     // Whether a scope lives on the calling thread.
     static bool isActive();
+    // A number of its own for each outermost scope of any thread (0 outside
+    // every scope): what is kept for the span of one outermost scope is
+    // tagged with it.
+    static quint64 epoch();
 };

@@ -11,6 +11,8 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Range.h"
 
+#include <atomic>
+
 using namespace kplview;
 
 namespace {
@@ -33,8 +35,11 @@ qint64 indexIn(const QList<VRNGrabpointRepresentationPtr> &list,
     return platform::Range::NotFound;
 }
 
-// How many drawing-only scopes live on this thread.
+// How many drawing-only scopes live on this thread, and the number of the
+// outermost of them.
 thread_local int drawingOnlyScopes = 0;
+thread_local quint64 drawingOnlyEpoch = 0;
+std::atomic<quint64> lastDrawingOnlyEpoch{0};
 
 void invalidateList(const QList<VRNGrabpointRepresentationPtr> &list)
 {
@@ -48,12 +53,19 @@ void invalidateList(const QList<VRNGrabpointRepresentationPtr> &list)
 
 KPLDrawingOnlyViewScope::KPLDrawingOnlyViewScope()
 {
-    ++drawingOnlyScopes;
+    if (drawingOnlyScopes++ == 0)
+        drawingOnlyEpoch = ++lastDrawingOnlyEpoch;
 }
 
 KPLDrawingOnlyViewScope::~KPLDrawingOnlyViewScope()
 {
-    --drawingOnlyScopes;
+    if (--drawingOnlyScopes == 0)
+        drawingOnlyEpoch = 0;
+}
+
+quint64 KPLDrawingOnlyViewScope::epoch()
+{
+    return drawingOnlyEpoch;
 }
 
 bool KPLDrawingOnlyViewScope::isActive()

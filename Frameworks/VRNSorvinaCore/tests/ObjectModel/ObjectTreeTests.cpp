@@ -484,3 +484,71 @@ TEST(ObjectTree, SingleOwnerOfClassRefusesSeveral)
               KPLOBJNoSingleOwnerException);
     EXPECT_EQ(reason, QStringLiteral("There are more than one owners of class TestPage."));
 }
+
+namespace {
+
+// An owner that observes the key paths of its sub-objects, and may decline
+// to be told of them.
+class DecliningObserver : public KPLData, public KPLSubobjectObserver
+{
+    PLATFORM_OBJECT(DecliningObserver, KPLData)
+
+    bool takesAdded = true;
+    bool takesRemoved = true;
+    QStringList heard;
+    void observableWasAdded(KPLObject *) override { heard << QStringLiteral("added"); }
+    void observableWillBeRemoved(KPLObject *) override { heard << QStringLiteral("removed"); }
+    bool takesObservableAdded() const override { return takesAdded; }
+    bool takesObservableRemoved() const override { return takesRemoved; }
+};
+
+// A sub-object with one key path to observe, counting how often it is asked
+// for its key paths.
+class ObservableNode : public KPLData
+{
+    PLATFORM_OBJECT(ObservableNode, KPLData)
+
+    mutable int askedForKeyPaths = 0;
+    QSet<QString> observableKeyPaths() const override
+    {
+        ++askedForKeyPaths;
+        return {QStringLiteral("width")};
+    }
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(DecliningObserver, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(ObservableNode, [](platform::Class &) {})
+
+// An observing owner hears of a sub-object joining and leaving only when it
+// takes that news; when it declines, the sub-object is not even asked for its
+// key paths (building them is the dear part of joining).
+TEST(ObjectTree, SubobjectObserversAreToldOnlyWhatTheyTake)
+{
+    const struct
+    {
+        bool takesAdded, takesRemoved;
+        QStringList heard;
+        int askedForKeyPaths;
+    } cases[] = {
+        {true, true, {QStringLiteral("added"), QStringLiteral("removed")}, 2},
+        {false, true, {QStringLiteral("removed")}, 1},
+        {true, false, {QStringLiteral("added")}, 1},
+        {false, false, {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "adds " << c.takesAdded << " removes " << c.takesRemoved);
+        auto owner = make<DecliningObserver>();
+        owner->takesAdded = c.takesAdded;
+        owner->takesRemoved = c.takesRemoved;
+        auto node = make<ObservableNode>();
+        owner->insertObject(node, 0);
+        EXPECT_EQ(owner->count(), 1);
+        owner->removeObjectIdenticalTo(node.get());
+        EXPECT_EQ(owner->count(), 0);
+        EXPECT_EQ(owner->heard, c.heard);
+        EXPECT_EQ(node->askedForKeyPaths, c.askedForKeyPaths);
+    }
+}

@@ -14,6 +14,7 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentationControllerUndoables/KPLShapeRepresentationControllerUndoables.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLAbstractStrokeRasterizer.h"
 
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using namespace coretests;
@@ -411,4 +413,82 @@ TEST(ShapeBoundsCache, MeasuredOnAnotherThreadWaitsHoldingNoLockOfItsOwn)
         // The figure of measuring here.
         EXPECT_EQ(result, c.measure(*shape, *line, *stroke));
     }
+}
+
+// Views made only to be drawn, of a model read in a steady scope, ask a
+// content representation (a table adds up its rows) for its bounds once per
+// outermost drawing-only scope. Kept bounds never hide an edit: the
+// representation's and its content's own changes are seen at once, and any
+// edit made between scopes by the next scope; with only one of the two scopes
+// nothing is kept.
+TEST(ShapeBoundsCache, ContentBoundsKeptForDrawingOnlyViewsFollowEdits)
+{
+    const auto content = KPLContent::contentWithBounds({0, 0, 100, 50});
+    const auto representation = KPLContentRepresentation::contentRepresentationOfContent(content);
+    const struct
+    {
+        const char *scopes;
+        bool steady, drawingOnly;
+    } cases[] = {
+        {"none", false, false},
+        {"steady only", true, false},
+        {"drawing-only only", false, true},
+        {"both", true, true},
+    };
+    double width = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scopes);
+        for (int round = 0; round < 2; ++round) {
+            std::optional<KPLSteadyModelScope> steady;
+            std::optional<KPLDrawingOnlyViewScope> drawingOnly;
+            if (c.steady)
+                steady.emplace();
+            if (c.drawingOnly)
+                drawingOnly.emplace();
+            EXPECT_EQ(representation->bounds(), content->bounds());
+            EXPECT_EQ(representation->bounds().size.width, width); // asked again
+            width += 10;
+            representation->setBounds({0, 0, width, 50}, KPLTransformMode::Keep);
+            EXPECT_EQ(representation->bounds().size.width, width);
+            width += 10;
+            content->setBounds({0, 0, width, 50});
+            EXPECT_EQ(representation->bounds().size.width, width);
+            drawingOnly.reset();
+            steady.reset();
+            // Between scopes.
+            width += 10;
+            content->setBounds({0, 0, width, 50});
+            EXPECT_EQ(representation->bounds().size.width, width);
+        }
+    }
+}
+
+// Each outermost drawing-only scope of any thread has a number of its own,
+// which nested scopes share; outside every scope it is 0.
+TEST(ShapeBoundsCache, DrawingOnlyScopesAreNumberedByOutermostScope)
+{
+    EXPECT_EQ(KPLDrawingOnlyViewScope::epoch(), 0u);
+    quint64 first = 0;
+    {
+        const KPLDrawingOnlyViewScope outer;
+        first = KPLDrawingOnlyViewScope::epoch();
+        EXPECT_NE(first, 0u);
+        {
+            const KPLDrawingOnlyViewScope inner;
+            EXPECT_EQ(KPLDrawingOnlyViewScope::epoch(), first);
+        }
+        EXPECT_EQ(KPLDrawingOnlyViewScope::epoch(), first);
+        quint64 onAnotherThread = 0;
+        std::thread([&] {
+            EXPECT_EQ(KPLDrawingOnlyViewScope::epoch(), 0u);
+            const KPLDrawingOnlyViewScope there;
+            onAnotherThread = KPLDrawingOnlyViewScope::epoch();
+        }).join();
+        EXPECT_NE(onAnotherThread, 0u);
+        EXPECT_NE(onAnotherThread, first);
+    }
+    EXPECT_EQ(KPLDrawingOnlyViewScope::epoch(), 0u);
+    const KPLDrawingOnlyViewScope next;
+    EXPECT_NE(KPLDrawingOnlyViewScope::epoch(), 0u);
+    EXPECT_NE(KPLDrawingOnlyViewScope::epoch(), first);
 }
