@@ -1355,9 +1355,13 @@ TEST(Walk, ANumberingStyleEditedInTheInspectorNumbersThePages)
         wait_for $window_wait gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 6; }
         echo "PAGES-INSERTED"
         # The document inspector (the first tab): the numbering style's row
-        # in its last pane, then the pane's edit button.
+        # in its last pane, then the pane's edit button. The panels come back
+        # once the document window is active again after the dialog, and the
+        # button answers once the program has taken the row's click.
+        wait_for $window_wait named Inspector >/dev/null || { echo "NO-INSPECTOR-AFTER-INSERT"; exit 7; }
         geometry $(named Inspector)
         xdotool mousemove $(( X + 90 )) $(( Y + 511 )) click 1; sleep 0.5
+        caught_up || { echo "ROW-CLICK-NOT-TAKEN"; exit 7; }
         xdotool mousemove $(( X + 82 )) $(( Y + 621 )) click 1
         wait_for $window_wait named "Numbering Style" >/dev/null || { echo "NO-STYLE-DIALOG"; exit 7; }
         focus $(named "Numbering Style") || { echo "NO-FOCUS-STYLE-DIALOG"; exit 7; }
