@@ -626,6 +626,8 @@ TEST(Hyphenator, OwnDictionariesAndExceptionLists)
         QDir().mkpath(QFileInfo(target).absolutePath());
         ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
     }
+    // The module finds the libraries it needs in its tree's lib folder.
+    ASSERT_TRUE(QFile::link(QStringLiteral(SORVINA_TREE_DIR "/lib"), tree + "/lib"));
     const QString resources = plugIn + "/Resources";
     writeFile(resources + "/hyph_de_DE.dic", "ISO8859-1\na1\n");
     writeList(resources + "/hyph_de_DE.edict", {{"hyphenated", "hy=phen=ated"},
