@@ -72,6 +72,16 @@ VRNTransformPrefixPtr masterShift(const std::shared_ptr<KPLPageContainer> &maste
     return masterShiftBy(masterShiftX(masterContainer, pagePrefix));
 }
 
+// The translation of a prefix of the base class that only translates, read
+// at once (as isEqual would compare it); nothing for any other prefix. Nearly
+// every page, master frame and master shift is one.
+std::optional<platform::Point> plainTranslationOf(const VRNTransformPrefix &prefix)
+{
+    if (&prefix.objectClass() != &VRNTransformPrefix::staticClass())
+        return std::nullopt;
+    return prefix.plainTranslation();
+}
+
 // Whether the prefix equals the shift masterShiftBy(x) makes (as isEqual
 // compares), without making one: fitting master frames to their pages asks
 // this for every page of a spread that is re-paired.
@@ -79,27 +89,23 @@ bool isMasterShiftBy(const VRNTransformPrefixPtr &prefix, double x)
 {
     if (!prefix)
         return false;
-    // A plain translation, which the shift nearly always is, is read at once.
-    if (&prefix->objectClass() == &VRNTransformPrefix::staticClass())
-        if (const auto plain = prefix->plainTranslation())
-            return *plain == platform::Point{x, 0};
+    if (const auto plain = plainTranslationOf(*prefix))
+        return *plain == platform::Point{x, 0};
     return prefix->scaleFactors() == platform::Size{1, 1} && prefix->xShearAngle() == 0 &&
            prefix->yShearAngle() == 0 && prefix->translation() == platform::Point{x, 0} &&
            prefix->rotationAngle() == 0 && !prefix->isFlippedHorizontally() &&
            !prefix->isFlippedVertically();
 }
 
-// As isEqual compares; two plain translations, which nearly every page and
-// master frame has, are compared by one read of each.
+// As isEqual compares; two plain translations are compared by one read of
+// each.
 bool samePrefix(const VRNTransformPrefixPtr &a, const VRNTransformPrefixPtr &b)
 {
     if (!a || !b)
         return false;
-    if (&a->objectClass() == &VRNTransformPrefix::staticClass() &&
-        &b->objectClass() == &VRNTransformPrefix::staticClass())
-        if (const auto plainA = a->plainTranslation())
-            if (const auto plainB = b->plainTranslation())
-                return *plainA == *plainB;
+    if (const auto plainA = plainTranslationOf(*a))
+        if (const auto plainB = plainTranslationOf(*b))
+            return *plainA == *plainB;
     return a->isEqual(*b);
 }
 

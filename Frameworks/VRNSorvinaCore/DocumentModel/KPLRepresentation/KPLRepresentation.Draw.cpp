@@ -38,8 +38,9 @@ template <typename Step> void inSavedState(Step step)
 // each is one string shared by all its objects: the last names found on the
 // thread are kept, each with its string, so that the same characters are the
 // same name (room for the controller and view names of a page of frames,
-// tables and master items, which together are over twenty). Classes are never unregistered; a name
-// that found none is looked up again, as a plug-in may bring its class later.
+// tables and master items, which together are over twenty). Classes are
+// never unregistered; a name that found none is looked up again, as a
+// plug-in may bring its class later.
 const platform::Class *classNamed(const QString &name)
 {
     struct Found
