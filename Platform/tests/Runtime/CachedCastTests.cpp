@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -134,5 +135,72 @@ TEST(CachedCast, CollidingClassesKeepTheirAnswers)
                 ASSERT_EQ(kept(object), expected) << i;
             }
         }
+    }
+}
+
+namespace {
+
+// Casts its object when the thread that made it ends.
+struct CastsWhenItsThreadEnds
+{
+    Counted *object = nullptr;
+    Receiver **cast = nullptr;
+    ~CastsWhenItsThreadEnds()
+    {
+        if (object)
+            *cast = platform::cachedCast<Receiver>(object);
+    }
+};
+
+// Made on the thread's first call (function-local, so that each is made
+// when it is first reached, not with the rest of the file's).
+CastsWhenItsThreadEnds &madeBeforeTheFirstCast()
+{
+    static thread_local CastsWhenItsThreadEnds made;
+    return made;
+}
+CastsWhenItsThreadEnds &madeAfterTheFirstCast()
+{
+    static thread_local CastsWhenItsThreadEnds made;
+    return made;
+}
+
+} // namespace
+
+TEST(CachedCast, ThreadsCastRightFromTheirFirstCastToTheirEnd)
+{
+    BothReceiving receiving;
+    LeftSide left;
+    Counted *const objects[] = {static_cast<LeftSide *>(&receiving),
+                                static_cast<RightSide *>(&receiving), &left};
+    constexpr int Threads = 4;
+    Receiver *castsBefore[Threads][3] = {};
+    Receiver *castsAfter[Threads][3] = {};
+    bool rightWhileRunning[Threads] = {};
+    // Each thread's objects that cast on the way out, made before its first
+    // cast and after it, are destroyed after its cast tables and before them.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            Counted *const object = objects[t % 3];
+            madeBeforeTheFirstCast().object = object;
+            madeBeforeTheFirstCast().cast = &castsBefore[t][t % 3];
+            bool right = true;
+            for (int pass = 0; pass < 3; ++pass)
+                for (Counted *each : objects)
+                    right = right &&
+                            platform::cachedCast<Receiver>(each) == dynamic_cast<Receiver *>(each);
+            madeAfterTheFirstCast().object = object;
+            madeAfterTheFirstCast().cast = &castsAfter[t][t % 3];
+            rightWhileRunning[t] = right;
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < Threads; ++t) {
+        SCOPED_TRACE(t);
+        Receiver *const expected = dynamic_cast<Receiver *>(objects[t % 3]);
+        EXPECT_TRUE(rightWhileRunning[t]);
+        EXPECT_EQ(castsBefore[t][t % 3], expected);
+        EXPECT_EQ(castsAfter[t][t % 3], expected);
     }
 }
