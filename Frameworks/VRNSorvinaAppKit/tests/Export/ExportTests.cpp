@@ -66,6 +66,7 @@
 #include <QThread>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -827,8 +828,9 @@ TEST(ViewExport, MasterTextOfRePairedPagesShowsEachPageItsNumberAndSide)
                 QStringList numbers;
                 for (auto it = folio.globalMatch(shown); it.hasNext();)
                     numbers << it.next().captured(1);
-                EXPECT_EQ(numbers,
-                          QStringList{QString::number(page - 1 + pages->pageIndexOffset())})
+                // One number, the page's own.
+                EXPECT_EQ(numbers.join(u' ').toStdString(),
+                          std::to_string(page - 1 + pages->pageIndexOffset()))
                     << page << ": " << shown.toStdString();
                 const bool left =
                     pages->pageRepresentations().at(page - 1)->pageType() == KPLPageTypeLeft;
