@@ -33,6 +33,7 @@
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNPageNumberTextGenerator/VRNPageNumberTextGenerator.h"
@@ -65,6 +66,7 @@
 #include <QThread>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -737,6 +739,121 @@ TEST(ViewExport, PageCountFieldsShowTheCountAfterPagesChange)
             << shown.toStdString();
     }
     VRNAppKit::setCommandEntryHooks({});
+}
+
+// Page commands that re-pair the spreads of a facing-pages document, done,
+// undone and redone: each time a view made afresh exports every page with
+// its own page number and the running head of its side, both drawn from the
+// master.
+TEST(ViewExport, MasterTextOfRePairedPagesShowsEachPageItsNumberAndSide)
+{
+    struct Case
+    {
+        const char *name;
+        int pagesAfter;
+        std::function<bool(VRNDocument &, platform::Error *)> apply;
+    };
+    const Case cases[] = {
+        {"a page inserted at the front", 7,
+         [](VRNDocument &document, platform::Error *error) {
+             VRNKPLAddPages insert;
+             insert.prepare(document, 0);
+             insert.after = false;
+             insert.numberOfPages = 1;
+             return insert.apply(document, error);
+         }},
+        {"the last page moved to the front", 6,
+         [](VRNDocument &document, platform::Error *error) {
+             const auto pages = layoutOf(document);
+             return VRNAppKit::createAndProcessCommandOfClass(
+                 VRNMovePageCmd::staticClass(),
+                 [&](const VRNCommandPtr &made, platform::Error *prepError) {
+                     made->setTarget(document.self());
+                     return static_cast<VRNMovePageCmd &>(*made).prepareWithPageLayoutManager(
+                         pages, {pages->pageRepresentations().last()}, 0, prepError);
+                 },
+                 error);
+         }},
+        {"the first page removed", 5,
+         [](VRNDocument &document, platform::Error *error) {
+             VRNKPLRemovePageRange range;
+             range.prepare(document, 0);
+             range.endPageIndex = 0;
+             return range.apply(document, error);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const VRNDocumentPtr document = exportDocument(6, 400, 300, true);
+        VRNAppKit::CommandEntryHooks hooks;
+        std::weak_ptr<VRNDocument> weak = document;
+        hooks.currentDocument = [weak] { return platform::ObjectPtr(weak.lock()); };
+        VRNAppKit::setCommandEntryHooks(hooks);
+        const auto masters =
+            std::static_pointer_cast<KPLPageLayoutManager>(document->model()->masterPageManager());
+        ASSERT_EQ(masters->countOfPageRepresentations(), 2);
+        for (qint64 m = 0; m < 2; ++m) {
+            const bool left = masters->pageRepresentations().at(m)->pageType() == KPLPageTypeLeft;
+            addTextFrame(*document, *masters, m, {40, 20, 300, 40},
+                         left ? QStringLiteral("Head left") : QStringLiteral("Head right"));
+            const auto footer =
+                addTextFrame(*document, *masters, m, {40, 230, 300, 40}, QStringLiteral("Page "));
+            insertPageField(*document, *footer, VRNPageNumberTextGenerator::PageNumber,
+                            footer->length());
+        }
+        const auto undo = document->undoManager();
+        undo->enableUndoRegistration();
+
+        // Every page read back from a file exported through a new view.
+        const auto checkExport = [&](const QString &state, int count) {
+            SCOPED_TRACE(state.toStdString());
+            const auto pages = layoutOf(*document);
+            ASSERT_EQ(pages->countOfPageRepresentations(), count);
+            const auto doc = imposed(document);
+            const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, count - 1);
+            ASSERT_EQ(views.size(), count);
+            const QString path = QDir(testsupport::temporaryFolder()).filePath("repaired.pdf");
+            VRNViewExporter exporter(document->documentViewModel());
+            platform::Error error;
+            ASSERT_TRUE(exporter.writePDF(views, 0, path, nullptr, &error))
+                << error.localizedDescription().toStdString();
+            ASSERT_EQ(pdfPageSizes(path).size(), count);
+            const QRegularExpression folio(QStringLiteral("Page (\\S+)"));
+            for (int page = 1; page <= count; ++page) {
+                QString out;
+                testsupport::runProgram(
+                    "pdftotext",
+                    {"-f", QString::number(page), "-l", QString::number(page), path, "-"}, &out);
+                const QString shown = out.simplified();
+                QStringList numbers;
+                for (auto it = folio.globalMatch(shown); it.hasNext();)
+                    numbers << it.next().captured(1);
+                // One number, the page's own.
+                EXPECT_EQ(numbers.join(u' ').toStdString(),
+                          std::to_string(page - 1 + pages->pageIndexOffset()))
+                    << page << ": " << shown.toStdString();
+                const bool left =
+                    pages->pageRepresentations().at(page - 1)->pageType() == KPLPageTypeLeft;
+                EXPECT_EQ(shown.count(QStringLiteral("Head ")), 1)
+                    << page << ": " << shown.toStdString();
+                EXPECT_TRUE(shown.contains(left ? QStringLiteral("Head left")
+                                                : QStringLiteral("Head right")))
+                    << page << ": " << shown.toStdString();
+            }
+        };
+        checkExport(QStringLiteral("before"), 6);
+        platform::Error error;
+        undo->beginUndoGrouping();
+        ASSERT_TRUE(c.apply(*document, &error)) << error.localizedDescription().toStdString();
+        undo->endUndoGrouping();
+        checkExport(QStringLiteral("done"), c.pagesAfter);
+        undo->undo();
+        checkExport(QStringLiteral("undone"), 6);
+        undo->redo();
+        checkExport(QStringLiteral("redone"), c.pagesAfter);
+        undo->removeAllActions();
+        VRNAppKit::setCommandEntryHooks({});
+    }
 }
 
 TEST(ViewExport, SelectedFramesGoOnOnePageAndIntoABitmapOfTheirBox)

@@ -46,6 +46,14 @@ namespace {
             auto *frame = platform::cachedCast<KPLMasterFrameRepresentation>(&element);
             return frame && frame->adaptToPage(masterLayer, masterContainer, page, documentModel);
         });
+    KPLPageContainerLayer::setMasterElementHandOver(
+        [](KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
+           const std::shared_ptr<KPLPageContainer> &masterContainer,
+           const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel) {
+            auto *frame = platform::cachedCast<KPLMasterFrameRepresentation>(&element);
+            return frame &&
+                   frame->handOverToPage(masterLayer, masterContainer, page, documentModel);
+        });
     return true;
 }();
 
@@ -253,6 +261,34 @@ bool KPLMasterFrameRepresentation::adaptToPage(
         content->setTransformPrefix(masterShiftBy(shift), KPLTransformMode::Carry);
     if (!outlined)
         vectorShape->setBezierPath(platform::BezierPath::withRect(bounds));
+    return true;
+}
+
+bool KPLMasterFrameRepresentation::handOverToPage(
+    const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
+    const std::shared_ptr<KPLPageContainer> &masterContainer,
+    const std::shared_ptr<KPLPageRepresentation> &page, const KPLObjectPtr &documentModel)
+{
+    if (!page || !masterLayer || this->documentModel() != documentModel)
+        return false;
+    const auto shown = pageRepresentation();
+    if (!shown || shown == page)
+        return false;
+    const auto vectorShape = shape();
+    if (!vectorShape || vectorShape->isManagedByCreator() ||
+        vectorShape->shapeIdentifier() != KPLVectorShapeNoIdentifier ||
+        !vectorShape->pointTransformStruct().isIdentity())
+        return false;
+    const auto content =
+        platform::cachedPointerCast<KPLPageContainerLayerRepresentation>(contentRepresentation());
+    if (!content || content->pageContainerLayer() != masterLayer)
+        return false;
+    const VRNTransformPrefixPtr pagePrefix = page->transformPrefix();
+    if (!samePrefix(transformPrefix(), pagePrefix ? pagePrefix : VRNTransformPrefix::prefix()) ||
+        !isMasterShiftBy(content->transformPrefix(), masterShiftX(masterContainer, pagePrefix)) ||
+        !isPathOfRect(vectorShape->bezierPath(), page->pathBounds()))
+        return false;
+    setPageRepresentation(page);
     return true;
 }
 

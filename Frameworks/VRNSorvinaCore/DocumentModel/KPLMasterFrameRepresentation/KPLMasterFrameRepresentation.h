@@ -54,6 +54,17 @@ class KPLMasterFrameRepresentation : public KPLFrameRepresentation
                      const std::shared_ptr<KPLPageRepresentation> &page,
                      const KPLObjectPtr &documentModel);
 
+    // Made for another page of this master layer and document, the frame
+    // is already what masterFrameRepresentationForMasterLayer would make for
+    // this page but for the page it shows (it stands at this page's place,
+    // with its outline and the master's shift): it shows this page from now
+    // on. False, and nothing changed, otherwise. Re-pairing spreads hands
+    // each spread's frames over to the pages that come to their sides.
+    bool handOverToPage(const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
+                        const std::shared_ptr<KPLPageContainer> &masterContainer,
+                        const std::shared_ptr<KPLPageRepresentation> &page,
+                        const KPLObjectPtr &documentModel);
+
     bool supportsFrameStyling() const override { return false; }
     QString controllerClassName() const override;
 

@@ -6,7 +6,6 @@
 #include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLList/KPLList.h"
-#include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
 #include "DocumentModel/KPLObject/KPLNamedLinks.h"
 #include "DocumentModel/KPLObject/KPLSendByReference.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
@@ -164,25 +163,6 @@ bool isMasterElement(const KPLRepresentation &item)
 {
     const platform::Class *cls = KPLPageContainerLayer::masterElementClass();
     return cls && item.isKindOf(*cls);
-}
-
-// The master elements made for the page, which stand at the back of the
-// layer before every other item.
-QList<KPLRepresentationPtr> masterElementsOfPage(const KPLPageContainerLayer &layer,
-                                                 const KPLPageRepresentation &page)
-{
-    QList<KPLRepresentationPtr> elements;
-    const KPLObjectList *listed = layer.downlinks();
-    if (!listed)
-        return elements;
-    for (const KPLObjectPtr &object : *listed) {
-        const auto *element = platform::cachedCast<KPLMasterFrameRepresentation>(object.get());
-        if (!element)
-            break;
-        if (element->pageRepresentation().get() == &page)
-            elements.append(std::static_pointer_cast<KPLRepresentation>(object));
-    }
-    return elements;
 }
 
 } // namespace
@@ -844,12 +824,15 @@ void KPLPageContainer::shiftPageRepresentation(const KPLPageRepresentationPtr &p
     const platform::Point delta{point.x - origin.x, point.y - origin.y};
     if (delta.x != 0 || delta.y != 0) {
         KPLPlacementBatch::translateInCurrent(*page, delta);
+        // The master elements stay where they stand: the renewal that
+        // follows hands them over to the pages that come to their places.
         forEachContainerLayerRepresentation(
             [&](const KPLPageContainerLayerRepresentation &representation) {
                 if (const auto container = representation.pageContainerLayer())
                     for (const KPLRepresentationPtr &item :
                          container->subRepresentationsOfClass(nullptr, before, 0, 1))
-                        KPLPlacementBatch::translateInCurrent(*item, delta);
+                        if (!isMasterElement(*item))
+                            KPLPlacementBatch::translateInCurrent(*item, delta);
             });
     }
     if (updateMasters)
@@ -894,36 +877,27 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
                            : fromLayer->subRepresentationsOfClass(nullptr, {before}, 0))
             if (!isMasterElement(*item))
                 items.append(item);
-        // The page's own master elements go with it too, to the back of this
-        // layer, where the renewal finds them and only fits them to the
-        // page's new side: making them anew costs many times more.
-        const QList<KPLRepresentationPtr> elements = masterElementsOfPage(*fromLayer, *page);
-        if (items.isEmpty() && elements.isEmpty())
+        // The master elements stay with their spread, whose renewal hands
+        // them over to the pages that come to their places; those of a
+        // spread that empties leave with it.
+        if (items.isEmpty())
             continue;
-        // Like the page, everything joins this layer before it leaves the
-        // other, the items just above the master elements, which stay at
-        // the very back: they are then still where their renewal finds and
-        // keeps them.
-        if (!elements.isEmpty())
-            toLayer->insertSubRepresentationsFromArray(elements, 0,
-                                                       &KPLRepresentation::staticClass());
-        if (!items.isEmpty()) {
-            qint64 back = 0;
-            for (const KPLRepresentationPtr &item : toLayer->subRepresentations()) {
-                if (!isMasterElement(*item))
-                    break;
-                ++back;
-            }
-            toLayer->insertSubRepresentationsFromArray(items, back,
-                                                       &KPLShapeRepresentation::staticClass());
+        // Like the page, the items join this layer before they leave the
+        // other, just above the master elements, which stay at the very
+        // back.
+        qint64 back = 0;
+        for (const KPLRepresentationPtr &item : toLayer->subRepresentations()) {
+            if (!isMasterElement(*item))
+                break;
+            ++back;
         }
-        fromLayer->removeSubRepresentationsOfArray(elements + items);
+        toLayer->insertSubRepresentationsFromArray(items, back,
+                                                   &KPLShapeRepresentation::staticClass());
+        fromLayer->removeSubRepresentationsOfArray(items);
         for (const KPLRepresentationPtr &item : items)
             if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))
                 source.frameRepresentationRemoved(shape.get());
         if (moves) {
-            for (const KPLRepresentationPtr &element : elements)
-                KPLPlacementBatch::translateInCurrent(*element, delta);
             for (const KPLRepresentationPtr &item : items)
                 KPLPlacementBatch::translateInCurrent(*item, delta);
         }

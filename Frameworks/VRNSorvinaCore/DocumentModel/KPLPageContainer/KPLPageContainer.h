@@ -201,8 +201,9 @@ class KPLPageContainer : public KPLContent
     }
 
     // ---- Moving pages
-    // Moves the page's origin to the point, with the items standing on it.
-    // Without updateMasters the caller updates the master elements once it
+    // Moves the page's origin to the point, with the items standing on it
+    // but the master elements, which the renewal of the master elements
+    // hands over or fits. Without updateMasters the caller updates the master elements once it
     // has placed all the pages of the spread.
     void shiftPageRepresentation(const KPLPageRepresentationPtr &page, const platform::Point &point,
                                  bool updateMasters = true);
@@ -215,8 +216,10 @@ class KPLPageContainer : public KPLContent
     // behind this spread's pages (their order, not their numbers, says so:
     // the numbers may be owed while pages are re-paired). The other spread's
     // bounds are not updated. Without updateMasterElements the caller renews
-    // both spreads' master elements. The other spread's last page takes all
-    // its items along, those on the pasteboard beside it too.
+    // both spreads' master elements. The master elements stay in the other
+    // spread (for its renewal to hand them over), and leave with it when it
+    // empties; its last page takes all its other items along, those on the
+    // pasteboard beside it too.
     void takePageRepresentation(const KPLPageRepresentationPtr &page, KPLPageContainer &source,
                                 const platform::Point &point, bool updateMasterElements = true);
 

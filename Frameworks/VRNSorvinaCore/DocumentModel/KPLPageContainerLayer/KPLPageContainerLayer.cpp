@@ -45,6 +45,12 @@ KPLPageContainerLayer::MasterElementAdapter &masterElementAdapter()
     return adapter;
 }
 
+KPLPageContainerLayer::MasterElementHandOver &masterElementHandOver()
+{
+    static KPLPageContainerLayer::MasterElementHandOver handOver;
+    return handOver;
+}
+
 bool isKindOfNamedClass(const KPLObject &object, const QString &name)
 {
     const platform::Class *cls = platform::Class::named(name);
@@ -125,6 +131,11 @@ void KPLPageContainerLayer::setMasterElementAdapter(MasterElementAdapter adapter
     masterElementAdapter() = std::move(adapter);
 }
 
+void KPLPageContainerLayer::setMasterElementHandOver(MasterElementHandOver handOver)
+{
+    masterElementHandOver() = std::move(handOver);
+}
+
 void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
     const KPLPageContainerLayer &pageLayerContainer, const KPLObjectPtr &documentModel)
 {
@@ -180,6 +191,7 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
     const MasterElementFactory &factory = masterElementFactory();
     const MasterElementMatcher &matcher = masterElementMatcher();
     const MasterElementAdapter &adapter = masterElementAdapter();
+    const MasterElementHandOver &handOver = masterElementHandOver();
     const platform::Class *cls = masterElementClass();
     if (!factory || !matcher || !cls)
         return false;
@@ -200,33 +212,43 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
         else
             behind = false;
     }
-    // Re-pairing hands pages from spread to spread: an element stays with
-    // its page wherever the page stands on the spread, and only the pages
-    // that came or changed their master get new ones. An element is first
-    // looked for where it stands, then among the others. A page that changed
-    // its format or side keeps its element, given the new outline and
-    // shift: making it again costs many times more.
-    // The adapter changes nothing in an element that fits already and
-    // refuses, before changing anything, one made for another page or master
-    // layer: asked first, it spares the matcher's full comparison of the
-    // elements it fits. The matcher still takes those it cannot fit.
+    // Re-pairing hands pages from spread to spread while the elements stay
+    // where they stand: a spread keeps its left and right elements, and a
+    // page that comes to a side shows itself through the element standing
+    // there, of the same master, which is neither moved nor refitted. So an
+    // element is first looked for (where it stands, then among the others)
+    // that is right for the page as it stands: made for it, or standing at
+    // its place for another page and handed over to it. Only then does a
+    // page that changed its format or side keep an element made for it,
+    // given the new outline and shift, and only a page left without one
+    // gets a new one: making it costs many times more.
     QList<bool> taken(existing.size(), false);
-    const auto fits = [&](qsizetype j, const WantedMasterElement &item) {
-        if (taken.at(j))
-            return false;
+    const auto standsFor = [&](qsizetype j, const WantedMasterElement &item) {
         KPLRepresentation &element = *existing.at(j);
-        return (adapter &&
-                adapter(element, item.masterLayer, item.master, item.page, documentModel)) ||
-               matcher(element, item.masterLayer, item.master, item.page, documentModel);
+        return matcher(element, item.masterLayer, item.master, item.page, documentModel) ||
+               (handOver &&
+                handOver(element, item.masterLayer, item.master, item.page, documentModel));
+    };
+    const auto adapts = [&](qsizetype j, const WantedMasterElement &item) {
+        return adapter &&
+               adapter(*existing.at(j), item.masterLayer, item.master, item.page, documentModel);
+    };
+    const auto find = [&](qsizetype position, const WantedMasterElement &item,
+                          const auto &accepts) -> qsizetype {
+        if (position < existing.size() && !taken.at(position) && accepts(position, item))
+            return position;
+        for (qsizetype j = 0; j < existing.size(); ++j)
+            if (j != position && !taken.at(j) && accepts(j, item))
+                return j;
+        return -1;
     };
     QList<KPLRepresentationPtr> target(wanted.size());
     QList<bool> made(wanted.size(), false);
     for (qsizetype position = 0; position < wanted.size(); ++position) {
         const WantedMasterElement &item = wanted.at(wanted.size() - 1 - position);
-        qsizetype found = position < existing.size() && fits(position, item) ? position : -1;
-        for (qsizetype j = 0; found < 0 && j < existing.size(); ++j)
-            if (j != position && fits(j, item))
-                found = j;
+        qsizetype found = find(position, item, standsFor);
+        if (found < 0)
+            found = find(position, item, adapts);
         if (found >= 0) {
             taken[found] = true;
             target[position] = existing.at(found);

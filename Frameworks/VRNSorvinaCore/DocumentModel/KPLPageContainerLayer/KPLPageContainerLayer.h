@@ -79,6 +79,12 @@ class KPLPageContainerLayer : public KPLContent,
         const std::shared_ptr<KPLPageContainer> &masterContainer,
         const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel)>;
     static void setMasterElementAdapter(MasterElementAdapter adapter);
+    // Hands an existing element that shows another page of the same master
+    // layer and document, and stands exactly where the factory would put one
+    // for this page (same side of a spread, same format), over to this page:
+    // only the page it shows changes. False, and nothing changed, otherwise.
+    using MasterElementHandOver = MasterElementAdapter;
+    static void setMasterElementHandOver(MasterElementHandOver handOver);
     // The class of the master elements (registered by the master frames).
     static const platform::Class *masterElementClass();
     // Removes the master elements, then puts one at the very back for each

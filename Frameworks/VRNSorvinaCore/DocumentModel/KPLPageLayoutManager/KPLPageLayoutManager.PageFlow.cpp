@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
@@ -847,6 +848,7 @@ struct StructureSizes
     qsizetype registries = 0;
     qsizetype bounds = 0;
     qsizetype placements = 0;
+    qsizetype shownPages = 0;
 };
 
 StructureSizes &lastStructureSizes()
@@ -866,6 +868,7 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
         state.m_registries.reserve(last.registries);
         state.m_bounds.reserve(last.bounds);
         state.m_placements.reserve(last.placements);
+        state.m_shownPages.reserve(last.shownPages);
     }
     const auto listOf = [&state](const KPLObjectPtr &owner) {
         if (owner)
@@ -917,11 +920,18 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
                     if (const auto *frame =
                             platform::cachedCast<KPLShapeRepresentation>(item.get()))
                         place(frame->contentRepresentation());
+                    if (const auto *master =
+                            platform::cachedCast<KPLMasterFrameRepresentation>(item.get()))
+                        state.m_shownPages.append({item, master->pageRepresentation()});
                 }
             });
     }
-    last = {this, state.m_lists.size(), state.m_registries.size(), state.m_bounds.size(),
-            state.m_placements.size()};
+    last = {this,
+            state.m_lists.size(),
+            state.m_registries.size(),
+            state.m_bounds.size(),
+            state.m_placements.size(),
+            state.m_shownPages.size()};
     return state;
 }
 
@@ -1018,6 +1028,10 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
             placements.place(*entry.representation, *entry.prefix);
         else
             placements.placeAt(*entry.representation, entry.translation);
+    }
+    for (const auto &entry : state.m_shownPages) {
+        auto *master = static_cast<KPLMasterFrameRepresentation *>(entry.element.get());
+        master->setPageRepresentation(std::static_pointer_cast<KPLPageRepresentation>(entry.page));
     }
     pageNumbersOwedFrom(0);
     ensureGlobalPageIndices();

@@ -8,7 +8,8 @@ class KPLPageLayoutManager;
 // commands: the spreads in order, what every spread, spread layer and
 // text-wrap registry lists, the bounds of the spreads and their layers, and
 // the placement (transform prefix) of every spread layer and every item
-// standing on one, master elements included. It holds the very objects, so
+// standing on one, master elements included, and the page each master
+// element shows. It holds the very objects, so
 // that bringing it back brings back the same spreads with everything they
 // held, which later undo steps refer to.
 class KPLPageStructureState
@@ -45,8 +46,16 @@ private:
         KPLObjectList flowAround;
         KPLObjectList flowable;
     };
+    // A master element and the page it shows: re-pairing hands the elements
+    // of a spread over to the pages that come to their places.
+    struct ShownPage
+    {
+        KPLRepresentationPtr element;
+        KPLObjectPtr page;
+    };
     QList<List> m_lists; // the sequence's own list first
     QList<Registry> m_registries;
     QList<Bounds> m_bounds;
     QList<Placement> m_placements;
+    QList<ShownPage> m_shownPages;
 };

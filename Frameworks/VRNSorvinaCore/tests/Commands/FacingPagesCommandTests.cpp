@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace commandtests;
@@ -145,6 +146,8 @@ struct MasterFramesOfPages
     using Key = std::pair<const KPLPageRepresentation *, qsizetype>;
     std::map<Key, KPLMasterFrameRepresentationPtr> frames;
     std::map<const KPLPageRepresentation *, const KPLPageContainer *> spreads;
+    // Every spread layer's master frames, under its spread and layer index.
+    std::map<std::pair<const KPLPageContainer *, qsizetype>, QList<KPLRepresentationPtr>> bySpread;
     // What is wrong with the frames: empty when every spread layer holds,
     // at its back and in the reverse order of the pages, one frame per page
     // of the spread that has a master, each just what a new one made for
@@ -169,6 +172,10 @@ MasterFramesOfPages masterFramesOfPages(const KPLPageLayoutManager &pages,
         for (qsizetype l = 0; l < layers.size(); ++l) {
             const KPLPageContainerLayerPtr layer = layers.at(l)->pageContainerLayer();
             const QList<KPLRepresentationPtr> items = layer->subRepresentations();
+            QList<KPLRepresentationPtr> &layerFrames = found.bySpread[{container.get(), l}];
+            for (const KPLRepresentationPtr &item : items)
+                if (std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(item))
+                    layerFrames.append(item);
             for (qsizetype i = 0; i < spreadPages.size(); ++i) {
                 const KPLPageRepresentationPtr &page = spreadPages.at(spreadPages.size() - 1 - i);
                 const auto frame =
@@ -631,11 +638,12 @@ TEST(FacingPages, RepairingKeepsThePasteboardFramesOfARemovedSpread)
     EXPECT_TRUE(paged.archive() == end);
 }
 
-TEST(FacingPages, RepairingKeepsTheMasterFramesOfPagesThatStayOnTheirSpread)
+TEST(FacingPages, RepairingKeepsTheMasterFramesOfTheSpreadsThatStay)
 {
-    // Re-pairing hands pages from spread to spread. A page that stays on
-    // its spread keeps its master frames, the very objects, given its new
-    // side; pages that change spreads get frames of their own. Undo brings
+    // Re-pairing hands pages from spread to spread. A spread that stays
+    // keeps its master frames, the very objects, as many as it still has
+    // pages: each shows the page that came to its place, and none is made
+    // anew while one of the spread's own could show the page. Undo brings
     // back the frames the pages had.
     struct Case
     {
@@ -659,14 +667,17 @@ TEST(FacingPages, RepairingKeepsTheMasterFramesOfPagesThatStayOnTheirSpread)
             EXPECT_TRUE(after.faults.isEmpty())
                 << qPrintable(place + u'\n' + after.faults.join(u'\n'));
             int kept = 0;
-            for (const auto &[key, frame] : before.frames) {
-                const auto spread = after.spreads.find(key.first);
-                if (spread == after.spreads.end() || spread->second != before.spreads.at(key.first))
+            for (const auto &[key, frames] : before.bySpread) {
+                const auto now = after.bySpread.find(key);
+                if (now == after.bySpread.end())
                     continue;
                 ++kept;
-                const auto now = after.frames.find(key);
-                EXPECT_TRUE(now != after.frames.end() && now->second == frame)
-                    << qPrintable(place) << ": page " << key.first->globalPageIndex();
+                const auto still = std::count_if(now->second.cbegin(), now->second.cend(),
+                                                 [&frames](const KPLRepresentationPtr &frame) {
+                                                     return frames.contains(frame);
+                                                 });
+                EXPECT_EQ(still, std::min(frames.size(), now->second.size()))
+                    << qPrintable(place) << ": layer " << key.second;
             }
             EXPECT_GT(kept, 0) << qPrintable(place);
             paged.undo();

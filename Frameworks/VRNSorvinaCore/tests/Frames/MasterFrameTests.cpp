@@ -3,6 +3,8 @@
 
 #include "FrameTestSupport.h"
 
+#include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
+
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameController.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameView.h"
@@ -13,8 +15,14 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 
+#include "Commands/ApplicationCommands.h"
+#include "Foundation/UndoManager.h"
+
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -304,78 +312,118 @@ TEST(MasterFrames, ARenewalKeepsTheFramesThatAreRightAndEqualsARemake)
     EXPECT_EQ(VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document), renewed);
 }
 
-// Pages re-paired after a page inserted at the front each change spread and
-// side: they take their master frames along, the very objects, each fitted
-// to its page's new place, one frame a page and layer, and the document
-// then equals one whose frames were all made anew.
-TEST(MasterFrames, PagesHandedToOtherSpreadsTakeTheirFramesAlong)
+// Pages re-paired after a page inserted at the front each change spread or
+// side, and their frames stay where they stand: every spread that was there
+// before keeps as many of the very frames it held as it still has pages,
+// and each of them shows the page that came to its place, made for that page as a new one
+// would be, one frame a page and layer. Undo gives every frame back the page
+// it showed and the starting archive; redo brings back the re-paired one,
+// which equals one whose frames were all made anew.
+TEST(MasterFrames, PagesHandedToOtherSpreadsShowThemselvesThroughTheFramesStandingThere)
 {
     MasterScene scene;
     const auto master = scene.masters->pageContainerRepresentationAtIndex(0)->pageContainer();
-    using FrameKey = std::pair<const KPLLayer *, const KPLPageRepresentation *>;
-    const auto framesByPage = [&] {
-        std::map<FrameKey, QList<KPLMasterFrameRepresentationPtr>> frames;
+    using SpreadLayer = std::pair<const KPLPageContainer *, const KPLLayer *>;
+    using Shown = QList<std::pair<KPLMasterFrameRepresentationPtr, KPLPageRepresentationPtr>>;
+    // Every spread layer's frames back to front, each with the page it shows.
+    const auto framesBySpread = [&] {
+        std::map<SpreadLayer, Shown> frames;
         for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s)
             for (const auto &layerRep :
                  scene.spread(s)->containerLayerRepresentationsOfDocumentLayers()) {
                 const auto layer = layerRep->pageContainerLayer();
+                Shown &shown = frames[{scene.spread(s).get(), layer->layer().get()}];
                 for (const auto &frame : masterFramesOf(*layer))
-                    frames[{layer->layer().get(), frame->pageRepresentation().get()}].append(frame);
+                    shown.append({frame, frame->pageRepresentation()});
             }
         return frames;
     };
-    const auto before = framesByPage();
+    // Each page of each spread shows itself through one frame of each layer,
+    // standing at the back and made for it.
+    const auto expectFramesOfTheirPages = [&](const char *when) {
+        for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s) {
+            const auto spread = scene.spread(s);
+            for (const auto &layerRep : spread->containerLayerRepresentationsOfDocumentLayers()) {
+                const auto layer = layerRep->pageContainerLayer();
+                const auto frames = masterFramesOf(*layer);
+                ASSERT_EQ(frames.size(), spread->numberOfPageRepresentations()) << when << s;
+                EXPECT_TRUE(std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(
+                    layer->subRepresentations().first()))
+                    << when << s;
+                QSet<const KPLPageRepresentation *> shown;
+                for (const auto &frame : frames) {
+                    const auto page = frame->pageRepresentation();
+                    shown.insert(page.get());
+                    EXPECT_TRUE(spread->pageRepresentations().contains(page)) << when << s;
+                    const auto content =
+                        std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+                            frame->contentRepresentation());
+                    ASSERT_TRUE(content);
+                    EXPECT_TRUE(frame->isMadeForMasterLayer(content->pageContainerLayer(), master,
+                                                            page, scene.model))
+                        << when << s;
+                }
+                EXPECT_EQ(shown.size(), frames.size()) << when << s;
+            }
+        }
+    };
+    const auto archive = [&] {
+        return VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    };
+    const auto before = framesBySpread();
+    const QByteArray start = archive();
     const auto pagesBefore = scene.layout->pageRepresentations();
     ASSERT_EQ(pagesBefore.size(), 5);
 
-    const auto format = pagesBefore.first()->pageFormat();
-    scene.layout->beginPageTransaction();
-    const auto spreads =
-        scene.layout->createNewPages(1, format, master, {}, 0, {36, 36, 36, 36}, 1, 12);
-    scene.layout->insertPageContainerRepresentationsAtPageIndex(spreads, 0);
-    scene.layout->reformatPageContainers();
-    scene.layout->endPageTransaction();
+    const auto undo = scene.document->undoManager();
+    undo->beginUndoGrouping();
+    auto command = VRNAppKit::createCommand<VRNNewPageCmd>();
+    command->setReformatPages(true);
+    ASSERT_TRUE(command->prepareWithPageLayoutManager(
+        scene.layout, 1, 0, pagesBefore.first()->pageFormat(), master, nullptr));
+    ASSERT_TRUE(VRNAppKit::processCommand(command, nullptr));
+    undo->endUndoGrouping();
     ASSERT_EQ(scene.layout->countOfPageRepresentations(), 6);
     // Every old page stands on the other side now.
     EXPECT_EQ(scene.spread(1)->pageRepresentations().first(), pagesBefore.at(0));
 
-    const auto after = framesByPage();
+    expectFramesOfTheirPages("after the insertion, spread ");
+    const auto after = framesBySpread();
+    qsizetype handedOver = 0;
     for (const auto &[key, frames] : before) {
         const auto found = after.find(key);
-        ASSERT_NE(found, after.end());
-        EXPECT_EQ(found->second, frames); // the same objects, none added
+        if (found == after.end())
+            continue;
+        // As many of the very frames as the spread still has pages.
+        qsizetype still = 0;
+        for (const auto &[frame, page] : found->second)
+            for (const auto &[old, oldPage] : frames)
+                if (old == frame) {
+                    ++still;
+                    if (oldPage != page)
+                        ++handedOver;
+                }
+        EXPECT_EQ(still, std::min(frames.size(), found->second.size()));
     }
-    for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s) {
-        const auto spread = scene.spread(s);
-        for (const auto &layerRep : spread->containerLayerRepresentationsOfDocumentLayers()) {
-            const auto layer = layerRep->pageContainerLayer();
-            const auto frames = masterFramesOf(*layer);
-            ASSERT_EQ(frames.size(), spread->numberOfPageRepresentations()) << s;
-            EXPECT_TRUE(std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(
-                layer->subRepresentations().first()))
-                << s;
-            for (const auto &frame : frames) {
-                const auto page = frame->pageRepresentation();
-                EXPECT_TRUE(spread->pageRepresentations().contains(page)) << s;
-                const auto shown = std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
-                    frame->contentRepresentation());
-                ASSERT_TRUE(shown);
-                EXPECT_TRUE(frame->isMadeForMasterLayer(shown->pageContainerLayer(), master, page,
-                                                        scene.model))
-                    << s;
-            }
-        }
-    }
+    EXPECT_GT(handedOver, 0);
+    const QByteArray repaired = archive();
 
-    const QByteArray carried =
-        VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    undo->undo();
+    EXPECT_EQ(scene.layout->pageRepresentations(), pagesBefore);
+    EXPECT_EQ(framesBySpread(), before);
+    expectFramesOfTheirPages("after undo, spread ");
+    EXPECT_TRUE(archive() == start);
+    undo->redo();
+    EXPECT_EQ(framesBySpread(), after);
+    EXPECT_TRUE(archive() == repaired);
+
     for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s) {
         for (const auto &layerRep :
              scene.spread(s)->containerLayerRepresentationsOfDocumentLayers())
             layerRep->pageContainerLayer()->removeMasterElements();
         scene.spread(s)->updateMasterElements();
     }
-    EXPECT_EQ(VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document), carried);
+    EXPECT_TRUE(archive() == repaired);
 }
 
 // A master frame fits its page only with the very rectangle the factory
