@@ -69,16 +69,52 @@ View::~View()
 void View::init()
 {
     Responder::init();
+    if (defersHost())
+        m_hostDeferred = true;
+    else
+        makeHost();
+}
+
+void View::makeHost()
+{
+    m_hostDeferred = false;
     m_host = new ViewHost(this);
     m_host->hide();
     // An opaque view covers what lies behind it: Qt need not paint that first.
     m_host->setAttribute(Qt::WA_OpaquePaintEvent, isOpaque());
     m_host->resize(std::max(0, int(std::lround(m_frame.size.width))),
                    std::max(0, int(std::lround(m_frame.size.height))));
+    // What the view was given while its host waited.
+    if (!m_trackingAreas.empty() || !m_cursorRects.empty())
+        m_host->setMouseTracking(true);
+    if (!m_draggedTypes.isEmpty())
+        m_host->setAcceptDrops(true);
+    setUpHost(*m_host);
+    // Subviews placed meanwhile go into it, in their order; the caller
+    // places them once this host stands where it belongs.
+    for (const ViewPtr &subview : m_subviews) {
+        if (subview->m_hostDeferred)
+            subview->makeHost();
+        if (!subview->m_host)
+            continue;
+        subview->m_host->setParent(m_host);
+        subview->m_host->raise();
+        subview->m_host->setVisible(!subview->m_hidden);
+    }
 }
 
 QWidget *View::widget() const
 {
+    if (m_hostDeferred) {
+        // A superview without its host makes it, and this view's with it.
+        if (auto super = superview())
+            super->widget();
+        if (m_hostDeferred) {
+            auto *self = const_cast<View *>(this);
+            self->makeHost();
+            self->updateWidgetGeometry();
+        }
+    }
     return m_host;
 }
 
@@ -315,6 +351,8 @@ void View::addSubview(const ViewPtr &view, WindowOrderingMode place, const View 
     view->m_superview = std::static_pointer_cast<View>(shared_from_this());
     view->setHierarchyNextResponder(std::static_pointer_cast<Responder>(shared_from_this()));
 
+    if (m_host && view->m_hostDeferred)
+        view->makeHost();
     if (view->m_host && m_host) {
         view->m_host->setParent(m_host);
         // Qt stacks later children in front: restack to the subview order.
@@ -875,6 +913,8 @@ QString View::toolTip() const
 
 void View::setToolTip(const QString &text)
 {
+    if (m_hostDeferred && !text.isEmpty())
+        makeHost();
     if (m_host)
         m_host->setToolTip(text);
 }

@@ -129,7 +129,8 @@ class View : public Responder
     explicit View(const Rect &frame);
     ~View() override;
 
-    // The host widget (never null while the view lives).
+    // The host widget (never null while the view lives): a view that defers
+    // its host (defersHost) makes it here when first asked.
     QWidget *widget() const;
 
     // --- geometry
@@ -313,6 +314,13 @@ protected:
     // Paints the dirty region (widget pixels): only its rectangles are
     // cleared, drawn and copied into the window.
     void paintHost(const QRegion &dirtyPixels);
+    // Whether init() leaves the host widget to be made when it is first
+    // needed (asked for, or the view placed in a view that has its host):
+    // for views that may only ever be drawn, where the widget would only
+    // cost. Asked once, by init().
+    virtual bool defersHost() const { return false; }
+    // Sets up the host widget just made (its attributes, its focus policy).
+    virtual void setUpHost(QWidget &) {}
 
 public:
     void init() override;
@@ -320,6 +328,8 @@ public:
 private:
     void propagateWindow(const std::shared_ptr<Window> &window);
     void placeSubviewHost(View &subview);
+    // Makes the host widget, with what was set on the view meanwhile.
+    void makeHost();
     Rect widgetRectForFrameOfSubview(const View &subview) const;
 
     Rect m_frame;
@@ -333,6 +343,7 @@ private:
     bool m_autoresizesSubviews = true;
     bool m_hidden = false;
     bool m_needsDisplay = false;
+    bool m_hostDeferred = false;
     long m_tag = -1;
     std::shared_ptr<Menu> m_menu;
     std::vector<std::shared_ptr<TrackingArea>> m_trackingAreas;

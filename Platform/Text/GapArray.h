@@ -104,27 +104,33 @@ private:
         return std::size_t(i < m_gapStart ? i : i + gapLength());
     }
 
+    // Each element crossing the gap is moved and converted in one pass: a
+    // ligature split at every few lines of a long text walks the gap through
+    // the whole text, and a separate move and conversion would go over each
+    // element twice.
     template <typename ToBefore, typename ToAfter>
     void moveGap(qint64 position, ToBefore toBefore, ToAfter toAfter)
     {
-        std::vector<T> &buffer = m_buffer.edit();
-        const auto data = buffer.begin();
+        T *const data = m_buffer.edit().data();
+        const qint64 gap = gapLength();
         if (position < m_gapStart) {
-            const qint64 moved = m_gapStart - position;
-            std::move_backward(data + std::ptrdiff_t(position), data + std::ptrdiff_t(m_gapStart),
-                               data + std::ptrdiff_t(m_gapEnd));
+            // From the last, so that a move longer than the gap overwrites
+            // only elements already moved.
+            for (qint64 i = m_gapStart; i-- > position;) {
+                T element = data[i];
+                toAfter(element);
+                data[i + gap] = element;
+            }
+            m_gapEnd -= m_gapStart - position;
             m_gapStart = position;
-            m_gapEnd -= moved;
-            for (qint64 i = m_gapEnd; i < m_gapEnd + moved; ++i)
-                toAfter(buffer[std::size_t(i)]);
         } else if (position > m_gapStart) {
-            const qint64 moved = position - m_gapStart;
-            std::move(data + std::ptrdiff_t(m_gapEnd), data + std::ptrdiff_t(m_gapEnd + moved),
-                      data + std::ptrdiff_t(m_gapStart));
-            for (qint64 i = m_gapStart; i < position; ++i)
-                toBefore(buffer[std::size_t(i)]);
+            for (qint64 i = m_gapStart; i < position; ++i) {
+                T element = data[i + gap];
+                toBefore(element);
+                data[i] = element;
+            }
+            m_gapEnd += position - m_gapStart;
             m_gapStart = position;
-            m_gapEnd += moved;
         }
     }
 

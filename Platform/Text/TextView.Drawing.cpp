@@ -67,9 +67,15 @@ void TextView::updateInsertionPointStateAndRestartTimer(bool restartFlag)
 
 void TextView::restartBlinking()
 {
-    if (!m_blinker)
+    if (!m_mayBlink)
         return;
     if (shouldDrawInsertionPoint()) {
+        if (!m_blinker) {
+            m_blinker = std::make_unique<Blinker>();
+            m_blinker->timer.setInterval(InsertionPointBlinkInterval);
+            QObject::connect(&m_blinker->timer, &QTimer::timeout, &m_blinker->timer,
+                             [this] { toggleCaret(); });
+        }
         m_caretOn = true;
         m_blinker->timer.start();
         setNeedsDisplayInRect(caretRect().insetBy(-2, -2));

@@ -215,14 +215,14 @@ void TextView::init()
         QVariant::fromValue(Color::deviceRGB(1.0, 0.97, 0.80));
     m_typingAttributes[FontAttributeName] = QVariant::fromValue(LayoutManager::defaultFont());
     setUpTextSystem(m_container);
-    m_blinker = std::make_unique<Blinker>();
-    m_blinker->timer.setInterval(InsertionPointBlinkInterval);
-    QObject::connect(&m_blinker->timer, &QTimer::timeout, &m_blinker->timer,
-                     [this] { toggleCaret(); });
-    if (QWidget *host = widget()) {
-        host->setAttribute(Qt::WA_InputMethodEnabled);
-        host->setFocusPolicy(Qt::StrongFocus);
-    }
+    m_mayBlink = true;
+}
+
+void TextView::setUpHost(QWidget &host)
+{
+    View::setUpHost(host);
+    host.setAttribute(Qt::WA_InputMethodEnabled);
+    host.setFocusPolicy(Qt::StrongFocus);
 }
 
 void TextView::setUpTextSystem(const TextContainerPtr &given)

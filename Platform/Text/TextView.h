@@ -134,6 +134,9 @@ class TextView : public View, public TextInputClient
     TextView(const Rect &frame, const TextContainerPtr &container);
     ~TextView() override;
     void init() override;
+    // Whether the caret's blink timer has been made: only when the caret
+    // first blinks.
+    bool hasCaretTimer() const { return m_blinker != nullptr; }
 
     // --- the text system
     TextContainer *textContainer() const { return m_container.get(); }
@@ -532,7 +535,15 @@ private:
     TextViewDelegate *m_delegate = nullptr;
 
     bool m_caretOn = false;
+    // Set by init(): the caret may blink from then on.
+    bool m_mayBlink = false;
+    // Made when the caret first blinks: a view that is only drawn never
+    // needs it.
     std::unique_ptr<Blinker> m_blinker;
+
+protected:
+    // Takes keyboard focus and input methods.
+    void setUpHost(QWidget &host) override;
 };
 
 using TextViewPtr = std::shared_ptr<TextView>;

@@ -374,6 +374,54 @@ TEST(ViewEvents, TrackingAreaReportsEnterAndExitOnceAndSetsItsCursor)
     window->close();
 }
 
+// A view that makes its host widget only when that is needed.
+class DeferringClickView : public ClickView
+{
+    PLATFORM_OBJECT(DeferringClickView, ClickView)
+    using ClickView::ClickView;
+
+protected:
+    bool defersHost() const override { return true; }
+};
+
+PLATFORM_DEFINE_CLASS(DeferringClickView, [](Class &) {})
+
+// Views that defer their hosts make no widget while they are only built; one
+// placed in a window then gets its host, with its subviews' hosts inside it
+// and what was set on it meanwhile (drop types, tracking), and takes clicks
+// as any view.
+TEST(ViewEvents, AViewThatDefersItsHostGetsItWhenPlacedInAWindow)
+{
+    auto window = interfacetest::shownWindow(300, 200);
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
+    auto outer = create<DeferringClickView>(Rect(0, 0, 300, 200), true);
+    auto inner = create<DeferringClickView>(Rect(100, 50, 100, 80), true);
+    outer->addSubview(inner);
+    outer->registerForDraggedTypes({QStringLiteral("text/plain")});
+    inner->addTrackingArea(
+        create<TrackingArea>(Rect(0, 0, 100, 80), TrackingMouseEnteredAndExited, inner));
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
+
+    window->contentView()->addSubview(outer);
+    QCoreApplication::processEvents();
+    ASSERT_NE(outer->widget(), nullptr);
+    ASSERT_NE(inner->widget(), nullptr);
+    EXPECT_EQ(outer->widget()->parentWidget(), window->contentView()->widget());
+    EXPECT_EQ(inner->widget()->parentWidget(), outer->widget());
+    EXPECT_TRUE(inner->widget()->isVisible());
+    EXPECT_EQ(inner->widget()->geometry(), QRect(100, 50, 100, 80));
+    EXPECT_TRUE(outer->widget()->acceptDrops());
+    EXPECT_TRUE(inner->widget()->hasMouseTracking());
+
+    QWindow *handle = window->widget()->windowHandle();
+    QTest::mouseClick(handle, Qt::LeftButton, {}, inWindow(inner->widget(), QPoint(10, 20)));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(inner->downs.size(), 1u);
+    EXPECT_EQ(inner->downs[0], Point(10, 20));
+    EXPECT_TRUE(outer->downs.empty());
+    window->close();
+}
+
 // A view that paints its whole bounds in one colour and a square at a
 // known place in its own coordinates.
 class SquareView : public View

@@ -33,6 +33,19 @@ using testsupport::temporaryFolder;
 
 namespace {
 
+// A text view that makes its host widget only when that is needed, as one
+// made to be drawn does.
+class DeferringTextView : public TextView
+{
+    PLATFORM_OBJECT(DeferringTextView, TextView)
+    using TextView::TextView;
+
+protected:
+    bool defersHost() const override { return true; }
+};
+
+PLATFORM_DEFINE_CLASS(DeferringTextView, [](Class &) {})
+
 // A shown key window whose content view is a text view (inside a scroll view
 // when asked), with the view first responder.
 struct TextViewEditor
@@ -41,7 +54,8 @@ struct TextViewEditor
     std::shared_ptr<ScrollView> scrollView;
     TextViewPtr view;
 
-    explicit TextViewEditor(bool scrolls = false, double width = 400, double height = 300)
+    explicit TextViewEditor(bool scrolls = false, double width = 400, double height = 300,
+                            bool deferringView = false)
     {
         Application::sharedApplication();
         window = create<Window>(Rect(0, 0, width, height),
@@ -50,7 +64,11 @@ struct TextViewEditor
         window->makeKeyAndOrderFront(nullptr);
         (void)QTest::qWaitForWindowExposed(window->widget());
         QCoreApplication::processEvents();
-        view = create<TextView>(Rect(0, 0, width, height));
+        view = deferringView ? create<DeferringTextView>(Rect(0, 0, width, height))
+                             : create<TextView>(Rect(0, 0, width, height));
+        if (deferringView) {
+            EXPECT_FALSE(view->hasCaretTimer()) << "a view not yet shown has no caret timer";
+        }
         if (scrolls) {
             scrollView = create<ScrollView>(Rect(0, 0, width, height));
             scrollView->setHasVerticalScroller(true);
@@ -482,6 +500,23 @@ TEST(TextViewLayout, InsertionPointBlinksWhileFirstResponder)
 
     editor.window->makeFirstResponder(nullptr);
     EXPECT_FALSE(editor.view->isInsertionPointShown());
+}
+
+// A text view built without its host widget (as one made only to be drawn)
+// and then shown: its host takes the keyboard and input methods, typing
+// edits, and the caret blinks.
+TEST(TextViewLayout, AViewBuiltWithoutItsHostEditsAndBlinksOnceShown)
+{
+    TextViewEditor editor(false, 400, 300, true);
+    ASSERT_NE(editor.widget(), nullptr);
+    EXPECT_EQ(editor.widget()->focusPolicy(), Qt::StrongFocus);
+    EXPECT_TRUE(editor.widget()->testAttribute(Qt::WA_InputMethodEnabled));
+    editor.type("ab");
+    EXPECT_EQ(editor.text(), QStringLiteral("ab"));
+    ASSERT_TRUE(editor.view->hasCaretTimer());
+    ASSERT_TRUE(editor.view->isInsertionPointShown());
+    ASSERT_TRUE(spinUntil([&] { return !editor.view->isInsertionPointShown(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return editor.view->isInsertionPointShown(); }, 3000));
 }
 
 // A picture of an editing session, for looking at: a selection, marked

@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameView.h"
+#include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 #include "TextSystem/KPLTextContainerController/KPLTextContainerController.h"
 #include "TextSystem/KPLTextContainerRepresentation/KPLTextContainerRepresentation.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
@@ -175,8 +176,10 @@ void KPLTextContainerViewSharing::handleInsertOfTextContainerView(KPLTextContain
         if (!container || !containerStandsFor(*container, *inPipeOrder[i])) {
             auto made = inPipeOrder[i]->makeTextContainer();
             const platform::Size size = made->containerSize();
-            m_textViews[made.get()] =
-                VRNTextContainerView::create(Rect(0, 0, size.width, size.height), made);
+            // A view made to be drawn (export, printing) gets its host
+            // widget only if it is ever shown or edited.
+            m_textViews[made.get()] = VRNTextContainerView::create(
+                Rect(0, 0, size.width, size.height), made, KPLDrawingOnlyViewScope::isActive());
             m_layoutManager->insertTextContainer(made, i);
             ++expectedChanges;
             container = made;

@@ -169,8 +169,9 @@ PLATFORM_DEFINE_CLASS(VRNTextContainerView, [](platform::Class &cls) {
 })
 
 VRNTextContainerView::VRNTextContainerView(const Rect &frame,
-                                           const platform::TextContainerPtr &container)
-    : platform::TextView(frame, container)
+                                           const platform::TextContainerPtr &container,
+                                           bool drawingOnly)
+    : platform::TextView(frame, container), m_drawingOnly(drawingOnly)
 {
     setDrawsBackground(false);
     setAllowsUndo(true);
@@ -185,9 +186,10 @@ VRNTextContainerView::VRNTextContainerView(const Rect &frame,
 }
 
 std::shared_ptr<VRNTextContainerView>
-VRNTextContainerView::create(const Rect &frame, const platform::TextContainerPtr &container)
+VRNTextContainerView::create(const Rect &frame, const platform::TextContainerPtr &container,
+                             bool drawingOnly)
 {
-    return platform::create<VRNTextContainerView>(frame, container);
+    return platform::create<VRNTextContainerView>(frame, container, drawingOnly);
 }
 
 VRNTextStorage *VRNTextContainerView::vrnTextStorage() const

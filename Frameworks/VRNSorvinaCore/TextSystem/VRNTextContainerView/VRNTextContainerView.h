@@ -73,9 +73,14 @@ class VRNTextContainerView : public platform::TextView, public VRNHostedTextView
 
     // A text view on the container: no background, undo on, black caret
     // colour, graphics accepted, not resizable, font and find panels on.
-    VRNTextContainerView(const platform::Rect &frame, const platform::TextContainerPtr &container);
-    static std::shared_ptr<VRNTextContainerView>
-    create(const platform::Rect &frame, const platform::TextContainerPtr &container);
+    // One made for a host that only draws (drawingOnly) makes its host
+    // widget when that is first asked for: it behaves the same once shown
+    // or edited.
+    VRNTextContainerView(const platform::Rect &frame, const platform::TextContainerPtr &container,
+                         bool drawingOnly = false);
+    static std::shared_ptr<VRNTextContainerView> create(const platform::Rect &frame,
+                                                        const platform::TextContainerPtr &container,
+                                                        bool drawingOnly = false);
 
     VRNTextContainerViewClient *client() const override { return m_client; }
     void setClient(VRNTextContainerViewClient *client) { m_client = client; }
@@ -363,6 +368,7 @@ class VRNTextContainerView : public platform::TextView, public VRNHostedTextView
     void orderFrontImagePanel(platform::Object *sender);
 
 protected:
+    bool defersHost() const override { return m_drawingOnly; }
     platform::Range adjustedSelectionRange(const platform::Range &proposed,
                                            const platform::Range &old) override;
 
@@ -399,6 +405,7 @@ private:
     std::optional<platform::AffineTransform> toWindow() const;
 
     VRNTextContainerViewClient *m_client = nullptr;
+    bool m_drawingOnly = false;
     unsigned m_textChecking = 0;
 };
 
