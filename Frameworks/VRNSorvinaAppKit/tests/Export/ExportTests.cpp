@@ -274,6 +274,15 @@ QStringList partialFilesIn(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
 }
 
+// Commands entered by the program's dialogs go to the document.
+void enterCommandsInto(const VRNDocumentPtr &document)
+{
+    VRNAppKit::CommandEntryHooks hooks;
+    std::weak_ptr<VRNDocument> weak = document;
+    hooks.currentDocument = [weak] { return platform::ObjectPtr(weak.lock()); };
+    VRNAppKit::setCommandEntryHooks(hooks);
+}
+
 } // namespace
 
 TEST(ViewExport, PDFHasOnePageCutToEachPageInEitherRangeOrder)
@@ -663,10 +672,7 @@ TEST(ViewExport, MasterPageFieldsNumberEveryPageAndBodyDigitsExtractRight)
 TEST(ViewExport, PageCountFieldsShowTheCountAfterPagesChange)
 {
     const VRNDocumentPtr document = exportDocument(10, 400, 300);
-    VRNAppKit::CommandEntryHooks hooks;
-    std::weak_ptr<VRNDocument> weak = document;
-    hooks.currentDocument = [weak] { return platform::ObjectPtr(weak.lock()); };
-    VRNAppKit::setCommandEntryHooks(hooks);
+    enterCommandsInto(document);
     const auto masters =
         std::static_pointer_cast<KPLPageLayoutManager>(document->model()->masterPageManager());
     const auto footer =
@@ -785,10 +791,7 @@ TEST(ViewExport, MasterTextOfRePairedPagesShowsEachPageItsNumberAndSide)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const VRNDocumentPtr document = exportDocument(6, 400, 300, true);
-        VRNAppKit::CommandEntryHooks hooks;
-        std::weak_ptr<VRNDocument> weak = document;
-        hooks.currentDocument = [weak] { return platform::ObjectPtr(weak.lock()); };
-        VRNAppKit::setCommandEntryHooks(hooks);
+        enterCommandsInto(document);
         const auto masters =
             std::static_pointer_cast<KPLPageLayoutManager>(document->model()->masterPageManager());
         ASSERT_EQ(masters->countOfPageRepresentations(), 2);

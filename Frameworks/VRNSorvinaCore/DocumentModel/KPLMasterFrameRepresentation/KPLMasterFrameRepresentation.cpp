@@ -172,6 +172,32 @@ bool translateExactlyTo(KPLRepresentation &representation, const platform::Point
     return true;
 }
 
+// The outline and content of a master frame as the factory makes it for
+// masterLayer: a plain outline (no stock shape, no point transform, not
+// managed by its creator) and the master layer's content. Both null when
+// the frame is not such a frame, which is then never adapted nor handed
+// over.
+struct FactoryParts
+{
+    std::shared_ptr<KPLVectorShape> shape;
+    std::shared_ptr<KPLPageContainerLayerRepresentation> content;
+};
+
+FactoryParts factoryPartsOf(const KPLShapeRepresentation &frame,
+                            const std::shared_ptr<KPLPageContainerLayer> &masterLayer)
+{
+    auto vectorShape = frame.shape();
+    if (!vectorShape || vectorShape->isManagedByCreator() ||
+        vectorShape->shapeIdentifier() != KPLVectorShapeNoIdentifier ||
+        !vectorShape->pointTransformStruct().isIdentity())
+        return {};
+    auto content = platform::cachedPointerCast<KPLPageContainerLayerRepresentation>(
+        frame.contentRepresentation());
+    if (!content || content->pageContainerLayer() != masterLayer)
+        return {};
+    return {std::move(vectorShape), std::move(content)};
+}
+
 } // namespace
 
 KPLMasterFrameRepresentationPtr
@@ -225,14 +251,8 @@ bool KPLMasterFrameRepresentation::adaptToPage(
     if (!page || !masterLayer || pageRepresentation() != page ||
         this->documentModel() != documentModel)
         return false;
-    const auto vectorShape = shape();
-    if (!vectorShape || vectorShape->isManagedByCreator() ||
-        vectorShape->shapeIdentifier() != KPLVectorShapeNoIdentifier ||
-        !vectorShape->pointTransformStruct().isIdentity())
-        return false;
-    const auto content =
-        platform::cachedPointerCast<KPLPageContainerLayerRepresentation>(contentRepresentation());
-    if (!content || content->pageContainerLayer() != masterLayer)
+    const auto [vectorShape, content] = factoryPartsOf(*this, masterLayer);
+    if (!vectorShape)
         return false;
     const VRNTransformPrefixPtr pagePrefix = page->transformPrefix();
     const VRNTransformPrefixPtr prefix = pagePrefix ? pagePrefix : VRNTransformPrefix::prefix();
@@ -274,14 +294,8 @@ bool KPLMasterFrameRepresentation::handOverToPage(
     const auto shown = pageRepresentation();
     if (!shown || shown == page)
         return false;
-    const auto vectorShape = shape();
-    if (!vectorShape || vectorShape->isManagedByCreator() ||
-        vectorShape->shapeIdentifier() != KPLVectorShapeNoIdentifier ||
-        !vectorShape->pointTransformStruct().isIdentity())
-        return false;
-    const auto content =
-        platform::cachedPointerCast<KPLPageContainerLayerRepresentation>(contentRepresentation());
-    if (!content || content->pageContainerLayer() != masterLayer)
+    const auto [vectorShape, content] = factoryPartsOf(*this, masterLayer);
+    if (!vectorShape)
         return false;
     const VRNTransformPrefixPtr pagePrefix = page->transformPrefix();
     if (!samePrefix(transformPrefix(), pagePrefix ? pagePrefix : VRNTransformPrefix::prefix()) ||
