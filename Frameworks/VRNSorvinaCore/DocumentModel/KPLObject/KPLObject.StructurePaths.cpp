@@ -6,6 +6,10 @@
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace {
 
 bool isStopObject(KPLObject *object, const QList<const platform::Class *> &stopClasses)
@@ -32,6 +36,17 @@ void assertModelClass(const platform::Class &cls)
     auto *object = platform::cachedCast<KPLObject>(probe.get());
     PLATFORM_ASSERT(!object || object->classLayer() == KPLObjectModelClassLayer,
                     QStringLiteral("class has to be of KPLObjectModelClassLayer."));
+}
+
+// The check above once per class and thread: it makes an instance of the
+// class, which costs more than the walks that ask for it.
+void assertModelClassOnce(const platform::Class &cls)
+{
+    thread_local QSet<const platform::Class *> checked;
+    if (checked.contains(&cls))
+        return;
+    assertModelClass(cls);
+    checked.insert(&cls);
 }
 
 } // namespace
@@ -111,8 +126,43 @@ KPLObject::structurePathsWithObjectsOfKind(const platform::Class &cls,
 KPLObjectPtr KPLObject::singleSuperObjectOfClass(const platform::Class &cls,
                                                  const platform::Class &stop) const
 {
-    const QList<KPLStructurePath> paths =
-        structurePathsWithObjectsOfKind(cls, QList<const platform::Class *>{&cls, &stop});
+    const QList<const platform::Class *> stops{&cls, &stop};
+    // Most objects have one owner on every level up to the one sought (a
+    // text container below its frame, asked for by each of its views as it
+    // is made): that chain is followed without building the paths. The
+    // first object of the class or the stop class on it ends the way up.
+    // Where an object has several owners, the full search answers with its
+    // last way up.
+    assertModelClassOnce(cls);
+    QVarLengthArray<const KPLObject *, 16> walked{this};
+    KPLObjectPtr held;
+    const KPLObject *object = this;
+    for (;;) {
+        KPLObjectPtr up;
+        bool several = false;
+        {
+            std::lock_guard guard(object->objectLock());
+            const OwnerList *list = object->m_uplinks.get();
+            for (qsizetype i = 0; list && i < list->size() && !several; ++i) {
+                auto owner = std::static_pointer_cast<KPLObject>((*list)[i].weak.lock());
+                if (!owner || owner->cachedClassLayer() != KPLObjectModelClassLayer)
+                    continue;
+                several = up != nullptr;
+                up = std::move(owner);
+            }
+        }
+        if (several)
+            break;
+        // A loop of owners leads nowhere, as in the full search.
+        if (!up || std::find(walked.cbegin(), walked.cend(), up.get()) != walked.cend())
+            return nullptr;
+        if (isStopObject(up.get(), stops))
+            return up->isKindOf(cls) ? up : nullptr;
+        walked.append(up.get());
+        held = std::move(up);
+        object = held.get();
+    }
+    const QList<KPLStructurePath> paths = structurePathsWithObjectsOfKind(cls, stops);
     if (paths.isEmpty() || paths.last().isEmpty())
         return nullptr;
     return paths.last().last();

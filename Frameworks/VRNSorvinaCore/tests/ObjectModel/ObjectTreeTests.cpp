@@ -380,6 +380,121 @@ TEST(StructurePaths, OnePathPerWayUpAndLoopsEnd)
     EXPECT_EQ(found, platform::Range::NotFound);
 }
 
+// The nearest object of a class above another, short of a stop class (here
+// a page), is
+// found by following a single owner per level where there is one, and by
+// the full search where there are several ways up (the last way answers):
+// both give what the structure paths give.
+TEST(StructurePaths, SingleSuperObjectOfClassIsTheLastWayUpsNearest)
+{
+    struct Built
+    {
+        KPLObjectPtr leaf, expected;
+        std::function<void()> undo = [] {};
+    };
+    const auto list = [] { return make<KPLList>(); };
+    const struct
+    {
+        const char *structure;
+        std::function<Built()> build;
+    } cases[] = {
+        {"owned by a frame",
+         [&] {
+             auto frame = make<TestFrame>();
+             auto leaf = make<TestStyle>();
+             frame->addObject(leaf);
+             return Built{leaf, frame};
+         }},
+        {"a chain up to a frame, past the frame above it",
+         [&] {
+             auto outer = make<TestFrame>();
+             auto frame = make<TestFrame>();
+             auto a = list(), b = list();
+             auto leaf = make<TestStyle>();
+             outer->addObject(frame);
+             frame->addObject(a);
+             a->addObject(b);
+             b->addObject(leaf);
+             return Built{leaf, frame};
+         }},
+        {"the stop class before a frame",
+         [&] {
+             auto frame = make<TestFrame>();
+             auto page = make<TestPage>();
+             auto a = list();
+             auto leaf = make<TestStyle>();
+             frame->addObject(page);
+             page->addObject(a);
+             a->addObject(leaf);
+             return Built{leaf, nullptr};
+         }},
+        {"no frame above",
+         [&] {
+             auto a = list(), b = list();
+             auto leaf = make<TestStyle>();
+             a->addObject(b);
+             b->addObject(leaf);
+             return Built{leaf, nullptr};
+         }},
+        {"two ways up, each to a frame",
+         [&] {
+             auto first = make<TestFrame>(), second = make<TestFrame>();
+             auto a = list(), b = list();
+             auto leaf = make<TestStyle>();
+             first->addObject(a);
+             second->addObject(b);
+             a->addObject(leaf);
+             b->addObject(leaf);
+             return Built{leaf, second};
+         }},
+        {"a way up to a frame, then one without",
+         [&] {
+             auto frame = make<TestFrame>();
+             auto a = list(), b = list();
+             auto leaf = make<TestStyle>();
+             frame->addObject(a);
+             a->addObject(leaf);
+             b->addObject(leaf);
+             return Built{leaf, frame};
+         }},
+        {"several ways up higher on the chain",
+         [&] {
+             auto first = make<TestFrame>(), second = make<TestFrame>();
+             auto a = list();
+             auto leaf = make<TestStyle>();
+             first->addObject(a);
+             second->addObject(a);
+             a->addObject(leaf);
+             return Built{leaf, second};
+         }},
+        {"a loop of owners",
+         [&] {
+             auto a = list(), b = list();
+             auto leaf = make<TestStyle>();
+             a->addObject(b);
+             b->addObject(a);
+             a->addObject(leaf);
+             return Built{leaf, nullptr, [a, b] {
+                              a->removeAllObjects();
+                              b->removeAllObjects();
+                          }};
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.structure);
+        const Built built = c.build();
+        const QList<KPLStructurePath> paths = built.leaf->structurePathsWithObjectsOfKind(
+            TestFrame::staticClass(),
+            QList<const platform::Class *>{&TestFrame::staticClass(), &TestPage::staticClass()});
+        const KPLObjectPtr searched = paths.isEmpty() ? nullptr : paths.last().last();
+        EXPECT_EQ(searched, built.expected);
+        EXPECT_EQ(
+            built.leaf->singleSuperObjectOfClass(TestFrame::staticClass(), TestPage::staticClass()),
+            built.expected);
+        built.undo();
+    }
+}
+
 TEST(ObjectTree, CachesAndSuperObjects)
 {
     auto frame = make<TestFrame>();
