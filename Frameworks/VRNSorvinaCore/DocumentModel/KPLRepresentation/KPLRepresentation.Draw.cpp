@@ -122,6 +122,7 @@ KPLRepresentation::createViewAndControllerForDocumentView(const platform::Object
     if (!view)
         return nullptr;
     view->initWithBounds(bounds(), m_transformPrefix);
+    const KPLRepresentationController::MadeViewScope made(*view);
     view->setController(controller);
     return view;
 }

@@ -22,6 +22,8 @@
 #include "Runtime/Log.h"
 #include "Runtime/ObjectCast.h"
 
+#include <utility>
+
 PLATFORM_DEFINE_CLASS(KPLRepresentationController, [](platform::Class &c) {
     c.addProperty(QStringLiteral("representation"), &KPLRepresentationController::representation);
     c.addProperty(QStringLiteral("representationControllerFlags"),
@@ -221,6 +223,21 @@ void KPLRepresentationController::setRepresentationFlags(quint64 flags)
     setPassThroughValue(flags, QStringLiteral("representationFlags"));
 }
 
+namespace {
+// The view that a live MadeViewScope names, until its first transfer.
+thread_local const KPXAbstractView *madeView = nullptr;
+} // namespace
+
+KPLRepresentationController::MadeViewScope::MadeViewScope(const KPXAbstractView &view)
+    : m_outer(std::exchange(madeView, &view))
+{
+}
+
+KPLRepresentationController::MadeViewScope::~MadeViewScope()
+{
+    madeView = m_outer;
+}
+
 void KPLRepresentationController::transferValuesToView()
 {
     const auto model = representation();
@@ -228,7 +245,10 @@ void KPLRepresentationController::transferValuesToView()
     if (!model || !shown)
         return;
     shown->beginEditingWithoutNeedingDisplay(true);
-    shown->setPathBounds(model->pathBounds());
+    if (madeView == shown.get())
+        madeView = nullptr; // made with these path bounds a moment ago
+    else
+        shown->setPathBounds(model->pathBounds());
     shown->setTransformPrefix(model->transformPrefix());
     representationFlagsSetTo(model->representationFlags());
     shown->endEditing();

@@ -66,6 +66,22 @@ class KPLRepresentationController : public KPLController
     void setRepresentationFlags(quint64 flags);
 
     void transferValuesToView() override;
+    // While one lives, the view was just made with its representation's
+    // path bounds, and its controller is being set: the first transfer to
+    // it takes them as they are rather than work them out again (a table
+    // row's, a content's add up their parts). Any later transfer, and any
+    // to another view, asks the representation.
+    class MadeViewScope
+    {
+    public:
+        explicit MadeViewScope(const KPXAbstractView &view);
+        ~MadeViewScope();
+        MadeViewScope(const MadeViewScope &) = delete;
+        MadeViewScope &operator=(const MadeViewScope &) = delete;
+
+    private:
+        const KPXAbstractView *m_outer;
+    };
 
     // The representation finished an edit: the view follows in one view edit.
     void kplRepresentationEdited(KPLObject *representation) override;

@@ -2,6 +2,8 @@
 
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -234,4 +236,49 @@ TEST(ContentRepresentations, ArchiveAndCopyTheChain)
     EXPECT_NE(empty->contentPipe(), chain[0]->contentPipe());
     EXPECT_EQ(empty->contentType()->typeIdentifier(), TestStringContentType);
     EXPECT_TRUE(TestStringContentTypeHandler::stringOfContent(empty->content().get()).isEmpty());
+}
+
+// A view is made with its representation's path bounds, which its
+// controller's first transfer takes as they are; every edit after that
+// reaches the view, whether it changes the representation's own geometry or
+// its content's bounds.
+TEST(ContentRepresentations, MadeViewsStartWithThePathBoundsAndFollowEdits)
+{
+    const KPLContentPtr content = KPLContent::contentWithBounds({0, 0, 100, 50});
+    const auto framed = KPLContentRepresentation::contentRepresentationOfContent(content);
+    auto shape = platform::create<KPLShapeRepresentation>();
+    shape->initWithBounds({10, 20, 30, 40}, nullptr, nullptr);
+    const struct
+    {
+        const char *edit;
+        KPLRepresentationPtr representation;
+        std::function<void(double)> apply;
+    } cases[] = {
+        {"content bounds", framed,
+         [&](double width) {
+             content->setBounds({0, 0, width, 50});
+         }},
+        {"path bounds", shape,
+         [&](double width) {
+             shape->setPathBounds({10, 20, width, 40}, KPLTransformMode::Keep);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edit);
+        const KPXAbstractViewPtr view =
+            c.representation->createViewTreeForDocumentView(nullptr, {});
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->pathBounds(), c.representation->pathBounds());
+        for (const double width : {120.0, 140.0}) {
+            c.apply(width);
+            EXPECT_EQ(c.representation->pathBounds().size.width, width);
+            EXPECT_EQ(view->pathBounds(), c.representation->pathBounds());
+        }
+        // A second view of the representation, made after the edits.
+        const KPXAbstractViewPtr again =
+            c.representation->createViewTreeForDocumentView(nullptr, {});
+        EXPECT_EQ(again->pathBounds(), c.representation->pathBounds());
+        c.apply(160);
+        EXPECT_EQ(again->pathBounds(), c.representation->pathBounds());
+    }
 }
