@@ -40,11 +40,9 @@ KPLPageContainerLayerController *KPLPageContainerLayerView::layerController() co
 void KPLPageContainerLayerView::setController(const std::shared_ptr<KPLController> &controller)
 {
     Super::setController(controller);
-    // Opening selects the view first: one bracket makes the selection and
-    // the edit state one edit, whose grab points are made once.
-    beginEditing();
-    setEditState(KPXEditState::Open);
-    endEditing();
+    // Opening selects the view first: the selection and the edit state are
+    // one edit, whose grab points are made once.
+    openAsMade();
 }
 
 platform::BlendMode KPLPageContainerLayerView::blendMode() const

@@ -198,9 +198,7 @@ void KPLPageContainerView::setController(const std::shared_ptr<KPLController> &c
     registerSpreadGrabpointController();
     Super::setController(controller);
     // As for a layer view: selected and opened in one edit.
-    beginEditing();
-    setEditState(KPXEditState::Open);
-    endEditing();
+    openAsMade();
 }
 
 QList<KPXAbstractViewPtr> KPLPageContainerView::subviewsInFocus() const

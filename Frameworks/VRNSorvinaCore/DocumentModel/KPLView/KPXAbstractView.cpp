@@ -1,6 +1,7 @@
 #include "KPXAbstractView.h"
 
 #include "DocumentModel/KPLController/KPLController.h"
+#include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 #include "DocumentModel/KPLView/KPXAbstractViewGrabpointController.h"
 #include "DocumentModel/KPLView/KPXViewGeometry.h"
 
@@ -857,6 +858,36 @@ void KPXAbstractView::setEditState(KPXEditState state, quint64 options)
         }
     }
     processUnlessEditing();
+}
+
+void KPXAbstractView::openAsMade()
+{
+    const quint64 options = defaultEditStateOptionsForEditState(KPXEditState::Open);
+    // A view made only to be drawn that is still alone (no superview,
+    // subviews, document view, observers or pending edit): the edit would
+    // make no grab points and tell no one but the controller, so the state
+    // is set in place, and the controller hears of the selection as it
+    // would. Every document's spreads and layers are opened so.
+    const bool alone = KPLDrawingOnlyViewScope::isActive() && shouldProcessEditing() &&
+                       editFlagsForClass(staticClass()) == 0 && !m_handling && !hasObservers() &&
+                       !m_documentView.lock() && !superview() && count() == 0;
+    if (!alone) {
+        beginEditing();
+        setEditState(KPXEditState::Open);
+        endEditing();
+        return;
+    }
+    if (m_editState == KPXEditState::Open && m_editStateOptions == options)
+        return;
+    if (isSelectable() && !isSelected()) {
+        if (KPLController *owner = controller())
+            owner->viewFlagChangedToState(this, KPXViewSelected, true);
+        m_viewFlags |= KPXViewSelected;
+    }
+    m_editState = KPXEditState::Open;
+    m_editStateOptions = options;
+    m_hasEditOversize = false;
+    invalidateOversizes();
 }
 
 // ---- Extents

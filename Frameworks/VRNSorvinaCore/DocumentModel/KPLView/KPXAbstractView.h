@@ -320,6 +320,10 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
         setEditState(state, defaultEditStateOptionsForEditState(state));
     }
     virtual void setEditState(KPXEditState state, quint64 options);
+    // Selects and opens a view that was just made, as one edit of
+    // setEditState(Open) would (spreads and their layers are open from the
+    // start).
+    void openAsMade();
     bool isOpen() const { return m_editStateOptions & 8; }
     // Plain store, no edit.
     void setEditStateOptions(quint64 options, bool) { m_editStateOptions = options; }

@@ -8,11 +8,15 @@
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameView.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerView.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 
 #include "Graphics/GraphicsContext.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace spreadviews;
 
@@ -110,4 +114,53 @@ TEST(SpreadLayerViews, ANewLayerViewGoesAfterThePageAndGuideLayerViews)
     const auto third = scene.spread->containerLayerRepresentationForLayerIndex(2);
     EXPECT_EQ(subviews.at(4)->controller()->controlledObject(), third);
     EXPECT_EQ(scene.view->documentLayerViews(), subviews.mid(2));
+}
+
+// A spread and its layers are selected and open from the moment their views
+// are made, the same whether the views are made for the screen or only to be
+// drawn (an export's are set so in place); the layers' representations hear
+// of the selection either way.
+TEST(SpreadLayerViews, ViewsMadeOnlyToBeDrawnAreOpenAsOnScreen)
+{
+    SpreadScene scene(2, true);
+    const auto manager = scene.model->documentLayerManager();
+    auto second = KPLDocumentLayer::documentLayerForDocument(scene.model, QStringLiteral("Second"));
+    platform::IndexSet at;
+    at.add(manager->countOfDocumentLayers());
+    manager->insertDocumentLayers({second}, at);
+
+    struct State
+    {
+        QString kind;
+        quint64 viewFlags, editStateOptions, representationFlags;
+        KPXEditState editState;
+        bool operator==(const State &) const = default;
+    };
+    const auto made = [&](bool drawingOnly) {
+        std::optional<KPLDrawingOnlyViewScope> scope;
+        if (drawingOnly)
+            scope.emplace();
+        const KPXAbstractViewPtr spread =
+            scene.spreadRepresentation->createViewTreeForDocumentView(scene.host, {});
+        QList<State> states;
+        for (const KPXAbstractViewPtr &view :
+             QList<KPXAbstractViewPtr>{spread} + spread->subviews()) {
+            const auto *controller =
+                dynamic_cast<KPLRepresentationController *>(view->controller());
+            const auto representation = controller ? controller->representation() : nullptr;
+            states.append({view->objectClass().name(), view->viewFlags(), view->editStateOptions(),
+                           representation ? representation->representationFlags() : 0,
+                           view->editState()});
+        }
+        return states;
+    };
+    const QList<State> drawn = made(true);
+    ASSERT_EQ(drawn.size(), 5); // the spread, its page and guide layers, two document layers
+    for (const State &state : drawn) {
+        SCOPED_TRACE(state.kind.toStdString());
+        EXPECT_EQ(state.editState, KPXEditState::Open);
+        EXPECT_TRUE(state.editStateOptions & 8);
+    }
+    EXPECT_TRUE(drawn == made(false));
+    EXPECT_TRUE(drawn == made(true)); // and again, on representations opened before
 }
