@@ -94,22 +94,28 @@ QStringList Class::propertyKeys() const
 
 void Class::addAction(const QString &action, ActionHandler handler)
 {
-    m_actions.insert(action, std::move(handler));
+    if (!m_actions)
+        m_actions = std::make_unique<decltype(m_actions)::element_type>();
+    m_actions->insert_or_assign(action, std::move(handler));
 }
 
 const ActionHandler *Class::findAction(const QString &action) const
 {
     for (const Class *c = this; c; c = c->m_superclass) {
-        auto it = c->m_actions.constFind(action);
-        if (it != c->m_actions.constEnd())
-            return &it.value();
+        if (!c->m_actions)
+            continue;
+        auto it = c->m_actions->find(action);
+        if (it != c->m_actions->end())
+            return &it->second;
     }
     return nullptr;
 }
 
 void Class::addKeyPathsAffecting(const QString &key, const QStringList &keyPaths)
 {
-    QStringList &list = m_affecting[key];
+    if (!m_affecting)
+        m_affecting = std::make_unique<decltype(m_affecting)::element_type>();
+    QStringList &list = (*m_affecting)[key];
     for (const QString &path : keyPaths)
         if (!list.contains(path))
             list.append(path);
@@ -121,24 +127,33 @@ QStringList Class::keyPathsAffecting(const QString &key) const
     // dependent keys, and those that do declare few.
     QStringList result;
     for (const Class *c = this; c; c = c->m_superclass) {
-        if (c->m_affecting.isEmpty())
+        if (!c->m_affecting)
             continue;
-        const auto found = c->m_affecting.constFind(key);
-        if (found == c->m_affecting.constEnd())
+        const auto found = c->m_affecting->find(key);
+        if (found == c->m_affecting->end())
             continue;
-        for (const QString &path : *found)
+        for (const QString &path : found->second)
             if (!result.contains(path))
                 result.append(path);
     }
     return result;
 }
 
+void Class::setClassSide(std::type_index type, std::shared_ptr<void> side)
+{
+    if (!m_classSides)
+        m_classSides = std::make_unique<decltype(m_classSides)::element_type>();
+    m_classSides->insert_or_assign(type, std::move(side));
+}
+
 void *Class::findClassSide(std::type_index type) const
 {
     for (const Class *c = this; c; c = c->m_superclass) {
-        auto it = c->m_classSides.constFind(type);
-        if (it != c->m_classSides.constEnd())
-            return it.value().get();
+        if (!c->m_classSides)
+            continue;
+        auto it = c->m_classSides->find(type);
+        if (it != c->m_classSides->end())
+            return it->second.get();
     }
     return nullptr;
 }

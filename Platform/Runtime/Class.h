@@ -124,8 +124,7 @@ public:
     // registers; looked up by interface type along the superclass chain.
     template <typename Interface> void setClassSide(std::shared_ptr<Interface> side)
     {
-        m_classSides.insert(std::type_index(typeid(Interface)),
-                            std::static_pointer_cast<void>(side));
+        setClassSide(std::type_index(typeid(Interface)), std::static_pointer_cast<void>(side));
     }
     template <typename Interface> Interface *classSide() const
     {
@@ -140,6 +139,7 @@ public:
     static bool registerClass(Class *cls);
 
 private:
+    void setClassSide(std::type_index type, std::shared_ptr<void> side);
     void *findClassSide(std::type_index type) const;
 
     QString m_name;
@@ -158,9 +158,13 @@ private:
         }
     };
     std::unordered_map<QString, PropertyAccessor, KeyHash> m_properties;
-    QHash<QString, ActionHandler> m_actions;
-    QHash<QString, QStringList> m_affecting;
-    QHash<std::type_index, std::shared_ptr<void>> m_classSides;
+    // Most classes have no actions, dependent keys or class sides, and those
+    // that do have few: each table is made on its first entry and holds one
+    // node per entry. (Every class registers while its library loads, so
+    // what an empty or small table costs is paid at every start.)
+    std::unique_ptr<std::unordered_map<QString, ActionHandler, KeyHash>> m_actions;
+    std::unique_ptr<std::unordered_map<QString, QStringList, KeyHash>> m_affecting;
+    std::unique_ptr<std::unordered_map<std::type_index, std::shared_ptr<void>>> m_classSides;
 };
 
 namespace detail {

@@ -162,3 +162,90 @@ TEST(ClassRegistry, ASecondClassUnderATakenNameIsRefusedAndLogged)
         EXPECT_TRUE(line.contains(part)) << part << " in " << line.toStdString();
     EXPECT_LT(line.indexOf("FirstClaimant"), line.indexOf("SecondClaimant"));
 }
+
+namespace {
+
+// Class-side interfaces for the lookup below.
+struct SideA
+{
+    int id;
+};
+struct SideB
+{
+    int id;
+};
+
+} // namespace
+
+// Actions, dependent keys and class sides are found along the superclass
+// chain, a class's own entry before an inherited one; adding an entry again
+// replaces it (actions, class sides) or adds to it (dependent keys). A class
+// without any of them answers from its superclass.
+TEST(ClassRegistry, ActionsDependentKeysAndClassSidesFollowTheChain)
+{
+    platform::Class base(QStringLiteral("ClassRegistryTests.ChainBase"),
+                         &platform::Object::staticClass(), {}, QString(),
+                         std::type_index(typeid(SideA)));
+    platform::Class sub(QStringLiteral("ClassRegistryTests.ChainSub"), &base, {}, QString(),
+                        std::type_index(typeid(SideB)));
+    platform::Class bare(QStringLiteral("ClassRegistryTests.ChainBare"), &sub, {}, QString(),
+                         std::type_index(typeid(int)));
+
+    QString called;
+    const auto handler = [&called](const char *name) {
+        return [&called, name](platform::Object &, platform::Object *) {
+            called = QLatin1String(name);
+        };
+    };
+    base.addAction("copy:", handler("base copy, replaced"));
+    base.addAction("copy:", handler("base copy"));
+    base.addAction("paste:", handler("base paste"));
+    sub.addAction("paste:", handler("sub paste"));
+    base.addKeyPathsAffecting("frame", {"origin", "size"});
+    base.addKeyPathsAffecting("frame", {"size", "bounds"});
+    sub.addKeyPathsAffecting("frame", {"transform", "origin"});
+    base.setClassSide(std::make_shared<SideA>(SideA{1}));
+    sub.setClassSide(std::make_shared<SideB>(SideB{2}));
+    sub.setClassSide(std::make_shared<SideA>(SideA{3}));
+
+    const platform::ObjectPtr target = platform::create<platform::Object>();
+    struct ActionCase
+    {
+        const platform::Class *cls;
+        const char *action;
+        const char *expected; // null: none found
+    };
+    const ActionCase actions[] = {
+        {&base, "copy:", "base copy"},
+        {&base, "paste:", "base paste"},
+        {&sub, "copy:", "base copy"},
+        {&sub, "paste:", "sub paste"},
+        {&bare, "paste:", "sub paste"},
+        {&bare, "cut:", nullptr},
+        {&platform::Object::staticClass(), "copy:", nullptr},
+    };
+    for (const ActionCase &c : actions) {
+        SCOPED_TRACE(std::string(c.cls->name().toStdString()) + " " + c.action);
+        const platform::ActionHandler *found = c.cls->findAction(c.action);
+        ASSERT_EQ(found != nullptr, c.expected != nullptr);
+        if (!found)
+            continue;
+        called.clear();
+        (*found)(*target, nullptr);
+        EXPECT_EQ(called, QLatin1String(c.expected));
+    }
+
+    EXPECT_EQ(base.keyPathsAffecting("frame"), QStringList({"origin", "size", "bounds"}));
+    EXPECT_EQ(sub.keyPathsAffecting("frame"),
+              QStringList({"transform", "origin", "size", "bounds"}));
+    EXPECT_EQ(bare.keyPathsAffecting("frame"), sub.keyPathsAffecting("frame"));
+    EXPECT_TRUE(bare.keyPathsAffecting("colour").isEmpty());
+
+    ASSERT_NE(base.classSide<SideA>(), nullptr);
+    EXPECT_EQ(base.classSide<SideA>()->id, 1);
+    EXPECT_EQ(base.classSide<SideB>(), nullptr);
+    ASSERT_NE(bare.classSide<SideA>(), nullptr);
+    EXPECT_EQ(bare.classSide<SideA>()->id, 3);
+    ASSERT_NE(bare.classSide<SideB>(), nullptr);
+    EXPECT_EQ(bare.classSide<SideB>()->id, 2);
+}

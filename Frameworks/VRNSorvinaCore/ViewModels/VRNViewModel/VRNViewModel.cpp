@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 namespace {
 
 struct ReadThroughKey
@@ -15,11 +17,17 @@ struct ReadThroughKey
     bool writable = false;
 };
 
+// A key of one view-model class. The tables below are keyed by both, in one
+// table each rather than one per class: every view-model class fills them
+// while its library loads, and a table per class would cost its first
+// storage block to each.
+using ClassKey = std::pair<const platform::Class *, QString>;
+
 // Per view-model class, its read-through keys. Filled while classes
 // register, read on the main thread afterwards.
-QHash<const platform::Class *, QHash<QString, ReadThroughKey>> &readThroughKeys()
+QHash<ClassKey, ReadThroughKey> &readThroughKeys()
 {
-    static QHash<const platform::Class *, QHash<QString, ReadThroughKey>> table;
+    static QHash<ClassKey, ReadThroughKey> table;
     return table;
 }
 
@@ -38,20 +46,18 @@ struct ChildDefinition
     VRNViewModel::ChildMaker make;
 };
 
-QHash<const platform::Class *, QHash<QString, ChildDefinition>> &childDefinitions()
+QHash<ClassKey, ChildDefinition> &childDefinitions()
 {
-    static QHash<const platform::Class *, QHash<QString, ChildDefinition>> table;
+    static QHash<ClassKey, ChildDefinition> table;
     return table;
 }
 
 const ChildDefinition *findChildDefinition(const platform::Class &cls, const QString &childKey)
 {
+    const QHash<ClassKey, ChildDefinition> &table = childDefinitions();
     for (const platform::Class *c = &cls; c; c = c->superclass()) {
-        const auto classChildren = childDefinitions().constFind(c);
-        if (classChildren == childDefinitions().constEnd())
-            continue;
-        const auto found = classChildren->constFind(childKey);
-        if (found != classChildren->constEnd())
+        const auto found = table.constFind(ClassKey(c, childKey));
+        if (found != table.constEnd())
             return &*found;
     }
     return nullptr;
@@ -127,17 +133,15 @@ void VRNViewModel::addReadThroughProperty(platform::Class &cls, const QString &k
         };
     cls.addProperty(key, std::move(accessor));
     cls.addKeyPathsAffecting(key, {modelGetter + QLatin1Char('.') + modelName});
-    readThroughKeys()[&cls].insert(key, ReadThroughKey{modelName, writable});
+    readThroughKeys().insert(ClassKey(&cls, key), ReadThroughKey{modelName, writable});
 }
 
 QString VRNViewModel::writableModelKey(const platform::Class &cls, const QString &key)
 {
+    const QHash<ClassKey, ReadThroughKey> &table = readThroughKeys();
     for (const platform::Class *c = &cls; c; c = c->superclass()) {
-        const auto classKeys = readThroughKeys().constFind(c);
-        if (classKeys == readThroughKeys().constEnd())
-            continue;
-        const auto found = classKeys->constFind(key);
-        if (found != classKeys->constEnd())
+        const auto found = table.constFind(ClassKey(c, key));
+        if (found != table.constEnd())
             return found->writable ? found->modelKey : QString();
     }
     return {};
@@ -146,7 +150,7 @@ QString VRNViewModel::writableModelKey(const platform::Class &cls, const QString
 void VRNViewModel::addChildViewModelProperty(platform::Class &cls, const QString &childKey,
                                              const QString &linkKey, ChildMaker make)
 {
-    childDefinitions()[&cls].insert(childKey, ChildDefinition{linkKey, std::move(make)});
+    childDefinitions().insert(ClassKey(&cls, childKey), ChildDefinition{linkKey, std::move(make)});
     platform::PropertyAccessor accessor;
     accessor.get = [childKey](const platform::Object &object) {
         return platform::toVariant(
