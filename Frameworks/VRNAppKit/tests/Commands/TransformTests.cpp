@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include <cmath>
 
@@ -416,6 +418,92 @@ TEST(TransformPrefix, ComposesLazilyAndAnnouncesTheNewTransform)
     auto copied = prefix->copy();
     EXPECT_TRUE(copied->isEqual(*prefix));
     EXPECT_TRUE(copied->isTransformInvalid());
+}
+
+// A plain prefix reads as its translation whatever it has composed, and as
+// none while it stands inverted in place; a change after inverting makes it
+// plain again, and so does a copy. When it reads as a translation, it maps
+// by that translation alone.
+TEST(TransformPrefix, PlainTranslationFollowsInvertingAndChanges)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<VRNTransformPrefixPtr()> make;
+        std::optional<Point> plain;
+    };
+    const auto at = [](Point t) {
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateTo(t);
+        return prefix;
+    };
+    const Case cases[] = {
+        {"not composed",
+         [&] {
+             return at({3, -7});
+         },
+         Point{3, -7}},
+        {"composed",
+         [&] {
+             auto prefix = at({3, -7});
+             prefix->transformPoint({1, 1});
+             return prefix;
+         },
+         Point{3, -7}},
+        {"inverted",
+         [&] {
+             auto prefix = at({3, -7});
+             prefix->invert();
+             return prefix;
+         },
+         std::nullopt},
+        {"inverted, then moved by nothing",
+         [&] {
+             auto prefix = at({3, -7});
+             prefix->invert();
+             prefix->translateXBy(0, 0);
+             return prefix;
+         },
+         Point{3, -7}},
+        {"inverted, then moved",
+         [&] {
+             auto prefix = at({3, -7});
+             prefix->invert();
+             prefix->translateTo({5, 6});
+             return prefix;
+         },
+         Point{5, 6}},
+        {"copy of an inverted one",
+         [&] {
+             auto prefix = at({3, -7});
+             prefix->invert();
+             return prefix->copy();
+         },
+         Point{3, -7}},
+        {"inverted, then set from a transform",
+         [&] {
+             auto prefix = at({3, -7});
+             prefix->invert();
+             prefix->initWithTransform(
+                 *VRNAffineTransform::transformWith(AffineTransform::translation(2, 4)));
+             return prefix;
+         },
+         Point{2, 4}},
+        {"rotated",
+         [&] {
+             auto prefix = at({3, -7});
+             prefix->rotateByAngle(90, {});
+             return prefix;
+         },
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const VRNTransformPrefixPtr prefix = c.make();
+        EXPECT_EQ(prefix->plainTranslation(), c.plain);
+        if (const auto plain = prefix->plainTranslation())
+            EXPECT_EQ(prefix->transformPoint({1, 2}), (Point{1 + plain->x, 2 + plain->y}));
+    }
 }
 
 namespace {

@@ -302,7 +302,9 @@ bool KPLMasterFrameRepresentation::handOverToPage(
         !isMasterShiftBy(content->transformPrefix(), masterShiftX(masterContainer, pagePrefix)) ||
         !isPathOfRect(vectorShape->bezierPath(), page->pathBounds()))
         return false;
-    setPageRepresentation(page);
+    // The page shown was read above and is another: stored without reading
+    // it again.
+    setAttribute(KPLMasterFrameRepPageRepAttributeName, platform::toVariant(page));
     return true;
 }
 

@@ -454,6 +454,20 @@ template <typename T> std::shared_ptr<T> retained(T *object)
     return object ? std::static_pointer_cast<T>(object->shared_from_this()) : nullptr;
 }
 
+// The frame class, registered by its own library, asked for every frame
+// that joins or leaves a spread: the class found is kept; until then it is
+// looked up again.
+const platform::Class *frameRepresentationClass()
+{
+    static std::atomic<const platform::Class *> found{nullptr};
+    if (const platform::Class *cls = found.load(std::memory_order_acquire))
+        return cls;
+    const platform::Class *cls = platform::Class::named(QStringLiteral("KPLFrameRepresentation"));
+    if (cls)
+        found.store(cls, std::memory_order_release);
+    return cls;
+}
+
 } // namespace
 
 const KPLPageContainer::LinkShortcuts &KPLPageContainer::linkShortcuts() const
@@ -793,8 +807,7 @@ void KPLPageContainer::frameRepresentationAdded(
     if (!frame || !contentFlowRegistry())
         return;
     registerFrame(frame);
-    if (const platform::Class *frameClass =
-            platform::Class::named(QStringLiteral("KPLFrameRepresentation")))
+    if (const platform::Class *frameClass = frameRepresentationClass())
         for (const KPLRepresentationPtr &nested :
              frame->subRepresentationsOfClass(frameClass, {}, 3))
             registerFrame(std::static_pointer_cast<KPLShapeRepresentation>(nested));
@@ -806,8 +819,7 @@ void KPLPageContainer::frameRepresentationRemoved(const KPLShapeRepresentation *
     if (!frame || !registry)
         return;
     registry->unregisterFrameRepresentation(frame);
-    if (const platform::Class *frameClass =
-            platform::Class::named(QStringLiteral("KPLFrameRepresentation")))
+    if (const platform::Class *frameClass = frameRepresentationClass())
         for (const KPLRepresentationPtr &nested :
              frame->subRepresentationsOfClass(frameClass, {}, 3))
             registry->unregisterFrameRepresentation(

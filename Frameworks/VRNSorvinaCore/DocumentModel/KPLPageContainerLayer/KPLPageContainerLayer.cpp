@@ -223,11 +223,14 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
     // given the new outline and shift, and only a page left without one
     // gets a new one: making it costs many times more.
     QList<bool> taken(existing.size(), false);
+    // An element is handed over only when it shows another page, and is
+    // made for the page only when it shows that page: the hand-over is asked
+    // first, as re-pairing hands over nearly every element it asks about.
     const auto standsFor = [&](qsizetype j, const WantedMasterElement &item) {
         KPLRepresentation &element = *existing.at(j);
-        return matcher(element, item.masterLayer, item.master, item.page, documentModel) ||
-               (handOver &&
-                handOver(element, item.masterLayer, item.master, item.page, documentModel));
+        return (handOver &&
+                handOver(element, item.masterLayer, item.master, item.page, documentModel)) ||
+               matcher(element, item.masterLayer, item.master, item.page, documentModel);
     };
     const auto adapts = [&](qsizetype j, const WantedMasterElement &item) {
         return adapter &&

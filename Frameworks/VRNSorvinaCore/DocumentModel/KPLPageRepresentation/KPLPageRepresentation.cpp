@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
@@ -379,7 +380,11 @@ KPLPageType KPLPageRepresentation::pageType() const
     const VRNTransformPrefixPtr prefix = transformPrefix();
     if (!prefix)
         return KPLPageTypeUnknown;
-    const double x = prefix->transformPoint({0, 0}).x;
+    // A plain placement takes the origin to its translation: read as that,
+    // without composing (the sides of a master's pages are counted for every
+    // master frame fitted or handed over).
+    const std::optional<platform::Point> plain = KPLPlacementBatch::plainTranslationOf(*prefix);
+    const double x = plain ? plain->x : prefix->transformPoint({0, 0}).x;
     if (x < 0)
         return KPLPageTypeLeft;
     if (x > 0)

@@ -52,5 +52,6 @@ bool VRNTransformPrefix::initWithCoder(platform::KeyedUnarchiver &coder)
     m_yShearAngle = shearY;
     m_transform.reset();
     m_composedKnown = false;
+    m_invertedInPlace = false;
     return true;
 }

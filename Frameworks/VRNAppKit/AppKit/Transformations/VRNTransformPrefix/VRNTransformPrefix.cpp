@@ -52,6 +52,7 @@ void VRNTransformPrefix::initWithTransform(const VRNAffineTransform &transform)
     m_transform.reset();
     m_composedValid = false;
     m_composedKnown = false;
+    m_invertedInPlace = false;
 }
 
 platform::Size VRNTransformPrefix::scaleFactors() const
@@ -80,15 +81,16 @@ platform::Point VRNTransformPrefix::translation() const
 
 std::optional<platform::Point> VRNTransformPrefix::plainTranslation() const
 {
+    // Asked for nearly every item a page command moves or keeps for its
+    // undo: read without the lock, which guards the composed transform that
+    // drawing threads may fill in. The parts change only by edits, on the
+    // thread that edits. Composed from plain parts (or taken by a copy from
+    // an original with the same parts), the transform is the translation to
+    // the bit: only one inverted in place since the last change is another.
     const auto positiveZero = [](double value) { return value == 0 && !std::signbit(value); };
-    std::lock_guard guard(m_lock);
     if (m_scaleFactors != platform::Size{1, 1} || !positiveZero(m_rotationAngle) ||
         !positiveZero(m_xShearAngle) || !positiveZero(m_yShearAngle) || m_isFlippedHorizontally ||
-        m_isFlippedVertically)
-        return std::nullopt;
-    if (m_composedValid &&
-        (m_composed.m11 != 1 || m_composed.m12 != 0 || m_composed.m21 != 0 || m_composed.m22 != 1 ||
-         m_composed.tX != m_translation.x || m_composed.tY != m_translation.y))
+        m_isFlippedVertically || m_invertedInPlace)
         return std::nullopt;
     return m_translation;
 }
@@ -235,6 +237,7 @@ void VRNTransformPrefix::invert()
     m_composed = VRNAffineTransform::inverted(m_composed);
     m_inverseState = InverseState::Unknown;
     m_inverted = true;
+    m_invertedInPlace = true;
 }
 
 void VRNTransformPrefix::invalidateTransform()
@@ -243,6 +246,7 @@ void VRNTransformPrefix::invalidateTransform()
     m_transform.reset();
     m_composedValid = false;
     m_composedKnown = false;
+    m_invertedInPlace = false;
 }
 
 void VRNTransformPrefix::translateRelativeBy(const platform::Point &delta)

@@ -46,8 +46,9 @@ class VRNTransformPrefix : public platform::Object, public platform::Coding
     platform::Point translation() const;
     // The translation, when the prefix is a plain one: scale 1, no shear,
     // flip or rotation (each angle +0), and a composed transform, if one is
-    // cached, that is that translation alone (not inverted). Read under one
-    // lock, without composing: a plain prefix maps by its translation.
+    // cached, that is that translation alone (not inverted). Read without
+    // composing and without the lock: a plain prefix maps by its
+    // translation.
     std::optional<platform::Point> plainTranslation() const;
     bool isTransformInvalid() const;
 
@@ -121,6 +122,11 @@ private:
     // Whether the composed transform was inverted in place: a copy does not
     // take it as its own composition.
     mutable bool m_inverted = false;
+    // Whether the prefix was inverted in place since its last change. Set
+    // and cleared only by edits, which run on the thread that edits, so that
+    // plainTranslation reads it without the lock, as it reads the parts;
+    // m_inverted is also written by composing, which any thread may do.
+    bool m_invertedInPlace = false;
     // While the composed transform is not valid: m_composed holds the
     // composition of the parts already (a copy takes its original's), and
     // composing takes it instead of composing again.
