@@ -501,8 +501,9 @@ TEST(TransformPrefix, PlainTranslationFollowsInvertingAndChanges)
         SCOPED_TRACE(c.name);
         const VRNTransformPrefixPtr prefix = c.make();
         EXPECT_EQ(prefix->plainTranslation(), c.plain);
-        if (const auto plain = prefix->plainTranslation())
+        if (const auto plain = prefix->plainTranslation()) {
             EXPECT_EQ(prefix->transformPoint({1, 2}), (Point{1 + plain->x, 2 + plain->y}));
+        }
     }
 }
 
