@@ -27,6 +27,9 @@ namespace platform {
 template <typename T> class GapArray
 {
 public:
+    // What assign() takes.
+    using Vector = std::vector<T>;
+
     qint64 size() const { return qint64(m_buffer.size()) - gapLength(); }
     bool empty() const { return size() == 0; }
     // Whether element i lies after the gap (holds relative positions).
@@ -64,7 +67,7 @@ public:
     // All elements before the gap, which stands at the end and takes the
     // room the elements were given beyond their size (see roomFor), so the
     // first edits need no new buffer.
-    void assign(std::vector<T> &&elements)
+    void assign(Vector &&elements)
     {
         m_gapStart = qint64(elements.size());
         if (elements.capacity() > elements.size())
