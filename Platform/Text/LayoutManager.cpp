@@ -835,7 +835,7 @@ void LayoutManager::ensureGlyphs()
         adviseHugePages(glyphs.data(), glyphs.capacity() * sizeof(GlyphEntry));
         generateGlyphs(0, length, 0, generated);
     }
-    std::vector<qint32> map;
+    GapArray<qint32>::Vector map;
     map.reserve(GapArray<qint32>::roomFor(length + 1));
     adviseHugePages(map.data(), map.capacity() * sizeof(qint32));
     map.resize(std::size_t(length + 1), 0);
@@ -900,41 +900,44 @@ void LayoutManager::insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qi
     if (!m_generating || length <= 0)
         return;
     auto &out = m_generating->glyphs;
-    std::vector<GlyphOffset> &offsets = m_generating->offsets;
     const qint64 at =
         std::clamp<qint64>(glyphIndex - m_generatingFirstGlyph, 0, qint64(out.size()));
     const quint16 face = fontIndex(font);
-    // The offsets are made when the first glyph that has one comes in, with
-    // the room the glyphs were given.
-    const auto offsetOf = [](const GeneratedGlyph &glyph) {
-        return GlyphOffset{glyph.offsetX, glyph.offsetY};
-    };
-    if (!m_generating->withOffsets &&
-        std::any_of(glyphs, glyphs + length,
-                    [&](const GeneratedGlyph &glyph) { return offsetOf(glyph).isSet(); })) {
-        m_generating->withOffsets = true;
-        offsets.reserve(std::max(out.capacity(), out.size() + std::size_t(length)));
-        offsets.resize(out.size());
-    }
-    const bool withOffsets = m_generating->withOffsets;
+    quint32 offsetBits = 0;
     if (at == qint64(out.size())) {
-        // Glyphs come in text order: each is made once, at the end.
-        for (qint64 i = 0; i < length; ++i)
-            out.push_back(GlyphEntry::from(glyphs[i], face));
-        if (withOffsets)
-            for (qint64 i = 0; i < length; ++i)
-                offsets.push_back(offsetOf(glyphs[i]));
+        // Glyphs come in text order: each is made once, at the end (the
+        // room is not cleared first, see GapAllocator). Whether one has
+        // offsets is seen on the way.
+        out.resize(out.size() + std::size_t(length));
+        GlyphEntry *const entries = out.data() + at;
+        for (qint64 i = 0; i < length; ++i) {
+            entries[i] = GlyphEntry::from(glyphs[i], face);
+            offsetBits |= std::bit_cast<quint32>(glyphs[i].offsetX) |
+                          std::bit_cast<quint32>(glyphs[i].offsetY);
+        }
+    } else {
+        out.insert(out.begin() + std::ptrdiff_t(at), static_cast<std::size_t>(length),
+                   GlyphEntry());
+        for (qint64 i = 0; i < length; ++i) {
+            out[std::size_t(at + i)] = GlyphEntry::from(glyphs[i], face);
+            offsetBits |= std::bit_cast<quint32>(glyphs[i].offsetX) |
+                          std::bit_cast<quint32>(glyphs[i].offsetY);
+        }
+    }
+    if (offsetBits == 0 && !m_generating->withOffsets)
         return;
+    // The offsets are made when the first glyph that has one comes in, with
+    // the room the glyphs were given; the glyphs before it have none.
+    auto &offsets = m_generating->offsets;
+    if (!m_generating->withOffsets) {
+        m_generating->withOffsets = true;
+        offsets.reserve(out.capacity());
+        offsets.resize(out.size() - std::size_t(length), GlyphOffset());
     }
-    out.insert(out.begin() + std::ptrdiff_t(at), static_cast<std::size_t>(length), GlyphEntry());
+    offsets.insert(offsets.begin() + std::ptrdiff_t(at), static_cast<std::size_t>(length),
+                   GlyphOffset());
     for (qint64 i = 0; i < length; ++i)
-        out[std::size_t(at + i)] = GlyphEntry::from(glyphs[i], face);
-    if (withOffsets) {
-        offsets.insert(offsets.begin() + std::ptrdiff_t(at), static_cast<std::size_t>(length),
-                       GlyphOffset());
-        for (qint64 i = 0; i < length; ++i)
-            offsets[std::size_t(at + i)] = offsetOf(glyphs[i]);
-    }
+        offsets[std::size_t(at + i)] = GlyphOffset{glyphs[i].offsetX, glyphs[i].offsetY};
 }
 
 void LayoutManager::replaceGlyphOffsets(qint64 firstGlyph, qint64 oldEndGlyph, qint64 oldGlyphCount,

@@ -340,7 +340,7 @@ protected:
     struct GeneratedGlyphs
     {
         GapArray<GlyphEntry>::Vector glyphs;
-        std::vector<GlyphOffset> offsets;
+        GapArray<GlyphOffset>::Vector offsets;
         bool withOffsets = false;
     };
     using enum GlyphFlag;
