@@ -310,16 +310,19 @@ protected:
         float x = 0; // location in the line fragment (set by layout)
         float y = 0;
 
+        // Made whole at once (not field by field into a cleared entry):
+        // appending a long text's glyphs writes each entry once.
         static GlyphEntry from(const GeneratedGlyph &generated, quint16 font)
         {
-            GlyphEntry entry;
-            entry.glyph = generated.glyph;
-            entry.character = generated.character;
-            entry.advance = generated.advance;
-            entry.level = generated.level;
-            entry.flags = generated.flags;
-            entry.font = font;
-            return entry;
+            return {generated.glyph,
+                    generated.character,
+                    generated.advance,
+                    generated.level,
+                    generated.flags,
+                    quint16(font & 0x7fff),
+                    0,
+                    0,
+                    0};
         }
     };
     // The shaper's offsets of a glyph (points, y up). Nearly every glyph of
