@@ -7,10 +7,30 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace platform {
+
+// Allocates as std::allocator does, but leaves an element made without a
+// value (a vector grown by resize) as the memory holds it when the type is
+// trivially copyable: a gap array's gap is then not written when it is
+// made, and the pages of a long text's gap are touched only once elements
+// are put there.
+template <typename T> struct GapAllocator : std::allocator<T>
+{
+    GapAllocator() noexcept = default;
+    template <typename U> GapAllocator(const GapAllocator<U> &) noexcept {}
+
+    template <typename U, typename... Args> void construct(U *at, Args &&...args)
+    {
+        if constexpr (sizeof...(Args) != 0 || !std::is_trivially_copyable_v<U>)
+            ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+};
 
 // A sequence kept in one buffer with a gap where it was last edited, so that
 // a run of edits close to one another (typing) moves only the elements that
@@ -23,10 +43,15 @@ namespace platform {
 // to convert it between the two forms.
 //
 // Copies share one buffer until one of them is changed (see SharedVector):
-// the first change gives that copy a buffer of its own.
+// the first change gives that copy a buffer of its own, holding the
+// elements and a new gap. The gap's elements are never read: of a
+// trivially copyable type they are left uninitialised (see GapAllocator).
 template <typename T> class GapArray
 {
 public:
+    // What assign() takes.
+    using Vector = std::vector<T, GapAllocator<T>>;
+
     qint64 size() const { return qint64(m_buffer.size()) - gapLength(); }
     bool empty() const { return size() == 0; }
     // Whether element i lies after the gap (holds relative positions).
@@ -35,7 +60,11 @@ public:
     const T &operator[](qint64 i) const { return m_buffer[bufferIndex(i)]; }
     const T &back() const { return (*this)[size() - 1]; }
     // Element i, to be changed (the buffer copied first when shared).
-    T &mutableAt(qint64 i) { return m_buffer.edit()[bufferIndex(i)]; }
+    T &mutableAt(qint64 i)
+    {
+        T *const data = ownData();
+        return data[bufferIndex(i)];
+    }
     // Elements from to to (excluded), to be changed in place through one
     // pointer (the buffer copied first when shared), when they lie on one
     // side of the gap; null when the gap parts them.
@@ -43,12 +72,13 @@ public:
     {
         if (from < m_gapStart && to > m_gapStart)
             return nullptr;
-        return m_buffer.edit().data() + bufferIndex(from);
+        T *const data = ownData();
+        return data + bufferIndex(from);
     }
     // Whether another copy holds the same buffer.
     bool isShared() const { return m_buffer.isShared(); }
     // Makes the buffer this copy's own (copied when shared).
-    void detach() { m_buffer.edit(); }
+    void detach() { ownData(); }
     // Whether the two share one buffer.
     bool sharesBufferWith(const GapArray &other) const
     {
@@ -63,14 +93,14 @@ public:
     }
     // All elements before the gap, which stands at the end and takes the
     // room the elements were given beyond their size (see roomFor), so the
-    // first edits need no new buffer.
-    void assign(std::vector<T> &&elements)
+    // first edits need no new buffer. The gap is not written.
+    void assign(Vector &&elements)
     {
         m_gapStart = qint64(elements.size());
         if (elements.capacity() > elements.size())
             elements.resize(elements.capacity());
         m_gapEnd = qint64(elements.size());
-        m_buffer = SharedVector<T>(std::move(elements));
+        m_buffer = SharedVector<T, GapAllocator<T>>(std::move(elements));
     }
     // The capacity to reserve for count elements that assign() takes: room
     // for the gap a new buffer would get.
@@ -87,8 +117,7 @@ public:
     {
         // A shared buffer is left to the others: this copy gets a buffer of
         // its own, the elements copied once.
-        if (m_buffer.isShared())
-            grow(0);
+        ownData();
         moveGap(position + count, toBefore, toAfter);
         m_gapStart = position;
         if (gapLength() < itemCount)
@@ -99,6 +128,14 @@ public:
 
 private:
     qint64 gapLength() const { return m_gapEnd - m_gapStart; }
+    // The buffer, to be changed: a shared one is left to the others, and
+    // this copy gets one of its own with the elements (not the gap).
+    T *ownData()
+    {
+        if (m_buffer.isShared())
+            grow(0);
+        return m_buffer.edit().data();
+    }
     std::size_t bufferIndex(qint64 i) const
     {
         return std::size_t(i < m_gapStart ? i : i + gapLength());
@@ -146,17 +183,17 @@ private:
         const qint64 after = qint64(m_buffer.size()) - m_gapEnd;
         // Only the gap is made anew; the elements are copied in (the old
         // buffer may be shared).
-        std::vector<T> buffer;
+        Vector buffer;
         buffer.reserve(std::size_t(m_gapStart + gap + after));
         buffer.insert(buffer.end(), m_buffer.begin(),
                       m_buffer.begin() + std::ptrdiff_t(m_gapStart));
         buffer.resize(std::size_t(m_gapStart + gap));
         buffer.insert(buffer.end(), m_buffer.begin() + std::ptrdiff_t(m_gapEnd), m_buffer.end());
-        m_buffer = SharedVector<T>(std::move(buffer));
+        m_buffer = SharedVector<T, GapAllocator<T>>(std::move(buffer));
         m_gapEnd = m_gapStart + gap;
     }
 
-    SharedVector<T> m_buffer;
+    SharedVector<T, GapAllocator<T>> m_buffer;
     qint64 m_gapStart = 0;
     qint64 m_gapEnd = 0;
 };

@@ -214,8 +214,9 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
                     if (glyph.flags & GlyphHidden)
                         continue;
                     run.glyphs.append(glyph.glyph);
+                    const GlyphOffset offset = glyphOffset(j);
                     run.positions.append(
-                        Point(left + glyph.x + glyph.offsetX, baselineY + rise + glyph.offsetY));
+                        Point(left + glyph.x + offset.x, baselineY + rise + offset.y));
                     if (substituted) {
                         run.clusters.append(int(substitutedText.size()));
                         substitutedText += textShownByGlyph(entry.hb, glyph.glyph);

@@ -149,6 +149,7 @@ void LayoutManager::setTextStorage(TextStorage *storage)
     m_storage = storage;
     m_glyphsValid = false;
     m_glyphs.clear();
+    m_glyphOffsets.clear();
     m_characterToGlyph.clear();
     m_glyphTextLength = 0;
     discardLayoutFrom(0);
@@ -468,6 +469,7 @@ void LayoutManager::invalidateGlyphsForCharacterRange(const Range &range, qint64
         oldLength + changeInLength != length) {
         m_glyphsValid = false;
         m_glyphs.clear();
+        m_glyphOffsets.clear();
         m_characterToGlyph.clear();
         discardLayoutFrom(0);
         return;
@@ -475,11 +477,15 @@ void LayoutManager::invalidateGlyphsForCharacterRange(const Range &range, qint64
     const qint64 oldGlyphCount = m_glyphs.size();
     const qint64 firstGlyph = glyphOfCharacter(paragraphs.location);
     const qint64 endGlyph = glyphOfCharacter(oldEnd);
-    std::vector<GlyphEntry> fresh;
-    generateGlyphs(paragraphs.location, paragraphs.max(), firstGlyph, fresh);
+    GeneratedGlyphs generated;
+    generateGlyphs(paragraphs.location, paragraphs.max(), firstGlyph, generated);
+    const auto &fresh = generated.glyphs;
 
     // The glyphs of the paragraphs are replaced; those after them keep their
     // place relative to the end, and so need no change.
+    replaceGlyphOffsets(firstGlyph, endGlyph, oldGlyphCount,
+                        generated.withOffsets ? generated.offsets.data() : nullptr,
+                        qint64(fresh.size()));
     m_glyphs.replace(
         firstGlyph, endGlyph - firstGlyph, fresh.data(), qint64(fresh.size()),
         [oldLength](GlyphEntry &glyph) { glyph.character += qint32(oldLength); },
@@ -812,7 +818,7 @@ void adviseHugePages(const void *data, std::size_t bytes)
 
 void LayoutManager::ensureGlyphs()
 {
-    static_assert(sizeof(GlyphEntry) <= 32, "a glyph takes 32 bytes of a long text's memory");
+    static_assert(sizeof(GlyphEntry) <= 24, "a glyph takes 24 bytes of a long text's memory");
     if (m_glyphsValid || readsSettledLayoutOnly())
         return;
     if (const LayoutManager *source = sharedLayoutSource(false)) {
@@ -822,13 +828,14 @@ void LayoutManager::ensureGlyphs()
     const qint64 length = m_storage ? m_storage->length() : 0;
     // With room for the gap the first edits (and ligatures split at line
     // ends) open, so that a long text's arrays are not made twice.
-    std::vector<GlyphEntry> glyphs;
+    GeneratedGlyphs generated;
+    auto &glyphs = generated.glyphs;
     if (length > 0) {
         glyphs.reserve(GapArray<GlyphEntry>::roomFor(length));
         adviseHugePages(glyphs.data(), glyphs.capacity() * sizeof(GlyphEntry));
-        generateGlyphs(0, length, 0, glyphs);
+        generateGlyphs(0, length, 0, generated);
     }
-    std::vector<qint32> map;
+    GapArray<qint32>::Vector map;
     map.reserve(GapArray<qint32>::roomFor(length + 1));
     adviseHugePages(map.data(), map.capacity() * sizeof(qint32));
     map.resize(std::size_t(length + 1), 0);
@@ -840,6 +847,10 @@ void LayoutManager::ensureGlyphs()
     }
     map[length] = qint32(glyphs.size());
     m_glyphs.assign(std::move(glyphs));
+    if (!generated.withOffsets)
+        m_glyphOffsets.clear();
+    else
+        m_glyphOffsets.assign(std::move(generated.offsets));
     m_characterToGlyph.assign(std::move(map));
     m_glyphTextLength = length;
     m_glyphsValid = true;
@@ -851,6 +862,7 @@ void LayoutManager::setGlyphGenerator(GlyphGeneratorPtr generator)
     m_glyphGenerator = std::move(generator);
     m_glyphsValid = false;
     m_glyphs.clear();
+    m_glyphOffsets.clear();
     m_characterToGlyph.clear();
     m_glyphTextLength = 0;
     discardLayoutFrom(0);
@@ -862,12 +874,12 @@ GlyphGeneratorPtr LayoutManager::glyphGenerator() const
 }
 
 void LayoutManager::generateGlyphs(qint64 start, qint64 end, qint64 firstGlyph,
-                                   std::vector<GlyphEntry> &out)
+                                   GeneratedGlyphs &out)
 {
     struct Target
     {
         LayoutManager &manager;
-        Target(LayoutManager &m, std::vector<GlyphEntry> &out, qint64 first) : manager(m)
+        Target(LayoutManager &m, GeneratedGlyphs &out, qint64 first) : manager(m)
         {
             manager.m_generating = &out;
             manager.m_generatingFirstGlyph = first;
@@ -887,25 +899,66 @@ void LayoutManager::insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qi
     // Glyphs come in only while they are being generated.
     if (!m_generating || length <= 0)
         return;
-    std::vector<GlyphEntry> &out = *m_generating;
+    auto &out = m_generating->glyphs;
     const qint64 at =
         std::clamp<qint64>(glyphIndex - m_generatingFirstGlyph, 0, qint64(out.size()));
     const quint16 face = fontIndex(font);
+    quint32 offsetBits = 0;
     if (at == qint64(out.size())) {
-        // Glyphs come in text order: each is made once, at the end.
+        // Glyphs come in text order: each is made once, at the end (the
+        // room is not cleared first, see GapAllocator). Whether one has
+        // offsets is seen on the way.
+        out.resize(out.size() + std::size_t(length));
+        GlyphEntry *const entries = out.data() + at;
         for (qint64 i = 0; i < length; ++i) {
-            GlyphEntry &entry = out.emplace_back();
-            static_cast<GeneratedGlyph &>(entry) = glyphs[i];
-            entry.font = face;
+            entries[i] = GlyphEntry::from(glyphs[i], face);
+            offsetBits |= std::bit_cast<quint32>(glyphs[i].offsetX) |
+                          std::bit_cast<quint32>(glyphs[i].offsetY);
         }
+    } else {
+        out.insert(out.begin() + std::ptrdiff_t(at), static_cast<std::size_t>(length),
+                   GlyphEntry());
+        for (qint64 i = 0; i < length; ++i) {
+            out[std::size_t(at + i)] = GlyphEntry::from(glyphs[i], face);
+            offsetBits |= std::bit_cast<quint32>(glyphs[i].offsetX) |
+                          std::bit_cast<quint32>(glyphs[i].offsetY);
+        }
+    }
+    if (offsetBits == 0 && !m_generating->withOffsets)
+        return;
+    // The offsets are made when the first glyph that has one comes in, with
+    // the room the glyphs were given; the glyphs before it have none.
+    auto &offsets = m_generating->offsets;
+    if (!m_generating->withOffsets) {
+        m_generating->withOffsets = true;
+        offsets.reserve(out.capacity());
+        offsets.resize(out.size() - std::size_t(length), GlyphOffset());
+    }
+    offsets.insert(offsets.begin() + std::ptrdiff_t(at), static_cast<std::size_t>(length),
+                   GlyphOffset());
+    for (qint64 i = 0; i < length; ++i)
+        offsets[std::size_t(at + i)] = GlyphOffset{glyphs[i].offsetX, glyphs[i].offsetY};
+}
+
+void LayoutManager::replaceGlyphOffsets(qint64 firstGlyph, qint64 oldEndGlyph, qint64 oldGlyphCount,
+                                        const GlyphOffset *offsets, qint64 count)
+{
+    if (!offsets && m_glyphOffsets.empty())
+        return;
+    if (m_glyphOffsets.empty()) {
+        // The first glyphs with offsets: the others get theirs, none.
+        GapArray<GlyphOffset>::Vector none;
+        none.reserve(GapArray<GlyphOffset>::roomFor(oldGlyphCount));
+        none.resize(std::size_t(oldGlyphCount), GlyphOffset());
+        m_glyphOffsets.assign(std::move(none));
+    }
+    const auto keep = [](GlyphOffset &) {};
+    if (offsets) {
+        m_glyphOffsets.replace(firstGlyph, oldEndGlyph - firstGlyph, offsets, count, keep, keep);
         return;
     }
-    out.insert(out.begin() + std::ptrdiff_t(at), static_cast<std::size_t>(length), GlyphEntry());
-    for (qint64 i = 0; i < length; ++i) {
-        GlyphEntry &entry = out[std::size_t(at + i)];
-        static_cast<GeneratedGlyph &>(entry) = glyphs[i];
-        entry.font = face;
-    }
+    const std::vector<GlyphOffset> none(static_cast<std::size_t>(count));
+    m_glyphOffsets.replace(firstGlyph, oldEndGlyph - firstGlyph, none.data(), count, keep, keep);
 }
 
 void LayoutManager::setIntAttribute(int attribute, int value, qint64 glyphIndex)
@@ -913,8 +966,8 @@ void LayoutManager::setIntAttribute(int attribute, int value, qint64 glyphIndex)
     GlyphEntry *entry = nullptr;
     if (m_generating) {
         const qint64 at = glyphIndex - m_generatingFirstGlyph;
-        if (at >= 0 && at < qint64(m_generating->size()))
-            entry = &(*m_generating)[std::size_t(at)];
+        if (at >= 0 && at < qint64(m_generating->glyphs.size()))
+            entry = &m_generating->glyphs[std::size_t(at)];
     } else if (m_glyphsValid && glyphIndex >= 0 && glyphIndex < m_glyphs.size()) {
         entry = &m_glyphs.mutableAt(glyphIndex);
     }
@@ -1052,7 +1105,8 @@ void LayoutManager::substituteGlyphs(const Range &glyphRange, const QList<quint3
             entry.advance =
                 font.hb ? float(hb_font_get_glyph_h_advance(font.hb, glyphs[i]) * font.scale) : 0;
         }
-        entry.offsetX = entry.offsetY = 0;
+        if (!m_glyphOffsets.empty())
+            m_glyphOffsets.mutableAt(g) = GlyphOffset();
     }
     if (glyphRange.length > 0) {
         noteSubstitutedGlyphs(this, true);
@@ -1120,6 +1174,7 @@ void LayoutManager::takeOverLayoutOf(const LayoutManager &source, bool withLayou
     // and options).
     if (source.m_glyphsValid && (!m_glyphsValid || sharingStateOf(this).substituted)) {
         m_glyphs = source.m_glyphs;
+        m_glyphOffsets = source.m_glyphOffsets;
         m_characterToGlyph = source.m_characterToGlyph;
         m_glyphTextLength = source.m_glyphTextLength;
         m_fonts = source.m_fonts;
@@ -1342,14 +1397,14 @@ Point LayoutManager::drawingOriginForGlyphAtIndex(qint64 glyphIndex)
     if (line < 0)
         return Point();
     const GlyphEntry &glyph = m_glyphs[glyphIndex];
+    const GlyphOffset offset = glyphOffset(glyphIndex);
     const AttributeDictionary attributes =
         m_storage->attributesAtIndex(characterOfGlyph(glyphIndex));
     const double rise = attributes.value(BaselineOffsetAttributeName).toDouble() +
                         attributes.value(SuperscriptAttributeName).toInt() *
                             m_fonts[glyph.font].font.pointSize() / 3.0;
     const Rect &rect = m_lines[line].rect;
-    return Point(rect.minX() + glyph.x + glyph.offsetX,
-                 rect.minY() + glyph.y - glyph.offsetY - rise);
+    return Point(rect.minX() + glyph.x + offset.x, rect.minY() + glyph.y - offset.y - rise);
 }
 
 double LayoutManager::baselineOffsetForGlyphAtIndex(qint64 glyphIndex)

@@ -15,6 +15,7 @@
 #include "TextContainer.h"
 
 #include <atomic>
+#include <bit>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -292,16 +293,58 @@ class LayoutManager : public Object, public GlyphStorage
 protected:
     friend class Typesetter;
 
-    // Per glyph, in character order.
-    struct GlyphEntry : GeneratedGlyph
+    // Per glyph, in character order: a generated glyph without the
+    // shaper's offsets (see GlyphOffset), with its face and place.
+    struct GlyphEntry
     {
-        // Index into m_fonts (in the base's tail padding).
+        quint32 glyph = 0;
+        qint32 character = 0; // the first character it shows
+        float advance = 0;    // points
+        quint8 level = 0;     // bidi level (even: left to right)
+        quint8 flags = 0;     // GlyphFlag bits
+        // Index into m_fonts.
         quint16 font : 15 = 0;
         // Put in place of the generated glyph after layout (a page number):
         // it shows other text than the characters it stands on.
         quint16 substituted : 1 = 0;
         float x = 0; // location in the line fragment (set by layout)
         float y = 0;
+
+        // Made whole at once (not field by field into a cleared entry):
+        // appending a long text's glyphs writes each entry once.
+        static GlyphEntry from(const GeneratedGlyph &generated, quint16 font)
+        {
+            return {generated.glyph,
+                    generated.character,
+                    generated.advance,
+                    generated.level,
+                    generated.flags,
+                    quint16(font & 0x7fff),
+                    0,
+                    0,
+                    0};
+        }
+    };
+    // The shaper's offsets of a glyph (points, y up). Nearly every glyph of
+    // Latin text has none, so they are kept apart from the glyphs: a text
+    // whose glyphs all have none holds no offsets at all, and one that has
+    // some holds one per glyph, in step with the glyphs.
+    struct GlyphOffset
+    {
+        float x = 0;
+        float y = 0;
+
+        // Whether it is other than what a text without offsets reads (+0,
+        // bit for bit: a -0 is kept as the shaper gave it).
+        bool isSet() const { return (std::bit_cast<quint32>(x) | std::bit_cast<quint32>(y)) != 0; }
+    };
+    // What the glyph generator makes for some paragraphs: the glyphs, and
+    // their offsets (none until one of them has one, then one per glyph).
+    struct GeneratedGlyphs
+    {
+        GapArray<GlyphEntry>::Vector glyphs;
+        GapArray<GlyphOffset>::Vector offsets;
+        bool withOffsets = false;
     };
     using enum GlyphFlag;
     struct FontEntry
@@ -359,12 +402,23 @@ protected:
     }
     // The length of the text the glyphs were made for.
     qint64 glyphTextLength() const { return m_glyphTextLength; }
+    // The shaper's offsets of a glyph.
+    GlyphOffset glyphOffset(qint64 glyphIndex) const
+    {
+        return m_glyphOffsets.empty() ? GlyphOffset() : m_glyphOffsets[glyphIndex];
+    }
+    // The glyphs [firstGlyph, oldEndGlyph) of oldGlyphCount are being
+    // replaced by count glyphs whose offsets are offsets (null: none of
+    // them has one): the offsets follow, made when the first glyph with one
+    // comes in. Called before the glyphs are replaced.
+    void replaceGlyphOffsets(qint64 firstGlyph, qint64 oldEndGlyph, qint64 oldGlyphCount,
+                             const GlyphOffset *offsets, qint64 count);
 
     quint16 fontIndex(const Font &font);
     void ensureGlyphs();
     // Has the glyph generator make the glyphs of paragraphs [start, end),
     // the first of them to be glyph firstGlyph, into out.
-    void generateGlyphs(qint64 start, qint64 end, qint64 firstGlyph, std::vector<GlyphEntry> &out);
+    void generateGlyphs(qint64 start, qint64 end, qint64 firstGlyph, GeneratedGlyphs &out);
     void layoutUntil(qint64 glyphIndex, qint64 containerIndex);
     // Drops all layout from the paragraph holding the glyph on.
     // Lines from keepFrom on (an index into the lines) are kept aside, to be
@@ -443,7 +497,7 @@ protected:
     quint64 m_containerChanges = 0;
     std::shared_ptr<Typesetter> m_typesetter;
     GlyphGeneratorPtr m_glyphGenerator;
-    std::vector<GlyphEntry> *m_generating = nullptr;
+    GeneratedGlyphs *m_generating = nullptr;
     qint64 m_generatingFirstGlyph = 0;
     float m_hyphenationFactor = 0;
     bool m_showsInvisibles = false;
@@ -467,6 +521,9 @@ protected:
     // (m_glyphTextLength); the character map's entries after the gap hold
     // their glyph relative to the number of glyphs.
     GapArray<GlyphEntry> m_glyphs;
+    // Empty when no glyph has offsets; else one per glyph (its own gap, as
+    // offsets hold no positions).
+    GapArray<GlyphOffset> m_glyphOffsets;
     GapArray<qint32> m_characterToGlyph; // length + 1 entries
     qint64 m_glyphTextLength = 0;
     std::vector<FontEntry> m_fonts;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,11 +18,13 @@ namespace platform {
 // is atomic and a block is only ever written by its one holder, so copies
 // may be read and changed on different threads (each copy itself by one
 // thread at a time, as any value).
-template <typename T> class SharedVector
+template <typename T, typename Allocator = std::allocator<T>> class SharedVector
 {
 public:
+    using Vector = std::vector<T, Allocator>;
+
     SharedVector() = default;
-    explicit SharedVector(std::vector<T> &&elements) : m_block(new Block{std::move(elements)}) {}
+    explicit SharedVector(Vector &&elements) : m_block(new Block{std::move(elements)}) {}
     SharedVector(const SharedVector &other) noexcept : m_block(other.m_block) { retain(); }
     SharedVector(SharedVector &&other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
     SharedVector &operator=(const SharedVector &other) noexcept
@@ -61,18 +64,18 @@ public:
             clear();
         } else if (isShared()) {
             const auto first = m_block->elements.begin();
-            *this = SharedVector(std::vector<T>(first, first + std::ptrdiff_t(count)));
+            *this = SharedVector(Vector(first, first + std::ptrdiff_t(count)));
         } else {
             m_block->elements.resize(count);
         }
     }
     // The elements, to be changed: copied first when another copy holds them.
-    std::vector<T> &edit()
+    Vector &edit()
     {
         if (!m_block)
             m_block = new Block;
         else if (isShared())
-            *this = SharedVector(std::vector<T>(m_block->elements));
+            *this = SharedVector(Vector(m_block->elements));
         return m_block->elements;
     }
 
@@ -92,7 +95,7 @@ public:
 private:
     struct Block
     {
-        std::vector<T> elements;
+        Vector elements;
         std::atomic<long> holders{1};
     };
 

@@ -52,6 +52,8 @@ bool Typesetter::reshapeGlyphs(qint64 firstGlyph, qint64 endGlyph,
     // glyph generator shapes a run.
     const QString text = storage->string();
     std::vector<LayoutManager::GlyphEntry> fresh;
+    std::vector<LayoutManager::GlyphOffset> offsets;
+    bool anyOffset = false;
     hb_buffer_t *buffer = hb_buffer_create();
     bool shaped = true;
     for (std::size_t p = 0; p < pieces.size() && shaped; ++p) {
@@ -74,8 +76,9 @@ bool Typesetter::reshapeGlyphs(qint64 firstGlyph, qint64 endGlyph,
             glyph.glyph = infos[i].codepoint;
             glyph.character = qint32(infos[i].cluster);
             glyph.advance = float(positions[i].x_advance * font.scale) * widen + kern;
-            glyph.offsetX = float(positions[i].x_offset * font.scale) * widen;
-            glyph.offsetY = float(positions[i].y_offset * font.scale);
+            const LayoutManager::GlyphOffset offset{float(positions[i].x_offset * font.scale) *
+                                                        widen,
+                                                    float(positions[i].y_offset * font.scale)};
             glyph.level = level;
             glyph.font = face;
             glyph.flags = split ? GlyphSplitCluster : 0;
@@ -85,6 +88,8 @@ bool Typesetter::reshapeGlyphs(qint64 firstGlyph, qint64 endGlyph,
             shaped = shaped && glyph.glyph != 0;
             advance += glyph.advance;
             fresh.push_back(glyph);
+            offsets.push_back(offset);
+            anyOffset = anyOffset || offset.isSet();
         }
         if (p == 0 && advance > maximumFirstAdvance)
             shaped = false;
@@ -100,6 +105,8 @@ bool Typesetter::reshapeGlyphs(qint64 firstGlyph, qint64 endGlyph,
     const qint64 oldGlyphCount = lm.m_glyphs.size();
     // The arrays move: readers of the settled layout wait meanwhile.
     const LayoutManager::ArraysMoving moving(lm);
+    lm.replaceGlyphOffsets(firstGlyph, endGlyph, oldGlyphCount,
+                           anyOffset ? offsets.data() : nullptr, qint64(fresh.size()));
     lm.m_glyphs.replace(
         firstGlyph, endGlyph - firstGlyph, fresh.data(), qint64(fresh.size()),
         [textLength](LayoutManager::GlyphEntry &glyph) { glyph.character += qint32(textLength); },

@@ -20,7 +20,7 @@ struct Sequence
 {
     void assign(std::vector<qint64> values, std::size_t room)
     {
-        std::vector<qint64> elements;
+        GapArray<qint64>::Vector elements;
         elements.reserve(room);
         elements.insert(elements.end(), values.begin(), values.end());
         array.assign(std::move(elements));
@@ -88,7 +88,8 @@ TEST(GapArray, ElementsCrossingTheGapAreConvertedOnce)
     const auto toBefore = [](qint64 &v) { v += Offset; };
     const auto toAfter = [](qint64 &v) { v -= Offset; };
     GapArray<qint64> array;
-    std::vector<qint64> elements = counting(0, 5000);
+    const std::vector<qint64> values = counting(0, 5000);
+    GapArray<qint64>::Vector elements(values.begin(), values.end());
     elements.reserve(6000);
     array.assign(std::move(elements));
     std::vector<qint64> model = counting(0, 5000);

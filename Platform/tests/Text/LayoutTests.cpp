@@ -736,6 +736,8 @@ public:
         std::string shared;
         if (m_glyphs.sharesBufferWith(probed.m_glyphs))
             shared += "glyphs ";
+        if (m_glyphOffsets.sharesBufferWith(probed.m_glyphOffsets))
+            shared += "offsets ";
         if (m_characterToGlyph.sharesBufferWith(probed.m_characterToGlyph))
             shared += "characters ";
         if (m_lines.sharesElementsWith(probed.m_lines))
@@ -812,6 +814,135 @@ TEST(Layout, ViewsShareOneCopyOfTheLayoutUntilOneOfThemChangesIt)
         if (HasFatalFailure())
             return;
     }
+}
+
+namespace {
+
+// A glyph the shaper placed with an offset (a mark on its letter): the
+// character it shows, the glyph, and how far its drawing origin stands from
+// its place in the line.
+struct OffsetGlyph
+{
+    qint64 character;
+    quint32 glyph;
+    Point offset;
+};
+
+std::vector<OffsetGlyph> offsetGlyphs(LayoutManager &lm)
+{
+    lm.ensureLayoutForAll();
+    std::vector<OffsetGlyph> glyphs;
+    for (qint64 g = 0; g < lm.numberOfGlyphs(); ++g) {
+        const Rect line = lm.lineFragmentRectForGlyphAtIndex(g);
+        const Point at = lm.locationForGlyphAtIndex(g);
+        const Point drawn = lm.drawingOriginForGlyphAtIndex(g);
+        const Point offset(drawn.x - (line.minX() + at.x), line.minY() + at.y - drawn.y);
+        if (std::abs(offset.x) > 1e-6 || std::abs(offset.y) > 1e-6)
+            glyphs.push_back({lm.characterIndexForGlyphAtIndex(g), lm.glyphAtIndex(g), offset});
+    }
+    return glyphs;
+}
+
+// The offset glyphs of lm are those of its text shaped afresh and laid out
+// on lines wide enough to split no ligature; there, each combining mark
+// has one.
+void expectOffsetsAsShaped(LayoutManager &lm, const char *step)
+{
+    SCOPED_TRACE(step);
+    TextStorage &storage = *lm.textStorage();
+    TextSetup fresh;
+    fresh.storage = create<TextStorage>();
+    fresh.storage->setAttributedString(storage);
+    fresh.layoutManager = create<LayoutManager>();
+    fresh.layoutManager->setBackgroundLayoutEnabled(false);
+    fresh.storage->addLayoutManager(fresh.layoutManager);
+    fresh.layoutManager->addTextContainer(create<TextContainer>(Size(1e5, 1e7)));
+    const std::vector<OffsetGlyph> expected = offsetGlyphs(*fresh.layoutManager);
+    const QString string = storage.string();
+    const qint64 marks = std::count_if(string.begin(), string.end(), [](QChar c) {
+        return c.unicode() >= 0x0300 && c.unicode() <= 0x036F;
+    });
+    ASSERT_EQ(qint64(expected.size()), marks);
+    const std::vector<OffsetGlyph> ours = offsetGlyphs(lm);
+    ASSERT_EQ(ours.size(), expected.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        ASSERT_EQ(ours[i].character, expected[i].character) << i;
+        ASSERT_EQ(ours[i].glyph, expected[i].glyph) << i;
+        ASSERT_NEAR(ours[i].offset.x, expected[i].offset.x, 1e-4) << i;
+        ASSERT_NEAR(ours[i].offset.y, expected[i].offset.y, 1e-4) << i;
+    }
+}
+
+} // namespace
+
+// Marks that the shaper placed on their letters with offsets stay on them
+// whatever moves the glyphs: ligatures split at hyphenated line ends before
+// them, edits (the first marks of a text coming in through one), views
+// sharing one layout and each following the edits.
+TEST(Layout, ShapersOffsetsStayWithTheirGlyphsThroughSplitsEditsAndSharedLayouts)
+{
+    ASSERT_TRUE(hyphenatorPlugIn());
+    const Font face = font("DejaVuSans", 11);
+    // The test hyphenator breaks "finfish" inside its first ligature.
+    const QStringList plain = {QStringLiteral("finfish"), QStringLiteral("a"),
+                               QStringLiteral("shoal"),   QStringLiteral("of"),
+                               QStringLiteral("fine"),    QStringLiteral("swims")};
+    // Letters with no precomposed form, so the marks stay marks.
+    const QStringList marked = {QStringLiteral("q\u0301uill"), QStringLiteral("x\u0323y"),
+                                QStringLiteral("b\u0302"), QStringLiteral("finfish")};
+    std::mt19937 random(11);
+    const auto paragraphs = [&](const QStringList &words, int count) {
+        QString text;
+        for (int paragraph = 0; paragraph < count; ++paragraph) {
+            for (int n = 20 + int(random() % 60); n > 0; --n)
+                text += words[int(random() % words.size())] + QLatin1Char(' ');
+            text += QLatin1Char('\n');
+        }
+        return text;
+    };
+    QStringList mixed = plain;
+    mixed.append(marked);
+    const auto view = [&](TextStorage &storage) {
+        auto lm = create<ArrayProbingLayoutManager>();
+        lm->setBackgroundLayoutEnabled(false);
+        lm->setHyphenationFactor(1.0);
+        storage.addLayoutManager(lm);
+        lm->addTextContainer(create<TextContainer>(Size(90, 1e6)));
+        return lm;
+    };
+
+    // A text without marks holds no offsets; its ligatures are split at
+    // line ends.
+    const TextStoragePtr text = create<TextStorage>(
+        paragraphs(plain, 12), AttributeDictionary{{FontAttributeName, QVariant::fromValue(face)}});
+    TextStorage &storage = *text;
+    const auto first = view(storage);
+    const qint64 generated = first->numberOfGlyphs();
+    first->ensureLayoutForAll();
+    ASSERT_GT(first->numberOfGlyphs(), generated);
+    const auto second = view(storage);
+    second->ensureLayoutForAll();
+    EXPECT_EQ(first->arraysSharedWith(*second), "glyphs characters lines");
+
+    // The first marks come in through an edit, then more before them.
+    storage.replaceCharactersInRange(Range(storage.string().indexOf(QLatin1Char('\n')) + 1, 0),
+                                     paragraphs(mixed, 4));
+    expectOffsetsAsShaped(*first, "marks inserted, first view");
+    expectOffsetsAsShaped(*second, "marks inserted, second view");
+    storage.replaceCharactersInRange(Range(0, 0), paragraphs(mixed, 2));
+    expectOffsetsAsShaped(*first, "more inserted before them, first view");
+    expectOffsetsAsShaped(*second, "more inserted before them, second view");
+
+    // A view made now takes the layout over, offsets and all.
+    const auto third = view(storage);
+    third->ensureLayoutForAll();
+    EXPECT_EQ(first->arraysSharedWith(*third), "glyphs offsets characters lines");
+    expectOffsetsAsShaped(*third, "a view taking the layout over");
+    // Made from scratch, the marks are there from the start.
+    const TextStoragePtr copy = create<TextStorage>();
+    copy->setAttributedString(storage);
+    const auto alone = view(*copy);
+    expectOffsetsAsShaped(*alone, "a text laid out from scratch");
 }
 
 // Containers of a laid-out chain removed or resized: layout goes back to
