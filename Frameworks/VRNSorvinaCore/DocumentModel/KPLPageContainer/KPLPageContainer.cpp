@@ -14,6 +14,7 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
+#include "Categories/GeometryExtensions.h"
 #include "Categories/ObjectCopying.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
@@ -23,6 +24,8 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "Runtime/Prefetch.h"
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -163,6 +166,28 @@ bool isMasterElement(const KPLRepresentation &item)
 {
     const platform::Class *cls = KPLPageContainerLayer::masterElementClass();
     return cls && item.isKindOf(*cls);
+}
+
+// The items of a layer container that go with a page, in the container's
+// order, for `standsOn` to decide: the master elements stay with their
+// spread and are left out before `standsOn` takes their bounds, the costly
+// part of the test (every page of a spread may show several of them).
+template <typename StandsOn>
+QList<KPLRepresentationPtr> itemsGoingWithPage(const KPLPageContainerLayer &layer,
+                                               StandsOn &&standsOn)
+{
+    QList<KPLRepresentationPtr> items;
+    const KPLObjectList *listed = layer.downlinks();
+    if (!listed)
+        return items;
+    const platform::Class *master = KPLPageContainerLayer::masterElementClass();
+    for (const KPLObjectPtr &object : *listed) {
+        auto *item = platform::cachedCast<KPLRepresentation>(object.get());
+        if (!item || (master && item->isKindOf(*master)) || !standsOn(*item))
+            continue;
+        items.append(std::static_pointer_cast<KPLRepresentation>(object));
+    }
+    return items;
 }
 
 } // namespace
@@ -838,13 +863,19 @@ void KPLPageContainer::shiftPageRepresentation(const KPLPageRepresentationPtr &p
         KPLPlacementBatch::translateInCurrent(*page, delta);
         // The master elements stay where they stand: the renewal that
         // follows hands them over to the pages that come to their places.
+        // An item goes with the page when its outline meets the page's
+        // rectangle, taken into the item's placement.
+        const auto meetsPage = [&](const KPLRepresentation &item) {
+            return before.isEmpty() || QORIntersectsRect(1, item.pathBounds(),
+                                                         KPLRepresentation::rectInPlacement(
+                                                             *item.transformPrefix(), before));
+        };
         forEachContainerLayerRepresentation(
             [&](const KPLPageContainerLayerRepresentation &representation) {
                 if (const auto container = representation.pageContainerLayer())
                     for (const KPLRepresentationPtr &item :
-                         container->subRepresentationsOfClass(nullptr, before, 0, 1))
-                        if (!isMasterElement(*item))
-                            KPLPlacementBatch::translateInCurrent(*item, delta);
+                         itemsGoingWithPage(*container, meetsPage))
+                        KPLPlacementBatch::translateInCurrent(*item, delta);
             });
     }
     if (updateMasters)
@@ -876,19 +907,28 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
         KPLPlacementBatch::translateInCurrent(*page, delta);
     // The items standing on the page go with it, layer by layer, behind the
     // items of this spread.
-    const auto from = source.containerLayerRepresentations();
-    const auto to = containerLayerRepresentations();
+    // The layers of both spreads, paired in their order, without making
+    // lists of their representations at every page that passes on.
+    using Layers = QVarLengthArray<KPLPageContainerLayerPtr, 8>;
+    Layers from;
+    Layers to;
+    source.forEachContainerLayerRepresentation(
+        [&](const KPLPageContainerLayerRepresentation &r) { from.append(r.pageContainerLayer()); });
+    forEachContainerLayerRepresentation(
+        [&](const KPLPageContainerLayerRepresentation &r) { to.append(r.pageContainerLayer()); });
     for (qsizetype i = 0; i < std::min(from.size(), to.size()); ++i) {
-        const auto fromLayer = from.at(i)->pageContainerLayer();
-        const auto toLayer = to.at(i)->pageContainerLayer();
+        const KPLPageContainerLayerPtr &fromLayer = from.at(i);
+        const KPLPageContainerLayerPtr &toLayer = to.at(i);
         if (!fromLayer || !toLayer)
             continue;
-        QList<KPLRepresentationPtr> items;
-        for (const KPLRepresentationPtr &item :
-             emptiesSource ? fromLayer->subRepresentations()
-                           : fromLayer->subRepresentationsOfClass(nullptr, {before}, 0))
-            if (!isMasterElement(*item))
-                items.append(item);
+        // An item goes with the page when the centre of its placed bounds
+        // stands on the page.
+        const QList<KPLRepresentationPtr> items =
+            itemsGoingWithPage(*fromLayer, [&](const KPLRepresentation &item) {
+                return emptiesSource ||
+                       QORPointInRects(item.transformedBounds().center(),
+                                       std::span<const platform::Rect>(&before, 1));
+            });
         // The master elements stay with their spread, whose renewal hands
         // them over to the pages that come to their places; those of a
         // spread that empties leave with it.
