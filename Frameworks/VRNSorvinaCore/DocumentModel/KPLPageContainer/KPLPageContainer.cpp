@@ -938,10 +938,15 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
         // other, just above the master elements, which stay at the very
         // back.
         qint64 back = 0;
-        for (const KPLRepresentationPtr &item : toLayer->subRepresentations()) {
-            if (!isMasterElement(*item))
-                break;
-            ++back;
+        if (const KPLObjectList *listed = toLayer->downlinks()) {
+            for (const KPLObjectPtr &object : *listed) {
+                const auto *item = platform::cachedCast<KPLRepresentation>(object.get());
+                if (!item)
+                    continue;
+                if (!isMasterElement(*item))
+                    break;
+                ++back;
+            }
         }
         toLayer->insertSubRepresentationsFromArray(items, back,
                                                    &KPLShapeRepresentation::staticClass());

@@ -403,6 +403,65 @@ TEST(FacingPages, StackingStaysAboveTheMasterFrameAndUndoesAfterARenewal)
     EXPECT_EQ(stackOf(*layer), sent);
 }
 
+// Re-pairing hands pages to other spreads or the other side of their own:
+// a frame goes with the page its centre stands on, also one that reaches
+// over onto the page beside it or out onto the pasteboard, while the master
+// frames stay with their spreads.
+TEST(FacingPages, FramesGoWithThePageTheirCentreStandsOnWhenPagesAreRepaired)
+{
+    for (const PageLayout &layout : {PageLayout{true, false}, PageLayout{true, true}}) {
+        LaidOutDocument paged(6, layout);
+        const QList<KPLPageRepresentationPtr> pageList = paged.pages->pageRepresentations();
+        struct Placed
+        {
+            KPLPageRepresentationPtr page;
+            KPLShapeRepresentationPtr frame;
+            platform::Point offset; // of the frame's centre from the page's origin
+        };
+        const auto offsetOf = [](const Placed &p) {
+            const platform::Point centre = p.frame->transformedBounds().center();
+            const platform::Point origin = p.page->transformPoint({0, 0});
+            return platform::Point{centre.x - origin.x, centre.y - origin.y};
+        };
+        QList<Placed> placed;
+        for (const KPLPageRepresentationPtr &page : pageList) {
+            const platform::Rect rect = page->transformedBounds();
+            const KPLPageContainerPtr spread = KPLPageContainer::pageContainerOfObject(*page);
+            const KPLPageContainerLayerPtr layer =
+                spread->containerLayerRepresentationsOfDocumentLayers()
+                    .first()
+                    ->pageContainerLayer();
+            // 100 wide, centred 20 inside the page's left or right edge.
+            for (const double x : {rect.minX() + 20, rect.maxX() - 20}) {
+                auto frame = platform::create<KPLShapeRepresentation>();
+                frame->initWithBounds({-50, -30, 100, 60}, nullptr, paged.model);
+                frame->translateTo({x, rect.midY()}, KPLTransformMode::Carry);
+                layer->addSubRepresentation(frame);
+                placed.append({page, frame, {}});
+                placed.last().offset = offsetOf(placed.last());
+            }
+        }
+        paged.document->undoManager()->removeAllActions();
+        const QByteArray start = paged.archive();
+        ASSERT_TRUE(paged.newPage(0, true)) << qPrintable(layoutName(layout));
+        EXPECT_TRUE(masterFramesOfPages(*paged.pages, paged.model).faults.isEmpty())
+            << qPrintable(layoutName(layout));
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            const Placed &p = placed.at(i);
+            const platform::Point offset = offsetOf(p);
+            EXPECT_NEAR(offset.x, p.offset.x, 1e-6)
+                << qPrintable(layoutName(layout)) << ", frame " << i;
+            EXPECT_NEAR(offset.y, p.offset.y, 1e-6)
+                << qPrintable(layoutName(layout)) << ", frame " << i;
+            EXPECT_EQ(KPLPageContainer::pageContainerOfObject(*p.frame),
+                      KPLPageContainer::pageContainerOfObject(*p.page))
+                << qPrintable(layoutName(layout)) << ", frame " << i;
+        }
+        paged.undo();
+        EXPECT_TRUE(paged.archive() == start) << qPrintable(layoutName(layout));
+    }
+}
+
 TEST(FacingPages, DeletedPagesTakeTheirFramesOutOfTheirChainsAndUndoPutsThemBack)
 {
     // Texts A on page 0, B beside spread [2 3] on its pasteboard, C on page
