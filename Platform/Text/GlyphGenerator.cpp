@@ -455,6 +455,11 @@ public:
                     from = to;
                 }
                 position = chunk.reached;
+                // Its buffer goes to the next chunk shaped, whose glyphs
+                // then land in memory touched already.
+                chunk.glyphs.clear();
+                const std::lock_guard lock(m_mutex);
+                m_spareGlyphs.push_back(std::move(chunk.glyphs));
             } else {
                 if (!serial)
                     serial = std::make_unique<ParagraphShaper>(m_string, m_defaultFont, true);
@@ -512,6 +517,19 @@ private:
     {
         shaper.glyphs.clear();
         shaper.faces.clear();
+        if (shaper.glyphs.capacity() == 0) {
+            // The buffer of a chunk inserted already, or one with room for
+            // about a glyph per character, so that it is not grown (each
+            // step a new block, first touched) on the way.
+            {
+                const std::lock_guard lock(m_mutex);
+                if (!m_spareGlyphs.empty()) {
+                    shaper.glyphs.swap(m_spareGlyphs.back());
+                    m_spareGlyphs.pop_back();
+                }
+            }
+            shaper.glyphs.reserve(std::size_t(chunk.end - chunk.start) + 256);
+        }
         std::vector<std::size_t> paragraphEnds;
         qint64 position = chunk.start;
         bool refused = false;
@@ -601,6 +619,9 @@ private:
     std::atomic<std::size_t> m_next{0};
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    // Under m_mutex: the glyph buffers of chunks inserted, for chunks to be
+    // shaped.
+    std::vector<std::vector<Shaped>> m_spareGlyphs;
     // Under m_mutex: the chunks from the first whose glyphs' place is known
     // (m_known of them), where the glyphs and characters after those lie,
     // and how far their room was got ready.
