@@ -909,6 +909,8 @@ void LayoutManager::insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qi
     auto &out = m_generating->glyphs;
     const qint64 at =
         std::clamp<qint64>(glyphIndex - m_generatingFirstGlyph, 0, qint64(out.size()));
+    // Glyphs outgrowing their reserved room move: the threads shaping
+    // them get it ready no more.
     if (out.size() + std::size_t(length) > out.capacity())
         if (GlyphRoom *const room = GlyphRoom::current())
             room->letGoOfGlyphs();
