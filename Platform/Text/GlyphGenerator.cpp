@@ -2,6 +2,7 @@
 
 #include "AttributedString.h"
 #include "FontCache.h"
+#include "GlyphRoom.h"
 #include "GlyphStorage.h"
 #include "LayoutManager.h"
 #include "ParagraphStyle.h"
@@ -385,12 +386,20 @@ int shapingThreads()
 // shaped again by the inserting thread when its turn comes, as one thread
 // would shape it, so the glyphs are those of one thread whatever the order
 // the chunks were shaped in.
+//
+// The inserting thread is the one that bounds the work: the storage's new
+// room for the glyphs is cleared by the kernel as it is first touched, which
+// costs more than the inserting. So once a shaping thread knows where the
+// glyphs of chunks shaped land (every chunk before them shaped), it gets
+// that room ready (GlyphRoom), and the inserting thread finds it touched.
 class ParallelShaping
 {
 public:
     ParallelShaping(const AttributedString &string, const Font &defaultFont, qint64 start,
-                    qint64 end, int threads)
-        : m_string(string), m_defaultFont(defaultFont), m_end(end)
+                    qint64 end, qint64 firstGlyph, int threads)
+        : m_room(GlyphRoom::current()), m_string(string), m_defaultFont(defaultFont), m_end(end),
+          m_knownGlyph(firstGlyph), m_knownCharacter(start), m_preparedGlyph(firstGlyph),
+          m_preparedCharacter(start)
     {
         // Chunk ends are paragraph starts that shaping paragraph after
         // paragraph from start passes through.
@@ -411,7 +420,7 @@ public:
             try {
                 m_threads.emplace_back([this] {
                     ParagraphShaper shaper(m_string, m_defaultFont, false);
-                    while (takeAndShape(shaper)) {
+                    while (takeAndShape(shaper, true)) {
                     }
                 });
             } catch (const std::system_error &) {
@@ -435,7 +444,8 @@ public:
         std::unique_ptr<ParagraphShaper> serial;
         std::vector<GeneratedGlyph> run;
         qint64 position = m_chunks.empty() ? 0 : m_chunks.front().start;
-        for (Chunk &chunk : m_chunks) {
+        for (std::size_t index = 0; index < m_chunks.size(); ++index) {
+            Chunk &chunk = m_chunks[index];
             waitFor(chunk, helping);
             if (!chunk.refused && chunk.start == position) {
                 std::size_t from = 0;
@@ -445,6 +455,11 @@ public:
                     from = to;
                 }
                 position = chunk.reached;
+                // Its buffer goes to the next chunk shaped, whose glyphs
+                // then land in memory touched already.
+                chunk.glyphs.clear();
+                const std::lock_guard lock(m_mutex);
+                m_spareGlyphs.push_back(std::move(chunk.glyphs));
             } else {
                 if (!serial)
                     serial = std::make_unique<ParagraphShaper>(m_string, m_defaultFont, true);
@@ -453,6 +468,14 @@ public:
                     insertParagraphGlyphs(storage, serial->glyphs.data(), serial->glyphs.size(),
                                           serial->faces, run, glyphIndex);
                     serial->glyphs.clear();
+                }
+                // The glyphs of a chunk shaped here are counted only now:
+                // the places after it become known.
+                const std::lock_guard lock(m_mutex);
+                if (m_known <= index) {
+                    m_known = index + 1;
+                    m_knownGlyph = m_preparedGlyph = *glyphIndex;
+                    m_knownCharacter = m_preparedCharacter = position;
                 }
             }
             std::vector<Shaped>().swap(chunk.glyphs);
@@ -470,27 +493,43 @@ private:
         std::vector<Shaped> glyphs;
         std::vector<std::size_t> paragraphEnds; // in glyphs
         std::vector<Face> faces;
-        qint64 reached = 0; // where its last paragraph ends
+        std::size_t glyphCount = 0; // kept when the glyphs are let go
+        qint64 reached = 0;         // where its last paragraph ends
         bool refused = false;
         bool done = false;
     };
 
     // Shapes the next chunk not taken yet; false when none is left.
-    bool takeAndShape(ParagraphShaper &shaper)
+    bool takeAndShape(ParagraphShaper &shaper, bool preparesRoom)
     {
         const std::size_t index = m_next.fetch_add(1);
         if (index >= m_chunks.size())
             return false;
-        shapeChunk(m_chunks[index], shaper);
+        shapeChunk(m_chunks[index], shaper, preparesRoom);
         return true;
     }
 
     // Shapes the chunk and hands the glyphs over, unless another thread
-    // handed its own over first (the same glyphs).
-    void shapeChunk(Chunk &chunk, ParagraphShaper &shaper)
+    // handed its own over first (the same glyphs). A shaping thread then
+    // has the room of the glyphs whose place became known got ready; the
+    // inserting thread leaves that to them (it would only touch it sooner).
+    void shapeChunk(Chunk &chunk, ParagraphShaper &shaper, bool preparesRoom)
     {
         shaper.glyphs.clear();
         shaper.faces.clear();
+        if (shaper.glyphs.capacity() == 0) {
+            // The buffer of a chunk inserted already, or one with room for
+            // about a glyph per character, so that it is not grown (each
+            // step a new block, first touched) on the way.
+            {
+                const std::lock_guard lock(m_mutex);
+                if (!m_spareGlyphs.empty()) {
+                    shaper.glyphs.swap(m_spareGlyphs.back());
+                    m_spareGlyphs.pop_back();
+                }
+            }
+            shaper.glyphs.reserve(std::size_t(chunk.end - chunk.start) + 256);
+        }
         std::vector<std::size_t> paragraphEnds;
         qint64 position = chunk.start;
         bool refused = false;
@@ -505,11 +544,13 @@ private:
             // Shaped again where it is inserted, which meets the fault again.
             refused = true;
         }
+        qint64 glyph = 0, glyphCount = 0, character = 0, characterCount = 0;
         {
             const std::lock_guard lock(m_mutex);
             if (chunk.done)
                 return;
             if (!refused) {
+                chunk.glyphCount = shaper.glyphs.size();
                 chunk.glyphs.swap(shaper.glyphs);
                 chunk.faces.swap(shaper.faces);
                 chunk.paragraphEnds.swap(paragraphEnds);
@@ -517,8 +558,31 @@ private:
             }
             chunk.refused = refused;
             chunk.done = true;
+            if (preparesRoom && m_room) {
+                advanceKnownPlaces();
+                glyph = m_preparedGlyph;
+                glyphCount = m_knownGlyph - m_preparedGlyph;
+                character = m_preparedCharacter;
+                characterCount = m_knownCharacter - m_preparedCharacter;
+                m_preparedGlyph = m_knownGlyph;
+                m_preparedCharacter = m_knownCharacter;
+            }
         }
         m_changed.notify_all();
+        if (glyphCount > 0)
+            m_room->prepare(glyph, glyphCount, character, characterCount);
+    }
+
+    // Moves past the chunks shaped in turn from the first whose place is not
+    // known yet (under m_mutex). A refused chunk's glyphs are counted only
+    // when inserted, so the places after it stay unknown.
+    void advanceKnownPlaces()
+    {
+        while (m_known < m_chunks.size() && m_chunks[m_known].done && !m_chunks[m_known].refused) {
+            m_knownGlyph += qint64(m_chunks[m_known].glyphCount);
+            m_knownCharacter = m_chunks[m_known].reached;
+            ++m_known;
+        }
     }
 
     // Waits for the chunk while shaping chunks not taken yet. When none is
@@ -533,7 +597,7 @@ private:
                 if (chunk.done)
                     return;
             }
-            if (!takeAndShape(helping))
+            if (!takeAndShape(helping, false))
                 break;
         }
         {
@@ -542,9 +606,12 @@ private:
                                    [&chunk] { return chunk.done; }))
                 return;
         }
-        shapeChunk(chunk, helping);
+        shapeChunk(chunk, helping, false);
     }
 
+    // The room the glyphs are inserted into, when the calling thread's
+    // storage reserved one.
+    const GlyphRoom *const m_room;
     const AttributedString &m_string;
     const Font m_defaultFont;
     const qint64 m_end;
@@ -552,6 +619,17 @@ private:
     std::atomic<std::size_t> m_next{0};
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    // Under m_mutex: the glyph buffers of chunks inserted, for chunks to be
+    // shaped.
+    std::vector<std::vector<Shaped>> m_spareGlyphs;
+    // Under m_mutex: the chunks from the first whose glyphs' place is known
+    // (m_known of them), where the glyphs and characters after those lie,
+    // and how far their room was got ready.
+    std::size_t m_known = 0;
+    qint64 m_knownGlyph;
+    qint64 m_knownCharacter;
+    qint64 m_preparedGlyph;
+    qint64 m_preparedCharacter;
     std::vector<std::thread> m_threads;
 };
 
@@ -579,7 +657,7 @@ void GlyphGenerator::generateGlyphsForGlyphStorage(GlyphStorage &storage,
     const int threads = shapingThreads();
     if (threads > 1 && end - start >= shapingMinimumCharacters.load() &&
         string->paragraphRangeForRange(Range(start, 0)).location == start) {
-        ParallelShaping shaping(*string, defaultFont, start, end, threads);
+        ParallelShaping shaping(*string, defaultFont, start, end, *glyphIndex, threads);
         *characterIndex = shaping.insertInto(storage, glyphIndex);
         return;
     }

@@ -3,6 +3,7 @@
 
 #include "FontCache.h"
 #include "GlyphGenerator.h"
+#include "GlyphRoom.h"
 #include "Graphics/GraphicsContext.h"
 #include "ParagraphStyle.h"
 #include "TextAttachment.h"
@@ -830,15 +831,21 @@ void LayoutManager::ensureGlyphs()
     // ends) open, so that a long text's arrays are not made twice.
     GeneratedGlyphs generated;
     auto &glyphs = generated.glyphs;
-    if (length > 0) {
-        glyphs.reserve(GapArray<GlyphEntry>::roomFor(length));
-        adviseHugePages(glyphs.data(), glyphs.capacity() * sizeof(GlyphEntry));
-        generateGlyphs(0, length, 0, generated);
-    }
+    // Reserved before the glyphs are made, so that the threads shaping a
+    // long text may get its room ready too.
     GapArray<qint32>::Vector map;
     map.reserve(GapArray<qint32>::roomFor(length + 1));
     adviseHugePages(map.data(), map.capacity() * sizeof(qint32));
-    map.resize(std::size_t(length + 1), 0);
+    if (length > 0) {
+        glyphs.reserve(GapArray<GlyphEntry>::roomFor(length));
+        adviseHugePages(glyphs.data(), glyphs.capacity() * sizeof(GlyphEntry));
+        GlyphRoom room(glyphs.data(), glyphs.capacity(), sizeof(GlyphEntry), map.data(),
+                       map.capacity(), sizeof(qint32));
+        const GlyphRoom::Scope scope(room);
+        generateGlyphs(0, length, 0, generated);
+    }
+    // Every entry is written below (the room is not cleared first).
+    map.resize(std::size_t(length + 1));
     qint64 g = 0;
     for (qint64 c = 0; c < length; ++c) {
         while (g + 1 < qint64(glyphs.size()) && glyphs[g + 1].character <= c)
@@ -902,6 +909,11 @@ void LayoutManager::insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qi
     auto &out = m_generating->glyphs;
     const qint64 at =
         std::clamp<qint64>(glyphIndex - m_generatingFirstGlyph, 0, qint64(out.size()));
+    // Glyphs outgrowing their reserved room move: the threads shaping
+    // them get it ready no more.
+    if (out.size() + std::size_t(length) > out.capacity())
+        if (GlyphRoom *const room = GlyphRoom::current())
+            room->letGoOfGlyphs();
     const quint16 face = fontIndex(font);
     quint32 offsetBits = 0;
     if (at == qint64(out.size())) {

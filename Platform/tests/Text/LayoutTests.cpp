@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "Text/FontCache.h"
 #include "Text/GlyphGenerator.h"
+#include "Text/GlyphRoom.h"
 #include "Text/GlyphStorage.h"
 #include "Text/Hyphenation.h"
 #include "Text/LayoutManager.h"
@@ -23,12 +24,16 @@
 
 #include <hb.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <random>
 #include <set>
 #include <thread>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -1256,6 +1261,193 @@ TEST(Layout, ShapingOnSeveralThreadsGivesTheLayoutOfOneThread)
         EXPECT_GE(faces.size(), 4);
         EXPECT_GT(ligatures, 900);
         EXPECT_GT(brokenWords, 100);
+    }
+}
+
+namespace {
+
+// A fresh anonymous mapping: none of its pages is held until touched.
+class FreshPages
+{
+public:
+    explicit FreshPages(std::size_t pages)
+        : m_page(std::size_t(sysconf(_SC_PAGESIZE))), m_bytes(pages * m_page),
+          m_data(mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
+    {
+        EXPECT_NE(m_data, MAP_FAILED);
+        // Small pages, whatever the system's default: a page touched is one
+        // page held.
+        if (m_data != MAP_FAILED)
+            madvise(m_data, m_bytes, MADV_NOHUGEPAGE);
+    }
+    ~FreshPages()
+    {
+        if (m_data != MAP_FAILED)
+            munmap(m_data, m_bytes);
+    }
+    FreshPages(const FreshPages &) = delete;
+    FreshPages &operator=(const FreshPages &) = delete;
+
+    bool valid() const { return m_data != MAP_FAILED; }
+    char *at(std::size_t page) const { return static_cast<char *>(m_data) + page * m_page; }
+    std::size_t pageSize() const { return m_page; }
+    // The pages from first (count of them) the kernel holds.
+    std::vector<std::size_t> held(std::size_t first, std::size_t count) const
+    {
+        std::vector<unsigned char> in(count);
+        std::vector<std::size_t> pages;
+        if (mincore(at(first), count * m_page, in.data()) != 0)
+            return {std::size_t(-1)};
+        for (std::size_t i = 0; i < count; ++i)
+            if (in[i] & 1)
+                pages.push_back(first + i);
+        return pages;
+    }
+
+private:
+    std::size_t m_page;
+    std::size_t m_bytes;
+    void *m_data;
+};
+
+std::vector<std::size_t> pageRange(std::size_t first, std::size_t end)
+{
+    std::vector<std::size_t> pages;
+    for (std::size_t p = first; p < end; ++p)
+        pages.push_back(p);
+    return pages;
+}
+
+// Counts the glyphs it is given, which must come in text order. The first
+// insertion waits until ready() holds, so that the shaping threads get
+// through the text meanwhile.
+class CountingGlyphStorage : public GlyphStorage
+{
+public:
+    explicit CountingGlyphStorage(AttributedString &string) : m_string(string) {}
+    void insertGlyphs(const GeneratedGlyph *, qint64 length, qint64 glyphIndex, qint64,
+                      const Font &) override
+    {
+        EXPECT_EQ(glyphIndex, count);
+        count += length;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!waited && !ready() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waited = true;
+    }
+    void setIntAttribute(int, int, qint64) override {}
+    AttributedString *attributedString() const override { return &m_string; }
+    unsigned layoutOptions() const override { return 0; }
+
+    std::function<bool()> ready = [] { return true; };
+    bool waited = false;
+    qint64 count = 0;
+
+private:
+    AttributedString &m_string;
+};
+
+} // namespace
+
+// The room a layout manager reserved for a text's glyphs and map is faulted
+// in where it is asked, whole pages, within its bounds, and without a byte
+// of it changed; once the glyphs let go of their room, their part is left.
+TEST(Layout, GlyphRoomGetsTheRoomAskedForReadyAndWritesNothing)
+{
+    // Glyphs of 24 bytes over pages 0-31, map entries of 4 bytes over pages
+    // 40-47, and pages 32-39 and 48-63 outside the room.
+    struct Case
+    {
+        const char *name;
+        qint64 glyph, glyphCount, character, characterCount;
+        bool letGo;
+        std::vector<std::size_t> held; // besides page 1, written first
+    };
+    FreshPages probe(1);
+    const std::size_t page = probe.pageSize();
+    const qint64 glyphsPerRoom = qint64(32 * page / 24);
+    // The first glyph wholly on page p.
+    const auto glyphOn = [page](std::size_t p) { return qint64((p * page + 23) / 24); };
+    const qint64 entriesPerPage = qint64(page / 4);
+    const Case cases[] = {
+        {"glyphs within a page", glyphOn(3), 2, 0, 0, false, {3}},
+        {"glyphs across pages", glyphOn(5), glyphOn(7) + 1 - glyphOn(5), 0, 0, false, {5, 6, 7}},
+        {"glyphs past the room", glyphsPerRoom - 1, 1000, 0, 0, false, {31}},
+        {"glyphs before the room", -1000, 1001, 0, 0, false, {0}},
+        {"nothing", glyphOn(7), 0, 2 * entriesPerPage, 0, false, {}},
+        {"map entries", 0, 0, 2 * entriesPerPage, entriesPerPage + 1, false, {42, 43}},
+        {"map past the room", 0, 0, 8 * entriesPerPage - 1, 1000, false, {47}},
+        {"glyphs let go of", glyphOn(9), 10, entriesPerPage, 1, true, {41}},
+    };
+    for (const Case &c : cases) {
+        FreshPages pages(64);
+        ASSERT_TRUE(pages.valid());
+        pages.at(1)[5] = 'x';
+        GlyphRoom room(pages.at(0), std::size_t(glyphsPerRoom), 24, pages.at(40),
+                       std::size_t(8 * entriesPerPage), 4);
+        if (c.letGo)
+            room.letGoOfGlyphs();
+        room.prepare(c.glyph, c.glyphCount, c.character, c.characterCount);
+        room.prepare(c.glyph + 1, c.glyphCount, c.character, c.characterCount); // again, moved
+        std::set<std::size_t> expected(c.held.begin(), c.held.end());
+        expected.insert(1);
+        const std::vector<std::size_t> held = pages.held(0, 64);
+        EXPECT_EQ(std::set<std::size_t>(held.begin(), held.end()), expected) << c.name;
+        EXPECT_EQ(pages.at(1)[5], 'x') << c.name;
+        for (const std::size_t p : c.held)
+            EXPECT_EQ(pages.at(p)[page / 2], 0) << c.name << " page " << p;
+    }
+}
+
+// The threads shaping a long text get ready the room of the glyphs they
+// shaped, in the reserved room of the calling thread: exactly the pages
+// under the text's glyphs (fewer than its characters: ligatures) and its
+// map entries, while the inserting thread waits at its first glyphs.
+TEST(Layout, ShapingThreadsGetTheRoomOfTheirGlyphsReady)
+{
+    const Font roman = font("NimbusRoman-Regular", 11);
+    QString text;
+    for (int i = 0; text.size() < 600000; ++i)
+        text += (i % 40 == 39) ? QStringLiteral("affix office ffi.\n")
+                               : QStringLiteral("affix office ffi ");
+    const auto string = create<AttributedString>(
+        text, AttributeDictionary{{FontAttributeName, QVariant::fromValue(roman)}});
+    const qint64 length = string->length();
+    const std::size_t glyphPages = std::size_t(length) * 24 / FreshPages(1).pageSize() + 2;
+    const std::size_t mapPages = std::size_t(length + 1) * 4 / FreshPages(1).pageSize() + 2;
+    for (const int threads : {1, 4}) {
+        FreshPages pages(glyphPages + mapPages);
+        ASSERT_TRUE(pages.valid());
+        const std::size_t page = pages.pageSize();
+        GlyphRoom room(pages.at(0), glyphPages * page / 24, 24, pages.at(glyphPages),
+                       std::size_t(length + 1), 4);
+        const std::size_t mapEnd = glyphPages + (std::size_t(length) * 4 + page - 1) / page;
+        CountingGlyphStorage storage(*string);
+        if (threads > 1)
+            storage.ready = [&] {
+                return pages.held(glyphPages, mapEnd - glyphPages) == pageRange(glyphPages, mapEnd);
+            };
+        GlyphGenerator::setShapingThreads(threads, 1000);
+        qint64 glyphIndex = 0, characterIndex = 0;
+        {
+            const GlyphRoom::Scope scope(room);
+            GlyphGenerator::sharedGlyphGenerator()->generateGlyphsForGlyphStorage(
+                storage, length, &glyphIndex, &characterIndex);
+        }
+        GlyphGenerator::setShapingThreads(0);
+        ASSERT_EQ(characterIndex, length);
+        ASSERT_EQ(glyphIndex, storage.count);
+        ASSERT_LT(storage.count, length * 9 / 10) << "ligatures";
+        const std::size_t glyphEnd = (std::size_t(storage.count) * 24 + page - 1) / page;
+        const std::vector<std::size_t> held = pages.held(0, glyphPages + mapPages);
+        if (threads == 1) {
+            EXPECT_TRUE(held.empty()) << "one thread leaves the room to the inserting thread";
+            continue;
+        }
+        std::vector<std::size_t> expected = pageRange(0, glyphEnd);
+        const std::vector<std::size_t> map = pageRange(glyphPages, mapEnd);
+        expected.insert(expected.end(), map.begin(), map.end());
+        EXPECT_EQ(held, expected);
     }
 }
 
