@@ -422,6 +422,7 @@ public:
                     ParagraphShaper shaper(m_string, m_defaultFont, false);
                     while (takeAndShape(shaper, true)) {
                     }
+                    prepareTheRest();
                 });
             } catch (const std::system_error &) {
                 break; // the threads there are (the calling one at least) shape it all
@@ -432,6 +433,11 @@ public:
     ~ParallelShaping()
     {
         m_next.store(m_chunks.size());
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
         for (std::thread &thread : m_threads)
             thread.join();
     }
@@ -545,32 +551,65 @@ private:
             refused = true;
         }
         qint64 glyph = 0, glyphCount = 0, character = 0, characterCount = 0;
+        // A chunk the inserting thread shaped meanwhile keeps its glyphs;
+        // the room of chunks shaped before is still got ready here, since
+        // this may be the last shaping thread to get through.
+        bool handedOver = false;
         {
             const std::lock_guard lock(m_mutex);
-            if (chunk.done)
-                return;
-            if (!refused) {
-                chunk.glyphCount = shaper.glyphs.size();
-                chunk.glyphs.swap(shaper.glyphs);
-                chunk.faces.swap(shaper.faces);
-                chunk.paragraphEnds.swap(paragraphEnds);
-                chunk.reached = position;
+            if (!chunk.done) {
+                if (!refused) {
+                    chunk.glyphCount = shaper.glyphs.size();
+                    chunk.glyphs.swap(shaper.glyphs);
+                    chunk.faces.swap(shaper.faces);
+                    chunk.paragraphEnds.swap(paragraphEnds);
+                    chunk.reached = position;
+                }
+                chunk.refused = refused;
+                chunk.done = true;
+                ++m_doneCount;
+                handedOver = true;
             }
-            chunk.refused = refused;
-            chunk.done = true;
-            if (preparesRoom && m_room) {
-                advanceKnownPlaces();
-                glyph = m_preparedGlyph;
-                glyphCount = m_knownGlyph - m_preparedGlyph;
-                character = m_preparedCharacter;
-                characterCount = m_knownCharacter - m_preparedCharacter;
-                m_preparedGlyph = m_knownGlyph;
-                m_preparedCharacter = m_knownCharacter;
-            }
+            if (preparesRoom)
+                takeRoomToPrepare(&glyph, &glyphCount, &character, &characterCount);
         }
-        m_changed.notify_all();
-        if (glyphCount > 0)
+        if (handedOver)
+            m_changed.notify_all();
+        if (glyphCount > 0 || characterCount > 0)
             m_room->prepare(glyph, glyphCount, character, characterCount);
+    }
+
+    // A shaping thread that found no chunk left waits until every chunk is
+    // shaped and gets the room of those the inserting thread shaped last
+    // ready: no other shaping thread may come after it to do so.
+    void prepareTheRest()
+    {
+        if (!m_room)
+            return;
+        qint64 glyph = 0, glyphCount = 0, character = 0, characterCount = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stopping || m_doneCount == m_chunks.size(); });
+            takeRoomToPrepare(&glyph, &glyphCount, &character, &characterCount);
+        }
+        if (glyphCount > 0 || characterCount > 0)
+            m_room->prepare(glyph, glyphCount, character, characterCount);
+    }
+
+    // The room whose place became known since it was last taken, for the
+    // calling thread to get ready (under m_mutex).
+    void takeRoomToPrepare(qint64 *glyph, qint64 *glyphCount, qint64 *character,
+                           qint64 *characterCount)
+    {
+        if (!m_room)
+            return;
+        advanceKnownPlaces();
+        *glyph = m_preparedGlyph;
+        *glyphCount = m_knownGlyph - m_preparedGlyph;
+        *character = m_preparedCharacter;
+        *characterCount = m_knownCharacter - m_preparedCharacter;
+        m_preparedGlyph = m_knownGlyph;
+        m_preparedCharacter = m_knownCharacter;
     }
 
     // Moves past the chunks shaped in turn from the first whose place is not
@@ -626,6 +665,10 @@ private:
     // (m_known of them), where the glyphs and characters after those lie,
     // and how far their room was got ready.
     std::size_t m_known = 0;
+    // Under m_mutex: how many chunks are shaped (refused ones too), and
+    // whether the shaping is over, whatever is left.
+    std::size_t m_doneCount = 0;
+    bool m_stopping = false;
     qint64 m_knownGlyph;
     qint64 m_knownCharacter;
     qint64 m_preparedGlyph;
