@@ -2288,8 +2288,9 @@ TEST(Layout, ALineIsAsTallAsEveryFaceAndAttachmentOnIt)
             Range line;
             const Rect rect = lm.lineFragmentRectForGlyphAtIndex(glyph, &line);
             ASSERT_GT(line.length, 0);
-            if (line.location != tallLineStart)
+            if (line.location != tallLineStart) {
                 EXPECT_NEAR(rect.height(), smallHeight, 0.01) << "the line from glyph " << glyph;
+            }
             glyph = line.max();
         }
     }
