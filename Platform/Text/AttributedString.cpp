@@ -23,6 +23,31 @@ bool isParagraphEnd(QChar c)
            c.unicode() == ParagraphSeparatorCharacter;
 }
 
+// The first paragraph end at or after from, or the text's length. Each
+// block of the text is searched for each of the three ends with the string
+// search for one character, which goes over many characters at a time; the
+// block bounds the searches for the rarer ends before the first line feed.
+qint64 firstParagraphEnd(QStringView text, qint64 from)
+{
+    constexpr qint64 Block = 1024;
+    const qint64 total = text.size();
+    while (from < total) {
+        const QStringView block = text.sliced(from, std::min(Block, total - from));
+        qsizetype end = block.indexOf(QLatin1Char('\n'));
+        if (end < 0)
+            end = block.size();
+        for (const char16_t terminator : {u'\r', char16_t(ParagraphSeparatorCharacter)}) {
+            const qsizetype at = block.first(end).indexOf(QChar(terminator));
+            if (at >= 0)
+                end = at;
+        }
+        if (end < block.size())
+            return from + end;
+        from += block.size();
+    }
+    return total;
+}
+
 // One word-break iterator per thread, pointed at the text of each call.
 // The thread's word iterator, set on text without copying it (a text
 // given as a string would be copied whole on each call). text must outlive
@@ -322,8 +347,7 @@ Range AttributedString::paragraphRangeForRange(const Range &range) const
         !(text.at(end - 1) == QLatin1Char('\r') && end < total &&
           text.at(end) == QLatin1Char('\n')))
         return Range(start, end - start);
-    while (end < total && !isParagraphEnd(text.at(end)))
-        ++end;
+    end = firstParagraphEnd(text, end);
     if (end < total) {
         if (text.at(end) == QLatin1Char('\r') && end + 1 < total &&
             text.at(end + 1) == QLatin1Char('\n'))

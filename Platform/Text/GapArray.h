@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -141,10 +142,13 @@ private:
         return std::size_t(i < m_gapStart ? i : i + gapLength());
     }
 
-    // Each element crossing the gap is moved and converted in one pass: a
-    // ligature split at every few lines of a long text walks the gap through
-    // the whole text, and a separate move and conversion would go over each
-    // element twice.
+    // Each element crossing the gap is moved and converted while it is in
+    // the cache: a ligature split at every few lines of a long text walks
+    // the gap through the whole text, and a separate move and conversion of
+    // the whole stretch would read it from memory twice. Elements that can
+    // be copied as bytes are moved a block at a time (the block then
+    // converted in place), which takes a fraction of the instructions of a
+    // move element by element.
     template <typename ToBefore, typename ToAfter>
     void moveGap(qint64 position, ToBefore toBefore, ToAfter toAfter)
     {
@@ -153,23 +157,48 @@ private:
         if (position < m_gapStart) {
             // From the last, so that a move longer than the gap overwrites
             // only elements already moved.
-            for (qint64 i = m_gapStart; i-- > position;) {
-                T element = data[i];
-                toAfter(element);
-                data[i + gap] = element;
+            if constexpr (std::is_trivially_copyable_v<T>) {
+                for (qint64 end = m_gapStart; end > position;) {
+                    const qint64 from = std::max(position, end - MoveBlock);
+                    std::memmove(data + from + gap, data + from,
+                                 std::size_t(end - from) * sizeof(T));
+                    for (qint64 i = from; i < end; ++i)
+                        toAfter(data[i + gap]);
+                    end = from;
+                }
+            } else {
+                for (qint64 i = m_gapStart; i-- > position;) {
+                    T element = data[i];
+                    toAfter(element);
+                    data[i + gap] = element;
+                }
             }
             m_gapEnd -= m_gapStart - position;
             m_gapStart = position;
         } else if (position > m_gapStart) {
-            for (qint64 i = m_gapStart; i < position; ++i) {
-                T element = data[i + gap];
-                toBefore(element);
-                data[i] = element;
+            if constexpr (std::is_trivially_copyable_v<T>) {
+                for (qint64 from = m_gapStart; from < position;) {
+                    const qint64 end = std::min(position, from + MoveBlock);
+                    std::memmove(data + from, data + from + gap,
+                                 std::size_t(end - from) * sizeof(T));
+                    for (qint64 i = from; i < end; ++i)
+                        toBefore(data[i]);
+                    from = end;
+                }
+            } else {
+                for (qint64 i = m_gapStart; i < position; ++i) {
+                    T element = data[i + gap];
+                    toBefore(element);
+                    data[i] = element;
+                }
             }
             m_gapEnd += position - m_gapStart;
             m_gapStart = position;
         }
     }
+    // Elements moved at once across the gap: a block of a few kilobytes
+    // stays in the first-level cache until it is converted.
+    static constexpr qint64 MoveBlock = qint64(std::max<std::size_t>(64, 8192 / sizeof(T)));
 
     static qint64 gapFor(qint64 size, qint64 needed)
     {

@@ -620,7 +620,11 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             return height;
         };
 
-        double height = styledHeight(naturalMetrics(g, g + 1));
+        // The metrics of the first glyph's face, which are those of the
+        // whole line when every glyph on it is of that face and none is an
+        // attachment (the line's glyphs are then not looked at again).
+        const LineMetrics firstGlyphMetrics = naturalMetrics(g, g + 1);
+        double height = styledHeight(firstGlyphMetrics);
         Rect lineRect, remaining;
         qint64 lineEnd = g;
         qint64 trimmedEnd = g;
@@ -690,6 +694,12 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                                                                                : nullptr;
             };
             const auto *fitted = glyphsFromLineStart();
+            // Whether a glyph looked at below is of another face than the
+            // first or an attachment (any bit set), and the end of those
+            // looked at.
+            const quint32 lineFace = (fitted ? fitted[0] : glyphs[g]).font;
+            quint32 otherFace = 0;
+            qint64 facesLookedAtEnd = g;
             const bool wrapping = !noWrapping;
             const double fitLimit = available + 1e-6;
             for (; k < glyphEnd; ++k) {
@@ -721,6 +731,9 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                     fitted = glyphsFromLineStart();
                 }
                 const auto &glyph = fitted ? fitted[k - g] : glyphs[k];
+                otherFace |= (quint32(glyph.font) ^ lineFace) |
+                             (glyph.flags & LayoutManager::GlyphAttachment);
+                facesLookedAtEnd = k + 1;
                 if (glyph.flags & LayoutManager::GlyphLineBreak) {
                     hardBreak = true;
                     // CR LF is one paragraph end: the LF stays on the CR's line.
@@ -821,6 +834,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                                     splitGlyphClusterAtCharacter(
                                         h, available + 1e-6 - width - hyphenWidth, &delta)) {
                                     glyphEnd += delta;
+                                    otherFace = 1; // the glyphs moved: looked at again
                                     m_paragraphGlyphs.length += delta;
                                     breakGlyph = lm.glyphOfCharacter(h);
                                     hyphenGlyph = hyphen;
@@ -874,7 +888,9 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                     (LayoutManager::GlyphWhitespace | LayoutManager::GlyphLineBreak)) &&
                    !(glyphs[trimmedEnd - 1].flags & LayoutManager::GlyphTab))
                 --trimmedEnd;
-            metrics = naturalMetrics(g, lineEnd);
+            metrics = otherFace == 0 && lineEnd > g && lineEnd <= facesLookedAtEnd
+                          ? firstGlyphMetrics
+                          : naturalMetrics(g, lineEnd);
             const double needed = styledHeight(metrics);
             if (needed > height + 1e-6 && attempt < 2) {
                 height = needed;

@@ -81,30 +81,37 @@ TEST(GapArray, ReadsAsAPlainSequenceThroughEditsAndGrowth)
 // Elements that hold a position, kept relative to an offset after the gap
 // as the layout manager keeps its glyphs: every element that crosses the gap
 // is converted once, the right way, whether the gap moves a little or across
-// more elements than it holds, forwards or back.
+// more elements than it holds, forwards or back, and whether the gap is far
+// narrower than the stretch it moves across (what is moved then lands on
+// elements not moved yet) or wider than all of it.
 TEST(GapArray, ElementsCrossingTheGapAreConvertedOnce)
 {
     constexpr qint64 Offset = 1 << 20;
     const auto toBefore = [](qint64 &v) { v += Offset; };
     const auto toAfter = [](qint64 &v) { v -= Offset; };
-    GapArray<qint64> array;
-    const std::vector<qint64> values = counting(0, 5000);
-    GapArray<qint64>::Vector elements(values.begin(), values.end());
-    elements.reserve(6000);
-    array.assign(std::move(elements));
-    std::vector<qint64> model = counting(0, 5000);
-    const auto read = [&] {
-        std::vector<qint64> out;
-        for (qint64 i = 0; i < array.size(); ++i)
-            out.push_back(array.isAfterGap(i) ? array[i] + Offset : array[i]);
-        return out;
-    };
-    // Far back, a little forward, far forward, far back again, at both ends.
-    for (const qint64 position : {10, 40, 4900, 3, 2500, 0, 5000, 1}) {
-        const qint64 item = 100000 + position;
-        array.replace(position, 0, &item, 1, toBefore, toAfter);
-        model.insert(model.begin() + position, item);
-        ASSERT_EQ(read(), model) << "after an insertion at " << position;
+    for (const std::size_t room : {std::size_t(5003), std::size_t(6000), std::size_t(20000)}) {
+        SCOPED_TRACE(testing::Message() << "room " << room);
+        GapArray<qint64> array;
+        const std::vector<qint64> values = counting(0, 5000);
+        GapArray<qint64>::Vector elements;
+        elements.reserve(room);
+        elements.insert(elements.end(), values.begin(), values.end());
+        array.assign(std::move(elements));
+        std::vector<qint64> model = counting(0, 5000);
+        const auto read = [&] {
+            std::vector<qint64> out;
+            for (qint64 i = 0; i < array.size(); ++i)
+                out.push_back(array.isAfterGap(i) ? array[i] + Offset : array[i]);
+            return out;
+        };
+        // Far back, a little forward, far forward, far back again, at both
+        // ends.
+        for (const qint64 position : {10, 40, 4900, 3, 2500, 0, 5000, 1}) {
+            const qint64 item = 100000 + position;
+            array.replace(position, 0, &item, 1, toBefore, toAfter);
+            model.insert(model.begin() + position, item);
+            ASSERT_EQ(read(), model) << "after an insertion at " << position;
+        }
     }
 }
 

@@ -2410,3 +2410,80 @@ TEST(Layout, EditsAtACarriageReturnLineFeedLayOutAsFromScratch)
                   describe(fresh.layoutManager->extraLineFragmentRect()));
     }
 }
+
+// A line is as tall as the tallest face and attachment on it, wherever on
+// the line they stand (the first glyph, the middle, the paragraph end that
+// ends it), and no taller for a face on the next line; a line of one face
+// is as tall as that face asks.
+TEST(Layout, ALineIsAsTallAsEveryFaceAndAttachmentOnIt)
+{
+    const Font small = font("NimbusRoman-Regular", 12);
+    const Font large = font("NimbusRoman-Regular", 30);
+    const QString text = QStringLiteral("word word word word word word word word word word\nnext");
+    // The height of a line of each face alone.
+    const auto heightOfOneFace = [&](const Font &face) {
+        TextSetup alone = makeText(QStringLiteral("word"), face);
+        return alone.layoutManager->lineFragmentRectForGlyphAtIndex(0).height();
+    };
+    const double smallHeight = heightOfOneFace(small);
+    const double largeHeight = heightOfOneFace(large);
+    ASSERT_GT(largeHeight, smallHeight + 10);
+    const QByteArray png = testsupport::pngOfColor(8, 60, Qt::red);
+    struct Case
+    {
+        const char *name;
+        Range large;       // characters in the large face
+        qint64 attachment; // the character an attachment replaces, or -1
+        qint64 tallAt;     // a character on the line that must be tall, or -1
+    };
+    const Case cases[] = {
+        {"one face", Range(0, 0), -1, -1},
+        {"the large face on the first glyph", Range(0, 1), -1, 0},
+        {"the large face inside the line", Range(12, 1), -1, 12},
+        {"an attachment inside the line", Range(0, 0), 12, 12},
+        {"the large face on the paragraph end", Range(49, 1), -1, 49},
+        {"the large face on the next paragraph", Range(50, 4), -1, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextSetup setup = makeText(text, small, {}, {Size(260, 1000)});
+        if (c.large.length > 0)
+            setup.storage->addAttribute(FontAttributeName, QVariant::fromValue(large), c.large);
+        if (c.attachment >= 0) {
+            setup.storage->replaceCharactersInRange(Range(c.attachment, 1),
+                                                    QString(QChar(AttachmentCharacter)));
+            setup.storage->addAttribute(AttachmentAttributeName,
+                                        toVariant(create<TextAttachment>(FileWrapper::regularFile(
+                                            png, QStringLiteral("tall.png")))),
+                                        Range(c.attachment, 1));
+        }
+        LayoutManager &lm = *setup.layoutManager;
+        lm.ensureLayoutForAll();
+        qint64 tallLineStart = -1;
+        if (c.tallAt >= 0) {
+            Range line;
+            const Rect rect = lm.lineFragmentRectForGlyphAtIndex(
+                lm.glyphIndexForCharacterAtIndex(c.tallAt), &line);
+            tallLineStart = line.location;
+            if (c.tallAt != 0 && c.tallAt != 50) {
+                ASSERT_LT(line.location, lm.glyphIndexForCharacterAtIndex(c.tallAt))
+                    << "the character stands inside its line";
+            }
+            if (c.attachment >= 0) {
+                EXPECT_GE(rect.height(), 60);
+            } else {
+                EXPECT_NEAR(rect.height(), largeHeight, 0.01);
+            }
+        }
+        // Every other line is as tall as the small face asks.
+        for (qint64 glyph = 0; glyph < lm.numberOfGlyphs();) {
+            Range line;
+            const Rect rect = lm.lineFragmentRectForGlyphAtIndex(glyph, &line);
+            ASSERT_GT(line.length, 0);
+            if (line.location != tallLineStart) {
+                EXPECT_NEAR(rect.height(), smallHeight, 0.01) << "the line from glyph " << glyph;
+            }
+            glyph = line.max();
+        }
+    }
+}

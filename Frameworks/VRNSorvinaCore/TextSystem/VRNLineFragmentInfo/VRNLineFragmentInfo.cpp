@@ -22,7 +22,10 @@ VRNLineFragmentInfo::VRNLineFragmentInfo(const VRNFlowAroundShapeSource &source,
                        lineRect.maxY() > bounds.minY() && lineRect.height() > 0;
     m_lineRect = meets ? Rect(x0, lineRect.minY(), x1 - x0, lineRect.height())
                        : Rect(0, 0, 0, lineRect.height());
-    for (const VRNFlowAroundShapeDescriptorPtr &descriptor : source.flowAroundShapeDescriptors()) {
+    // Held const: the loop over a temporary list would copy the source's
+    // list (shared until then) for each line.
+    const QList<VRNFlowAroundShapeDescriptorPtr> descriptors = source.flowAroundShapeDescriptors();
+    for (const VRNFlowAroundShapeDescriptorPtr &descriptor : descriptors) {
         if (!descriptor)
             continue;
         if (descriptor->inverseFlow())
