@@ -866,9 +866,9 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
     if (last.manager == this) {
         state.m_lists.reserve(last.lists);
         state.m_registries.reserve(last.registries);
-        state.m_bounds.reserve(last.bounds);
-        state.m_placements.reserve(last.placements);
-        state.m_shownPages.reserve(last.shownPages);
+        state.m_bounds.reserve(size_t(last.bounds));
+        state.m_placements.reserve(size_t(last.placements));
+        state.m_shownPages.reserve(size_t(last.shownPages));
     }
     const auto listOf = [&state](const KPLObjectPtr &owner) {
         if (owner)
@@ -879,13 +879,13 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
             return;
         const VRNTransformPrefixPtr prefix = representation->transformPrefix();
         if (const auto plain = KPLPlacementBatch::plainTranslationOf(*prefix))
-            state.m_placements.append({representation, nullptr, *plain});
+            state.m_placements.push_back({representation, nullptr, *plain});
         else
-            state.m_placements.append({representation, prefix->copy(), {}});
+            state.m_placements.push_back({representation, prefix->copy(), {}});
     };
     const auto bound = [&state](const std::shared_ptr<KPLContent> &content) {
         if (content)
-            state.m_bounds.append({content, content->bounds()});
+            state.m_bounds.push_back({content, content->bounds()});
     };
     listOf(std::const_pointer_cast<KPLObject>(
         std::static_pointer_cast<const KPLObject>(shared_from_this())));
@@ -916,22 +916,25 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
                     if (!item)
                         continue;
                     place(item);
-                    // A master frame carries the master's shift in its content.
-                    if (const auto *frame =
-                            platform::cachedCast<KPLShapeRepresentation>(item.get()))
-                        place(frame->contentRepresentation());
+                    // A master frame carries the master's shift in its content;
+                    // master frames are frames, and only frames are asked
+                    // whether they are one.
+                    const auto *frame = platform::cachedCast<KPLShapeRepresentation>(item.get());
+                    if (!frame)
+                        continue;
+                    place(frame->contentRepresentation());
                     if (const auto *master =
-                            platform::cachedCast<KPLMasterFrameRepresentation>(item.get()))
-                        state.m_shownPages.append({item, master->pageRepresentation()});
+                            platform::cachedCast<const KPLMasterFrameRepresentation>(frame))
+                        state.m_shownPages.push_back({item, master->pageRepresentation()});
                 }
             });
     }
     last = {this,
             state.m_lists.size(),
             state.m_registries.size(),
-            state.m_bounds.size(),
-            state.m_placements.size(),
-            state.m_shownPages.size()};
+            qsizetype(state.m_bounds.size()),
+            qsizetype(state.m_placements.size()),
+            qsizetype(state.m_shownPages.size())};
     return state;
 }
 
