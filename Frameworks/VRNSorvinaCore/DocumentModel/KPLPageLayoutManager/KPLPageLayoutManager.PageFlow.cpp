@@ -910,8 +910,9 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
                     return;
                 bound(layer);
                 listOf(layer);
-                // The items are read from the list just kept, not copied again.
-                for (const KPLObjectPtr &object : state.m_lists.back().objects) {
+                // The items are read from the list just kept, not copied again
+                // (read as const: the list shares its data with the layer's).
+                for (const KPLObjectPtr &object : std::as_const(state.m_lists.back().objects)) {
                     const auto item = platform::cachedPointerCast<KPLRepresentation>(object);
                     if (!item)
                         continue;
