@@ -48,23 +48,30 @@ namespace {
         });
     KPLPageContainerLayer::setMasterElementHandOver(
         [](KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
-           const std::shared_ptr<KPLPageContainer> &masterContainer,
+           const std::shared_ptr<KPLPageContainer> &masterContainer, qint64 masterSinglePages,
            const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel) {
             auto *frame = platform::cachedCast<KPLMasterFrameRepresentation>(&element);
-            return frame &&
-                   frame->handOverToPage(masterLayer, masterContainer, page, documentModel);
+            return frame && frame->handOverToPage(masterLayer, masterContainer, masterSinglePages,
+                                                  page, documentModel);
         });
     return true;
 }();
 
 // A master of other than one single page lines up page by page: the master
 // frame's content is shifted by this much along x.
+double masterShiftX(qint64 masterSinglePages, const VRNTransformPrefixPtr &pagePrefix)
+{
+    if (masterSinglePages != 1)
+        return -(pagePrefix ? pagePrefix->translation().x : 0);
+    return 0;
+}
+
 double masterShiftX(const std::shared_ptr<KPLPageContainer> &masterContainer,
                     const VRNTransformPrefixPtr &pagePrefix)
 {
-    if (masterContainer && masterContainer->numberOfPagesOfType(KPLPageTypeSingle) != 1)
-        return -(pagePrefix ? pagePrefix->translation().x : 0);
-    return 0;
+    return masterContainer
+               ? masterShiftX(masterContainer->numberOfPagesOfType(KPLPageTypeSingle), pagePrefix)
+               : 0;
 }
 
 VRNTransformPrefixPtr masterShiftBy(double x)
@@ -286,7 +293,7 @@ bool KPLMasterFrameRepresentation::adaptToPage(
 
 bool KPLMasterFrameRepresentation::handOverToPage(
     const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
-    const std::shared_ptr<KPLPageContainer> &masterContainer,
+    const std::shared_ptr<KPLPageContainer> &, qint64 masterSinglePages,
     const std::shared_ptr<KPLPageRepresentation> &page, const KPLObjectPtr &documentModel)
 {
     if (!page || !masterLayer || this->documentModel() != documentModel)
@@ -299,7 +306,7 @@ bool KPLMasterFrameRepresentation::handOverToPage(
         return false;
     const VRNTransformPrefixPtr pagePrefix = page->transformPrefix();
     if (!samePrefix(transformPrefix(), pagePrefix ? pagePrefix : VRNTransformPrefix::prefix()) ||
-        !isMasterShiftBy(content->transformPrefix(), masterShiftX(masterContainer, pagePrefix)) ||
+        !isMasterShiftBy(content->transformPrefix(), masterShiftX(masterSinglePages, pagePrefix)) ||
         !isPathOfRect(vectorShape->bezierPath(), page->pathBounds()))
         return false;
     // The page shown was read above and is another: stored without reading
@@ -315,10 +322,13 @@ QString KPLMasterFrameRepresentation::controllerClassName() const
 
 std::shared_ptr<KPLPageRepresentation> KPLMasterFrameRepresentation::pageRepresentation() const
 {
-    // Asked twice for every page handed to another spread: the cast is the
-    // cached one, not a dynamic cast.
-    return platform::cachedPointerCast<KPLPageRepresentation>(
-        platform::objectFromVariant(attribute(KPLMasterFrameRepPageRepAttributeName)));
+    // Asked for every frame a page command keeps for its undo or hands over:
+    // the cast is the cached one, not a dynamic cast, and the page is held
+    // by the very reference the attribute gave.
+    platform::ObjectPtr object =
+        platform::objectFromVariant(attribute(KPLMasterFrameRepPageRepAttributeName));
+    auto *page = platform::cachedCast<KPLPageRepresentation>(object.get());
+    return page ? std::shared_ptr<KPLPageRepresentation>(std::move(object), page) : nullptr;
 }
 
 void KPLMasterFrameRepresentation::setPageRepresentation(

@@ -60,8 +60,13 @@ class KPLMasterFrameRepresentation : public KPLFrameRepresentation
     // with its outline and the master's shift): it shows this page from now
     // on. False, and nothing changed, otherwise. Re-pairing spreads hands
     // each spread's frames over to the pages that come to their sides.
+    // masterSinglePages is the master's number of single pages (as
+    // numberOfPagesOfType counts them), which decides its shift: the
+    // renewal of a spread's frames counts them once for the pages that share
+    // a master.
     bool handOverToPage(const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
                         const std::shared_ptr<KPLPageContainer> &masterContainer,
+                        qint64 masterSinglePages,
                         const std::shared_ptr<KPLPageRepresentation> &page,
                         const KPLObjectPtr &documentModel);
 

@@ -153,6 +153,7 @@ void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
     // masters while the pages are read).
     std::shared_ptr<KPLPageContainer> lastMaster;
     KPLPageContainerLayerPtr lastMasterLayer;
+    qint64 lastMasterSinglePages = 0;
     for (const KPLObjectPtr &object : pageLayerContainer.objects()) {
         auto page = platform::cachedPointerCast<KPLPageRepresentation>(object);
         auto master = page ? page->masterPageContainer() : nullptr;
@@ -165,9 +166,13 @@ void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
                                   ? masterLayerRepresentation->pageContainerLayer()
                                   : nullptr;
             lastMaster = master;
+            // Read by every element handed over to one of these pages.
+            lastMasterSinglePages =
+                lastMasterLayer ? master->numberOfPagesOfType(KPLPageTypeSingle) : 0;
         }
         if (lastMasterLayer)
-            wanted.append({std::move(page), std::move(master), lastMasterLayer});
+            wanted.append(
+                {std::move(page), std::move(master), lastMasterLayer, lastMasterSinglePages});
     }
     const auto pageLayer = std::const_pointer_cast<KPLPageContainerLayer>(
         std::static_pointer_cast<const KPLPageContainerLayer>(
@@ -228,8 +233,8 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
     // first, as re-pairing hands over nearly every element it asks about.
     const auto standsFor = [&](qsizetype j, const WantedMasterElement &item) {
         KPLRepresentation &element = *existing.at(j);
-        return (handOver &&
-                handOver(element, item.masterLayer, item.master, item.page, documentModel)) ||
+        return (handOver && handOver(element, item.masterLayer, item.master, item.masterSinglePages,
+                                     item.page, documentModel)) ||
                matcher(element, item.masterLayer, item.master, item.page, documentModel);
     };
     const auto adapts = [&](qsizetype j, const WantedMasterElement &item) {

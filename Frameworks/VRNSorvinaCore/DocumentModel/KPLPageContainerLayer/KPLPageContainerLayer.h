@@ -83,7 +83,13 @@ class KPLPageContainerLayer : public KPLContent,
     // layer and document, and stands exactly where the factory would put one
     // for this page (same side of a spread, same format), over to this page:
     // only the page it shows changes. False, and nothing changed, otherwise.
-    using MasterElementHandOver = MasterElementAdapter;
+    // masterSinglePages is the number of single pages of masterContainer,
+    // counted once for the pages of a spread that share their master rather
+    // than for every element handed over.
+    using MasterElementHandOver = std::function<bool(
+        KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
+        const std::shared_ptr<KPLPageContainer> &masterContainer, qint64 masterSinglePages,
+        const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel)>;
     static void setMasterElementHandOver(MasterElementHandOver handOver);
     // The class of the master elements (registered by the master frames).
     static const platform::Class *masterElementClass();
@@ -139,12 +145,14 @@ class KPLPageContainerLayer : public KPLContent,
     }
 
 private:
-    // A page that shows a master spread, and the master's container of a layer.
+    // A page that shows a master spread, the master's container of a layer,
+    // and the number of the master's single pages.
     struct WantedMasterElement
     {
         KPLPageRepresentationPtr page;
         std::shared_ptr<KPLPageContainer> master;
         KPLPageContainerLayerPtr masterLayer;
+        qint64 masterSinglePages = 0;
     };
     // Makes again, in their places, the master elements that are no longer
     // right; false (nothing changed) when they are not where a remake would

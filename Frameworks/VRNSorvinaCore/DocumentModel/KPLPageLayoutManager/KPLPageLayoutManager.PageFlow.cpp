@@ -819,7 +819,7 @@ void KPLPageLayoutManager::restoreRegistries(const KPLPageStructureState &state,
 
 bool KPLPageLayoutManager::standsInPageStructureState(const KPLPageStructureState &state) const
 {
-    if (state.isEmpty() || state.m_lists.first().objects != objects())
+    if (state.isEmpty() || state.m_lists.front().objects != objects())
         return false;
     for (const auto &spread : pageContainerRepresentations()) {
         const auto container = spread->pageContainer();
@@ -864,28 +864,28 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
     KPLPageStructureState state;
     StructureSizes &last = lastStructureSizes();
     if (last.manager == this) {
-        state.m_lists.reserve(last.lists);
-        state.m_registries.reserve(last.registries);
-        state.m_bounds.reserve(last.bounds);
-        state.m_placements.reserve(last.placements);
-        state.m_shownPages.reserve(last.shownPages);
+        state.m_lists.reserve(size_t(last.lists));
+        state.m_registries.reserve(size_t(last.registries));
+        state.m_bounds.reserve(size_t(last.bounds));
+        state.m_placements.reserve(size_t(last.placements));
+        state.m_shownPages.reserve(size_t(last.shownPages));
     }
     const auto listOf = [&state](const KPLObjectPtr &owner) {
         if (owner)
-            state.m_lists.append({owner, owner->objects()});
+            state.m_lists.push_back({owner, owner->objects()});
     };
     const auto place = [&state](const KPLRepresentationPtr &representation) {
         if (!representation)
             return;
         const VRNTransformPrefixPtr prefix = representation->transformPrefix();
         if (const auto plain = KPLPlacementBatch::plainTranslationOf(*prefix))
-            state.m_placements.append({representation, nullptr, *plain});
+            state.m_placements.push_back({representation, nullptr, *plain});
         else
-            state.m_placements.append({representation, prefix->copy(), {}});
+            state.m_placements.push_back({representation, prefix->copy(), {}});
     };
     const auto bound = [&state](const std::shared_ptr<KPLContent> &content) {
         if (content)
-            state.m_bounds.append({content, content->bounds()});
+            state.m_bounds.push_back({content, content->bounds()});
     };
     listOf(std::const_pointer_cast<KPLObject>(
         std::static_pointer_cast<const KPLObject>(shared_from_this())));
@@ -899,8 +899,8 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
         if (const auto registry = container->contentFlowRegistry()) {
             const auto around = registry->framesToFlowAround();
             const auto flowable = registry->framesWithFlowableContent();
-            state.m_registries.append({registry, around ? around->objects() : KPLObjectList(),
-                                       flowable ? flowable->objects() : KPLObjectList()});
+            state.m_registries.push_back({registry, around ? around->objects() : KPLObjectList(),
+                                          flowable ? flowable->objects() : KPLObjectList()});
         }
         forEachLayerOfSpread(
             *container, [&](const KPLPageContainerLayerRepresentationPtr &layerRepresentation) {
@@ -910,28 +910,32 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
                     return;
                 bound(layer);
                 listOf(layer);
-                // The items are read from the list just kept, not copied again.
-                for (const KPLObjectPtr &object : state.m_lists.constLast().objects) {
+                // The items are read from the list just kept, not copied again
+                // (read as const: the list shares its data with the layer's).
+                for (const KPLObjectPtr &object : std::as_const(state.m_lists.back().objects)) {
                     const auto item = platform::cachedPointerCast<KPLRepresentation>(object);
                     if (!item)
                         continue;
                     place(item);
-                    // A master frame carries the master's shift in its content.
-                    if (const auto *frame =
-                            platform::cachedCast<KPLShapeRepresentation>(item.get()))
-                        place(frame->contentRepresentation());
+                    // A master frame carries the master's shift in its content;
+                    // master frames are frames, and only frames are asked
+                    // whether they are one.
+                    const auto *frame = platform::cachedCast<KPLShapeRepresentation>(item.get());
+                    if (!frame)
+                        continue;
+                    place(frame->contentRepresentation());
                     if (const auto *master =
-                            platform::cachedCast<KPLMasterFrameRepresentation>(item.get()))
-                        state.m_shownPages.append({item, master->pageRepresentation()});
+                            platform::cachedCast<const KPLMasterFrameRepresentation>(frame))
+                        state.m_shownPages.push_back({item, master->pageRepresentation()});
                 }
             });
     }
     last = {this,
-            state.m_lists.size(),
-            state.m_registries.size(),
-            state.m_bounds.size(),
-            state.m_placements.size(),
-            state.m_shownPages.size()};
+            qsizetype(state.m_lists.size()),
+            qsizetype(state.m_registries.size()),
+            qsizetype(state.m_bounds.size()),
+            qsizetype(state.m_placements.size()),
+            qsizetype(state.m_shownPages.size())};
     return state;
 }
 
@@ -959,7 +963,7 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
     KPLPageStructureState current;
     const auto listOf = [&current](const KPLObjectPtr &owner) {
         if (owner)
-            current.m_lists.append({owner, owner->objects()});
+            current.m_lists.push_back({owner, owner->objects()});
     };
     listOf(std::const_pointer_cast<KPLObject>(
         std::static_pointer_cast<const KPLObject>(shared_from_this())));
@@ -971,8 +975,8 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
         if (const auto registry = container->contentFlowRegistry()) {
             const auto around = registry->framesToFlowAround();
             const auto flowable = registry->framesWithFlowableContent();
-            current.m_registries.append({registry, around ? around->objects() : KPLObjectList(),
-                                         flowable ? flowable->objects() : KPLObjectList()});
+            current.m_registries.push_back({registry, around ? around->objects() : KPLObjectList(),
+                                            flowable ? flowable->objects() : KPLObjectList()});
         }
         forEachLayerOfSpread(
             *container, [&](const KPLPageContainerLayerRepresentationPtr &layerRepresentation) {
@@ -1008,8 +1012,8 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
     for (const auto &list : current.m_lists)
         if (!wanted.contains(list.owner.get()))
             removeFrom(list.owner, [&](const KPLObject *o) { return placed.contains(o); });
-    for (qsizetype n = state.m_lists.size() - 1; n >= 0; --n) {
-        const auto &list = state.m_lists.at(n);
+    for (qsizetype n = qsizetype(state.m_lists.size()) - 1; n >= 0; --n) {
+        const auto &list = state.m_lists.at(size_t(n));
         if (standsAsKept(list))
             continue;
         const IdentitySet kept(list.objects);

@@ -2,6 +2,8 @@
 
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 
+#include <vector>
+
 class KPLPageLayoutManager;
 
 // The page structure of a sequence at one moment, for the undo of page
@@ -15,7 +17,7 @@ class KPLPageLayoutManager;
 class KPLPageStructureState
 {
 public:
-    bool isEmpty() const { return m_lists.isEmpty(); }
+    bool isEmpty() const { return m_lists.empty(); }
 
 private:
     friend class KPLPageLayoutManager;
@@ -53,9 +55,12 @@ private:
         KPLRepresentationPtr element;
         KPLObjectPtr page;
     };
-    QList<List> m_lists; // the sequence's own list first
-    QList<Registry> m_registries;
-    QList<Bounds> m_bounds;
-    QList<Placement> m_placements;
-    QList<ShownPage> m_shownPages;
+    // Hundreds to thousands of entries each, appended one by one: kept in
+    // vectors, which append an entry of shared pointers in place where a
+    // list takes the general path for types it may not move.
+    std::vector<List> m_lists; // the sequence's own list first
+    std::vector<Registry> m_registries;
+    std::vector<Bounds> m_bounds;
+    std::vector<Placement> m_placements;
+    std::vector<ShownPage> m_shownPages;
 };

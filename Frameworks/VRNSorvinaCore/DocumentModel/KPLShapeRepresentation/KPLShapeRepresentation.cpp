@@ -221,9 +221,15 @@ void KPLShapeRepresentation::setWindingRule(platform::WindingRule rule)
 
 std::shared_ptr<KPLContentRepresentation> KPLShapeRepresentation::contentRepresentation() const
 {
-    std::shared_ptr<KPLContentRepresentation> found;
-    for (const KPLObjectList listed = objects(); const KPLObjectPtr &object : listed) {
-        auto representation = platform::cachedPointerCast<KPLContentRepresentation>(object);
+    // Asked for every frame a page command keeps for its undo or hands over:
+    // the list is read where it stands, and only the content found is held.
+    const KPLObjectList *listed = downlinks();
+    if (!listed)
+        return nullptr;
+    const KPLObjectPtr *found = nullptr;
+    KPLContentRepresentation *content = nullptr;
+    for (const KPLObjectPtr &object : *listed) {
+        auto *representation = platform::cachedCast<KPLContentRepresentation>(object.get());
         if (!representation)
             continue;
         if (found) {
@@ -233,9 +239,10 @@ std::shared_ptr<KPLContentRepresentation> KPLShapeRepresentation::contentReprese
                                             "representations found in shape representation!"));
             return nullptr;
         }
-        found = representation;
+        found = &object;
+        content = representation;
     }
-    return found;
+    return found ? std::shared_ptr<KPLContentRepresentation>(*found, content) : nullptr;
 }
 
 void KPLShapeRepresentation::setContentRepresentation(

@@ -528,3 +528,33 @@ TEST(MasterFrames, OnlyThePagesOwnPlacementAndTheMastersShiftFit)
             << c.name;
     }
 }
+
+// A frame is handed over to a page at its place only when its content bears
+// the shift the master's number of single pages gives: a two-page master
+// (no single page) shifts by the page's offset, a master of one single page
+// does not shift at all.
+TEST(MasterFrames, AHandOverTakesTheShiftFromTheMastersSinglePages)
+{
+    RightPageFrame fitted;
+    const auto &frame = fitted.frame;
+    const auto other = fitted.scene.spread(2)->pageRepresentations().last();
+    ASSERT_NE(other, fitted.page);
+    ASSERT_EQ(other->transformPrefix()->translation(),
+              fitted.page->transformPrefix()->translation());
+    ASSERT_NE(shiftOf(*frame), 0);
+    ASSERT_EQ(fitted.master->numberOfPagesOfType(KPLPageTypeSingle), 0);
+    struct Case
+    {
+        qint64 singlePages;
+        bool handedOver;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {2, true}};
+    for (const Case &c : cases) {
+        frame->setPageRepresentation(fitted.page);
+        EXPECT_EQ(frame->handOverToPage(fitted.masterLayer, fitted.master, c.singlePages, other,
+                                        fitted.scene.model),
+                  c.handedOver)
+            << c.singlePages;
+        EXPECT_EQ(frame->pageRepresentation(), c.handedOver ? other : fitted.page) << c.singlePages;
+    }
+}
