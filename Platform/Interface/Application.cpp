@@ -122,9 +122,17 @@ std::shared_ptr<Application> Application::sharedApplication()
             if (Application *application = Application::instance()) {
                 application->m_keyWindow.reset();
                 application->m_mainWindow.reset();
-                const auto windows = std::move(application->m_windows);
-                application->m_windows.clear();
-                application->m_closedWindows.clear();
+                {
+                    const auto windows = std::move(application->m_windows);
+                    application->m_windows.clear();
+                    application->m_closedWindows.clear();
+                }
+                // Those waiting for the event loop, which will not run
+                // again; freeing one may hand over another.
+                while (!application->m_windowsReleasedWhenIdle.empty()) {
+                    const auto released = std::move(application->m_windowsReleasedWhenIdle);
+                    application->m_windowsReleasedWhenIdle.clear();
+                }
             }
         });
         if (auto *core = QCoreApplication::instance()) {
@@ -504,6 +512,21 @@ void Application::setNeedsMenuUpdate()
     QTimer::singleShot(0, qApp, [weak] {
         if (auto self = std::static_pointer_cast<Application>(weak.lock()))
             self->updateMenus();
+    });
+}
+
+void Application::releaseWhenIdle(std::shared_ptr<Window> window)
+{
+    m_windowsReleasedWhenIdle.push_back(std::move(window));
+    if (m_windowsReleasedWhenIdle.size() > 1)
+        return; // the release is already posted
+    // The list, not the posted call, holds the windows: a call still posted
+    // when Qt goes is dropped after Qt, too late for the windows' widgets.
+    QTimer::singleShot(0, qApp, [] {
+        if (Application *application = Application::instance()) {
+            const auto released = std::move(application->m_windowsReleasedWhenIdle);
+            application->m_windowsReleasedWhenIdle.clear();
+        }
     });
 }
 

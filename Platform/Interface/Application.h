@@ -215,6 +215,8 @@ private:
     void windowDeactivated(Window *window);
     void lastWindowMayHaveClosed();
     void terminateIfNoWindowIsLeft();
+    // Keeps the window until Qt is back in its event loop, then lets it go.
+    void releaseWhenIdle(std::shared_ptr<Window> window);
     // Windows call this with every event; false when the event was queued for
     // a waiting tracking loop instead.
     bool dispatchOrQueue(const Event &event);
@@ -233,6 +235,10 @@ private:
     // Windows ordered out, and closed windows that are not released when
     // closed: listed, not owned (their owner decides how long they live).
     std::vector<std::weak_ptr<Window>> m_closedWindows;
+    // Windows ordered out or closed from inside one of their widgets' events,
+    // kept until the event loop runs again (or until Qt goes, when it never
+    // does): their last reference may be here.
+    std::vector<std::shared_ptr<Window>> m_windowsReleasedWhenIdle;
     std::weak_ptr<Window> m_keyWindow;
     std::weak_ptr<Window> m_mainWindow;
     std::shared_ptr<Menu> m_mainMenu;

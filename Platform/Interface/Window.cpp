@@ -647,7 +647,7 @@ void Window::orderOut(Object *)
         // events (the OK button's click, which no host event scope covers):
         // when this was the last reference, the window and its widgets go
         // once Qt is back in its event loop.
-        QTimer::singleShot(0, qApp, [keep] {});
+        app->releaseWhenIdle(keep);
     }
 }
 
@@ -740,8 +740,12 @@ void Window::close()
     // Closed from inside one of its widgets' events (the close button, a key
     // equivalent): when this was the last reference, the window and its
     // widgets go once Qt is back in its event loop.
-    if (hostIsHandlingEvent())
-        QTimer::singleShot(0, qApp, [keep] {});
+    if (hostIsHandlingEvent()) {
+        if (auto *app = Application::instance())
+            app->releaseWhenIdle(keep);
+        else
+            QTimer::singleShot(0, qApp, [keep] {});
+    }
 }
 
 void Window::performMiniaturize(Object *)

@@ -5,8 +5,10 @@
 #include "Interface/Menu.h"
 #include "Interface/Panel.h"
 #include "Interface/PopUpButtonCell.h"
+#include "Interface/TextField.h"
 #include "Interface/View.h"
 #include "TestSupport.h"
+#include "Text/TextView.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -268,6 +270,51 @@ TEST(WindowLifetimeChild, LeavesAWindowShown)
     };
     report(window->widget(), "window freed\n");
     report(button->controlWidget(), "button freed\n");
+}
+
+// A dialog ordered out as the program ends (its OK pressed, with no turn of
+// the event loop after it) is still freed while Qt is there, with its widgets:
+// the field editor's too, which ended editing out of the window's widgets.
+TEST(WindowLifetime, AWindowOrderedOutAtTheEndIsFreedBeforeQtGoes)
+{
+    QString out, err;
+    qputenv("SORVINA_ORDERED_OUT_EXIT_CHILD", "1");
+    const int status = testsupport::runProgram(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=WindowLifetimeChild.OrdersOutAWindowLast")}, &out, &err);
+    qunsetenv("SORVINA_ORDERED_OUT_EXIT_CHILD");
+    EXPECT_EQ(status, 0) << qPrintable(err);
+    EXPECT_EQ(out.count(QStringLiteral("window freed")), 1) << qPrintable(out);
+    EXPECT_EQ(out.count(QStringLiteral("field editor freed")), 1) << qPrintable(out);
+}
+
+// Runs only as the second process of the test above.
+TEST(WindowLifetimeChild, OrdersOutAWindowLast)
+{
+    if (!qEnvironmentVariableIsSet("SORVINA_ORDERED_OUT_EXIT_CHILD"))
+        GTEST_SKIP()
+            << "runs as the second process of AWindowOrderedOutAtTheEndIsFreedBeforeQtGoes";
+    auto window = interfacetest::shownWindow(300, 200);
+    auto field = create<TextField>(Rect(10, 10, 200, 24));
+    field->setStringValue(QStringLiteral("Name"));
+    window->contentView()->addSubview(field);
+    window->setInitialFirstResponder(field);
+    window->makeKeyAndOrderFront(nullptr);
+    QCoreApplication::processEvents();
+    const auto editor = window->fieldEditor(false, nullptr);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->superview());
+    const auto report = [](QObject *object, const char *text) {
+        QObject::connect(object, &QObject::destroyed, [text] {
+            std::fputs(text, stdout);
+            std::fflush(stdout);
+        });
+    };
+    report(window->widget(), "window freed\n");
+    report(editor->widget(), "field editor freed\n");
+    ASSERT_TRUE(window->makeFirstResponder(nullptr));
+    EXPECT_FALSE(editor->superview());
+    window->orderOut(nullptr);
 }
 
 // An alert's answer may close the window the alert stands on and let go of
