@@ -48,11 +48,11 @@ namespace {
         });
     KPLPageContainerLayer::setMasterElementHandOver(
         [](KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
-           const std::shared_ptr<KPLPageContainer> &masterContainer, qint64 masterSinglePages,
-           const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel) {
+           qint64 masterSinglePages, const KPLPageRepresentationPtr &page,
+           const KPLObjectPtr &documentModel) {
             auto *frame = platform::cachedCast<KPLMasterFrameRepresentation>(&element);
-            return frame && frame->handOverToPage(masterLayer, masterContainer, masterSinglePages,
-                                                  page, documentModel);
+            return frame &&
+                   frame->handOverToPage(masterLayer, masterSinglePages, page, documentModel);
         });
     return true;
 }();
@@ -292,8 +292,7 @@ bool KPLMasterFrameRepresentation::adaptToPage(
 }
 
 bool KPLMasterFrameRepresentation::handOverToPage(
-    const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
-    const std::shared_ptr<KPLPageContainer> &, qint64 masterSinglePages,
+    const std::shared_ptr<KPLPageContainerLayer> &masterLayer, qint64 masterSinglePages,
     const std::shared_ptr<KPLPageRepresentation> &page, const KPLObjectPtr &documentModel)
 {
     if (!page || !masterLayer || this->documentModel() != documentModel)

@@ -65,7 +65,6 @@ class KPLMasterFrameRepresentation : public KPLFrameRepresentation
     // renewal of a spread's frames counts them once for the pages that share
     // a master.
     bool handOverToPage(const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
-                        const std::shared_ptr<KPLPageContainer> &masterContainer,
                         qint64 masterSinglePages,
                         const std::shared_ptr<KPLPageRepresentation> &page,
                         const KPLObjectPtr &documentModel);

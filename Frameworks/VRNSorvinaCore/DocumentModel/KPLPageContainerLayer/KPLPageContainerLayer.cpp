@@ -233,8 +233,8 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
     // first, as re-pairing hands over nearly every element it asks about.
     const auto standsFor = [&](qsizetype j, const WantedMasterElement &item) {
         KPLRepresentation &element = *existing.at(j);
-        return (handOver && handOver(element, item.masterLayer, item.master, item.masterSinglePages,
-                                     item.page, documentModel)) ||
+        return (handOver && handOver(element, item.masterLayer, item.masterSinglePages, item.page,
+                                     documentModel)) ||
                matcher(element, item.masterLayer, item.master, item.page, documentModel);
     };
     const auto adapts = [&](qsizetype j, const WantedMasterElement &item) {

@@ -83,13 +83,13 @@ class KPLPageContainerLayer : public KPLContent,
     // layer and document, and stands exactly where the factory would put one
     // for this page (same side of a spread, same format), over to this page:
     // only the page it shows changes. False, and nothing changed, otherwise.
-    // masterSinglePages is the number of single pages of masterContainer,
-    // counted once for the pages of a spread that share their master rather
-    // than for every element handed over.
-    using MasterElementHandOver = std::function<bool(
-        KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
-        const std::shared_ptr<KPLPageContainer> &masterContainer, qint64 masterSinglePages,
-        const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel)>;
+    // masterSinglePages is the number of single pages of the master the
+    // layer belongs to, counted once for the pages of a spread that share
+    // their master rather than for every element handed over.
+    using MasterElementHandOver =
+        std::function<bool(KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
+                           qint64 masterSinglePages, const KPLPageRepresentationPtr &page,
+                           const KPLObjectPtr &documentModel)>;
     static void setMasterElementHandOver(MasterElementHandOver handOver);
     // The class of the master elements (registered by the master frames).
     static const platform::Class *masterElementClass();

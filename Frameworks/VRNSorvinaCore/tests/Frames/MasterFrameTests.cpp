@@ -551,9 +551,9 @@ TEST(MasterFrames, AHandOverTakesTheShiftFromTheMastersSinglePages)
     const Case cases[] = {{0, true}, {1, false}, {2, true}};
     for (const Case &c : cases) {
         frame->setPageRepresentation(fitted.page);
-        EXPECT_EQ(frame->handOverToPage(fitted.masterLayer, fitted.master, c.singlePages, other,
-                                        fitted.scene.model),
-                  c.handedOver)
+        EXPECT_EQ(
+            frame->handOverToPage(fitted.masterLayer, c.singlePages, other, fitted.scene.model),
+            c.handedOver)
             << c.singlePages;
         EXPECT_EQ(frame->pageRepresentation(), c.handedOver ? other : fitted.page) << c.singlePages;
     }
