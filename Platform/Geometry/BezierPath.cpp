@@ -506,6 +506,16 @@ Rect BezierPath::bounds() const
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
     };
+    // Without curves every point is the end point of a move or a line, and
+    // the points are kept in the order of their elements: they are taken in
+    // that order (the first of equal extremes, a -0 or a +0, stays), as the
+    // walk over the elements takes them. Outlines of frames and pages are
+    // nearly all such, and their bounds are asked at every move.
+    if (std::find(m_kinds.begin(), m_kinds.end(), uint8_t(PathElement::CurveTo)) == m_kinds.end()) {
+        for (const Point &p : m_points)
+            add(p);
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
     Point current;
     const int n = elementCount();
     for (int i = 0; i < n; ++i) {

@@ -1,9 +1,12 @@
+#include "Geometry/AffineTransform.h"
 #include "Geometry/BezierPath.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <numbers>
 
 using platform::BezierPath;
@@ -92,6 +95,92 @@ TEST(BezierPath, BoundsFollowCurveExtremaNotControlPoints)
     EXPECT_TRUE(platform::equalRects(path.bounds(), Rect(0, 0, 10, 7.5), 1e-12));
     EXPECT_EQ(path.controlPointBounds(), Rect(0, 0, 10, 10));
     EXPECT_EQ(BezierPath().bounds(), platform::ZeroRect);
+}
+
+// Paths of lines alone take their bounds from their points in order: the
+// bits must be those of the walk over the elements, which takes each end
+// point in turn, signed zeros included (of a -0 and a +0, the first stays).
+TEST(BezierPath, BoundsOfLinesAreThoseOfTheWalkOverTheElements)
+{
+    const auto walked = [](const BezierPath &path) {
+        double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+        bool any = false;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            Point p[3];
+            if (path.elementAt(i, p) == PathElement::ClosePath)
+                continue;
+            any = true;
+            x0 = std::min(x0, p[0].x);
+            x1 = std::max(x1, p[0].x);
+            y0 = std::min(y0, p[0].y);
+            y1 = std::max(y1, p[0].y);
+        }
+        return any ? Rect{x0, y0, x1 - x0, y1 - y0} : platform::ZeroRect;
+    };
+    const double negativeZero = -0.0;
+    struct Case
+    {
+        const char *name;
+        std::function<BezierPath()> make;
+    };
+    const Case cases[] = {
+        {"rectangle",
+         [] {
+             return BezierPath::withRect({-5, 3, 0.1, 0.2});
+         }},
+        {"rectangle at -0",
+         [&] {
+             return BezierPath::withRect({negativeZero, negativeZero, 10, 20});
+         }},
+        {"-0 before +0",
+         [&] {
+             BezierPath path;
+             path.moveTo({negativeZero, 0});
+             path.lineTo({0, negativeZero});
+             path.lineTo({0, 4});
+             return path;
+         }},
+        {"+0 before -0",
+         [&] {
+             BezierPath path;
+             path.moveTo({0, 2});
+             path.lineTo({negativeZero, negativeZero});
+             return path;
+         }},
+        {"drawing on after a close",
+         [] {
+             BezierPath path;
+             path.moveTo({1, 1});
+             path.lineTo({4, -2});
+             path.closePath();
+             path.lineTo({-3, 7});
+             return path;
+         }},
+        {"appended and moved",
+         [] {
+             BezierPath path = BezierPath::withRect({0, 0, 2, 2});
+             path.appendPath(BezierPath::withRect({-1, 5, 1, 1}));
+             path.transformUsingAffineTransform(platform::AffineTransform(0, 1, -1, 0, 3, -4));
+             return path;
+         }},
+        {"a point moved",
+         [] {
+             BezierPath path = BezierPath::withRect({0, 0, 2, 2});
+             const Point moved{9, -9};
+             path.setAssociatedPoints(&moved, 2);
+             return path;
+         }},
+        {"empty", [] { return BezierPath(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BezierPath path = c.make();
+        const Rect bounds = path.bounds();
+        const Rect expected = walked(path);
+        EXPECT_EQ(std::memcmp(&bounds, &expected, sizeof bounds), 0)
+            << bounds.origin.x << " " << bounds.origin.y << " " << bounds.size.width << " "
+            << bounds.size.height;
+    }
 }
 
 TEST(BezierPath, ContainsPointByWindingRule)

@@ -509,6 +509,127 @@ TEST(TransformPrefix, PlainTranslationFollowsInvertingAndChanges)
 
 namespace {
 
+// Every part composed in turn, through the transform object's own steps.
+AffineTransform fullComposition(const VRNTransformPrefix &prefix)
+{
+    VRNAffineTransform t;
+    const platform::Size scale = prefix.scaleFactors();
+    t.appendTransform(AffineTransform::scaling(scale.width, scale.height));
+    t.shearXByDegrees(prefix.xShearAngle());
+    t.shearYByDegrees(prefix.yShearAngle());
+    if (prefix.isFlippedHorizontally())
+        t.appendTransform(AffineTransform::scaling(1, -1));
+    if (prefix.isFlippedVertically())
+        t.appendTransform(AffineTransform::scaling(1, -1));
+    const double angle = prefix.rotationAngle();
+    t.appendTransform(AffineTransform::rotationByDegrees(angle >= 360 ? angle - 360 : angle));
+    const Point translation = prefix.translation();
+    t.appendTransform(AffineTransform::translation(translation.x, translation.y));
+    return t.transformStruct();
+}
+
+} // namespace
+
+// A prefix that only translates composes its transform by a shorter way:
+// the bits must be those of composing every part, signed zeros included (a
+// translation of -0 composes to +0), and the other prefixes compose as
+// before. Each is composed by mapping a rectangle, as bounds are taken.
+TEST(TransformPrefix, PlainTranslationsComposeToTheBitsOfTheFullComposition)
+{
+    const double negativeZero = -0.0;
+    struct Case
+    {
+        const char *name;
+        std::function<VRNTransformPrefixPtr()> make;
+    };
+    const auto at = [](Point t) {
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateTo(t);
+        return prefix;
+    };
+    const Case cases[] = {
+        {"zero", [&] { return VRNTransformPrefix::prefix(); }},
+        {"negative zero",
+         [&] {
+             return at({negativeZero, negativeZero});
+         }},
+        {"negative zero in x",
+         [&] {
+             return at({negativeZero, 12.5});
+         }},
+        {"moved back to zero",
+         [&] {
+             auto prefix = at({0.1, -0.3});
+             prefix->translateRelativeBy({-0.1, 0.3});
+             return prefix;
+         }},
+        {"fractions",
+         [&] {
+             return at({1e-300, -123456.789});
+         }},
+        {"rotated",
+         [&] {
+             return prefixIn({1, 1, 0, 0, 30, negativeZero, 4, false, false});
+         }},
+        {"rotated a quarter",
+         [&] {
+             return prefixIn({1, 1, 0, 0, 90, 3, -2, false, false});
+         }},
+        {"rotated back to zero",
+         [&] {
+             auto prefix = at({negativeZero, 5});
+             prefix->rotateByAngle(30, {2, 2});
+             prefix->rotateByAngle(-30, {2, 2});
+             return prefix;
+         }},
+        {"flipped",
+         [&] {
+             return prefixIn({1, 1, 0, 0, 0, negativeZero, 2, true, false});
+         }},
+        {"flipped twice",
+         [&] {
+             return prefixIn({1, 1, 0, 0, 0, 1, 2, true, true});
+         }},
+        {"scaled",
+         [&] {
+             return prefixIn({2, 1, 0, 0, 0, negativeZero, 0, false, false});
+         }},
+        {"sheared",
+         [&] {
+             return prefixIn({1, 1, 15, 0, 0, 1, 1, false, false});
+         }},
+        {"from a transform",
+         [&] {
+             auto prefix = VRNTransformPrefix::prefix();
+             prefix->initWithTransform(
+                 *VRNAffineTransform::transformWith(AffineTransform::translation(negativeZero, 7)));
+             return prefix;
+         }},
+    };
+    const auto sameBits = [](const auto &a, const auto &b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    const platform::Rect rects[] = {
+        {0, 0, 10, 20}, {negativeZero, negativeZero, 1, 1}, {-5, 3, 0.1, 0.2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const VRNTransformPrefixPtr prefix = c.make();
+        const AffineTransform full = fullComposition(*prefix);
+        for (const platform::Rect &rect : rects) {
+            const platform::Rect mapped = prefix->transformRect(rect);
+            const platform::Rect expected = VRNAffineTransform::mapRect(full, rect);
+            EXPECT_TRUE(sameBits(mapped, expected))
+                << mapped.origin.x << " " << mapped.origin.y << " " << expected.origin.x << " "
+                << expected.origin.y;
+        }
+        EXPECT_TRUE(sameBits(prefix->composedTransform(), full));
+        // What the shortcut composed is kept, as a full composition is.
+        EXPECT_FALSE(prefix->isTransformInvalid());
+    }
+}
+
+namespace {
+
 const QList<const platform::Class *> prefixClasses = {&VRNTransformPrefix::staticClass()};
 
 // An archive as an older writer made it: no y shear, a zero width.

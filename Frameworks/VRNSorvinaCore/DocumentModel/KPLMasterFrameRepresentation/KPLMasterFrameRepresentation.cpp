@@ -310,7 +310,7 @@ bool KPLMasterFrameRepresentation::handOverToPage(
         return false;
     // The page shown was read above and is another: stored without reading
     // it again.
-    setAttribute(KPLMasterFrameRepPageRepAttributeName, platform::toVariant(page));
+    storePageRepresentation(page);
     return true;
 }
 
@@ -322,8 +322,12 @@ QString KPLMasterFrameRepresentation::controllerClassName() const
 std::shared_ptr<KPLPageRepresentation> KPLMasterFrameRepresentation::pageRepresentation() const
 {
     // Asked for every frame a page command keeps for its undo or hands over:
-    // the cast is the cached one, not a dynamic cast, and the page is held
-    // by the very reference the attribute gave.
+    // the page this class stored last is taken while the attributes have not
+    // changed since (their data is still the one kept with it). Otherwise the
+    // attribute is read; the cast is the cached one, not a dynamic cast, and
+    // the page is held by the very reference the attribute gave.
+    if (attributes().isSharedWith(m_storedAttributes))
+        return m_storedPage;
     platform::ObjectPtr object =
         platform::objectFromVariant(attribute(KPLMasterFrameRepPageRepAttributeName));
     auto *page = platform::cachedCast<KPLPageRepresentation>(object.get());
@@ -335,10 +339,22 @@ void KPLMasterFrameRepresentation::setPageRepresentation(
 {
     if (page == pageRepresentation())
         return;
+    storePageRepresentation(page);
+}
+
+void KPLMasterFrameRepresentation::storePageRepresentation(
+    const std::shared_ptr<KPLPageRepresentation> &page)
+{
+    // Let go of the kept data first: shared, the dictionary would be copied
+    // to be changed.
+    m_storedAttributes = QVariantMap();
+    m_storedPage = nullptr;
     if (page)
         setAttribute(KPLMasterFrameRepPageRepAttributeName, platform::toVariant(page));
     else
         removeAttribute(KPLMasterFrameRepPageRepAttributeName);
+    m_storedAttributes = attributes();
+    m_storedPage = page;
 }
 
 QList<KPLRepresentationPtr> KPLMasterFrameRepresentation::subRepresentationsOfClass(

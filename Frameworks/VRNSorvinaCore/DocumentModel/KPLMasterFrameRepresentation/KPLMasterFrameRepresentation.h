@@ -84,4 +84,16 @@ class KPLMasterFrameRepresentation : public KPLFrameRepresentation
     QList<KPLRepresentationPtr> subRepresentationsWithRepresentedDataType(
         const KPLObjectType *type, const platform::Rect &rect = {}, quint64 searchFlags = 0,
         unsigned intersectionMode = 0) const override;
+
+private:
+    // Stores the page under the attribute and keeps it at hand.
+    void storePageRepresentation(const std::shared_ptr<KPLPageRepresentation> &page);
+
+    // The page last stored, with the attribute dictionary as it stood then,
+    // shared with the object's own: a dictionary whose data is shared makes
+    // new data at its next change, so the page kept is the attribute's while
+    // the object's dictionary still shares this data. Set only by this
+    // class's own writes, on the editing thread; readers only compare.
+    QVariantMap m_storedAttributes;
+    std::shared_ptr<KPLPageRepresentation> m_storedPage;
 };

@@ -558,3 +558,60 @@ TEST(MasterFrames, AHandOverTakesTheShiftFromTheMastersSinglePages)
         EXPECT_EQ(frame->pageRepresentation(), c.handedOver ? other : fitted.page) << c.singlePages;
     }
 }
+
+// The page a frame shows is kept at hand where the frame stores it: a change
+// of its attributes by any other way (one key, all of them, a whole new
+// dictionary, as decoding and copying set it) is followed, and storing again
+// after one stores, whatever was kept. (Frames read back from an archive
+// are checked above.)
+TEST(MasterFrames, TheShownPageFollowsEveryChangeOfTheAttributes)
+{
+    RightPageFrame fitted;
+    const auto &frame = fitted.frame;
+    const KPLPageRepresentationPtr page = fitted.page;
+    const KPLPageRepresentationPtr other = fitted.scene.spread(2)->pageRepresentations().last();
+    ASSERT_NE(page, other);
+    const QString key = KPLMasterFrameRepPageRepAttributeName;
+    const auto attributeOf = [&] {
+        return platform::objectFromVariant(frame->attribute(key)).get();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+        KPLPageRepresentationPtr shown;
+    };
+    const Case cases[] = {
+        {"stored", [] {}, other},
+        {"one key", [&] { frame->setAttribute(key, platform::toVariant(page)); }, page},
+        {"the key removed", [&] { frame->removeAttribute(key); }, nullptr},
+        {"all removed", [&] { frame->removeAllAttributes(); }, nullptr},
+        {"a new dictionary",
+         [&] {
+             frame->setAttributes({{key, platform::toVariant(page)}});
+         },
+         page},
+        {"added from a dictionary",
+         [&] {
+             frame->addAttributesFromDictionary({{key, platform::toVariant(page)}});
+         },
+         page},
+        {"another key", [&] { frame->setAttribute(QStringLiteral("other"), 1); }, other},
+        {"its own dictionary again", [&] { frame->setAttributes(frame->attributes()); }, other},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->removeAttribute(QStringLiteral("other"));
+        frame->setPageRepresentation(other);
+        c.change();
+        EXPECT_EQ(frame->pageRepresentation(), c.shown);
+        EXPECT_EQ(attributeOf(), c.shown.get());
+        // Stored again, the page is written whatever was kept.
+        frame->setPageRepresentation(other);
+        EXPECT_EQ(frame->pageRepresentation(), other);
+        EXPECT_EQ(attributeOf(), other.get());
+        frame->setPageRepresentation(nullptr);
+        EXPECT_EQ(frame->pageRepresentation(), nullptr);
+        EXPECT_EQ(attributeOf(), nullptr);
+    }
+}

@@ -121,11 +121,22 @@ platform::AffineTransform VRNTransformPrefix::composeWith(double xShearAngle,
 
 void VRNTransformPrefix::updateTransform() const
 {
-    std::lock_guard guard(m_lock);
+    // Every caller holds the lock already: it is not taken again.
     if (m_composedValid)
         return;
-    const platform::AffineTransform composed =
-        m_composedKnown ? m_composed : composeWith(m_xShearAngle, m_yShearAngle);
+    // Parts that only translate (scale 1, no flip, each angle +0) compose,
+    // step by step, to the identity's linear part and the translation added
+    // to a zero one, which turns -0 into +0: written out at once, since
+    // nearly every item is placed so and composes again after each move.
+    const auto positiveZero = [](double value) { return value == 0 && !std::signbit(value); };
+    const bool plain = m_scaleFactors == platform::Size{1, 1} && positiveZero(m_rotationAngle) &&
+                       positiveZero(m_xShearAngle) && positiveZero(m_yShearAngle) &&
+                       !m_isFlippedHorizontally && !m_isFlippedVertically;
+    platform::AffineTransform composed = m_composed;
+    if (!m_composedKnown)
+        composed = plain ? platform::AffineTransform(1, 0, 0, 1, 0.0 + m_translation.x,
+                                                     0.0 + m_translation.y)
+                         : composeWith(m_xShearAngle, m_yShearAngle);
     auto *self = const_cast<VRNTransformPrefix *>(this);
     self->willChangeValueForKey(QStringLiteral("transform"));
     m_composed = composed;
@@ -197,7 +208,8 @@ platform::Point VRNTransformPrefix::inverseTransformPoint(const platform::Point 
 platform::Rect VRNTransformPrefix::transformRect(const platform::Rect &rect) const
 {
     std::lock_guard guard(m_lock);
-    updateTransform();
+    if (!m_composedValid)
+        updateTransform();
     return VRNAffineTransform::mapRect(m_composed, rect);
 }
 
