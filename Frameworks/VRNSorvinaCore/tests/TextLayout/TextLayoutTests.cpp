@@ -8,6 +8,7 @@
 #include "TextSystem/VRNFootnoteGlyphReplacement/VRNFootnoteGlyphReplacement.h"
 #include "TextSystem/VRNGlyphGenerator/VRNGlyphGenerator.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNLineFragmentInfo/VRNLineFragmentInfo.h"
 #include "TextSystem/VRNSubtractRect/VRNSubtractRect.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
@@ -345,6 +346,105 @@ TEST(TextLayoutFlowAround, HolesCutFragmentsAlongTheSweep)
         EXPECT_EQ(answer, c.answer) << c.name;
         EXPECT_EQ(remaining, c.remaining) << c.name;
     }
+}
+
+// The holes of a band found from the areas' rectangles alone are those the
+// blocks of a line fragment info give, whenever every area reaching the band
+// is a rectangle; an area of another shape reaching it leaves the answer to
+// the info, one that misses the band does not.
+TEST(TextLayoutFlowAround, RectangularHolesAreThoseOfTheLineFragmentInfo)
+{
+    const Rect bounds(0, 0, 200, 100);
+    const auto frame = [&](const Rect &outline = Rect(0, 0, 200, 100)) {
+        return VRNFlowAroundShapeDescriptor::descriptorForTextFrameOutline(
+            BezierPath::withRect(outline));
+    };
+    const auto oval = [](const Rect &rect, bool inverse = false) {
+        return VRNFlowAroundShapeDescriptor::descriptorWithArea(BezierPath::withOvalInRect(rect),
+                                                                inverse);
+    };
+    struct Case
+    {
+        const char *name;
+        QList<VRNFlowAroundShapeDescriptorPtr> descriptors;
+        Rect band;
+        bool rectangular;
+        int holes;
+    };
+    const std::vector<Case> cases = {
+        {"column alone", {frame()}, Rect(0, 10, 200, 12), true, 0},
+        {"band cut by the column's foot", {frame()}, Rect(0, 95, 200, 12), true, 1},
+        {"narrower outline", {frame(Rect(30, 0, 120, 100))}, Rect(0, 10, 200, 12), true, 2},
+        {"outline ending inside the band",
+         {frame(Rect(30, 0, 120, 90))},
+         Rect(0, 85, 200, 12),
+         true,
+         3},
+        {"band below the bounds", {frame()}, Rect(0, 120, 200, 12), true, 0},
+        {"wrap beside part of the band's height",
+         {frame(), wrapRect(Rect(60, 16, 40, 30))},
+         Rect(0, 10, 200, 12),
+         true,
+         1},
+        {"wrap missing the band",
+         {frame(), wrapRect(Rect(60, 50, 40, 30))},
+         Rect(0, 10, 200, 12),
+         true,
+         0},
+        {"wraps at one x, the later one first in the list",
+         {frame(), wrapRect(Rect(150, 0, 30, 50)), wrapRect(Rect(20, 0, 60, 50)),
+          wrapRect(Rect(20, 5, 10, 10))},
+         Rect(0, 10, 200, 12),
+         true,
+         3},
+        {"sliver of a wrap",
+         {frame(), wrapRect(Rect(60, 0, 0.05, 50))},
+         Rect(0, 10, 200, 12),
+         true,
+         0},
+        {"oval missing the band",
+         {frame(), oval(Rect(60, 50, 40, 30))},
+         Rect(0, 10, 200, 12),
+         true,
+         0},
+        {"oval reaching part of the band",
+         {frame(), oval(Rect(60, 16, 40, 30))},
+         Rect(0, 10, 200, 12),
+         false,
+         -1},
+        {"oval outline", {oval(Rect(0, 0, 200, 100), true)}, Rect(0, 10, 200, 12), false, -1},
+        {"no areas", {}, Rect(0, 10, 200, 12), true, 0},
+    };
+    for (const Case &c : cases) {
+        const VRNFlowAroundShapeSource source(bounds, c.descriptors);
+        const QList<Rect> expected = VRNLineFragmentInfo(source, c.band).nonFormattingRects();
+        QList<Rect> rects{Rect(1, 1, 1, 1)};
+        const bool rectangular =
+            VRNLineFragmentInfo::rectangularNonFormattingRects(source, c.band, &rects);
+        EXPECT_EQ(rectangular, c.rectangular) << c.name;
+        if (rectangular) {
+            EXPECT_EQ(rects, expected) << c.name;
+            EXPECT_EQ(rects.size(), c.holes) << c.name;
+        } else {
+            EXPECT_TRUE(rects.isEmpty()) << c.name;
+        }
+    }
+
+    // The container's fragments beside an oval that reaches part of the
+    // line's band go around the oval's path, not its bounds.
+    auto container =
+        VRNTextContainer::containerWithSource(std::make_shared<VRNFlowAroundShapeSource>(
+            bounds, QList<VRNFlowAroundShapeDescriptorPtr>{frame(), oval(Rect(60, 0, 80, 80))}));
+    Rect remaining;
+    const Rect top =
+        container->lineFragmentRectForProposedRect(Rect(0, 0, 200, 4), LineSweepDirection::Right,
+                                                   LineMovementDirection::MovesDown, &remaining);
+    EXPECT_GT(top.width(), 60.5); // the oval's top is narrower than its bounds
+    EXPECT_LT(top.width(), 100);
+    const Rect middle =
+        container->lineFragmentRectForProposedRect(Rect(0, 38, 200, 4), LineSweepDirection::Right,
+                                                   LineMovementDirection::MovesDown, &remaining);
+    EXPECT_NEAR(middle.width(), 60, 0.5);
 }
 
 TEST(TextLayoutFlowAround, SubtractRect)
