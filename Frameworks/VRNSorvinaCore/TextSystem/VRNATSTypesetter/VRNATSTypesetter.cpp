@@ -438,7 +438,12 @@ void VRNATSTypesetter::endLineWithGlyphRange(const Range &lineGlyphRange)
 
 void VRNATSTypesetter::endOpenLineFragmentCalculation()
 {
-    if (auto *container = dynamic_cast<VRNTextContainer *>(currentTextContainer()))
-        if (container->hasStartedLineFragmentCalculation())
-            container->endLineFragmentCalculation();
+    // Asked after every line: the container's class is looked up rather
+    // than the object cast dynamically.
+    TextContainer *container = currentTextContainer();
+    if (!container || !container->isKindOf(VRNTextContainer::staticClass()))
+        return;
+    auto *column = static_cast<VRNTextContainer *>(container);
+    if (column->hasStartedLineFragmentCalculation())
+        column->endLineFragmentCalculation();
 }
