@@ -634,6 +634,47 @@ TEST(TextLayoutHyphenation, NarrowJustifiedColumnBreaksOnlyWhereLibhyphenDoes)
     }
 }
 
+// A word replaced by another of its length in place (hyphenated at other
+// places) breaks where a fresh layout of the edited text breaks it, though
+// the word's breaks are kept while its paragraph is laid out.
+TEST(TextLayoutHyphenation, WordEditedInPlaceBreaksAsInAFreshLayout)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    // One word alone: the breaks kept when its layout ends are its own.
+    const QString before = QStringLiteral("international");
+    const QString after = QStringLiteral("understanding");
+    const auto firstLine = [](FlowSetup &setup) {
+        const auto lines = setup.layoutManager->lines();
+        return std::make_pair(lines.at(0).glyphs, lines.at(0).hyphenated);
+    };
+    // A column whose first line ends with a hyphen inside the first word at
+    // another place in each of the two words.
+    double width = 0;
+    for (double w = 30; w <= 80 && width == 0; w += 1) {
+        FlowSetup one = flowText(before, style, {frameSource(Size(w, 500))}, 11);
+        FlowSetup other = flowText(after, style, {frameSource(Size(w, 500))}, 11);
+        const auto a = firstLine(one), b = firstLine(other);
+        if (a.second && b.second && a.first != b.first)
+            width = w;
+    }
+    ASSERT_GT(width, 0);
+    FlowSetup edited = flowText(before, style, {frameSource(Size(width, 500))}, 11);
+    const auto original = edited.layoutManager->lines();
+    edited.storage->replaceCharactersInRange(Range(0, 13), QStringLiteral("understanding"));
+    FlowSetup fresh = flowText(after, style, {frameSource(Size(width, 500))}, 11);
+    const auto expected = fresh.layoutManager->lines();
+    const auto lines = edited.layoutManager->lines();
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].glyphs, expected[i].glyphs) << i;
+        EXPECT_EQ(lines[i].hyphenated, expected[i].hyphenated) << i;
+        EXPECT_EQ(lines[i].rect, expected[i].rect) << i;
+    }
+    EXPECT_NE(original.at(0).glyphs, lines.at(0).glyphs);
+}
+
 TEST(TextLayoutHyphenation, WordTestMeasuresWholeWordsAndHyphenatedParts)
 {
     ASSERT_TRUE(hyphenatorLoaded());
