@@ -280,6 +280,7 @@ void VRNATSTypesetter::layoutParagraphAtPoint(Point *point)
     m_cachingLocales = true;
     m_languageRun = Range();
     m_paragraphLocaleKnown = false;
+    m_hyphenatedWord = Range(Range::NotFound, 0);
     // Found by name once a paragraph: a plug-in loaded meanwhile is used
     // from the next paragraph on.
     m_paragraphHyphenator = hyphenatorPlugIn();
@@ -291,10 +292,12 @@ void VRNATSTypesetter::layoutParagraphAtPoint(Point *point)
     } catch (...) {
         m_cachingLocales = false;
         m_paragraphHyphenator = nullptr;
+        m_hyphenatedWord = Range(Range::NotFound, 0);
         throw;
     }
     m_cachingLocales = false;
     m_paragraphHyphenator = nullptr;
+    m_hyphenatedWord = Range(Range::NotFound, 0);
     endOpenLineFragmentCalculation();
 }
 
@@ -401,10 +404,19 @@ qint64 VRNATSTypesetter::lineBreakByHyphenatingBeforeIndex(qint64 index, const R
     // paragraph is hyphenated in that language. An empty one selects no
     // dictionary, so the word is not broken.
     const QString locale = localeIdentifierAtIndex(start);
-    if (locale.isEmpty())
-        hyphenator->setCurrentLocaleIdentifier(QString());
-    const IndexSet positions =
-        hyphenator->hyphenate(string.mid(start, end - start), locale, 2, 2, 4);
+    IndexSet positions;
+    if (m_cachingLocales && wordRange == m_hyphenatedWord && locale == m_hyphenatedLocale) {
+        positions = m_hyphenatedPositions;
+    } else {
+        if (locale.isEmpty())
+            hyphenator->setCurrentLocaleIdentifier(QString());
+        positions = hyphenator->hyphenate(string.mid(start, end - start), locale, 2, 2, 4);
+        if (m_cachingLocales) {
+            m_hyphenatedWord = wordRange;
+            m_hyphenatedLocale = locale;
+            m_hyphenatedPositions = positions;
+        }
+    }
     const qint64 d = positions.indexLessThan(index - start);
     if (d == Range::NotFound || d <= 0)
         return Range::NotFound;
@@ -438,7 +450,12 @@ void VRNATSTypesetter::endLineWithGlyphRange(const Range &lineGlyphRange)
 
 void VRNATSTypesetter::endOpenLineFragmentCalculation()
 {
-    if (auto *container = dynamic_cast<VRNTextContainer *>(currentTextContainer()))
-        if (container->hasStartedLineFragmentCalculation())
-            container->endLineFragmentCalculation();
+    // Asked after every line: the container's class is looked up rather
+    // than the object cast dynamically.
+    TextContainer *container = currentTextContainer();
+    if (!container || !container->isKindOf(VRNTextContainer::staticClass()))
+        return;
+    auto *column = static_cast<VRNTextContainer *>(container);
+    if (column->hasStartedLineFragmentCalculation())
+        column->endLineFragmentCalculation();
 }

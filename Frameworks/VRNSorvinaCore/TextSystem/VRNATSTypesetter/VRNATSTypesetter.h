@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/IndexSet.h"
 #include "Runtime/Object.h"
 #include "Runtime/Range.h"
 #include "Text/Typesetter.h"
@@ -127,6 +128,14 @@ private:
     QString m_runLanguage;
     bool m_paragraphLocaleKnown = false;
     QString m_paragraphLocale;
+    // While a paragraph is laid out: the word hyphenated last, the language
+    // it was hyphenated in and its break positions. Line breaking asks again
+    // for the same word, before a smaller index each time, while the part
+    // before the break it was given does not fit; the text does not change
+    // meanwhile.
+    platform::Range m_hyphenatedWord{platform::Range::NotFound, 0};
+    QString m_hyphenatedLocale;
+    platform::IndexSet m_hyphenatedPositions;
     // The private measuring text system.
     std::mutex m_measuringLock;
     std::shared_ptr<platform::TextStorage> m_measuringStorage;

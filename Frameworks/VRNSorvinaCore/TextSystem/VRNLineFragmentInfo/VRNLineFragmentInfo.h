@@ -30,6 +30,16 @@ public:
     // without blocks on the band's top edge lower than 0.1.
     QList<platform::Rect> nonFormattingRects() const;
 
+    // The rects nonFormattingRects() answers for an info of the source and
+    // the band, found without making the blocks (each holds a path) when
+    // every area of the source that reaches the band is a rectangle: a
+    // column beside no wrapped object that is not one needs no paths per
+    // line. False (rects empty) when an area reaching the band is of
+    // another shape; the info is then made as it is.
+    static bool rectangularNonFormattingRects(const VRNFlowAroundShapeSource &source,
+                                              const platform::Rect &lineRect,
+                                              QList<platform::Rect> *rects);
+
     // The steps of building the blocks, one per descriptor.
     void updateNonFormattingBlocksForFlowPathArea(const VRNFlowAroundShapeDescriptor &descriptor);
     void updateNonFormattingBlocksForInvertedFlowPathArea(

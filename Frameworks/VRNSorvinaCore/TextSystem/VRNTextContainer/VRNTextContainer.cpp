@@ -165,19 +165,22 @@ Rect VRNTextContainer::fragmentAroundHoles(const Rect &proposedRect, LineSweepDi
                                                               movement, remainingRect);
         return fragment;
     }
-    const bool started = !m_lineInfo;
-    if (started)
-        startLineFragmentCalculationWithProposedRect(
-            Rect(0, proposedRect.minY(), containerSize().width, proposedRect.height()));
-    const QList<Rect> holes = m_lineInfo->nonFormattingRects();
-    if (started)
+    const Rect band(0, proposedRect.minY(), containerSize().width, proposedRect.height());
+    QList<Rect> holes;
+    if (m_lineInfo) {
+        holes = m_lineInfo->nonFormattingRects();
+    } else if (!VRNLineFragmentInfo::rectangularNonFormattingRects(*m_source, band, &holes)) {
+        // An area of another shape reaches the band: its pieces in the band
+        // are worked out from its path.
+        startLineFragmentCalculationWithProposedRect(band);
+        holes = m_lineInfo->nonFormattingRects();
         endLineFragmentCalculation();
+    }
     // Every piece of a line that holes cut gets the word test, the piece
     // right of a hole as much as the one left of it: only a whole line takes
     // a word that fits nowhere.
-    const Rect wholeLine = lineFragmentRectForProposedRect(
-        Rect(0, proposedRect.minY(), containerSize().width, proposedRect.height()), QList<Rect>(),
-        sweep, movement, nullptr);
+    const Rect wholeLine =
+        lineFragmentRectForProposedRect(band, QList<Rect>(), sweep, movement, nullptr);
     const Rect fragment =
         lineFragmentRectForProposedRect(proposedRect, holes, sweep, movement, remainingRect);
     *cutByHole = fragment != wholeLine;

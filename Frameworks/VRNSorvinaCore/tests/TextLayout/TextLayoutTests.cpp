@@ -8,6 +8,7 @@
 #include "TextSystem/VRNFootnoteGlyphReplacement/VRNFootnoteGlyphReplacement.h"
 #include "TextSystem/VRNGlyphGenerator/VRNGlyphGenerator.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNLineFragmentInfo/VRNLineFragmentInfo.h"
 #include "TextSystem/VRNSubtractRect/VRNSubtractRect.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
@@ -347,6 +348,105 @@ TEST(TextLayoutFlowAround, HolesCutFragmentsAlongTheSweep)
     }
 }
 
+// The holes of a band found from the areas' rectangles alone are those the
+// blocks of a line fragment info give, whenever every area reaching the band
+// is a rectangle; an area of another shape reaching it leaves the answer to
+// the info, one that misses the band does not.
+TEST(TextLayoutFlowAround, RectangularHolesAreThoseOfTheLineFragmentInfo)
+{
+    const Rect bounds(0, 0, 200, 100);
+    const auto frame = [&](const Rect &outline = Rect(0, 0, 200, 100)) {
+        return VRNFlowAroundShapeDescriptor::descriptorForTextFrameOutline(
+            BezierPath::withRect(outline));
+    };
+    const auto oval = [](const Rect &rect, bool inverse = false) {
+        return VRNFlowAroundShapeDescriptor::descriptorWithArea(BezierPath::withOvalInRect(rect),
+                                                                inverse);
+    };
+    struct Case
+    {
+        const char *name;
+        QList<VRNFlowAroundShapeDescriptorPtr> descriptors;
+        Rect band;
+        bool rectangular;
+        int holes;
+    };
+    const std::vector<Case> cases = {
+        {"column alone", {frame()}, Rect(0, 10, 200, 12), true, 0},
+        {"band cut by the column's foot", {frame()}, Rect(0, 95, 200, 12), true, 1},
+        {"narrower outline", {frame(Rect(30, 0, 120, 100))}, Rect(0, 10, 200, 12), true, 2},
+        {"outline ending inside the band",
+         {frame(Rect(30, 0, 120, 90))},
+         Rect(0, 85, 200, 12),
+         true,
+         3},
+        {"band below the bounds", {frame()}, Rect(0, 120, 200, 12), true, 0},
+        {"wrap beside part of the band's height",
+         {frame(), wrapRect(Rect(60, 16, 40, 30))},
+         Rect(0, 10, 200, 12),
+         true,
+         1},
+        {"wrap missing the band",
+         {frame(), wrapRect(Rect(60, 50, 40, 30))},
+         Rect(0, 10, 200, 12),
+         true,
+         0},
+        {"wraps at one x, the later one first in the list",
+         {frame(), wrapRect(Rect(150, 0, 30, 50)), wrapRect(Rect(20, 0, 60, 50)),
+          wrapRect(Rect(20, 5, 10, 10))},
+         Rect(0, 10, 200, 12),
+         true,
+         3},
+        {"sliver of a wrap",
+         {frame(), wrapRect(Rect(60, 0, 0.05, 50))},
+         Rect(0, 10, 200, 12),
+         true,
+         0},
+        {"oval missing the band",
+         {frame(), oval(Rect(60, 50, 40, 30))},
+         Rect(0, 10, 200, 12),
+         true,
+         0},
+        {"oval reaching part of the band",
+         {frame(), oval(Rect(60, 16, 40, 30))},
+         Rect(0, 10, 200, 12),
+         false,
+         -1},
+        {"oval outline", {oval(Rect(0, 0, 200, 100), true)}, Rect(0, 10, 200, 12), false, -1},
+        {"no areas", {}, Rect(0, 10, 200, 12), true, 0},
+    };
+    for (const Case &c : cases) {
+        const VRNFlowAroundShapeSource source(bounds, c.descriptors);
+        const QList<Rect> expected = VRNLineFragmentInfo(source, c.band).nonFormattingRects();
+        QList<Rect> rects{Rect(1, 1, 1, 1)};
+        const bool rectangular =
+            VRNLineFragmentInfo::rectangularNonFormattingRects(source, c.band, &rects);
+        EXPECT_EQ(rectangular, c.rectangular) << c.name;
+        if (rectangular) {
+            EXPECT_EQ(rects, expected) << c.name;
+            EXPECT_EQ(rects.size(), c.holes) << c.name;
+        } else {
+            EXPECT_TRUE(rects.isEmpty()) << c.name;
+        }
+    }
+
+    // The container's fragments beside an oval that reaches part of the
+    // line's band go around the oval's path, not its bounds.
+    auto container =
+        VRNTextContainer::containerWithSource(std::make_shared<VRNFlowAroundShapeSource>(
+            bounds, QList<VRNFlowAroundShapeDescriptorPtr>{frame(), oval(Rect(60, 0, 80, 80))}));
+    Rect remaining;
+    const Rect top =
+        container->lineFragmentRectForProposedRect(Rect(0, 0, 200, 4), LineSweepDirection::Right,
+                                                   LineMovementDirection::MovesDown, &remaining);
+    EXPECT_GT(top.width(), 60.5); // the oval's top is narrower than its bounds
+    EXPECT_LT(top.width(), 100);
+    const Rect middle =
+        container->lineFragmentRectForProposedRect(Rect(0, 38, 200, 4), LineSweepDirection::Right,
+                                                   LineMovementDirection::MovesDown, &remaining);
+    EXPECT_NEAR(middle.width(), 60, 0.5);
+}
+
 TEST(TextLayoutFlowAround, SubtractRect)
 {
     EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(0, 0, 0, 5)), Rect(0, 0, 10, 10));
@@ -532,6 +632,47 @@ TEST(TextLayoutHyphenation, NarrowJustifiedColumnBreaksOnlyWhereLibhyphenDoes)
         ASSERT_NE(found, truth.end());
         EXPECT_TRUE(found->second.count(b.position));
     }
+}
+
+// A word replaced by another of its length in place (hyphenated at other
+// places) breaks where a fresh layout of the edited text breaks it, though
+// the word's breaks are kept while its paragraph is laid out.
+TEST(TextLayoutHyphenation, WordEditedInPlaceBreaksAsInAFreshLayout)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    // One word alone: the breaks kept when its layout ends are its own.
+    const QString before = QStringLiteral("international");
+    const QString after = QStringLiteral("understanding");
+    const auto firstLine = [](FlowSetup &setup) {
+        const auto lines = setup.layoutManager->lines();
+        return std::make_pair(lines.at(0).glyphs, lines.at(0).hyphenated);
+    };
+    // A column whose first line ends with a hyphen inside the first word at
+    // another place in each of the two words.
+    double width = 0;
+    for (double w = 30; w <= 80 && width == 0; w += 1) {
+        FlowSetup one = flowText(before, style, {frameSource(Size(w, 500))}, 11);
+        FlowSetup other = flowText(after, style, {frameSource(Size(w, 500))}, 11);
+        const auto a = firstLine(one), b = firstLine(other);
+        if (a.second && b.second && a.first != b.first)
+            width = w;
+    }
+    ASSERT_GT(width, 0);
+    FlowSetup edited = flowText(before, style, {frameSource(Size(width, 500))}, 11);
+    const auto original = edited.layoutManager->lines();
+    edited.storage->replaceCharactersInRange(Range(0, 13), QStringLiteral("understanding"));
+    FlowSetup fresh = flowText(after, style, {frameSource(Size(width, 500))}, 11);
+    const auto expected = fresh.layoutManager->lines();
+    const auto lines = edited.layoutManager->lines();
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].glyphs, expected[i].glyphs) << i;
+        EXPECT_EQ(lines[i].hyphenated, expected[i].hyphenated) << i;
+        EXPECT_EQ(lines[i].rect, expected[i].rect) << i;
+    }
+    EXPECT_NE(original.at(0).glyphs, lines.at(0).glyphs);
 }
 
 TEST(TextLayoutHyphenation, WordTestMeasuresWholeWordsAndHyphenatedParts)
