@@ -392,6 +392,12 @@ int shapingThreads()
 // costs more than the inserting. So once a shaping thread knows where the
 // glyphs of chunks shaped land (every chunk before them shaped), it gets
 // that room ready (GlyphRoom), and the inserting thread finds it touched.
+// The glyphs' room is got ready ahead of that: the inserting thread takes a
+// chunk as soon as its place is known, so room got ready only then is
+// touched by both threads at once, and the kernel clears a huge page for
+// whichever comes first. The glyphs of chunks shaped further on land after
+// the known ones and those of the chunks between, so the known glyphs and
+// theirs together are room the text's glyphs certainly fill.
 class ParallelShaping
 {
 public:
@@ -479,8 +485,11 @@ public:
                 // the places after it become known.
                 const std::lock_guard lock(m_mutex);
                 if (m_known <= index) {
+                    if (!chunk.refused)
+                        m_shapedBeyondKnown -= qint64(chunk.glyphCount);
                     m_known = index + 1;
-                    m_knownGlyph = m_preparedGlyph = *glyphIndex;
+                    m_knownGlyph = *glyphIndex;
+                    m_preparedGlyph = std::max(m_preparedGlyph, m_knownGlyph);
                     m_knownCharacter = m_preparedCharacter = position;
                 }
             }
@@ -560,6 +569,7 @@ private:
             if (!chunk.done) {
                 if (!refused) {
                     chunk.glyphCount = shaper.glyphs.size();
+                    m_shapedBeyondKnown += qint64(chunk.glyphCount);
                     chunk.glyphs.swap(shaper.glyphs);
                     chunk.faces.swap(shaper.faces);
                     chunk.paragraphEnds.swap(paragraphEnds);
@@ -604,11 +614,12 @@ private:
         if (!m_room)
             return;
         advanceKnownPlaces();
+        const qint64 glyphEnd = m_knownGlyph + m_shapedBeyondKnown;
         *glyph = m_preparedGlyph;
-        *glyphCount = m_knownGlyph - m_preparedGlyph;
+        *glyphCount = std::max<qint64>(glyphEnd - m_preparedGlyph, 0);
         *character = m_preparedCharacter;
         *characterCount = m_knownCharacter - m_preparedCharacter;
-        m_preparedGlyph = m_knownGlyph;
+        m_preparedGlyph = std::max(m_preparedGlyph, glyphEnd);
         m_preparedCharacter = m_knownCharacter;
     }
 
@@ -619,6 +630,7 @@ private:
     {
         while (m_known < m_chunks.size() && m_chunks[m_known].done && !m_chunks[m_known].refused) {
             m_knownGlyph += qint64(m_chunks[m_known].glyphCount);
+            m_shapedBeyondKnown -= qint64(m_chunks[m_known].glyphCount);
             m_knownCharacter = m_chunks[m_known].reached;
             ++m_known;
         }
@@ -670,6 +682,9 @@ private:
     std::size_t m_doneCount = 0;
     bool m_stopping = false;
     qint64 m_knownGlyph;
+    // Under m_mutex: the glyphs of the chunks shaped (not refused) after the
+    // first m_known.
+    qint64 m_shapedBeyondKnown = 0;
     qint64 m_knownCharacter;
     qint64 m_preparedGlyph;
     qint64 m_preparedCharacter;

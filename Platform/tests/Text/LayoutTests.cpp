@@ -1451,6 +1451,64 @@ TEST(Layout, ShapingThreadsGetTheRoomOfTheirGlyphsReady)
     }
 }
 
+// The room of glyphs shaped beyond a chunk whose glyphs are not known yet
+// is got ready before the inserting thread gets there: here the first chunk
+// needs a fallback face, so the shaping threads leave it to the inserting
+// thread and the places of the glyphs after it stay unknown until it is
+// inserted. While it inserts the first of them, the room that the glyphs
+// of the other chunks certainly fill (from the first glyph on, since the
+// first chunk's glyphs come before theirs) is held already, and no page
+// past the text's glyphs is.
+TEST(Layout, ShapingThreadsGetRoomReadyAheadOfAChunkNotShapedYet)
+{
+    const Font roman = font("NimbusRoman-Regular", 11);
+    QString text = QStringLiteral("A word the face lacks: \u6F22.\n");
+    for (int i = 0; text.size() < 600000; ++i)
+        text += (i % 40 == 39) ? QStringLiteral("affix office ffi offer.\n")
+                               : QStringLiteral("affix office ffi offer ");
+    const auto string = create<AttributedString>(
+        text, AttributeDictionary{{FontAttributeName, QVariant::fromValue(roman)}});
+    const qint64 length = string->length();
+    // The glyphs and those of the first chunk (at most its characters and
+    // a paragraph more), shaped on one thread.
+    qint64 glyphCount = 0;
+    {
+        CountingGlyphStorage storage(*string);
+        GlyphGenerator::setShapingThreads(1, 1000);
+        qint64 glyphIndex = 0, characterIndex = 0;
+        GlyphGenerator::sharedGlyphGenerator()->generateGlyphsForGlyphStorage(
+            storage, length, &glyphIndex, &characterIndex);
+        glyphCount = storage.count;
+    }
+    const qint64 firstChunkAtMost = 20000;
+    const std::size_t page = FreshPages(1).pageSize();
+    const std::size_t glyphPages = std::size_t(length) * 24 / page + 2;
+    FreshPages pages(glyphPages);
+    ASSERT_TRUE(pages.valid());
+    GlyphRoom room(pages.at(0), glyphPages * page / 24, 24, nullptr, 0, 4);
+    // Whole pages under the glyphs after the first chunk's.
+    const std::size_t surelyFilled = std::size_t(glyphCount - firstChunkAtMost) * 24 / page;
+    CountingGlyphStorage storage(*string);
+    bool readyAtFirstGlyphs = false;
+    storage.ready = [&] {
+        readyAtFirstGlyphs = pages.held(0, surelyFilled) == pageRange(0, surelyFilled);
+        return readyAtFirstGlyphs;
+    };
+    GlyphGenerator::setShapingThreads(4, 1000);
+    qint64 glyphIndex = 0, characterIndex = 0;
+    {
+        const GlyphRoom::Scope scope(room);
+        GlyphGenerator::sharedGlyphGenerator()->generateGlyphsForGlyphStorage(
+            storage, length, &glyphIndex, &characterIndex);
+    }
+    GlyphGenerator::setShapingThreads(0);
+    ASSERT_EQ(storage.count, glyphCount);
+    EXPECT_TRUE(readyAtFirstGlyphs);
+    const std::size_t glyphEnd = (std::size_t(glyphCount) * 24 + page - 1) / page;
+    const std::vector<std::size_t> held = pages.held(glyphEnd, glyphPages - glyphEnd);
+    EXPECT_TRUE(held.empty()) << "room past the glyphs: " << held.size() << " pages";
+}
+
 // The break opportunities of the paragraphs ahead, found on another thread
 // while lines are broken, break the lines as those found in turn. The text
 // is laid out column by column, stopping inside paragraphs, and edited on
