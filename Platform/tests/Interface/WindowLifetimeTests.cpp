@@ -10,7 +10,9 @@
 #include "TestSupport.h"
 #include "Text/TextView.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
