@@ -117,11 +117,16 @@ std::shared_ptr<Application> Application::sharedApplication()
         // Windows still listed when Qt goes (a program that never ran the
         // event loop through run(), such as a test program) go while Qt is
         // still there, as run() lets them go at its end: freed later, after
-        // Qt, they could no longer free their widgets.
+        // Qt, they could no longer free their widgets. So do the menus set
+        // on the application.
         qAddPostRoutine([] {
             if (Application *application = Application::instance()) {
                 application->m_keyWindow.reset();
                 application->m_mainWindow.reset();
+                // The menus too: a menu freed after Qt leaves its Qt menu
+                // and actions, and the items they hold, to a Qt that is gone.
+                application->m_mainMenu.reset();
+                application->m_windowsMenu.reset();
                 {
                     const auto windows = std::move(application->m_windows);
                     application->m_windows.clear();

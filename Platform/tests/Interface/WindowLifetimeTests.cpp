@@ -10,7 +10,9 @@
 #include "TestSupport.h"
 #include "Text/TextView.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -315,6 +317,54 @@ TEST(WindowLifetimeChild, OrdersOutAWindowLast)
     ASSERT_TRUE(window->makeFirstResponder(nullptr));
     EXPECT_FALSE(editor->superview());
     window->orderOut(nullptr);
+}
+
+// The menus set on the application (the main menu with a submenu, the
+// Windows menu) are freed while Qt is there when the program ends, with their
+// Qt menus and the actions of their items: freed after Qt, they would leave
+// those to a Qt that is gone.
+TEST(MenuLifetime, TheApplicationsMenusAreFreedBeforeQtGoes)
+{
+    QString out, err;
+    qputenv("SORVINA_MENUS_EXIT_CHILD", "1");
+    const int status = testsupport::runProgram(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=MenuLifetimeChild.SetsTheApplicationsMenus")}, &out, &err);
+    qunsetenv("SORVINA_MENUS_EXIT_CHILD");
+    EXPECT_EQ(status, 0) << qPrintable(err);
+    EXPECT_EQ(out.count(QStringLiteral("menu freed")), 3) << qPrintable(out);
+    EXPECT_EQ(out.count(QStringLiteral("action freed")), 3) << qPrintable(out);
+}
+
+// Runs only as the second process of the test above.
+TEST(MenuLifetimeChild, SetsTheApplicationsMenus)
+{
+    if (!qEnvironmentVariableIsSet("SORVINA_MENUS_EXIT_CHILD"))
+        GTEST_SKIP() << "runs as the second process of TheApplicationsMenusAreFreedBeforeQtGoes";
+    const auto report = [](QObject *object, const char *text) {
+        QObject::connect(object, &QObject::destroyed, [text] {
+            std::fputs(text, stdout);
+            std::fflush(stdout);
+        });
+    };
+    auto main = create<Menu>(QStringLiteral("Main"));
+    auto edit = create<Menu>(QStringLiteral("Edit"));
+    auto windows = create<Menu>(QStringLiteral("Window"));
+    const auto paste = edit->addItemWithTitle(QStringLiteral("Paste"), QStringLiteral("paste:"),
+                                              QStringLiteral("v"));
+    auto editItem = create<MenuItem>(QStringLiteral("Edit"), QString());
+    editItem->setSubmenu(edit);
+    main->addItem(editItem);
+    const auto minimize = windows->addItemWithTitle(QStringLiteral("Minimize"),
+                                                    QStringLiteral("performMiniaturize:"));
+    for (const auto &menu : {main, edit, windows})
+        report(menu->qMenu(), "menu freed\n");
+    for (const auto &item : {paste, editItem, minimize})
+        report(item->qAction(), "action freed\n");
+    const auto app = Application::sharedApplication();
+    app->setMainMenu(main);
+    app->setWindowsMenu(windows);
+    QCoreApplication::processEvents();
 }
 
 // An alert's answer may close the window the alert stands on and let go of

@@ -78,10 +78,13 @@ const std::shared_ptr<VRNInspectorRegistry> &VRNInspectorRegistry::sharedRegistr
     static const std::shared_ptr<VRNInspectorRegistry> shared = [] {
         auto registry = create<VRNInspectorRegistry>();
         // The panels are kept for the whole run; they go while Qt is still
-        // there to free their windows' widgets.
+        // there to free their windows' widgets. So do the inspected objects
+        // (a document's views among them), which would otherwise go with the
+        // registry, after Qt and after statics they use on their way.
         qAddPostRoutine([] {
             for (const auto &panel : sharedRegistry()->inspectorPanelControllers())
                 sharedRegistry()->removeInspectorPanelController(panel);
+            sharedRegistry()->m_inspectionSet.reset();
         });
         return registry;
     }();

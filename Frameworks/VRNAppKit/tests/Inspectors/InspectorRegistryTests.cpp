@@ -7,6 +7,10 @@
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -73,6 +77,20 @@ InspectedWindow makeWindow(const ObjectPtr &shared)
     w.view->objects = {shared};
     return w;
 }
+
+// An inspected object that says, as it goes, whether Qt is still there.
+class ExitReporter : public Object
+{
+    PLATFORM_OBJECT(ExitReporter, Object)
+    ~ExitReporter() override
+    {
+        std::fputs(QCoreApplication::instance() ? "inspected freed with Qt\n"
+                                                : "inspected freed after Qt\n",
+                   stdout);
+        std::fflush(stdout);
+    }
+};
+PLATFORM_DEFINE_CLASS(ExitReporter, [](Class &) {})
 
 // A registry with one visible panel.
 std::pair<std::shared_ptr<VRNInspectorRegistry>, VRNInspectorPanelControllerPtr> registryWithPanel()
@@ -179,4 +197,34 @@ TEST(InspectorRegistry, ClosingTheInspectedWindowEmptiesTheSet)
     EXPECT_TRUE(registry->inspectedObjects().isEmpty());
     EXPECT_FALSE(registry->lastWindowAskedToInspect());
     EXPECT_EQ(panel->updateCount(), updates + 1);
+}
+
+// What the shared registry inspects when the program ends (a document's
+// views, say) goes while Qt is still there, as its panels do: freed with the
+// registry, after Qt, it would meet statics already gone.
+TEST(InspectorRegistry, TheInspectedObjectsGoBeforeQtWhenTheProgramEnds)
+{
+    QString out, err;
+    qputenv("SORVINA_INSPECTED_EXIT_CHILD", "1");
+    const int status = testsupport::runProgram(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=InspectorRegistryChild.LeavesAnObjectInspected")}, &out,
+        &err);
+    qunsetenv("SORVINA_INSPECTED_EXIT_CHILD");
+    EXPECT_EQ(status, 0) << qPrintable(err);
+    EXPECT_EQ(out.count(QStringLiteral("inspected freed with Qt")), 1) << qPrintable(out);
+    EXPECT_EQ(out.count(QStringLiteral("inspected freed after Qt")), 0) << qPrintable(out);
+}
+
+// Runs only as the second process of the test above.
+TEST(InspectorRegistryChild, LeavesAnObjectInspected)
+{
+    if (!qEnvironmentVariableIsSet("SORVINA_INSPECTED_EXIT_CHILD"))
+        GTEST_SKIP()
+            << "runs as the second process of TheInspectedObjectsGoBeforeQtWhenTheProgramEnds";
+    Application::sharedApplication();
+    const auto &registry = VRNInspectorRegistry::sharedRegistry();
+    const auto w = makeWindow(create<ExitReporter>());
+    registry->inspectWindow(w.window, false, false, false);
+    EXPECT_EQ(registry->inspectedObjects().size(), 3);
 }

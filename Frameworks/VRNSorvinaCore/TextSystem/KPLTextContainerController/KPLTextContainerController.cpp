@@ -15,12 +15,9 @@ PLATFORM_DEFINE_CLASS(KPLTextContainerController, [](Class &c) { c.setVersion(1)
 
 namespace {
 
-const QStringList &watchedKeys()
-{
-    static const QStringList keys{QStringLiteral("textContainerGeometry"),
-                                  QStringLiteral("associatedContentPipe")};
-    return keys;
-}
+// Plain literals, never destroyed: a controller may still go while the
+// program exits, after a list kept in a static here would be gone.
+constexpr QStringView WatchedKeys[] = {u"textContainerGeometry", u"associatedContentPipe"};
 
 int textContainerObservationContextTag;
 void *const TextContainerObservationContext = &textContainerObservationContextTag;
@@ -90,8 +87,8 @@ void KPLTextContainerController::transferValuesToView()
     if (!representation || m_watched.lock() == representation)
         return;
     stopWatching();
-    for (const QString &key : watchedKeys())
-        representation->addObserver(this, key, KeyValueObservingOptionPrior,
+    for (const QStringView key : WatchedKeys)
+        representation->addObserver(this, key.toString(), KeyValueObservingOptionPrior,
                                     TextContainerObservationContext);
     m_watched = representation;
 }
@@ -99,8 +96,8 @@ void KPLTextContainerController::transferValuesToView()
 void KPLTextContainerController::stopWatching()
 {
     if (const auto watched = m_watched.lock())
-        for (const QString &key : watchedKeys())
-            watched->removeObserver(this, key, TextContainerObservationContext);
+        for (const QStringView key : WatchedKeys)
+            watched->removeObserver(this, key.toString(), TextContainerObservationContext);
     m_watched.reset();
 }
 

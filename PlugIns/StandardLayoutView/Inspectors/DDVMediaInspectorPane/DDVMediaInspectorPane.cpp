@@ -45,6 +45,7 @@
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QSet>
@@ -85,11 +86,12 @@ QString mediaPaneKitString(const QString &key)
 
 // Calls `show` with the document view of the editor once it has laid out its
 // pages after being made (its first rebuild is over); gives up after ten
-// seconds or when the editor goes.
+// seconds or when the editor goes. The application owns the poll, so that a
+// program ending while it waits frees it and what `show` holds.
 void whenMediaPaneEditorIsLaidOut(const std::shared_ptr<VRNDocumentEditorViewController> &editor,
                                   const std::function<void(VRNDocumentEditorDocumentView &)> &show)
 {
-    auto *poll = new QTimer;
+    auto *poll = new QTimer(QCoreApplication::instance());
     auto waited = std::make_shared<QElapsedTimer>();
     waited->start();
     const std::weak_ptr<VRNDocumentEditorViewController> weakEditor = editor;
