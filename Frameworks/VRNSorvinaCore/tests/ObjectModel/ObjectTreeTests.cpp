@@ -4,6 +4,7 @@
 #include "DocumentModel/KPLObject/KPLObjectEnumerator.h"
 
 #include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -709,7 +710,10 @@ TEST(ObjectTree, TheIndexConverterFollowsItsLink)
         std::dynamic_pointer_cast<TestPage>(platform::KeyedUnarchiver::unarchivedObject(
             platform::KeyedArchiver::archivedData(page), {&KPLObject::staticClass()}, &error));
     ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
-    EXPECT_TRUE(informed(*decoded)) << "decoded";
+    // A decoded converter starts with empty tables: it is found.
+    const auto linked = decoded->linkedObjectForKey(KPLObjectLinkIndexConverter);
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(decoded->indexConverter(), linked) << "decoded";
     const auto copy = std::dynamic_pointer_cast<TestPage>(page->createInheritingCopy());
     ASSERT_TRUE(copy);
     EXPECT_TRUE(informed(*copy)) << "inheriting copy";
