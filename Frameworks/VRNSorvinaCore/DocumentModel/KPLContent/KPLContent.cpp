@@ -327,7 +327,9 @@ void KPLContent::didInsertSubObject(KPLObject *object, qint64 index)
 
 void KPLContent::willRemoveSubObjectAtIndex(qint64 index)
 {
-    announceSubRepresentation<>(objectAtIndex(index).get(), true,
+    // The index is checked by the removal that calls this hook; the object
+    // is read in place, its count untouched.
+    announceSubRepresentation<>(downlinks()->at(index).get(), true,
                                 &KPLContentTypeHandler::kplContentWillRemoveSubRepresentation,
                                 &KPLObjectChangePropagation::kplContentWillRemoveSubRepresentation);
 }

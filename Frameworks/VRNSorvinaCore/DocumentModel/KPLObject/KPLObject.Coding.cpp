@@ -132,7 +132,7 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
     if (!named.isEmpty()) {
         m_namedLinks = KPLNamedLinkTable(named);
         for (auto it = named.cbegin(); it != named.cend(); ++it)
-            namedLinkDidChange(it.key());
+            namedLinkChanged(it.key());
     }
     setAttributes(attributes);
     m_data = data;

@@ -209,7 +209,11 @@ bool KPLObject::isOwnedThrough(const KPLObject *candidate) const
         return false;
     // Asked before every insertion: the walk up copies no owner lists and,
     // while the owners form a chain (the common case), allocates nothing.
-    QVarLengthArray<KPLObjectPtr, 16> pending;
+    // It runs no other code, so an owner that is alive when its link is read
+    // stays alive for the walk: owners are followed by their raw pointers,
+    // and those on their way out (whose links have expired) are passed over,
+    // without taking a reference to each.
+    QVarLengthArray<const KPLObject *, 16> pending;
     QVarLengthArray<const KPLObject *, 32> seen; // searched in order while short
     QSet<const KPLObject *> manySeen;
     const auto firstVisit = [&](const KPLObject *object) {
@@ -227,24 +231,22 @@ bool KPLObject::isOwnedThrough(const KPLObject *candidate) const
         return true;
     };
     const KPLObject *current = this;
-    KPLObjectPtr held;
     for (;;) {
         if (current->m_uplinks) {
             for (const OwnerLink &link : *current->m_uplinks) {
-                auto owner = std::static_pointer_cast<KPLObject>(link.weak.lock());
-                if (!owner)
+                if (link.weak.expired())
                     continue;
-                if (owner.get() == candidate)
+                const KPLObject *owner = link.raw;
+                if (owner == candidate)
                     return true;
-                if (firstVisit(owner.get()))
-                    pending.append(std::move(owner));
+                if (firstVisit(owner))
+                    pending.append(owner);
             }
         }
         if (pending.isEmpty())
             return false;
-        held = std::move(pending.last());
+        current = pending.last();
         pending.removeLast();
-        current = held.get();
     }
 }
 
@@ -252,7 +254,10 @@ void KPLObject::insertObject(const KPLObjectPtr &object, qint64 index)
 {
     if (!object)
         KPLObjectReasons::raise(KPLOBJInvalArgException, KPLOBJInvalArgException_F);
-    if (containsObject(object.get()))
+    // A listed object always holds an owner link back to this list's owner:
+    // an object without one (nearly every insertion) is not listed, and its
+    // few links are read instead of the whole list.
+    if (object->isSubObjectOf(this) && containsObject(object.get()))
         KPLObjectReasons::raise(KPLOBJDuplicateSubObjectException,
                                 KPLOBJDuplicateSubObjectException_F);
     const qint64 n = count();

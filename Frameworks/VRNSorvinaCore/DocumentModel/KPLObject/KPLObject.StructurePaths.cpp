@@ -292,6 +292,10 @@ void KPLObject::setSuperObject(const KPLObjectPtr &superObject)
 
 std::shared_ptr<KPLIndexConverter> KPLObject::indexConverter() const
 {
+    // Most objects have none: they are told so without the lock and the
+    // keyed look-up.
+    if (!m_hasIndexConverter.load(std::memory_order_relaxed))
+        return nullptr;
     return platform::cachedPointerCast<KPLIndexConverter>(
         linkedObjectForKey(KPLObjectLinkIndexConverter));
 }

@@ -626,14 +626,14 @@ platform::ObjectPtr KPLObject::linkObject(const platform::ObjectPtr &object, con
     if (m_namedLinks.contains(key))
         KPLObjectReasons::raise(KPLOBJCannotLinkNamed, KPLOBJCannotLinkNamed_F);
     m_namedLinks.insert(key, object);
-    namedLinkDidChange(key);
+    namedLinkChanged(key);
     if (auto linked = platform::cachedPointerCast<KPLObject>(object)) {
         try {
             linked->addOwner(selfObject());
         } catch (const platform::Exception &e) {
             // addOwner leaves no owner link behind when it fails.
             m_namedLinks.remove(key);
-            namedLinkDidChange(key);
+            namedLinkChanged(key);
             KPLNamedLinks::advance();
             platform::log(QStringLiteral("KPLObject Exception: -linkObject:forKey: %1")
                               .arg(QString::fromUtf8(e.what())));
@@ -651,13 +651,13 @@ void KPLObject::unlinkObjectForKey(const QString &key)
     if (!m_namedLinks.contains(key))
         return;
     const platform::ObjectPtr object = m_namedLinks.take(key);
-    namedLinkDidChange(key);
+    namedLinkChanged(key);
     if (auto *linked = platform::cachedCast<KPLObject>(object.get())) {
         try {
             linked->removeOwner(this);
         } catch (const platform::Exception &) {
             m_namedLinks.insert(key, object);
-            namedLinkDidChange(key);
+            namedLinkChanged(key);
             KPLNamedLinks::advance();
             KPLObjectReasons::raise(KPLOBJCannotUnlinkNamed, KPLOBJCannotUnlinkNamed_F);
         }
@@ -672,6 +672,13 @@ void KPLObject::overlinkObjectForKey(const QString &key, const platform::ObjectP
     unlinkObjectForKey(key);
     if (object)
         linkObject(object, key);
+}
+
+void KPLObject::namedLinkChanged(const QString &key)
+{
+    if (key == KPLObjectLinkIndexConverter)
+        m_hasIndexConverter.store(m_namedLinks.contains(key), std::memory_order_relaxed);
+    namedLinkDidChange(key);
 }
 
 platform::ObjectPtr KPLObject::linkedObjectForKey(const QString &key) const

@@ -20,6 +20,7 @@
 #include <QVarLengthArray>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -489,6 +490,9 @@ protected:
     virtual void namedLinkDidChange(const QString & /*key*/) {}
 
 private:
+    // Every change of a named link passes here: it notes whether the index
+    // converter link is there and then calls namedLinkDidChange.
+    void namedLinkChanged(const QString &key);
     struct OwnerLink
     {
         KPLObject *raw = nullptr; // identity; valid while weak is alive
@@ -553,6 +557,10 @@ private:
     KPLDocumentModelRoot *m_documentModelRoot = nullptr;
     QUuid m_UUID;
     mutable int m_classLayer = -1;
+    // Whether an index converter is linked: every insertion, removal and
+    // exchange asks for it, and nearly no object has one. Set with the link
+    // (under the object's lock), read without the lock.
+    std::atomic<bool> m_hasIndexConverter{false};
 };
 
 // Keeps an object's edit bracket open for a scope.

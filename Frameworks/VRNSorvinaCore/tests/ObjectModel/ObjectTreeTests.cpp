@@ -3,6 +3,8 @@
 #include "DocumentModel/KPLIndexConverter/KPLIndexConverter.h"
 #include "DocumentModel/KPLObject/KPLObjectEnumerator.h"
 
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -583,6 +585,140 @@ TEST(ObjectTree, IndexConverterTablesFollowBothLists)
     EXPECT_EQ(converter->superIndexByIndex(0), 1);
     EXPECT_EQ(converter->superIndexByIndex(2), 0);
     EXPECT_TRUE(consistent(*converter, 3, 3));
+}
+
+// An object stands in a list at most once, however else it is held: by
+// the same owner under a name, by another owner, or in a decoded list.
+TEST(ObjectTree, AnObjectIsListedOnlyOnce)
+{
+    const QString key = QStringLiteral("style");
+    auto elsewhere = make<TestPage>();
+    struct Case
+    {
+        const char *name;
+        // Makes the object to insert and holds it as the case says.
+        std::function<KPLObjectPtr(KPLObject &owner)> hold;
+        bool refused;
+    };
+    const QList<Case> cases{
+        {"not held", [](KPLObject &) -> KPLObjectPtr { return make<TestStyle>(); }, false},
+        {"listed",
+         [](KPLObject &owner) -> KPLObjectPtr {
+             auto o = make<TestStyle>();
+             owner.addObject(o);
+             return o;
+         },
+         true},
+        {"linked by name",
+         [&](KPLObject &owner) -> KPLObjectPtr {
+             auto o = make<TestStyle>();
+             owner.linkObject(o, key);
+             return o;
+         },
+         false},
+        {"listed and linked by name",
+         [&](KPLObject &owner) -> KPLObjectPtr {
+             auto o = make<TestStyle>();
+             owner.linkObject(o, key);
+             owner.addObject(o);
+             return o;
+         },
+         true},
+        {"listed elsewhere",
+         [&](KPLObject &) -> KPLObjectPtr {
+             auto o = make<TestStyle>();
+             elsewhere->addObject(o);
+             return o;
+         },
+         false},
+    };
+    const auto insertAtFront = [](KPLObject &owner, const KPLObjectPtr &object, bool refused) {
+        const qint64 count = owner.count();
+        const qint64 owners = object->countOwners();
+        const QString thrown = exceptionName([&] { owner.insertObject(object, 0); });
+        if (refused) {
+            EXPECT_EQ(thrown, KPLOBJDuplicateSubObjectException);
+            EXPECT_EQ(owner.count(), count);
+            EXPECT_EQ(object->countOwners(), owners);
+        } else {
+            EXPECT_TRUE(thrown.isEmpty()) << thrown.toStdString();
+            EXPECT_EQ(owner.count(), count + 1);
+            EXPECT_EQ(owner.objectAtIndex(0), object);
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owner = make<TestPage>();
+        owner->addObject(make<TestFrame>());
+        insertAtFront(*owner, c.hold(*owner), c.refused);
+    }
+    // A decoded list holds its objects as the archived one did.
+    auto owner = make<TestPage>();
+    owner->addObject(make<TestFrame>());
+    const auto listed = make<TestStyle>();
+    owner->linkObject(listed, key);
+    owner->addObject(listed);
+    platform::Error error;
+    const auto decoded =
+        std::dynamic_pointer_cast<TestPage>(platform::KeyedUnarchiver::unarchivedObject(
+            platform::KeyedArchiver::archivedData(owner), {&KPLObject::staticClass()}, &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    insertAtFront(*decoded, decoded->objectAtIndex(1), true);
+    insertAtFront(*decoded, decoded->objectAtIndex(0), true);
+    decoded->removeObjectAtIndex(1);
+    insertAtFront(*decoded, std::static_pointer_cast<KPLObject>(decoded->linkedObjectForKey(key)),
+                  false);
+}
+
+// Every list edit asks for the index converter: it is found however its
+// link is made (set, linked under its key, put back, decoded) and not found
+// once the link is let go, and the one found hears of the edits.
+TEST(ObjectTree, TheIndexConverterFollowsItsLink)
+{
+    const auto informed = [](KPLObject &object) {
+        const auto converter = object.indexConverter();
+        if (!converter)
+            return false;
+        const qint64 before = converter->indexBySuperIndex(0);
+        object.insertObject(make<TestFrame>(), 0);
+        const bool shifted = converter->indexBySuperIndex(0) == before + 1;
+        object.removeObjectAtIndex(0);
+        return shifted && converter->indexBySuperIndex(0) == before;
+    };
+    auto page = make<TestPage>();
+    page->addObject(make<TestFrame>());
+    page->linkObject(make<TestStyle>(), QStringLiteral("style"));
+    EXPECT_EQ(page->indexConverter(), nullptr) << "another link is no converter";
+
+    page->setIndexConverter(KPLIndexConverter::createWithRange(platform::Range(0, 1)));
+    EXPECT_TRUE(informed(*page)) << "set";
+    page->unlinkObjectForKey(KPLObjectLinkIndexConverter);
+    EXPECT_EQ(page->indexConverter(), nullptr) << "let go";
+
+    page->linkObject(KPLIndexConverter::createWithRange(platform::Range(0, 1)),
+                     KPLObjectLinkIndexConverter);
+    EXPECT_TRUE(informed(*page)) << "linked under its key";
+    page->removeAllNamedLinks();
+    EXPECT_EQ(page->indexConverter(), nullptr) << "all links let go";
+
+    auto original = make<TestPage>();
+    original->addObject(make<TestFrame>());
+    page->setSuperObject(original);
+    EXPECT_TRUE(informed(*page)) << "with a super object";
+    platform::Error error;
+    const auto decoded =
+        std::dynamic_pointer_cast<TestPage>(platform::KeyedUnarchiver::unarchivedObject(
+            platform::KeyedArchiver::archivedData(page), {&KPLObject::staticClass()}, &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    // A decoded converter starts with empty tables: it is found.
+    const auto linked = decoded->linkedObjectForKey(KPLObjectLinkIndexConverter);
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(decoded->indexConverter(), linked) << "decoded";
+    const auto copy = std::dynamic_pointer_cast<TestPage>(page->createInheritingCopy());
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(informed(*copy)) << "inheriting copy";
+    page->setSuperObject(nullptr);
+    EXPECT_EQ(page->indexConverter(), nullptr) << "let go with the super object";
 }
 
 TEST(ObjectTree, SingleOwnerOfClassRefusesSeveral)

@@ -234,4 +234,29 @@ TEST(Grouping, ACyclicGroupIsRefused)
     // Nor the frame of a content into that content.
     EXPECT_THROW(groupContent->addSubRepresentation(group->contentRepresentation()),
                  platform::Exception);
+
+    // A group that holds the group further down, by every way in.
+    auto outer = board.content->groupShapeRepresentations(
+        {group, board.shapes[2]}, groupType(), KPLShapeRepresentation::staticClass(), 0, nullptr);
+    ASSERT_TRUE(outer);
+    const QList<std::pair<const char *, std::function<void()>>> ways{
+        {"added", [&] { groupContent->addSubRepresentation(outer); }},
+        {"inserted", [&] { groupContent->insertSubRepresentation(outer, 0); }},
+        {"inserted with others",
+         [&] {
+             groupContent->insertSubRepresentationsFromArray(
+                 {squareAt(300, 20, 10), outer}, 0, &KPLShapeRepresentation::staticClass());
+         }},
+        {"replacing", [&] { groupContent->replaceSubRepresentationAtIndex(0, outer); }},
+    };
+    for (const auto &[way, insert] : ways) {
+        SCOPED_TRACE(way);
+        EXPECT_THROW(insert(), platform::Exception);
+        EXPECT_EQ(groupContent->subRepresentationCount(), 2);
+    }
+    // A shape that stood beside the groups is no cycle.
+    const auto beside = board.shapes[3];
+    board.content->removeSubRepresentationIdenticalTo(beside.get());
+    groupContent->addSubRepresentation(beside);
+    EXPECT_EQ(groupContent->subRepresentationCount(), 3);
 }
