@@ -37,10 +37,13 @@ QString temporaryFolder()
     return folders.back()->path();
 }
 
-int runProgram(const QString &program, const QStringList &arguments, QString *out, QString *err,
-               int timeoutMs)
+namespace {
+
+// Starts the program (no shell) and waits for its end: its exit code, or -1
+// when it cannot be started or does not finish in time.
+int runToTheEnd(QProcess &process, const QString &program, const QStringList &arguments,
+                QString *out, QString *err, int timeoutMs)
 {
-    QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted())
         return -1;
@@ -55,6 +58,25 @@ int runProgram(const QString &program, const QStringList &arguments, QString *ou
     if (err)
         *err = QString::fromUtf8(process.readAllStandardError());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace
+
+int runProgram(const QString &program, const QStringList &arguments, QString *out, QString *err,
+               int timeoutMs)
+{
+    QProcess process;
+    return runToTheEnd(process, program, arguments, out, err, timeoutMs);
+}
+
+int runTestInSecondProcess(const char *variable, const QString &test, QString *out, QString *err)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    return runToTheEnd(process, QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=") + test}, out, err, 60000);
 }
 
 bool haveProgram(const QString &program)

@@ -24,6 +24,13 @@ QString temporaryFolder();
 int runProgram(const QString &program, const QStringList &arguments, QString *out = nullptr,
                QString *err = nullptr, int timeoutMs = 60000);
 
+// Runs one test of this very test program in a second process with the
+// environment variable set to 1 (the test skips without it, so that it runs
+// only there), and gives its exit code as runProgram does, with its
+// standard output and standard error when the strings are not null.
+int runTestInSecondProcess(const char *variable, const QString &test, QString *out = nullptr,
+                           QString *err = nullptr);
+
 // True when the program can be found on PATH.
 bool haveProgram(const QString &program);
 

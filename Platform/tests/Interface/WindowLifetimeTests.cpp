@@ -214,12 +214,9 @@ std::shared_ptr<PopUpButtonCell> keptUntilExit;
 TEST(WindowLifetime, PopUpItemsFreedAfterQtFreeTheirActions)
 {
     QString out, err;
-    qputenv("SORVINA_POPUP_EXIT_CHILD", "1");
-    const int status = testsupport::runProgram(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=WindowLifetimeChild.KeepsAPopUpCellUntilExit")}, &out,
-        &err);
-    qunsetenv("SORVINA_POPUP_EXIT_CHILD");
+    const int status = testsupport::runTestInSecondProcess(
+        "SORVINA_POPUP_EXIT_CHILD", QStringLiteral("WindowLifetimeChild.KeepsAPopUpCellUntilExit"),
+        &out, &err);
     EXPECT_EQ(status, 0) << qPrintable(err);
     EXPECT_EQ(out.count(QStringLiteral("action freed")), 2) << qPrintable(out);
 }
@@ -244,11 +241,9 @@ TEST(WindowLifetimeChild, KeepsAPopUpCellUntilExit)
 TEST(WindowLifetime, AWindowLeftShownIsFreedBeforeQtGoes)
 {
     QString out, err;
-    qputenv("SORVINA_SHOWN_EXIT_CHILD", "1");
-    const int status = testsupport::runProgram(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=WindowLifetimeChild.LeavesAWindowShown")}, &out, &err);
-    qunsetenv("SORVINA_SHOWN_EXIT_CHILD");
+    const int status = testsupport::runTestInSecondProcess(
+        "SORVINA_SHOWN_EXIT_CHILD", QStringLiteral("WindowLifetimeChild.LeavesAWindowShown"), &out,
+        &err);
     EXPECT_EQ(status, 0) << qPrintable(err);
     EXPECT_EQ(out.count(QStringLiteral("window freed")), 1) << qPrintable(out);
     EXPECT_EQ(out.count(QStringLiteral("button freed")), 1) << qPrintable(out);
@@ -280,11 +275,9 @@ TEST(WindowLifetimeChild, LeavesAWindowShown)
 TEST(WindowLifetime, AWindowOrderedOutAtTheEndIsFreedBeforeQtGoes)
 {
     QString out, err;
-    qputenv("SORVINA_ORDERED_OUT_EXIT_CHILD", "1");
-    const int status = testsupport::runProgram(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=WindowLifetimeChild.OrdersOutAWindowLast")}, &out, &err);
-    qunsetenv("SORVINA_ORDERED_OUT_EXIT_CHILD");
+    const int status = testsupport::runTestInSecondProcess(
+        "SORVINA_ORDERED_OUT_EXIT_CHILD",
+        QStringLiteral("WindowLifetimeChild.OrdersOutAWindowLast"), &out, &err);
     EXPECT_EQ(status, 0) << qPrintable(err);
     EXPECT_EQ(out.count(QStringLiteral("window freed")), 1) << qPrintable(out);
     EXPECT_EQ(out.count(QStringLiteral("field editor freed")), 1) << qPrintable(out);
@@ -326,11 +319,9 @@ TEST(WindowLifetimeChild, OrdersOutAWindowLast)
 TEST(MenuLifetime, TheApplicationsMenusAreFreedBeforeQtGoes)
 {
     QString out, err;
-    qputenv("SORVINA_MENUS_EXIT_CHILD", "1");
-    const int status = testsupport::runProgram(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=MenuLifetimeChild.SetsTheApplicationsMenus")}, &out, &err);
-    qunsetenv("SORVINA_MENUS_EXIT_CHILD");
+    const int status = testsupport::runTestInSecondProcess(
+        "SORVINA_MENUS_EXIT_CHILD", QStringLiteral("MenuLifetimeChild.SetsTheApplicationsMenus"),
+        &out, &err);
     EXPECT_EQ(status, 0) << qPrintable(err);
     EXPECT_EQ(out.count(QStringLiteral("menu freed")), 3) << qPrintable(out);
     EXPECT_EQ(out.count(QStringLiteral("action freed")), 3) << qPrintable(out);

@@ -205,12 +205,9 @@ TEST(InspectorRegistry, ClosingTheInspectedWindowEmptiesTheSet)
 TEST(InspectorRegistry, TheInspectedObjectsGoBeforeQtWhenTheProgramEnds)
 {
     QString out, err;
-    qputenv("SORVINA_INSPECTED_EXIT_CHILD", "1");
-    const int status = testsupport::runProgram(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=InspectorRegistryChild.LeavesAnObjectInspected")}, &out,
-        &err);
-    qunsetenv("SORVINA_INSPECTED_EXIT_CHILD");
+    const int status = testsupport::runTestInSecondProcess(
+        "SORVINA_INSPECTED_EXIT_CHILD",
+        QStringLiteral("InspectorRegistryChild.LeavesAnObjectInspected"), &out, &err);
     EXPECT_EQ(status, 0) << qPrintable(err);
     EXPECT_EQ(out.count(QStringLiteral("inspected freed with Qt")), 1) << qPrintable(out);
     EXPECT_EQ(out.count(QStringLiteral("inspected freed after Qt")), 0) << qPrintable(out);
