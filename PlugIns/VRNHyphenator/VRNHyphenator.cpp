@@ -5,6 +5,7 @@
 #include "Categories/FileManagerExtensions.h"
 #include "Foundation/Bundle.h"
 #include "Runtime/Exception.h"
+#include "Runtime/KeptUntilExit.h"
 #include "Runtime/Log.h"
 
 #include <unicode/uloc.h>
@@ -19,10 +20,18 @@ PLATFORM_DEFINE_CLASS(VRNHyphenator, [](platform::Class &c) { c.setVersion(1); }
 
 std::shared_ptr<VRNHyphenator> VRNHyphenator::sharedHyphenator()
 {
-    static std::once_flag once;
-    static std::shared_ptr<VRNHyphenator> hyphenator;
-    std::call_once(once, [] { hyphenator = platform::create<VRNHyphenator>(); });
-    return hyphenator;
+    // Kept for the whole run and left to the exit: after a long text its
+    // dictionaries hold the patterns and the positions of every word met,
+    // tens of thousands of small blocks that the ending process would free
+    // one by one. Builds that check for leaks free it as usual.
+    using Shared = std::shared_ptr<VRNHyphenator>;
+    if constexpr (platform::freesEverythingAtExit) {
+        static const Shared hyphenator = platform::create<VRNHyphenator>();
+        return hyphenator;
+    } else {
+        static const Shared *const hyphenator = new Shared(platform::create<VRNHyphenator>());
+        return *hyphenator;
+    }
 }
 
 void VRNHyphenator::init()

@@ -23,7 +23,8 @@ class VRNHyphenationDictionary;
 // environment variable SORVINA_HYPHENATION_PATH, else /usr/share/hyphen) and
 // in the user's folder "Sorvina/Hyphenator" of the application-support folder;
 // a later file for the same locale replaces an earlier one. They are loaded
-// once, by the first call, and kept until the process ends.
+// once, by the first call, and kept until the process ends, which leaves
+// them to the system rather than freeing them.
 //
 // Calls are serialised by a lock. The current dictionary is shared state: set
 // before a paragraph, read by the hyphenate calls that follow it.

@@ -4,6 +4,7 @@
 
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
+#include "Runtime/KeptUntilExit.h"
 
 #include <mutex>
 
@@ -12,7 +13,21 @@ PLATFORM_DEFINE_CLASS(KPLStyleManagerRegistry, [](platform::Class &c) { c.setVer
 namespace {
 const QString RegisteredKey = QStringLiteral("registeredStyleManagers");
 std::mutex defaultRegistryLock;
-std::shared_ptr<KPLStyleManagerRegistry> defaultRegistry;
+
+// The application-wide registry, under defaultRegistryLock. Left to the exit
+// with its managers and their styles (builds that check for leaks free it):
+// freeing them one by one would only delay the end of the process.
+std::shared_ptr<KPLStyleManagerRegistry> &defaultRegistry()
+{
+    using Shared = std::shared_ptr<KPLStyleManagerRegistry>;
+    if constexpr (platform::freesEverythingAtExit) {
+        static Shared registry;
+        return registry;
+    } else {
+        static Shared *const registry = new Shared;
+        return *registry;
+    }
+}
 } // namespace
 
 void KPLStyleManagerRegistry::registerStyleManager(const KPLGenericStyleManagerPtr &manager,
@@ -65,9 +80,10 @@ QMap<QString, KPLGenericStyleManagerPtr> KPLStyleManagerRegistry::registeredStyl
 std::shared_ptr<KPLStyleManagerRegistry> KPLStyleManagerRegistry::defaultStyleManagerRegistry()
 {
     std::lock_guard guard(defaultRegistryLock);
-    if (!defaultRegistry)
-        defaultRegistry = platform::create<KPLStyleManagerRegistry>();
-    return defaultRegistry;
+    std::shared_ptr<KPLStyleManagerRegistry> &registry = defaultRegistry();
+    if (!registry)
+        registry = platform::create<KPLStyleManagerRegistry>();
+    return registry;
 }
 
 void KPLStyleManagerRegistry::setDefaultStyleManagerRegistry(
@@ -77,5 +93,5 @@ void KPLStyleManagerRegistry::setDefaultStyleManagerRegistry(
     PLATFORM_ASSERT(typed != nullptr,
                     QStringLiteral("[aRegistry isKindOfClass:[KPLStyleManagerRegistry class]]"));
     std::lock_guard guard(defaultRegistryLock);
-    defaultRegistry = typed;
+    defaultRegistry() = typed;
 }

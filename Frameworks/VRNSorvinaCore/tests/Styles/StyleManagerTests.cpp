@@ -3,8 +3,15 @@
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 
 #include "Runtime/Exception.h"
+#include "Runtime/KeptUntilExit.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 using namespace styletests;
 
@@ -225,6 +232,47 @@ TEST(StyleManager, RegistryMapsClassNamesToManagers)
                      SampleStyleManager::staticClass(),
                      KPLObject::createForDocument<BrokenStyleManager>(nullptr)),
                  platform::AssertionFailure);
+}
+
+// A manager that says when it is freed; written straight to the output,
+// since it may go while the process ends.
+class ExitReportingStyleManager : public SampleStyleManager
+{
+    PLATFORM_OBJECT(ExitReportingStyleManager, SampleStyleManager)
+    ~ExitReportingStyleManager() override
+    {
+        static const char line[] = "manager freed\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line, sizeof line - 1);
+    }
+};
+PLATFORM_DEFINE_CLASS(ExitReportingStyleManager, [](platform::Class &) {})
+
+// The application-wide registry and its managers are left to the exit:
+// the ending process does not take them apart (builds that check for leaks
+// do, and skip this).
+TEST(StyleManager, TheDefaultRegistryIsLeftToTheExit)
+{
+    if (platform::freesEverythingAtExit)
+        GTEST_SKIP() << "this build frees everything at exit";
+    QString out, err;
+    const int status = testsupport::runTestInSecondProcess(
+        "SORVINA_STYLE_REGISTRY_EXIT_CHILD",
+        QStringLiteral("StyleManagerChild.RegistersAManagerInTheDefaultRegistry"), &out, &err);
+    EXPECT_EQ(status, 0) << qPrintable(err);
+    EXPECT_EQ(out.count(QStringLiteral("manager registered")), 1) << qPrintable(out);
+    EXPECT_EQ(out.count(QStringLiteral("manager freed")), 0) << qPrintable(out);
+}
+
+// Runs only as the second process of the test above.
+TEST(StyleManagerChild, RegistersAManagerInTheDefaultRegistry)
+{
+    if (!qEnvironmentVariableIsSet("SORVINA_STYLE_REGISTRY_EXIT_CHILD"))
+        GTEST_SKIP() << "runs as the second process of TheDefaultRegistryIsLeftToTheExit";
+    KPLStyleManagerRegistry::defaultStyleManagerRegistry()->registerStyleManager(
+        KPLObject::createForDocument<ExitReportingStyleManager>(nullptr),
+        QStringLiteral("ExitReportingSample"));
+    std::fputs("manager registered\n", stdout);
+    std::fflush(stdout);
 }
 
 } // namespace
