@@ -1186,8 +1186,10 @@ QString KPLPageContainer::recursiveDescription() const
 
 bool KPLPageContainer::isGuideLayerRepresentation(const KPLObject *representation) const
 {
-    const auto guides = guideLayerRepresentation();
-    return guides && guides.get() == representation;
+    // Asked for every change a layer relays: the link is compared where it
+    // stands, without taking a shared count of the guide layer.
+    const KPLObject *guides = linkShortcuts().guideLayer;
+    return guides && guides == representation;
 }
 
 void KPLPageContainer::relayGuideChange(
