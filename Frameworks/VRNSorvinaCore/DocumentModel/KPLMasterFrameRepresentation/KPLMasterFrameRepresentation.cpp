@@ -236,7 +236,7 @@ bool KPLMasterFrameRepresentation::isMadeForMasterLayer(
 {
     if (!page || pageRepresentation() != page || this->documentModel() != documentModel)
         return false;
-    const VRNTransformPrefixPtr pagePrefix = page->transformPrefix();
+    const VRNTransformPrefixPtr &pagePrefix = page->transformPrefix();
     if (!samePrefix(transformPrefix(), pagePrefix ? pagePrefix : VRNTransformPrefix::prefix()))
         return false;
     const auto vectorShape = shape();
@@ -303,7 +303,8 @@ bool KPLMasterFrameRepresentation::handOverToPage(
     const auto [vectorShape, content] = factoryPartsOf(*this, masterLayer);
     if (!vectorShape)
         return false;
-    const VRNTransformPrefixPtr pagePrefix = page->transformPrefix();
+    // Only read: the page's placement is not changed here.
+    const VRNTransformPrefixPtr &pagePrefix = page->transformPrefix();
     if (!samePrefix(transformPrefix(), pagePrefix ? pagePrefix : VRNTransformPrefix::prefix()) ||
         !isMasterShiftBy(content->transformPrefix(), masterShiftX(masterSinglePages, pagePrefix)) ||
         !isPathOfRect(vectorShape->bezierPath(), page->pathBounds()))

@@ -623,8 +623,13 @@ KPLPageRepresentationPtr KPLPageContainer::lastPageRepresentation() const
 qint64 KPLPageContainer::numberOfPagesOfType(KPLPageType type) const
 {
     // Asked for every master element fitted to a page: the pages are
-    // counted where they are listed, without a list of their own.
-    const auto container = pageLayerContainer();
+    // counted where they are listed, without a list of their own, and the
+    // page layer is read through its link without taking a shared count.
+    const auto *representation = linkShortcuts().pageLayer;
+    const platform::Object *data = representation ? representation->data().get() : nullptr;
+    const auto *container = data && data->isKindOf(KPLPageContainerLayer::staticClass())
+                                ? static_cast<const KPLPageContainerLayer *>(data)
+                                : nullptr;
     const KPLObjectList *listed = container ? container->downlinks() : nullptr;
     if (!listed)
         return 0;
@@ -829,7 +834,7 @@ void KPLPageContainer::registerFrame(const std::shared_ptr<KPLShapeRepresentatio
 void KPLPageContainer::frameRepresentationAdded(
     const std::shared_ptr<KPLShapeRepresentation> &frame)
 {
-    if (!frame || !contentFlowRegistry())
+    if (!frame || !linkShortcuts().registry)
         return;
     registerFrame(frame);
     if (const platform::Class *frameClass = frameRepresentationClass())
@@ -952,8 +957,8 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
                                                    &KPLShapeRepresentation::staticClass());
         fromLayer->removeSubRepresentationsOfArray(items);
         for (const KPLRepresentationPtr &item : items)
-            if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))
-                source.frameRepresentationRemoved(shape.get());
+            if (const auto *shape = platform::cachedCast<KPLShapeRepresentation>(item.get()))
+                source.frameRepresentationRemoved(shape);
         if (moves) {
             for (const KPLRepresentationPtr &item : items)
                 KPLPlacementBatch::translateInCurrent(*item, delta);
@@ -1186,8 +1191,10 @@ QString KPLPageContainer::recursiveDescription() const
 
 bool KPLPageContainer::isGuideLayerRepresentation(const KPLObject *representation) const
 {
-    const auto guides = guideLayerRepresentation();
-    return guides && guides.get() == representation;
+    // Asked for every change a layer relays: the link is compared where it
+    // stands, without taking a shared count of the guide layer.
+    const KPLObject *guides = linkShortcuts().guideLayer;
+    return guides && guides == representation;
 }
 
 void KPLPageContainer::relayGuideChange(

@@ -154,7 +154,10 @@ void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
     std::shared_ptr<KPLPageContainer> lastMaster;
     KPLPageContainerLayerPtr lastMasterLayer;
     qint64 lastMasterSinglePages = 0;
-    for (const KPLObjectPtr &object : pageLayerContainer.objects()) {
+    // Read through a const list: a loop over the list returned would detach
+    // it from the layer's, copying every entry (and its shared count).
+    const KPLObjectList pages = pageLayerContainer.objects();
+    for (const KPLObjectPtr &object : pages) {
         auto page = platform::cachedPointerCast<KPLPageRepresentation>(object);
         auto master = page ? page->masterPageContainer() : nullptr;
         if (!master)
@@ -205,7 +208,8 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
     // Anything but items in the list is left to the remake.
     QList<KPLRepresentationPtr> existing;
     bool behind = true;
-    for (const KPLObjectPtr &object : objects()) {
+    const KPLObjectList items = objects(); // const: read without detaching
+    for (const KPLObjectPtr &object : items) {
         auto representation = platform::cachedPointerCast<KPLRepresentation>(object);
         if (!representation)
             return false;

@@ -874,14 +874,18 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
         if (owner)
             state.m_lists.push_back({owner, owner->objects()});
     };
-    const auto place = [&state](const KPLRepresentationPtr &representation) {
+    // Takes the pointer it keeps: a caller done with its own hands it over,
+    // and the entry holds it without another shared count. The placement is
+    // read where it stands; only one that is more than a translation is
+    // copied.
+    const auto place = [&state](KPLRepresentationPtr representation) {
         if (!representation)
             return;
-        const VRNTransformPrefixPtr prefix = representation->transformPrefix();
-        if (const auto plain = KPLPlacementBatch::plainTranslationOf(*prefix))
-            state.m_placements.push_back({representation, nullptr, *plain});
+        const VRNTransformPrefix &prefix = *representation->transformPrefix();
+        if (const auto plain = KPLPlacementBatch::plainTranslationOf(prefix))
+            state.m_placements.push_back({std::move(representation), nullptr, *plain});
         else
-            state.m_placements.push_back({representation, prefix->copy(), {}});
+            state.m_placements.push_back({std::move(representation), prefix.copy(), {}});
     };
     const auto bound = [&state](const std::shared_ptr<KPLContent> &content) {
         if (content)
@@ -912,21 +916,25 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
                 listOf(layer);
                 // The items are read from the list just kept, not copied again
                 // (read as const: the list shares its data with the layer's).
+                // Each item is held once, by its entry: it is cast and read
+                // through the list's pointer.
                 for (const KPLObjectPtr &object : std::as_const(state.m_lists.back().objects)) {
-                    const auto item = platform::cachedPointerCast<KPLRepresentation>(object);
+                    auto *item = platform::cachedCast<KPLRepresentation>(object.get());
                     if (!item)
                         continue;
-                    place(item);
                     // A master frame carries the master's shift in its content;
                     // master frames are frames, and only frames are asked
                     // whether they are one.
-                    const auto *frame = platform::cachedCast<KPLShapeRepresentation>(item.get());
-                    if (!frame)
-                        continue;
-                    place(frame->contentRepresentation());
-                    if (const auto *master =
-                            platform::cachedCast<const KPLMasterFrameRepresentation>(frame))
-                        state.m_shownPages.push_back({item, master->pageRepresentation()});
+                    const auto *frame = platform::cachedCast<KPLShapeRepresentation>(item);
+                    const auto *master =
+                        frame ? platform::cachedCast<const KPLMasterFrameRepresentation>(frame)
+                              : nullptr;
+                    if (master)
+                        state.m_shownPages.push_back(
+                            {KPLRepresentationPtr(object, item), master->pageRepresentation()});
+                    place(KPLRepresentationPtr(object, item));
+                    if (frame)
+                        place(frame->contentRepresentation());
                 }
             });
     }

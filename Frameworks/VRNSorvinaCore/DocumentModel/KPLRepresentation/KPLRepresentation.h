@@ -228,7 +228,10 @@ class KPLRepresentation : public KPLSimpleRepresentation, public KPLGenericStyle
                                    const platform::Rect &bounds);
 
     // ---- Transform
-    VRNTransformPrefixPtr transformPrefix() const { return m_transformPrefix; }
+    // A reference: the placement is read for every item whenever spreads are
+    // walked, and a copy would take and give back a shared count each time.
+    // Copy it to keep it across a change of the placement.
+    const VRNTransformPrefixPtr &transformPrefix() const { return m_transformPrefix; }
     // The plain setter: no edit, no announcement.
     void setTransformPrefix(const VRNTransformPrefixPtr &prefix);
     void setTransformPrefix(const VRNTransformPrefixPtr &prefix, KPLTransformMode transformMode);
