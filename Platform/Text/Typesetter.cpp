@@ -25,7 +25,6 @@
 #include <span>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 
 namespace platform {
 
@@ -645,6 +644,9 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
         bool widthsHold = false;
         qint64 lookedAtEnd = g;
         quint32 levelsLookedAt = 0;
+        qint64 spacesLookedAt = 0;
+        constexpr quint8 spaceOrTab = LayoutManager::GlyphWhitespace | LayoutManager::GlyphTab;
+        constexpr quint8 space = LayoutManager::GlyphWhitespace;
         bool placed = false;
         for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
             const Rect proposed =
@@ -718,6 +720,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             quint32 otherFace = 0;
             qint64 facesLookedAtEnd = g;
             quint32 levels = 0;
+            qint64 spaces = 0; // that justification stretches
             const bool wrapping = !noWrapping;
             const double fitLimit = available + 1e-6;
             if (fitted) {
@@ -736,6 +739,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                     otherFace |= (quint32(glyph.font) ^ lineFace) |
                                  (glyph.flags & LayoutManager::GlyphAttachment);
                     levels |= glyph.level;
+                    spaces += (glyph.flags & spaceOrTab) == space;
                     x = next;
                 }
                 widthCount = k - g;
@@ -774,6 +778,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 otherFace |= (quint32(glyph.font) ^ lineFace) |
                              (glyph.flags & LayoutManager::GlyphAttachment);
                 levels |= glyph.level;
+                spaces += (glyph.flags & spaceOrTab) == space;
                 facesLookedAtEnd = k + 1;
                 if (glyph.flags & LayoutManager::GlyphLineBreak) {
                     hardBreak = true;
@@ -805,6 +810,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 widthBefore[widthCount++] = x; // after the last glyph placed
             lookedAtEnd = facesLookedAtEnd;
             levelsLookedAt = levels;
+            spacesLookedAt = spaces;
             // The width of the glyphs from g to end (excluded).
             const auto widthTo = [&](qint64 end) {
                 if (end <= g)
@@ -969,18 +975,13 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             int levels = 0;
             if (widthsHold && trimmedEnd <= lookedAtEnd && trimmedEnd - g < widthCount &&
                 levelsLookedAt == 0) {
-                // The fit looked at these glyphs (all left to right) and
-                // summed their widths in this order; the spaces are counted
-                // only where justification stretches them.
+                // The fit looked at these glyphs (all left to right), summed
+                // their widths in this order and counted their spaces, less
+                // those of the glyphs it looked at past them.
                 contentWidth = widthsBefore[trimmedEnd - g];
-                if (alignment == TextAlignment::Justified && lineEnd < glyphEnd && !hardBreak) {
-                    for (qint64 k = g; k < trimmedEnd; ++k) {
-                        const quint8 flags = lineStart ? lineStart[k - g].flags : glyphs[k].flags;
-                        stretchable +=
-                            (flags & (LayoutManager::GlyphWhitespace | LayoutManager::GlyphTab)) ==
-                            LayoutManager::GlyphWhitespace;
-                    }
-                }
+                stretchable = int(spacesLookedAt);
+                for (qint64 k = trimmedEnd; k < lookedAtEnd; ++k)
+                    stretchable -= (glyphs[k].flags & spaceOrTab) == space;
             } else {
                 for (qint64 k = g; k < trimmedEnd; ++k) {
                     const auto &glyph = lineStart ? lineStart[k - g] : glyphs[k];
@@ -1076,7 +1077,8 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             const qint64 trimmedCount = trimmedEnd - g;
             float leftmost = std::numeric_limits<float>::infinity();
             float rightmost = -std::numeric_limits<float>::infinity();
-            const auto place = [&](auto stretches) {
+            // Called with a constant: each call is inlined with its own test.
+            const auto place = [&](const bool stretches) {
                 for (qint64 i = 0; i < trimmedCount; ++i) {
                     auto &glyph = lineGlyphs[i];
                     const float glyphX = float(x);
@@ -1085,17 +1087,14 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                     leftmost = std::min(leftmost, glyphX);
                     rightmost = std::max(rightmost, glyphX + glyph.advance);
                     x += glyph.advance;
-                    if constexpr (decltype(stretches)::value)
-                        if ((glyph.flags &
-                             (LayoutManager::GlyphWhitespace | LayoutManager::GlyphTab)) ==
-                            LayoutManager::GlyphWhitespace)
-                            x += extraPerSpace;
+                    if (stretches && (glyph.flags & spaceOrTab) == space)
+                        x += extraPerSpace;
                 }
             };
             if (extraPerSpace != 0)
-                place(std::true_type());
+                place(true);
             else
-                place(std::false_type());
+                place(false);
             if (trimmedCount > 0) {
                 // (No glyph's edge nearer than the start values: those stay.)
                 if (leftmost != std::numeric_limits<float>::infinity())
