@@ -162,8 +162,7 @@ private:
                     const qint64 from = std::max(position, end - MoveBlock);
                     std::memmove(data + from + gap, data + from,
                                  std::size_t(end - from) * sizeof(T));
-                    for (qint64 i = from; i < end; ++i)
-                        toAfter(data[i + gap]);
+                    convertEach(data + from + gap, end - from, toAfter);
                     end = from;
                 }
             } else {
@@ -181,8 +180,7 @@ private:
                     const qint64 end = std::min(position, from + MoveBlock);
                     std::memmove(data + from, data + from + gap,
                                  std::size_t(end - from) * sizeof(T));
-                    for (qint64 i = from; i < end; ++i)
-                        toBefore(data[i]);
+                    convertEach(data + from, end - from, toBefore);
                     from = end;
                 }
             } else {
@@ -195,6 +193,27 @@ private:
             m_gapEnd += position - m_gapStart;
             m_gapStart = position;
         }
+    }
+    // Converts count elements from first on. Eight to a step: the loop's own
+    // count and branch otherwise cost more than the conversion (an addition
+    // to one field), and the loop is not vectorised at this optimisation
+    // level.
+    template <typename Convert> static void convertEach(T *first, qint64 count, Convert convert)
+    {
+        qint64 i = 0;
+        for (; i + 8 <= count; i += 8) {
+            T *const at = first + i;
+            convert(at[0]);
+            convert(at[1]);
+            convert(at[2]);
+            convert(at[3]);
+            convert(at[4]);
+            convert(at[5]);
+            convert(at[6]);
+            convert(at[7]);
+        }
+        for (; i < count; ++i)
+            convert(first[i]);
     }
     // Elements moved at once across the gap: a block of a few kilobytes
     // stays in the first-level cache until it is converted.

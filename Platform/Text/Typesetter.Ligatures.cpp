@@ -192,8 +192,15 @@ qint64 Typesetter::joinSplitGlyphClusters(const Range &characterRange)
         // gap does not part them.
         if (lm.m_glyphs.isAfterGap(g) == lm.m_glyphs.isAfterGap(end - 1)) {
             const auto *const glyphs = &lm.m_glyphs[g];
+            const qint64 count = end - g;
             qint64 i = 0;
-            while (i < end - g && !(glyphs[i].flags & GlyphSplitCluster))
+            // Four glyphs to a step while none of them is split: nearly
+            // every paragraph holds none.
+            while (i + 4 <= count && !((glyphs[i].flags | glyphs[i + 1].flags |
+                                        glyphs[i + 2].flags | glyphs[i + 3].flags) &
+                                       GlyphSplitCluster))
+                i += 4;
+            while (i < count && !(glyphs[i].flags & GlyphSplitCluster))
                 ++i;
             g += i;
             if (g >= end)

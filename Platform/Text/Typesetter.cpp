@@ -20,6 +20,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <span>
 #include <system_error>
@@ -634,6 +635,18 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
         quint16 hyphenFont = 0;
         LineMetrics metrics;
         double leftInset = 0, rightInset = 0;
+        // Of the last fit: the widths before the line's glyphs (see below)
+        // and how many were found, whether they still hold (no cluster was
+        // split since), the glyphs looked at, and the bidi levels of those
+        // glyphs (any bit set).
+        const double *widthsBefore = nullptr;
+        qint64 widthCount = 0;
+        bool widthsHold = false;
+        qint64 lookedAtEnd = g;
+        quint32 levelsLookedAt = 0;
+        qint64 spacesLookedAt = 0;
+        constexpr quint8 spaceOrTab = LayoutManager::GlyphWhitespace | LayoutManager::GlyphTab;
+        constexpr quint8 space = LayoutManager::GlyphWhitespace;
         bool placed = false;
         for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
             const Rect proposed =
@@ -683,9 +696,15 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             const double fragmentStart = lineRect.minX() + padding + leftInset;
             // widthBefore[i]: the width of the line's glyphs before glyph
             // g + i, summed in the same order as the widths the breaks ask
-            // for below, which so need no sum of their own.
-            std::vector<double> &widthBefore = m_widthsBefore;
-            widthBefore.clear();
+            // for below and the line's width, which so need no sum of their
+            // own. Written in place (room for the rest of the paragraph):
+            // growing the array glyph by glyph cost more than the fitting.
+            if (qint64(m_widthsBefore.size()) < glyphEnd - g + 1)
+                m_widthsBefore.resize(std::size_t(glyphEnd - g + 1));
+            double *const widthBefore = m_widthsBefore.data();
+            widthsBefore = widthBefore;
+            widthCount = 0;
+            widthsHold = true;
             // The paragraph's glyphs from g on through one pointer where the
             // gap does not part them (taken again after a tab's advance is
             // set: that may give the array a buffer of its own).
@@ -700,10 +719,35 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             const quint32 lineFace = (fitted ? fitted[0] : glyphs[g]).font;
             quint32 otherFace = 0;
             qint64 facesLookedAtEnd = g;
+            quint32 levels = 0;
+            qint64 spaces = 0; // that justification stretches
             const bool wrapping = !noWrapping;
             const double fitLimit = available + 1e-6;
+            if (fitted) {
+                // The common glyphs through the one pointer, each looked at
+                // once: no tab, no line break, and fitting (or not wrapping).
+                // Any other glyph is left to the loop below, which looks at
+                // it again from the start, as it does every glyph after it.
+                for (; k < glyphEnd; ++k) {
+                    const auto &glyph = fitted[k - g];
+                    if (glyph.flags & (LayoutManager::GlyphTab | LayoutManager::GlyphLineBreak))
+                        break;
+                    const double next = x + glyph.advance;
+                    if (wrapping && next > fitLimit)
+                        break;
+                    widthBefore[k - g] = x;
+                    otherFace |= (quint32(glyph.font) ^ lineFace) |
+                                 (glyph.flags & LayoutManager::GlyphAttachment);
+                    levels |= glyph.level;
+                    spaces += (glyph.flags & spaceOrTab) == space;
+                    x = next;
+                }
+                widthCount = k - g;
+                facesLookedAtEnd = k;
+            }
             for (; k < glyphEnd; ++k) {
-                widthBefore.push_back(x);
+                widthBefore[k - g] = x;
+                widthCount = k - g + 1;
                 if ((fitted ? fitted[k - g] : glyphs[k]).flags & LayoutManager::GlyphTab) {
                     double stop = 0;
                     int type = 0;
@@ -733,6 +777,8 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 const auto &glyph = fitted ? fitted[k - g] : glyphs[k];
                 otherFace |= (quint32(glyph.font) ^ lineFace) |
                              (glyph.flags & LayoutManager::GlyphAttachment);
+                levels |= glyph.level;
+                spaces += (glyph.flags & spaceOrTab) == space;
                 facesLookedAtEnd = k + 1;
                 if (glyph.flags & LayoutManager::GlyphLineBreak) {
                     hardBreak = true;
@@ -760,14 +806,17 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                     break;
                 }
             }
-            if (!hardBreak && qint64(widthBefore.size()) == k - g)
-                widthBefore.push_back(x); // after the last glyph placed
+            if (!hardBreak && widthCount == k - g)
+                widthBefore[widthCount++] = x; // after the last glyph placed
+            lookedAtEnd = facesLookedAtEnd;
+            levelsLookedAt = levels;
+            spacesLookedAt = spaces;
             // The width of the glyphs from g to end (excluded).
             const auto widthTo = [&](qint64 end) {
                 if (end <= g)
                     return 0.0;
-                if (end - g < qint64(widthBefore.size()))
-                    return widthBefore[std::size_t(end - g)];
+                if (end - g < widthCount)
+                    return widthBefore[end - g];
                 double width = 0;
                 for (qint64 q = g; q < end; ++q)
                     width += glyphs[q].advance;
@@ -835,6 +884,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                                         h, available + 1e-6 - width - hyphenWidth, &delta)) {
                                     glyphEnd += delta;
                                     otherFace = 1; // the glyphs moved: looked at again
+                                    widthsHold = false;
                                     m_paragraphGlyphs.length += delta;
                                     breakGlyph = lm.glyphOfCharacter(h);
                                     hyphenGlyph = hyphen;
@@ -923,13 +973,24 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 lineEnd > g && glyphs.isAfterGap(g) == glyphs.isAfterGap(lineEnd - 1);
             const auto *const lineStart = contiguous ? &glyphs[g] : nullptr;
             int levels = 0;
-            for (qint64 k = g; k < trimmedEnd; ++k) {
-                const auto &glyph = lineStart ? lineStart[k - g] : glyphs[k];
-                levels |= glyph.level;
-                contentWidth += glyph.advance;
-                if ((glyph.flags & (LayoutManager::GlyphWhitespace | LayoutManager::GlyphTab)) ==
-                    LayoutManager::GlyphWhitespace)
-                    ++stretchable;
+            if (widthsHold && trimmedEnd <= lookedAtEnd && trimmedEnd - g < widthCount &&
+                levelsLookedAt == 0) {
+                // The fit looked at these glyphs (all left to right), summed
+                // their widths in this order and counted their spaces, less
+                // those of the glyphs it looked at past them.
+                contentWidth = widthsBefore[trimmedEnd - g];
+                stretchable = int(spacesLookedAt);
+                for (qint64 k = trimmedEnd; k < lookedAtEnd; ++k)
+                    stretchable -= (glyphs[k].flags & spaceOrTab) == space;
+            } else {
+                for (qint64 k = g; k < trimmedEnd; ++k) {
+                    const auto &glyph = lineStart ? lineStart[k - g] : glyphs[k];
+                    levels |= glyph.level;
+                    contentWidth += glyph.advance;
+                    if ((glyph.flags & (LayoutManager::GlyphWhitespace |
+                                        LayoutManager::GlyphTab)) == LayoutManager::GlyphWhitespace)
+                        ++stretchable;
+                }
             }
             if (levels == 0 && !baseRightToLeft) {
                 lineRuns = &wholeLine;
@@ -1009,20 +1070,37 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
         if (logicalOrder && lineRunCount == 1 && lineGlyphs) {
             // One run in logical order through one pointer: the glyphs before
             // the hanging whitespace, the hyphen, the whitespace.
+            // The extent is kept in the glyphs' own precision: the least
+            // and greatest of floats, widened once, are those of the same
+            // floats each widened first.
             const float glyphY = float(baseline);
             const qint64 trimmedCount = trimmedEnd - g;
-            for (qint64 i = 0; i < trimmedCount; ++i) {
-                auto &glyph = lineGlyphs[i];
-                glyph.x = float(x);
-                glyph.y = glyphY;
-                usedMin = std::min(usedMin, double(glyph.x));
-                usedMax = std::max(usedMax, double(glyph.x + glyph.advance));
-                x += glyph.advance;
-                if ((glyph.flags & (LayoutManager::GlyphWhitespace | LayoutManager::GlyphTab)) ==
-                    LayoutManager::GlyphWhitespace)
-                    x += extraPerSpace;
-            }
+            float leftmost = std::numeric_limits<float>::infinity();
+            float rightmost = -std::numeric_limits<float>::infinity();
+            // Called with a constant: each call is inlined with its own test.
+            const auto place = [&](const bool stretches) {
+                for (qint64 i = 0; i < trimmedCount; ++i) {
+                    auto &glyph = lineGlyphs[i];
+                    const float glyphX = float(x);
+                    glyph.x = glyphX;
+                    glyph.y = glyphY;
+                    leftmost = std::min(leftmost, glyphX);
+                    rightmost = std::max(rightmost, glyphX + glyph.advance);
+                    x += glyph.advance;
+                    if (stretches && (glyph.flags & spaceOrTab) == space)
+                        x += extraPerSpace;
+                }
+            };
+            if (extraPerSpace != 0)
+                place(true);
+            else
+                place(false);
             if (trimmedCount > 0) {
+                // (No glyph's edge nearer than the start values: those stay.)
+                if (leftmost != std::numeric_limits<float>::infinity())
+                    usedMin = double(leftmost);
+                if (rightmost != -std::numeric_limits<float>::infinity())
+                    usedMax = double(rightmost);
                 hyphenX = x;
                 x += hyphenAdvance;
             }

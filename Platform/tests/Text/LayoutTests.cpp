@@ -2545,3 +2545,202 @@ TEST(Layout, ALineIsAsTallAsEveryFaceAndAttachmentOnIt)
         }
     }
 }
+
+// A line's width, its used rect and whether it holds right-to-left runs come
+// from the glyphs fitted on it. Whatever the line holds (several faces, tabs,
+// attachments, a ligature split at its end, right-to-left and mixed runs),
+// a justified line is stretched to both edges, its used rect spans its
+// glyphs as placed, and right-to-left runs stand reversed; so again after
+// edits that change the glyphs a line holds.
+TEST(Layout, JustifiedLinesSpanTheirGlyphsWhateverTheLineHolds)
+{
+    ASSERT_TRUE(hyphenatorPlugIn());
+    const Font face = font("DejaVuSans", 11);
+    const Font large = font("NimbusRoman-Regular", 16);
+    const QString hebrew =
+        QStringLiteral("\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9");
+    const QByteArray png = testsupport::pngOfColor(9, 14, Qt::red);
+    struct Case
+    {
+        const char *name;
+        QStringList words;
+        WritingDirection direction;
+        bool largeWords; // every third word in another face
+        bool splits;     // ligatures are split at line ends
+    };
+    const QString plain = QStringLiteral("a shoal of fine fish swims by the quay");
+    const Case cases[] = {
+        {"one face", plain.split(' '), WritingDirection::Natural, false, false},
+        {"several faces", plain.split(' '), WritingDirection::Natural, true, false},
+        {"tabs",
+         {"a\tshoal", "of", "fine", "fish\tswims", "by"},
+         WritingDirection::Natural,
+         false,
+         false},
+        {"attachments",
+         {QStringLiteral("a\uFFFCb"), "shoal", "of", QStringLiteral("\uFFFC"), "fish"},
+         WritingDirection::Natural,
+         false,
+         false},
+        {"ligatures split at line ends",
+         {"finfish", "a", "shoal", "of", "fine"},
+         WritingDirection::Natural,
+         false,
+         true},
+        {"hyphenated words",
+         {"hyphenation", "of", "a", "shoal"},
+         WritingDirection::Natural,
+         true,
+         false},
+        {"mixed runs",
+         {"a", "shoal", hebrew, "of", hebrew.left(4)},
+         WritingDirection::Natural,
+         false,
+         false},
+        {"right to left",
+         {hebrew, hebrew.left(3), "fish", hebrew.mid(2)},
+         WritingDirection::RightToLeft,
+         false,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(5);
+        const auto paragraphs = [&](int count) {
+            QString text;
+            for (int paragraph = 0; paragraph < count; ++paragraph) {
+                for (int n = 30 + int(random() % 30); n > 0; --n)
+                    text += c.words[int(random() % c.words.size())] + QLatin1Char(' ');
+                text += QLatin1Char('\n');
+            }
+            return text;
+        };
+        ParagraphStyle style;
+        style.alignment = TextAlignment::Justified;
+        style.baseWritingDirection = c.direction;
+        TextSetup setup = makeText(paragraphs(3), face, style, {Size(120, 1e6)});
+        TextStorage &storage = *setup.storage;
+        LayoutManager &lm = *setup.layoutManager;
+        lm.setHyphenationFactor(1.0);
+        // Faces and attachments follow the words they belong to, also once
+        // text is put in.
+        const auto dress = [&] {
+            const QString text = storage.string();
+            int word = 0;
+            for (qint64 i = 0; i < text.size();) {
+                qint64 end = i;
+                while (end < text.size() && !text.at(end).isSpace())
+                    ++end;
+                if (c.largeWords && end > i && ++word % 3 == 0)
+                    storage.addAttribute(FontAttributeName, QVariant::fromValue(large),
+                                         Range(i, end - i));
+                for (qint64 k = i; k < end; ++k)
+                    if (text.at(k) == QChar(AttachmentCharacter))
+                        storage.addAttribute(
+                            AttachmentAttributeName,
+                            toVariant(create<TextAttachment>(
+                                FileWrapper::regularFile(png, QStringLiteral("cell.png")))),
+                            Range(k, 1));
+                i = end + 1;
+            }
+        };
+        dress();
+        const auto expectLinesSpanTheirGlyphs = [&](const char *step) {
+            SCOPED_TRACE(step);
+            const qint64 generated = lm.numberOfGlyphs();
+            lm.ensureLayoutForAll();
+            if (c.splits) {
+                EXPECT_GT(lm.numberOfGlyphs(), generated) << "no ligature was split";
+            }
+            const QString text = storage.string();
+            int stretched = 0;
+            for (qint64 g = 0; g < lm.numberOfGlyphs();) {
+                Range line;
+                const Rect rect = lm.lineFragmentRectForGlyphAtIndex(g, &line);
+                const Rect used = lm.lineFragmentUsedRectForGlyphAtIndex(g);
+                ASSERT_GT(line.length, 0);
+                g = line.max();
+                // The glyphs before the spaces and paragraph end that hang.
+                qint64 end = line.max();
+                const auto characterOf = [&](qint64 glyph) {
+                    return lm.characterIndexForGlyphAtIndex(glyph);
+                };
+                while (end > line.location && (text.at(characterOf(end - 1)) == QLatin1Char(' ') ||
+                                               text.at(characterOf(end - 1)) == QLatin1Char('\n')))
+                    --end;
+                ASSERT_GT(end, line.location);
+                double left = 1e300, right = -1e300;
+                bool spaces = false, tabs = false;
+                for (qint64 k = line.location; k < end; ++k) {
+                    const double x = rect.minX() + lm.locationForGlyphAtIndex(k).x;
+                    left = std::min(left, x);
+                    right = std::max(right, x + lm.advanceForGlyphAtIndex(k));
+                    spaces = spaces || text.at(characterOf(k)) == QLatin1Char(' ');
+                    tabs = tabs || text.at(characterOf(k)) == QLatin1Char('\t');
+                    if (k + 1 < end &&
+                        lm.bidiLevelForGlyphAtIndex(k) == lm.bidiLevelForGlyphAtIndex(k + 1) &&
+                        lm.advanceForGlyphAtIndex(k) > 0) {
+                        const double next = rect.minX() + lm.locationForGlyphAtIndex(k + 1).x;
+                        if (lm.bidiLevelForGlyphAtIndex(k) & 1) {
+                            EXPECT_LT(next, x) << "glyph " << k << " of a right-to-left run";
+                        } else {
+                            EXPECT_GT(next, x) << "glyph " << k << " of a left-to-right run";
+                        }
+                    }
+                }
+                // A word broken at the line's end has a hyphen beside it.
+                const qint64 lastCharacter = characterOf(end - 1);
+                const bool hyphenated = line.max() < lm.numberOfGlyphs() && end == line.max() &&
+                                        text.at(lastCharacter).isLetter() &&
+                                        text.at(characterOf(line.max())).isLetter();
+                if (hyphenated) {
+                    EXPECT_LE(used.minX(), left + 1e-3) << "the line from glyph " << line.location;
+                    EXPECT_GE(used.maxX(), right - 1e-3) << "the line from glyph " << line.location;
+                } else {
+                    EXPECT_NEAR(used.minX(), left, 1e-3) << "the line from glyph " << line.location;
+                    EXPECT_NEAR(used.maxX(), right, 1e-3)
+                        << "the line from glyph " << line.location;
+                }
+                const bool lastOfParagraph = text.at(characterOf(line.max() - 1)) == '\n';
+                if (spaces && !tabs && !lastOfParagraph) {
+                    // Stretched to the line's width (the hanging whitespace
+                    // of a right-to-left line stands at its left; a tab may
+                    // reach beyond the line's end).
+                    ++stretched;
+                    EXPECT_NEAR(used.width(), rect.width(), 1e-3)
+                        << "the line from glyph " << line.location;
+                }
+            }
+            EXPECT_GT(stretched, 3);
+        };
+        expectLinesSpanTheirGlyphs("laid out");
+        // Words put in and taken out change what the lines after them hold.
+        storage.replaceCharactersInRange(Range(storage.string().indexOf(' ') + 1, 0),
+                                         c.words.join(' ') + QLatin1Char(' '));
+        storage.replaceCharactersInRange(Range(storage.string().indexOf('\n') - 20, 12), QString());
+        dress();
+        expectLinesSpanTheirGlyphs("edited");
+    }
+}
+
+// A word of which the part before a hyphenation break just fits beside the
+// hyphen is broken there, and the next break point is not taken.
+TEST(Layout, AHyphenatedPartThatJustFitsEndsTheLine)
+{
+    ASSERT_TRUE(hyphenatorPlugIn());
+    const Font face = font("DejaVuSans", 11);
+    TextSetup measure = makeText(QStringLiteral("of hyphen\u2010"), face);
+    const double fits = measure.layoutManager->lineFragmentUsedRectForGlyphAtIndex(0).width();
+    for (const double width : {fits + 0.01, fits - 0.01}) {
+        SCOPED_TRACE(width);
+        TextSetup setup = makeText(QStringLiteral("of hyphenation of hyphenation"), face, {},
+                                   {Size(width, 1000)});
+        LayoutManager &lm = *setup.layoutManager;
+        lm.setHyphenationFactor(1.0);
+        lm.ensureLayoutForAll();
+        Range first;
+        lm.lineFragmentRectForGlyphAtIndex(0, &first);
+        // "of hy-" when "of hyphen-" does not fit.
+        EXPECT_EQ(lm.characterRangeForGlyphRange(first), Range(0, width > fits ? 9 : 5));
+    }
+}
