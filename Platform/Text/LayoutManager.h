@@ -135,6 +135,8 @@ class LayoutManager : public Object, public GlyphStorage
     virtual void invalidateDisplayForCharacterRange(const Range &range) { Q_UNUSED(range) }
 
     // --- glyphs
+    // Whether the text's glyphs are made (asking for any makes them all).
+    bool hasGlyphs() const { return m_glyphsValid; }
     qint64 numberOfGlyphs();
     quint32 glyphAtIndex(qint64 glyphIndex);
     bool isValidGlyphIndex(qint64 glyphIndex);
