@@ -458,6 +458,9 @@ public:
     {
         {
             const std::lock_guard lock(m_mutex);
+            // Given when the shaping started: its threads got it ready.
+            if (room && room == m_room)
+                return;
             m_room = room;
             m_knownGlyph = m_preparedGlyph = firstGlyph;
             m_waitsForRoom = false;
@@ -611,29 +614,44 @@ private:
     // A shaping thread that found no chunk left waits until every chunk is
     // shaped and gets the room of those the inserting thread shaped last
     // ready: no other shaping thread may come after it to do so.
-    // Shaping ahead, it waits for the room as well.
+    // Shaping ahead, it waits for the room as well; the room of the whole
+    // text is then known at once, and the threads that wait get it ready a
+    // piece at a time each, in text order, ahead of the inserting thread
+    // (one thread alone was overtaken by it).
     void prepareTheRest()
     {
-        qint64 glyph = 0, glyphCount = 0, character = 0, characterCount = 0;
-        const GlyphRoom *room = nullptr;
-        {
-            std::unique_lock lock(m_mutex);
-            if (!m_room && !m_waitsForRoom)
+        for (bool first = true;; first = false) {
+            qint64 glyph = 0, glyphCount = 0, character = 0, characterCount = 0;
+            const GlyphRoom *room = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                if (!m_room && !m_waitsForRoom)
+                    return;
+                if (first)
+                    m_changed.wait(lock, [this] {
+                        return m_stopping || (m_doneCount == m_chunks.size() && !m_waitsForRoom);
+                    });
+                if (m_stopping)
+                    return;
+                room = takeRoomToPrepare(&glyph, &glyphCount, &character, &characterCount,
+                                         RoomPieceBytes);
+            }
+            if (!room || (glyphCount == 0 && characterCount == 0))
                 return;
-            m_changed.wait(lock, [this] {
-                return m_stopping || (m_doneCount == m_chunks.size() && !m_waitsForRoom);
-            });
-            room = takeRoomToPrepare(&glyph, &glyphCount, &character, &characterCount);
-        }
-        if (room && (glyphCount > 0 || characterCount > 0))
             room->prepare(glyph, glyphCount, character, characterCount);
+        }
     }
+
+    // What a thread getting the room ready once the shaping is over takes at
+    // a time, of the glyphs' room and of the map's: a huge page.
+    static constexpr qint64 RoomPieceBytes = qint64(2) << 20;
 
     // The room whose place became known since it was last taken, for the
     // calling thread to get ready (under m_mutex); answers the room, null
     // when there is none to get ready.
+    // With a piece size, at most that many bytes of each.
     const GlyphRoom *takeRoomToPrepare(qint64 *glyph, qint64 *glyphCount, qint64 *character,
-                                       qint64 *characterCount)
+                                       qint64 *characterCount, qint64 pieceBytes = 0)
     {
         if (!m_room)
             return nullptr;
@@ -643,8 +661,14 @@ private:
         *glyphCount = std::max<qint64>(glyphEnd - m_preparedGlyph, 0);
         *character = m_preparedCharacter;
         *characterCount = m_knownCharacter - m_preparedCharacter;
-        m_preparedGlyph = std::max(m_preparedGlyph, glyphEnd);
-        m_preparedCharacter = m_knownCharacter;
+        if (pieceBytes > 0) {
+            *glyphCount =
+                std::min(*glyphCount, std::max<qint64>(pieceBytes / m_room->glyphBytes(), 1));
+            *characterCount =
+                std::min(*characterCount, std::max<qint64>(pieceBytes / m_room->mapBytes(), 1));
+        }
+        m_preparedGlyph = std::max(m_preparedGlyph, *glyph + *glyphCount);
+        m_preparedCharacter = *character + *characterCount;
         return m_room;
     }
 
@@ -807,7 +831,7 @@ void letShapingAheadGo(quint64 id)
 
 } // namespace
 
-std::shared_ptr<void> GlyphGenerator::shapeAhead(const TextStorage &storage)
+std::shared_ptr<void> GlyphGenerator::shapeAhead(const TextStorage &storage, const GlyphRoom *room)
 {
     const int threads = shapingThreads();
     const qint64 length = storage.length();
@@ -822,6 +846,8 @@ std::shared_ptr<void> GlyphGenerator::shapeAhead(const TextStorage &storage)
     ahead->text = create<TextAsRead>(storage);
     ahead->shaping = std::make_unique<ParallelShaping>(*ahead->text, LayoutManager::defaultFont(),
                                                        0, length, 0, threads, true);
+    if (room)
+        ahead->shaping->attachRoom(room, 0);
     // Let go when the answer is: the pointer only holds the id.
     struct Release
     {

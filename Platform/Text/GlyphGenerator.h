@@ -6,6 +6,7 @@
 
 namespace platform {
 
+class GlyphRoom;
 class GlyphStorage;
 class TextStorage;
 
@@ -47,7 +48,10 @@ class GlyphGenerator : public Object
     // the storage recorded no change since; a changed storage's shaping is
     // let go. Shaping not taken over stops once the answer is let go. Null
     // when nothing was started.
-    static std::shared_ptr<void> shapeAhead(const TextStorage &storage);
+    // With a room, the threads get it ready as they shape, as for the
+    // generation that takes the shaping over (it must live until then).
+    static std::shared_ptr<void> shapeAhead(const TextStorage &storage,
+                                            const GlyphRoom *room = nullptr);
 };
 
 using GlyphGeneratorPtr = std::shared_ptr<GlyphGenerator>;

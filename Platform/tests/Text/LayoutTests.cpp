@@ -1291,21 +1291,24 @@ TEST(Layout, TextShapedAheadGivesTheLayoutOfOneThreadOfTheTextLaidOut)
              storage.replaceCharactersInRange(Range(100, 20), QStringLiteral("waffle office"));
          }},
     };
-    for (const Case &c : cases) {
-        const TextStoragePtr storage = makeLongMixedText(attachment, true);
-        GlyphGenerator::setShapingThreads(4, 1000);
-        std::shared_ptr<void> shaping = GlyphGenerator::shapeAhead(*storage);
-        ASSERT_TRUE(shaping) << c.name;
-        c.edit(*storage);
-        const std::vector<LaidOutGlyph> ahead = layoutOfLongText(storage);
-        shaping.reset();
-        GlyphGenerator::setShapingThreads(1);
-        const std::vector<LaidOutGlyph> alone = layoutOfLongText(storage);
-        GlyphGenerator::setShapingThreads(0);
-        ASSERT_EQ(ahead.size(), alone.size()) << c.name;
-        for (std::size_t g = 0; g < alone.size(); ++g)
-            ASSERT_TRUE(ahead[g] == alone[g]) << c.name << ", glyph " << g;
-    }
+    // Shaped alone, or into arrays reserved ahead for the layout manager.
+    for (const Case &c : cases)
+        for (const bool arrays : {false, true}) {
+            const TextStoragePtr storage = makeLongMixedText(attachment, true);
+            GlyphGenerator::setShapingThreads(4, 1000);
+            std::shared_ptr<void> shaping = arrays ? LayoutManager::makeGlyphsAhead(*storage)
+                                                   : GlyphGenerator::shapeAhead(*storage);
+            ASSERT_TRUE(shaping) << c.name;
+            c.edit(*storage);
+            const std::vector<LaidOutGlyph> ahead = layoutOfLongText(storage);
+            shaping.reset();
+            GlyphGenerator::setShapingThreads(1);
+            const std::vector<LaidOutGlyph> alone = layoutOfLongText(storage);
+            GlyphGenerator::setShapingThreads(0);
+            ASSERT_EQ(ahead.size(), alone.size()) << c.name;
+            for (std::size_t g = 0; g < alone.size(); ++g)
+                ASSERT_TRUE(ahead[g] == alone[g]) << c.name << ", glyph " << g;
+        }
 
     // Nothing is started for a text a layout manager holds the glyphs of.
     const TextStoragePtr storage = makeLongMixedText(attachment, true);

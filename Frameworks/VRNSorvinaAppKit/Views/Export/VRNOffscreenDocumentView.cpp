@@ -7,7 +7,7 @@
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
-#include "Text/GlyphGenerator.h"
+#include "Text/LayoutManager.h"
 
 PLATFORM_DEFINE_CLASS(VRNOffscreenDocumentView, [](platform::Class &) {})
 
@@ -25,7 +25,7 @@ bool VRNOffscreenDocumentView::setUpForDocument(VRNDocument &document)
     // views, starts now on other cores while this thread makes the views.
     if (const auto model = document.model())
         for (const auto &storage : KPLTextFrameTypeHandler::textStoragesOfDocument(*model))
-            if (auto shaping = platform::GlyphGenerator::shapeAhead(*storage))
+            if (auto shaping = platform::LayoutManager::makeGlyphsAhead(*storage))
                 m_shapingAhead.push_back(std::move(shaping));
     // Nothing this host shows is handled by the user: its views are made
     // without grab points.
