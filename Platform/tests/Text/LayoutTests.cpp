@@ -1290,6 +1290,11 @@ TEST(Layout, TextShapedAheadGivesTheLayoutOfOneThreadOfTheTextLaidOut)
          [](TextStorage &storage) {
              storage.replaceCharactersInRange(Range(100, 20), QStringLiteral("waffle office"));
          }},
+        // The text keeps its length: only the edit itself tells it apart.
+        {"characters replaced by as many",
+         [](TextStorage &storage) {
+             storage.replaceCharactersInRange(Range(100, 13), QStringLiteral("waffle office"));
+         }},
     };
     // Shaped alone, or into arrays reserved ahead for the layout manager.
     for (const Case &c : cases)
