@@ -8,6 +8,7 @@
 #include "ParagraphStyle.h"
 #include "TextAttachment.h"
 #include "TextAttributes.h"
+#include "TextStorage.h"
 
 #include <hb.h>
 #include <unicode/ubidi.h>
@@ -401,11 +402,13 @@ int shapingThreads()
 class ParallelShaping
 {
 public:
+    // Shaping ahead, the room is not known yet (see attachRoom): the
+    // threads that shaped every chunk wait for it.
     ParallelShaping(const AttributedString &string, const Font &defaultFont, qint64 start,
-                    qint64 end, qint64 firstGlyph, int threads)
-        : m_room(GlyphRoom::current()), m_string(string), m_defaultFont(defaultFont), m_end(end),
-          m_knownGlyph(firstGlyph), m_knownCharacter(start), m_preparedGlyph(firstGlyph),
-          m_preparedCharacter(start)
+                    qint64 end, qint64 firstGlyph, int threads, bool ahead = false)
+        : m_room(ahead ? nullptr : GlyphRoom::current()), m_string(string),
+          m_defaultFont(defaultFont), m_end(end), m_waitsForRoom(ahead), m_knownGlyph(firstGlyph),
+          m_knownCharacter(start), m_preparedGlyph(firstGlyph), m_preparedCharacter(start)
     {
         // Chunk ends are paragraph starts that shaping paragraph after
         // paragraph from start passes through.
@@ -448,9 +451,27 @@ public:
             thread.join();
     }
 
+    // The room the glyphs of shaping started ahead are inserted into, the
+    // first of them at firstGlyph: what the threads shaped so far gets its
+    // place, and its room is got ready from now on.
+    void attachRoom(const GlyphRoom *room, qint64 firstGlyph)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            // Given when the shaping started: its threads got it ready.
+            if (room && room == m_room)
+                return;
+            m_room = room;
+            m_knownGlyph = m_preparedGlyph = firstGlyph;
+            m_waitsForRoom = false;
+        }
+        m_changed.notify_all();
+    }
+
     // Inserts the glyphs of every chunk in text order; returns where the
-    // paragraphs end.
-    qint64 insertInto(GlyphStorage &storage, qint64 *glyphIndex)
+    // paragraphs end. Chunks the threads refused are shaped here from text,
+    // which holds the same characters and attributes as the text shaped.
+    qint64 insertInto(GlyphStorage &storage, qint64 *glyphIndex, const AttributedString &text)
     {
         ParagraphShaper helping(m_string, m_defaultFont, false);
         std::unique_ptr<ParagraphShaper> serial;
@@ -474,7 +495,7 @@ public:
                 m_spareGlyphs.push_back(std::move(chunk.glyphs));
             } else {
                 if (!serial)
-                    serial = std::make_unique<ParagraphShaper>(m_string, m_defaultFont, true);
+                    serial = std::make_unique<ParagraphShaper>(text, m_defaultFont, true);
                 while (position < chunk.end) {
                     position = serial->shapeParagraph(position);
                     insertParagraphGlyphs(storage, serial->glyphs.data(), serial->glyphs.size(),
@@ -564,6 +585,7 @@ private:
         // the room of chunks shaped before is still got ready here, since
         // this may be the last shaping thread to get through.
         bool handedOver = false;
+        const GlyphRoom *room = nullptr;
         {
             const std::lock_guard lock(m_mutex);
             if (!chunk.done) {
@@ -581,46 +603,73 @@ private:
                 handedOver = true;
             }
             if (preparesRoom)
-                takeRoomToPrepare(&glyph, &glyphCount, &character, &characterCount);
+                room = takeRoomToPrepare(&glyph, &glyphCount, &character, &characterCount);
         }
         if (handedOver)
             m_changed.notify_all();
-        if (glyphCount > 0 || characterCount > 0)
-            m_room->prepare(glyph, glyphCount, character, characterCount);
+        if (room && (glyphCount > 0 || characterCount > 0))
+            room->prepare(glyph, glyphCount, character, characterCount);
     }
 
     // A shaping thread that found no chunk left waits until every chunk is
     // shaped and gets the room of those the inserting thread shaped last
     // ready: no other shaping thread may come after it to do so.
+    // Shaping ahead, it waits for the room as well; the room of the whole
+    // text is then known at once, and the threads that wait get it ready a
+    // piece at a time each, in text order, ahead of the inserting thread
+    // (one thread alone was overtaken by it).
     void prepareTheRest()
     {
-        if (!m_room)
-            return;
-        qint64 glyph = 0, glyphCount = 0, character = 0, characterCount = 0;
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stopping || m_doneCount == m_chunks.size(); });
-            takeRoomToPrepare(&glyph, &glyphCount, &character, &characterCount);
+        for (bool first = true;; first = false) {
+            qint64 glyph = 0, glyphCount = 0, character = 0, characterCount = 0;
+            const GlyphRoom *room = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                if (!m_room && !m_waitsForRoom)
+                    return;
+                if (first)
+                    m_changed.wait(lock, [this] {
+                        return m_stopping || (m_doneCount == m_chunks.size() && !m_waitsForRoom);
+                    });
+                if (m_stopping)
+                    return;
+                room = takeRoomToPrepare(&glyph, &glyphCount, &character, &characterCount,
+                                         RoomPieceBytes);
+            }
+            if (!room || (glyphCount == 0 && characterCount == 0))
+                return;
+            room->prepare(glyph, glyphCount, character, characterCount);
         }
-        if (glyphCount > 0 || characterCount > 0)
-            m_room->prepare(glyph, glyphCount, character, characterCount);
     }
 
+    // What a thread getting the room ready once the shaping is over takes at
+    // a time, of the glyphs' room and of the map's: a huge page.
+    static constexpr qint64 RoomPieceBytes = qint64(2) << 20;
+
     // The room whose place became known since it was last taken, for the
-    // calling thread to get ready (under m_mutex).
-    void takeRoomToPrepare(qint64 *glyph, qint64 *glyphCount, qint64 *character,
-                           qint64 *characterCount)
+    // calling thread to get ready (under m_mutex); answers the room, null
+    // when there is none to get ready.
+    // With a piece size, at most that many bytes of each.
+    const GlyphRoom *takeRoomToPrepare(qint64 *glyph, qint64 *glyphCount, qint64 *character,
+                                       qint64 *characterCount, qint64 pieceBytes = 0)
     {
         if (!m_room)
-            return;
+            return nullptr;
         advanceKnownPlaces();
         const qint64 glyphEnd = m_knownGlyph + m_shapedBeyondKnown;
         *glyph = m_preparedGlyph;
         *glyphCount = std::max<qint64>(glyphEnd - m_preparedGlyph, 0);
         *character = m_preparedCharacter;
         *characterCount = m_knownCharacter - m_preparedCharacter;
-        m_preparedGlyph = std::max(m_preparedGlyph, glyphEnd);
-        m_preparedCharacter = m_knownCharacter;
+        if (pieceBytes > 0) {
+            *glyphCount =
+                std::min(*glyphCount, std::max<qint64>(pieceBytes / m_room->glyphBytes(), 1));
+            *characterCount =
+                std::min(*characterCount, std::max<qint64>(pieceBytes / m_room->mapBytes(), 1));
+        }
+        m_preparedGlyph = std::max(m_preparedGlyph, *glyph + *glyphCount);
+        m_preparedCharacter = *character + *characterCount;
+        return m_room;
     }
 
     // Moves past the chunks shaped in turn from the first whose place is not
@@ -660,12 +709,14 @@ private:
         shapeChunk(chunk, helping, false);
     }
 
-    // The room the glyphs are inserted into, when the calling thread's
-    // storage reserved one.
-    const GlyphRoom *const m_room;
+    // Under m_mutex: the room the glyphs are inserted into, when the
+    // inserting thread's storage reserved one.
+    const GlyphRoom *m_room;
     const AttributedString &m_string;
     const Font m_defaultFont;
     const qint64 m_end;
+    // Under m_mutex: shaping started ahead whose room is not attached yet.
+    bool m_waitsForRoom;
     std::deque<Chunk> m_chunks;
     std::atomic<std::size_t> m_next{0};
     std::mutex m_mutex;
@@ -691,7 +742,129 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// The characters and attribute runs of a storage as its reads answered them
+// when shaping ahead began: the threads read these while the storage may be
+// read or changed on its own thread (a changed storage's shaping is then not
+// taken over). The runs are kept as the storage answered them, neighbours
+// with equal attributes not joined, since shaping is cut where a run ends.
+class TextAsRead : public AttributedString
+{
+public:
+    explicit TextAsRead(const AttributedString &text)
+    {
+        m_string = text.string();
+        const qint64 length = m_string.size();
+        for (qint64 at = 0; at < length;) {
+            Range effective;
+            AttributeDictionary attributes = text.attributesAtIndex(at, &effective);
+            const qint64 end = std::clamp(effective.max(), at + 1, length);
+            m_runs.push_back({at, end - at, std::move(attributes)});
+            at = end;
+        }
+    }
+};
+
+// A long text's shaping started ahead of its first layout, until a
+// generation of the whole text takes it over or whoever started it lets it
+// go.
+struct ShapingAhead
+{
+    quint64 id = 0;
+    std::weak_ptr<const Object> storage;
+    quint64 editCount = 0;
+    std::shared_ptr<TextAsRead> text;
+    std::unique_ptr<ParallelShaping> shaping;
+
+    // Whether the storage still holds the text shaped.
+    bool holdsTheTextOf(const TextStorage &current) const
+    {
+        return storage.lock().get() == &current && current.editCount() == editCount &&
+               current.length() == text->length() &&
+               current.string().constData() == text->string().constData();
+    }
+};
+
+std::mutex shapingAheadMutex;
+// Under shapingAheadMutex; never freed, so that shaping left to the exit is
+// not stopped while the process takes its statics apart.
+std::vector<std::unique_ptr<ShapingAhead>> &shapingsAhead()
+{
+    static auto *const shapings = new std::vector<std::unique_ptr<ShapingAhead>>;
+    return *shapings;
+}
+quint64 lastShapingAheadId = 0; // under shapingAheadMutex
+
+// Takes the shaping started ahead for the storage out of the list: null
+// when there is none. One shaping ahead whose storage holds another text
+// since is taken out too (the caller lets it go).
+std::unique_ptr<ShapingAhead> takeShapingAhead(const AttributedString &string)
+{
+    const std::lock_guard lock(shapingAheadMutex);
+    auto &shapings = shapingsAhead();
+    for (auto it = shapings.begin(); it != shapings.end(); ++it) {
+        const std::shared_ptr<const Object> storage = (*it)->storage.lock();
+        if (storage.get() == &string) {
+            std::unique_ptr<ShapingAhead> taken = std::move(*it);
+            shapings.erase(it);
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+// Lets the shaping started ahead under the id go, when it is still listed.
+void letShapingAheadGo(quint64 id)
+{
+    std::unique_ptr<ShapingAhead> gone;
+    {
+        const std::lock_guard lock(shapingAheadMutex);
+        auto &shapings = shapingsAhead();
+        const auto it = std::find_if(shapings.begin(), shapings.end(),
+                                     [id](const auto &shaping) { return shaping->id == id; });
+        if (it == shapings.end())
+            return;
+        gone = std::move(*it);
+        shapings.erase(it);
+    }
+    // Its threads are stopped and joined here, outside the lock.
+}
+
 } // namespace
+
+std::shared_ptr<void> GlyphGenerator::shapeAhead(const TextStorage &storage, const GlyphRoom *room)
+{
+    const int threads = shapingThreads();
+    const qint64 length = storage.length();
+    if (threads < 2 || length < shapingMinimumCharacters.load())
+        return nullptr;
+    for (const auto &manager : storage.layoutManagers())
+        if (manager->hasGlyphs())
+            return nullptr;
+    auto ahead = std::make_unique<ShapingAhead>();
+    ahead->storage = storage.weak_from_this();
+    ahead->editCount = storage.editCount();
+    ahead->text = create<TextAsRead>(storage);
+    ahead->shaping = std::make_unique<ParallelShaping>(*ahead->text, LayoutManager::defaultFont(),
+                                                       0, length, 0, threads, true);
+    if (room)
+        ahead->shaping->attachRoom(room, 0);
+    // Let go when the answer is: the pointer only holds the id.
+    struct Release
+    {
+        explicit Release(quint64 shaping) : id(shaping) {}
+        ~Release() { letShapingAheadGo(id); }
+        Release(const Release &) = delete;
+        Release &operator=(const Release &) = delete;
+        const quint64 id;
+    };
+    quint64 id = 0;
+    {
+        const std::lock_guard lock(shapingAheadMutex);
+        id = ahead->id = ++lastShapingAheadId;
+        shapingsAhead().push_back(std::move(ahead));
+    }
+    return std::make_shared<Release>(id);
+}
 
 void GlyphGenerator::setShapingThreads(int count, qint64 minimumCharacters)
 {
@@ -711,12 +884,24 @@ void GlyphGenerator::generateGlyphsForGlyphStorage(GlyphStorage &storage,
     const qint64 end = std::clamp<qint64>(start + desiredNumberOfCharacters, start, textLength);
     const Font defaultFont = LayoutManager::defaultFont();
 
+    // The whole text, shaped ahead while the storage did not change: what
+    // was shaped is inserted, the rest shaped on the way.
+    if (const auto *textStorage = dynamic_cast<const TextStorage *>(string);
+        textStorage && start == 0 && end == textLength) {
+        if (std::unique_ptr<ShapingAhead> ahead = takeShapingAhead(*string);
+            ahead && ahead->holdsTheTextOf(*textStorage)) {
+            ahead->shaping->attachRoom(GlyphRoom::current(), *glyphIndex);
+            *characterIndex = ahead->shaping->insertInto(storage, glyphIndex, *string);
+            return;
+        }
+    }
+
     // A long text from a paragraph start on several threads; the rest here.
     const int threads = shapingThreads();
     if (threads > 1 && end - start >= shapingMinimumCharacters.load() &&
         string->paragraphRangeForRange(Range(start, 0)).location == start) {
         ParallelShaping shaping(*string, defaultFont, start, end, *glyphIndex, threads);
-        *characterIndex = shaping.insertInto(storage, glyphIndex);
+        *characterIndex = shaping.insertInto(storage, glyphIndex, *string);
         return;
     }
     ParagraphShaper shaper(*string, defaultFont, true);

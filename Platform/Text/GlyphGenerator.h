@@ -6,7 +6,9 @@
 
 namespace platform {
 
+class GlyphRoom;
 class GlyphStorage;
+class TextStorage;
 
 // Turns characters into glyphs for a glyph storage: HarfBuzz shaping per run
 // of font, direction and script, with fontconfig fallback for characters the
@@ -37,6 +39,19 @@ class GlyphGenerator : public Object
     // text must be for them (0: the default, 256 Ki characters). For the
     // whole process.
     static void setShapingThreads(int count, qint64 minimumCharacters = 0);
+
+    // Starts shaping the storage's whole text on other threads, ahead of
+    // its first layout, when the text is long enough for several threads
+    // and no layout manager of the storage holds glyphs yet. The first
+    // generation of the whole text (from its start, into a storage holding
+    // no glyphs) takes the shaping over and inserts what was shaped, when
+    // the storage recorded no change since; a changed storage's shaping is
+    // let go. Shaping not taken over stops once the answer is let go. Null
+    // when nothing was started.
+    // With a room, the threads get it ready as they shape, as for the
+    // generation that takes the shaping over (it must live until then).
+    static std::shared_ptr<void> shapeAhead(const TextStorage &storage,
+                                            const GlyphRoom *room = nullptr);
 };
 
 using GlyphGeneratorPtr = std::shared_ptr<GlyphGenerator>;

@@ -32,6 +32,10 @@ public:
     GlyphRoom(const GlyphRoom &) = delete;
     GlyphRoom &operator=(const GlyphRoom &) = delete;
 
+    // The bytes of one glyph and of one map entry.
+    qint64 glyphBytes() const { return qint64(m_glyphBytes); }
+    qint64 mapBytes() const { return qint64(m_mapBytes); }
+
     // The room of the generation in progress on the calling thread; null
     // when none is.
     static GlyphRoom *current() { return s_current; }

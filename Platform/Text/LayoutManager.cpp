@@ -817,6 +817,95 @@ void adviseHugePages(const void *data, std::size_t bytes)
 
 } // namespace
 
+// Arrays reserved for a long text's glyphs and their map ahead of its first
+// layout, with their room, which the shaping started ahead gets ready.
+struct LayoutManager::GlyphsAhead
+{
+    quint64 id = 0;
+    std::weak_ptr<const Object> storage;
+    qint64 length = 0;
+    GapArray<GlyphEntry>::Vector glyphs;
+    GapArray<qint32>::Vector map;
+    std::unique_ptr<GlyphRoom> room;
+    // Let go first: its threads may be getting the room ready.
+    std::shared_ptr<void> shaping;
+};
+
+namespace {
+
+std::mutex glyphsAheadMutex;
+quint64 lastGlyphsAheadId = 0; // under glyphsAheadMutex
+
+} // namespace
+
+// Under glyphsAheadMutex; never freed, as the shaping's own list.
+std::vector<std::unique_ptr<LayoutManager::GlyphsAhead>> &LayoutManager::glyphsAheadList()
+{
+    static auto *const list = new std::vector<std::unique_ptr<GlyphsAhead>>;
+    return *list;
+}
+
+std::shared_ptr<void> LayoutManager::makeGlyphsAhead(const TextStorage &storage)
+{
+    const qint64 length = storage.length();
+    auto ahead = std::make_unique<GlyphsAhead>();
+    ahead->storage = storage.weak_from_this();
+    ahead->length = length;
+    ahead->map.reserve(GapArray<qint32>::roomFor(length + 1));
+    adviseHugePages(ahead->map.data(), ahead->map.capacity() * sizeof(qint32));
+    ahead->glyphs.reserve(GapArray<GlyphEntry>::roomFor(length));
+    adviseHugePages(ahead->glyphs.data(), ahead->glyphs.capacity() * sizeof(GlyphEntry));
+    ahead->room = std::make_unique<GlyphRoom>(ahead->glyphs.data(), ahead->glyphs.capacity(),
+                                              sizeof(GlyphEntry), ahead->map.data(),
+                                              ahead->map.capacity(), sizeof(qint32));
+    ahead->shaping = GlyphGenerator::shapeAhead(storage, ahead->room.get());
+    if (!ahead->shaping)
+        return nullptr;
+    struct Release
+    {
+        explicit Release(quint64 arrays) : id(arrays) {}
+        ~Release()
+        {
+            std::unique_ptr<GlyphsAhead> gone;
+            const std::lock_guard lock(glyphsAheadMutex);
+            auto &list = glyphsAheadList();
+            const auto it = std::find_if(list.begin(), list.end(),
+                                         [this](const auto &entry) { return entry->id == id; });
+            if (it != list.end()) {
+                gone = std::move(*it);
+                list.erase(it);
+            }
+        }
+        Release(const Release &) = delete;
+        Release &operator=(const Release &) = delete;
+        const quint64 id;
+    };
+    quint64 id = 0;
+    {
+        const std::lock_guard lock(glyphsAheadMutex);
+        id = ahead->id = ++lastGlyphsAheadId;
+        glyphsAheadList().push_back(std::move(ahead));
+    }
+    return std::make_shared<Release>(id);
+}
+
+std::unique_ptr<LayoutManager::GlyphsAhead>
+LayoutManager::takeGlyphsAhead(const TextStorage *storage, qint64 length)
+{
+    if (!storage)
+        return nullptr;
+    const std::lock_guard lock(glyphsAheadMutex);
+    auto &list = glyphsAheadList();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if ((*it)->storage.lock().get() == storage && (*it)->length == length) {
+            std::unique_ptr<GlyphsAhead> taken = std::move(*it);
+            list.erase(it);
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
 void LayoutManager::ensureGlyphs()
 {
     static_assert(sizeof(GlyphEntry) <= 24, "a glyph takes 24 bytes of a long text's memory");
@@ -832,18 +921,29 @@ void LayoutManager::ensureGlyphs()
     GeneratedGlyphs generated;
     auto &glyphs = generated.glyphs;
     // Reserved before the glyphs are made, so that the threads shaping a
-    // long text may get its room ready too.
+    // long text may get its room ready too; reserved ahead (with the
+    // shaping) when the text's shaping started ahead of its layout.
     GapArray<qint32>::Vector map;
-    map.reserve(GapArray<qint32>::roomFor(length + 1));
-    adviseHugePages(map.data(), map.capacity() * sizeof(qint32));
+    std::unique_ptr<GlyphsAhead> ahead = takeGlyphsAhead(m_storage, length);
+    if (ahead) {
+        glyphs = std::move(ahead->glyphs);
+        map = std::move(ahead->map);
+    } else {
+        map.reserve(GapArray<qint32>::roomFor(length + 1));
+        adviseHugePages(map.data(), map.capacity() * sizeof(qint32));
+    }
     if (length > 0) {
-        glyphs.reserve(GapArray<GlyphEntry>::roomFor(length));
-        adviseHugePages(glyphs.data(), glyphs.capacity() * sizeof(GlyphEntry));
+        if (!ahead) {
+            glyphs.reserve(GapArray<GlyphEntry>::roomFor(length));
+            adviseHugePages(glyphs.data(), glyphs.capacity() * sizeof(GlyphEntry));
+        }
         GlyphRoom room(glyphs.data(), glyphs.capacity(), sizeof(GlyphEntry), map.data(),
                        map.capacity(), sizeof(qint32));
-        const GlyphRoom::Scope scope(room);
+        const GlyphRoom::Scope scope(ahead ? *ahead->room : room);
         generateGlyphs(0, length, 0, generated);
     }
+    // Its threads are done with the room.
+    ahead.reset();
     // Every entry is written below (the room is not cleared first).
     map.resize(std::size_t(length + 1));
     qint64 g = 0;

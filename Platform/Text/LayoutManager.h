@@ -134,7 +134,15 @@ class LayoutManager : public Object, public GlyphStorage
                                                    Range *actualCharacterRange = nullptr);
     virtual void invalidateDisplayForCharacterRange(const Range &range) { Q_UNUSED(range) }
 
+    // Starts shaping the storage's long text ahead of its first layout
+    // (GlyphGenerator::shapeAhead), into arrays reserved for the glyphs of
+    // the layout manager that first makes them all, which the shaping
+    // threads get ready as they go. Let go with the answer when not taken.
+    static std::shared_ptr<void> makeGlyphsAhead(const TextStorage &storage);
+
     // --- glyphs
+    // Whether the text's glyphs are made (asking for any makes them all).
+    bool hasGlyphs() const { return m_glyphsValid; }
     qint64 numberOfGlyphs();
     quint32 glyphAtIndex(qint64 glyphIndex);
     bool isValidGlyphIndex(qint64 glyphIndex);
@@ -340,6 +348,9 @@ protected:
     };
     // What the glyph generator makes for some paragraphs: the glyphs, and
     // their offsets (none until one of them has one, then one per glyph).
+    struct GlyphsAhead;
+    static std::unique_ptr<GlyphsAhead> takeGlyphsAhead(const TextStorage *storage, qint64 length);
+    static std::vector<std::unique_ptr<GlyphsAhead>> &glyphsAheadList();
     struct GeneratedGlyphs
     {
         GapArray<GlyphEntry>::Vector glyphs;

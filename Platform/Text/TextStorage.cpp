@@ -53,6 +53,7 @@ void TextStorage::endEditing()
 
 void TextStorage::edited(unsigned mask, const Range &range, qint64 changeInLength)
 {
+    ++m_editCount;
     // The range in the text after the change.
     const Range after(range.location, std::max<qint64>(0, range.length + changeInLength));
     if (m_editedMask == 0) {

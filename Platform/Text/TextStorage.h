@@ -64,6 +64,10 @@ class TextStorage : public MutableAttributedString
     virtual void edited(unsigned mask, const Range &range, qint64 changeInLength);
     virtual void processEditing();
 
+    // How many changes were recorded in the storage's life: whoever keeps
+    // what it read of the text tells by it whether the text changed since.
+    quint64 editCount() const { return m_editCount; }
+
     unsigned editedMask() const { return m_editedMask; }
     // In the text as it is now.
     Range editedRange() const { return m_editedRange; }
@@ -88,6 +92,7 @@ class TextStorage : public MutableAttributedString
 
 private:
     int m_editingDepth = 0;
+    quint64 m_editCount = 0;
     unsigned m_editedMask = 0;
     Range m_editedRange;
     qint64 m_changeInLength = 0;

@@ -1264,6 +1264,68 @@ TEST(Layout, ShapingOnSeveralThreadsGivesTheLayoutOfOneThread)
     }
 }
 
+// A text shaped ahead of its layout, while the storage is edited or not:
+// the layout is that of one thread shaping the text as it is when laid out.
+// The edits come while the threads shape.
+TEST(Layout, TextShapedAheadGivesTheLayoutOfOneThreadOfTheTextLaidOut)
+{
+    ASSERT_TRUE(hyphenatorPlugIn());
+    const QByteArray png = testsupport::pngOfColor(30, 40, Qt::red);
+    const auto attachment =
+        create<TextAttachment>(FileWrapper::regularFile(png, QStringLiteral("red.png")));
+    const Font serif = font("DejaVuSerif-Bold", 9);
+    struct Case
+    {
+        const char *name;
+        std::function<void(TextStorage &)> edit;
+    };
+    const Case cases[] = {
+        {"no edit", [](TextStorage &) {}},
+        {"a face changed",
+         [&serif](TextStorage &storage) {
+             storage.addAttribute(FontAttributeName, QVariant::fromValue(serif),
+                                  Range(storage.length() / 2, 4000));
+         }},
+        {"characters replaced",
+         [](TextStorage &storage) {
+             storage.replaceCharactersInRange(Range(100, 20), QStringLiteral("waffle office"));
+         }},
+        // The text keeps its length: only the edit itself tells it apart.
+        {"characters replaced by as many",
+         [](TextStorage &storage) {
+             storage.replaceCharactersInRange(Range(100, 13), QStringLiteral("waffle office"));
+         }},
+    };
+    // Shaped alone, or into arrays reserved ahead for the layout manager.
+    for (const Case &c : cases)
+        for (const bool arrays : {false, true}) {
+            const TextStoragePtr storage = makeLongMixedText(attachment, true);
+            GlyphGenerator::setShapingThreads(4, 1000);
+            std::shared_ptr<void> shaping = arrays ? LayoutManager::makeGlyphsAhead(*storage)
+                                                   : GlyphGenerator::shapeAhead(*storage);
+            ASSERT_TRUE(shaping) << c.name;
+            c.edit(*storage);
+            const std::vector<LaidOutGlyph> ahead = layoutOfLongText(storage);
+            shaping.reset();
+            GlyphGenerator::setShapingThreads(1);
+            const std::vector<LaidOutGlyph> alone = layoutOfLongText(storage);
+            GlyphGenerator::setShapingThreads(0);
+            ASSERT_EQ(ahead.size(), alone.size()) << c.name;
+            for (std::size_t g = 0; g < alone.size(); ++g)
+                ASSERT_TRUE(ahead[g] == alone[g]) << c.name << ", glyph " << g;
+        }
+
+    // Nothing is started for a text a layout manager holds the glyphs of.
+    const TextStoragePtr storage = makeLongMixedText(attachment, true);
+    GlyphGenerator::setShapingThreads(4, 1000);
+    auto lm = create<LayoutManager>();
+    storage->addLayoutManager(lm);
+    EXPECT_TRUE(GlyphGenerator::shapeAhead(*storage));
+    lm->numberOfGlyphs();
+    EXPECT_FALSE(GlyphGenerator::shapeAhead(*storage));
+    GlyphGenerator::setShapingThreads(0);
+}
+
 namespace {
 
 // A fresh anonymous mapping: none of its pages is held until touched.

@@ -4,6 +4,10 @@
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+
+#include "Text/LayoutManager.h"
 
 PLATFORM_DEFINE_CLASS(VRNOffscreenDocumentView, [](platform::Class &) {})
 
@@ -16,6 +20,13 @@ bool VRNOffscreenDocumentView::setUpForDocument(VRNDocument &document)
         std::dynamic_pointer_cast<VRNImposingController>(document.printImposingController());
     if (!m_imposingController)
         m_imposingController = platform::create<VRNPrintImposingController>();
+    // What this host draws is laid out from scratch, unless a window laid
+    // it out already: a long text's shaping, which does not depend on the
+    // views, starts now on other cores while this thread makes the views.
+    if (const auto model = document.model())
+        for (const auto &storage : KPLTextFrameTypeHandler::textStoragesOfDocument(*model))
+            if (auto shaping = platform::LayoutManager::makeGlyphsAhead(*storage))
+                m_shapingAhead.push_back(std::move(shaping));
     // Nothing this host shows is handled by the user: its views are made
     // without grab points.
     const KPLDrawingOnlyViewScope drawingOnly;

@@ -5,6 +5,7 @@
 #include "Runtime/Object.h"
 
 #include <memory>
+#include <vector>
 
 class VRNDocument;
 
@@ -84,4 +85,6 @@ private:
     std::shared_ptr<KPLDocController> m_viewModel;
     std::shared_ptr<KPLDocView> m_documentView;
     std::shared_ptr<VRNImposingController> m_imposingController;
+    // The long texts' shaping started while the views are made.
+    std::vector<std::shared_ptr<void>> m_shapingAhead;
 };
