@@ -6,6 +6,7 @@
 #include "GlyphStorage.h"
 #include "LayoutManager.h"
 #include "ParagraphStyle.h"
+#include "Runtime/StartedAhead.h"
 #include "TextAttachment.h"
 #include "TextAttributes.h"
 #include "TextStorage.h"
@@ -769,7 +770,6 @@ public:
 // go.
 struct ShapingAhead
 {
-    quint64 id = 0;
     std::weak_ptr<const Object> storage;
     quint64 editCount = 0;
     std::shared_ptr<TextAsRead> text;
@@ -784,49 +784,21 @@ struct ShapingAhead
     }
 };
 
-std::mutex shapingAheadMutex;
-// Under shapingAheadMutex; never freed, so that shaping left to the exit is
-// not stopped while the process takes its statics apart.
-std::vector<std::unique_ptr<ShapingAhead>> &shapingsAhead()
+// Never freed, so that shaping left to the exit is not stopped while the
+// process takes its statics apart.
+StartedAhead<ShapingAhead> &shapingsAhead()
 {
-    static auto *const shapings = new std::vector<std::unique_ptr<ShapingAhead>>;
+    static auto *const shapings = new StartedAhead<ShapingAhead>;
     return *shapings;
 }
-quint64 lastShapingAheadId = 0; // under shapingAheadMutex
 
 // Takes the shaping started ahead for the storage out of the list: null
 // when there is none. One shaping ahead whose storage holds another text
 // since is taken out too (the caller lets it go).
 std::unique_ptr<ShapingAhead> takeShapingAhead(const AttributedString &string)
 {
-    const std::lock_guard lock(shapingAheadMutex);
-    auto &shapings = shapingsAhead();
-    for (auto it = shapings.begin(); it != shapings.end(); ++it) {
-        const std::shared_ptr<const Object> storage = (*it)->storage.lock();
-        if (storage.get() == &string) {
-            std::unique_ptr<ShapingAhead> taken = std::move(*it);
-            shapings.erase(it);
-            return taken;
-        }
-    }
-    return nullptr;
-}
-
-// Lets the shaping started ahead under the id go, when it is still listed.
-void letShapingAheadGo(quint64 id)
-{
-    std::unique_ptr<ShapingAhead> gone;
-    {
-        const std::lock_guard lock(shapingAheadMutex);
-        auto &shapings = shapingsAhead();
-        const auto it = std::find_if(shapings.begin(), shapings.end(),
-                                     [id](const auto &shaping) { return shaping->id == id; });
-        if (it == shapings.end())
-            return;
-        gone = std::move(*it);
-        shapings.erase(it);
-    }
-    // Its threads are stopped and joined here, outside the lock.
+    return shapingsAhead().take(
+        [&string](const ShapingAhead &ahead) { return ahead.storage.lock().get() == &string; });
 }
 
 } // namespace
@@ -848,22 +820,7 @@ std::shared_ptr<void> GlyphGenerator::shapeAhead(const TextStorage &storage, con
                                                        0, length, 0, threads, true);
     if (room)
         ahead->shaping->attachRoom(room, 0);
-    // Let go when the answer is: the pointer only holds the id.
-    struct Release
-    {
-        explicit Release(quint64 shaping) : id(shaping) {}
-        ~Release() { letShapingAheadGo(id); }
-        Release(const Release &) = delete;
-        Release &operator=(const Release &) = delete;
-        const quint64 id;
-    };
-    quint64 id = 0;
-    {
-        const std::lock_guard lock(shapingAheadMutex);
-        id = ahead->id = ++lastShapingAheadId;
-        shapingsAhead().push_back(std::move(ahead));
-    }
-    return std::make_shared<Release>(id);
+    return shapingsAhead().keep(std::move(ahead));
 }
 
 void GlyphGenerator::setShapingThreads(int count, qint64 minimumCharacters)

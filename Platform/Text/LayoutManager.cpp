@@ -6,6 +6,7 @@
 #include "GlyphRoom.h"
 #include "Graphics/GraphicsContext.h"
 #include "ParagraphStyle.h"
+#include "Runtime/StartedAhead.h"
 #include "TextAttachment.h"
 #include "TextStorage.h"
 #include "Typesetter.h"
@@ -821,7 +822,6 @@ void adviseHugePages(const void *data, std::size_t bytes)
 // layout, with their room, which the shaping started ahead gets ready.
 struct LayoutManager::GlyphsAhead
 {
-    quint64 id = 0;
     std::weak_ptr<const Object> storage;
     qint64 length = 0;
     GapArray<GlyphEntry>::Vector glyphs;
@@ -831,17 +831,10 @@ struct LayoutManager::GlyphsAhead
     std::shared_ptr<void> shaping;
 };
 
-namespace {
-
-std::mutex glyphsAheadMutex;
-quint64 lastGlyphsAheadId = 0; // under glyphsAheadMutex
-
-} // namespace
-
-// Under glyphsAheadMutex; never freed, as the shaping's own list.
-std::vector<std::unique_ptr<LayoutManager::GlyphsAhead>> &LayoutManager::glyphsAheadList()
+// Never freed, as the shaping's own list.
+StartedAhead<LayoutManager::GlyphsAhead> &LayoutManager::glyphsAhead()
 {
-    static auto *const list = new std::vector<std::unique_ptr<GlyphsAhead>>;
+    static auto *const list = new StartedAhead<GlyphsAhead>;
     return *list;
 }
 
@@ -861,32 +854,7 @@ std::shared_ptr<void> LayoutManager::makeGlyphsAhead(const TextStorage &storage)
     ahead->shaping = GlyphGenerator::shapeAhead(storage, ahead->room.get());
     if (!ahead->shaping)
         return nullptr;
-    struct Release
-    {
-        explicit Release(quint64 arrays) : id(arrays) {}
-        ~Release()
-        {
-            std::unique_ptr<GlyphsAhead> gone;
-            const std::lock_guard lock(glyphsAheadMutex);
-            auto &list = glyphsAheadList();
-            const auto it = std::find_if(list.begin(), list.end(),
-                                         [this](const auto &entry) { return entry->id == id; });
-            if (it != list.end()) {
-                gone = std::move(*it);
-                list.erase(it);
-            }
-        }
-        Release(const Release &) = delete;
-        Release &operator=(const Release &) = delete;
-        const quint64 id;
-    };
-    quint64 id = 0;
-    {
-        const std::lock_guard lock(glyphsAheadMutex);
-        id = ahead->id = ++lastGlyphsAheadId;
-        glyphsAheadList().push_back(std::move(ahead));
-    }
-    return std::make_shared<Release>(id);
+    return glyphsAhead().keep(std::move(ahead));
 }
 
 std::unique_ptr<LayoutManager::GlyphsAhead>
@@ -894,16 +862,9 @@ LayoutManager::takeGlyphsAhead(const TextStorage *storage, qint64 length)
 {
     if (!storage)
         return nullptr;
-    const std::lock_guard lock(glyphsAheadMutex);
-    auto &list = glyphsAheadList();
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if ((*it)->storage.lock().get() == storage && (*it)->length == length) {
-            std::unique_ptr<GlyphsAhead> taken = std::move(*it);
-            list.erase(it);
-            return taken;
-        }
-    }
-    return nullptr;
+    return glyphsAhead().take([storage, length](const GlyphsAhead &ahead) {
+        return ahead.storage.lock().get() == storage && ahead.length == length;
+    });
 }
 
 void LayoutManager::ensureGlyphs()

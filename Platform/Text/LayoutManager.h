@@ -30,6 +30,7 @@ class TextAttachmentCell;
 class TextStorage;
 class Typesetter;
 class Window;
+template <typename Work> class StartedAhead;
 
 // A glyph that shows nothing and takes no room.
 inline constexpr quint32 NullGlyph = 0;
@@ -346,11 +347,11 @@ protected:
         // bit for bit: a -0 is kept as the shaper gave it).
         bool isSet() const { return (std::bit_cast<quint32>(x) | std::bit_cast<quint32>(y)) != 0; }
     };
-    // What the glyph generator makes for some paragraphs: the glyphs, and
-    // their offsets (none until one of them has one, then one per glyph).
     struct GlyphsAhead;
     static std::unique_ptr<GlyphsAhead> takeGlyphsAhead(const TextStorage *storage, qint64 length);
-    static std::vector<std::unique_ptr<GlyphsAhead>> &glyphsAheadList();
+    static StartedAhead<GlyphsAhead> &glyphsAhead();
+    // What the glyph generator makes for some paragraphs: the glyphs, and
+    // their offsets (none until one of them has one, then one per glyph).
     struct GeneratedGlyphs
     {
         GapArray<GlyphEntry>::Vector glyphs;
