@@ -82,16 +82,46 @@ KPLContentFlowRegistryPtr KPLContentFlowRegistry::registry()
     return registry;
 }
 
+const KPLContentFlowRegistry::FrameRegistries &KPLContentFlowRegistry::frameRegistries() const
+{
+    if (!m_frameRegistries.found) {
+        FrameRegistries found;
+        found.found = true;
+        if (const platform::ObjectPtr linked =
+                linkedObjectForKey(KPLContentFlowRegistryLinkFlowAround))
+            found.flowAround = platform::cachedCast<KPLFrameRegistry>(linked.get());
+        if (const platform::ObjectPtr linked = linkedObjectForKey(KPLContentFlowRegistryLinkFlow))
+            found.flowable = platform::cachedCast<KPLFrameRegistry>(linked.get());
+        m_frameRegistries = found;
+    }
+    return m_frameRegistries;
+}
+
+void KPLContentFlowRegistry::namedLinkDidChange(const QString &key)
+{
+    m_frameRegistries = {};
+    Super::namedLinkDidChange(key);
+}
+
+namespace {
+
+// The frame registry held by the link it was found under.
+KPLFrameRegistryPtr retainedRegistry(KPLFrameRegistry *registry)
+{
+    return registry ? std::static_pointer_cast<KPLFrameRegistry>(registry->shared_from_this())
+                    : nullptr;
+}
+
+} // namespace
+
 KPLFrameRegistryPtr KPLContentFlowRegistry::framesToFlowAround() const
 {
-    return platform::cachedPointerCast<KPLFrameRegistry>(
-        linkedObjectForKey(KPLContentFlowRegistryLinkFlowAround));
+    return retainedRegistry(frameRegistries().flowAround);
 }
 
 KPLFrameRegistryPtr KPLContentFlowRegistry::framesWithFlowableContent() const
 {
-    return platform::cachedPointerCast<KPLFrameRegistry>(
-        linkedObjectForKey(KPLContentFlowRegistryLinkFlow));
+    return retainedRegistry(frameRegistries().flowable);
 }
 
 std::shared_ptr<KPLPageContainer> KPLContentFlowRegistry::pageContainer() const

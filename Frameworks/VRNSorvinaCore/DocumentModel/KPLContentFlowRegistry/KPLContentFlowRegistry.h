@@ -118,8 +118,22 @@ class KPLContentFlowRegistry : public KPLList
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
+protected:
+    // Drops the frame registries found.
+    void namedLinkDidChange(const QString &key) override;
+
 private:
     using FrameList = QList<std::shared_ptr<KPLShapeRepresentation>>;
+    // The two frame registries as linked, looked up once: a page command
+    // asks for them at every spread it keeps or brings back. Dropped
+    // whenever a link of the registry changes.
+    struct FrameRegistries
+    {
+        bool found = false;
+        KPLFrameRegistry *flowAround = nullptr;
+        KPLFrameRegistry *flowable = nullptr;
+    };
+    const FrameRegistries &frameRegistries() const;
     void scheduleUpdate();
     void updateFlowableFrame(const std::shared_ptr<KPLShapeRepresentation> &frame,
                              const FrameList &invalidFlowAround);
@@ -134,4 +148,5 @@ private:
     FrameList m_invalidFlowAroundFrames;
     bool m_updateScheduled = false;
     platform::PerformToken m_scheduledUpdate;
+    mutable FrameRegistries m_frameRegistries;
 };

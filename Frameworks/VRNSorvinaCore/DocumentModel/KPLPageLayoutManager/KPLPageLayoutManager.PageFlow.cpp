@@ -12,6 +12,7 @@
 #include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <QHash>
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -737,16 +740,58 @@ private:
     QHash<const KPLObject *, qint64> m_table;
 };
 
-// Calls `f` with each layer of the spread, the guide layer after the
-// document layers and the page layer last, without a list that takes them
-// all.
+// Calls `f` with each layer of the spread (a pointer it may keep), the
+// document layers as the spread lists them, then the guide layer and the page
+// layer last, as containerLayerRepresentations() and pageLayerRepresentation()
+// give them. The spread's list is read in place: no list of the layers is
+// made for each spread, nor a shared count taken for every object tested.
 template <typename F> void forEachLayerOfSpread(const KPLPageContainer &container, F &&f)
 {
-    for (const KPLPageContainerLayerRepresentationPtr &layer :
-         container.containerLayerRepresentations())
-        f(layer);
-    if (const KPLPageContainerLayerRepresentationPtr pages = container.pageLayerRepresentation())
-        f(pages);
+    if (const KPLObjectList *listed = container.downlinks()) {
+        const platform::Class &layerClass = KPLPageContainerLayerRepresentation::staticClass();
+        for (const KPLObjectPtr &object : *listed)
+            if (object && object->isKindOf(layerClass))
+                f(KPLPageContainerLayerRepresentationPtr(
+                    object, static_cast<KPLPageContainerLayerRepresentation *>(object.get())));
+    }
+    if (KPLPageContainerLayerRepresentationPtr guides = container.guideLayerRepresentation())
+        f(std::move(guides));
+    if (KPLPageContainerLayerRepresentationPtr pages = container.pageLayerRepresentation())
+        f(std::move(pages));
+}
+
+// The casts of a walk over every item of a sequence, answered from tables of
+// its own: a cast answered from the thread's tables looks the thread's
+// storage up first, which cost as much again as the answer, four or five
+// times for every item.
+struct ItemCasts
+{
+    platform::CastCache<KPLRepresentation, KPLObject> representation;
+    platform::CastCache<KPLShapeRepresentation, KPLRepresentation> frame;
+    platform::CastCache<const KPLMasterFrameRepresentation, const KPLShapeRepresentation> master;
+    platform::CastCache<KPLContentRepresentation, KPLObject> content;
+};
+
+// The frame's content representation, as contentRepresentation() answers it,
+// found through the walk's casts.
+KPLRepresentationPtr contentRepresentationOf(const KPLShapeRepresentation &frame, ItemCasts &casts)
+{
+    const KPLObjectList *listed = frame.downlinks();
+    if (!listed)
+        return nullptr;
+    const KPLObjectPtr *found = nullptr;
+    KPLContentRepresentation *content = nullptr;
+    for (const KPLObjectPtr &object : *listed) {
+        auto *representation = casts.content(object.get());
+        if (!representation)
+            continue;
+        // More than one is a structure error, which the frame reports.
+        if (found)
+            return frame.contentRepresentation();
+        found = &object;
+        content = representation;
+    }
+    return found ? KPLRepresentationPtr(*found, content) : nullptr;
 }
 
 // Puts the owner's list in the order of the objects (all of which it holds)
@@ -765,6 +810,103 @@ void orderList(KPLObject &owner, const KPLObjectList &objects)
         at.insert(displaced.get(), j);
     }
 }
+
+// Whether the owner lists the objects, in their order: read in place, without
+// a copy of the list that takes and gives back a shared count.
+bool listStandsAs(const KPLObject &owner, const KPLObjectList &objects)
+{
+    const KPLObjectList *listed = owner.downlinks();
+    return listed ? *listed == objects : objects.isEmpty();
+}
+
+// Whether an owner is one of those whose lists a state keeps. The owners are
+// asked for in the order the sequence walks its spreads, which is the order
+// the state keeps their lists in: each is looked for from the one found last
+// on, and through all the lists only when it is not there (a list of a spread
+// the state does not know). Once the lists searched through add up to a few
+// times as many as there are, a table answers.
+template <typename List> class KnownOwners
+{
+public:
+    explicit KnownOwners(const std::vector<List> &lists) : m_lists(lists) {}
+    bool contains(const KPLObject *owner)
+    {
+        if (m_tabled)
+            return m_table.contains(owner);
+        const size_t count = m_lists.size();
+        for (size_t k = 0; k < count; ++k) {
+            size_t i = m_next + k;
+            if (i >= count)
+                i -= count;
+            if (m_lists[i].owner.get() == owner) {
+                m_next = i + 1;
+                m_searched += k + 1;
+                return true;
+            }
+        }
+        m_searched += count;
+        if (m_searched > 4 * count + size_t(searchedThrough)) {
+            for (const List &list : m_lists)
+                m_table.insert(list.owner.get());
+            m_tabled = true;
+        }
+        return false;
+    }
+
+private:
+    const std::vector<List> &m_lists;
+    size_t m_next = 0;
+    size_t m_searched = 0;
+    bool m_tabled = false;
+    QSet<const KPLObject *> m_table;
+};
+
+// Whether an object stands in one of the lists of a state, asked of the
+// objects of a few owners' lists: those objects (as they are listed when it
+// is made) are looked for in the state's lists once. An object that joined
+// one of those lists since is looked for in a table of every object the state
+// lists, made when first needed.
+template <typename List> class PlacedAmong
+{
+public:
+    PlacedAmong(const std::vector<List> &lists, const std::vector<const KPLObjectPtr *> &owners)
+        : m_lists(lists), m_asked(listedBy(owners))
+    {
+        for (const List &list : lists)
+            for (const KPLObjectPtr &object : list.objects)
+                if (m_asked.contains(object.get()))
+                    m_placed.insert(object.get());
+    }
+    bool contains(const KPLObject *object)
+    {
+        if (m_placed.contains(object))
+            return true;
+        if (m_asked.contains(object))
+            return false;
+        if (!m_all) {
+            m_all.emplace();
+            for (const List &list : m_lists)
+                for (const KPLObjectPtr &object : list.objects)
+                    m_all->insert(object.get());
+        }
+        return m_all->contains(object);
+    }
+
+private:
+    static KPLObjectList listedBy(const std::vector<const KPLObjectPtr *> &owners)
+    {
+        KPLObjectList listed;
+        for (const KPLObjectPtr *owner : owners)
+            if (const KPLObjectList *objects = (*owner)->downlinks())
+                listed.append(*objects);
+        return listed;
+    }
+
+    const std::vector<List> &m_lists;
+    const IdentitySet m_asked;
+    QSet<const KPLObject *> m_placed;
+    std::optional<QSet<const KPLObject *>> m_all;
+};
 
 } // namespace
 
@@ -819,17 +961,34 @@ void KPLPageLayoutManager::restoreRegistries(const KPLPageStructureState &state,
 
 bool KPLPageLayoutManager::standsInPageStructureState(const KPLPageStructureState &state) const
 {
-    if (state.isEmpty() || state.m_lists.front().objects != objects())
+    if (state.isEmpty() || !listStandsAs(*this, state.m_lists.front().objects))
         return false;
+    // The state keeps the lists of its spreads in their order, and the
+    // sequence lists those very spreads in that order: each page layer's list
+    // is looked for from the one found last on, not from the front (which
+    // went through the thousand lists of five hundred spreads for every
+    // spread), and from the front only when it is not there. An owner's list
+    // is kept once, or else each time as read at the same moment: whichever
+    // is found answers the same.
+    const auto &lists = state.m_lists;
+    auto from = lists.cbegin();
     for (const auto &spread : pageContainerRepresentations()) {
         const auto container = spread->pageContainer();
         const auto pages = container ? container->pageLayerContainer() : nullptr;
         if (!pages)
             return false;
-        const auto found = std::find_if(state.m_lists.cbegin(), state.m_lists.cend(),
-                                        [&](const auto &list) { return list.owner == pages; });
-        if (found == state.m_lists.cend() || found->objects != pages->objects())
+        const auto ownedByPages = [&pages](const KPLPageStructureState::List &list) {
+            return list.owner == pages;
+        };
+        auto found = std::find_if(from, lists.cend(), ownedByPages);
+        if (found == lists.cend()) {
+            found = std::find_if(lists.cbegin(), from, ownedByPages);
+            if (found == from)
+                return false;
+        }
+        if (!listStandsAs(*pages, found->objects))
             return false;
+        from = std::next(found);
     }
     return true;
 }
@@ -891,6 +1050,8 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
         if (content)
             state.m_bounds.push_back({content, content->bounds()});
     };
+    // Some sixteen kilobytes of tables: not on the stack.
+    const auto casts = std::make_unique<ItemCasts>();
     listOf(std::const_pointer_cast<KPLObject>(
         std::static_pointer_cast<const KPLObject>(shared_from_this())));
     for (const auto &spread : pageContainerRepresentations()) {
@@ -907,9 +1068,9 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
                                           flowable ? flowable->objects() : KPLObjectList()});
         }
         forEachLayerOfSpread(
-            *container, [&](const KPLPageContainerLayerRepresentationPtr &layerRepresentation) {
-                place(layerRepresentation);
+            *container, [&](KPLPageContainerLayerRepresentationPtr layerRepresentation) {
                 const auto layer = layerRepresentation->pageContainerLayer();
+                place(std::move(layerRepresentation));
                 if (!layer)
                     return;
                 bound(layer);
@@ -919,22 +1080,20 @@ KPLPageStructureState KPLPageLayoutManager::pageStructureState() const
                 // Each item is held once, by its entry: it is cast and read
                 // through the list's pointer.
                 for (const KPLObjectPtr &object : std::as_const(state.m_lists.back().objects)) {
-                    auto *item = platform::cachedCast<KPLRepresentation>(object.get());
+                    auto *item = casts->representation(object.get());
                     if (!item)
                         continue;
                     // A master frame carries the master's shift in its content;
                     // master frames are frames, and only frames are asked
                     // whether they are one.
-                    const auto *frame = platform::cachedCast<KPLShapeRepresentation>(item);
-                    const auto *master =
-                        frame ? platform::cachedCast<const KPLMasterFrameRepresentation>(frame)
-                              : nullptr;
+                    const auto *frame = casts->frame(item);
+                    const auto *master = frame ? casts->master(frame) : nullptr;
                     if (master)
                         state.m_shownPages.push_back(
                             {KPLRepresentationPtr(object, item), master->pageRepresentation()});
                     place(KPLRepresentationPtr(object, item));
                     if (frame)
-                        place(frame->contentRepresentation());
+                        place(contentRepresentationOf(*frame, *casts));
                 }
             });
     }
@@ -958,13 +1117,6 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
     // placement is the very one kept, to the last bit. The moves and the
     // changes of the lists are processed together when the structure stands.
     KPLPlacementBatch placements;
-    QHash<const KPLObject *, const KPLPageStructureState::List *> wanted;
-    QSet<const KPLObject *> placed;
-    for (const auto &list : state.m_lists) {
-        wanted.insert(list.owner.get(), &list);
-        for (const KPLObjectPtr &object : list.objects)
-            placed.insert(object.get());
-    }
     // The lists and registries as they are: those the state does not know
     // give up what it places elsewhere. Placements and bounds are not
     // needed for that.
@@ -997,8 +1149,7 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
     // pages) is passed over: nothing joins or leaves it and its order holds.
     // It is asked at every step, as what the lists announce may change any.
     const auto standsAsKept = [](const KPLPageStructureState::List &list) {
-        const KPLObjectList *listed = list.owner->downlinks();
-        return listed ? *listed == list.objects : list.objects.isEmpty();
+        return listStandsAs(*list.owner, list.objects);
     };
 
     // Every object joins the lists it is missing from...
@@ -1017,9 +1168,19 @@ void KPLPageLayoutManager::restorePageStructureState(const KPLPageStructureState
             if (leaves(owner->objectAtIndex(i).get()))
                 owner->removeObjectAtIndex(i);
     };
+    // Only the few objects of the lists the state does not know (those of a
+    // spread that came or went) are looked for among all it places: no table
+    // of every owner and every object it keeps is made.
+    KnownOwners known(state.m_lists);
+    std::vector<const KPLObjectPtr *> unknown;
     for (const auto &list : current.m_lists)
-        if (!wanted.contains(list.owner.get()))
-            removeFrom(list.owner, [&](const KPLObject *o) { return placed.contains(o); });
+        if (!known.contains(list.owner.get()))
+            unknown.push_back(&list.owner);
+    if (!unknown.empty()) {
+        PlacedAmong placed(state.m_lists, unknown);
+        for (const KPLObjectPtr *owner : unknown)
+            removeFrom(*owner, [&](const KPLObject *o) { return placed.contains(o); });
+    }
     for (qsizetype n = qsizetype(state.m_lists.size()) - 1; n >= 0; --n) {
         const auto &list = state.m_lists.at(size_t(n));
         if (standsAsKept(list))

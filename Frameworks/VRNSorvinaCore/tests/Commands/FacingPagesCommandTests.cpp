@@ -80,11 +80,11 @@ struct LaidOutDocument
                                                   to, e);
         });
     }
-    bool newPage(qint64 at, bool reformat)
+    bool newPage(qint64 at, bool reformat, quint64 count = 1)
     {
         return process<VRNNewPageCmd>([&](VRNNewPageCmd &c, platform::Error *e) {
             c.setReformatPages(reformat);
-            return c.prepareWithPageLayoutManager(pages, 1, at, KPLPageFormat::defaultFormat(),
+            return c.prepareWithPageLayoutManager(pages, count, at, KPLPageFormat::defaultFormat(),
                                                   nullptr, e);
         });
     }
@@ -314,6 +314,66 @@ TEST(FacingPages, PageInsertsAndMovesUndoToTheStartingArchive)
                 paged.redo();
             EXPECT_TRUE(paged.archive() == end) << qPrintable(place);
         }
+}
+
+// Many new pages at the front bring many spreads the kept structure does not
+// know: undo takes every one of them out again, whatever stands on them, and
+// redo brings them back.
+TEST(FacingPages, ManyNewPagesAtTheFrontUndoAndRedoExactly)
+{
+    for (const PageLayout &layout : pageLayouts)
+        for (const bool reformat : {true, false}) {
+            const QString place =
+                layoutName(layout) + (reformat ? QStringLiteral(", re-paired") : QString());
+            LaidOutDocument paged(5, layout);
+            const QByteArray start = paged.archive();
+            const QList<KPLPageContainerRepresentationPtr> spreads =
+                paged.pages->pageContainerRepresentations();
+            ASSERT_TRUE(paged.newPage(0, reformat, 9)) << qPrintable(place);
+            ASSERT_EQ(paged.pages->countOfPageRepresentations(), 14) << qPrintable(place);
+            const QByteArray end = paged.archive();
+            paged.undo();
+            EXPECT_EQ(paged.pages->pageContainerRepresentations(), spreads) << qPrintable(place);
+            EXPECT_EQ(paged.numbers(), numbersInOrder(5)) << qPrintable(place);
+            EXPECT_TRUE(paged.archive() == start) << qPrintable(place);
+            paged.redo();
+            EXPECT_EQ(paged.numbers(), numbersInOrder(14)) << qPrintable(place);
+            EXPECT_TRUE(paged.archive() == end) << qPrintable(place);
+        }
+}
+
+// A kept structure is stood in while the sequence lists the same spreads and
+// the page layer of every spread, the first, the last or any between, lists
+// its pages as kept.
+TEST(FacingPages, AKeptStructureIsStoodInWhileEverySpreadListsItsPagesAsKept)
+{
+    for (const PageLayout &layout : pageLayouts) {
+        if (!layout.facing)
+            continue;
+        LaidOutDocument paged(9, layout);
+        const KPLPageStructureState kept = paged.pages->pageStructureState();
+        EXPECT_TRUE(paged.pages->standsInPageStructureState(kept))
+            << qPrintable(layoutName(layout));
+        int exchanged = 0;
+        for (const KPLPageContainerRepresentationPtr &spread :
+             paged.pages->pageContainerRepresentations()) {
+            const KPLPageContainerLayerPtr pages = spread->pageContainer()->pageLayerContainer();
+            if (pages->count() < 2)
+                continue;
+            const QString place =
+                layoutName(layout) +
+                QStringLiteral(", spread %1").arg(paged.pages->indexOfObject(spread.get()));
+            pages->exchangeObjectAtIndex(0, 1);
+            EXPECT_FALSE(paged.pages->standsInPageStructureState(kept)) << qPrintable(place);
+            pages->exchangeObjectAtIndex(0, 1);
+            EXPECT_TRUE(paged.pages->standsInPageStructureState(kept)) << qPrintable(place);
+            ++exchanged;
+        }
+        EXPECT_GE(exchanged, 4) << qPrintable(layoutName(layout));
+        ASSERT_TRUE(paged.newPage(9, false));
+        EXPECT_FALSE(paged.pages->standsInPageStructureState(kept))
+            << qPrintable(layoutName(layout));
+    }
 }
 
 // Bringing back a kept page structure gives every item its very placement:

@@ -23,6 +23,36 @@ void settle(FrameScene &scene)
 
 } // namespace
 
+// The registry looks its two frame registries up once: a link set, let go,
+// put back or replaced is answered as it stands.
+TEST(WrapRegistry, TheFrameRegistriesFollowTheirLinks)
+{
+    FrameScene scene;
+    const KPLContentFlowRegistryPtr registry = scene.registry();
+    const KPLFrameRegistryPtr around = registry->framesToFlowAround();
+    const KPLFrameRegistryPtr flowable = registry->framesWithFlowableContent();
+    ASSERT_TRUE(around && flowable);
+    EXPECT_NE(around, flowable);
+
+    const KPLFrameRegistryPtr other = KPLFrameRegistry::registry();
+    registry->overlinkObjectForKey(KPLContentFlowRegistryLinkFlowAround, other);
+    EXPECT_EQ(registry->framesToFlowAround(), other);
+    EXPECT_EQ(registry->framesWithFlowableContent(), flowable);
+    registry->unlinkObjectForKey(KPLContentFlowRegistryLinkFlow);
+    EXPECT_EQ(registry->framesWithFlowableContent(), nullptr);
+    EXPECT_EQ(registry->framesToFlowAround(), other);
+    registry->linkObject(flowable, KPLContentFlowRegistryLinkFlow);
+    EXPECT_EQ(registry->framesWithFlowableContent(), flowable);
+    registry->overlinkObjectForKey(KPLContentFlowRegistryLinkFlowAround, around);
+    EXPECT_EQ(registry->framesToFlowAround(), around);
+
+    // Something else under the key is no frame registry.
+    registry->overlinkObjectForKey(KPLContentFlowRegistryLinkFlow, platform::create<KPLList>());
+    EXPECT_EQ(registry->framesWithFlowableContent(), nullptr);
+    registry->overlinkObjectForKey(KPLContentFlowRegistryLinkFlow, flowable);
+    EXPECT_EQ(registry->framesWithFlowableContent(), flowable);
+}
+
 TEST(WrapRegistry, MovingATextFrameThroughEmptySpaceLaysNothingOutButResizingDoes)
 {
     FrameScene scene;
