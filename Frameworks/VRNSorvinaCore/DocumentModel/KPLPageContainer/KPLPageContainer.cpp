@@ -712,9 +712,17 @@ KPLPageContainerLayerRepresentationPtr KPLPageContainer::containerLayerRepresent
             return pageLayerRepresentation();
         return nullptr;
     }
+    // Read where they are listed: asked for every layer of every spread whose
+    // master elements are renewed.
     KPLPageContainerLayerRepresentationPtr found;
-    for (const auto &representation : containerLayerRepresentationsOfDocumentLayers()) {
-        if (representation->layer() != layer)
+    const KPLObjectList *listed = downlinks();
+    for (qsizetype i = 0; listed && i < listed->size(); ++i) {
+        const KPLObjectPtr &object = listed->at(i);
+        auto *representation =
+            object && object->isKindOf(KPLPageContainerLayerRepresentation::staticClass())
+                ? static_cast<KPLPageContainerLayerRepresentation *>(object.get())
+                : nullptr;
+        if (!representation || representation->layer() != layer)
             continue;
         if (found) {
             VRN_REPORT_ERROR(std::const_pointer_cast<platform::Object>(shared_from_this()),
@@ -726,7 +734,7 @@ KPLPageContainerLayerRepresentationPtr KPLPageContainer::containerLayerRepresent
                                            "than one single document layer")
                                 .arg(description()));
         }
-        found = representation;
+        found = KPLPageContainerLayerRepresentationPtr(object, representation);
     }
     return found;
 }
@@ -1010,10 +1018,14 @@ void KPLPageContainer::updateMasterElements()
     if (!pages || !KPLPageContainerLayer::masterElementClass())
         return;
     const KPLObjectPtr model = documentModel();
+    // The pages and their masters are read once for all the layers: renewing
+    // a layer's elements changes neither.
+    const KPLPageContainerLayer::MasterPages masterPages =
+        KPLPageContainerLayer::masterPagesOf(*pages);
     forEachContainerLayerRepresentation(
         [&](const KPLPageContainerLayerRepresentation &representation) {
             if (const auto container = representation.pageContainerLayer())
-                container->applyMasterElementsForPageLayerContainer(*pages, model);
+                container->applyMasterElementsForMasterPages(masterPages, *pages, model);
         });
 }
 

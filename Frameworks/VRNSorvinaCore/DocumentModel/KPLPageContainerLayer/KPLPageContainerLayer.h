@@ -4,6 +4,8 @@
 #include "DocumentModel/KPLLayer/KPLLayer.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 
+#include <QVarLengthArray>
+
 #include <functional>
 
 class KPLPageContainer;
@@ -98,6 +100,23 @@ class KPLPageContainerLayer : public KPLContent,
     // that are still right (same pages, same masters, same places) stay.
     void applyMasterElementsForPageLayerContainer(const KPLPageContainerLayer &pageLayerContainer,
                                                   const KPLObjectPtr &documentModel);
+    // A page of a page layer container that shows a master spread, with
+    // the master and the number of the master's single pages.
+    struct MasterPage
+    {
+        KPLPageRepresentationPtr page;
+        std::shared_ptr<KPLPageContainer> master;
+        qint64 masterSinglePages = 0;
+    };
+    using MasterPages = QVarLengthArray<MasterPage, 4>;
+    // The pages of the container that show a master spread, in its order.
+    static MasterPages masterPagesOf(const KPLPageContainerLayer &pageLayerContainer);
+    // As applyMasterElementsForPageLayerContainer, for the pages read from
+    // the page layer container by masterPagesOf: a spread reads its pages
+    // and their masters once for all its layers.
+    void applyMasterElementsForMasterPages(const MasterPages &pages,
+                                           const KPLPageContainerLayer &pageLayerContainer,
+                                           const KPLObjectPtr &documentModel);
     void removeMasterElements();
 
     // ---- Copying and merging
@@ -145,19 +164,18 @@ class KPLPageContainerLayer : public KPLContent,
     }
 
 private:
-    // A page that shows a master spread, the master's container of a layer,
-    // and the number of the master's single pages.
+    // A page that shows a master spread, and the master's container of this
+    // layer.
     struct WantedMasterElement
     {
-        KPLPageRepresentationPtr page;
-        std::shared_ptr<KPLPageContainer> master;
+        const MasterPage *page = nullptr;
         KPLPageContainerLayerPtr masterLayer;
-        qint64 masterSinglePages = 0;
     };
+    using WantedMasterElements = QVarLengthArray<WantedMasterElement, 4>;
     // Makes again, in their places, the master elements that are no longer
     // right; false (nothing changed) when they are not where a remake would
     // put them.
-    bool renewMasterElementsInPlace(const QList<WantedMasterElement> &wanted,
+    bool renewMasterElementsInPlace(const WantedMasterElements &wanted,
                                     const KPLPageContainerLayerPtr &pageLayer,
                                     const KPLObjectPtr &documentModel);
 };

@@ -4,6 +4,7 @@
 #include "FrameTestSupport.h"
 
 #include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
+#include "DocumentModelCommands/Spreads/VRNNewMasterSpreadCmd.h"
 
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameController.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
@@ -557,6 +558,84 @@ TEST(MasterFrames, AHandOverTakesTheShiftFromTheMastersSinglePages)
             << c.singlePages;
         EXPECT_EQ(frame->pageRepresentation(), c.handedOver ? other : fitted.page) << c.singlePages;
     }
+}
+
+// A frame is handed over only while its content shows the master's layer it
+// is asked for: one asked for another of the master's layers stays with its
+// page.
+TEST(MasterFrames, AHandOverAsksForTheMastersLayerTheFrameShows)
+{
+    RightPageFrame fitted;
+    const auto &frame = fitted.frame;
+    const auto other = fitted.scene.spread(2)->pageRepresentations().last();
+    ASSERT_NE(other, fitted.page);
+    const auto guides = fitted.master->guideLayerContainer();
+    ASSERT_NE(guides, nullptr);
+    ASSERT_NE(guides, fitted.masterLayer);
+    struct Case
+    {
+        const char *name;
+        KPLPageContainerLayerPtr asked;
+        bool handedOver;
+    };
+    const Case cases[] = {{"its layer", fitted.masterLayer, true},
+                          {"the master's guides", guides, false}};
+    for (const Case &c : cases) {
+        frame->setPageRepresentation(fitted.page);
+        EXPECT_EQ(frame->handOverToPage(c.asked, 0, other, fitted.scene.model), c.handedOver)
+            << c.name;
+        EXPECT_EQ(frame->pageRepresentation(), c.handedOver ? other : fitted.page) << c.name;
+    }
+}
+
+// The pages of one spread that show different masters: on every layer each
+// page gets a frame made for it from its own master's layer (shifted by that
+// master's single pages), and renewing them once more keeps the archive.
+TEST(MasterFrames, PagesOfOneSpreadShowingDifferentMastersEachShowTheirOwn)
+{
+    MasterScene scene;
+    ASSERT_TRUE(coretests::TestDomainScope::step(scene.document, [&](platform::Error *error) {
+        return VRNAppKit::createAndProcessCommandOfClass(
+            VRNNewMasterSpreadCmd::staticClass(),
+            [&](const VRNCommandPtr &command, platform::Error *e) {
+                return std::static_pointer_cast<VRNNewMasterSpreadCmd>(command)
+                    ->prepareWithDocumentModel(scene.model, 1, KPLPageFormat::defaultFormat(), 1,
+                                               e);
+            },
+            error);
+    }));
+    ASSERT_EQ(scene.masters->countPageContainerRepresentations(), 2);
+    const auto second = scene.masters->pageContainerRepresentationAtIndex(1)->pageContainer();
+    const auto spread = scene.spread(1);
+    const auto pages = spread->pageRepresentations();
+    ASSERT_EQ(pages.size(), 2);
+    ASSERT_NE(pages.at(0)->masterPageContainer(), second);
+    pages.at(1)->setMasterPageContainer(second);
+    spread->updateMasterElements();
+    qsizetype checked = 0;
+    for (const auto &layerRep : spread->containerLayerRepresentations()) {
+        const auto layer = layerRep->pageContainerLayer();
+        const auto frames = masterFramesOf(*layer);
+        for (const auto &page : pages) {
+            const auto master = page->masterPageContainer();
+            const auto masterLayerRep =
+                master->containerLayerRepresentationForLayer(layer->layer(), layer->contentType());
+            ASSERT_NE(masterLayerRep, nullptr);
+            const auto shown = std::count_if(frames.cbegin(), frames.cend(), [&](const auto &f) {
+                return f->pageRepresentation() == page &&
+                       f->isMadeForMasterLayer(masterLayerRep->pageContainerLayer(), master, page,
+                                               scene.model);
+            });
+            EXPECT_EQ(shown, 1);
+            ++checked;
+        }
+        EXPECT_EQ(frames.size(), pages.size());
+    }
+    EXPECT_GE(checked, 4);
+    const QByteArray renewed =
+        VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    spread->updateMasterElements();
+    EXPECT_EQ(VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document), renewed);
 }
 
 // The page a frame shows is kept at hand where the frame stores it: a change
