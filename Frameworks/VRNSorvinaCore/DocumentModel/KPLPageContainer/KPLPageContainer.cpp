@@ -591,7 +591,13 @@ QList<KPLPageRepresentationPtr> KPLPageContainer::pageRepresentations() const
 
 qint64 KPLPageContainer::numberOfPageRepresentations() const
 {
-    const auto container = pageLayerContainer();
+    // Asked for every page that passes to another spread: counted as
+    // numberOfPagesOfType counts, without taking a shared count of the layer.
+    const auto *representation = linkShortcuts().pageLayer;
+    const platform::Object *data = representation ? representation->data().get() : nullptr;
+    const auto *container = data && data->isKindOf(KPLPageContainerLayer::staticClass())
+                                ? static_cast<const KPLPageContainerLayer *>(data)
+                                : nullptr;
     const KPLObjectList *listed = container ? container->downlinks() : nullptr;
     return listed ? std::count_if(listed->cbegin(), listed->cend(),
                                   [](const KPLObjectPtr &object) {
