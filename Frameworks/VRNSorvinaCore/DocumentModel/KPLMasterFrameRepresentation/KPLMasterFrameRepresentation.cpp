@@ -49,10 +49,10 @@ namespace {
     KPLPageContainerLayer::setMasterElementHandOver(
         [](KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
            qint64 masterSinglePages, const KPLPageRepresentationPtr &page,
-           const KPLObjectPtr &documentModel) {
+           const platform::Rect &pageBounds, const KPLObjectPtr &documentModel) {
             auto *frame = platform::cachedCast<KPLMasterFrameRepresentation>(&element);
-            return frame &&
-                   frame->handOverToPage(masterLayer, masterSinglePages, page, documentModel);
+            return frame && frame->handOverToPage(masterLayer, masterSinglePages, page, pageBounds,
+                                                  documentModel);
         });
     return true;
 }();
@@ -322,6 +322,15 @@ bool KPLMasterFrameRepresentation::handOverToPage(
     const std::shared_ptr<KPLPageContainerLayer> &masterLayer, qint64 masterSinglePages,
     const std::shared_ptr<KPLPageRepresentation> &page, const KPLObjectPtr &documentModel)
 {
+    return page &&
+           handOverToPage(masterLayer, masterSinglePages, page, page->pathBounds(), documentModel);
+}
+
+bool KPLMasterFrameRepresentation::handOverToPage(
+    const std::shared_ptr<KPLPageContainerLayer> &masterLayer, qint64 masterSinglePages,
+    const std::shared_ptr<KPLPageRepresentation> &page, const platform::Rect &pageBounds,
+    const KPLObjectPtr &documentModel)
+{
     if (!page || !masterLayer || this->documentModel() != documentModel)
         return false;
     const auto shown = pageRepresentation();
@@ -334,7 +343,7 @@ bool KPLMasterFrameRepresentation::handOverToPage(
     const VRNTransformPrefixPtr &pagePrefix = page->transformPrefix();
     if (!samePrefix(transformPrefix(), pagePrefix ? pagePrefix : VRNTransformPrefix::prefix()) ||
         !isMasterShiftBy(content->transformPrefix(), masterShiftX(masterSinglePages, pagePrefix)) ||
-        !isPathOfRect(vectorShape->bezierPath(), page->pathBounds()))
+        !isPathOfRect(vectorShape->bezierPath(), pageBounds))
         return false;
     // The page shown was read above and is another: stored without reading
     // it again.

@@ -167,7 +167,8 @@ KPLPageContainerLayer::masterPagesOf(const KPLPageContainerLayer &pageLayerConta
             lastMaster = master.get();
             lastMasterSinglePages = master->numberOfPagesOfType(KPLPageTypeSingle);
         }
-        pages.append({std::move(page), std::move(master), lastMasterSinglePages});
+        const platform::Rect bounds = page->pathBounds();
+        pages.append({std::move(page), std::move(master), lastMasterSinglePages, bounds});
     }
     return pages;
 }
@@ -266,7 +267,7 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const WantedMasterElement
     const auto standsFor = [&](qsizetype j, const WantedMasterElement &item) {
         KPLRepresentation &element = *existing.at(j);
         return (handOver && handOver(element, item.masterLayer, item.page->masterSinglePages,
-                                     item.page->page, documentModel)) ||
+                                     item.page->page, item.page->pageBounds, documentModel)) ||
                matcher(element, item.masterLayer, item.page->master, item.page->page,
                        documentModel);
     };

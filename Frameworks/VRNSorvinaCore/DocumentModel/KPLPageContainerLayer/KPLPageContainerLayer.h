@@ -87,11 +87,12 @@ class KPLPageContainerLayer : public KPLContent,
     // only the page it shows changes. False, and nothing changed, otherwise.
     // masterSinglePages is the number of single pages of the master the
     // layer belongs to, counted once for the pages of a spread that share
-    // their master rather than for every element handed over.
+    // their master rather than for every element handed over; pageBounds are
+    // the page's path bounds, taken once for all the layers of its spread.
     using MasterElementHandOver =
         std::function<bool(KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
                            qint64 masterSinglePages, const KPLPageRepresentationPtr &page,
-                           const KPLObjectPtr &documentModel)>;
+                           const platform::Rect &pageBounds, const KPLObjectPtr &documentModel)>;
     static void setMasterElementHandOver(MasterElementHandOver handOver);
     // The class of the master elements (registered by the master frames).
     static const platform::Class *masterElementClass();
@@ -101,12 +102,14 @@ class KPLPageContainerLayer : public KPLContent,
     void applyMasterElementsForPageLayerContainer(const KPLPageContainerLayer &pageLayerContainer,
                                                   const KPLObjectPtr &documentModel);
     // A page of a page layer container that shows a master spread, with
-    // the master and the number of the master's single pages.
+    // the master, the number of the master's single pages and the page's
+    // path bounds.
     struct MasterPage
     {
         KPLPageRepresentationPtr page;
         std::shared_ptr<KPLPageContainer> master;
         qint64 masterSinglePages = 0;
+        platform::Rect pageBounds;
     };
     using MasterPages = QVarLengthArray<MasterPage, 4>;
     // The pages of the container that show a master spread, in its order.

@@ -638,6 +638,60 @@ TEST(MasterFrames, PagesOfOneSpreadShowingDifferentMastersEachShowTheirOwn)
     EXPECT_EQ(VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document), renewed);
 }
 
+// Pages of another format re-paired among pages of the first: a frame is
+// handed over only to a page of its own outline, every page of every layer
+// shows itself through one frame made for it, and the frames are those a
+// remake makes.
+TEST(MasterFrames, RePairedPagesOfAnotherFormatShowThemselvesThroughFramesOfTheirOutline)
+{
+    MasterScene scene;
+    const auto master = scene.masters->pageContainerRepresentationAtIndex(0)->pageContainer();
+    const auto pages = scene.layout->pageRepresentations();
+    ASSERT_EQ(pages.size(), 5);
+    scene.layout->setPageFormat(KPLPageFormat::pageFormatWithStandardFormat(5),
+                                {pages.at(1), pages.at(3)});
+    ASSERT_NE(pages.at(1)->pathBounds(), pages.at(2)->pathBounds());
+    const auto undo = scene.document->undoManager();
+    undo->beginUndoGrouping();
+    auto command = VRNAppKit::createCommand<VRNNewPageCmd>();
+    command->setReformatPages(true);
+    ASSERT_TRUE(command->prepareWithPageLayoutManager(
+        scene.layout, 1, 0, pages.first()->pageFormat(), master, nullptr));
+    ASSERT_TRUE(VRNAppKit::processCommand(command, nullptr));
+    undo->endUndoGrouping();
+    ASSERT_EQ(scene.layout->countOfPageRepresentations(), 6);
+    for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s) {
+        const auto spread = scene.spread(s);
+        for (const auto &layerRep : spread->containerLayerRepresentations()) {
+            const auto layer = layerRep->pageContainerLayer();
+            const auto frames = masterFramesOf(*layer);
+            EXPECT_EQ(frames.size(), spread->numberOfPageRepresentations()) << s;
+            for (const auto &page : spread->pageRepresentations()) {
+                const auto shown =
+                    std::count_if(frames.cbegin(), frames.cend(), [&](const auto &frame) {
+                        const auto content =
+                            std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+                                frame->contentRepresentation());
+                        return content && frame->pageRepresentation() == page &&
+                               frame->isMadeForMasterLayer(content->pageContainerLayer(), master,
+                                                           page, scene.model);
+                    });
+                EXPECT_EQ(shown, 1) << s;
+            }
+        }
+    }
+    const auto archive = [&] {
+        return VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    };
+    const QByteArray repaired = archive();
+    for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s) {
+        for (const auto &layerRep : scene.spread(s)->containerLayerRepresentations())
+            layerRep->pageContainerLayer()->removeMasterElements();
+        scene.spread(s)->updateMasterElements();
+    }
+    EXPECT_TRUE(archive() == repaired);
+}
+
 // The page a frame shows is kept at hand where the frame stores it: a change
 // of its attributes by any other way (one key, all of them, a whole new
 // dictionary, as decoding and copying set it) is followed, and storing again
