@@ -269,7 +269,22 @@ platform::Rect unionOf(const RepresentationList &representations,
 
 platform::Rect KPLContent::unionOfSubRepresentationsBounds() const
 {
-    return unionOf(subRepresentations(), &KPLRepresentation::transformedBounds);
+    // Read where they are listed, as unionOf takes them: asked for the page
+    // layer of every spread that is re-paired, where a list of the pages
+    // cost about as much as their bounds.
+    platform::Rect result;
+    const KPLObjectList *listed = downlinks();
+    if (!listed)
+        return result;
+    for (const KPLObjectPtr &object : *listed) {
+        const auto *representation =
+            object ? platform::cachedCast<KPLRepresentation>(object.get()) : nullptr;
+        if (!representation)
+            continue;
+        const platform::Rect rect = representation->transformedBounds();
+        result = result.isEmpty() ? rect : result.united(rect);
+    }
+    return result;
 }
 
 platform::Rect KPLContent::unionOfSubRepresentationsBoundsOversize() const

@@ -49,10 +49,10 @@ namespace {
     KPLPageContainerLayer::setMasterElementHandOver(
         [](KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
            qint64 masterSinglePages, const KPLPageRepresentationPtr &page,
-           const KPLObjectPtr &documentModel) {
+           const platform::Rect &pageBounds, const KPLObjectPtr &documentModel) {
             auto *frame = platform::cachedCast<KPLMasterFrameRepresentation>(&element);
-            return frame &&
-                   frame->handOverToPage(masterLayer, masterSinglePages, page, documentModel);
+            return frame && frame->handOverToPage(masterLayer, masterSinglePages, page, pageBounds,
+                                                  documentModel);
         });
     return true;
 }();
@@ -205,6 +205,33 @@ FactoryParts factoryPartsOf(const KPLShapeRepresentation &frame,
     return {std::move(vectorShape), std::move(content)};
 }
 
+// factoryPartsOf read in place, for a frame that is only looked at: the
+// hand-over asks it of every master frame of every spread that is re-paired,
+// where holding the outline and the content cost more than the test. Null
+// parts exactly where factoryPartsOf gives them; masterLayer is not null.
+struct FactoryPartsInPlace
+{
+    const KPLVectorShape *shape = nullptr;
+    std::shared_ptr<KPLContentRepresentation> content;
+};
+
+FactoryPartsInPlace factoryPartsInPlaceOf(const KPLShapeRepresentation &frame,
+                                          const KPLPageContainerLayer &masterLayer)
+{
+    const platform::ObjectPtr &data = frame.data();
+    const auto *vectorShape = data ? platform::cachedCast<KPLVectorShape>(data.get()) : nullptr;
+    if (!vectorShape || vectorShape->isManagedByCreator() ||
+        vectorShape->shapeIdentifier() != KPLVectorShapeNoIdentifier ||
+        !vectorShape->pointTransformStruct().isIdentity())
+        return {};
+    auto content = frame.contentRepresentation();
+    // The content shows the master layer when its data is that layer.
+    if (!content || !platform::cachedCast<KPLPageContainerLayerRepresentation>(content.get()) ||
+        content->data().get() != &masterLayer)
+        return {};
+    return {vectorShape, std::move(content)};
+}
+
 } // namespace
 
 KPLMasterFrameRepresentationPtr
@@ -295,19 +322,28 @@ bool KPLMasterFrameRepresentation::handOverToPage(
     const std::shared_ptr<KPLPageContainerLayer> &masterLayer, qint64 masterSinglePages,
     const std::shared_ptr<KPLPageRepresentation> &page, const KPLObjectPtr &documentModel)
 {
+    return page &&
+           handOverToPage(masterLayer, masterSinglePages, page, page->pathBounds(), documentModel);
+}
+
+bool KPLMasterFrameRepresentation::handOverToPage(
+    const std::shared_ptr<KPLPageContainerLayer> &masterLayer, qint64 masterSinglePages,
+    const std::shared_ptr<KPLPageRepresentation> &page, const platform::Rect &pageBounds,
+    const KPLObjectPtr &documentModel)
+{
     if (!page || !masterLayer || this->documentModel() != documentModel)
         return false;
     const auto shown = pageRepresentation();
     if (!shown || shown == page)
         return false;
-    const auto [vectorShape, content] = factoryPartsOf(*this, masterLayer);
+    const auto [vectorShape, content] = factoryPartsInPlaceOf(*this, *masterLayer);
     if (!vectorShape)
         return false;
     // Only read: the page's placement is not changed here.
     const VRNTransformPrefixPtr &pagePrefix = page->transformPrefix();
     if (!samePrefix(transformPrefix(), pagePrefix ? pagePrefix : VRNTransformPrefix::prefix()) ||
         !isMasterShiftBy(content->transformPrefix(), masterShiftX(masterSinglePages, pagePrefix)) ||
-        !isPathOfRect(vectorShape->bezierPath(), page->pathBounds()))
+        !isPathOfRect(vectorShape->bezierPath(), pageBounds))
         return false;
     // The page shown was read above and is another: stored without reading
     // it again.

@@ -68,6 +68,12 @@ class KPLMasterFrameRepresentation : public KPLFrameRepresentation
                         qint64 masterSinglePages,
                         const std::shared_ptr<KPLPageRepresentation> &page,
                         const KPLObjectPtr &documentModel);
+    // The same, with the page's path bounds taken already (the renewal
+    // takes them once for all the layers of a spread).
+    bool handOverToPage(const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
+                        qint64 masterSinglePages,
+                        const std::shared_ptr<KPLPageRepresentation> &page,
+                        const platform::Rect &pageBounds, const KPLObjectPtr &documentModel);
 
     bool supportsFrameStyling() const override { return false; }
     QString controllerClassName() const override;

@@ -591,7 +591,13 @@ QList<KPLPageRepresentationPtr> KPLPageContainer::pageRepresentations() const
 
 qint64 KPLPageContainer::numberOfPageRepresentations() const
 {
-    const auto container = pageLayerContainer();
+    // Asked for every page that passes to another spread: counted as
+    // numberOfPagesOfType counts, without taking a shared count of the layer.
+    const auto *representation = linkShortcuts().pageLayer;
+    const platform::Object *data = representation ? representation->data().get() : nullptr;
+    const auto *container = data && data->isKindOf(KPLPageContainerLayer::staticClass())
+                                ? static_cast<const KPLPageContainerLayer *>(data)
+                                : nullptr;
     const KPLObjectList *listed = container ? container->downlinks() : nullptr;
     return listed ? std::count_if(listed->cbegin(), listed->cend(),
                                   [](const KPLObjectPtr &object) {
@@ -712,9 +718,17 @@ KPLPageContainerLayerRepresentationPtr KPLPageContainer::containerLayerRepresent
             return pageLayerRepresentation();
         return nullptr;
     }
+    // Read where they are listed: asked for every layer of every spread whose
+    // master elements are renewed.
     KPLPageContainerLayerRepresentationPtr found;
-    for (const auto &representation : containerLayerRepresentationsOfDocumentLayers()) {
-        if (representation->layer() != layer)
+    const KPLObjectList *listed = downlinks();
+    for (qsizetype i = 0; listed && i < listed->size(); ++i) {
+        const KPLObjectPtr &object = listed->at(i);
+        auto *representation =
+            object && object->isKindOf(KPLPageContainerLayerRepresentation::staticClass())
+                ? static_cast<KPLPageContainerLayerRepresentation *>(object.get())
+                : nullptr;
+        if (!representation || representation->layer() != layer)
             continue;
         if (found) {
             VRN_REPORT_ERROR(std::const_pointer_cast<platform::Object>(shared_from_this()),
@@ -726,7 +740,7 @@ KPLPageContainerLayerRepresentationPtr KPLPageContainer::containerLayerRepresent
                                            "than one single document layer")
                                 .arg(description()));
         }
-        found = representation;
+        found = KPLPageContainerLayerRepresentationPtr(object, representation);
     }
     return found;
 }
@@ -1010,10 +1024,14 @@ void KPLPageContainer::updateMasterElements()
     if (!pages || !KPLPageContainerLayer::masterElementClass())
         return;
     const KPLObjectPtr model = documentModel();
+    // The pages and their masters are read once for all the layers: renewing
+    // a layer's elements changes neither.
+    const KPLPageContainerLayer::MasterPages masterPages =
+        KPLPageContainerLayer::masterPagesOf(*pages);
     forEachContainerLayerRepresentation(
         [&](const KPLPageContainerLayerRepresentation &representation) {
             if (const auto container = representation.pageContainerLayer())
-                container->applyMasterElementsForPageLayerContainer(*pages, model);
+                container->applyMasterElementsForMasterPages(masterPages, *pages, model);
         });
 }
 

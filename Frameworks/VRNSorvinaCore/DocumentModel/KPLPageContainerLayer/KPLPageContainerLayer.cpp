@@ -139,43 +139,68 @@ void KPLPageContainerLayer::setMasterElementHandOver(MasterElementHandOver handO
 void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
     const KPLPageContainerLayer &pageLayerContainer, const KPLObjectPtr &documentModel)
 {
+    if (!masterElementFactory()) {
+        removeMasterElements();
+        return;
+    }
+    applyMasterElementsForMasterPages(masterPagesOf(pageLayerContainer), pageLayerContainer,
+                                      documentModel);
+}
+
+KPLPageContainerLayer::MasterPages
+KPLPageContainerLayer::masterPagesOf(const KPLPageContainerLayer &pageLayerContainer)
+{
+    MasterPages pages;
+    const KPLObjectList *listed = pageLayerContainer.downlinks();
+    if (!listed)
+        return pages;
+    // The pages of a spread mostly share their master: its single pages are
+    // counted once for a run of pages with the same master.
+    const KPLPageContainer *lastMaster = nullptr;
+    qint64 lastMasterSinglePages = 0;
+    for (const KPLObjectPtr &object : *listed) {
+        auto page = object ? platform::cachedPointerCast<KPLPageRepresentation>(object) : nullptr;
+        auto master = page ? page->masterPageContainer() : nullptr;
+        if (!master)
+            continue;
+        if (master.get() != lastMaster) {
+            lastMaster = master.get();
+            lastMasterSinglePages = master->numberOfPagesOfType(KPLPageTypeSingle);
+        }
+        const platform::Rect bounds = page->pathBounds();
+        pages.append({std::move(page), std::move(master), lastMasterSinglePages, bounds});
+    }
+    return pages;
+}
+
+void KPLPageContainerLayer::applyMasterElementsForMasterPages(
+    const MasterPages &pages, const KPLPageContainerLayer &pageLayerContainer,
+    const KPLObjectPtr &documentModel)
+{
     const MasterElementFactory &factory = masterElementFactory();
     if (!factory) {
         removeMasterElements();
         return;
     }
-    QList<WantedMasterElement> wanted;
+    WantedMasterElements wanted;
     // The layer and its type are this layer's own: read once, not per page.
     const std::shared_ptr<KPLLayer> ownLayer = layer();
     const std::shared_ptr<KPLContentType> ownType = contentType();
-    // The pages of a spread mostly share their master: its layer is looked
-    // up once for a run of pages with the same master (nothing changes the
-    // masters while the pages are read).
-    std::shared_ptr<KPLPageContainer> lastMaster;
+    // The master's layer is looked up once for a run of pages with the same
+    // master (nothing changes the masters while the pages are read).
+    const KPLPageContainer *lastMaster = nullptr;
     KPLPageContainerLayerPtr lastMasterLayer;
-    qint64 lastMasterSinglePages = 0;
-    // Read through a const list: a loop over the list returned would detach
-    // it from the layer's, copying every entry (and its shared count).
-    const KPLObjectList pages = pageLayerContainer.objects();
-    for (const KPLObjectPtr &object : pages) {
-        auto page = platform::cachedPointerCast<KPLPageRepresentation>(object);
-        auto master = page ? page->masterPageContainer() : nullptr;
-        if (!master)
-            continue;
-        if (master != lastMaster) {
+    for (const MasterPage &page : pages) {
+        if (page.master.get() != lastMaster) {
             const auto masterLayerRepresentation =
-                master->containerLayerRepresentationForLayer(ownLayer, ownType);
+                page.master->containerLayerRepresentationForLayer(ownLayer, ownType);
             lastMasterLayer = masterLayerRepresentation
                                   ? masterLayerRepresentation->pageContainerLayer()
                                   : nullptr;
-            lastMaster = master;
-            // Read by every element handed over to one of these pages.
-            lastMasterSinglePages =
-                lastMasterLayer ? master->numberOfPagesOfType(KPLPageTypeSingle) : 0;
+            lastMaster = page.master.get();
         }
         if (lastMasterLayer)
-            wanted.append(
-                {std::move(page), std::move(master), lastMasterLayer, lastMasterSinglePages});
+            wanted.append({&page, lastMasterLayer});
     }
     const auto pageLayer = std::const_pointer_cast<KPLPageContainerLayer>(
         std::static_pointer_cast<const KPLPageContainerLayer>(
@@ -187,12 +212,12 @@ void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
         return;
     removeMasterElements();
     for (const WantedMasterElement &item : wanted)
-        if (KPLRepresentationPtr element =
-                factory(item.masterLayer, item.master, item.page, pageLayer, documentModel))
+        if (KPLRepresentationPtr element = factory(item.masterLayer, item.page->master,
+                                                   item.page->page, pageLayer, documentModel))
             insertSubRepresentation(element, 0, &KPLRepresentation::staticClass());
 }
 
-bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterElement> &wanted,
+bool KPLPageContainerLayer::renewMasterElementsInPlace(const WantedMasterElements &wanted,
                                                        const KPLPageContainerLayerPtr &pageLayer,
                                                        const KPLObjectPtr &documentModel)
 {
@@ -206,20 +231,24 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
     // Made one after the other at the front, the elements stand first and
     // in the reverse order of their pages; no other stands further back.
     // Anything but items in the list is left to the remake.
-    QList<KPLRepresentationPtr> existing;
+    // A spread holds a few: the working lists stay on the stack, as this
+    // runs for every layer of every spread that is re-paired.
+    QVarLengthArray<KPLRepresentationPtr, 8> existing;
     bool behind = true;
-    const KPLObjectList items = objects(); // const: read without detaching
-    for (const KPLObjectPtr &object : items) {
-        auto representation = platform::cachedPointerCast<KPLRepresentation>(object);
-        if (!representation)
-            return false;
-        const bool isElement = representation->isKindOf(*cls);
-        if (behind && isElement)
-            existing.append(std::move(representation));
-        else if (isElement)
-            return false;
-        else
-            behind = false;
+    if (const KPLObjectList *listed = downlinks()) {
+        for (const KPLObjectPtr &object : *listed) {
+            auto *representation =
+                object ? platform::cachedCast<KPLRepresentation>(object.get()) : nullptr;
+            if (!representation)
+                return false;
+            const bool isElement = representation->isKindOf(*cls);
+            if (behind && isElement)
+                existing.append(KPLRepresentationPtr(object, representation));
+            else if (isElement)
+                return false;
+            else
+                behind = false;
+        }
     }
     // Re-pairing hands pages from spread to spread while the elements stay
     // where they stand: a spread keeps its left and right elements, and a
@@ -231,19 +260,20 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
     // page that changed its format or side keep an element made for it,
     // given the new outline and shift, and only a page left without one
     // gets a new one: making it costs many times more.
-    QList<bool> taken(existing.size(), false);
+    QVarLengthArray<bool, 8> taken(existing.size(), false);
     // An element is handed over only when it shows another page, and is
     // made for the page only when it shows that page: the hand-over is asked
     // first, as re-pairing hands over nearly every element it asks about.
     const auto standsFor = [&](qsizetype j, const WantedMasterElement &item) {
         KPLRepresentation &element = *existing.at(j);
-        return (handOver && handOver(element, item.masterLayer, item.masterSinglePages, item.page,
-                                     documentModel)) ||
-               matcher(element, item.masterLayer, item.master, item.page, documentModel);
+        return (handOver && handOver(element, item.masterLayer, item.page->masterSinglePages,
+                                     item.page->page, item.page->pageBounds, documentModel)) ||
+               matcher(element, item.masterLayer, item.page->master, item.page->page,
+                       documentModel);
     };
     const auto adapts = [&](qsizetype j, const WantedMasterElement &item) {
-        return adapter &&
-               adapter(*existing.at(j), item.masterLayer, item.master, item.page, documentModel);
+        return adapter && adapter(*existing.at(j), item.masterLayer, item.page->master,
+                                  item.page->page, documentModel);
     };
     const auto find = [&](qsizetype position, const WantedMasterElement &item,
                           const auto &accepts) -> qsizetype {
@@ -254,8 +284,8 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
                 return j;
         return -1;
     };
-    QList<KPLRepresentationPtr> target(wanted.size());
-    QList<bool> made(wanted.size(), false);
+    QVarLengthArray<KPLRepresentationPtr, 8> target(wanted.size());
+    QVarLengthArray<bool, 8> made(wanted.size(), false);
     for (qsizetype position = 0; position < wanted.size(); ++position) {
         const WantedMasterElement &item = wanted.at(wanted.size() - 1 - position);
         qsizetype found = find(position, item, standsFor);
@@ -268,7 +298,7 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
         }
         // Without an element the ones behind would move up: made all again.
         target[position] =
-            factory(item.masterLayer, item.master, item.page, pageLayer, documentModel);
+            factory(item.masterLayer, item.page->master, item.page->page, pageLayer, documentModel);
         if (!target.at(position))
             return false;
         made[position] = true;
@@ -280,7 +310,9 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
             removeObjectAtIndex(j);
     for (qint64 position = 0; position < wanted.size(); ++position) {
         const KPLRepresentationPtr &element = target.at(position);
-        if (position < count() && objectAtIndex(position).get() == element.get())
+        // Read where it stands, without taking a count of the entry.
+        const KPLObjectList *listed = downlinks();
+        if (listed && position < listed->size() && listed->at(position).get() == element.get())
             continue;
         if (made.at(position))
             insertObject(element, position);

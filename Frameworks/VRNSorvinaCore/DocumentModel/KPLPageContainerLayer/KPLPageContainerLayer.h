@@ -4,6 +4,8 @@
 #include "DocumentModel/KPLLayer/KPLLayer.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 
+#include <QVarLengthArray>
+
 #include <functional>
 
 class KPLPageContainer;
@@ -85,11 +87,12 @@ class KPLPageContainerLayer : public KPLContent,
     // only the page it shows changes. False, and nothing changed, otherwise.
     // masterSinglePages is the number of single pages of the master the
     // layer belongs to, counted once for the pages of a spread that share
-    // their master rather than for every element handed over.
+    // their master rather than for every element handed over; pageBounds are
+    // the page's path bounds, taken once for all the layers of its spread.
     using MasterElementHandOver =
         std::function<bool(KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
                            qint64 masterSinglePages, const KPLPageRepresentationPtr &page,
-                           const KPLObjectPtr &documentModel)>;
+                           const platform::Rect &pageBounds, const KPLObjectPtr &documentModel)>;
     static void setMasterElementHandOver(MasterElementHandOver handOver);
     // The class of the master elements (registered by the master frames).
     static const platform::Class *masterElementClass();
@@ -98,6 +101,25 @@ class KPLPageContainerLayer : public KPLContent,
     // that are still right (same pages, same masters, same places) stay.
     void applyMasterElementsForPageLayerContainer(const KPLPageContainerLayer &pageLayerContainer,
                                                   const KPLObjectPtr &documentModel);
+    // A page of a page layer container that shows a master spread, with
+    // the master, the number of the master's single pages and the page's
+    // path bounds.
+    struct MasterPage
+    {
+        KPLPageRepresentationPtr page;
+        std::shared_ptr<KPLPageContainer> master;
+        qint64 masterSinglePages = 0;
+        platform::Rect pageBounds;
+    };
+    using MasterPages = QVarLengthArray<MasterPage, 4>;
+    // The pages of the container that show a master spread, in its order.
+    static MasterPages masterPagesOf(const KPLPageContainerLayer &pageLayerContainer);
+    // As applyMasterElementsForPageLayerContainer, for the pages read from
+    // the page layer container by masterPagesOf: a spread reads its pages
+    // and their masters once for all its layers.
+    void applyMasterElementsForMasterPages(const MasterPages &pages,
+                                           const KPLPageContainerLayer &pageLayerContainer,
+                                           const KPLObjectPtr &documentModel);
     void removeMasterElements();
 
     // ---- Copying and merging
@@ -145,19 +167,18 @@ class KPLPageContainerLayer : public KPLContent,
     }
 
 private:
-    // A page that shows a master spread, the master's container of a layer,
-    // and the number of the master's single pages.
+    // A page that shows a master spread, and the master's container of this
+    // layer.
     struct WantedMasterElement
     {
-        KPLPageRepresentationPtr page;
-        std::shared_ptr<KPLPageContainer> master;
+        const MasterPage *page = nullptr;
         KPLPageContainerLayerPtr masterLayer;
-        qint64 masterSinglePages = 0;
     };
+    using WantedMasterElements = QVarLengthArray<WantedMasterElement, 4>;
     // Makes again, in their places, the master elements that are no longer
     // right; false (nothing changed) when they are not where a remake would
     // put them.
-    bool renewMasterElementsInPlace(const QList<WantedMasterElement> &wanted,
+    bool renewMasterElementsInPlace(const WantedMasterElements &wanted,
                                     const KPLPageContainerLayerPtr &pageLayer,
                                     const KPLObjectPtr &documentModel);
 };

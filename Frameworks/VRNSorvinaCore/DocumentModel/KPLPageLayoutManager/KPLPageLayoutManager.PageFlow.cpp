@@ -52,6 +52,34 @@ platform::Point pointForPageType(const KPLPageRepresentation &page, KPLPageType 
     }
 }
 
+// The number of a spread's pages and the first two of them, read where they
+// are listed: re-pairing asks for them at every spread.
+struct LeadingPages
+{
+    qsizetype count = 0;
+    KPLPageRepresentationPtr first;
+    KPLPageRepresentationPtr second;
+};
+
+LeadingPages leadingPagesOf(const KPLPageContainer &container)
+{
+    LeadingPages found;
+    const auto layer = container.pageLayerContainer();
+    const KPLObjectList *listed = layer ? layer->downlinks() : nullptr;
+    if (!listed)
+        return found;
+    for (const KPLObjectPtr &object : *listed) {
+        if (!object || !object->isKindOf(KPLPageRepresentation::staticClass()))
+            continue;
+        if (found.count == 0)
+            found.first = std::static_pointer_cast<KPLPageRepresentation>(object);
+        else if (found.count == 1)
+            found.second = std::static_pointer_cast<KPLPageRepresentation>(object);
+        ++found.count;
+    }
+    return found;
+}
+
 QString typeIdentifierOf(const KPLPageContainerLayerPtr &container)
 {
     const auto type = container ? container->contentType() : nullptr;
@@ -203,20 +231,20 @@ void KPLPageLayoutManager::reformatPageContainerAtIndex(qint64 index)
         return;
     }
     RepairingScope repairing(*this);
-    const auto pages = container->pageRepresentations();
-    const qsizetype c = pages.size();
+    const LeadingPages pages = leadingPagesOf(*container);
+    const qsizetype c = pages.count;
     if (c > 0 && doublePages()) {
         if (c > 2)
-            splitPageContainerRepresentationAfterPage(spread, pages.at(1).get());
-        placePage(spread, pages.at(0), KPLPageTypeLeft);
+            splitPageContainerRepresentationAfterPage(spread, pages.second.get());
+        placePage(spread, pages.first, KPLPageTypeLeft);
         if (c < 2)
             appendFirstPageOfNextContainerRepresentationAtIndex(index, KPLPageTypeRight);
         else
-            placePage(spread, pages.at(1), KPLPageTypeRight);
+            placePage(spread, pages.second, KPLPageTypeRight);
     } else if (c > 0) {
         if (c > 1)
-            splitPageContainerRepresentationAfterPage(spread, pages.at(0).get());
-        placePage(spread, pages.at(0), KPLPageTypeSingle);
+            splitPageContainerRepresentationAfterPage(spread, pages.first.get());
+        placePage(spread, pages.first, KPLPageTypeSingle);
     }
     if (c > 0) {
         masterElementsAreRenewed(container.get());

@@ -4,6 +4,7 @@
 #include "FrameTestSupport.h"
 
 #include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
+#include "DocumentModelCommands/Spreads/VRNNewMasterSpreadCmd.h"
 
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameController.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
@@ -557,6 +558,138 @@ TEST(MasterFrames, AHandOverTakesTheShiftFromTheMastersSinglePages)
             << c.singlePages;
         EXPECT_EQ(frame->pageRepresentation(), c.handedOver ? other : fitted.page) << c.singlePages;
     }
+}
+
+// A frame is handed over only while its content shows the master's layer it
+// is asked for: one asked for another of the master's layers stays with its
+// page.
+TEST(MasterFrames, AHandOverAsksForTheMastersLayerTheFrameShows)
+{
+    RightPageFrame fitted;
+    const auto &frame = fitted.frame;
+    const auto other = fitted.scene.spread(2)->pageRepresentations().last();
+    ASSERT_NE(other, fitted.page);
+    const auto guides = fitted.master->guideLayerContainer();
+    ASSERT_NE(guides, nullptr);
+    ASSERT_NE(guides, fitted.masterLayer);
+    struct Case
+    {
+        const char *name;
+        KPLPageContainerLayerPtr asked;
+        bool handedOver;
+    };
+    const Case cases[] = {{"its layer", fitted.masterLayer, true},
+                          {"the master's guides", guides, false}};
+    for (const Case &c : cases) {
+        frame->setPageRepresentation(fitted.page);
+        EXPECT_EQ(frame->handOverToPage(c.asked, 0, other, fitted.scene.model), c.handedOver)
+            << c.name;
+        EXPECT_EQ(frame->pageRepresentation(), c.handedOver ? other : fitted.page) << c.name;
+    }
+}
+
+// The pages of one spread that show different masters: on every layer each
+// page gets a frame made for it from its own master's layer (shifted by that
+// master's single pages), and renewing them once more keeps the archive.
+TEST(MasterFrames, PagesOfOneSpreadShowingDifferentMastersEachShowTheirOwn)
+{
+    MasterScene scene;
+    ASSERT_TRUE(coretests::TestDomainScope::step(scene.document, [&](platform::Error *error) {
+        return VRNAppKit::createAndProcessCommandOfClass(
+            VRNNewMasterSpreadCmd::staticClass(),
+            [&](const VRNCommandPtr &command, platform::Error *e) {
+                return std::static_pointer_cast<VRNNewMasterSpreadCmd>(command)
+                    ->prepareWithDocumentModel(scene.model, 1, KPLPageFormat::defaultFormat(), 1,
+                                               e);
+            },
+            error);
+    }));
+    ASSERT_EQ(scene.masters->countPageContainerRepresentations(), 2);
+    const auto second = scene.masters->pageContainerRepresentationAtIndex(1)->pageContainer();
+    const auto spread = scene.spread(1);
+    const auto pages = spread->pageRepresentations();
+    ASSERT_EQ(pages.size(), 2);
+    ASSERT_NE(pages.at(0)->masterPageContainer(), second);
+    pages.at(1)->setMasterPageContainer(second);
+    spread->updateMasterElements();
+    qsizetype checked = 0;
+    for (const auto &layerRep : spread->containerLayerRepresentations()) {
+        const auto layer = layerRep->pageContainerLayer();
+        const auto frames = masterFramesOf(*layer);
+        for (const auto &page : pages) {
+            const auto master = page->masterPageContainer();
+            const auto masterLayerRep =
+                master->containerLayerRepresentationForLayer(layer->layer(), layer->contentType());
+            ASSERT_NE(masterLayerRep, nullptr);
+            const auto shown = std::count_if(frames.cbegin(), frames.cend(), [&](const auto &f) {
+                return f->pageRepresentation() == page &&
+                       f->isMadeForMasterLayer(masterLayerRep->pageContainerLayer(), master, page,
+                                               scene.model);
+            });
+            EXPECT_EQ(shown, 1);
+            ++checked;
+        }
+        EXPECT_EQ(frames.size(), pages.size());
+    }
+    EXPECT_GE(checked, 4);
+    const QByteArray renewed =
+        VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    spread->updateMasterElements();
+    EXPECT_EQ(VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document), renewed);
+}
+
+// Pages of another format re-paired among pages of the first: a frame is
+// handed over only to a page of its own outline, every page of every layer
+// shows itself through one frame made for it, and the frames are those a
+// remake makes.
+TEST(MasterFrames, RePairedPagesOfAnotherFormatShowThemselvesThroughFramesOfTheirOutline)
+{
+    MasterScene scene;
+    const auto master = scene.masters->pageContainerRepresentationAtIndex(0)->pageContainer();
+    const auto pages = scene.layout->pageRepresentations();
+    ASSERT_EQ(pages.size(), 5);
+    scene.layout->setPageFormat(KPLPageFormat::pageFormatWithStandardFormat(5),
+                                {pages.at(1), pages.at(3)});
+    ASSERT_NE(pages.at(1)->pathBounds(), pages.at(2)->pathBounds());
+    const auto undo = scene.document->undoManager();
+    undo->beginUndoGrouping();
+    auto command = VRNAppKit::createCommand<VRNNewPageCmd>();
+    command->setReformatPages(true);
+    ASSERT_TRUE(command->prepareWithPageLayoutManager(
+        scene.layout, 1, 0, pages.first()->pageFormat(), master, nullptr));
+    ASSERT_TRUE(VRNAppKit::processCommand(command, nullptr));
+    undo->endUndoGrouping();
+    ASSERT_EQ(scene.layout->countOfPageRepresentations(), 6);
+    for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s) {
+        const auto spread = scene.spread(s);
+        for (const auto &layerRep : spread->containerLayerRepresentations()) {
+            const auto layer = layerRep->pageContainerLayer();
+            const auto frames = masterFramesOf(*layer);
+            EXPECT_EQ(frames.size(), spread->numberOfPageRepresentations()) << s;
+            for (const auto &page : spread->pageRepresentations()) {
+                const auto shown =
+                    std::count_if(frames.cbegin(), frames.cend(), [&](const auto &frame) {
+                        const auto content =
+                            std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+                                frame->contentRepresentation());
+                        return content && frame->pageRepresentation() == page &&
+                               frame->isMadeForMasterLayer(content->pageContainerLayer(), master,
+                                                           page, scene.model);
+                    });
+                EXPECT_EQ(shown, 1) << s;
+            }
+        }
+    }
+    const auto archive = [&] {
+        return VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    };
+    const QByteArray repaired = archive();
+    for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s) {
+        for (const auto &layerRep : scene.spread(s)->containerLayerRepresentations())
+            layerRep->pageContainerLayer()->removeMasterElements();
+        scene.spread(s)->updateMasterElements();
+    }
+    EXPECT_TRUE(archive() == repaired);
 }
 
 // The page a frame shows is kept at hand where the frame stores it: a change
