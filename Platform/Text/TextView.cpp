@@ -32,6 +32,35 @@ template <void (TextView::*Method)(Object *)> void addTextAction(Class &cls, con
     cls.addAction(QString::fromLatin1(name), Method);
 }
 
+// The attributes every text view starts with, made once: a view takes a
+// shared copy, which it copies only if it changes one (a long document's
+// export makes a text view for every column, and none of them changes any).
+struct DefaultAttributes
+{
+    AttributeDictionary selected{
+        {BackgroundColorAttributeName, QVariant::fromValue(selectionColor(true))}};
+    AttributeDictionary marked{
+        {UnderlineStyleAttributeName, int(UnderlineStyleSingle)},
+        {BackgroundColorAttributeName, QVariant::fromValue(Color::deviceRGB(1.0, 0.97, 0.80))}};
+    AttributeDictionary typing{
+        {FontAttributeName, QVariant::fromValue(LayoutManager::defaultFont())}};
+};
+
+const DefaultAttributes &defaultAttributes()
+{
+    static const DefaultAttributes attributes;
+    return attributes;
+}
+
+// Sets the defaults into attributes: shared when it holds nothing yet.
+void setDefaults(AttributeDictionary &attributes, const AttributeDictionary &defaults)
+{
+    if (attributes.isEmpty())
+        attributes = defaults;
+    else
+        attributes.insert(defaults);
+}
+
 } // namespace
 
 PLATFORM_DEFINE_CLASS(TextView, [](Class &cls) {
@@ -208,12 +237,10 @@ TextView::~TextView()
 void TextView::init()
 {
     View::init();
-    m_selectedTextAttributes[BackgroundColorAttributeName] =
-        QVariant::fromValue(selectionColor(true));
-    m_markedTextAttributes[UnderlineStyleAttributeName] = int(UnderlineStyleSingle);
-    m_markedTextAttributes[BackgroundColorAttributeName] =
-        QVariant::fromValue(Color::deviceRGB(1.0, 0.97, 0.80));
-    m_typingAttributes[FontAttributeName] = QVariant::fromValue(LayoutManager::defaultFont());
+    const DefaultAttributes &defaults = defaultAttributes();
+    setDefaults(m_selectedTextAttributes, defaults.selected);
+    setDefaults(m_markedTextAttributes, defaults.marked);
+    setDefaults(m_typingAttributes, defaults.typing);
     setUpTextSystem(m_container);
     m_mayBlink = true;
 }

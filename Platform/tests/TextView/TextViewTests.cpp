@@ -680,3 +680,40 @@ TEST(TextViewEditing, CompletionReplacesThePartialWord)
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(1)));
     editor.view->setDelegate(nullptr);
 }
+
+// Every text view starts with the default selection, marked-text and typing
+// attributes, and what one view sets stays its own.
+TEST(TextViewAttributes, EveryViewStartsWithTheDefaultsAndKeepsWhatItSets)
+{
+    const auto isDefault = [](const TextView &view) {
+        const AttributeDictionary selected = view.selectedTextAttributes();
+        const AttributeDictionary marked = view.markedTextAttributes();
+        const AttributeDictionary typing = view.typingAttributes();
+        return selected.size() == 1 &&
+               selected.value(BackgroundColorAttributeName).value<Color>() ==
+                   selectionColor(true) &&
+               marked.size() == 2 &&
+               marked.value(UnderlineStyleAttributeName).toInt() == int(UnderlineStyleSingle) &&
+               marked.value(BackgroundColorAttributeName).value<Color>() ==
+                   Color::deviceRGB(1.0, 0.97, 0.80) &&
+               typing.size() == 1 &&
+               typing.value(FontAttributeName).value<Font>() == LayoutManager::defaultFont();
+    };
+    const auto first = create<TextView>(Rect(0, 0, 200, 100));
+    const auto second = create<TextView>(Rect(0, 0, 200, 100));
+    EXPECT_TRUE(isDefault(*first));
+    EXPECT_TRUE(isDefault(*second));
+
+    const AttributeDictionary red{
+        {BackgroundColorAttributeName, QVariant::fromValue(Color::deviceRGB(1, 0, 0))}};
+    first->setSelectedTextAttributes(red);
+    first->setMarkedTextAttributes(red);
+    const std::optional<Font> large = LayoutManager::defaultFont().withSize(30);
+    ASSERT_TRUE(large);
+    first->setTypingAttributes({{FontAttributeName, QVariant::fromValue(*large)}});
+    EXPECT_EQ(first->selectedTextAttributes(), red);
+    EXPECT_EQ(first->markedTextAttributes(), red);
+    EXPECT_EQ(first->typingAttributes().value(FontAttributeName).value<Font>().pointSize(), 30);
+    EXPECT_TRUE(isDefault(*second));
+    EXPECT_TRUE(isDefault(*create<TextView>(Rect(0, 0, 200, 100))));
+}

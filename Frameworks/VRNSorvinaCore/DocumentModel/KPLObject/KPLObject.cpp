@@ -169,7 +169,6 @@ QUuid KPLObject::makeUUID()
 void KPLObject::init()
 {
     Super::init();
-    setUUID(makeUUID());
 }
 
 void KPLObject::initForDocument(const KPLObjectPtr &)
@@ -192,6 +191,8 @@ void KPLObject::initForDocumentWithObjectType(const KPLObjectPtr &,
 QUuid KPLObject::UUID() const
 {
     std::lock_guard guard(objectLock());
+    if (m_UUID.isNull())
+        m_UUID = makeUUID();
     return m_UUID;
 }
 

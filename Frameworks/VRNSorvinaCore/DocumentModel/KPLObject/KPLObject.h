@@ -153,6 +153,9 @@ class KPLObject : public VRNObservableObject,
     }
     KPLObjectPtr selfObject() { return std::static_pointer_cast<KPLObject>(shared_from_this()); }
 
+    // The object's identifier, made when first asked for: most objects
+    // (the views and controllers of a document view, most of all) are
+    // never asked.
     QUuid UUID() const;
     void setUUID(const QUuid &uuid);
     // A new random identifier (cheap: no system call per object).
@@ -555,7 +558,7 @@ private:
     const KPLObject *m_documentModelRaw = nullptr;
     // The document model as a root (looked up once); valid while it lives.
     KPLDocumentModelRoot *m_documentModelRoot = nullptr;
-    QUuid m_UUID;
+    mutable QUuid m_UUID; // null until made
     mutable int m_classLayer = -1;
     // Whether an index converter is linked: every insertion, removal and
     // exchange asks for it, and nearly no object has one. Set with the link

@@ -10,6 +10,7 @@
 #include "DocumentModel/KPLObject/KPLSendByReference.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLRepresentation/KPLPlacementBatch.h"
+#include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
@@ -1314,10 +1315,20 @@ void KPLPageContainer::createAndAddSubviewsForSuperview(KPXAbstractView *supervi
                                                         const platform::ObjectPtr &documentView)
 {
     PLATFORM_ASSERT(superview != nullptr, QStringLiteral("superview != nil"));
-    for (const auto &layer : {pageLayerRepresentation(), guideLayerRepresentation()})
-        if (layer)
-            if (auto view = layer->createViewTreeForDocumentView(documentView, rect))
-                superview->addSubview(view);
+    if (const auto pages = pageLayerRepresentation())
+        if (auto view = pages->createViewTreeForDocumentView(documentView, rect))
+            superview->addSubview(view);
+    // The guide layer is drawn on screen alone (with the guides shown), never
+    // for output: a spread made only to be drawn gets the layer's view, which
+    // keeps the places of the views that follow, and none for what the layer
+    // holds (its guides, the master's guides).
+    if (const auto guides = guideLayerRepresentation()) {
+        auto view = KPLDrawingOnlyViewScope::isActive()
+                        ? guides->createViewForDocumentView(documentView)
+                        : guides->createViewTreeForDocumentView(documentView, rect);
+        if (view)
+            superview->addSubview(view);
+    }
     // One page of the spread (imposed on a sheet of its own): each layer is
     // handed the part of the page within it, not the union of the two (the
     // whole spread), so that it gives views to the frames that meet the page

@@ -133,15 +133,21 @@ platform::Rect KPLRepresentation::transformedBoundsOversize() const
 }
 
 std::shared_ptr<KPXAbstractView>
+KPLRepresentation::createViewForDocumentView(const platform::ObjectPtr &documentView)
+{
+    std::shared_ptr<KPXAbstractView> view = createViewAndControllerForDocumentView(documentView);
+    if (view && documentView)
+        view->setDocumentView(documentView);
+    return view;
+}
+
+std::shared_ptr<KPXAbstractView>
 KPLRepresentation::createViewTreeForDocumentView(const platform::ObjectPtr &documentView,
                                                  const platform::Rect &rect)
 {
-    const std::shared_ptr<KPXAbstractView> view =
-        createViewAndControllerForDocumentView(documentView);
+    const std::shared_ptr<KPXAbstractView> view = createViewForDocumentView(documentView);
     if (!view)
         return nullptr;
-    if (documentView)
-        view->setDocumentView(documentView);
     try {
         for (const KPLRepresentationPtr &sub : subRepresentations()) {
             platform::Rect inside;

@@ -308,6 +308,10 @@ class KPLRepresentation : public KPLSimpleRepresentation, public KPLGenericStyle
     virtual std::shared_ptr<KPXAbstractView>
     createViewTreeForDocumentView(const platform::ObjectPtr &documentView,
                                   const platform::Rect &rect);
+    // The view of this representation alone (no views below it), with the
+    // document view when one is given.
+    std::shared_ptr<KPXAbstractView>
+    createViewForDocumentView(const platform::ObjectPtr &documentView);
     // The view of this representation with its controller (the view owns
     // the controller); null when a class name does not resolve.
     std::shared_ptr<KPXAbstractView>

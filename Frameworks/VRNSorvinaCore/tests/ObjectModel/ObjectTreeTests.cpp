@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace modeltests;
 
 namespace {
@@ -801,5 +806,33 @@ TEST(ObjectTree, SubobjectObserversAreToldOnlyWhatTheyTake)
         EXPECT_EQ(owner->count(), 0);
         EXPECT_EQ(owner->heard, c.heard);
         EXPECT_EQ(node->askedForKeyPaths, c.askedForKeyPaths);
+    }
+}
+
+// An object's identifier, made when first asked for, is one: the same at
+// every later ask, from whatever thread asks first, and new objects' differ.
+TEST(ObjectTree, AnObjectHasOneIdentifierWhoeverAsksFirst)
+{
+    constexpr int Threads = 4;
+    for (int round = 0; round < 50; ++round) {
+        const auto frame = make<TestFrame>();
+        std::array<QUuid, Threads> seen;
+        std::atomic<int> waiting{Threads};
+        std::vector<std::thread> askers;
+        for (int t = 0; t < Threads; ++t)
+            askers.emplace_back([&, t] {
+                // All ask at once, as near as threads can.
+                --waiting;
+                while (waiting.load() > 0) {
+                }
+                seen[std::size_t(t)] = frame->UUID();
+            });
+        for (std::thread &asker : askers)
+            asker.join();
+        ASSERT_FALSE(seen[0].isNull());
+        for (const QUuid &uuid : seen)
+            ASSERT_EQ(uuid, seen[0]) << "round " << round;
+        EXPECT_EQ(frame->UUID(), seen[0]);
+        EXPECT_NE(make<TestFrame>()->UUID(), seen[0]);
     }
 }

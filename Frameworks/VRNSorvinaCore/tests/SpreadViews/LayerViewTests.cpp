@@ -164,3 +164,48 @@ TEST(SpreadLayerViews, ViewsMadeOnlyToBeDrawnAreOpenAsOnScreen)
     EXPECT_TRUE(drawn == made(false));
     EXPECT_TRUE(drawn == made(true)); // and again, on representations opened before
 }
+
+// A spread made only to be drawn has its guide layer's view, in its place
+// among the layers, and no views of what the layer holds: output never draws
+// the guides. For output it draws what a spread made for the screen draws,
+// and that one still shows its guides on screen.
+TEST(SpreadLayerViews, ASpreadMadeOnlyToBeDrawnHasNoGuideViews)
+{
+    SpreadScene scene(1, false);
+    scene.addGuide(true, scene.spread->bounds().minY() + 300);
+    scene.addGuide(false, -100);
+    const auto made = [&](bool drawingOnly) {
+        std::optional<KPLDrawingOnlyViewScope> scope;
+        if (drawingOnly)
+            scope.emplace();
+        return std::dynamic_pointer_cast<KPLPageContainerView>(
+            scene.spreadRepresentation->createViewTreeForDocumentView(scene.host, {}));
+    };
+    const auto onScreen = made(false);
+    const auto drawn = made(true);
+    ASSERT_TRUE(onScreen && drawn);
+    const auto controlled = [](const QList<KPXAbstractViewPtr> &views) {
+        QList<KPLObjectPtr> objects;
+        for (const KPXAbstractViewPtr &view : views)
+            objects.append(view->controller()->controlledObject());
+        return objects;
+    };
+    // On screen the layer holds a view of each guide (and the master's).
+    const QList<KPLObjectPtr> shown = controlled(onScreen->guideLayerView()->subviews());
+    for (const auto &guide : scene.spread->helplineShapeRepresentations())
+        EXPECT_TRUE(shown.contains(guide));
+    EXPECT_TRUE(drawn->guideLayerView()->subviews().isEmpty());
+    EXPECT_EQ(controlled(drawn->subviews()), controlled(onScreen->subviews()));
+    EXPECT_EQ(controlled(drawn->pageLayerView()->subviews()),
+              controlled(onScreen->pageLayerView()->subviews()));
+
+    // Drawn with the guides shown, the two differ by the guides alone.
+    const quint64 output = KPXDrawingOffScreen;
+    const quint64 screenWithGuides = 0x1 | 0x100;
+    scene.view = onScreen;
+    const QImage outputOfScreenViews = scene.render(output);
+    const QImage guidesShown = scene.render(screenWithGuides);
+    scene.view = drawn;
+    EXPECT_TRUE(scene.render(output) == outputOfScreenViews);
+    EXPECT_FALSE(scene.render(screenWithGuides) == guidesShown);
+}
