@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -537,10 +538,43 @@ void Application::releaseWhenIdle(std::shared_ptr<Window> window)
 
 // --- modal sessions
 
+Application::ModalLayerScope::ModalLayerScope()
+{
+    Application *app = Application::instance();
+    if (!app || app->m_modalLayerDepth++ > 0)
+        return;
+    for (const auto &window : app->windows()) {
+        QWindow *handle = window->widget()->windowHandle();
+        if (!window->isFloatingPanel() || !window->isVisible() || !handle ||
+            !(handle->flags() & Qt::WindowStaysOnTopHint))
+            continue;
+        // The native window alone: the widget keeps its flags, so nothing
+        // is hidden or made again.
+        handle->setFlag(Qt::WindowStaysOnTopHint, false);
+        app->m_loweredPanels.push_back(window);
+    }
+}
+
+Application::ModalLayerScope::~ModalLayerScope()
+{
+    Application *app = Application::instance();
+    if (!app || --app->m_modalLayerDepth > 0)
+        return;
+    const auto lowered = std::move(app->m_loweredPanels);
+    app->m_loweredPanels.clear();
+    for (const auto &weak : lowered) {
+        const auto window = weak.lock();
+        QWindow *handle = window ? window->widget()->windowHandle() : nullptr;
+        if (handle && window->isFloatingPanel())
+            handle->setFlag(Qt::WindowStaysOnTopHint, true);
+    }
+}
+
 long Application::runModalForWindow(const std::shared_ptr<Window> &window)
 {
     if (!window)
         return ModalResponseAbort;
+    const ModalLayerScope modalLayer;
     auto session = std::make_shared<ModalSession>();
     session->window = window;
     m_modalSessions.push_back(session);

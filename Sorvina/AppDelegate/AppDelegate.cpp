@@ -46,6 +46,7 @@
 #include "Documents/WindowController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
+#include "Foundation/SignalNotifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/ColorPanel.h"
@@ -56,6 +57,7 @@
 
 #include <QThread>
 
+#include <csignal>
 #include <exception>
 #include <mutex>
 
@@ -260,6 +262,17 @@ void AppDelegate::applicationWillFinishLaunching()
         if (delay.isValid() && delay.toDouble() > 0)
             Document::setAutosavingDelay(delay.toDouble());
     });
+    runLaunchStep(QStringLiteral("the session's end"), [weakSelf] {
+        QString reason;
+        if (!SignalNotifier::watch(
+                {SIGTERM, SIGHUP},
+                [weakSelf](int signal) {
+                    if (const auto self = weakSelf.lock())
+                        self->terminateKeepingUnsavedChanges(signal);
+                },
+                &reason))
+            log(QStringLiteral("Unsaved changes are not kept at logout: %1").arg(reason));
+    });
     // What an earlier run left unsaved when it ended without closing its
     // documents (a crash, a kill) is offered before the windows of that run
     // come back, so a restored window shows the restored state.
@@ -282,6 +295,18 @@ void AppDelegate::applicationWillFinishLaunching()
             if (self && controller && controller->document())
                 self->m_welcomeDismissed = false;
         });
+}
+
+void AppDelegate::terminateKeepingUnsavedChanges(int signal)
+{
+    log(QStringLiteral("Sorvina was asked to end (%1): unsaved changes are kept for the next "
+                       "launch")
+            .arg(QString::fromLatin1(signal == SIGHUP ? "SIGHUP" : "SIGTERM")));
+    DocumentController::sharedDocumentController()->autosaveEditedDocumentsNow();
+    // The documents stay open as the program ends, so their autosaved
+    // copies stay behind: nobody is asked, nothing is reviewed.
+    m_reviewingForQuit = false;
+    Application::sharedApplication()->replyToApplicationShouldTerminate(true);
 }
 
 void AppDelegate::selectDocumentDomain()
