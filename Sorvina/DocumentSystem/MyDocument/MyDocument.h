@@ -76,6 +76,7 @@ class MyDocument : public VRNSorvinaAppDocument
     void showPageOverview(platform::Object *sender);
     std::shared_ptr<VRNPageOverviewViewController> pageOverview() const { return m_pageOverview; }
     void close() override;
+    void displayNameDidChange() override;
     // The dialog that shows the setup, made on first use and kept.
     std::shared_ptr<VRNAbstractDialogWindowController> documentSetupDialog();
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
