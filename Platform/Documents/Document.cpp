@@ -142,10 +142,7 @@ bool Document::initForURL(const QUrl &url, const QUrl &contentsURL, const QStrin
 
 void Document::setFileURL(const QUrl &url)
 {
-    if (m_fileURL == url)
-        return;
     m_fileURL = url;
-    displayNameDidChange();
 }
 
 QString Document::displayName() const
@@ -422,7 +419,6 @@ bool Document::saveToURL(const QUrl &url, const QString &typeName, SaveOperation
         updateChangeCount(DocumentChangeType::Cleared);
         for (const WindowControllerPtr &window : m_windowControllers)
             window->synchronizeWindowTitleWithDocumentName();
-        displayNameDidChange();
         if (auto controller = documentController())
             controller->noteNewRecentDocumentURL(url);
     }

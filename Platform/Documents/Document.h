@@ -97,10 +97,6 @@ class Document : public Object, public UndoManagerOwner, public UserInterfaceVal
     // The file, its type and its modification date when last read or saved.
     QUrl fileURL() const { return m_fileURL; }
     virtual void setFileURL(const QUrl &url);
-    // Called once the document's file, and so its name, changed (set, or
-    // saved under another name); the windows of its controllers are already
-    // retitled. A subclass retitles the other windows that show the name.
-    virtual void displayNameDidChange() {}
     QString fileType() const { return m_fileType; }
     void setFileType(const QString &type) { m_fileType = type; }
     QDateTime fileModificationDate() const { return m_fileModificationDate; }

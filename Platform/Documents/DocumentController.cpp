@@ -664,23 +664,6 @@ std::vector<AutosavedDocument> DocumentController::autosavedDocumentsFromEarlier
     return found;
 }
 
-int DocumentController::autosaveEditedDocumentsNow()
-{
-    int failed = 0;
-    for (const DocumentPtr &document : documents()) {
-        if (!document->isDocumentEdited())
-            continue;
-        document->commitEditing();
-        Error error;
-        if (!document->autosaveDocument(&error)) {
-            ++failed;
-            log(QStringLiteral("The changes to %1 could not be kept: %2")
-                    .arg(document->displayName(), error.localizedDescription()));
-        }
-    }
-    return failed;
-}
-
 std::vector<DocumentPtr> DocumentController::restoreAutosavedDocuments()
 {
     std::vector<DocumentPtr> restored;

@@ -145,11 +145,6 @@ class DocumentController : public Object
     // open as edited documents standing for their files, discarded ones are
     // deleted. Gives the restored documents.
     std::vector<DocumentPtr> restoreAutosavedDocuments();
-    // The session ends without the user (logging out, shutting down): every
-    // edited document writes its autosaved copy at once, pending edits
-    // applied first, so that the next launch offers it back. Gives how many
-    // could not be written (each is logged).
-    int autosaveEditedDocumentsNow();
 
 protected:
     // For a subclass that starts an open in a later turn: the document is

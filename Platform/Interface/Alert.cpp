@@ -1,6 +1,6 @@
 #include "Alert.h"
 
-#include "Interface/Application.h"
+#include "Interface/ModalLayer.h"
 #include "Interface/Window.h"
 #include "Runtime/Log.h"
 
@@ -112,7 +112,7 @@ int Alert::runModal() const
         return FirstButtonReturn;
     }
 
-    const Application::ModalLayerScope modalLayer;
+    const ModalLayerScope modalLayer;
     QMessageBox box;
     const QList<QAbstractButton *> buttons = fillBox(box);
     QCheckBox *suppression = nullptr;

@@ -10,6 +10,7 @@
 #include "Interface/FontPanel.h"
 #include "Interface/Hosts.h"
 #include "Interface/Menu.h"
+#include "Interface/ModalLayer.h"
 #include "Interface/Toolbar.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
@@ -25,7 +26,6 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -537,38 +537,6 @@ void Application::releaseWhenIdle(std::shared_ptr<Window> window)
 }
 
 // --- modal sessions
-
-Application::ModalLayerScope::ModalLayerScope()
-{
-    Application *app = Application::instance();
-    if (!app || app->m_modalLayerDepth++ > 0)
-        return;
-    for (const auto &window : app->windows()) {
-        QWindow *handle = window->widget()->windowHandle();
-        if (!window->isFloatingPanel() || !window->isVisible() || !handle ||
-            !(handle->flags() & Qt::WindowStaysOnTopHint))
-            continue;
-        // The native window alone: the widget keeps its flags, so nothing
-        // is hidden or made again.
-        handle->setFlag(Qt::WindowStaysOnTopHint, false);
-        app->m_loweredPanels.push_back(window);
-    }
-}
-
-Application::ModalLayerScope::~ModalLayerScope()
-{
-    Application *app = Application::instance();
-    if (!app || --app->m_modalLayerDepth > 0)
-        return;
-    const auto lowered = std::move(app->m_loweredPanels);
-    app->m_loweredPanels.clear();
-    for (const auto &weak : lowered) {
-        const auto window = weak.lock();
-        QWindow *handle = window ? window->widget()->windowHandle() : nullptr;
-        if (handle && window->isFloatingPanel())
-            handle->setFlag(Qt::WindowStaysOnTopHint, true);
-    }
-}
 
 long Application::runModalForWindow(const std::shared_ptr<Window> &window)
 {

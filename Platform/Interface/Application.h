@@ -149,18 +149,6 @@ class Application : public Responder
     // ModalResponseAbort, as its Cancel would end it, since nothing on
     // screen could end it any more. Nothing for a window not run modally.
     void modalWindowWillClose(const Window &window);
-    // Floating panels stay above document windows but below an
-    // application-modal window: while one of these scopes lives (a modal
-    // session, an alert), the visible floating panels give up their place on
-    // top and take it back when the last scope ends.
-    class ModalLayerScope
-    {
-    public:
-        ModalLayerScope();
-        ~ModalLayerScope();
-        ModalLayerScope(const ModalLayerScope &) = delete;
-        ModalLayerScope &operator=(const ModalLayerScope &) = delete;
-    };
 
     // --- events
     // Every event a window receives from the screen passes here before the
@@ -262,10 +250,6 @@ private:
     const Event *m_currentEvent = nullptr;
     struct ModalSession;
     std::vector<std::shared_ptr<ModalSession>> m_modalSessions;
-    // The floating panels lowered for the modal layer, and how many scopes
-    // of it are open.
-    int m_modalLayerDepth = 0;
-    std::vector<std::weak_ptr<Window>> m_loweredPanels;
     std::deque<Event> m_eventQueue;
     int m_trackingDepth = 0;
     struct Periodic;

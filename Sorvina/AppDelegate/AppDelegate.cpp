@@ -302,7 +302,16 @@ void AppDelegate::terminateKeepingUnsavedChanges(int signal)
     log(QStringLiteral("Sorvina was asked to end (%1): unsaved changes are kept for the next "
                        "launch")
             .arg(QString::fromLatin1(signal == SIGHUP ? "SIGHUP" : "SIGTERM")));
-    DocumentController::sharedDocumentController()->autosaveEditedDocumentsNow();
+    for (const DocumentPtr &document : DocumentController::sharedDocumentController()->documents()) {
+        if (!document->isDocumentEdited())
+            continue;
+        // A pending edit (a field being typed in) belongs to the changes.
+        document->commitEditing();
+        Error error;
+        if (!document->autosaveDocument(&error))
+            log(QStringLiteral("The changes to %1 could not be kept: %2")
+                    .arg(document->displayName(), error.localizedDescription()));
+    }
     // The documents stay open as the program ends, so their autosaved
     // copies stay behind: nobody is asked, nothing is reviewed.
     m_reviewingForQuit = false;

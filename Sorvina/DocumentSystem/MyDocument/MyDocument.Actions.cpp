@@ -203,15 +203,21 @@ void MyDocument::showPageOverview(platform::Object *)
         panel->setContentView(m_pageOverview->view());
         panel->center();
         m_pageOverviewPanel = panel;
-        displayNameDidChange();
+        retitlePageOverview();
     }
     m_pageOverview->reloadData();
     m_pageOverviewPanel->makeKeyAndOrderFront(nullptr);
 }
 
-void MyDocument::displayNameDidChange()
+void MyDocument::updateChangeCount(platform::DocumentChangeType change)
 {
-    VRNSorvinaAppDocument::displayNameDidChange();
+    VRNSorvinaAppDocument::updateChangeCount(change);
+    if (change == platform::DocumentChangeType::Cleared)
+        retitlePageOverview();
+}
+
+void MyDocument::retitlePageOverview()
+{
     if (m_pageOverviewPanel && m_pageOverview)
         m_pageOverviewPanel->setTitle(m_pageOverview->title() + QStringLiteral(" – ") +
                                       displayName());
