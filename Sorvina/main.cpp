@@ -33,7 +33,8 @@ void openHandedOverFiles(const QList<QUrl> &files)
     }
     for (const QUrl &url : files)
         documents->openDocumentWithContentsOfURL(
-            url, true, [documents](const platform::DocumentPtr &, bool, const platform::Error &error) {
+            url, true,
+            [documents](const platform::DocumentPtr &, bool, const platform::Error &error) {
                 if (!error.isNull())
                     documents->presentError(error);
             });
@@ -109,7 +110,8 @@ int main(int argc, char **argv)
     });
     QString instanceError;
     if (!instanceChannel.listen(&instanceError))
-        platform::log(QStringLiteral("Later launches open their own windows: %1").arg(instanceError));
+        platform::log(
+            QStringLiteral("Later launches open their own windows: %1").arg(instanceError));
 
     // Callbacks of the event loop stop their own exceptions; what reaches
     // here came from launching or from leaving the loop, and ends the

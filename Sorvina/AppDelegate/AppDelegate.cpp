@@ -302,7 +302,8 @@ void AppDelegate::terminateKeepingUnsavedChanges(int signal)
     log(QStringLiteral("Sorvina was asked to end (%1): unsaved changes are kept for the next "
                        "launch")
             .arg(QString::fromLatin1(signal == SIGHUP ? "SIGHUP" : "SIGTERM")));
-    for (const DocumentPtr &document : DocumentController::sharedDocumentController()->documents()) {
+    for (const DocumentPtr &document :
+         DocumentController::sharedDocumentController()->documents()) {
         if (!document->isDocumentEdited())
             continue;
         // A pending edit (a field being typed in) belongs to the changes.

@@ -38,7 +38,8 @@ bool privateFolder(const QString &path, QString *error)
     if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
         info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
         if (error)
-            *error = QStringLiteral("The folder %1 is not the user's own private folder.").arg(path);
+            *error =
+                QStringLiteral("The folder %1 is not the user's own private folder.").arg(path);
         return false;
     }
     return true;

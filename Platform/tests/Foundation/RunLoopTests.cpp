@@ -277,8 +277,8 @@ TEST(SignalNotifier, SignalsAreHandledOnTheEventLoop)
 {
     std::vector<int> received;
     QString error;
-    ASSERT_TRUE(SignalNotifier::watch({SIGHUP, SIGUSR2},
-                                      [&](int signal) { received.push_back(signal); }, &error))
+    ASSERT_TRUE(SignalNotifier::watch(
+        {SIGHUP, SIGUSR2}, [&](int signal) { received.push_back(signal); }, &error))
         << error.toStdString();
     ::raise(SIGHUP);
     ::raise(SIGUSR2);

@@ -17,9 +17,8 @@ namespace {
 InstanceChannel::HandOver launchHanding(const QString &socketPath, const QList<QUrl> &files)
 {
     std::atomic<int> outcome{-1};
-    std::thread launch([&] {
-        outcome = int(InstanceChannel::handToRunningInstance(socketPath, files, 20000));
-    });
+    std::thread launch(
+        [&] { outcome = int(InstanceChannel::handToRunningInstance(socketPath, files, 20000)); });
     testsupport::spinUntil([&] { return outcome.load() != -1; }, 30000);
     launch.join();
     return InstanceChannel::HandOver(outcome.load());

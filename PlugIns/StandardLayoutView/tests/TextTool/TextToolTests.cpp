@@ -410,10 +410,9 @@ TEST(TextTool, AClickInAnEmptyColumnPlacesTheCaretAtTheEndOfTheText)
     double top = page.minY() + 40;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const auto frames = addTextFrames(*pane,
-                                          {Rect(page.minX() + 50, top, 180, 60),
-                                           Rect(page.minX() + 260, top, 180, 60)},
-                                          c.text);
+        const auto frames = addTextFrames(
+            *pane, {Rect(page.minX() + 50, top, 180, 60), Rect(page.minX() + 260, top, 180, 60)},
+            c.text);
         top += 120;
         ASSERT_EQ(frames.size(), 2);
         const auto second = containerViewOf(*pane, frames.at(1));
