@@ -1,5 +1,6 @@
 #include "Interface/PopUpButton.h"
 
+#include "Interface/Menu.h"
 #include "Runtime/Exception.h"
 
 #include <QAction>
