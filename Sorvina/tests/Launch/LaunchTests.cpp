@@ -628,7 +628,7 @@ PY
         question() {
             for q in $(ids); do
                 case "$(xdotool getwindowname $q 2>/dev/null)" in
-                    LoggedOut* | Tools | Inspector* | Sorvina) ;;
+                    LoggedOut* | Tools | Inspector*) ;;
                     *) echo $q; return 0 ;;
                 esac
             done
