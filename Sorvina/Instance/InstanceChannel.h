@@ -6,11 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One running program per user: a launch while the program runs hands its
-// files to the running one over a local socket and ends; the running one
+// files to the running one over a local (Unix domain) socket and ends; the running one
 // opens them (a document already open comes forward). The socket lives in a
 // folder of the user's runtime folder that only the user may enter, and the
 // running program also checks that whoever connects is the same user.
@@ -47,9 +48,14 @@ public:
     QString socketPath() const { return m_socketPath; }
 
 private:
+    struct Connection;
     void acceptConnections();
+    void readFrom(Connection &connection);
+    void drop(Connection &connection);
 
     QString m_socketPath;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listening = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    std::vector<std::unique_ptr<Connection>> m_connections;
     std::function<void(const QList<QUrl> &)> m_handler;
 };

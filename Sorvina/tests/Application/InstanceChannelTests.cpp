@@ -3,12 +3,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -62,14 +66,18 @@ TEST(InstanceChannel, ALaunchHandsItsFilesToTheRunningProgram)
     }
     EXPECT_EQ(launchHanding(path, files), InstanceChannel::HandOver::NoRunningInstance);
 
-    // A socket left behind by a program that was killed.
+    // A socket left behind by a program that was killed: bound, never
+    // listened on nor removed.
     {
-        QLocalServer stale;
-        ASSERT_TRUE(stale.listen(path));
-        stale.close();
-        QFile marker(path);
-        // close() removes the socket; a killed program leaves a plain file.
-        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(stale, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        ::close(stale);
+        ASSERT_TRUE(QFileInfo::exists(path));
     }
     EXPECT_EQ(launchHanding(path, files), InstanceChannel::HandOver::NoRunningInstance);
     InstanceChannel next(path);
