@@ -14,6 +14,7 @@
 #include "Views/VRNPageEditView/VRNPageEditView.h"
 #include "Views/VRNPageOverview/VRNPageOverviewViewController.h"
 
+#include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
