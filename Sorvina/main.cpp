@@ -6,6 +6,7 @@
 #include "Documents/DocumentController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
+#include "Foundation/SignalNotifier.h"
 #include "Interface/Application.h"
 #include "Interface/GuardedApplication.h"
 #include "Interface/Window.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <csignal>
 
 namespace {
 
@@ -100,6 +103,20 @@ int main(int argc, char **argv)
                             documents->presentError(error);
                     });
         });
+
+    // Logging out or shutting down: the unsaved changes are kept for the
+    // next launch, and the program ends without asking.
+    QString signalError;
+    const std::weak_ptr<AppDelegate> weakDelegate = delegate;
+    if (!platform::SignalNotifier::watch(
+            {SIGTERM, SIGHUP},
+            [weakDelegate](int signal) {
+                if (const auto running = weakDelegate.lock())
+                    running->terminateKeepingUnsavedChanges(signal);
+            },
+            &signalError))
+        platform::log(
+            QStringLiteral("Unsaved changes are not kept at logout: %1").arg(signalError));
 
     // Later launches hand their files over from now on; they are opened once
     // the launch has finished.

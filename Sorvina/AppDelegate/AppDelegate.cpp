@@ -46,7 +46,6 @@
 #include "Documents/WindowController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
-#include "Foundation/SignalNotifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/ColorPanel.h"
@@ -261,17 +260,6 @@ void AppDelegate::applicationWillFinishLaunching()
             UserDefaults::standardUserDefaults()->objectForKey(AutosavingDelayKey);
         if (delay.isValid() && delay.toDouble() > 0)
             Document::setAutosavingDelay(delay.toDouble());
-    });
-    runLaunchStep(QStringLiteral("the session's end"), [weakSelf] {
-        QString reason;
-        if (!SignalNotifier::watch(
-                {SIGTERM, SIGHUP},
-                [weakSelf](int signal) {
-                    if (const auto self = weakSelf.lock())
-                        self->terminateKeepingUnsavedChanges(signal);
-                },
-                &reason))
-            log(QStringLiteral("Unsaved changes are not kept at logout: %1").arg(reason));
     });
     // What an earlier run left unsaved when it ended without closing its
     // documents (a crash, a kill) is offered before the windows of that run
