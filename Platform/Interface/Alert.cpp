@@ -112,8 +112,8 @@ int Alert::runModal() const
         return FirstButtonReturn;
     }
 
-    const ModalLayerScope modalLayer;
     QMessageBox box;
+    const ModalLayerScope modalLayer(&box);
     const QList<QAbstractButton *> buttons = fillBox(box);
     QCheckBox *suppression = nullptr;
     if (m_showsSuppressionButton) {

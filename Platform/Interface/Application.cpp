@@ -542,7 +542,7 @@ long Application::runModalForWindow(const std::shared_ptr<Window> &window)
 {
     if (!window)
         return ModalResponseAbort;
-    const ModalLayerScope modalLayer;
+    const ModalLayerScope modalLayer(window->widget());
     auto session = std::make_shared<ModalSession>();
     session->window = window;
     m_modalSessions.push_back(session);

@@ -222,7 +222,7 @@ bool SavePanel::acceptSelection()
 long SavePanel::runModal()
 {
     m_urls.clear();
-    const ModalLayerScope modalLayer;
+    const ModalLayerScope modalLayer(m_dialog.get());
     return m_dialog->exec() == QDialog::Accepted && !m_urls.isEmpty() ? ModalResponseOK
                                                                       : ModalResponseCancel;
 }

@@ -445,7 +445,8 @@ TEST(Windows, ModalSessionReturnsTheStopCode)
 
 // A floating panel stays above the document windows but not above an
 // application-modal window: while a modal session or an alert runs it
-// gives up its place on top, and takes it back afterwards.
+// gives up its place on top, which the modal window holds meanwhile, and
+// takes it back afterwards.
 TEST(Windows, FloatingPanelsStayBelowModalWindows)
 {
     auto app = Application::sharedApplication();
@@ -482,16 +483,22 @@ TEST(Windows, FloatingPanelsStayBelowModalWindows)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::optional<bool> onTopWhileModal;
+        bool modalOnTop = false;
         QObject timerScope; // the timer ends with this scope, never after its locals
         QTimer::singleShot(100, &timerScope, [&] {
             onTopWhileModal = onTop();
+            const QWidget *shown = QApplication::activeModalWidget();
+            modalOnTop = shown && shown->windowHandle() &&
+                         (shown->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
             c.end();
         });
         c.run();
         ASSERT_TRUE(onTopWhileModal.has_value());
         EXPECT_FALSE(*onTopWhileModal);
+        EXPECT_TRUE(modalOnTop);
         EXPECT_TRUE(onTop());
     }
+    EXPECT_FALSE(modal->widget()->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     modal->close();
     floating->close();
 }
