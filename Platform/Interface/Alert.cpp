@@ -1,5 +1,6 @@
 #include "Alert.h"
 
+#include "Interface/ModalLayer.h"
 #include "Interface/Window.h"
 #include "Runtime/Log.h"
 
@@ -112,6 +113,7 @@ int Alert::runModal() const
     }
 
     QMessageBox box;
+    const ModalLayerScope modalLayer(&box);
     const QList<QAbstractButton *> buttons = fillBox(box);
     QCheckBox *suppression = nullptr;
     if (m_showsSuppressionButton) {

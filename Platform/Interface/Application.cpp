@@ -10,6 +10,7 @@
 #include "Interface/FontPanel.h"
 #include "Interface/Hosts.h"
 #include "Interface/Menu.h"
+#include "Interface/ModalLayer.h"
 #include "Interface/Toolbar.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
@@ -541,6 +542,7 @@ long Application::runModalForWindow(const std::shared_ptr<Window> &window)
 {
     if (!window)
         return ModalResponseAbort;
+    const ModalLayerScope modalLayer(window->widget());
     auto session = std::make_shared<ModalSession>();
     session->window = window;
     m_modalSessions.push_back(session);

@@ -2,6 +2,7 @@
 
 #include "Foundation/TypeIdentifier.h"
 #include "Interface/Alert.h"
+#include "Interface/ModalLayer.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -221,6 +222,7 @@ bool SavePanel::acceptSelection()
 long SavePanel::runModal()
 {
     m_urls.clear();
+    const ModalLayerScope modalLayer(m_dialog.get());
     return m_dialog->exec() == QDialog::Accepted && !m_urls.isEmpty() ? ModalResponseOK
                                                                       : ModalResponseCancel;
 }

@@ -191,13 +191,17 @@ bool TextView::validateUserInterfaceItem(const UserInterfaceItem &item)
         return isEditable() && !Pasteboard::generalPasteboard()
                                     ->availableTypeFromArray(readablePasteboardTypes())
                                     .isEmpty();
-    if (action == QLatin1String("undo:")) {
-        auto manager = undoManager();
-        return m_allowsUndo && manager && manager->canUndo();
-    }
-    if (action == QLatin1String("redo:")) {
-        auto manager = undoManager();
-        return m_allowsUndo && manager && manager->canRedo();
+    if (action == QLatin1String("undo:") || action == QLatin1String("redo:")) {
+        // The menu item names the step it would take back or do again, and
+        // only that: with nothing to redo it is plain "Redo" again.
+        const auto manager = m_allowsUndo ? undoManager() : nullptr;
+        const bool isUndo = action == QLatin1String("undo:");
+        if (auto *menuItem = dynamic_cast<const MenuItem *>(&item))
+            const_cast<MenuItem *>(menuItem)->setTitle(
+                !manager ? (isUndo ? QStringLiteral("Undo") : QStringLiteral("Redo"))
+                : isUndo ? manager->undoMenuItemTitle()
+                         : manager->redoMenuItemTitle());
+        return manager && (isUndo ? manager->canUndo() : manager->canRedo());
     }
     if (action == QLatin1String("selectAll:"))
         return isSelectable();

@@ -56,6 +56,7 @@
 
 #include <QThread>
 
+#include <csignal>
 #include <exception>
 #include <mutex>
 
@@ -282,6 +283,28 @@ void AppDelegate::applicationWillFinishLaunching()
             if (self && controller && controller->document())
                 self->m_welcomeDismissed = false;
         });
+}
+
+void AppDelegate::terminateKeepingUnsavedChanges(int signal)
+{
+    log(QStringLiteral("Sorvina was asked to end (%1): unsaved changes are kept for the next "
+                       "launch")
+            .arg(QString::fromLatin1(signal == SIGHUP ? "SIGHUP" : "SIGTERM")));
+    for (const DocumentPtr &document :
+         DocumentController::sharedDocumentController()->documents()) {
+        if (!document->isDocumentEdited())
+            continue;
+        // A pending edit (a field being typed in) belongs to the changes.
+        document->commitEditing();
+        Error error;
+        if (!document->autosaveDocument(&error))
+            log(QStringLiteral("The changes to %1 could not be kept: %2")
+                    .arg(document->displayName(), error.localizedDescription()));
+    }
+    // The documents stay open as the program ends, so their autosaved
+    // copies stay behind: nobody is asked, nothing is reviewed.
+    m_reviewingForQuit = false;
+    Application::sharedApplication()->replyToApplicationShouldTerminate(true);
 }
 
 void AppDelegate::selectDocumentDomain()

@@ -64,6 +64,11 @@ class AppDelegate : public VRNSorvinaAppDelegate,
     // or Cancel): with no document open or on its way, the program ends once
     // no other window is in use.
     void welcomeWindowDismissed();
+    // The session ends without the user (SIGTERM at logout or shutdown,
+    // SIGHUP): the edited documents keep their changes as autosaved copies,
+    // which the next launch offers back, and the program quits without
+    // asking.
+    void terminateKeepingUnsavedChanges(int signal);
     // Whether the unsaved documents are being reviewed for quitting.
     bool isReviewingForQuit() const { return m_reviewingForQuit; }
 

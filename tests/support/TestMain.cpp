@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -156,6 +157,12 @@ int main(int argc, char **argv)
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
         qputenv("XDG_STATE_HOME", (home.path() + "/state").toUtf8());
     }
+    // The runtime folder too: programs a test starts meet only each other
+    // (the program hands its files to one already running there).
+    const QString runtime = home.path() + "/runtime";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     // The session message bus of a test run is its own too, and its address
     // is fixed before anything in the process can first use the bus: the
     // D-Bus library reads the address once per process, so a test that

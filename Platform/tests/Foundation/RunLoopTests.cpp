@@ -1,4 +1,5 @@
 #include "Foundation/RunLoop.h"
+#include "Foundation/SignalNotifier.h"
 #include "Foundation/Threading.h"
 #include "Runtime/Exception.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -265,4 +267,30 @@ TEST(MainThread, ManyThreadsHandingWorkToTheMainThread)
         worker.join();
     EXPECT_TRUE(finished);
     EXPECT_EQ(ran.load(), 800);
+}
+
+// A watched signal reaches its handler on the event loop, not inside the
+// signal handler: nothing is called while the signal is raised, each signal
+// is handled once with its own number, and a signal no longer watched is
+// not handed on.
+TEST(SignalNotifier, SignalsAreHandledOnTheEventLoop)
+{
+    std::vector<int> received;
+    QString error;
+    ASSERT_TRUE(SignalNotifier::watch(
+        {SIGHUP, SIGUSR2}, [&](int signal) { received.push_back(signal); }, &error))
+        << error.toStdString();
+    ::raise(SIGHUP);
+    ::raise(SIGUSR2);
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(spinUntil([&] { return received.size() >= 2; }));
+    EXPECT_EQ(received, (std::vector<int>{SIGHUP, SIGUSR2}));
+
+    SignalNotifier::stopWatching(SIGHUP);
+    ASSERT_TRUE(SignalNotifier::watch({SIGHUP}, [&](int) { received.push_back(-1); }));
+    ::raise(SIGUSR2);
+    EXPECT_TRUE(spinUntil([&] { return received.size() >= 3; }));
+    EXPECT_EQ(received.back(), SIGUSR2);
+    SignalNotifier::stopWatching(SIGHUP);
+    SignalNotifier::stopWatching(SIGUSR2);
 }

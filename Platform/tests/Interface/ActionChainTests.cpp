@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace platform;
 
 namespace {
@@ -438,6 +441,66 @@ TEST(Windows, ModalSessionReturnsTheStopCode)
     EXPECT_EQ(app->runModalForWindow(panel), 42);
     EXPECT_EQ(app->modalWindow(), nullptr);
     panel->close();
+}
+
+// A floating panel stays above the document windows but not above an
+// application-modal window: while a modal session or an alert runs it
+// gives up its place on top, which the modal window holds meanwhile, and
+// takes it back afterwards.
+TEST(Windows, FloatingPanelsStayBelowModalWindows)
+{
+    auto app = Application::sharedApplication();
+    auto floating = create<Panel>(Rect(0, 0, 200, 100), TitledWindowMask);
+    floating->setFloatingPanel(true);
+    floating->orderFront(nullptr);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return floating->widget()->windowHandle(); }));
+    const auto onTop = [&] {
+        return bool(floating->widget()->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    };
+    ASSERT_TRUE(onTop());
+    struct Case
+    {
+        const char *what;
+        std::function<void()> run;
+        std::function<void()> end;
+    };
+    auto modal = create<Panel>(Rect(0, 0, 300, 150), TitledWindowMask);
+    const Case cases[] = {
+        {"a modal session", [&] { app->runModalForWindow(modal); },
+         [&] { app->stopModalWithCode(1); }},
+        {"an alert",
+         [&] {
+             Alert alert;
+             alert.setMessageText(QStringLiteral("A question"));
+             alert.addButtonWithTitle(QStringLiteral("OK"));
+             alert.runModal();
+         },
+         [&] {
+             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                 box->done(0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<bool> onTopWhileModal;
+        bool modalOnTop = false;
+        QObject timerScope; // the timer ends with this scope, never after its locals
+        QTimer::singleShot(100, &timerScope, [&] {
+            onTopWhileModal = onTop();
+            const QWidget *shown = QApplication::activeModalWidget();
+            modalOnTop = shown && shown->windowHandle() &&
+                         (shown->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+            c.end();
+        });
+        c.run();
+        ASSERT_TRUE(onTopWhileModal.has_value());
+        EXPECT_FALSE(*onTopWhileModal);
+        EXPECT_TRUE(modalOnTop);
+        EXPECT_TRUE(onTop());
+    }
+    EXPECT_FALSE(modal->widget()->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    modal->close();
+    floating->close();
 }
 
 // The drag loop's waiting: periodic events come at their period after the

@@ -2,6 +2,7 @@
 #include "Foundation/UndoManager.h"
 #include "Graphics/Color.h"
 #include "Interface/Application.h"
+#include "Interface/Menu.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
@@ -156,6 +157,30 @@ TEST(TextViewEditing, TypingDeletingAndUndoingGiveTheExpectedTextAfterEachStep)
     }
     // Undo leaves the restored text selected.
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(3)));
+}
+
+// The Edit menu's Undo and Redo name the step they would take, and only
+// while there is one: typing after an undo leaves nothing to redo, and
+// Redo goes back to its plain title as it is disabled.
+TEST(TextViewEditing, UndoAndRedoItemsFollowTheStepsLeft)
+{
+    TextViewEditor editor;
+    const auto undo = create<MenuItem>(QStringLiteral("Undo Old Step"), QStringLiteral("undo:"));
+    const auto redo = create<MenuItem>(QStringLiteral("Redo Old Step"), QStringLiteral("redo:"));
+    const auto manager = editor.view->undoManager();
+    ASSERT_TRUE(manager);
+    editor.type("abc");
+    QCoreApplication::processEvents();
+    editor.view->tryToPerform("undo:", nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor.view->validateUserInterfaceItem(*redo));
+    EXPECT_EQ(redo->title(), manager->redoMenuItemTitle());
+    editor.type("x");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor.view->validateUserInterfaceItem(*undo));
+    EXPECT_EQ(undo->title(), manager->undoMenuItemTitle());
+    EXPECT_FALSE(editor.view->validateUserInterfaceItem(*redo));
+    EXPECT_EQ(redo->title(), QStringLiteral("Redo"));
 }
 
 TEST(TextViewEditing, GraphemeStepsLookOnlyNearTheCaretYetMatchTheWholeText)

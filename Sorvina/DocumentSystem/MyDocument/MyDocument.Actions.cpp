@@ -199,14 +199,28 @@ void MyDocument::showPageOverview(platform::Object *)
         auto panel = platform::create<platform::Panel>(frame, platform::TitledWindowMask |
                                                                   platform::ClosableWindowMask |
                                                                   platform::ResizableWindowMask);
-        panel->setTitle(m_pageOverview->title() + QStringLiteral(" – ") + displayName());
         panel->setReleasedWhenClosed(false);
         panel->setContentView(m_pageOverview->view());
         panel->center();
         m_pageOverviewPanel = panel;
+        retitlePageOverview();
     }
     m_pageOverview->reloadData();
     m_pageOverviewPanel->makeKeyAndOrderFront(nullptr);
+}
+
+void MyDocument::updateChangeCount(platform::DocumentChangeType change)
+{
+    VRNSorvinaAppDocument::updateChangeCount(change);
+    if (change == platform::DocumentChangeType::Cleared)
+        retitlePageOverview();
+}
+
+void MyDocument::retitlePageOverview()
+{
+    if (m_pageOverviewPanel && m_pageOverview)
+        m_pageOverviewPanel->setTitle(m_pageOverview->title() + QStringLiteral(" – ") +
+                                      displayName());
 }
 
 void MyDocument::close()

@@ -76,6 +76,9 @@ class MyDocument : public VRNSorvinaAppDocument
     void showPageOverview(platform::Object *sender);
     std::shared_ptr<VRNPageOverviewViewController> pageOverview() const { return m_pageOverview; }
     void close() override;
+    // Saving under a new name clears the change count: the pages panel
+    // follows the name.
+    void updateChangeCount(platform::DocumentChangeType change) override;
     // The dialog that shows the setup, made on first use and kept.
     std::shared_ptr<VRNAbstractDialogWindowController> documentSetupDialog();
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
@@ -87,6 +90,7 @@ class MyDocument : public VRNSorvinaAppDocument
                                           platform::Error *error);
 
 private:
+    void retitlePageOverview();
     std::shared_ptr<VRNAbstractDialogWindowController> m_setupDialog;
     std::shared_ptr<VRNPageOverviewViewController> m_pageOverview;
     std::shared_ptr<platform::Window> m_pageOverviewPanel;

@@ -579,3 +579,176 @@ PY
               QStringLiteral("'Words kept by autosave '"))
         << run->report;
 }
+
+// Logging out or shutting down sends SIGTERM: the program keeps what was
+// typed since the last autosave (here autosave is an hour away) in an
+// autosaved copy and ends by itself; the next launch offers it back as
+// after a crash, in one window of the document, and it saves into the file.
+TEST(Launch, AfterSIGTERMTheNextLaunchOffersTheUnsavedChanges)
+{
+    if (!testsupport::haveProgram("xdotool") || !testsupport::haveProgram("openbox"))
+        GTEST_SKIP() << "needs xdotool and openbox";
+    const QString document = testsupport::temporaryFolder() + "/LoggedOut.sorvina";
+    const QString screenshot = testsupport::screenshotPath("launch-sigterm-offered.png");
+    const QString script = Prelude + QStringLiteral(R"SH(
+        autosaves="${XDG_STATE_HOME:-$HOME/.local/state}/Sorvina/Autosave"
+        config="${XDG_CONFIG_HOME:-$HOME/.config}/Sorvina"
+        mkdir -p "$config"
+        python3 - "$config/org.vrn.sorvina.plist" <<'PY'
+import os, plistlib, sys
+path = sys.argv[1]
+values = {}
+if os.path.exists(path):
+    with open(path, 'rb') as f:
+        values = plistlib.load(f)
+values['SorvinaAutosavingDelay'] = 3600
+with open(path, 'wb') as f:
+    plistlib.dump(values, f)
+PY
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        start_with_new_document "$1"
+        focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        save_as
+        wait_for $window_wait named LoggedOut >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        w=$(named LoggedOut)
+        focus $w || { echo "NO-FOCUS-DOCUMENT"; exit 6; }
+        geometry $w
+        cx=$(( X + WIDTH / 2 )); cy=$(( Y + HEIGHT / 2 ))
+        xdotool key t; sleep 0.5
+        drag $((cx - 150)) $((cy - 100)) $((cx + 100)) $((cy + 20))
+        xdotool type --delay 20 "Typed just before logging out"
+        caught_up || { echo "NOT-CAUGHT-UP-TYPING"; exit 7; }
+        grep -rqs "Typed just before" "$autosaves" && { echo "AUTOSAVED-EARLY"; exit 7; }
+        echo "TYPED"
+        kill -TERM $pid
+        wait_for $window_wait ended || { echo "NOT-ENDED"; exit 8; }
+        grep -q "Typed just before" "$doc/Contents/Resources/content.qdk" && { echo "FILE-CHANGED"; exit 8; }
+        echo "ENDED"
+        launch "$1"
+        question() {
+            for q in $(ids); do
+                case "$(xdotool getwindowname $q 2>/dev/null)" in
+                    LoggedOut* | Tools | Inspector*) ;;
+                    *) echo $q; return 0 ;;
+                esac
+            done
+            return 1
+        }
+        wait_for $launch_wait question >/dev/null || { echo "NOT-OFFERED"; exit 9; }
+        focus $(question) || { echo "NO-FOCUS-QUESTION"; exit 9; }
+        import -window root "$shot" 2>/dev/null
+        echo "OFFERED"
+        # Restore is the default button.
+        xdotool key --clearmodifiers Return
+        wait_for $launch_wait named LoggedOut >/dev/null || { echo "NOT-RESTORED"; exit 10; }
+        # The restored windows of the last run add no second window of it.
+        sleep 3
+        [ "$(for i in $(ids); do xdotool getwindowname $i; done | grep -c '^LoggedOut')" = 1 ] || { echo "TWO-WINDOWS"; exit 10; }
+        echo "RESTORED"
+        focus $(named LoggedOut) || { echo "NO-FOCUS-RESTORED"; exit 11; }
+        xdotool key --clearmodifiers ctrl+s
+        saved() { grep -q "Typed just before" "$doc/Contents/Resources/content.qdk"; }
+        wait_for $window_wait saved || { echo "NOT-SAVED"; exit 11; }
+        echo "SAVED"
+        quit LoggedOut || { echo "STILL-RUNNING"; exit 12; }
+        trap - EXIT
+        echo "DONE"
+    )SH");
+    const auto run = runOnXServer(script, {document, screenshot}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    EXPECT_EQ(run->code, 0) << run->report;
+    for (const char *step : {"TYPED", "ENDED", "OFFERED", "RESTORED", "SAVED", "DONE"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+}
+
+// A second launch with a document the running program has open: it hands
+// the file over and ends; the running program brings the document's one
+// window forward with the keyboard, over the window that was in front.
+TEST(Launch, ASecondLaunchBringsTheOpenDocumentForward)
+{
+    if (!testsupport::haveProgram("xdotool") || !testsupport::haveProgram("openbox"))
+        GTEST_SKIP() << "needs xdotool and openbox";
+    const QString document = testsupport::temporaryFolder() + "/Handed.sorvina";
+    const QString screenshot = testsupport::screenshotPath("launch-second-launch.png");
+    const QString script = Prelude + QStringLiteral(R"SH(
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        start_with_new_document "$1"
+        focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        save_as
+        wait_for $window_wait named Handed >/dev/null || { echo "NOT-RENAMED"; exit 5; }
+        handed=$(named Handed)
+        # A second document in front of it.
+        focus $handed || { echo "NO-FOCUS-HANDED"; exit 5; }
+        xdotool key --clearmodifiers ctrl+n
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 5; }
+        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 5; }
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait named Untitled >/dev/null || { echo "NO-SECOND-DOCUMENT"; exit 5; }
+        focus $(named Untitled) || { echo "NO-FOCUS-SECOND"; exit 5; }
+        echo "TWO-DOCUMENTS"
+        "$prog" "$doc" >>"$1" 2>&1 & second=$!
+        second_ended() { ! kill -0 $second 2>/dev/null; }
+        wait_for $window_wait second_ended || { kill $second; echo "SECOND-STAYS"; exit 6; }
+        wait $second; echo "SECOND-EXIT $?"
+        in_front() { [ "$(xdotool getwindowfocus)" = "$handed" ]; }
+        wait_for $window_wait in_front || { echo "NOT-FORWARD"; exit 7; }
+        [ "$(for i in $(ids); do xdotool getwindowname $i; done | grep -c '^Handed')" = 1 ] || { echo "TWO-WINDOWS"; exit 7; }
+        sleep 1
+        import -window root "$shot" 2>/dev/null
+        echo "FORWARD"
+        running || { echo "FIRST-ENDED"; exit 8; }
+        xdotool key --clearmodifiers ctrl+q
+        wait_for 30 ended || { echo "STILL-RUNNING"; exit 9; }
+        trap - EXIT
+        echo "DONE"
+    )SH");
+    const auto run = runOnXServer(script, {document, screenshot}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    EXPECT_EQ(run->code, 0) << run->report;
+    for (const char *step : {"TWO-DOCUMENTS", "SECOND-EXIT 0", "FORWARD", "DONE"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+}
+
+// Ctrl+N while the welcome window shows: the new-document assistant comes
+// up over it with the keyboard, so Return alone creates the document.
+TEST(Launch, CtrlNOverTheWelcomeWindowGivesTheAssistantTheKeyboard)
+{
+    if (!testsupport::haveProgram("xdotool") || !testsupport::haveProgram("openbox"))
+        GTEST_SKIP() << "needs xdotool and openbox";
+    const QString screenshot = testsupport::screenshotPath("launch-ctrl-n-over-welcome.png");
+    const QString script = Prelude + QStringLiteral(R"SH(
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        welcome=$(named Sorvina)
+        focus $welcome || { echo "NO-FOCUS-WELCOME"; exit 3; }
+        xdotool key --clearmodifiers ctrl+n
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        assistant=$(named "New Document")
+        has_keyboard() { [ "$(xdotool getwindowfocus)" = "$assistant" ]; }
+        wait_for $window_wait has_keyboard || { echo "ASSISTANT-WITHOUT-KEYBOARD"; exit 5; }
+        # Later in the window manager's stacking list is higher on screen.
+        place() {
+            xprop -root _NET_CLIENT_LIST_STACKING | tr -s ', ' '\n' | grep -n "^$(printf '0x%x' $1)$" | cut -d: -f1
+        }
+        above() { [ -n "$(place $assistant)" ] && [ -n "$(place $welcome)" ] && [ "$(place $assistant)" -gt "$(place $welcome)" ]; }
+        wait_for $window_wait above || { echo "ASSISTANT-UNDER-WELCOME"; exit 5; }
+        sleep 1
+        import -window root "$shot" 2>/dev/null
+        echo "ASSISTANT-IN-FRONT"
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait named Untitled >/dev/null || { echo "NOT-CREATED"; exit 6; }
+        echo "CREATED"
+        quit Untitled || { echo "STILL-RUNNING"; exit 7; }
+        trap - EXIT
+        echo "DONE"
+    )SH");
+    const auto run = runOnXServer(script, {QString(), screenshot}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    EXPECT_EQ(run->code, 0) << run->report;
+    for (const char *step : {"ASSISTANT-IN-FRONT", "CREATED", "DONE"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+}

@@ -1828,3 +1828,40 @@ TEST(Walk, ABrochureWithAPlacedPhotographAndEffectsIsMadeSavedReopenedAndExporte
         }
     EXPECT_GT(shadow, 100) << "no shadow beside the photograph";
 }
+
+// Escape ends typing and leaves the typed frame selected: keys typed next
+// no longer reach the text, and Backspace then removes the frame itself.
+TEST(Walk, EscapeEndsTypingAndLeavesTheFrameSelected)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const QString folder = walkFolder("escape");
+    const QString kept = folder + "/Kept.pdf";
+    const QString removed = folder + "/Removed.pdf";
+    const QString shot = testsupport::screenshotPath("walk-escape-selected.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        kept=$2; removed=$3; shot=$4
+        start_in_new_document "$1"
+        text_frame -200 -220 100 -120 "Typed words"
+        xdotool key Escape; sleep 0.5
+        # Keys that are no tool's: they would only ever go into the text.
+        xdotool type --delay 20 "1234"
+        caught_up || { echo "NOT-CAUGHT-UP"; exit 5; }
+        settled_shot $w "$shot"
+        save_as_pdf "$kept"
+        echo "KEPT"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-PDF"; exit 6; }
+        xdotool mousemove $(( cx - 50 )) $(( cy - 170 )) click 1; sleep 0.5
+        xdotool key Escape; sleep 0.5
+        xdotool key BackSpace; sleep 0.5
+        save_as_pdf "$removed"
+        echo "REMOVED"
+        quit_without_saving
+    )SH");
+    const auto run = programscript::runOnXServer(script, {kept, removed, shot}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("REMOVED")) << run->report;
+    EXPECT_EQ(textOf(kept), QStringLiteral("Typed words")) << run->report;
+    EXPECT_FALSE(textOf(removed).contains("Typed")) << textOf(removed).toStdString();
+}

@@ -14,6 +14,7 @@
 #include "Views/VRNPageEditView/VRNPageEditView.h"
 #include "Views/VRNPageOverview/VRNPageOverviewViewController.h"
 
+#include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -23,6 +24,7 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 
+#include "Documents/Document.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
@@ -457,4 +459,32 @@ TEST(MasterPagesWindow, TheNewMasterDialogsFormatAndOrientation)
     app->sendAction(QStringLiteral("newMasterPage:"), nullptr, nullptr);
     EXPECT_TRUE(checked);
     EXPECT_EQ(masters->countPageContainerRepresentations(), before) << "Cancel adds nothing";
+}
+
+// The pages panel names its document in its title, and follows the name
+// when the document is saved under a new one.
+TEST(MasterPagesWindow, ThePagesPanelTitleFollowsTheDocumentsName)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto app = Application::sharedApplication();
+    const auto document = masterWindowOpenDocument();
+    ASSERT_TRUE(document);
+    const auto closeDocument = masterWindowClosesAtEnd(document);
+    app->sendAction(QStringLiteral("showPageOverview:"), nullptr, nullptr);
+    const auto panel = document->pageOverview();
+    ASSERT_TRUE(panel);
+    const WindowPtr window = panel->view()->window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->title().endsWith(QStringLiteral(" – ") + document->displayName()))
+        << window->title().toStdString();
+    for (const char *name : {"First Name", "Second Name"}) {
+        const QString path =
+            testsupport::temporaryFolder() + QStringLiteral("/%1.sorvina").arg(name);
+        Error error;
+        ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), document->fileType(),
+                                        SaveOperationType::SaveAs, &error))
+            << error.localizedDescription().toStdString();
+        EXPECT_EQ(window->title(), panel->title() + QStringLiteral(" – ") + name);
+    }
 }

@@ -413,6 +413,8 @@ bool VRNSorvinaDocumentView::validateUserInterfaceItem(const UserInterfaceItem &
         return model && window() && !window()->attachedSheet();
     if (action == QLatin1String("updateTextFields:"))
         return canUpdateTextFields();
+    if (action == QLatin1String("editFrameMask:"))
+        return canEditFrameMask();
     if (action == QLatin1String("scrollPageUp:") || action == QLatin1String("scrollPageDown:"))
         return view && view->countOfSheetViews() > 0;
     return true;

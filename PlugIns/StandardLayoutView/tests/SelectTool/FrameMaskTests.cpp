@@ -393,11 +393,16 @@ TEST(FrameMask, ThePushNeedsExactlyOnePictureFrameAndBeepsOtherwise)
          },
          2},
     };
+    // The menu item (Edit Frame Mask of the context menu) is offered as the
+    // push would succeed.
+    const auto item = platform::create<platform::MenuItem>(QStringLiteral("Edit Frame Mask"),
+                                                           QStringLiteral("editFrameMask:"));
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         k.select();
         ASSERT_EQ(selectedFrames(window).size(), k.selected);
         EXPECT_FALSE(window.canvas->canEditFrameMask());
+        EXPECT_FALSE(window.canvas->validateUserInterfaceItem(*item));
         const int beepsBefore = beeps;
         window.canvas->editFrameMask(nullptr);
         EXPECT_EQ(beeps, beepsBefore + 1);
@@ -407,6 +412,7 @@ TEST(FrameMask, ThePushNeedsExactlyOnePictureFrameAndBeepsOtherwise)
     click(window, Point(c.x, c.y + 200));
     click(window, c);
     EXPECT_TRUE(window.canvas->canEditFrameMask());
+    EXPECT_TRUE(window.canvas->validateUserInterfaceItem(*item));
     window.canvas->editFrameMask(nullptr);
     EXPECT_EQ(activeMaskMode(), mode);
     setBeepHandler(previous);
