@@ -23,6 +23,7 @@
 #include "EditModes/Generic/VRNFrameCreationEditMode.h"
 #include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
+#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
@@ -39,6 +40,7 @@
 #include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
+#include "Interface/Alert.h"
 #include "Interface/Pasteboard.h"
 
 using namespace platform;
@@ -47,6 +49,27 @@ namespace {
 
 // Content pasted into a frame fills it proportionally.
 constexpr unsigned PasteReplaceAdjustRule = 7;
+
+// Text pasted from other programs and from the text of frames: rich text
+// with attachments (as the text views write it, or flattened), rich text,
+// plain text; each taken as the type the text import reads.
+struct PastedTextType
+{
+    QString pasteboardType;
+    QString importType;
+};
+
+const QList<PastedTextType> &pastedTextTypes()
+{
+    static const QList<PastedTextType> types{
+        {VRNFlatRTFDPboardType, QStringLiteral("com.apple.flat-rtfd")},
+        {QStringLiteral("com.apple.flat-rtfd"), QStringLiteral("com.apple.flat-rtfd")},
+        {TypeRTF, TypeRTF},
+        {TypePlainText, QStringLiteral("public.utf8-plain-text")},
+        {QStringLiteral("public.utf8-plain-text"), QStringLiteral("public.utf8-plain-text")},
+    };
+    return types;
+}
 
 // Hit-test flags of the point that picks the target layer of a paste.
 constexpr quint64 PasteTargetSearchFlags = 17;
@@ -232,14 +255,16 @@ bool DDVDocViewController::validateUserInterfaceItem(const UserInterfaceItem &it
             return false;
         if (pasteboard->types().contains(VRNSorvinaFrameRepresentationsPboardType))
             return true;
-        // Pictures, PDF and files of other programs are pasted, not in place.
-        // Validation asks for the types only: reading the data would convert
-        // whatever another program offers at every menu update.
+        // Pictures, PDF, text and files of other programs are pasted, not in
+        // place. Validation asks for the types only: reading the data would
+        // convert whatever another program offers at every menu update.
         const QStringList types = pasteboard->types();
-        const bool content =
+        bool content =
             types.contains(Pasteboard::typeForMIMEType(QStringLiteral("text/uri-list"))) ||
             types.contains(TypePNG) || types.contains(TypeTIFF) || types.contains(TypeJPEG) ||
             types.contains(TypePDF);
+        for (const PastedTextType &text : pastedTextTypes())
+            content = content || types.contains(text.pasteboardType);
         return action == QLatin1String("paste:") && content;
     }
     if (action == QLatin1String("importAndPlace:") || action == QLatin1String("importURLAndPlace:"))
@@ -294,13 +319,23 @@ DDVDocViewController::pastedContentItems(const Pasteboard &pasteboard)
     }
     if (!items.isEmpty())
         return items;
+    const QStringList types = pasteboard.types();
     for (const QString &type : {TypePNG, TypeTIFF, TypeJPEG, TypePDF}) {
-        if (!pasteboard.types().contains(type))
+        if (!types.contains(type))
             continue;
         const QByteArray data = pasteboard.dataForType(type);
         if (!data.isEmpty()) {
             items.append({data, type, {}});
-            break;
+            return items;
+        }
+    }
+    for (const PastedTextType &text : pastedTextTypes()) {
+        if (!types.contains(text.pasteboardType))
+            continue;
+        const QByteArray data = pasteboard.dataForType(text.pasteboardType);
+        if (!data.isEmpty()) {
+            items.append({data, text.importType, {}});
+            return items;
         }
     }
     return items;
@@ -379,7 +414,7 @@ bool DDVDocViewController::pasteContent(const Pasteboard &pasteboard)
         placement->setupWithContentURLs(urls,
                                         {{kKPLImportOptionAdjustRule, PasteReplaceAdjustRule}});
     } else {
-        placement->setupWithDataDescriptors(items, PasteReplaceAdjustRule);
+        placement->setupWithPasteboardItems(items, PasteReplaceAdjustRule);
     }
     placement->setUndoActionName(ddvAppKitString(QStringLiteral("PasteInPlace")));
     manager->pushEditModeToStack(placement, nullptr);
