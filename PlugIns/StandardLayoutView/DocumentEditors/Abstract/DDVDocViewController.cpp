@@ -1,6 +1,7 @@
 #include "DDVDocViewController.h"
 
 #include "DocumentEditors/Abstract/DDVFrameArchive.h"
+#include "DocumentEditors/Abstract/DDVFrameDropImporter.h"
 #include "DocumentEditors/Abstract/DDVPageSequenceDocView.h"
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 
@@ -23,7 +24,6 @@
 #include "EditModes/Generic/VRNFrameCreationEditMode.h"
 #include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
-#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
@@ -49,27 +49,6 @@ namespace {
 
 // Content pasted into a frame fills it proportionally.
 constexpr unsigned PasteReplaceAdjustRule = 7;
-
-// Text pasted from other programs and from the text of frames: rich text
-// with attachments (as the text views write it, or flattened), rich text,
-// plain text; each taken as the type the text import reads.
-struct PastedTextType
-{
-    QString pasteboardType;
-    QString importType;
-};
-
-const QList<PastedTextType> &pastedTextTypes()
-{
-    static const QList<PastedTextType> types{
-        {VRNFlatRTFDPboardType, QStringLiteral("com.apple.flat-rtfd")},
-        {QStringLiteral("com.apple.flat-rtfd"), QStringLiteral("com.apple.flat-rtfd")},
-        {TypeRTF, TypeRTF},
-        {TypePlainText, QStringLiteral("public.utf8-plain-text")},
-        {QStringLiteral("public.utf8-plain-text"), QStringLiteral("public.utf8-plain-text")},
-    };
-    return types;
-}
 
 // Hit-test flags of the point that picks the target layer of a paste.
 constexpr quint64 PasteTargetSearchFlags = 17;
@@ -263,7 +242,7 @@ bool DDVDocViewController::validateUserInterfaceItem(const UserInterfaceItem &it
             types.contains(Pasteboard::typeForMIMEType(QStringLiteral("text/uri-list"))) ||
             types.contains(TypePNG) || types.contains(TypeTIFF) || types.contains(TypeJPEG) ||
             types.contains(TypePDF);
-        for (const PastedTextType &text : pastedTextTypes())
+        for (const DDVFrameDropImporter::TextType &text : DDVFrameDropImporter::textTypes())
             content = content || types.contains(text.pasteboardType);
         return action == QLatin1String("paste:") && content;
     }
@@ -329,7 +308,7 @@ DDVDocViewController::pastedContentItems(const Pasteboard &pasteboard)
             return items;
         }
     }
-    for (const PastedTextType &text : pastedTextTypes()) {
+    for (const DDVFrameDropImporter::TextType &text : DDVFrameDropImporter::textTypes()) {
         if (!types.contains(text.pasteboardType))
             continue;
         const QByteArray data = pasteboard.dataForType(text.pasteboardType);

@@ -21,6 +21,7 @@
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 #include "MediaSystem/KPLImageFrameTypeHandler/KPLImageFrameTypeHandler.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
@@ -91,6 +92,21 @@ bool droppedPictureDecodes(KPLContent &content, Error *error)
 
 } // namespace
 
+const QList<DDVFrameDropImporter::TextType> &DDVFrameDropImporter::textTypes()
+{
+    // Rich text with attachments (as the text views write it, or
+    // flattened), rich text, plain text (UTF-8 on this system's clipboard
+    // and in its drags).
+    static const QList<TextType> types{
+        {VRNFlatRTFDPboardType, QStringLiteral("com.apple.flat-rtfd")},
+        {QStringLiteral("com.apple.flat-rtfd"), QStringLiteral("com.apple.flat-rtfd")},
+        {TypeRTF, TypeRTF},
+        {QStringLiteral("public.utf8-plain-text"), QStringLiteral("public.utf8-plain-text")},
+        {TypePlainText, QStringLiteral("public.utf8-plain-text")},
+    };
+    return types;
+}
+
 DDVFrameDropImporter::DDVFrameDropImporter(DDVDocView &view) : m_view(view) {}
 
 Point DDVFrameDropImporter::dropPoint(const DraggingInfo &info) const
@@ -119,8 +135,19 @@ QList<DDVFrameDropImporter::Source> DDVFrameDropImporter::sources(const Dragging
     const QString type = info.availableTypeFromArray({TypePNG, TypeTIFF, TypeJPEG, TypePDF});
     if (!type.isEmpty()) {
         const QByteArray data = info.dataForType(type);
-        if (!data.isEmpty())
+        if (!data.isEmpty()) {
             found.append({{}, data, type});
+            return found;
+        }
+    }
+    for (const TextType &text : textTypes()) {
+        if (info.availableTypeFromArray({text.pasteboardType}).isEmpty())
+            continue;
+        const QByteArray data = info.dataForType(text.pasteboardType);
+        if (!data.isEmpty()) {
+            found.append({{}, data, text.importType});
+            break;
+        }
     }
     return found;
 }
