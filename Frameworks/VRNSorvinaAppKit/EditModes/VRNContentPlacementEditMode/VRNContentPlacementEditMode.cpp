@@ -424,10 +424,9 @@ void VRNContentPlacementEditMode::importCurrentItem(
         return;
     }
     m_importing = true;
-    // The processing sheet while the item is read; imports are not
-    // cancellable.
-    auto progress = create<QORProgress>(-1);
-    progress->setCancellable(false);
+    // The processing sheet while the item is read; its Cancel cancels the
+    // import, which then places nothing and ends the placement quietly.
+    const QORProgressPtr progress = operation->progress();
     progress->setLocalizedDescription(QString());
     auto sheet = create<QORProcessingWindowController>();
     sheet->setTitle(VRNAppKit::bundle()->localizedStringForKey(QStringLiteral("PasteInPlace")));
@@ -448,7 +447,9 @@ void VRNContentPlacementEditMode::importCurrentItem(
         },
         [sheet, progress, done](KPLContentImportOperation &, const Error &error) {
             sheet->hideProcessingWindow();
-            done(false, error);
+            const bool cancelled = error.domain() == VRNSorvinaCoreErrorDomain &&
+                                   error.code() == KPLContentImportOperation::CancelledError;
+            done(false, cancelled ? Error() : error);
         });
     auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(view.get());
     const auto queue = editor ? editor->processingQueue() : nullptr;

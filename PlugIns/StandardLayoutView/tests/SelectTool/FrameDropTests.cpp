@@ -19,8 +19,13 @@
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
+#include "Foundation/Operation.h"
+#include "Foundation/OperationQueue.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
+#include "Interface/Button.h"
+#include "Interface/Window.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -37,12 +42,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <unistd.h>
 
@@ -226,6 +233,71 @@ TEST(LayoutViewDrop, AnUnreadablePictureIsReportedAndMakesNoFrame)
     EXPECT_TRUE(testsupport::spinUntil([&] { return !presented.isEmpty(); }));
     Alert::setModalHandler(previous);
     EXPECT_EQ(framesOfFirstPage(*window).size(), before);
+}
+
+namespace {
+
+platform::Button *buttonIn(platform::View &view)
+{
+    if (auto *button = dynamic_cast<platform::Button *>(&view))
+        return button;
+    for (const auto &subview : view.subviews())
+        if (platform::Button *found = buttonIn(*subview))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// Dropping a folder's worth of pictures shows the processing sheet; its
+// Cancel, clicked while the imports wait, stops them all and the document
+// stays as it was, without an alert.
+TEST(LayoutViewDrop, CancellingALongDropLeavesTheDocumentUnchanged)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const QTemporaryDir folder;
+    QStringList pictures;
+    for (int i = 0; i < 6; ++i)
+        pictures << writePicture(folder, QStringLiteral("picture-%1.png").arg(i),
+                                 QColor(30 * i, 90, 200));
+    auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(window->canvas.get());
+    ASSERT_NE(editor, nullptr);
+    const auto queue = editor->processingQueue();
+    ASSERT_TRUE(queue);
+    // The imports queue up behind work that runs until the test lets it go.
+    queue->setMaxConcurrentOperationCount(1);
+    std::atomic<bool> release{false};
+    queue->addOperation(platform::Operation::withBlock([&release] {
+        while (!release)
+            QThread::msleep(10);
+    }));
+    QStringList presented;
+    const auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        presented.append(alert.messageText());
+        return FirstButtonReturn;
+    });
+    const qsizetype before = framesOfFirstPage(*window).size();
+    ASSERT_TRUE(dropFilesAt(*window, pictures, window->centre()));
+    platform::WindowPtr sheet;
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        sheet = window->shown->window->attachedSheet();
+        return sheet && sheet->isVisible() && sheet->contentView();
+    }));
+    window->screenshot(QStringLiteral("drop-processing-sheet.png"));
+    platform::Button *cancel = buttonIn(*sheet->contentView());
+    ASSERT_NE(cancel, nullptr);
+    QWidget *widget = cancel->controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !window->shown->window->attachedSheet(); }));
+    release = true;
+    queue->waitUntilAllOperationsAreFinished();
+    testsupport::spinEventLoop(300);
+    Alert::setModalHandler(previous);
+    EXPECT_EQ(framesOfFirstPage(*window).size(), before);
+    EXPECT_TRUE(presented.isEmpty()) << presented.join(QLatin1Char('\n')).toStdString();
+    queue->setMaxConcurrentOperationCount(
+        platform::OperationQueue::DefaultMaxConcurrentOperationCount);
 }
 
 namespace {
