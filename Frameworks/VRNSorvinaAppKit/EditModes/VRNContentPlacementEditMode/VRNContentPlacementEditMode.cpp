@@ -332,6 +332,10 @@ void VRNContentPlacementEditMode::makeCursors()
 void VRNContentPlacementEditMode::hasBeenAddedToStack()
 {
     VRNGenericEditMode::hasBeenAddedToStack();
+    // A pasted item's icon comes from the document's content types: loaded
+    // before a document view was current, the cursors are made again now.
+    if (m_placementType == PlacementPasteboardItems)
+        makeCursors();
     if (m_creationCursor)
         setCursor(m_creationCursor);
 }
