@@ -674,4 +674,49 @@ TEST(ViewEvents, CursorRectsFollowTheMouse)
     window->close();
 }
 
+// A view whose tracking area, when the mouse enters it, takes another view
+// out of the window.
+class RemovingView : public ClickView
+{
+    PLATFORM_OBJECT(RemovingView, ClickView)
+    using ClickView::ClickView;
+    void mouseEntered(const Event &event) override
+    {
+        ClickView::mouseEntered(event);
+        if (const auto view = removed.lock())
+            view->removeFromSuperview();
+    }
+    std::weak_ptr<View> removed;
+};
+
+PLATFORM_DEFINE_CLASS(RemovingView, [](Class &) {})
+
+// What a tracking callback does to the window's views is seen by the cursor
+// that follows: a view it took out (and freed) gives no cursor.
+TEST(ViewEvents, AViewRemovedByATrackingCallbackGivesNoCursor)
+{
+    auto window = interfacetest::shownWindow(300, 200);
+    auto tracking = create<RemovingView>(Rect(0, 0, 300, 200), true);
+    window->contentView()->addSubview(tracking);
+    tracking->addTrackingArea(create<TrackingArea>(Rect(100, 50, 100, 80),
+                                                   TrackingMouseEnteredAndExited, tracking));
+    {
+        // Only the window holds it.
+        auto text = create<ClickView>(Rect(100, 50, 100, 80), true);
+        text->addCursorRect(Rect(0, 0, 100, 80), Cursor::IBeamCursor());
+        tracking->addSubview(text);
+        tracking->removed = text;
+    }
+    QCoreApplication::processEvents();
+    QWindow *handle = window->widget()->windowHandle();
+    QTest::mouseMove(handle, inWindow(tracking->widget(), QPoint(20, 20)));
+    QCoreApplication::processEvents();
+    QTest::mouseMove(handle, inWindow(tracking->widget(), QPoint(150, 90)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tracking->entered, 1);
+    EXPECT_TRUE(tracking->removed.expired());
+    EXPECT_NE(window->widget()->cursor().shape(), Qt::IBeamCursor);
+    window->close();
+}
+
 } // namespace

@@ -7,6 +7,10 @@
 
 #include "VRNSorvinaAppKit.h"
 
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
+#include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
+
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
@@ -124,6 +128,31 @@ bool VRNSorvinaAppDocument::validateUserInterfaceItem(const platform::UserInterf
         return true;
     }
     return VRNDocument::validateUserInterfaceItem(item);
+}
+
+void VRNSorvinaAppDocument::close()
+{
+    VRNEditModeManager::sharedEditModeManager()->endEditModesOfDocument(*this);
+    VRNDocument::close();
+}
+
+void VRNSorvinaAppDocument::documentModelWillBeReplaced()
+{
+    VRNEditModeManager::sharedEditModeManager()->endEditModesOfDocument(*this);
+}
+
+void VRNSorvinaAppDocument::documentModelWasReplaced()
+{
+    // A copy: a rebuilding editor may change the document's controllers.
+    const std::vector<platform::WindowControllerPtr> controllers = windowControllers();
+    for (const auto &controller : controllers) {
+        const auto editorWindow = std::dynamic_pointer_cast<VRNEditorWindowController>(controller);
+        if (!editorWindow)
+            continue;
+        for (const auto &pane : editorWindow->editorViewControllers())
+            if (const auto editor = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(pane))
+                editor->documentHasBeenRevertedToSaved();
+    }
 }
 
 std::optional<QString> VRNSorvinaAppDocument::styleNameWithShortcut(quint16 keyCode,

@@ -43,6 +43,14 @@ class VRNSorvinaAppDocument : public VRNDocument
 
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
 
+    // Closing ends the edit modes working on the document first.
+    void close() override;
+    // A model read anew (Revert to Saved): the edit modes working on the old
+    // one end before it goes, and every editor of the document's windows
+    // rebuilds its views from the new one.
+    void documentModelWillBeReplaced() override;
+    void documentModelWasReplaced() override;
+
     // Prints the view (a canvas made for printing) through the print panel
     // with the domain's accessory, or, without the panel, into a PDF file
     // chosen in a save panel. After a printed job the document keeps the

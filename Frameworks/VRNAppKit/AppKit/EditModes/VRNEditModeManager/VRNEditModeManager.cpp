@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 using platform::Responder;
 using platform::View;
 
@@ -311,11 +313,26 @@ bool VRNEditModeManager::pushEditModeToStack(const VRNEditModePtr &mode,
                                              const platform::ObjectPtr &sender)
 {
     QMutexLocker lock(&m_stackLock);
+    const auto sameEvent = [&event](const platform::Event &other) {
+        return other.type() == event.type() && other.timestamp() == event.timestamp() &&
+               other.locationInWindow() == event.locationInWindow() &&
+               other.window() == event.window();
+    };
+    if (std::any_of(m_eventsHandedOver.begin(), m_eventsHandedOver.end(), sameEvent))
+        return false;
     if (!pushEditModeToStack(mode, sender))
         return false;
     if (auto view = currentDocumentView())
-        if (auto window = view->window())
-            window->sendEvent(event);
+        if (auto window = view->window()) {
+            m_eventsHandedOver.push_back(event);
+            try {
+                window->sendEvent(event);
+            } catch (...) {
+                m_eventsHandedOver.pop_back();
+                throw;
+            }
+            m_eventsHandedOver.pop_back();
+        }
     return true;
 }
 
@@ -450,6 +467,35 @@ void VRNEditModeManager::fallbackToTool()
     for (auto mode = effectiveEditMode(); mode && !mode->isTool(); mode = effectiveEditMode())
         if (!popEditModeFromStack())
             break;
+}
+
+void VRNEditModeManager::endEditModesOfDocument(const platform::Document &document)
+{
+    bool follows = currentDocument().get() == &document;
+    if (const auto view = currentDocumentView(); !follows && view)
+        if (const auto window = view->window())
+            for (const auto &controller : document.windowControllers())
+                if (controller && controller->isWindowLoaded() && controller->window() == window)
+                    follows = true;
+    if (!follows)
+        return;
+    QMutexLocker lock(&m_stackLock);
+    for (auto mode = effectiveEditMode(); mode && !mode->isTool(); mode = effectiveEditMode())
+        if (!popEditModeFromStack())
+            break;
+    while (m_editModeStack.size() >= 2) {
+        const auto effective = effectiveEditMode();
+        if (!effective || effective->isTool())
+            break;
+        const auto top = m_editModeStack.takeLast();
+        invalidateDraggingDescriptorOfEditMode(*top);
+        invalidateMouseDescriptorOfEditMode(*top);
+        removeEffectiveEditModeFromResponderChain();
+        insertActiveEditModeIntoResponderChain();
+        postNotification(VRNEditModeManagerStackDidChangeNotification);
+        top->hasBeenRemovedFromStack();
+        top->invalidateUserData();
+    }
 }
 
 void VRNEditModeManager::scheduleFallbackToTool()
