@@ -130,15 +130,37 @@ bool VRNSorvinaAppDocument::validateUserInterfaceItem(const platform::UserInterf
     return VRNDocument::validateUserInterfaceItem(item);
 }
 
+namespace {
+
+// Ends every edit mode above the tool when the shared manager follows the
+// document (it is the current document, or its window holds the current
+// document view): what the modes work on is going away.
+void endEditModesOf(const platform::Document &document)
+{
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    bool follows = manager->currentDocument().get() == &document;
+    if (const auto view = manager->currentDocumentView(); !follows && view)
+        if (const auto window = view->window())
+            for (const auto &controller : document.windowControllers())
+                if (controller && controller->isWindowLoaded() && controller->window() == window)
+                    follows = true;
+    if (follows)
+        manager->fallbackToTool();
+}
+
+} // namespace
+
 void VRNSorvinaAppDocument::close()
 {
-    VRNEditModeManager::sharedEditModeManager()->endEditModesOfDocument(*this);
+    endEditModesOf(*this);
     VRNDocument::close();
 }
 
-void VRNSorvinaAppDocument::documentModelWillBeReplaced()
+bool VRNSorvinaAppDocument::revertToContentsOfURL(const QUrl &url, const QString &typeName,
+                                                  platform::Error *error)
 {
-    VRNEditModeManager::sharedEditModeManager()->endEditModesOfDocument(*this);
+    endEditModesOf(*this);
+    return VRNDocument::revertToContentsOfURL(url, typeName, error);
 }
 
 void VRNSorvinaAppDocument::documentModelWasReplaced()

@@ -45,10 +45,11 @@ class VRNSorvinaAppDocument : public VRNDocument
 
     // Closing ends the edit modes working on the document first.
     void close() override;
-    // A model read anew (Revert to Saved): the edit modes working on the old
-    // one end before it goes, and every editor of the document's windows
-    // rebuilds its views from the new one.
-    void documentModelWillBeReplaced() override;
+    // Revert to Saved: the edit modes working on the document end before
+    // its model is read anew; once a new model replaced the old one, every
+    // editor of the document's windows rebuilds its views from it.
+    bool revertToContentsOfURL(const QUrl &url, const QString &typeName,
+                               platform::Error *error) override;
     void documentModelWasReplaced() override;
 
     // Prints the view (a canvas made for printing) through the print panel

@@ -123,7 +123,6 @@ void VRNDocument::setModel(const std::shared_ptr<KPLDoc> &model)
         return;
     bool replaced = false;
     if (m_model) {
-        documentModelWillBeReplaced();
         m_model->setBaseDocument(nullptr);
         m_model.reset();
         replaced = true;

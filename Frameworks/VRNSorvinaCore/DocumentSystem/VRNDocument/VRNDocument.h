@@ -128,10 +128,6 @@ class VRNDocument : public platform::Document,
     // Cancels and drains the document's operations, then closes.
     void close() override;
 
-    // Called before a model replaces another, while the old one is still
-    // attached: what works on the old model ends. Nothing here; the
-    // application framework's document ends the edit modes working on it.
-    virtual void documentModelWillBeReplaced() {}
     // Called when a model replaced another: tells the document's editors to
     // rebuild what they show. Nothing here; the application framework's
     // document forwards it to its editor view controllers.

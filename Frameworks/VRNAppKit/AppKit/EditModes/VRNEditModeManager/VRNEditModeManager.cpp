@@ -15,6 +15,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <vector>
 
 using platform::Responder;
 using platform::View;
@@ -318,20 +319,25 @@ bool VRNEditModeManager::pushEditModeToStack(const VRNEditModePtr &mode,
                other.locationInWindow() == event.locationInWindow() &&
                other.window() == event.window();
     };
-    if (std::any_of(m_eventsHandedOver.begin(), m_eventsHandedOver.end(), sameEvent))
+    // Main thread: the events being handed over to a pushed mode, innermost
+    // last. An event is handed over once: while it is with a mode (which may
+    // hand it back down the stack), handing it over again is refused, so two
+    // modes can never pass one press back and forth.
+    static std::vector<platform::Event> handedOver;
+    if (std::any_of(handedOver.begin(), handedOver.end(), sameEvent))
         return false;
     if (!pushEditModeToStack(mode, sender))
         return false;
     if (auto view = currentDocumentView())
         if (auto window = view->window()) {
-            m_eventsHandedOver.push_back(event);
+            handedOver.push_back(event);
             try {
                 window->sendEvent(event);
             } catch (...) {
-                m_eventsHandedOver.pop_back();
+                handedOver.pop_back();
                 throw;
             }
-            m_eventsHandedOver.pop_back();
+            handedOver.pop_back();
         }
     return true;
 }
@@ -467,35 +473,6 @@ void VRNEditModeManager::fallbackToTool()
     for (auto mode = effectiveEditMode(); mode && !mode->isTool(); mode = effectiveEditMode())
         if (!popEditModeFromStack())
             break;
-}
-
-void VRNEditModeManager::endEditModesOfDocument(const platform::Document &document)
-{
-    bool follows = currentDocument().get() == &document;
-    if (const auto view = currentDocumentView(); !follows && view)
-        if (const auto window = view->window())
-            for (const auto &controller : document.windowControllers())
-                if (controller && controller->isWindowLoaded() && controller->window() == window)
-                    follows = true;
-    if (!follows)
-        return;
-    QMutexLocker lock(&m_stackLock);
-    for (auto mode = effectiveEditMode(); mode && !mode->isTool(); mode = effectiveEditMode())
-        if (!popEditModeFromStack())
-            break;
-    while (m_editModeStack.size() >= 2) {
-        const auto effective = effectiveEditMode();
-        if (!effective || effective->isTool())
-            break;
-        const auto top = m_editModeStack.takeLast();
-        invalidateDraggingDescriptorOfEditMode(*top);
-        invalidateMouseDescriptorOfEditMode(*top);
-        removeEffectiveEditModeFromResponderChain();
-        insertActiveEditModeIntoResponderChain();
-        postNotification(VRNEditModeManagerStackDidChangeNotification);
-        top->hasBeenRemovedFromStack();
-        top->invalidateUserData();
-    }
 }
 
 void VRNEditModeManager::scheduleFallbackToTool()

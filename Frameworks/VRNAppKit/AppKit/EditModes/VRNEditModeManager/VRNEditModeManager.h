@@ -4,7 +4,6 @@
 
 #include "Foundation/NotificationCenter.h"
 #include "Geometry/AffineTransform.h"
-#include "Interface/Event.h"
 #include "Interface/Responder.h"
 
 #include <QList>
@@ -14,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace platform {
 class Cursor;
@@ -141,10 +139,7 @@ class VRNEditModeManager : public platform::Responder
 
     bool pushEditModeToStack(const VRNEditModePtr &mode, const platform::ObjectPtr &sender);
     // Pushes and, when that succeeded, sends the event to the document view's
-    // window so that the new mode receives it at once. An event is handed
-    // over once: while it is being handed to a mode (which may hand it back
-    // down the stack), handing the same event over again is refused, so two
-    // modes can never pass one click back and forth.
+    // window so that the new mode receives it at once.
     bool pushEditModeToStack(const VRNEditModePtr &mode, const platform::Event &event,
                              const platform::ObjectPtr &sender);
     bool popEditModeFromStack();
@@ -158,11 +153,6 @@ class VRNEditModeManager : public platform::Responder
     void endEditModeOverride();
     // Pops while the effective mode is not a tool.
     void fallbackToTool();
-    // The document is closing or its model is being replaced: when the
-    // manager follows it (it is the current document, or its window holds
-    // the current document view), every mode above the tool ends, a mode
-    // that would not resign too, since what it works on goes away.
-    void endEditModesOfDocument(const platform::Document &document);
     // One fall-back at the next turn of the main loop, however often asked.
     void scheduleFallbackToTool();
     bool scheduledFallbackToTool() const { return m_scheduledFallbackToTool; }
@@ -257,8 +247,6 @@ private:
                                const platform::ObjectPtr &operationBefore);
 
     bool m_scheduledFallbackToTool = false;
-    // The events being handed over to a pushed mode, innermost last.
-    std::vector<platform::Event> m_eventsHandedOver;
     mutable std::mutex m_propertyLock;
     VRNEditModePtr m_defaultTool;
     VRNEditModePtr m_overriddenEditMode;
