@@ -2,9 +2,9 @@
 
 #include "RunLoop.h"
 #include "Runtime/Exception.h"
+#include "Runtime/FailureReport.h"
 #include "Runtime/Log.h"
 #include "Threading.h"
-#include "Runtime/FailureReport.h"
 
 #include <QThread>
 #include <QThreadPool>

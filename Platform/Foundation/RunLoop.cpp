@@ -1,7 +1,7 @@
 #include "RunLoop.h"
 
-#include "Runtime/Log.h"
 #include "Runtime/FailureReport.h"
+#include "Runtime/Log.h"
 
 #include <QCoreApplication>
 #include <QEvent>

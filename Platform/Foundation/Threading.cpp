@@ -1,7 +1,7 @@
 #include "Threading.h"
 
-#include "Runtime/Log.h"
 #include "Runtime/FailureReport.h"
+#include "Runtime/Log.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -14,8 +14,8 @@
 #include "Interface/View.h"
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
-#include "Runtime/Log.h"
 #include "Runtime/FailureReport.h"
+#include "Runtime/Log.h"
 
 #include <QApplication>
 #include <QApplicationStateChangeEvent>
@@ -720,9 +720,8 @@ std::optional<Event> Application::nextEventMatchingMask(unsigned long long mask,
                 try {
                     sendEvent(*window, event);
                 } catch (const std::exception &exception) {
-                    reportEndedCallback(
-                        QStringLiteral("event type %1").arg(int(event.type())),
-                        QString::fromUtf8(exception.what()));
+                    reportEndedCallback(QStringLiteral("event type %1").arg(int(event.type())),
+                                        QString::fromUtf8(exception.what()));
                 }
             }
         });

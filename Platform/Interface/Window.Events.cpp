@@ -8,9 +8,9 @@
 #include "Interface/KeyBindings.h"
 #include "Interface/Menu.h"
 #include "Interface/View.h"
+#include "Runtime/FailureReport.h"
 #include "Runtime/Log.h"
 #include "Text/TextView.h"
-#include "Runtime/FailureReport.h"
 
 #include <QApplication>
 #include <QCursor>

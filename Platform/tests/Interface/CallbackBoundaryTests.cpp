@@ -111,14 +111,14 @@ TEST(CallbackBoundary, SlotsOfWindowSystemSignalsEndAtTheSameBoundary)
                                 QStringLiteral("focus slot threw"));
             });
         });
-    const auto state = QObject::connect(
-        application, &QGuiApplication::applicationStateChanged, application,
-        [](Qt::ApplicationState) {
-            GuardedApplication::guard(QStringLiteral("a state slot"), [] {
-                throw Exception(QStringLiteral("NSGenericException"),
-                                QStringLiteral("state slot threw"));
-            });
-        });
+    const auto state =
+        QObject::connect(application, &QGuiApplication::applicationStateChanged, application,
+                         [](Qt::ApplicationState) {
+                             GuardedApplication::guard(QStringLiteral("a state slot"), [] {
+                                 throw Exception(QStringLiteral("NSGenericException"),
+                                                 QStringLiteral("state slot threw"));
+                             });
+                         });
 
     auto first = interfacetest::shownWindow(200, 100);
     auto second = interfacetest::shownWindow(200, 100);

@@ -698,8 +698,8 @@ TEST(ViewEvents, AViewRemovedByATrackingCallbackGivesNoCursor)
     auto window = interfacetest::shownWindow(300, 200);
     auto tracking = create<RemovingView>(Rect(0, 0, 300, 200), true);
     window->contentView()->addSubview(tracking);
-    tracking->addTrackingArea(create<TrackingArea>(Rect(100, 50, 100, 80),
-                                                   TrackingMouseEnteredAndExited, tracking));
+    tracking->addTrackingArea(
+        create<TrackingArea>(Rect(100, 50, 100, 80), TrackingMouseEnteredAndExited, tracking));
     {
         // Only the window holds it.
         auto text = create<ClickView>(Rect(100, 50, 100, 80), true);

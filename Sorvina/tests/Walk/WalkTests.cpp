@@ -1926,8 +1926,7 @@ TEST(Walk, AfterRevertToSavedTheWindowAndANewOneDrawAndPlace)
         wait_for 30 ended || { echo "STILL-RUNNING"; exit 10; }
         echo "ENDED"
     )SH");
-    const auto run =
-        programscript::runOnXServer(script, {document, shot, pdf, picture()}, 900000);
+    const auto run = programscript::runOnXServer(script, {document, shot, pdf, picture()}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     EXPECT_EQ(run->code, 0) << run->report;
@@ -2017,7 +2016,8 @@ TEST(Walk, ClosingWhileLinkingLeavesNothingBehind)
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     EXPECT_EQ(run->code, 0) << run->report;
-    for (const char *step : {"LINKED-AND-SAVED", "LINKING", "CLOSED", "REOPENED", "CLICKED", "ENDED"})
+    for (const char *step :
+         {"LINKED-AND-SAVED", "LINKING", "CLOSED", "REOPENED", "CLICKED", "ENDED"})
         EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
     EXPECT_TRUE(printedNoFailure(run->programLog)) << run->report;
 }

@@ -418,12 +418,14 @@ TEST_F(EditModeStack, APressIsHandedOverOnceAndNeverBouncesBetweenTwoModes)
         else
             ++refused;
     };
-    typing->onDown = [&](const platform::Event &event) { typing->popFromStackAndResendEvent(event); };
+    typing->onDown = [&](const platform::Event &event) {
+        typing->popFromStackAndResendEvent(event);
+    };
 
     const platform::Point inView =
         documentView->convertPointToView(platform::Point(50, 50), nullptr);
-    const auto press = platform::Event::mouseEvent(platform::EventType::LeftMouseDown, inView, 0,
-                                                   12.5, window);
+    const auto press =
+        platform::Event::mouseEvent(platform::EventType::LeftMouseDown, inView, 0, 12.5, window);
     window->sendEvent(press);
     EXPECT_EQ(pushes, 1);
     EXPECT_EQ(refused, 1);
@@ -433,8 +435,8 @@ TEST_F(EditModeStack, APressIsHandedOverOnceAndNeverBouncesBetweenTwoModes)
 
     // The next press is handed over as the first was.
     pushes = refused = 0;
-    window->sendEvent(platform::Event::mouseEvent(platform::EventType::LeftMouseDown, inView, 0,
-                                                  13.5, window));
+    window->sendEvent(
+        platform::Event::mouseEvent(platform::EventType::LeftMouseDown, inView, 0, 13.5, window));
     EXPECT_EQ(pushes, 1);
     EXPECT_EQ(refused, 1);
 }

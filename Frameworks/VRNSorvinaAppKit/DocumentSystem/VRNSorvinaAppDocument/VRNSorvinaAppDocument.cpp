@@ -172,7 +172,8 @@ void VRNSorvinaAppDocument::documentModelWasReplaced()
         if (!editorWindow)
             continue;
         for (const auto &pane : editorWindow->editorViewControllers())
-            if (const auto editor = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(pane))
+            if (const auto editor =
+                    std::dynamic_pointer_cast<VRNDocumentEditorViewController>(pane))
                 editor->documentHasBeenRevertedToSaved();
     }
 }
