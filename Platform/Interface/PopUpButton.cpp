@@ -1,5 +1,6 @@
 #include "Interface/PopUpButton.h"
 
+#include "Interface/MenuItem.h"
 #include "Runtime/Exception.h"
 
 #include <QAction>

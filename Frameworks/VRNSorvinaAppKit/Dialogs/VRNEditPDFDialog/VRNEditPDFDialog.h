@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Error.h"
 #include "Runtime/Object.h"
 
 #include <QByteArray>

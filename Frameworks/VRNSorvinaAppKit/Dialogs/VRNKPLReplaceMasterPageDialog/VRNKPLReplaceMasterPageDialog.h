@@ -3,6 +3,7 @@
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
 #include "Dialogs/VRNKPLReplaceMasterPageDialog/VRNKPLReplaceMasterPage.h"
 
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "Documents/ViewController.h"
 
 #include <memory>

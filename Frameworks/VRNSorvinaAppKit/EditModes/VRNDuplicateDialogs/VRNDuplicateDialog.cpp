@@ -16,6 +16,7 @@
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
+#include "Runtime/Exception.h"
 
 using namespace platform;
 

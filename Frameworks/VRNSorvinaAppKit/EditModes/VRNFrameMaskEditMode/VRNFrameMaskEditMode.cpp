@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationController.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"

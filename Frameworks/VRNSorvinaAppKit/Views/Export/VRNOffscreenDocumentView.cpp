@@ -1,5 +1,6 @@
 #include "VRNOffscreenDocumentView.h"
 
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLView/KPLDrawingOnlyViewScope.h"

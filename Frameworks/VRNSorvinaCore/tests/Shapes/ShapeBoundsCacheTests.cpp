@@ -22,6 +22,7 @@
 #include "AppKitExtensions/BezierPathStroking.h"
 
 #include "Foundation/UndoManager.h"
+#include "Runtime/CachedCast.h"
 
 #include <gtest/gtest.h>
 
