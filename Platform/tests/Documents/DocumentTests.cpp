@@ -232,6 +232,7 @@ TEST_F(DocumentTest, AFailureAlertTellsTheReasonAndOffersToSaveEditedDocuments)
     }
     auto document = savedDocument("Failing.notes");
     document->appendLine("unsaved");
+    document->undoManager()->endUndoGrouping();
     ASSERT_TRUE(document->isDocumentEdited());
     QString informative;
     const auto previous = Alert::setModalHandler([&](const Alert &alert) {
