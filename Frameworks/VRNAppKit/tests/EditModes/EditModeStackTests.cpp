@@ -409,9 +409,9 @@ TEST_F(EditModeStack, APressIsHandedOverOnceAndNeverBouncesBetweenTwoModes)
     auto typing = VRNEditMode::editMode<HandingMode>();
     typing->setIdentifier(QStringLiteral("typing"));
     ASSERT_TRUE(manager->setBaseEditMode(tool));
-    int pushes = 0, refused = 0;
+    int attempts = 0, pushes = 0, refused = 0;
     tool->onDown = [&](const platform::Event &event) {
-        if (pushes + refused > 50)
+        if (++attempts > 20)
             return; // a loop: the assertions below report it
         if (manager->pushEditModeToStack(typing, event, tool))
             ++pushes;
@@ -434,7 +434,7 @@ TEST_F(EditModeStack, APressIsHandedOverOnceAndNeverBouncesBetweenTwoModes)
     EXPECT_EQ(manager->activeEditMode(), VRNEditModePtr(tool));
 
     // The next press is handed over as the first was.
-    pushes = refused = 0;
+    attempts = pushes = refused = 0;
     window->sendEvent(
         platform::Event::mouseEvent(platform::EventType::LeftMouseDown, inView, 0, 13.5, window));
     EXPECT_EQ(pushes, 1);
