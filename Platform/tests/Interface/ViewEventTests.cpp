@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 using interfacetest::inWindow;
 
@@ -674,39 +676,48 @@ TEST(ViewEvents, CursorRectsFollowTheMouse)
     window->close();
 }
 
-// A view whose tracking area, when the mouse enters it, takes another view
-// out of the window.
-class RemovingView : public ClickView
+// A view whose tracking area, when the mouse enters it, changes the window's
+// views.
+class ChangingView : public ClickView
 {
-    PLATFORM_OBJECT(RemovingView, ClickView)
+    PLATFORM_OBJECT(ChangingView, ClickView)
     using ClickView::ClickView;
     void mouseEntered(const Event &event) override
     {
         ClickView::mouseEntered(event);
-        if (const auto view = removed.lock())
-            view->removeFromSuperview();
+        if (onEnter)
+            onEnter();
     }
-    std::weak_ptr<View> removed;
+    std::function<void()> onEnter;
 };
 
-PLATFORM_DEFINE_CLASS(RemovingView, [](Class &) {})
+PLATFORM_DEFINE_CLASS(ChangingView, [](Class &) {})
 
-// What a tracking callback does to the window's views is seen by the cursor
-// that follows: a view it took out (and freed) gives no cursor.
-TEST(ViewEvents, AViewRemovedByATrackingCallbackGivesNoCursor)
+// What a tracking callback does to the window's views is what the cursor
+// that follows sees: a view it took out (and freed) gives no cursor, and the
+// view it put in its place gives its own.
+TEST(ViewEvents, TheCursorFollowsTheViewsATrackingCallbackLeaves)
 {
     auto window = interfacetest::shownWindow(300, 200);
-    auto tracking = create<RemovingView>(Rect(0, 0, 300, 200), true);
+    auto tracking = create<ChangingView>(Rect(0, 0, 300, 200), true);
     window->contentView()->addSubview(tracking);
     tracking->addTrackingArea(
         create<TrackingArea>(Rect(100, 50, 100, 80), TrackingMouseEnteredAndExited, tracking));
+    std::weak_ptr<View> removed;
     {
         // Only the window holds it.
         auto text = create<ClickView>(Rect(100, 50, 100, 80), true);
         text->addCursorRect(Rect(0, 0, 100, 80), Cursor::IBeamCursor());
         tracking->addSubview(text);
-        tracking->removed = text;
+        removed = text;
     }
+    tracking->onEnter = [&] {
+        if (const auto view = removed.lock())
+            view->removeFromSuperview();
+        auto cross = create<ClickView>(Rect(100, 50, 100, 80), true);
+        cross->addCursorRect(Rect(0, 0, 100, 80), Cursor::crosshairCursor());
+        tracking->addSubview(cross);
+    };
     QCoreApplication::processEvents();
     QWindow *handle = window->widget()->windowHandle();
     QTest::mouseMove(handle, inWindow(tracking->widget(), QPoint(20, 20)));
@@ -714,8 +725,8 @@ TEST(ViewEvents, AViewRemovedByATrackingCallbackGivesNoCursor)
     QTest::mouseMove(handle, inWindow(tracking->widget(), QPoint(150, 90)));
     QCoreApplication::processEvents();
     EXPECT_EQ(tracking->entered, 1);
-    EXPECT_TRUE(tracking->removed.expired());
-    EXPECT_NE(window->widget()->cursor().shape(), Qt::IBeamCursor);
+    EXPECT_TRUE(removed.expired());
+    EXPECT_EQ(window->widget()->cursor().shape(), Qt::CrossCursor);
     window->close();
 }
 
