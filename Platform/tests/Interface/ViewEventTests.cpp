@@ -707,16 +707,16 @@ TEST(ViewEvents, TheCursorFollowsTheViewsATrackingCallbackLeaves)
     {
         // Only the window holds it.
         auto text = create<ClickView>(Rect(100, 50, 100, 80), true);
-        text->addCursorRect(Rect(0, 0, 100, 80), Cursor::IBeamCursor());
         tracking->addSubview(text);
+        text->addCursorRect(Rect(0, 0, 100, 80), Cursor::IBeamCursor());
         removed = text;
     }
     tracking->onEnter = [&] {
         if (const auto view = removed.lock())
             view->removeFromSuperview();
         auto cross = create<ClickView>(Rect(100, 50, 100, 80), true);
-        cross->addCursorRect(Rect(0, 0, 100, 80), Cursor::crosshairCursor());
         tracking->addSubview(cross);
+        cross->addCursorRect(Rect(0, 0, 100, 80), Cursor::crosshairCursor());
     };
     QCoreApplication::processEvents();
     QWindow *handle = window->widget()->windowHandle();
