@@ -4,6 +4,7 @@
 #include "SorvinaApplication/SorvinaApplication.h"
 
 #include "Documents/DocumentController.h"
+#include "Documents/FailureAlert.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/SignalNotifier.h"
@@ -83,6 +84,9 @@ int main(int argc, char **argv)
     const auto application = platform::Application::sharedApplication();
     // Before anything asks for the shared document controller.
     SorvinaDocumentController::makeShared();
+    // A failure stopped at a callback's boundary is told to the user, once
+    // for each kind, with an offer to save.
+    platform::installFailureAlert();
     const auto delegate = platform::create<AppDelegate>();
     const auto mainMenu = delegate->makeMainMenu();
     application->setMainMenu(mainMenu);

@@ -2,6 +2,7 @@
 
 #include "RunLoop.h"
 #include "Runtime/Exception.h"
+#include "Runtime/FailureReport.h"
 #include "Runtime/Log.h"
 #include "Threading.h"
 
@@ -72,10 +73,10 @@ struct OperationQueue::Private : std::enable_shared_from_this<OperationQueue::Pr
             try {
                 operation->main();
             } catch (const std::exception &exception) {
-                log(QStringLiteral("Exception in operation: %1")
-                        .arg(QString::fromUtf8(exception.what())));
+                reportEndedCallback(QStringLiteral("an operation"),
+                                    QString::fromUtf8(exception.what()));
             } catch (...) {
-                log(QStringLiteral("Exception in operation"));
+                reportEndedCallback(QStringLiteral("an operation"), QString());
             }
         }
         operation->finish();

@@ -1,5 +1,6 @@
 #include "RunLoop.h"
 
+#include "Runtime/FailureReport.h"
 #include "Runtime/Log.h"
 
 #include <QCoreApplication>
@@ -169,13 +170,13 @@ void runRequest(const RequestPtr &request)
         if (request->waited)
             error = std::current_exception();
         else
-            log(QStringLiteral("Exception in scheduled work: %1")
-                    .arg(QString::fromUtf8(exception.what())));
+            reportEndedCallback(QStringLiteral("scheduled work"),
+                                QString::fromUtf8(exception.what()));
     } catch (...) {
         if (request->waited)
             error = std::current_exception();
         else
-            log(QStringLiteral("Exception in scheduled work"));
+            reportEndedCallback(QStringLiteral("scheduled work"), QString());
     }
     // Captured objects are released before waiters wake up.
     function = nullptr;

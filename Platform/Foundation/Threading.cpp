@@ -1,5 +1,6 @@
 #include "Threading.h"
 
+#include "Runtime/FailureReport.h"
 #include "Runtime/Log.h"
 
 #include <QCoreApplication>
@@ -53,10 +54,10 @@ void performInBackground(std::function<void()> function)
             if (function)
                 function();
         } catch (const std::exception &exception) {
-            log(QStringLiteral("Exception in background work: %1")
-                    .arg(QString::fromUtf8(exception.what())));
+            reportEndedCallback(QStringLiteral("background work"),
+                                QString::fromUtf8(exception.what()));
         } catch (...) {
-            log(QStringLiteral("Exception in background work"));
+            reportEndedCallback(QStringLiteral("background work"), QString());
         }
     };
     // A thread of Qt's, not a bare one: work that makes a timer or a

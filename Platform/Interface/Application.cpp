@@ -15,6 +15,7 @@
 #include "Interface/View.h"
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
+#include "Runtime/FailureReport.h"
 #include "Runtime/Log.h"
 
 #include <QApplication>
@@ -721,9 +722,8 @@ std::optional<Event> Application::nextEventMatchingMask(unsigned long long mask,
                 try {
                     sendEvent(*window, event);
                 } catch (const std::exception &exception) {
-                    log(QStringLiteral("An exception ended the handling of event type %1: %2")
-                            .arg(int(event.type()))
-                            .arg(QString::fromUtf8(exception.what())));
+                    reportEndedCallback(QStringLiteral("event type %1").arg(int(event.type())),
+                                        QString::fromUtf8(exception.what()));
                 }
             }
         });

@@ -1,18 +1,15 @@
 #include "Interface/GuardedApplication.h"
 
-#include "Runtime/Log.h"
+#include "Runtime/FailureReport.h"
 
 #include <QEvent>
 #include <QMetaEnum>
 
-#include <atomic>
 #include <exception>
 
 namespace platform {
 
 namespace {
-
-std::atomic<int> g_endedCallbacks{0};
 
 QString describe(const QObject *receiver, const QEvent *event)
 {
@@ -36,20 +33,27 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &exception) {
-        ++g_endedCallbacks;
-        log(QStringLiteral("An exception ended the handling of %1: %2")
-                .arg(describe(receiver, event), QString::fromUtf8(exception.what())));
+        reportEndedCallback(describe(receiver, event), QString::fromUtf8(exception.what()));
     } catch (...) {
-        ++g_endedCallbacks;
-        log(QStringLiteral("An exception of unknown type ended the handling of %1")
-                .arg(describe(receiver, event)));
+        reportEndedCallback(describe(receiver, event), QString());
     }
     return false;
 }
 
+void GuardedApplication::guard(const QString &what, const std::function<void()> &callback)
+{
+    try {
+        callback();
+    } catch (const std::exception &exception) {
+        reportEndedCallback(what, QString::fromUtf8(exception.what()));
+    } catch (...) {
+        reportEndedCallback(what, QString());
+    }
+}
+
 int GuardedApplication::endedCallbackCount()
 {
-    return g_endedCallbacks.load();
+    return platform::endedCallbackCount();
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include "Interface/KeyBindings.h"
 #include "Interface/Menu.h"
 #include "Interface/View.h"
+#include "Runtime/FailureReport.h"
 #include "Runtime/Log.h"
 #include "Text/TextView.h"
 
@@ -88,10 +89,9 @@ void Window::sendEventFromHost(Event event, std::optional<double> hostTime)
         else
             sendEvent(event);
     } catch (const std::exception &exception) {
-        platform::log(
-            QStringLiteral("An exception ended the handling of event type %1 in window \"%2\": %3")
-                .arg(int(event.type()))
-                .arg(title(), QString::fromUtf8(exception.what())));
+        reportEndedCallback(
+            QStringLiteral("event type %1 in window \"%2\"").arg(int(event.type())).arg(title()),
+            QString::fromUtf8(exception.what()));
     }
     if (app)
         app->setNeedsMenuUpdate();
@@ -402,11 +402,13 @@ void Window::noResponderFor(const Event &event)
 
 namespace {
 
-void collectViews(const ViewPtr &view, std::vector<View *> &out)
+// Held, not borrowed: what a tracking callback does may take views out of
+// the window, and they must live until the pass over them ends.
+void collectViews(const ViewPtr &view, std::vector<ViewPtr> &out)
 {
     if (!view || view->isHidden())
         return;
-    out.push_back(view.get());
+    out.push_back(view);
     for (const ViewPtr &subview : view->subviews())
         collectViews(subview, out);
 }
@@ -418,7 +420,7 @@ void Window::updateTracking(const Event &event, bool mouseLeftWindow)
     if (!m_contentView)
         return;
     auto self = std::static_pointer_cast<Window>(shared_from_this());
-    std::vector<View *> views;
+    std::vector<ViewPtr> views;
     collectViews(rootView(), views);
     const bool dragging = event.type() == EventType::LeftMouseDragged ||
                           event.type() == EventType::RightMouseDragged ||
@@ -427,7 +429,7 @@ void Window::updateTracking(const Event &event, bool mouseLeftWindow)
 
     std::vector<std::shared_ptr<TrackingArea>> exited, entered, moved;
     bool inCursorArea = false;
-    for (View *view : views) {
+    for (const ViewPtr &view : views) {
         if (view->trackingAreas().empty())
             continue;
         const Rect visible = view->visibleRect();
@@ -477,10 +479,16 @@ void Window::updateTracking(const Event &event, bool mouseLeftWindow)
 
     if (inCursorArea || mouseLeftWindow)
         return;
-    // Cursor rectangles: the front-most view's rectangle under the mouse.
+    // Cursor rectangles: the front-most view's rectangle under the mouse,
+    // among the views in the window now (the callbacks may have changed it;
+    // a window closed meanwhile shows no cursor).
+    if (!m_contentView || !m_host)
+        return;
+    views.clear();
+    collectViews(rootView(), views);
     std::shared_ptr<Cursor> cursor;
     for (auto it = views.rbegin(); it != views.rend() && !cursor; ++it) {
-        View *view = *it;
+        const ViewPtr &view = *it;
         if (view->cursorRects().empty())
             continue;
         const Point local = view->convertPointFromView(location, nullptr);

@@ -1,5 +1,6 @@
 #include "Documents/Document.h"
 #include "Documents/DocumentController.h"
+#include "Documents/FailureAlert.h"
 #include "Documents/WindowController.h"
 #include "Foundation/FileWrapper.h"
 #include "Foundation/OperationQueue.h"
@@ -218,6 +219,33 @@ protected:
     QString folder;
     DocumentControllerPtr controller;
 };
+
+// A failure the program stopped is told to the user with its reason; with
+// an edited document open the alert offers to save, and Save All saves it.
+TEST_F(DocumentTest, AFailureAlertTellsTheReasonAndOffersToSaveEditedDocuments)
+{
+    {
+        ScriptedAlerts alerts;
+        presentFailureAlert(QStringLiteral("RangeException: no page layer view"), *controller);
+        ASSERT_EQ(alerts.messages.size(), 1);
+        EXPECT_TRUE(alerts.buttons.isEmpty()); // nothing to save: only OK
+    }
+    auto document = savedDocument("Failing.notes");
+    document->appendLine("unsaved");
+    document->undoManager()->endUndoGrouping();
+    ASSERT_TRUE(document->isDocumentEdited());
+    QString informative;
+    const auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        informative = alert.informativeText();
+        EXPECT_EQ(alert.buttonTitles(), QStringList({"Save All", "Continue"}));
+        return FirstButtonReturn;
+    });
+    presentFailureAlert(QStringLiteral("RangeException: no page layer view"), *controller);
+    Alert::setModalHandler(previous);
+    EXPECT_TRUE(informative.contains("no page layer view")) << qPrintable(informative);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !document->isDocumentEdited(); }));
+    EXPECT_EQ(linesOnDisk(folder + "/Failing.notes"), QStringList({"first", "second", "unsaved"}));
+}
 
 TEST_F(DocumentTest, SavesAPackageThatOpensAgainWithItsContents)
 {

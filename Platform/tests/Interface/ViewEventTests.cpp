@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 using interfacetest::inWindow;
 
@@ -671,6 +673,60 @@ TEST(ViewEvents, CursorRectsFollowTheMouse)
     QCoreApplication::processEvents();
     EXPECT_NE(window->widget()->cursor().shape(), Qt::IBeamCursor);
     EXPECT_EQ(view->toolTip(), "Text area");
+    window->close();
+}
+
+// A view whose tracking area, when the mouse enters it, changes the window's
+// views.
+class ChangingView : public ClickView
+{
+    PLATFORM_OBJECT(ChangingView, ClickView)
+    using ClickView::ClickView;
+    void mouseEntered(const Event &event) override
+    {
+        ClickView::mouseEntered(event);
+        if (onEnter)
+            onEnter();
+    }
+    std::function<void()> onEnter;
+};
+
+PLATFORM_DEFINE_CLASS(ChangingView, [](Class &) {})
+
+// What a tracking callback does to the window's views is what the cursor
+// that follows sees: a view it took out (and freed) gives no cursor, and the
+// view it put in its place gives its own.
+TEST(ViewEvents, TheCursorFollowsTheViewsATrackingCallbackLeaves)
+{
+    auto window = interfacetest::shownWindow(300, 200);
+    auto tracking = create<ChangingView>(Rect(0, 0, 300, 200), true);
+    window->contentView()->addSubview(tracking);
+    tracking->addTrackingArea(
+        create<TrackingArea>(Rect(100, 50, 100, 80), TrackingMouseEnteredAndExited, tracking));
+    std::weak_ptr<View> removed;
+    {
+        // Only the window holds it.
+        auto text = create<ClickView>(Rect(100, 50, 100, 80), true);
+        tracking->addSubview(text);
+        text->addCursorRect(Rect(0, 0, 100, 80), Cursor::IBeamCursor());
+        removed = text;
+    }
+    tracking->onEnter = [&] {
+        if (const auto view = removed.lock())
+            view->removeFromSuperview();
+        auto cross = create<ClickView>(Rect(100, 50, 100, 80), true);
+        tracking->addSubview(cross);
+        cross->addCursorRect(Rect(0, 0, 100, 80), Cursor::crosshairCursor());
+    };
+    QCoreApplication::processEvents();
+    QWindow *handle = window->widget()->windowHandle();
+    QTest::mouseMove(handle, inWindow(tracking->widget(), QPoint(20, 20)));
+    QCoreApplication::processEvents();
+    QTest::mouseMove(handle, inWindow(tracking->widget(), QPoint(150, 90)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tracking->entered, 1);
+    EXPECT_TRUE(removed.expired());
+    EXPECT_EQ(window->widget()->cursor().shape(), Qt::CrossCursor);
     window->close();
 }
 

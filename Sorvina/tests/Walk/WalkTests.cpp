@@ -1865,3 +1865,235 @@ TEST(Walk, EscapeEndsTypingAndLeavesTheFrameSelected)
     EXPECT_EQ(textOf(kept), QStringLiteral("Typed words")) << run->report;
     EXPECT_FALSE(textOf(removed).contains("Typed")) << textOf(removed).toStdString();
 }
+
+namespace {
+
+// The program's output holds no error it caught and nothing it noted about
+// a failed drawing or a stale view.
+bool printedNoFailure(const QString &programLog)
+{
+    return !programLog.contains(QStringLiteral("exception"), Qt::CaseInsensitive) &&
+           !programLog.contains(QStringLiteral("No page layer view")) &&
+           !programLog.contains(QStringLiteral("could not finish"));
+}
+
+} // namespace
+
+// File > Revert to Saved gives the window the saved document back, and the
+// window works on as before: tools draw and the image tool places a picture
+// in it, in a new document's window, and again in it after switching back
+// (with a Ctrl key pressed and released there). The reverted document saves
+// what was drawn after the revert and not what the revert dropped.
+TEST(Walk, AfterRevertToSavedTheWindowAndANewOneDrawAndPlace)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const QString folder = walkFolder("revert");
+    const QString document = folder + "/Reverted.sorvina";
+    const QString pdf = folder + "/Reverted.pdf";
+    const QString shot = testsupport::screenshotPath("walk-revert-to-saved.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        pdf=$4; picture=$5
+        start_in_new_document "$1"
+        text_frame -200 -220 100 -160 "Kept by the save"
+        xdotool key Escape; sleep 0.5
+        save_as
+        wait_for $window_wait named Reverted >/dev/null || { echo "NOT-RENAMED"; exit 5; }
+        document_window Reverted || { echo "NO-FOCUS-SAVED"; exit 5; }
+        text_frame -200 -100 100 -40 "Dropped by the revert"
+        xdotool key Escape; sleep 0.5
+        xdotool key --clearmodifiers alt+f; sleep 0.5
+        xdotool key --clearmodifiers r
+        question() {
+            for q in $(ids); do
+                case "$(xdotool getwindowname $q 2>/dev/null)" in
+                    Reverted* | Tools | Inspector*) ;;
+                    *) echo $q; return 0 ;;
+                esac
+            done
+            return 1
+        }
+        wait_for $window_wait question >/dev/null || { echo "NO-REVERT-QUESTION"; exit 6; }
+        focus $(question) || { echo "NO-FOCUS-REVERT-QUESTION"; exit 6; }
+        xdotool key --clearmodifiers Return
+        no_question() { ! question >/dev/null; }
+        wait_for $window_wait no_question || { echo "REVERT-QUESTION-STAYS"; exit 6; }
+        sleep 2
+        running || { echo "ENDED-AT-REVERT"; exit 6; }
+        echo "REVERTED"
+
+        # The reverted window draws and places.
+        document_window Reverted || { echo "NO-FOCUS-REVERTED"; exit 7; }
+        xdotool keydown ctrl; sleep 0.3; xdotool keyup ctrl; sleep 0.3
+        text_frame -200 20 100 80 "Typed after the revert"
+        xdotool key Escape; sleep 0.5
+        place_picture $(( cx - 60 )) $(( cy + 120 )) $(( cx + 140 )) $(( cy + 240 )) "$picture" Reverted
+        xdotool key v; sleep 0.3
+        xdotool mousemove $(( cx + 300 )) $(( cy + 250 )) click 1; sleep 0.5
+        running || { echo "ENDED-IN-REVERTED"; exit 7; }
+        echo "DRAWN-AFTER-REVERT"
+        xdotool windowraise $w; sleep 0.5
+        settled_shot $w "$shot"
+
+        # A new document's window, then back.
+        xdotool key --clearmodifiers ctrl+n
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 8; }
+        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 8; }
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait named Untitled >/dev/null || { echo "NO-SECOND-WINDOW"; exit 8; }
+        document_window Untitled || { echo "NO-FOCUS-SECOND"; exit 8; }
+        sleep 1
+        text_frame -200 -220 100 -160 "In the second window"
+        xdotool key Escape; sleep 0.5
+        place_picture $(( cx - 60 )) $(( cy - 90 )) $(( cx + 140 )) $(( cy + 60 )) "$picture" Untitled
+        running || { echo "ENDED-IN-SECOND"; exit 8; }
+        echo "DRAWN-IN-SECOND"
+        document_window Reverted || { echo "NO-FOCUS-BACK"; exit 9; }
+        xdotool keydown ctrl; sleep 0.3; xdotool keyup ctrl; sleep 0.3
+        xdotool key m; sleep 0.5
+        drag $(( cx + 150 )) $(( cy + 150 )) $(( cx + 250 )) $(( cy + 230 ))
+        running || { echo "ENDED-BACK"; exit 9; }
+        echo "DRAWN-BACK"
+
+        xdotool key --clearmodifiers ctrl+s; sleep 2
+        save_as_pdf "$pdf"
+        echo "EXPORTED"
+        document_window Untitled || { echo "NO-FOCUS-AT-END"; exit 10; }
+        quit_without_saving
+        wait_for 30 ended || { echo "STILL-RUNNING"; exit 10; }
+        echo "ENDED"
+    )SH");
+    const auto run = programscript::runOnXServer(script, {document, shot, pdf, picture()}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    EXPECT_EQ(run->code, 0) << run->report;
+    for (const char *step :
+         {"REVERTED", "DRAWN-AFTER-REVERT", "DRAWN-IN-SECOND", "DRAWN-BACK", "EXPORTED", "ENDED"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    EXPECT_TRUE(printedNoFailure(run->programLog)) << run->report;
+    const QString text = textOf(pdf);
+    EXPECT_TRUE(text.contains("Kept by the save")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Typed after the revert")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Dropped by the revert")) << text.toStdString();
+}
+
+// Closing a document while linking its frames ends the linking: reopened
+// from the welcome window, the document's frame takes a click as usual, no
+// "Linking frames…" window stays, and the program quits as asked.
+TEST(Walk, ClosingWhileLinkingLeavesNothingBehind)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const QString folder = walkFolder("linking");
+    const QString document = folder + "/Linked.sorvina";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        start_in_new_document "$1"
+        text_frame -200 -220 -70 -180 "First words fill the frame, then more words run over into a second frame: Overflowing"
+        xdotool key Escape; sleep 0.5
+        xdotool key t; sleep 0.5
+        drag $(( cx + 20 )) $(( cy - 220 )) $(( cx + 200 )) $(( cy - 60 ))
+        xdotool key Escape; sleep 0.5
+        xdotool key v; sleep 0.3
+        xdotool mousemove $(( cx - 135 )) $(( cy - 200 )) click 1; sleep 0.5
+        drag $(( cx - 70 )) $(( cy - 190 )) $(( cx + 110 )) $(( cy - 140 ))
+        save_as
+        wait_for $window_wait named Linked >/dev/null || { echo "NOT-RENAMED"; exit 5; }
+        document_window Linked || { echo "NO-FOCUS-SAVED"; exit 5; }
+        echo "LINKED-AND-SAVED"
+
+        # The linked frame selected, its out-port clicked, then an empty
+        # spot of the page; then the document closes.
+        xdotool key v; sleep 0.3
+        xdotool mousemove $(( cx - 135 )) $(( cy - 200 )) click 1; sleep 0.5
+        xdotool mousemove $(( cx - 70 )) $(( cy - 190 )) click 1; sleep 0.5
+        xdotool mousemove $(( cx - 100 )) $(( cy + 150 )) click 1; sleep 1
+        echo "LINKING"
+        xdotool key --clearmodifiers ctrl+w; sleep 2
+        # Should it ask to save: Don't Save.
+        if named Linked >/dev/null; then
+            xdotool key --clearmodifiers Tab Tab space
+        fi
+        wait_for $window_wait gone Linked || { echo "NOT-CLOSED"; exit 6; }
+        running || { echo "ENDED-AT-CLOSE"; exit 6; }
+        echo "CLOSED"
+
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 7; }
+        welcome_option 2 || { echo "NO-WELCOME-FOCUS"; exit 7; }
+        wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 7; }
+        focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 7; }
+        caught_up || { echo "OPEN-PANEL-NOT-CAUGHT-UP"; exit 7; }
+        xdotool type --delay 10 "$doc"
+        xdotool key --clearmodifiers Return
+        wait_for 30 named Linked >/dev/null || { echo "NOT-REOPENED"; exit 7; }
+        document_window Linked || { echo "NO-FOCUS-REOPENED"; exit 7; }
+        sleep 1
+        echo "REOPENED"
+
+        xdotool mousemove $(( cx - 135 )) $(( cy - 200 )) click 1; sleep 2
+        running || { echo "ENDED-AT-CLICK"; exit 8; }
+        linking_window() {
+            for l in $(ids); do
+                case "$(xdotool getwindowname $l 2>/dev/null)" in
+                    Linking*) return 0 ;;
+                esac
+            done
+            return 1
+        }
+        linking_window && { echo "LINKING-WINDOW-STAYS"; exit 8; }
+        echo "CLICKED"
+        document_window Linked || { echo "NO-FOCUS-AFTER-CLICK"; exit 9; }
+        xdotool key --clearmodifiers ctrl+q
+        sleep 2
+        # Should it ask to save: Don't Save.
+        running && named Linked >/dev/null && xdotool key --clearmodifiers Tab Tab space
+        wait_for 30 ended || { echo "DOES-NOT-QUIT"; exit 9; }
+        echo "ENDED"
+    )SH");
+    const auto run = programscript::runOnXServer(script, {document}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    EXPECT_EQ(run->code, 0) << run->report;
+    for (const char *step :
+         {"LINKED-AND-SAVED", "LINKING", "CLOSED", "REOPENED", "CLICKED", "ENDED"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    EXPECT_TRUE(printedNoFailure(run->programLog)) << run->report;
+}
+
+// After a crash the next launch offers the report in a window of its own
+// that holds nothing up: the welcome window's New Document makes a document
+// while the report is still on screen, and the report can be declined after.
+TEST(Walk, ACrashReportLeavesTheWelcomeWindowWorking)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        start_afresh "$1"
+        kill -SEGV $pid
+        wait_for 30 ended || { echo "NOT-CRASHED"; exit 3; }
+        echo "CRASHED"
+        launch "$1"
+        wait_for $launch_wait named "Crash Report" >/dev/null || { echo "NO-REPORT-OFFERED"; exit 4; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 4; }
+        echo "OFFERED"
+        new_document_from_welcome
+        named "Crash Report" >/dev/null || { echo "REPORT-GONE"; exit 5; }
+        echo "DOCUMENT-BESIDE-REPORT"
+        focus $(named "Crash Report") || { echo "NO-FOCUS-REPORT"; exit 6; }
+        geometry $(named "Crash Report")
+        # Don't Send, at the bottom right beside Send.
+        xdotool mousemove $(( X + WIDTH - 185 )) $(( Y + HEIGHT - 26 )) click 1
+        wait_for $window_wait gone "Crash Report" || { echo "REPORT-STAYS"; exit 6; }
+        echo "DECLINED"
+        document_window Untitled || { echo "NO-FOCUS-DOCUMENT"; exit 7; }
+        quit_without_saving
+        wait_for 30 ended || { echo "STILL-RUNNING"; exit 7; }
+        echo "ENDED"
+    )SH");
+    const auto run = programscript::runOnXServer(script, {}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    EXPECT_EQ(run->code, 0) << run->report;
+    for (const char *step :
+         {"CRASHED", "OFFERED", "NEW-DOCUMENT", "DOCUMENT-BESIDE-REPORT", "DECLINED", "ENDED"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+}

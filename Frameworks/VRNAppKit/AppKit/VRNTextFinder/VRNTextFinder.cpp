@@ -6,6 +6,7 @@
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
+#include "Interface/GuardedApplication.h"
 #include "Interface/Pasteboard.h"
 
 #include <QGuiApplication>
@@ -42,9 +43,14 @@ void VRNTextFinder::init()
         std::weak_ptr<VRNTextFinder> weak = std::static_pointer_cast<VRNTextFinder>(self());
         QObject::connect(application, &QGuiApplication::applicationStateChanged, application,
                          [weak](Qt::ApplicationState state) {
-                             if (auto finder = weak.lock();
-                                 finder && state == Qt::ApplicationActive)
-                                 finder->appDidActivate();
+                             // Qt calls this outside an event: behind the
+                             // same boundary as every other callback.
+                             platform::GuardedApplication::guard(
+                                 QStringLiteral("the find panel's activation"), [&] {
+                                     if (auto finder = weak.lock();
+                                         finder && state == Qt::ApplicationActive)
+                                         finder->appDidActivate();
+                                 });
                          });
     }
     loadFindStringFromPasteboard();

@@ -378,6 +378,69 @@ TEST_F(EditModeStack, PopAndResendNeedsASecondMode)
         platform::Event::mouseEvent(platform::EventType::LeftMouseDown, {1, 1}, 0, 0, nullptr)));
 }
 
+namespace {
+
+// A mode whose presses run the given handler.
+class HandingMode : public RecordingMode
+{
+    PLATFORM_OBJECT(HandingMode, RecordingMode)
+    HandingMode() = default;
+    std::function<void(const platform::Event &)> onDown;
+    void mouseDown(const platform::Event &event) override
+    {
+        ++downs;
+        if (onDown)
+            onDown(event);
+    }
+};
+
+PLATFORM_DEFINE_CLASS(HandingMode, [](platform::Class &) {})
+
+} // namespace
+
+// A tool that hands a press to a mode it pushes, and a mode that hands it
+// back down (each deciding by its own hit test, which may disagree): the
+// press goes over once and back once, and the tool does not push again.
+TEST_F(EditModeStack, APressIsHandedOverOnceAndNeverBouncesBetweenTwoModes)
+{
+    window->makeKeyAndOrderFront(nullptr);
+    auto tool = VRNEditMode::editMode<HandingMode>();
+    tool->setIdentifier(QStringLiteral("tool"));
+    auto typing = VRNEditMode::editMode<HandingMode>();
+    typing->setIdentifier(QStringLiteral("typing"));
+    ASSERT_TRUE(manager->setBaseEditMode(tool));
+    int attempts = 0, pushes = 0, refused = 0;
+    tool->onDown = [&](const platform::Event &event) {
+        if (++attempts > 20)
+            return; // a loop: the assertions below report it
+        if (manager->pushEditModeToStack(typing, event, tool))
+            ++pushes;
+        else
+            ++refused;
+    };
+    typing->onDown = [&](const platform::Event &event) {
+        typing->popFromStackAndResendEvent(event);
+    };
+
+    const platform::Point inView =
+        documentView->convertPointToView(platform::Point(50, 50), nullptr);
+    const auto press =
+        platform::Event::mouseEvent(platform::EventType::LeftMouseDown, inView, 0, 12.5, window);
+    window->sendEvent(press);
+    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(tool->downs, 2);
+    EXPECT_EQ(typing->downs, 1);
+    EXPECT_EQ(manager->activeEditMode(), VRNEditModePtr(tool));
+
+    // The next press is handed over as the first was.
+    attempts = pushes = refused = 0;
+    window->sendEvent(
+        platform::Event::mouseEvent(platform::EventType::LeftMouseDown, inView, 0, 13.5, window));
+    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(refused, 1);
+}
+
 // --- the document cursor -------------------------------------------------------
 
 class CursorWindowController : public platform::WindowController, public VRNDocumentCursorClient

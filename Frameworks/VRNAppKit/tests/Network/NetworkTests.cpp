@@ -674,16 +674,25 @@ TEST(CrashReporter, ACrashLeavesAReportThatIsOfferedOnce)
     EXPECT_EQ(report->signalName, QStringLiteral("SIGSEGV"));
     EXPECT_TRUE(report->text.contains(QStringLiteral("Stack:")));
 
-    // Declined: the window never shows and the report is gone.
+    // Offered in an ordinary window that asks and shows the report: the
+    // offer returns at once, nothing modal holds the user's work.
     NetworkAlertRecorder alerts;
-    alerts.answer = FirstButtonReturn + 1;
     reporter->checkForCrash();
-    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    const auto controller = reporter->crashReportWindowController();
+    ASSERT_TRUE(controller->isWindowLoaded());
+    const auto window = controller->window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Application::sharedApplication()->modalWindow(), nullptr);
     EXPECT_FALSE(reporter->hasPendingReport());
-    EXPECT_FALSE(reporter->crashReportWindowController()->isWindowLoaded());
     EXPECT_TRUE(reporter->isCatchingCrashes());
+    // Declined: the window goes and nothing is offered again.
+    QTest::mouseClick(controller->abortButton()->controlWidget(), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
     reporter->checkForCrash();
-    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    window->close();
 }
 
 TEST(CrashReporter, SendingPostsTheReportTextAndDescription)
@@ -714,10 +723,11 @@ TEST(CrashReporter, SendingPostsTheReportTextAndDescription)
         c.emailField()->setStringValue(QString());
         QTest::mouseClick(c.sendButton()->controlWidget(), Qt::LeftButton);
     };
-    NetworkAlertRecorder alerts; // answers "Send"
+    NetworkAlertRecorder alerts;
     reporter->checkForCrash();
     EXPECT_FALSE(reporter->hasPendingReport());
-    ASSERT_FALSE(sentBody.isEmpty());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !sentBody.isEmpty(); }, 10000));
+    EXPECT_TRUE(alerts.shown.isEmpty());
     ASSERT_TRUE(testsupport::spinUntil([&] { return server.requests() == 1; }, 10000));
     const QJsonObject form = server.parsed(1);
     EXPECT_EQ(form.value("userAgent").toString(), QStringLiteral("VRNCrashReporter"));

@@ -7,6 +7,10 @@
 
 #include "VRNSorvinaAppKit.h"
 
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
+#include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
+
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
@@ -124,6 +128,54 @@ bool VRNSorvinaAppDocument::validateUserInterfaceItem(const platform::UserInterf
         return true;
     }
     return VRNDocument::validateUserInterfaceItem(item);
+}
+
+namespace {
+
+// Ends every edit mode above the tool when the shared manager follows the
+// document (it is the current document, or its window holds the current
+// document view): what the modes work on is going away.
+void endEditModesOf(const platform::Document &document)
+{
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    bool follows = manager->currentDocument().get() == &document;
+    if (const auto view = manager->currentDocumentView(); !follows && view)
+        if (const auto window = view->window())
+            for (const auto &controller : document.windowControllers())
+                if (controller && controller->isWindowLoaded() && controller->window() == window)
+                    follows = true;
+    if (follows)
+        manager->fallbackToTool();
+}
+
+} // namespace
+
+void VRNSorvinaAppDocument::close()
+{
+    endEditModesOf(*this);
+    VRNDocument::close();
+}
+
+bool VRNSorvinaAppDocument::revertToContentsOfURL(const QUrl &url, const QString &typeName,
+                                                  platform::Error *error)
+{
+    endEditModesOf(*this);
+    return VRNDocument::revertToContentsOfURL(url, typeName, error);
+}
+
+void VRNSorvinaAppDocument::documentModelWasReplaced()
+{
+    // A copy: a rebuilding editor may change the document's controllers.
+    const std::vector<platform::WindowControllerPtr> controllers = windowControllers();
+    for (const auto &controller : controllers) {
+        const auto editorWindow = std::dynamic_pointer_cast<VRNEditorWindowController>(controller);
+        if (!editorWindow)
+            continue;
+        for (const auto &pane : editorWindow->editorViewControllers())
+            if (const auto editor =
+                    std::dynamic_pointer_cast<VRNDocumentEditorViewController>(pane))
+                editor->documentHasBeenRevertedToSaved();
+    }
 }
 
 std::optional<QString> VRNSorvinaAppDocument::styleNameWithShortcut(quint16 keyCode,

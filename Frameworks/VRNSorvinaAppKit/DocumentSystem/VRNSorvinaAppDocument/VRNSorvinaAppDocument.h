@@ -43,6 +43,15 @@ class VRNSorvinaAppDocument : public VRNDocument
 
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
 
+    // Closing ends the edit modes working on the document first.
+    void close() override;
+    // Revert to Saved: the edit modes working on the document end before
+    // its model is read anew; once a new model replaced the old one, every
+    // editor of the document's windows rebuilds its views from it.
+    bool revertToContentsOfURL(const QUrl &url, const QString &typeName,
+                               platform::Error *error) override;
+    void documentModelWasReplaced() override;
+
     // Prints the view (a canvas made for printing) through the print panel
     // with the domain's accessory, or, without the panel, into a PDF file
     // chosen in a save panel. After a printed job the document keeps the

@@ -175,7 +175,16 @@ void VRNPipingEditMode::grabpointClicked(const VRNEvent &event)
         keep,
         [keep, clicked, endMode, progress](const platform::ObjectPtr &) {
             platform::Error error;
-            const bool piped = keep->pipeFrom(keep->startRepresentation(), clicked, &error);
+            bool piped = false;
+            // Whatever the piping meets (its frames' document may have gone
+            // meanwhile), the mode ends and the processing sheet goes.
+            try {
+                piped = keep->pipeFrom(keep->startRepresentation(), clicked, &error);
+            } catch (...) {
+                progress->setCompletedUnitCount(100);
+                endMode();
+                throw;
+            }
             endMode();
             progress->setCompletedUnitCount(100);
             if (!piped && (error.code() != 0 || !error.domain().isEmpty())) {

@@ -14,6 +14,9 @@
 #include <QKeyEvent>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <vector>
+
 using platform::Responder;
 using platform::View;
 
@@ -311,11 +314,31 @@ bool VRNEditModeManager::pushEditModeToStack(const VRNEditModePtr &mode,
                                              const platform::ObjectPtr &sender)
 {
     QMutexLocker lock(&m_stackLock);
+    const auto sameEvent = [&event](const platform::Event &other) {
+        return other.type() == event.type() && other.timestamp() == event.timestamp() &&
+               other.locationInWindow() == event.locationInWindow() &&
+               other.window() == event.window();
+    };
+    // Main thread: the events being handed over to a pushed mode, innermost
+    // last. An event is handed over once: while it is with a mode (which may
+    // hand it back down the stack), handing it over again is refused, so two
+    // modes can never pass one press back and forth.
+    static std::vector<platform::Event> handedOver;
+    if (std::any_of(handedOver.begin(), handedOver.end(), sameEvent))
+        return false;
     if (!pushEditModeToStack(mode, sender))
         return false;
     if (auto view = currentDocumentView())
-        if (auto window = view->window())
-            window->sendEvent(event);
+        if (auto window = view->window()) {
+            handedOver.push_back(event);
+            try {
+                window->sendEvent(event);
+            } catch (...) {
+                handedOver.pop_back();
+                throw;
+            }
+            handedOver.pop_back();
+        }
     return true;
 }
 

@@ -6,8 +6,6 @@
 
 #include "Foundation/Bundle.h"
 #include "Foundation/UserDefaults.h"
-#include "Interface/Alert.h"
-#include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/TextField.h"
@@ -282,16 +280,13 @@ void VRNCrashReporter::handleReportData(const QByteArray &bytes)
         platform::log(QStringLiteral("Could not parse crash report"));
         return;
     }
-    platform::Alert alert;
-    alert.setAlertStyle(platform::AlertStyle::Warning);
-    alert.setMessageText(text(QStringLiteral("WANT_TO_SEND_CRASH_TITLE")));
-    alert.setInformativeText(text(QStringLiteral("WANT_TO_SEND_CRASH")).arg(applicationName()));
-    alert.addButtonWithTitle(text(QStringLiteral("WANT_TO_SEND_CRASH_SEND")));
-    alert.addButtonWithTitle(text(QStringLiteral("WANT_TO_SEND_CRASH_DONT_SEND")));
-    if (alert.runModal() == platform::FirstButtonReturn) {
-        m_windowController->setReport(report);
-        m_windowController->showWindow(nullptr);
-    }
+    // The offer is the report window itself, an ordinary window: the user
+    // may answer it now or later and works on meanwhile.
+    m_windowController->setReport(report);
+    m_windowController->setQuestion(
+        text(QStringLiteral("WANT_TO_SEND_CRASH_TITLE")),
+        text(QStringLiteral("WANT_TO_SEND_CRASH")).arg(applicationName()));
+    m_windowController->showWindow(nullptr);
 }
 
 // --- the report window
@@ -309,7 +304,13 @@ void VRNCrashReporterWindowController::loadWindow()
     auto w = platform::create<platform::Window>(Rect(0, 0, 560, 480), 1u);
     w->setTitle(text(QStringLiteral("CRASH_WINDOW_TITLE")));
     auto content = w->contentView();
-    auto reportView = platform::create<platform::View>(Rect(20, 200, 520, 260));
+    m_question = platform::create<platform::TextField>(Rect(20, 400, 520, 64));
+    m_question->setEditable(false);
+    m_question->setSelectable(false);
+    m_question->setBezeled(false);
+    m_question->setDrawsBackground(false);
+    content->addSubview(m_question);
+    auto reportView = platform::create<platform::View>(Rect(20, 200, 520, 190));
     content->addSubview(reportView);
     m_reportText = hostWidget<QPlainTextEdit>(reportView);
     m_reportText->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -346,12 +347,17 @@ void VRNCrashReporterWindowController::showWindow(platform::Object *)
     m_describeText->clear();
     m_email->setStringValue(platform::UserDefaults::standardUserDefaults()->stringForKey(
         VRNCrashReportProvidereMailAddressDefaultKey));
+    m_question->setStringValue(m_questionTitle.isEmpty()
+                                   ? m_questionText
+                                   : m_questionTitle + QLatin1Char('\n') + m_questionText);
     w->center();
     if (whileShown) {
         auto self = std::static_pointer_cast<VRNCrashReporterWindowController>(shared_from_this());
         QTimer::singleShot(0, [self] { self->whileShown(*self); });
     }
-    platform::Application::sharedApplication()->runModalForWindow(w);
+    // Not modal: the user's work (the welcome window, a document) goes on
+    // beside it.
+    w->makeKeyAndOrderFront(nullptr);
 }
 
 void VRNCrashReporterWindowController::sendActionAbort(platform::Object *sender)
@@ -360,7 +366,6 @@ void VRNCrashReporterWindowController::sendActionAbort(platform::Object *sender)
     if (auto *control = dynamic_cast<platform::Control *>(sender))
         tag = control->tag();
     window()->orderOut(nullptr);
-    platform::Application::sharedApplication()->stopModal();
     if (tag != 1)
         return;
     const QString log = m_reportText->toPlainText();

@@ -36,10 +36,11 @@ class VRNCrashReporterWindowController;
 // The handler writes the report into the application-support folder with
 // async-signal-safe calls only, then lets the signal take its course (the
 // process still dies with it). checkForCrash, called once after launch,
-// offers a pending report in an alert; sending shows it in a window where
-// the user adds a description and an address, and posts it to the maker's
-// crash report service. The pending report is deleted whatever the user
-// chose.
+// offers a pending report in a window that asks whether to send it and
+// shows it, where the user adds a description and an address; Send posts it
+// to the maker's crash report service. The window is an ordinary one: it
+// blocks nothing, and the user works on beside it. The pending report is
+// deleted once offered, whatever the user chooses.
 class VRNCrashReporter : public platform::Object
 {
     PLATFORM_OBJECT(VRNCrashReporter, platform::Object)

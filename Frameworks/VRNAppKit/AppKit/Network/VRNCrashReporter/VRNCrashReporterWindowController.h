@@ -9,7 +9,14 @@ class VRNCrashReporterWindowController : public platform::WindowController
 
     std::optional<VRNCrashReport> report() const { return m_report; }
     void setReport(const std::optional<VRNCrashReport> &report) { m_report = report; }
-    // Shows the report and runs the window modally; without a report, beeps.
+    // The question the window asks above the report: a headline and a text.
+    void setQuestion(const QString &title, const QString &text)
+    {
+        m_questionTitle = title;
+        m_questionText = text;
+    }
+    // Shows the report in an ordinary window, in front, the rest of the
+    // program working on; without a report, beeps.
     void showWindow(platform::Object *sender) override;
     // Both buttons: tag 1 sends, others cancel.
     void sendActionAbort(platform::Object *sender);
@@ -18,7 +25,7 @@ class VRNCrashReporterWindowController : public platform::WindowController
     void setEndpointURL(const QUrl &url) { m_endpoint = url; }
     // Called after a send was handed to the network (with the form body).
     std::function<void(const QByteArray &body)> didSend;
-    // Called while the window runs modally, for scripted runs.
+    // Called once the window shows, for scripted runs.
     std::function<void(VRNCrashReporterWindowController &)> whileShown;
 
     QPlainTextEdit *reportTextView() const { return m_reportText; }
@@ -36,6 +43,8 @@ private:
     QPlainTextEdit *m_reportText = nullptr;
     QPlainTextEdit *m_describeText = nullptr;
     std::shared_ptr<platform::TextField> m_email;
+    std::shared_ptr<platform::TextField> m_question;
+    QString m_questionTitle, m_questionText;
     std::shared_ptr<platform::Button> m_send;
     std::shared_ptr<platform::Button> m_abort;
 };
