@@ -120,8 +120,8 @@ void ungroupPlaced(platform::UndoManager &undoManager, const void *document,
 void regroupPlaced(platform::UndoManager &undoManager, const void *document,
                    const KPLContentRepresentationPtr &representation,
                    const QList<std::shared_ptr<KPLRepresentation>> &representations,
-                   const std::shared_ptr<KPLShapeRepresentation> &group,
-                   qint64 groupInsertionIndex, const Placements *inside)
+                   const std::shared_ptr<KPLShapeRepresentation> &group, qint64 groupInsertionIndex,
+                   const Placements *inside)
 {
     const auto content = representation ? representation->content() : nullptr;
     if (!content)
@@ -144,9 +144,8 @@ void ungroupPlaced(platform::UndoManager &undoManager, const void *document,
         content ? content->indexOfObjectIdenticalTo(group.get()) : platform::Range::NotFound;
     if (index == platform::Range::NotFound)
         return;
-    const auto groupContent = group->contentRepresentation()
-                                  ? group->contentRepresentation()->content()
-                                  : nullptr;
+    const auto groupContent =
+        group->contentRepresentation() ? group->contentRepresentation()->content() : nullptr;
     const Placements inside =
         placementsOf(groupContent ? groupContent->subRepresentations()
                                   : QList<std::shared_ptr<KPLRepresentation>>());

@@ -94,9 +94,9 @@ RunSnapshot snapshotOf(const VRNTextStorage &storage, const Range &range)
         const Range part = run.intersection(range);
         snapshot.runs.emplace_back(part, attributes);
         for (auto &hint : hintsOf(attributes)) {
-            const bool known = std::any_of(
-                snapshot.hints.begin(), snapshot.hints.end(),
-                [&](const auto &entry) { return entry.first == hint.first; });
+            const bool known =
+                std::any_of(snapshot.hints.begin(), snapshot.hints.end(),
+                            [&](const auto &entry) { return entry.first == hint.first; });
             if (!known)
                 snapshot.hints.push_back(std::move(hint));
         }

@@ -14,9 +14,9 @@
 #include "DocumentModel/KPLContentFlowRegistry/KPLContentFlowRegistry.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
-#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 
 #include "Runtime/Range.h"
@@ -220,8 +220,9 @@ TEST(StackingCommands, UndoAndRedoGiveBackTheDocumentWithItsTextWrapRegistry)
         QList<KPLRepresentationPtr> texts;
         for (int i = 0; i < 4; ++i) {
             auto frame = CommandFixture::square(100 + 30 * i, 100 + 20 * i, 50);
-            frame->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
-                coretests::stringContent(QStringLiteral("text %1").arg(i)), frame.get()));
+            frame->setContentRepresentation(
+                KPLContentRepresentation::contentRepresentationOfContent(
+                    coretests::stringContent(QStringLiteral("text %1").arg(i)), frame.get()));
             layer->addSubRepresentation(frame);
             texts.append(frame);
         }

@@ -31,11 +31,13 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationCutPipeCmd.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationRemoveFromPipeCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationsPipingCmd.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "Categories/ObjectCopying.h"
+#include "Commands/ApplicationCommands.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Foundation/UndoManager.h"
@@ -816,6 +818,47 @@ TEST(TextFrames, CuttingAChainMovesTheTextAfterTheFrameAndUndoJoinsItAgain)
     EXPECT_EQ(storageOf(third), storageOf(first));
     EXPECT_EQ(columnsOf(third)[0]->associatedContentPipe(),
               first->contentRepresentation()->contentPipe());
+}
+
+// Linking a text frame to a frame without content gives that frame a text
+// content, which sets it up as a text frame; undo gives the frame back as
+// it was, and the document byte for byte.
+TEST(TextFrames, UndoingALinkToAnEmptyFrameGivesTheEmptyFrameBackAsItWas)
+{
+    TextFrameScene scene;
+    const auto text = scene.frame(0, Rect(40, 40, 240, 200), true);
+    setText(text, chainText(300));
+    const auto empty = scene.frame(1, Rect(40, 40, 240, 300), false);
+    empty->setContentFlowMode(KPLContentFlowNone);
+    scene.updateFlow();
+    scene.document->undoManager()->removeAllActions();
+    const quint64 flags = empty->representationFlags();
+    ASSERT_FALSE(empty->contentRepresentation());
+    const auto archive = [&] {
+        return VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    };
+    const QByteArray before = archive();
+
+    ASSERT_TRUE(coretests::TestDomainScope::step(scene.document, [&](Error *error) {
+        return VRNAppKit::createAndProcessCommandOfClass(
+            VRNShapeRepresentationsPipingCmd::staticClass(),
+            [&](const VRNCommandPtr &command, Error *e) {
+                return std::static_pointer_cast<VRNShapeRepresentationsPipingCmd>(command)
+                    ->prepareWithSource(text, empty, e);
+            },
+            error);
+    }));
+    ASSERT_TRUE(empty->contentRepresentation());
+    EXPECT_EQ(empty->contentRepresentation()->contentPipe(),
+              text->contentRepresentation()->contentPipe());
+    scene.updateFlow();
+
+    scene.document->undoManager()->undo();
+    scene.updateFlow();
+    EXPECT_FALSE(empty->contentRepresentation());
+    EXPECT_EQ(empty->representationFlags(), flags);
+    EXPECT_FALSE(empty->contentInflowPath());
+    EXPECT_TRUE(archive() == before);
 }
 
 TEST(TextFrames, SplittingAndMergingPipesMovesTheCharacters)

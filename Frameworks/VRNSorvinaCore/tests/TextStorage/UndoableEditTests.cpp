@@ -130,12 +130,10 @@ TEST(UndoableTextEdits, UndoingFormattingOfARangeGivesBackTheArchivedText)
     const std::vector<Case> cases = {
         {"font size",
          [](VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range) {
-             const auto font =
-                 storage->realAttribute(platform::FontAttributeName, range.location)
-                     .value<platform::Font>();
+             const auto font = storage->realAttribute(platform::FontAttributeName, range.location)
+                                   .value<platform::Font>();
              VRNTextStorageUndoables::addAttribute(document, storage, platform::FontAttributeName,
-                                                   QVariant::fromValue(*font.withSize(30)),
-                                                   range);
+                                                   QVariant::fromValue(*font.withSize(30)), range);
          }},
         {"paragraph style",
          [](VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range) {
@@ -151,8 +149,8 @@ TEST(UndoableTextEdits, UndoingFormattingOfARangeGivesBackTheArchivedText)
          }},
         {"underline removed",
          [](VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range) {
-             VRNTextStorageUndoables::removeAttribute(
-                 document, storage, platform::UnderlineStyleAttributeName, range);
+             VRNTextStorageUndoables::removeAttribute(document, storage,
+                                                      platform::UnderlineStyleAttributeName, range);
          }},
     };
     for (const Case &test : cases) {
@@ -162,7 +160,8 @@ TEST(UndoableTextEdits, UndoingFormattingOfARangeGivesBackTheArchivedText)
         const auto style = KPLObject::createForDocument<KPLTextStyle>(owned.document->model());
         style->setFontPointSize(12);
         storage->setTextStyle(style, Range(0, storage->length()));
-        storage->addAttribute(platform::UnderlineStyleAttributeName, 1, Range(0, storage->length()));
+        storage->addAttribute(platform::UnderlineStyleAttributeName, 1,
+                              Range(0, storage->length()));
         ASSERT_EQ(runCount(*storage), 1);
         const QByteArray before = storagetests::archive(storage);
 
