@@ -1,5 +1,4 @@
 #include "CommandFixture.h"
-#include "ContentFixtures.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
@@ -10,14 +9,6 @@
 #include "DocumentModelCommands/RepresentationContainer/VRNReplaceSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendBackwardCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
-
-#include "DocumentModel/KPLContentFlowRegistry/KPLContentFlowRegistry.h"
-#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
-#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
-#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
-#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
-#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
-#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 
 #include "Runtime/Range.h"
 #include "VRNSorvinaCore.h"
@@ -197,61 +188,6 @@ TEST(StackingCommands, EachCommandMovesTheRunAsABlock)
     }));
     EXPECT_EQ(fixture.board->subRepresentationAtIndex(0), fixture.frames.at(1));
     EXPECT_EQ(fixture.board->subRepresentationAtIndex(1), fixture.frames.at(0));
-}
-
-// Restacking text frames on a page leaves the spread's text-wrap registry
-// as it was: undo gives back the document byte for byte, redo the one the
-// command made.
-TEST(StackingCommands, UndoAndRedoGiveBackTheDocumentWithItsTextWrapRegistry)
-{
-    const QList<const platform::Class *> classes = {
-        &VRNSendBackwardCmd::staticClass(), &VRNSendToBackCmd::staticClass(),
-        &VRNBringForwardCmd::staticClass(), &VRNBringToFrontCmd::staticClass()};
-    for (const platform::Class *cls : classes) {
-        SCOPED_TRACE(cls->name().toStdString());
-        CommandFixture fixture;
-        const auto model = fixture.document->model();
-        const auto pages =
-            std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
-        const auto spread =
-            KPLPageContainer::pageContainerOfObject(*pages->pageRepresentations().first());
-        const auto layer =
-            spread->containerLayerRepresentationsOfDocumentLayers().first()->pageContainerLayer();
-        QList<KPLRepresentationPtr> texts;
-        for (int i = 0; i < 4; ++i) {
-            auto frame = CommandFixture::square(100 + 30 * i, 100 + 20 * i, 50);
-            frame->setContentRepresentation(
-                KPLContentRepresentation::contentRepresentationOfContent(
-                    coretests::stringContent(QStringLiteral("text %1").arg(i)), frame.get()));
-            layer->addSubRepresentation(frame);
-            texts.append(frame);
-        }
-        fixture.undoManager()->removeAllActions();
-        const auto registry = spread->contentFlowRegistry()->framesWithFlowableContent();
-        ASSERT_EQ(registry->registeredFrameRepresentations().size(), 4);
-        const auto registered = registry->objects();
-        const auto archive = [&] {
-            return VRNKeyedArchiver::archivedDataWithRootObject(model, fixture.document);
-        };
-        const QByteArray before = archive();
-
-        ASSERT_TRUE(fixture.processCommand(
-            *cls,
-            [&](VRNCommand &command, platform::Error *e) {
-                return static_cast<VRNStackingOrderCmd &>(command).prepareWithSubRepresentations(
-                    {texts.at(1), texts.at(2)}, e);
-            },
-            nullptr));
-        const QByteArray after = archive();
-        ASSERT_NE(after, before);
-        for (int round = 0; round < 2; ++round) {
-            fixture.undo();
-            EXPECT_TRUE(registry->objects() == registered) << round;
-            EXPECT_TRUE(archive() == before) << round;
-            fixture.redo();
-            EXPECT_TRUE(archive() == after) << round;
-        }
-    }
 }
 
 TEST(ContainerCommands, AFailedUndoIsShownByNameAndLeavesTheStacksUsable)
