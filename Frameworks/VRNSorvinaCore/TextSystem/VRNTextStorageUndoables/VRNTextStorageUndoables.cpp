@@ -153,8 +153,15 @@ void restoreSnapshot(VRNDocument &document, const VRNTextStoragePtr &storage,
         return;
     registerRangeRestore(document, storage, snapshot.range);
     storage->beginEditing();
-    for (const auto &[run, attributes] : snapshot.runs)
+    for (const auto &[run, attributes] : snapshot.runs) {
+        // Runs the edit left alone stay untouched (and are not laid out
+        // again).
+        Range now;
+        if (storage->realAttributesAtIndex(run.location, &now, run) == attributes &&
+            now.location == run.location && now.length >= run.length)
+            continue;
         storage->setAttributes(attributes, run);
+    }
     storage->endEditing();
     for (const auto &[representation, list] : snapshot.hints)
         VRNTextStorage::setOverrideHintsQuietly(*representation, list);
