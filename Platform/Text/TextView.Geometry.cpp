@@ -103,6 +103,28 @@ qint64 TextView::lineEndForIndex(qint64 index)
     return end;
 }
 
+namespace {
+
+// Where a move down past the last line shown ends: the end of the text, or,
+// when the text does not fit into the containers, its last character that
+// they show. The rest is hidden: a caret there would stand nowhere on the
+// screen.
+qint64 lastIndexShown(LayoutManager &manager, qint64 length)
+{
+    const auto &containers = manager.textContainers();
+    for (auto it = containers.rbegin(); it != containers.rend(); ++it) {
+        manager.ensureLayoutForTextContainer(it->get());
+        const Range glyphs = manager.glyphRangeForTextContainer(it->get());
+        if (glyphs.length == 0)
+            continue;
+        const qint64 shown = manager.characterRangeForGlyphRange(glyphs).max();
+        return shown < length ? std::max<qint64>(shown - 1, 0) : length;
+    }
+    return length;
+}
+
+} // namespace
+
 qint64 TextView::indexVerticallyFrom(qint64 index, int lines)
 {
     LayoutManager *manager = layoutManager();
@@ -151,7 +173,7 @@ qint64 TextView::indexVerticallyFrom(qint64 index, int lines)
             for (qint64 i = own + 1; i < qint64(containers.size()); ++i)
                 if (const qint64 found = indexInContainer(i, false); found >= 0)
                     return found;
-        return storage->length();
+        return lastIndexShown(*manager, storage->length());
     }
     return characterIndexForInsertionAtPoint(Point(goal + origin.x, y));
 }

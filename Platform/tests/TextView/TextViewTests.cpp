@@ -16,6 +16,7 @@
 
 #include "TestPictures.h"
 #include "TestSupport.h"
+#include "XServerEvents.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -605,6 +606,59 @@ TEST(TextViewEditing, UpAndDownKeepTheirColumnPastShorterLines)
     editor.key(Qt::Key_Down);
     editor.key(Qt::Key_Down);
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(22), qint64(0)));
+}
+
+// Down pressed on the last line shown of the last of two linked containers
+// leaves the caret on that line, also when pressed again: the text that does
+// not fit is shown nowhere, and a caret in it could be neither seen nor
+// moved back from.
+TEST(TextViewEditing, DownOnTheLastLineShownKeepsTheCaretOutOfTheHiddenRest)
+{
+    if (!testsupport::haveXdotool())
+        GTEST_SKIP() << "xdotool presses the keys";
+    Application::sharedApplication();
+    auto window = create<Window>(Rect(0, 0, 440, 120), TitledWindowMask | ClosableWindowMask);
+    window->setContentSize({440, 120});
+    auto content = create<View>(Rect(0, 0, 440, 120));
+    window->setContentView(content);
+    auto storage = create<TextStorage>();
+    auto manager = create<LayoutManager>();
+    storage->addLayoutManager(manager);
+    const TextContainerPtr left = create<TextContainer>(Size(200, 60));
+    const TextContainerPtr right = create<TextContainer>(Size(200, 60));
+    manager->addTextContainer(left);
+    manager->addTextContainer(right);
+    auto first = create<TextView>(Rect(10, 20, 200, 60), left);
+    auto second = create<TextView>(Rect(230, 20, 200, 60), right);
+    content->addSubview(first);
+    content->addSubview(second);
+    first->setString(QString("word ").repeated(100));
+    window->makeKeyAndOrderFront(nullptr);
+    (void)QTest::qWaitForWindowExposed(window->widget());
+    QCoreApplication::processEvents();
+    manager->ensureLayoutForAll();
+    const qint64 shown =
+        manager->characterRangeForGlyphRange(manager->glyphRangeForTextContainer(right.get()))
+            .max();
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, storage->length()) << "the text must not fit";
+
+    window->makeFirstResponder(second);
+    second->setSelectedRange(Range(shown - 3, 0));
+    QCoreApplication::processEvents();
+    const double lastLine = second->insertionPointRectForCharacterIndex(shown - 3).midY();
+    for (int press = 0; press < 2; ++press) {
+        ASSERT_TRUE(testsupport::xdo({QStringLiteral("key"), QStringLiteral("Down")}));
+        const qint64 caret = second->selectedRange().location;
+        EXPECT_LE(caret, shown) << press;
+        EXPECT_EQ(second->selectedRange().length, 0) << press;
+        EXPECT_EQ(second->insertionPointRectForCharacterIndex(caret).midY(), lastLine) << press;
+    }
+    // Up goes on from there to the line above.
+    ASSERT_TRUE(testsupport::xdo({QStringLiteral("key"), QStringLiteral("Up")}));
+    EXPECT_LT(second->insertionPointRectForCharacterIndex(second->selectedRange().location).midY(),
+              lastLine);
+    window->close();
 }
 
 // Two text views show two linked containers of one text: while either has

@@ -4,7 +4,10 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLUndoRegistration/KPLUndoRegistration.h"
+
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 
 #include "Runtime/CachedCast.h"
 #include "Runtime/Range.h"
@@ -24,18 +27,49 @@ void registerInverse(platform::UndoManager &undoManager, const void *document, O
     KPLRegisterUndoInverse(undoManager, document, std::move(operation));
 }
 
+// The placements of representations, kept as they stand so that they can
+// be put back exactly: grouping and ungrouping compute the placements in
+// and out of a group, and computing them back gives rounding noise.
+struct Placement
+{
+    std::shared_ptr<KPLRepresentation> representation;
+    VRNTransformPrefixPtr prefix;
+};
+using Placements = QList<Placement>;
+
+template <typename List> Placements placementsOf(const List &representations)
+{
+    Placements placements;
+    for (const auto &representation : representations)
+        if (representation)
+            placements.append({representation, representation->transformPrefix()->copy()});
+    return placements;
+}
+
+void place(const Placements &placements)
+{
+    for (const Placement &placement : placements) {
+        if (!placement.representation->transformPrefix()->isEqual(*placement.prefix))
+            placement.representation->setTransformPrefix(placement.prefix->copy(),
+                                                         KPLTransformMode::Carry);
+    }
+}
+
 void redoGrouping(platform::UndoManager &undoManager, const void *document,
                   const KPLContentRepresentationPtr &representation,
                   const std::shared_ptr<KPLShapeRepresentation> &group,
                   const QList<std::shared_ptr<KPLRepresentation>> &shapes,
-                  const QList<qint64> &originalIndexes, qint64 groupIndex);
+                  const QList<qint64> &originalIndexes, qint64 groupIndex,
+                  const Placements &outside, const Placements &inside);
 
 // Undoing a grouping ungroups and puts every shape back at the index it had
-// before (ungrouping alone would leave them together where the group was).
+// before (ungrouping alone would leave them together where the group was)
+// and with the placement it had.
 void undoGrouping(platform::UndoManager &undoManager, const void *document,
                   const KPLContentRepresentationPtr &representation,
                   const std::shared_ptr<KPLShapeRepresentation> &group,
-                  const QList<qint64> &originalIndexes)
+                  const QList<qint64> &originalIndexes, const Placements &outside,
+                  const Placements &inside)
 {
     const auto content = representation->content();
     const qint64 groupIndex =
@@ -43,6 +77,7 @@ void undoGrouping(platform::UndoManager &undoManager, const void *document,
     if (groupIndex == platform::Range::NotFound)
         return;
     const auto shapes = content->ungroupShapeRepresentation(group);
+    place(outside);
     // Ascending original indexes: each move leaves the earlier ones in place.
     QList<qsizetype> order(shapes.size());
     std::iota(order.begin(), order.end(), 0);
@@ -54,7 +89,8 @@ void undoGrouping(platform::UndoManager &undoManager, const void *document,
                                          originalIndexes[i]);
     }
     registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
-        redoGrouping(manager, document, representation, group, shapes, originalIndexes, groupIndex);
+        redoGrouping(manager, document, representation, group, shapes, originalIndexes, groupIndex,
+                     outside, inside);
     });
 }
 
@@ -62,14 +98,62 @@ void redoGrouping(platform::UndoManager &undoManager, const void *document,
                   const KPLContentRepresentationPtr &representation,
                   const std::shared_ptr<KPLShapeRepresentation> &group,
                   const QList<std::shared_ptr<KPLRepresentation>> &shapes,
-                  const QList<qint64> &originalIndexes, qint64 groupIndex)
+                  const QList<qint64> &originalIndexes, qint64 groupIndex,
+                  const Placements &outside, const Placements &inside)
 {
     const auto content = representation->content();
     if (!content)
         return;
     content->regroupShapeRepresentation(shapes, group, groupIndex);
+    place(inside);
     registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
-        undoGrouping(manager, document, representation, group, originalIndexes);
+        undoGrouping(manager, document, representation, group, originalIndexes, outside, inside);
+    });
+}
+
+void ungroupPlaced(platform::UndoManager &undoManager, const void *document,
+                   const KPLContentRepresentationPtr &representation,
+                   const std::shared_ptr<KPLShapeRepresentation> &group, const Placements *outside);
+
+// Regroups and, when known, gives the members the placements they had in
+// the group; its inverse ungroups to the placements they had out of it.
+void regroupPlaced(platform::UndoManager &undoManager, const void *document,
+                   const KPLContentRepresentationPtr &representation,
+                   const QList<std::shared_ptr<KPLRepresentation>> &representations,
+                   const std::shared_ptr<KPLShapeRepresentation> &group, qint64 groupInsertionIndex,
+                   const Placements *inside)
+{
+    const auto content = representation ? representation->content() : nullptr;
+    if (!content)
+        return;
+    const Placements outside = placementsOf(representations);
+    content->regroupShapeRepresentation(representations, group, groupInsertionIndex);
+    if (inside)
+        place(*inside);
+    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+        ungroupPlaced(manager, document, representation, group, &outside);
+    });
+}
+
+void ungroupPlaced(platform::UndoManager &undoManager, const void *document,
+                   const KPLContentRepresentationPtr &representation,
+                   const std::shared_ptr<KPLShapeRepresentation> &group, const Placements *outside)
+{
+    const auto content = representation ? representation->content() : nullptr;
+    const qint64 index =
+        content ? content->indexOfObjectIdenticalTo(group.get()) : platform::Range::NotFound;
+    if (index == platform::Range::NotFound)
+        return;
+    const auto groupContent =
+        group->contentRepresentation() ? group->contentRepresentation()->content() : nullptr;
+    const Placements inside =
+        placementsOf(groupContent ? groupContent->subRepresentations()
+                                  : QList<std::shared_ptr<KPLRepresentation>>());
+    const auto taken = content->ungroupShapeRepresentation(group);
+    if (outside)
+        place(*outside);
+    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+        regroupPlaced(manager, document, representation, taken, group, index, &inside);
     });
 }
 
@@ -89,6 +173,7 @@ groupSubRepresentations(platform::UndoManager &undoManager, const void *document
     QList<qint64> originalIndexes;
     for (const auto &shape : shapes)
         originalIndexes.append(content->indexOfObjectIdenticalTo(shape.get()));
+    const Placements outside = placementsOf(shapes);
     auto group = content->groupShapeRepresentations(shapes, groupType, shapeClass, areaOperation,
                                                     documentModel);
     if (!group)
@@ -101,8 +186,9 @@ groupSubRepresentations(platform::UndoManager &undoManager, const void *document
             group->setLineStyle(
                 platform::cachedPointerCast<KPLLineStyle>(lines->currentStyleForLinkOperation()));
     }
+    const Placements inside = placementsOf(shapes);
     registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
-        undoGrouping(manager, document, representation, group, originalIndexes);
+        undoGrouping(manager, document, representation, group, originalIndexes, outside, inside);
     });
     return group;
 }
@@ -111,15 +197,7 @@ void ungroupRepresentation(platform::UndoManager &undoManager, const void *docum
                            const KPLContentRepresentationPtr &representation,
                            const std::shared_ptr<KPLShapeRepresentation> &group)
 {
-    const auto content = representation ? representation->content() : nullptr;
-    const qint64 index =
-        content ? content->indexOfObjectIdenticalTo(group.get()) : platform::Range::NotFound;
-    if (index == platform::Range::NotFound)
-        return;
-    const auto taken = content->ungroupShapeRepresentation(group);
-    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
-        regroupRepresentations(manager, document, representation, taken, group, index);
-    });
+    ungroupPlaced(undoManager, document, representation, group, nullptr);
 }
 
 void regroupRepresentations(platform::UndoManager &undoManager, const void *document,
@@ -128,13 +206,8 @@ void regroupRepresentations(platform::UndoManager &undoManager, const void *docu
                             const std::shared_ptr<KPLShapeRepresentation> &group,
                             qint64 groupInsertionIndex)
 {
-    const auto content = representation ? representation->content() : nullptr;
-    if (!content)
-        return;
-    content->regroupShapeRepresentation(representations, group, groupInsertionIndex);
-    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
-        ungroupRepresentation(manager, document, representation, group);
-    });
+    regroupPlaced(undoManager, document, representation, representations, group,
+                  groupInsertionIndex, nullptr);
 }
 
 } // namespace KPLContentRepresentationControllerUndoables

@@ -33,17 +33,16 @@ void registerInverse(const std::shared_ptr<KPLDoc> &document, const platform::Un
     });
 }
 
-// Undone and redone, a step keeps the name it had; done first, it is named
-// after the operation.
+// Done first, a step is named after the operation. Undone and redone, it
+// keeps the name the undo manager carries over from the step it runs: while
+// that runs, the names the manager answers are those of the steps next to
+// it, which the step must not take.
 void nameStep(const platform::UndoManagerPtr &undo, const char *key)
 {
-    if (undo->isUndoing())
-        undo->setActionName(undo->undoActionName());
-    else if (undo->isRedoing())
-        undo->setActionName(undo->redoActionName());
-    else
-        undo->setActionName(
-            VRNSorvinaCore::localizedString(QLatin1String(key), QStringLiteral("KPLDocCMDs")));
+    if (undo->isUndoing() || undo->isRedoing())
+        return;
+    undo->setActionName(
+        VRNSorvinaCore::localizedString(QLatin1String(key), QStringLiteral("KPLDocCMDs")));
 }
 
 } // namespace

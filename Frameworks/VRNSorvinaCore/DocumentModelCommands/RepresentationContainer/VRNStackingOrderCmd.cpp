@@ -4,7 +4,13 @@
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
 
+#include "DocumentModel/KPLContentFlowRegistry/KPLContentFlowRegistry.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+
+#include <QHash>
+
 #include <algorithm>
+#include <vector>
 
 PLATFORM_DEFINE_CLASS(VRNStackingOrderCmd, [](platform::Class &) {})
 
@@ -74,11 +80,67 @@ bool VRNStackingOrderCmd::stand(const Group &group, const platform::IndexSet &in
     return true;
 }
 
+namespace {
+
+// The order of the text-wrap registries of the spreads that hold
+// containers. Restacking takes frames out of their containers and puts them
+// back on the same spread: the registries should come out as they were,
+// not with the restacked frames registered anew at their ends.
+class RegistryOrders
+{
+public:
+    void record(const KPLObject &container)
+    {
+        const auto spread = KPLPageContainer::pageContainerOfObject(container);
+        const auto registry = spread ? spread->contentFlowRegistry() : nullptr;
+        if (!registry)
+            return;
+        for (const KPLFrameRegistryPtr &frames :
+             {registry->framesToFlowAround(), registry->framesWithFlowableContent()}) {
+            if (!frames || std::any_of(m_orders.begin(), m_orders.end(),
+                                       [&](const Order &o) { return o.registry == frames; }))
+                continue;
+            m_orders.push_back({frames, frames->objects()});
+        }
+    }
+
+    // Frames that came in meanwhile follow the recorded ones in their order.
+    void restore() const
+    {
+        for (const Order &order : m_orders) {
+            const KPLObjectList now = order.registry->objects();
+            if (now == order.frames)
+                continue;
+            QHash<const KPLObject *, qint64> rank;
+            for (qint64 i = 0; i < order.frames.size(); ++i)
+                rank.insert(order.frames.at(i).get(), i);
+            for (qint64 i = 0; i < now.size(); ++i)
+                if (!rank.contains(now.at(i).get()))
+                    rank.insert(now.at(i).get(), order.frames.size() + i);
+            order.registry->sortUsingComparator(
+                [&](KPLObject *a, KPLObject *b) { return rank.value(a) < rank.value(b); });
+        }
+    }
+
+private:
+    struct Order
+    {
+        KPLFrameRegistryPtr registry;
+        KPLObjectList frames;
+    };
+    std::vector<Order> m_orders;
+};
+
+} // namespace
+
 bool VRNStackingOrderCmd::move(bool forward)
 {
     for (const Group &group : m_groups)
         if (!stand(group, forward ? group.oldIndexes : group.newIndexes))
             return false;
+    RegistryOrders registries;
+    for (const Group &group : m_groups)
+        registries.record(*group.container);
     for (const Group &group : m_groups) {
         // Representations already where they go (bringing the front one to
         // the front) are left in place: taking them out and putting them
@@ -91,6 +153,7 @@ bool VRNStackingOrderCmd::move(bool forward)
         container.insertAtIndexes(group.representations,
                                   forward ? group.newIndexes : group.oldIndexes);
     }
+    registries.restore();
     return true;
 }
 

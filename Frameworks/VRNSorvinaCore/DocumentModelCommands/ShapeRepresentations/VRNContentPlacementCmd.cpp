@@ -8,6 +8,7 @@
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 
 #include "Commands/VRNCommandProcessor/VRNCommandManager.h"
 #include "Commands/VRNCommandProcessor/VRNCommandTargetDocument.h"
@@ -70,8 +71,22 @@ void VRNContentPlacementCmd::placeRepresentations(bool newOnes)
     for (const KPLShapeRepresentationPtr &frame : frames()) {
         const auto oldOne = oldRepresentationOf(frame.get());
         const auto newOne = newRepresentationOf(frame.get());
-        if (oldOne != newOne)
-            frame->setContentRepresentation(newOnes ? newOne : oldOne);
+        if (oldOne == newOne)
+            continue;
+        // A content sets its frame up (a text frame does not clip, keeps an
+        // inflow path): taking it back gives the frame the state it had.
+        auto *framed = platform::cachedCast<KPLFrameRepresentation>(frame.get());
+        if (newOnes && !m_framesBefore.contains(frame.get()))
+            m_framesBefore.insert(frame.get(), {frame->representationFlags(),
+                                                framed ? framed->contentInflowPath() : nullptr});
+        frame->setContentRepresentation(newOnes ? newOne : oldOne);
+        const auto before = m_framesBefore.constFind(frame.get());
+        if (newOnes || before == m_framesBefore.cend())
+            continue;
+        if (frame->representationFlags() != before->flags)
+            frame->setRepresentationFlags(before->flags);
+        if (framed && framed->contentInflowPath() != before->inflowPath)
+            framed->setContentInflowPath(before->inflowPath);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 
 class KPLContentRepresentation;
+class KPLVectorPath;
 
 // The shape of the commands that give frames content representations (a new
 // content, prepared placements): per frame (by identity) the content
@@ -71,4 +72,14 @@ protected:
     QHash<const KPLShapeRepresentation *, std::shared_ptr<KPLContentRepresentation>>
         m_newRepresentations;
     unsigned m_adjustRule = 0;
+
+private:
+    // What placing a content changes of a frame besides its content, as it
+    // was before the command first placed one.
+    struct FrameState
+    {
+        quint64 flags = 0;
+        std::shared_ptr<KPLVectorPath> inflowPath;
+    };
+    QHash<const KPLShapeRepresentation *, FrameState> m_framesBefore;
 };

@@ -95,8 +95,11 @@ bool VRNShapeRepresentationsPipingCmd::processFollowUpCommands(platform::Error *
         if (!empty)
             return VRNRefuseCommandArgument(error, className(), QStringLiteral("srcShapeRep"),
                                             QStringLiteral("its content type makes no content"));
+        m_filled = true;
+        m_destinationFlagsBefore = m_destination->representationFlags();
         m_destinationContentRep =
             KPLContentRepresentation::contentRepresentationOfContent(empty, m_destination.get());
+        m_destinationFlagsAfter = m_destination->representationFlags();
         if (!VRNProcessCommandForTarget<VRNSetContentRepresentationCmd>(
                 document,
                 [&](VRNSetContentRepresentationCmd &set, platform::Error *e) {
@@ -125,6 +128,21 @@ bool VRNShapeRepresentationsPipingCmd::processFollowUpCommands(platform::Error *
             return adjust.prepareWithAdjustRule(KPLAdjustContentFitsInFrame, {m_destination}, e);
         },
         error);
+}
+
+// Undone after its follow-ups, redone before them.
+bool VRNShapeRepresentationsPipingCmd::undoDirectModifications(platform::Error *)
+{
+    if (m_filled && m_destination->representationFlags() != m_destinationFlagsBefore)
+        m_destination->setRepresentationFlags(m_destinationFlagsBefore);
+    return true;
+}
+
+bool VRNShapeRepresentationsPipingCmd::redoDirectModifications(platform::Error *error)
+{
+    if (m_filled && m_destination->representationFlags() != m_destinationFlagsAfter)
+        m_destination->setRepresentationFlags(m_destinationFlagsAfter);
+    return doDirectModifications(error);
 }
 
 void VRNShapeRepresentationsPipingCmd::doNotify()

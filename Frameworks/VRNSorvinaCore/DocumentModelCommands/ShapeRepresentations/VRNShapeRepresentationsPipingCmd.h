@@ -40,7 +40,8 @@ protected:
         doNotify();
         return true;
     }
-    bool undoDirectModifications(platform::Error *) override { return true; }
+    bool undoDirectModifications(platform::Error *) override;
+    bool redoDirectModifications(platform::Error *) override;
     bool processFollowUpCommands(platform::Error *error) override;
     bool givesSequenceItsTarget() const override { return true; }
 
@@ -50,4 +51,9 @@ private:
     KPLShapeRepresentationPtr m_destination;
     std::shared_ptr<KPLContentRepresentation> m_sourceContentRep;
     std::shared_ptr<KPLContentRepresentation> m_destinationContentRep;
+    // A destination without content is set up for the content it gets when
+    // that is made: its flags before and after.
+    bool m_filled = false;
+    quint64 m_destinationFlagsBefore = 0;
+    quint64 m_destinationFlagsAfter = 0;
 };

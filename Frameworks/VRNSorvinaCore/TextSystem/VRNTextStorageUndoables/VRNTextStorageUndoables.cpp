@@ -12,6 +12,8 @@
 #include "Foundation/UndoManager.h"
 #include "Runtime/Exception.h"
 
+#include <algorithm>
+
 using platform::AttributeDictionary;
 using platform::Range;
 
@@ -69,10 +71,100 @@ void registerReplacement(VRNDocument &document, const VRNTextStoragePtr &storage
     });
 }
 
+// The stored runs of a range as they are: the same values (the same
+// representation and attachment objects) and the hints of the
+// representations among them, so that putting them back gives the very
+// text that was there.
+struct RunSnapshot
+{
+    Range range;
+    std::vector<std::pair<Range, AttributeDictionary>> runs;
+    std::vector<std::pair<KPLGenericStyleRepresentationPtr, QStringList>> hints;
+};
+
+RunSnapshot snapshotOf(const VRNTextStorage &storage, const Range &range)
+{
+    RunSnapshot snapshot;
+    snapshot.range = range;
+    for (qint64 index = range.location; index < range.max();) {
+        Range run;
+        const AttributeDictionary attributes = storage.realAttributesAtIndex(index, &run);
+        if (run.location == Range::NotFound)
+            break;
+        const Range part = run.intersection(range);
+        snapshot.runs.emplace_back(part, attributes);
+        for (auto &hint : hintsOf(attributes)) {
+            const bool known =
+                std::any_of(snapshot.hints.begin(), snapshot.hints.end(),
+                            [&](const auto &entry) { return entry.first == hint.first; });
+            if (!known)
+                snapshot.hints.push_back(std::move(hint));
+        }
+        index = std::max(part.max(), index + 1);
+    }
+    return snapshot;
+}
+
+// What an attribute edit of range may change: besides the range itself, a
+// style representation that meets it may be replaced or hinted over its
+// whole run.
+Range touchedRange(const VRNTextStorage &storage, const Range &range)
+{
+    const Range all(0, storage.length());
+    const Range limit = range.intersection(all);
+    Range touched = limit;
+    if (limit.length <= 0)
+        return touched;
+    for (const QString &name : {KPLTextStyleAttributeName, KPLTextParagraphStyleAttributeName}) {
+        for (qint64 index = limit.location; index < limit.max();) {
+            Range whole;
+            const QVariant value = storage.realAttribute(name, index, &whole, all);
+            if (whole.location == Range::NotFound)
+                break;
+            if (value.isValid())
+                touched = touched.unionWith(whole);
+            index = std::max(whole.max(), index + 1);
+        }
+    }
+    return touched;
+}
+
+void restoreSnapshot(VRNDocument &document, const VRNTextStoragePtr &storage,
+                     const RunSnapshot &snapshot);
+
+// Registers the restore of the runs an attribute edit of range may touch,
+// exactly as they are now: no character is replaced, so equal runs stay one
+// run and the representations stay the objects they were.
 void registerRangeRestore(VRNDocument &document, const VRNTextStoragePtr &storage,
                           const Range &range)
 {
-    registerReplacement(document, storage, range, range.length, false);
+    const RunSnapshot snapshot = snapshotOf(*storage, touchedRange(*storage, range));
+    if (snapshot.runs.empty())
+        return;
+    registerInverse(document, [storage, snapshot](VRNDocument &live) {
+        restoreSnapshot(live, storage, snapshot);
+    });
+}
+
+void restoreSnapshot(VRNDocument &document, const VRNTextStoragePtr &storage,
+                     const RunSnapshot &snapshot)
+{
+    if (snapshot.range.max() > storage->length())
+        return;
+    registerRangeRestore(document, storage, snapshot.range);
+    storage->beginEditing();
+    for (const auto &[run, attributes] : snapshot.runs) {
+        // Runs the edit left alone stay untouched (and are not laid out
+        // again).
+        Range now;
+        if (storage->realAttributesAtIndex(run.location, &now, run) == attributes &&
+            now.location == run.location && now.length >= run.length)
+            continue;
+        storage->setAttributes(attributes, run);
+    }
+    storage->endEditing();
+    for (const auto &[representation, list] : snapshot.hints)
+        VRNTextStorage::setOverrideHintsQuietly(*representation, list);
 }
 
 bool hasAttachmentCharacter(const VRNTextStoragePtr &storage, qint64 index)

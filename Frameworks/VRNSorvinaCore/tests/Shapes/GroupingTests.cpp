@@ -214,6 +214,59 @@ TEST(Grouping, DoUndoAndRedoGiveByteIdenticalArchives)
     EXPECT_EQ(archived(board.representation), ungrouped);
 }
 
+// Shapes turned, scaled and placed off the grid come back with the very
+// placements they had: undo puts back what it recorded instead of
+// computing it back through the group's placement.
+TEST(Grouping, UndoAndRedoPutBackExactPlacementsOfTurnedAndScaledShapes)
+{
+    TestDomainScope scope;
+    const VRNDocumentPtr document = scope.makeDocument();
+    ASSERT_TRUE(document);
+    const auto model = document->model();
+    const auto type =
+        model->contentTypeRegistry()->contentTypeForTypeIdentifier(KPLGroupContentType);
+    ASSERT_TRUE(type);
+    Board board;
+    const QList<double> angles{17, 0, -41.3, 0};
+    for (qsizetype i = 0; i < board.shapes.size(); ++i) {
+        const auto &shape = board.shapes[i];
+        shape->translateRelativeBy({1.0 / 3 + i * 0.7, 2.0 / 7}, KPLTransformMode::Carry);
+        shape->rotateByAngle(angles[i], shape->currentPosition(), KPLTransformMode::Carry);
+        shape->scaleBy(i % 2 ? 4.0 : 0.3, i % 2 ? 4.0 : 1.7, shape->currentPosition(),
+                       KPLTransformMode::Carry);
+    }
+    auto undoManager = document->undoManager();
+    const QByteArray before = archived(board.representation);
+    KPLShapeRepresentationPtr group;
+    TestDomainScope::step(document, [&](platform::Error *) {
+        group = Undoables::groupSubRepresentations(
+            *undoManager, document.get(), board.representation,
+            {board.shapes[0], board.shapes[1], board.shapes[2]}, type,
+            KPLShapeRepresentation::staticClass(), 0, model);
+        return bool(group);
+    });
+    ASSERT_TRUE(group);
+    const QByteArray grouped = archived(board.representation);
+    for (int round = 0; round < 2; ++round) {
+        undoManager->undo();
+        EXPECT_EQ(archived(board.representation), before) << round;
+        undoManager->redo();
+        EXPECT_EQ(archived(board.representation), grouped) << round;
+    }
+
+    TestDomainScope::step(document, [&](platform::Error *) {
+        Undoables::ungroupRepresentation(*undoManager, document.get(), board.representation, group);
+        return true;
+    });
+    const QByteArray ungrouped = archived(board.representation);
+    for (int round = 0; round < 2; ++round) {
+        undoManager->undo();
+        EXPECT_EQ(archived(board.representation), grouped) << round;
+        undoManager->redo();
+        EXPECT_EQ(archived(board.representation), ungrouped) << round;
+    }
+}
+
 TEST(Grouping, ACyclicGroupIsRefused)
 {
     Board board;

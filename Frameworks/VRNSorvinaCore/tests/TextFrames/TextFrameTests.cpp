@@ -31,11 +31,17 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationCutPipeCmd.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationRemoveFromPipeCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNBringForwardCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNBringToFrontCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNSendBackwardCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationsPipingCmd.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "Categories/ObjectCopying.h"
+#include "Commands/ApplicationCommands.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Foundation/UndoManager.h"
@@ -816,6 +822,98 @@ TEST(TextFrames, CuttingAChainMovesTheTextAfterTheFrameAndUndoJoinsItAgain)
     EXPECT_EQ(storageOf(third), storageOf(first));
     EXPECT_EQ(columnsOf(third)[0]->associatedContentPipe(),
               first->contentRepresentation()->contentPipe());
+}
+
+// Linking a text frame to a frame without content gives that frame a text
+// content, which sets it up as a text frame; undo gives the frame back as
+// it was, and the document byte for byte.
+TEST(TextFrames, UndoingALinkToAnEmptyFrameGivesTheEmptyFrameBackAsItWas)
+{
+    TextFrameScene scene;
+    const auto text = scene.frame(0, Rect(40, 40, 240, 200), true);
+    setText(text, chainText(300));
+    const auto empty = scene.frame(1, Rect(40, 40, 240, 300), false);
+    empty->setContentFlowMode(KPLContentFlowNone);
+    scene.updateFlow();
+    scene.document->undoManager()->removeAllActions();
+    const quint64 flags = empty->representationFlags();
+    ASSERT_FALSE(empty->contentRepresentation());
+    const auto archive = [&] {
+        return VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    };
+    const QByteArray before = archive();
+
+    ASSERT_TRUE(coretests::TestDomainScope::step(scene.document, [&](Error *error) {
+        return VRNAppKit::createAndProcessCommandOfClass(
+            VRNShapeRepresentationsPipingCmd::staticClass(),
+            [&](const VRNCommandPtr &command, Error *e) {
+                return std::static_pointer_cast<VRNShapeRepresentationsPipingCmd>(command)
+                    ->prepareWithSource(text, empty, e);
+            },
+            error);
+    }));
+    ASSERT_TRUE(empty->contentRepresentation());
+    EXPECT_EQ(empty->contentRepresentation()->contentPipe(),
+              text->contentRepresentation()->contentPipe());
+    scene.updateFlow();
+
+    scene.document->undoManager()->undo();
+    scene.updateFlow();
+    EXPECT_FALSE(empty->contentRepresentation());
+    EXPECT_EQ(empty->representationFlags(), flags);
+    EXPECT_FALSE(empty->contentInflowPath());
+    EXPECT_TRUE(archive() == before);
+}
+
+// Restacking text frames and wrap frames leaves the spread's text-wrap
+// registries as they were: undo gives back the document byte for byte, and
+// redo the one the command made.
+TEST(TextFrames, UndoingAndRedoingRestackingGivesBackTheTextWrapRegistries)
+{
+    const QList<const platform::Class *> classes = {
+        &VRNSendBackwardCmd::staticClass(), &VRNSendToBackCmd::staticClass(),
+        &VRNBringForwardCmd::staticClass(), &VRNBringToFrontCmd::staticClass()};
+    for (const platform::Class *cls : classes) {
+        SCOPED_TRACE(cls->name().toStdString());
+        TextFrameScene scene;
+        QList<KPLRepresentationPtr> frames;
+        for (int i = 0; i < 4; ++i)
+            frames << scene.frame(0, Rect(40 + 30 * i, 40 + 40 * i, 200, 120), i % 2 == 0);
+        scene.updateFlow();
+        scene.document->undoManager()->removeAllActions();
+        const auto registry = scene.spreadOf(0)->contentFlowRegistry();
+        const auto wraps = registry->framesToFlowAround()->objects();
+        const auto texts = registry->framesWithFlowableContent()->objects();
+        ASSERT_EQ(wraps.size(), 2);
+        ASSERT_EQ(texts.size(), 2);
+        const auto archive = [&] {
+            return VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+        };
+        const QByteArray before = archive();
+
+        ASSERT_TRUE(coretests::TestDomainScope::step(scene.document, [&](Error *error) {
+            return VRNAppKit::createAndProcessCommandOfClass(
+                *cls,
+                [&](const VRNCommandPtr &command, Error *e) {
+                    return std::static_pointer_cast<VRNStackingOrderCmd>(command)
+                        ->prepareWithSubRepresentations({frames[1], frames[2]}, e);
+                },
+                error);
+        }));
+        scene.updateFlow();
+        const QByteArray after = archive();
+        ASSERT_NE(after, before);
+        for (int round = 0; round < 2; ++round) {
+            scene.document->undoManager()->undo();
+            scene.updateFlow();
+            EXPECT_TRUE(registry->framesToFlowAround()->objects() == wraps) << round;
+            EXPECT_TRUE(registry->framesWithFlowableContent()->objects() == texts) << round;
+            EXPECT_TRUE(archive() == before) << round;
+            scene.document->undoManager()->redo();
+            scene.updateFlow();
+            EXPECT_TRUE(archive() == after) << round;
+        }
+    }
 }
 
 TEST(TextFrames, SplittingAndMergingPipesMovesTheCharacters)

@@ -254,6 +254,43 @@ TEST(TextIndex, UpdatingSwitchesMarkersIntoTheTextAndUndoRestoresTheExactText)
     EXPECT_EQ(scene.index->entries().size(), 0);
 }
 
+// Undone and redone, the steps of the index keep their own names, the first
+// of a sequence too, and a main appearance comes back with its redo.
+TEST(TextIndex, UndoneAndRedoneIndexStepsKeepTheirNames)
+{
+    IndexScene scene({QStringLiteral("apple and pear"), QStringLiteral("pear pie"), QString()});
+    scene.addWords(scene.book->rootEntry(), {QStringLiteral("apple"), QStringLiteral("pear")});
+    const auto undo = scene.document->undoManager();
+    const auto step = [&](const std::function<void()> &action) {
+        undo->beginUndoGrouping();
+        action();
+        undo->endUndoGrouping();
+    };
+    step([&] { KPLIndexManager::updateIndex(scene.model, undo, scene.index); });
+    const QString update = undo->undoActionName();
+    ASSERT_FALSE(update.isEmpty());
+    const auto marker = scene.index->indexMarkerAttachmentsWithTextStorageCollector().first();
+    step([&] { KPLIndexManager::setIsMainAppearance(scene.model, undo, marker, true); });
+    const QString main = undo->undoActionName();
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_NE(main, update);
+
+    undo->undo();
+    EXPECT_EQ(undo->redoActionName(), main);
+    EXPECT_EQ(undo->undoActionName(), update);
+    EXPECT_FALSE(VRNIndexMarkerTextGenerator::isMainAppearance(*marker));
+    undo->undo();
+    EXPECT_EQ(undo->redoActionName(), update);
+    undo->redo();
+    EXPECT_EQ(undo->undoActionName(), update);
+    EXPECT_EQ(undo->redoActionName(), main);
+    undo->redo();
+    EXPECT_EQ(undo->undoActionName(), main);
+    EXPECT_TRUE(VRNIndexMarkerTextGenerator::isMainAppearance(*marker));
+    undo->undo();
+    EXPECT_EQ(undo->redoActionName(), main);
+}
+
 TEST(TextIndex, AMarkerSharedByTwoIndexesStaysUntilBothAreRemoved)
 {
     IndexScene scene({QStringLiteral("apple tree"), QString(), QString()});

@@ -4,9 +4,11 @@
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorageUndoables/VRNTextStorageUndoables.h"
 
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 
 #include "Foundation/UndoManager.h"
+#include "Text/Font.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,81 @@ TEST(UndoableTextEdits, UndoingAFieldUpdateStoresTheNullValueForKeysItLacked)
         VRNTextStorageUndoables::updateTextField(*owned.document, owned.storage, 0, {});
     });
     EXPECT_EQ(owned.document->undoManager()->undoCount(), steps);
+}
+
+qint64 runCount(const VRNTextStorage &storage)
+{
+    qint64 runs = 0;
+    for (qint64 index = 0; index < storage.length(); ++runs) {
+        Range run;
+        storage.realAttributesAtIndex(index, &run);
+        index = run.max();
+    }
+    return runs;
+}
+
+// Formatting a range inside a styled run and undoing it gives back the text
+// as it was archived, runs and representations alike; redo gives back the
+// formatted text as it was archived.
+TEST(UndoableTextEdits, UndoingFormattingOfARangeGivesBackTheArchivedText)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(VRNDocument &, const VRNTextStoragePtr &, const Range &)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"font size",
+         [](VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range) {
+             const auto font = storage->realAttribute(platform::FontAttributeName, range.location)
+                                   .value<platform::Font>();
+             VRNTextStorageUndoables::addAttribute(document, storage, platform::FontAttributeName,
+                                                   QVariant::fromValue(*font.withSize(30)), range);
+         }},
+        {"paragraph style",
+         [](VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range) {
+             const auto style =
+                 KPLObject::createForDocument<KPLTextParagraphStyle>(document.model());
+             VRNTextStorageUndoables::setParagraphStyle(document, storage, style, range);
+         }},
+        {"text style",
+         [](VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range) {
+             const auto style = KPLObject::createForDocument<KPLTextStyle>(document.model());
+             style->setFontPointSize(7);
+             VRNTextStorageUndoables::setTextStyle(document, storage, style, range);
+         }},
+        {"underline removed",
+         [](VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range) {
+             VRNTextStorageUndoables::removeAttribute(document, storage,
+                                                      platform::UnderlineStyleAttributeName, range);
+         }},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        auto owned = storagetests::ownedStorage(QStringLiteral("One paragraph\nof a few words"));
+        const auto &storage = owned.storage;
+        const auto style = KPLObject::createForDocument<KPLTextStyle>(owned.document->model());
+        style->setFontPointSize(12);
+        storage->setTextStyle(style, Range(0, storage->length()));
+        storage->addAttribute(platform::UnderlineStyleAttributeName, 1,
+                              Range(0, storage->length()));
+        ASSERT_EQ(runCount(*storage), 1);
+        const QByteArray before = storagetests::archive(storage);
+
+        namedStep(owned, QStringLiteral("Format"),
+                  [&] { test.edit(*owned.document, storage, Range(4, 12)); });
+        const QByteArray after = storagetests::archive(storage);
+        ASSERT_NE(after, before);
+        const auto undoManager = owned.document->undoManager();
+        undoManager->undo();
+        EXPECT_EQ(runCount(*storage), 1);
+        EXPECT_EQ(storagetests::archive(storage), before);
+        EXPECT_EQ(undoManager->redoActionName(), QStringLiteral("Format"));
+        undoManager->redo();
+        EXPECT_EQ(storagetests::archive(storage), after);
+        undoManager->undo();
+        EXPECT_EQ(storagetests::archive(storage), before);
+    }
 }
 
 } // namespace
