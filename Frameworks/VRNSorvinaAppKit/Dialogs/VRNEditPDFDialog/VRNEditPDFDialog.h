@@ -10,6 +10,7 @@
 class VRNPDFEditorWindowController;
 
 namespace platform {
+class Error;
 class Window;
 }
 

@@ -10,6 +10,7 @@
 
 #include "AppKit/Controls/VRNNumberField.h"
 
+#include "Interface/Alert.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
