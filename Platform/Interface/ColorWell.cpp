@@ -2,6 +2,7 @@
 
 #include "Interface/ColorPanel.h"
 
+#include <QColor>
 #include <QColorDialog>
 #include <QPushButton>
 
@@ -21,8 +22,15 @@ void ColorWell::updateWidgetFromCell()
     auto *button = qobject_cast<QPushButton *>(controlWidget());
     if (!button)
         return;
+    // With a border of its own the style sheet paints the face flat, in
+    // the colour as it stands: a bare background colour would only tint
+    // the style's shaded button face, lighter than the colour.
+    const QString face = toQColor(m_color).name(QColor::HexArgb);
     button->setStyleSheet(
-        QStringLiteral("background-color: %1;").arg(toQColor(m_color).name(QColor::HexArgb)));
+        QStringLiteral("QPushButton { background-color: %1; border: 1px solid #808080; "
+                       "border-radius: 2px; } "
+                       "QPushButton:disabled { background-color: %1; border-color: #b0b0b0; }")
+            .arg(face));
 }
 
 void ColorWell::setColor(const Color &color)

@@ -1,8 +1,13 @@
 #include "Interface/PopUpButtonCell.h"
 
+#include "Interface/Control.h"
 #include "Interface/Menu.h"
 
+#include <QAction>
+#include <QObject>
+
 #include <algorithm>
+#include <memory>
 
 namespace platform {
 
@@ -73,6 +78,20 @@ void PopUpButtonCell::insertItem(const std::shared_ptr<MenuItem> &item, int inde
             storeSelection(0);
     } else if (selected >= index)
         storeSelection(selected + 1);
+    // An item whose title or image changes (a renamed colour) shows the
+    // change at once, while it is one of this cell's items.
+    if (QAction *action = item->qAction()) {
+        const std::weak_ptr<Object> weakCell = weak_from_this();
+        const std::weak_ptr<MenuItem> weakItem = item;
+        QObject::connect(action, &QAction::changed, action, [weakCell, weakItem] {
+            const auto cell = std::static_pointer_cast<PopUpButtonCell>(weakCell.lock());
+            const auto changed = weakItem.lock();
+            if (!cell || !changed || cell->indexOfItem(changed.get()) < 0)
+                return;
+            if (Control *control = cell->controlView())
+                control->cellDidChange();
+        });
+    }
     if (Control *control = controlView())
         control->cellDidChange();
 }

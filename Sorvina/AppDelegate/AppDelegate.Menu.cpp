@@ -46,6 +46,33 @@ const QList<std::pair<QString, QString>> &viewToggleTitles()
     return titles;
 }
 
+// The switches of spelling and grammar, and of the substitutions, with the
+// actions the text edit mode answers.
+const QList<std::pair<QString, QString>> &textCheckingToggles()
+{
+    static const QList<std::pair<QString, QString>> toggles = {
+        {QStringLiteral("Check Spelling While &Typing"),
+         QStringLiteral("toggleContinuousSpellChecking:")},
+        {QStringLiteral("Check &Grammar With Spelling"), QStringLiteral("toggleGrammarChecking:")},
+        {QStringLiteral("Correct Spelling &Automatically"),
+         QStringLiteral("toggleAutomaticSpellingCorrection:")},
+    };
+    return toggles;
+}
+
+const QList<std::pair<QString, QString>> &textSubstitutionToggles()
+{
+    static const QList<std::pair<QString, QString>> toggles = {
+        {QStringLiteral("Smart &Copy/Paste"), QStringLiteral("toggleSmartInsertDelete:")},
+        {QStringLiteral("Smart &Quotes"), QStringLiteral("toggleAutomaticQuoteSubstitution:")},
+        {QStringLiteral("Smart &Dashes"), QStringLiteral("toggleAutomaticDashSubstitution:")},
+        {QStringLiteral("Smart &Links"), QStringLiteral("toggleAutomaticLinkDetection:")},
+        {QStringLiteral("D&ata Detectors"), QStringLiteral("toggleAutomaticDataDetection:")},
+        {QStringLiteral("&Text Replacement"), QStringLiteral("toggleAutomaticTextReplacement:")},
+    };
+    return toggles;
+}
+
 } // namespace
 
 QString AppDelegate::documentDefaultToggleTitle(const QString &action)
@@ -100,6 +127,18 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
             "V");
     addItem(edit, QStringLiteral("&Delete"), QStringLiteral("delete:"));
     addItem(edit, QStringLiteral("Select &All"), QStringLiteral("selectAll:"), "a");
+    addItem(edit, QStringLiteral("Paste as Plain Te&xt"), QStringLiteral("pasteAsPlainText:"));
+    addItem(edit, QStringLiteral("&Jump to Selection"), QStringLiteral("jumpToSelection:"));
+    // The text settings, switched while text is edited (each item checked
+    // as its setting stands) and kept in the user defaults.
+    auto spelling = addSubmenu(edit, QStringLiteral("Spe&lling and Grammar"));
+    addItem(spelling, QStringLiteral("&Check Document Now"), QStringLiteral("checkSpelling:"));
+    spelling->addItem(MenuItem::separatorItem());
+    for (const auto &[title, action] : textCheckingToggles())
+        addItem(spelling, title, action);
+    auto substitutions = addSubmenu(edit, QStringLiteral("Su&bstitutions"));
+    for (const auto &[title, action] : textSubstitutionToggles())
+        addItem(substitutions, title, action);
     edit->addItem(MenuItem::separatorItem());
     addItem(edit, QStringLiteral("D&uplicate"), QStringLiteral("duplicateSelectedItems:"), "d");
     addItem(edit, QStringLiteral("Duplicate with &Offset…"),
@@ -122,6 +161,10 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     view->addItem(MenuItem::separatorItem());
     for (const auto &[action, title] : viewToggleTitles())
         addItem(view, title, action);
+    view->addItem(MenuItem::separatorItem());
+    addItem(view, QStringLiteral("Show &Invisible Characters"),
+            QStringLiteral("toggleShowsInvisibleChars:"));
+    addItem(view, QStringLiteral("Show &Text Rulers"), QStringLiteral("toggleShowsTextRulers:"));
     view->addItem(MenuItem::separatorItem());
     addItem(view, QStringLiteral("Grid &Settings…"), QStringLiteral("showDocumentGridEditor:"));
     addItem(view, QStringLiteral("Guide Se&ttings…"),

@@ -1,7 +1,9 @@
 #include "InterfaceTestSupport.h"
 
+#include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Button.h"
+#include "Interface/ColorWell.h"
 #include "Interface/ComboBox.h"
 #include "Interface/Control.h"
 #include "Interface/Formatter.h"
@@ -12,7 +14,9 @@
 #include "Interface/TextField.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSlider>
@@ -172,6 +176,53 @@ TEST(Controls, PopUpItemsKeepTagsAndRepresentedObjectsAndTheSelectionFollowsItsI
     popUp->removeAllItems();
     EXPECT_EQ(popUp->selectedItem(), nullptr);
     EXPECT_EQ(combo->count(), 0);
+}
+
+// An item given a new title (a colour renamed elsewhere) shows it at once,
+// in the list and on the button; an item the pop-up no longer holds
+// changes nothing.
+TEST(Controls, APopUpShowsAnItemsNewTitleAtOnce)
+{
+    Form form;
+    auto popUp = form.add(create<PopUpButton>(Rect(10, 10, 150, 26)));
+    const auto cyan = std::make_shared<MenuItem>("Cyan", QString());
+    const auto magenta = std::make_shared<MenuItem>("Magenta", QString());
+    popUp->addItem(cyan);
+    popUp->addItem(magenta);
+    auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
+    ASSERT_TRUE(combo);
+    cyan->setTitle("Sky");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(combo->itemText(0), "Sky");
+    EXPECT_EQ(combo->currentText(), "Sky");
+    EXPECT_EQ(popUp->titleOfSelectedItem(), "Sky");
+    popUp->removeItemAtIndex(1);
+    magenta->setTitle("Rose");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popUp->itemTitles(), QStringList{"Sky"});
+    EXPECT_EQ(combo->count(), 1);
+}
+
+// A colour well shows its colour flat, as the page draws it: no shading of
+// the button lightens or darkens it, enabled or not.
+TEST(Controls, AColorWellShowsItsColourAsThePageDrawsIt)
+{
+    Form form;
+    auto well = form.add(create<ColorWell>(Rect(10, 10, 70, 28)));
+    for (const Color &color : {Color::deviceRGB(0xE3 / 255.0, 0x3D / 255.0, 0x33 / 255.0),
+                               Color::deviceCMYK(0.0, 0.8, 0.8, 0.1)}) {
+        well->setColor(color);
+        const RGBA drawn = color.toRGBA();
+        for (const bool enabled : {true, false}) {
+            well->setEnabled(enabled);
+            QCoreApplication::processEvents();
+            const QImage image = well->controlWidget()->grab().toImage();
+            const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
+            EXPECT_NEAR(middle.red(), drawn.red * 255, 2) << enabled;
+            EXPECT_NEAR(middle.green(), drawn.green * 255, 2) << enabled;
+            EXPECT_NEAR(middle.blue(), drawn.blue * 255, 2) << enabled;
+        }
+    }
 }
 
 TEST(Controls, PopUpSliderAndSegmentsReportTheUsersChoice)

@@ -9,6 +9,8 @@
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 #include "Welcome/SorvinaWelcomeWindowController.h"
 
+#include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GUIRegistry/VRNGUIMenuEntry/VRNGUIMenuEntry.h"
 #include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
 #include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
@@ -22,8 +24,10 @@
 #include "Documents/DocumentController.h"
 #include "Documents/WindowController.h"
 #include "Foundation/UserDefaults.h"
+#include "Geometry/Rect.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/Hosts.h"
 #include "Interface/Menu.h"
 #include "Interface/Window.h"
 
@@ -37,10 +41,13 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 using namespace platform;
@@ -579,4 +586,116 @@ TEST(ApplicationMenus, ItemsFollowTheirPanelsAndSubmenusRebuild)
     // Without a document no editor window can be added.
     for (const MenuItemPtr &item : editors->itemArray())
         EXPECT_FALSE(item->isEnabled()) << item->title().toStdString();
+}
+
+namespace {
+
+// The item with the action anywhere in the menu and its submenus, with the
+// titles of the menus above it.
+MenuItemPtr itemWithActionBelow(const MenuPtr &menu, const QString &action, QStringList *path)
+{
+    for (const MenuItemPtr &item : menu->itemArray()) {
+        if (item->submenu()) {
+            path->append(item->title());
+            if (MenuItemPtr found = itemWithActionBelow(item->submenu(), action, path))
+                return found;
+            path->removeLast();
+        } else if (item->action() == action) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The text settings are switched from the menus (Edit > Spelling and
+// Grammar, Edit > Substitutions, View): while text is typed each item is
+// enabled and checked as its setting stands in the user defaults, and
+// choosing it switches the setting there.
+TEST(ApplicationMenus, TheTextSettingsAreSwitchedFromTheMenus)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    const auto opened = openDocumentWindow();
+    ASSERT_TRUE(opened.window);
+    const auto app = Application::sharedApplication();
+    struct Toggle
+    {
+        const char *action;
+        const char *key;
+        const char *menu;
+    };
+    const Toggle toggles[] = {
+        {"toggleContinuousSpellChecking:", "DDVSpellcheckingWhileTyping", "Spelling and Grammar"},
+        {"toggleGrammarChecking:", "DDVGrammarChecking", "Spelling and Grammar"},
+        {"toggleAutomaticSpellingCorrection:", "DDVAutomaticSpellingCorrection",
+         "Spelling and Grammar"},
+        {"toggleAutomaticQuoteSubstitution:", "DDVAutomaticQuoteSubstitution", "Substitutions"},
+        {"toggleAutomaticTextReplacement:", "DDVAutomaticTextReplacement", "Substitutions"},
+        {"toggleAutomaticLinkDetection:", "DDVAutomaticLinkDetection", "Substitutions"},
+        {"toggleAutomaticDataDetection:", "DDVAutomaticDataDetection", "Substitutions"},
+        {"toggleAutomaticDashSubstitution:", "DDVAutomaticDashSubstitution", "Substitutions"},
+        {"toggleSmartInsertDelete:", "DDVSmartInsertDelete", "Substitutions"},
+        {"toggleShowsInvisibleChars:", "DDVShowInvisibleCharacters", "View"},
+        {"toggleShowsTextRulers:", "DDVShowTextRulers", "View"},
+    };
+    QList<MenuItemPtr> items;
+    for (const Toggle &toggle : toggles) {
+        QStringList path;
+        const MenuItemPtr item = itemWithActionBelow(app->mainMenu(), toggle.action, &path);
+        ASSERT_TRUE(item) << toggle.action << " is in no menu";
+        QStringList plain;
+        for (const QString &title : path)
+            plain << QString(title).remove(QLatin1Char('&'));
+        EXPECT_EQ(plain.last(), toggle.menu) << toggle.action;
+        items.append(item);
+    }
+
+    // A text frame drawn with the text tool: typing starts in it.
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    const auto tool =
+        manager->editModeWithIdentifier(QStringLiteral("DDVTextCreationToolIdentifier"));
+    ASSERT_TRUE(tool);
+    manager->setBaseEditMode(tool);
+    opened.window->makeFirstResponder(opened.canvas);
+    QWidget *content = opened.window->host()->contentArea();
+    const Rect shown = opened.canvas->convertRectToView(opened.canvas->bounds(), nullptr);
+    const QPoint middle = content->mapTo(
+        opened.window->widget(), QPoint(int(shown.midX()), content->height() - int(shown.midY())));
+    QWindow *handle = opened.window->widget()->windowHandle();
+    QTest::mouseMove(handle, middle - QPoint(120, 60));
+    testsupport::spinEventLoop(30);
+    QTest::mousePress(handle, Qt::LeftButton, {}, middle - QPoint(120, 60));
+    for (int step = 1; step <= 8; ++step) {
+        QTest::mouseMove(handle, middle - QPoint(120, 60) + QPoint(240, 120) * step / 8);
+        testsupport::spinEventLoop(20);
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(120, 60));
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        const auto active = manager->activeEditMode();
+        return active && active->identifier() == QStringLiteral("DDVTextEditModeIdentifier");
+    })) << "typing starts in the drawn frame";
+
+    const auto defaults = UserDefaults::standardUserDefaults();
+    for (int i = 0; i < int(std::size(toggles)); ++i) {
+        const Toggle &toggle = toggles[i];
+        const MenuItemPtr &item = items[i];
+        app->updateMenus();
+        const bool before = defaults->boolForKey(QString::fromLatin1(toggle.key));
+        EXPECT_TRUE(item->isEnabled()) << toggle.action;
+        EXPECT_EQ(item->state(), before ? ControlStateValue::On : ControlStateValue::Off)
+            << toggle.action;
+        app->sendAction(QString::fromLatin1(toggle.action), nullptr, item.get());
+        app->updateMenus();
+        EXPECT_EQ(defaults->boolForKey(QString::fromLatin1(toggle.key)), !before) << toggle.action;
+        EXPECT_EQ(item->state(), before ? ControlStateValue::Off : ControlStateValue::On)
+            << toggle.action;
+        app->sendAction(QString::fromLatin1(toggle.action), nullptr, item.get());
+        EXPECT_EQ(defaults->boolForKey(QString::fromLatin1(toggle.key)), before) << toggle.action;
+    }
+    // The menus as the user opens them.
+    if (QMenuBar *bar = opened.window->widget()->findChild<QMenuBar *>())
+        bar->grab().save(testsupport::screenshotPath("menus-text-settings-bar.png"));
+    manager->fallbackToTool();
 }

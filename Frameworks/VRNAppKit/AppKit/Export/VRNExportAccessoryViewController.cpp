@@ -98,6 +98,8 @@ void VRNExportAccessoryViewController::setNumberOfSelectedItems(unsigned count)
         m_tabs->addTab(m_selectionTab, tr("Selection"));
     else if (count == 0 && index >= 0)
         m_tabs->removeTab(index);
+    if (count == 0)
+        m_selectionTab->hide();
 }
 
 void VRNExportAccessoryViewController::setMaximumPages(unsigned pages)
@@ -202,7 +204,10 @@ QWidget *VRNExportAccessoryViewController::view()
     pagesLayout->addRow(tr("From page:"), m_start);
     pagesLayout->addRow(tr("To page:"), m_end);
     m_tabs->addTab(pages, tr("Pages"));
+    // Out of the tabs the page is hidden: a shown child of the view would
+    // draw over the format's row.
     m_selectionTab = new QWidget(m_view);
+    m_selectionTab->hide();
     auto *selectionLayout = new QVBoxLayout(m_selectionTab);
     selectionLayout->addWidget(new QLabel(tr("The selected frames")));
     layout->addWidget(m_tabs);

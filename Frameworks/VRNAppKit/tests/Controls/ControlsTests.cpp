@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +27,7 @@
 #include <QMouseEvent>
 #include <QSizeF>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -335,6 +337,56 @@ TEST(ExportAccessory, APageRangeTypedEndFirstKeepsBothPages)
 // The document view keeps one accessory controller for every export, while
 // each export's panel (and its dialog, which owns the accessory view) is
 // gone once it closes.
+// In the save panel, with and without a selection to offer, no text or
+// control of the accessory lies over another, at the panel's first size
+// and at its smallest.
+TEST(ExportAccessory, NoControlOfThePanelLiesOverAnother)
+{
+    auto controller = create<VRNExportAccessoryViewController>();
+    for (const unsigned selected : {0u, 2u}) {
+        controller->setNumberOfSelectedItems(selected);
+        controller->setMaximumPages(8);
+        SavePanel panel;
+        QWidget *view = controller->view();
+        controller->setSavePanel(&panel);
+        panel.setAccessoryView(view);
+        QFileDialog *dialog = panel.dialog();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        for (const bool smallest : {false, true}) {
+            if (smallest)
+                dialog->resize(dialog->minimumSizeHint().expandedTo(dialog->minimumSize()));
+            testsupport::spinEventLoop(100);
+            QList<QWidget *> shown;
+            for (QWidget *child : view->findChildren<QWidget *>())
+                if (child->isVisible() &&
+                    (qobject_cast<QLabel *>(child) || qobject_cast<QComboBox *>(child) ||
+                     qobject_cast<QAbstractSpinBox *>(child) || qobject_cast<QCheckBox *>(child) ||
+                     qobject_cast<QTabBar *>(child)))
+                    shown.append(child);
+            ASSERT_GE(shown.size(), 8);
+            for (int a = 0; a < shown.size(); ++a)
+                for (int b = a + 1; b < shown.size(); ++b) {
+                    const QRect ra(shown[a]->mapTo(view, QPoint()), shown[a]->size());
+                    const QRect rb(shown[b]->mapTo(view, QPoint()), shown[b]->size());
+                    EXPECT_FALSE(ra.intersects(rb))
+                        << selected << " selected, smallest " << smallest << ": "
+                        << shown[a]->metaObject()->className() << " \""
+                        << qPrintable(shown[a]->property("text").toString()) << "\" over "
+                        << shown[b]->metaObject()->className() << " \""
+                        << qPrintable(shown[b]->property("text").toString()) << "\"";
+                }
+            dialog->grab().save(testsupport::screenshotPath(
+                QStringLiteral("export-panel-%1-%2.png")
+                    .arg(selected)
+                    .arg(smallest ? QStringLiteral("smallest") : QStringLiteral("default"))));
+        }
+        dialog->hide();
+        controller->setSavePanel(nullptr);
+        view->setParent(nullptr);
+    }
+}
+
 TEST(ExportAccessory, TwoExportsInARowReachOnlyLiveWidgets)
 {
     auto controller = create<VRNExportAccessoryViewController>();

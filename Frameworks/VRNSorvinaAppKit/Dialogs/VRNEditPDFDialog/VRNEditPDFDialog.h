@@ -11,8 +11,9 @@
 class VRNPDFEditorWindowController;
 
 namespace platform {
+class Error;
 class Window;
-}
+} // namespace platform
 
 // Runs the PDF page editor as a sheet on a window and hands the result to
 // the caller: the return code (1 only when pages were removed and OK was

@@ -107,7 +107,13 @@ void exportDocumentView(VRNSorvinaDocumentView &view)
     const auto selection = view.selectionDescriptor();
     accessory->setNumberOfSelectedItems(selection ? unsigned(selection->selectedFrameViews().size())
                                                   : 0);
-    accessory->setMaximumPages(maximumPagesOf(view));
+    // Every export offers the whole document at first: a range kept from an
+    // earlier export (of this or another document) would quietly leave
+    // pages out.
+    const unsigned pages = maximumPagesOf(view);
+    accessory->setMaximumPages(pages);
+    accessory->setStartPageNumber(0);
+    accessory->setEndPageNumber(pages > 0 ? pages - 1 : 0);
     platform::SavePanel panel;
     panel.setAllowedContentTypes(accessory->allowedTypes());
     panel.setDirectoryURL(exportFolderForDocument(view.document().get()));

@@ -709,9 +709,8 @@ namespace {
 // The folder that separate files go into. A name chosen as a picture file
 // ("Flyer.png", as a save panel that asked for a file gives it) names the
 // folder without the picture's extension ("Flyer", holding "Flyer.png",
-// "Flyer1.png" ...); what is already there under that name was not the
-// user's choice to replace, so the folder then takes the next free name
-// ("Flyer 2").
+// "Flyer1.png" ...). Whatever lies there already goes to the trash, as it
+// does for a folder chosen as such.
 QString folderForFiles(const QString &path, const QString &extension)
 {
     const QFileInfo chosen(path);
@@ -719,11 +718,7 @@ QString folderForFiles(const QString &path, const QString &extension)
         chosen.suffix().compare(extension, Qt::CaseInsensitive) != 0 ||
         chosen.completeBaseName().isEmpty())
         return path;
-    const QDir parent = chosen.dir();
-    QString folder = parent.filePath(chosen.completeBaseName());
-    for (int n = 2; QFileInfo::exists(folder) || QFileInfo(folder).isSymLink(); ++n)
-        folder = parent.filePath(QStringLiteral("%1 %2").arg(chosen.completeBaseName()).arg(n));
-    return folder;
+    return chosen.dir().filePath(chosen.completeBaseName());
 }
 
 } // namespace

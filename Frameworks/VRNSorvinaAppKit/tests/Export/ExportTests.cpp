@@ -63,6 +63,7 @@
 #include <QImageReader>
 #include <QRectF>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <cmath>
 #include <functional>
@@ -1053,7 +1054,8 @@ TEST(ViewExport, SeparateFilesAreNamedAfterTheFolderAndReplaceWhatWasThere)
 
 // A name given as a picture file ("Flyer.png", as the save panel gives it
 // for pages) makes files in a folder named without the extension, never a
-// folder named like a file; a folder of that name already there is kept.
+// folder named like a file; a folder of that name already there goes to the
+// trash, and the files are named after the folder.
 TEST(ViewExport, SeparateFilesUnderAPictureNameGoIntoAFolderWithoutItsExtension)
 {
     const auto doc = imposed(exportDocument(2, 100, 100));
@@ -1068,12 +1070,20 @@ TEST(ViewExport, SeparateFilesUnderAPictureNameGoIntoAFolderWithoutItsExtension)
     EXPECT_EQ(QDir(dir.filePath("Flyer")).entryList(QDir::Files, QDir::Name),
               QStringList({"Flyer.png", "Flyer1.png"}));
 
+    testsupport::writeFile(dir.filePath("Flyer/old.txt"), "old");
     ASSERT_TRUE(exporter.writeSeparateBitmapFiles(views, dir.filePath("Flyer.PNG"), "PNG", "png",
                                                   {{"Resolution", 72}}, nullptr, &error));
     EXPECT_EQ(QDir(dir.filePath("Flyer")).entryList(QDir::Files, QDir::Name),
               QStringList({"Flyer.png", "Flyer1.png"}));
-    EXPECT_EQ(QDir(dir.filePath("Flyer 2")).entryList(QDir::Files, QDir::Name),
-              QStringList({"Flyer 2.png", "Flyer 3.png"}));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Flyer 2")));
+    // The folder that was there is in the trash, whole.
+    const QDir trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                     "/Trash/files");
+    bool trashed = false;
+    for (const QString &name : trash.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (name.startsWith("Flyer"))
+            trashed = trashed || QFileInfo::exists(trash.filePath(name + "/old.txt"));
+    EXPECT_TRUE(trashed) << qPrintable(trash.path());
 }
 
 // The view showing an object in a tree of views, or null.

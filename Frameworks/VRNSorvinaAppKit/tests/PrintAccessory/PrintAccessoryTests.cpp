@@ -43,6 +43,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -423,6 +424,47 @@ TEST(PrintAccessory, FileExportRunsFromThePanelWithTheExportAccessory)
         [] { return !VRNSorvinaDocumentViewExport::currentProcessingWindow(); }, 20000));
     QString report;
     EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
+}
+
+// The export panel offers the whole document, first to last page, whatever
+// range an earlier export took: a user who only confirms gets every page.
+TEST(PrintAccessory, TheExportPanelOffersEveryPageOfTheDocument)
+{
+    const auto accessory = VRNSorvinaDocumentViewExport::sharedAccessory();
+    accessory->setCurrentExportSourceType(VRNExportAccessoryViewController::SourceType::PageRange);
+    accessory->setSelectedExportFormat(accessory->exportFormatWithIdentifier("PDF"));
+    accessory->setStartPageNumber(0);
+    accessory->setEndPageNumber(0); // one page, left from an earlier export
+    const auto document = appkittests::untitledDocument(8, 300, 200);
+    const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, {});
+    ASSERT_NE(view, nullptr);
+    const QString folder = testsupport::temporaryFolder();
+    const QString path = QDir(folder).filePath("Brochure.pdf");
+    QList<int> offered;
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(300, &timerScope, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (const char *label : {"From page:", "To page:"})
+            for (QLabel *found : dialog->findChildren<QLabel *>())
+                if (found->text() == label && found->isVisible())
+                    if (auto *box = qobject_cast<QSpinBox *>(found->buddy()))
+                        offered.append(box->value());
+        dialog->setDirectory(folder);
+        if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
+            name->setText("Brochure.pdf");
+        testsupport::spinEventLoop(100);
+        dialog->grab().save(testsupport::screenshotPath("ExportPanelWholeDocument.png"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    view->tryToPerform(QStringLiteral("export:"), nullptr);
+    EXPECT_EQ(offered, QList<int>({1, 8}));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return QFileInfo::exists(path); }, 20000));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [] { return !VRNSorvinaDocumentViewExport::currentProcessingWindow(); }, 20000));
+    QString info;
+    testsupport::runProgram("pdfinfo", {path}, &info);
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+8\\n"))) << info.toStdString();
 }
 
 // Printing to a file offers the document's name as a PDF: beside the saved

@@ -28,6 +28,7 @@
 #include "Runtime/CachedCast.h"
 #include "Runtime/Log.h"
 
+#include <QLocale>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -194,7 +195,14 @@ void KPLTextFrameTypeHandler::setBlendMode(const QVariant &mode, KPLContent *con
 
 void KPLTextFrameTypeHandler::initContent(KPLContent *content)
 {
-    setTextStorage(VRNTextStorage::textStorage(), content);
+    auto storage = VRNTextStorage::textStorage();
+    // Under a locale that names no language (C, POSIX: servers, containers)
+    // new text would have none, so nothing to hyphenate or spell it with:
+    // it takes English (United States), which has both. Under any other
+    // locale it follows the user's language.
+    if (QLocale().language() == QLocale::C)
+        storage->setLocaleIdentifier(QStringLiteral("en_US"));
+    setTextStorage(storage, content);
     setTextFraction(1.0, content);
 }
 

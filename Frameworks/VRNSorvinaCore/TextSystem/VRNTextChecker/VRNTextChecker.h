@@ -23,6 +23,14 @@ public:
                                qint64 documentTag) = 0;
     // Words the misspelled word may have been meant as, best first.
     virtual QStringList guessesForWord(const QString &word, const QString &language) = 0;
+    // Whether the checker has a dictionary of the language itself (of its
+    // region, when the identifier names one), not only one it falls back
+    // on. Words are corrected only with such a dictionary.
+    virtual bool hasDictionaryForLanguage(const QString &language)
+    {
+        (void)language;
+        return true;
+    }
 
     // The words the user chose to ignore, per spell document: a document
     // model takes a tag when made or read, hands its saved words in, takes

@@ -18,6 +18,7 @@
 #include "Text/TextAttributes.h"
 #include "Text/TextViewAttachmentClickDelegate.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
@@ -119,9 +120,48 @@ qint64 documentTagOf(VRNTextStorage *storage)
     return model ? model->documentTag() : 0;
 }
 
+// The language of the text at the index, as it is set out: the characters'
+// own language, else their paragraph's or the text's.
 QString languageAt(VRNTextStorage *storage, qint64 index)
 {
-    return storage ? storage->localeIdentifierAtCharIndex(index) : QString();
+    if (!storage)
+        return {};
+    if (index >= 0 && index < storage->length()) {
+        const QString own =
+            storage->realAttribute(platform::LanguageAttributeName, index).toString();
+        if (!own.isEmpty())
+            return own;
+    }
+    return storage->localeIdentifierAtCharIndex(index);
+}
+
+// Slips of the keys so common in English that they are corrected whatever
+// else the dictionary would offer.
+QString commonEnglishTypo(const QString &word)
+{
+    static const QHash<QString, QString> typos = {
+        {QStringLiteral("teh"), QStringLiteral("the")},
+        {QStringLiteral("hte"), QStringLiteral("the")},
+        {QStringLiteral("adn"), QStringLiteral("and")},
+        {QStringLiteral("nad"), QStringLiteral("and")},
+        {QStringLiteral("taht"), QStringLiteral("that")},
+        {QStringLiteral("thier"), QStringLiteral("their")},
+        {QStringLiteral("recieve"), QStringLiteral("receive")},
+        {QStringLiteral("recieved"), QStringLiteral("received")},
+        {QStringLiteral("wierd"), QStringLiteral("weird")},
+        {QStringLiteral("freind"), QStringLiteral("friend")},
+        {QStringLiteral("becuase"), QStringLiteral("because")},
+        {QStringLiteral("definately"), QStringLiteral("definitely")},
+        {QStringLiteral("seperate"), QStringLiteral("separate")},
+        {QStringLiteral("occured"), QStringLiteral("occurred")},
+        {QStringLiteral("untill"), QStringLiteral("until")},
+        {QStringLiteral("wich"), QStringLiteral("which")},
+        {QStringLiteral("tommorow"), QStringLiteral("tomorrow")},
+        {QStringLiteral("acheive"), QStringLiteral("achieve")},
+        {QStringLiteral("beleive"), QStringLiteral("believe")},
+        {QStringLiteral("goverment"), QStringLiteral("government")},
+    };
+    return typos.value(word);
 }
 
 } // namespace
@@ -332,18 +372,40 @@ void VRNTextContainerView::textCheckWordEndingAt(qint64 end, bool atSpace)
     const QString misspelled = text.mid(last.location, last.length);
     if (storage->attribute(platform::LinkAttributeName, last.location).isValid())
         return;
+    // Only the dictionary of the text's own language judges a word: a
+    // word of a language without one is never changed.
     const QString language = languageAt(storage, last.location);
     const auto checker = VRNTextChecker::current();
-    if (checker->isWordCorrect(misspelled, language, documentTagOf(storage)))
+    if (!checker->hasDictionaryForLanguage(language) ||
+        checker->isWordCorrect(misspelled, language, documentTagOf(storage)))
         return;
     // A capital at a sentence's start is no part of the slip.
     const bool capitalized =
         misspelled.at(0).isUpper() && misspelled.mid(1) == misspelled.mid(1).toLower();
-    const QStringList guesses =
-        checker->guessesForWord(capitalized ? misspelled.toLower() : misspelled, language);
-    if (guesses.isEmpty() || !isOneSlipAway(misspelled.toLower(), guesses.first().toLower()))
-        return;
-    QString corrected = guesses.first();
+    const QString lowered = misspelled.toLower();
+    // Only an unambiguous slip is corrected: a common typo, or a word with
+    // just one guess a single slip away (several, and the user may have
+    // meant any of them).
+    QString corrected;
+    if (language.startsWith(QLatin1String("en")))
+        corrected = commonEnglishTypo(lowered);
+    if (corrected.isEmpty()) {
+        QStringList near;
+        for (const QString &guess :
+             checker->guessesForWord(capitalized ? lowered : misspelled, language)) {
+            // Split words ("co lour", "co-lour") are no spelling of the word.
+            if (guess.contains(QLatin1Char(' ')) || guess.contains(QLatin1Char('-')) ||
+                !isOneSlipAway(lowered, guess.toLower()))
+                continue;
+            if (!near.contains(guess, Qt::CaseInsensitive))
+                near.append(guess);
+        }
+        if (near.size() != 1)
+            return;
+        corrected = near.first();
+    }
+    if (misspelled.size() > 1 && misspelled == misspelled.toUpper())
+        corrected = corrected.toUpper();
     // A capital at the start of the typed word stays.
     if (misspelled.at(0).isUpper() && corrected.at(0).isLower())
         corrected[0] = corrected.at(0).toUpper();

@@ -9,9 +9,58 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QObject>
 #include <QPixmap>
 
+#include <memory>
+
 PLATFORM_DEFINE_CLASS(VRNKPLColorManagerViewModel, [](platform::Class &) {})
+
+namespace {
+
+// Keeps a colour entry of a menu in step with its colour: renamed, the entry
+// takes the new name; changed, a new swatch. It lives as long as the entry's
+// action, which owns it.
+class ColorEntryFollower : public QObject, public platform::KeyValueObserver
+{
+public:
+    ColorEntryFollower(QAction *action, std::shared_ptr<VRNKPLColorViewModel> color,
+                       const platform::Size &imageSize, bool withImage)
+        : QObject(action), m_action(action), m_color(std::move(color)), m_imageSize(imageSize),
+          m_withImage(withImage)
+    {
+        m_color->addObserver(this, QStringLiteral("name"));
+        if (m_withImage)
+            m_color->addObserver(this, QStringLiteral("colorImage"));
+    }
+    ~ColorEntryFollower() override
+    {
+        m_color->removeObserver(this, QStringLiteral("name"));
+        if (m_withImage)
+            m_color->removeObserver(this, QStringLiteral("colorImage"));
+    }
+    ColorEntryFollower(const ColorEntryFollower &) = delete;
+    ColorEntryFollower &operator=(const ColorEntryFollower &) = delete;
+
+    void observeValueForKeyPath(const QString &keyPath, platform::Object *,
+                                const platform::KeyValueChange &, void *) override
+    {
+        if (keyPath == QLatin1String("name")) {
+            if (m_color->style() && m_action->text() != m_color->name())
+                m_action->setText(m_color->name());
+        } else {
+            m_action->setIcon(QIcon(QPixmap::fromImage(m_color->colorImageWithSize(m_imageSize))));
+        }
+    }
+
+private:
+    QAction *m_action;
+    std::shared_ptr<VRNKPLColorViewModel> m_color;
+    platform::Size m_imageSize;
+    bool m_withImage;
+};
+
+} // namespace
 
 const platform::Class &VRNKPLColorManagerViewModel::viewModelItemClass() const
 {
@@ -93,8 +142,10 @@ VRNKPLColorManagerViewModel::colorMenuWithColorsOfListType(unsigned listType, bo
     if (noColorEntry)
         addEntry(menuTitleForNoSelection(), QVariant(),
                  [&] { return frameImageWithSize(imageSize); });
-    for (const auto &color : colorViewModelsOfListType(listType))
+    for (const auto &color : colorViewModelsOfListType(listType)) {
         addEntry(color->name(), platform::toVariant(color),
                  [&] { return color->colorImageWithSize(imageSize); });
+        new ColorEntryFollower(menu->itemArray().back()->qAction(), color, imageSize, withImages);
+    }
     return menu;
 }

@@ -14,7 +14,9 @@
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
+#include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
@@ -40,6 +42,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -851,6 +854,31 @@ TEST(TextLayoutHyphenation, EachParagraphIsHyphenatedInTheLanguageOfItsText)
             found.insert(at - start);
         EXPECT_EQ(found, (std::set<qint64>{3, 7})) << "in the paragraph at " << paragraph;
     }
+}
+
+// These tests run in the C locale, which names no language: the text of a
+// new text frame takes English (United States), so a long word of a narrow
+// justified column is broken with a hyphen where the dictionary allows.
+TEST(TextLayoutHyphenation, NewTextUnderALocaleWithoutLanguageIsEnglish)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    ASSERT_EQ(QLocale().language(), QLocale::C);
+    const auto content = KPLContent::contentWithBounds(Rect(0, 0, 60, 400));
+    KPLTextFrameTypeHandler::sharedHandler()->initContent(content.get());
+    const auto storage =
+        KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(content.get());
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(storage->localeIdentifier(), QStringLiteral("en_US"));
+    const QString text = QStringLiteral("The internationalization of typesetting is "
+                                        "internationalization at work.");
+    storage->replaceCharactersInRange(
+        Range(0, 0),
+        AttributedString(
+            text, AttributeDictionary{{FontAttributeName, QVariant::fromValue(layoutFont(11))}}));
+    auto lm = layOutInColumn(storage, 60);
+    const auto breaks = hyphenBreaks(*lm, text);
+    ASSERT_FALSE(breaks.empty()) << "a long word in a narrow column is hyphenated";
+    expectBreaksAllowedBy(EnglishDictionary, breaks);
 }
 
 // The breaks of an English document, written to the file the parent test

@@ -16,3 +16,8 @@ QStringList DDVHunspellTextChecker::guessesForWord(const QString &word, const QS
     checker.setLanguage(language);
     return checker.guessesForWord(word);
 }
+
+bool DDVHunspellTextChecker::hasDictionaryForLanguage(const QString &language)
+{
+    return DDVSpellChecker::sharedSpellChecker().hasDictionaryOfLanguage(language);
+}

@@ -11,4 +11,5 @@ class DDVHunspellTextChecker : public VRNTextChecker
 public:
     bool isWordCorrect(const QString &word, const QString &language, qint64 documentTag) override;
     QStringList guessesForWord(const QString &word, const QString &language) override;
+    bool hasDictionaryForLanguage(const QString &language) override;
 };

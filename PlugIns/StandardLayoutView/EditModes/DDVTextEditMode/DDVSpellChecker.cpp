@@ -76,6 +76,24 @@ bool DDVSpellChecker::hasDictionary()
     return handleForLanguage(m_language) != nullptr;
 }
 
+bool DDVSpellChecker::hasDictionaryOfLanguage(const QString &language)
+{
+    QString name = language;
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    // "de_DE.UTF-8", "en_GB@euro": the language and region alone.
+    name = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    const QString bare = name.section(QLatin1Char('_'), 0, 0);
+    if (bare.isEmpty() || bare == QLatin1String("C") || bare == QLatin1String("POSIX"))
+        return false;
+    Hunhandle *handle = findHandleForLanguage(name);
+    if (!handle)
+        return false;
+    const QString found = m_handles.key(handle);
+    if (name.contains(QLatin1Char('_')))
+        return found == name || found == bare;
+    return found.section(QLatin1Char('_'), 0, 0) == bare;
+}
+
 bool DDVSpellChecker::isWordCorrect(const QString &word, qint64 documentTag)
 {
     if (VRNTextChecker::isWordIgnoredInSpellDocumentWithTag(word, documentTag))

@@ -26,6 +26,10 @@ public:
     void setLanguage(const QString &language);
     // Whether a dictionary for the current language is loaded.
     bool hasDictionary();
+    // Whether the language has a dictionary of its own: the region's when
+    // the identifier names one ("en_GB" is not judged by "en_US"), else one
+    // of the language. A locale that names no language has none.
+    bool hasDictionaryOfLanguage(const QString &language);
 
     // The first misspelled word of the text at or after start (wrapping to
     // the text's start when asked); NotFound when there is none or no

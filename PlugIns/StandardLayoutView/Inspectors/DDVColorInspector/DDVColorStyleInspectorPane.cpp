@@ -48,9 +48,10 @@
 #include "Interface/Menu.h"
 #include "Interface/MenuItem.h"
 #include "Interface/Pasteboard.h"
-#include "Interface/ScrollView.h"
 #include "Interface/SegmentedControl.h"
 #include "Interface/TableColumn.h"
+#include "Interface/TableView.h"
+#include "Interface/View.h"
 #include "Runtime/CachedCast.h"
 #include "Runtime/Error.h"
 
@@ -196,7 +197,11 @@ DDVColorStyleInspectorPane::filteredObjectsToInspect(const QList<ObjectPtr> &obj
 
 void DDVColorStyleInspectorPane::loadView()
 {
+    // The list takes whatever height and width the panel gives the pane;
+    // the controls above it keep to the top, the buttons below to the
+    // bottom.
     auto view = create<View>(Rect(0, 0, PaneWidth, ColorPaneHeight));
+    view->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
     const auto at = [](double x, double top, double w, double h) {
         return Rect(x, ColorPaneHeight - top - h, w, h);
     };
@@ -217,7 +222,12 @@ void DDVColorStyleInspectorPane::loadView()
     m_hintControl->setAction(QStringLiteral("takeDestinationFrom:"));
     view->addSubview(m_hintControl);
 
-    m_table = create<TableView>(Rect(0, 0, 248, 224));
+    m_destinationControl->setAutoresizingMask(ViewWidthSizable | ViewMinYMargin);
+    m_hintControl->setAutoresizingMask(ViewWidthSizable | ViewMinYMargin);
+    // The table scrolls its rows itself (wheel, arrow keys, Page Up and
+    // Down, Home and End).
+    m_table = create<TableView>(at(8, 68, 248, 192));
+    m_table->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
     auto column = std::make_shared<TableColumn>(QStringLiteral("colorColumn"));
     column->init();
     column->setWidth(240);
@@ -228,9 +238,7 @@ void DDVColorStyleInspectorPane::loadView()
     m_table->setAllowsMultipleSelection(true);
     m_table->setTarget(self());
     m_table->setAction(QStringLiteral("handleTableViewItemClick:"));
-    auto scroll = create<ScrollView>(at(8, 68, 248, 192));
-    scroll->setDocumentView(m_table);
-    view->addSubview(scroll);
+    view->addSubview(m_table);
     m_newButton = create<Button>(at(8, 266, 120, 26), label("DDVColorInspectorCTNewColor", "New"));
     m_newButton->setTarget(self());
     m_newButton->setAction(QStringLiteral("newColor:"));
@@ -240,6 +248,8 @@ void DDVColorStyleInspectorPane::loadView()
     m_editButton->setTarget(self());
     m_editButton->setAction(QStringLiteral("editColor:"));
     view->addSubview(m_editButton);
+    m_newButton->setAutoresizingMask(ViewMaxYMargin);
+    m_editButton->setAutoresizingMask(ViewMaxYMargin);
     // Texts of the list's commands: the fallback for a key the table lacks.
     const auto listLabel = [](const char *key, const char *fallback) {
         const QString name = QString::fromLatin1(key);
@@ -256,6 +266,8 @@ void DDVColorStyleInspectorPane::loadView()
     m_removeButton->setTarget(self());
     m_removeButton->setAction(QStringLiteral("removeColor:"));
     view->addSubview(m_removeButton);
+    m_newGradationButton->setAutoresizingMask(ViewMaxYMargin);
+    m_removeButton->setAutoresizingMask(ViewMaxYMargin);
     m_table->setDoubleAction(QStringLiteral("handleTableViewDoubleClick:"));
 
     // Every command of the list in the table's menu.

@@ -794,7 +794,7 @@ void DDVLayerInspectorPane::newLayer(Object *)
 {
     if (!m_model || !m_managerViewModel)
         return;
-    const QString proposed = layerPaneString("DDVLayerInspectorNewLayerName", "Layer");
+    const QString proposed = layerPaneString("DDVLayerInspectorNewLayerName", "Layer 1");
     const auto manager = m_model->documentLayerManager();
     const qint64 count = manager->countOfDocumentLayers();
     // Directly above the last selected layer, or at the bottom.

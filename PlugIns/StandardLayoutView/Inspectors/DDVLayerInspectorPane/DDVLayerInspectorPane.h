@@ -77,7 +77,7 @@ class DDVLayerInspectorPane : public VRNInspectorPaneController,
     void editLayer(platform::Object *sender);
     void handleTableViewDoubleClick(platform::Object *sender);
 
-    // A new layer, named after "Layer" (a number added when taken), goes
+    // A new layer, named "Layer 1" (the number counted on while taken), goes
     // directly above the last selected row (at the bottom without one) and
     // becomes the active layer; the layer dialog shows it first. OK leaves
     // one undo step, Cancel takes the layer back and leaves none.

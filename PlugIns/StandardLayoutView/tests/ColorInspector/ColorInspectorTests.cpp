@@ -62,6 +62,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -569,6 +570,70 @@ constexpr unsigned NoScale = unsigned(-1);
 // decimals, RGB from 0 to 255, the sliders drawing the scales of the
 // model. Cancel restores every value and leaves no undo step; OK makes the
 // edits one undo step; a value the field refuses keeps the dialog open.
+// A list longer than the pane scrolls to its last colour with the wheel and
+// with the keyboard, and shows more rows when the panel grows.
+TEST(ColorInspector, TheListScrollsToItsLastColourAndGrowsWithThePanel)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto model = shown->shown->document->model();
+    for (int i = 0; i < 12; ++i) {
+        const auto color =
+            KPLColor::createColorWithNSColor(Color::deviceCMYK(0.05 * i, 0.5, 0.2, 0), model);
+        color->setName(QStringLiteral("Defined %1").arg(i + 1));
+        shown->colors()->insertObjectInStylesAtIndex(color, shown->colors()->countOfStyles());
+    }
+    shown->refresh();
+    QAbstractItemView *view = shown->tableWidget();
+    const int last = view->model()->rowCount() - 1;
+    ASSERT_EQ(view->model()->index(last, 0).data().toString(), "Defined 12");
+    const auto shownFully = [&](int row) {
+        return view->viewport()->rect().contains(shown->rowRect(row));
+    };
+    const auto rowsShown = [&] {
+        int count = 0;
+        for (int row = 0; row <= last; ++row)
+            count += shownFully(row) ? 1 : 0;
+        return count;
+    };
+    ASSERT_FALSE(shownFully(last)) << "the list is longer than the pane";
+    const int before = rowsShown();
+    EXPECT_GE(before, 4);
+
+    // The wheel, turned down over the list, brings the last colour up.
+    QWidget *port = view->viewport();
+    for (int turn = 0; turn < 30 && !shownFully(last); ++turn) {
+        const QPoint at = port->rect().center();
+        QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &wheel);
+        testsupport::spinEventLoop(20);
+    }
+    EXPECT_TRUE(shownFully(last)) << "the wheel scrolls to the last colour";
+    shown->screenshot(QStringLiteral("color-list-wheel.png"));
+
+    // Home, then End, from the keyboard: the last colour is chosen and shown.
+    shown->clickRow(0);
+    EXPECT_TRUE(shownFully(0));
+    EXPECT_FALSE(shownFully(last));
+    QTest::keyClick(view, Qt::Key_End);
+    testsupport::spinEventLoop(40);
+    EXPECT_TRUE(shownFully(last)) << "End scrolls to the last colour";
+    EXPECT_EQ(view->currentIndex().row(), last);
+    for (int row = last; row > 0; --row)
+        QTest::keyClick(view, Qt::Key_Up);
+    testsupport::spinEventLoop(40);
+    EXPECT_TRUE(shownFully(0)) << "the arrow keys scroll back to the first colour";
+
+    // A taller panel shows more rows.
+    const Rect frame = shown->panel->window()->frame();
+    shown->panel->window()->setFrame(
+        Rect(frame.origin.x, frame.origin.y, frame.width(), frame.height() + 240));
+    testsupport::spinEventLoop(150);
+    EXPECT_GE(rowsShown(), before + 6) << "the list grows with the panel";
+    shown->screenshot(QStringLiteral("color-list-tall.png"));
+}
+
 TEST(ColorInspector, TheColourDialogEditsAsOneUndoStepAndCancelRestores)
 {
     const auto shown = openColorInspector();

@@ -69,6 +69,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -1296,6 +1297,44 @@ TEST(DocumentInspector, ANewLayerGoesAboveTheSelectedOneAfterItsDialog)
     shown->undo()->undo();
     EXPECT_EQ(shown->modelLayerNames(), QStringList({"A", "B"}));
     EXPECT_FALSE(shown->undo()->canUndo()) << "one new layer, one undo step";
+}
+
+// New layers of a new document are numbered on from its "Layer 1", with a
+// blank before the number, as the dialog proposes them.
+TEST(DocumentInspector, NewLayersAreNumberedOnFromTheFirstLayer)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->modelLayerNames(), QStringList({"Layer 1"}));
+    const auto add = buttonOfPane(*shown->layers, QStringLiteral("newLayer:"));
+    ASSERT_TRUE(add);
+    QStringList proposed;
+    for (int round = 0; round < 2; ++round) {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, &proposed] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            testsupport::spinEventLoop(50);
+            const auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            proposed.append(field ? field->text() : QString());
+            for (QAbstractButton *push : dialog->findChildren<QAbstractButton *>())
+                if (push->text() == "OK") {
+                    QTest::mouseClick(push, Qt::LeftButton);
+                    return;
+                }
+        });
+        poll->start(20);
+        add->performClick(nullptr);
+        testsupport::spinUntil([&] { return proposed.size() > round; });
+        testsupport::spinEventLoop(100);
+        shown->shown->window->makeKeyAndOrderFront(nullptr);
+        shown->refresh();
+    }
+    EXPECT_EQ(proposed, QStringList({"Layer 2", "Layer 3"}));
+    EXPECT_EQ(shown->modelLayerNames(), QStringList({"Layer 1", "Layer 2", "Layer 3"}));
 }
 
 // A right click on a row outside the selection opens the menu for that row

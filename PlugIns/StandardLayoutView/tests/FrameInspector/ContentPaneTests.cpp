@@ -69,6 +69,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
@@ -1174,7 +1175,12 @@ TEST(FrameContentPane, TextLanguageMenuSetsTheLanguageAndTheHyphenationFollows)
             popup->itemAtIndex(1)->representedObject().toString() == QStringLiteral("__SEP__"))
             languages = popup;
     ASSERT_TRUE(languages) << "no language menu";
-    EXPECT_EQ(languages->titleOfSelectedItem(), QStringLiteral("Default"));
+    // New text follows the user's language ("Default"); under a locale that
+    // names none (the C locale of servers and of these tests) it is English
+    // (United States), and the menu says so.
+    EXPECT_EQ(languages->titleOfSelectedItem(), QLocale().language() == QLocale::C
+                                                    ? QStringLiteral("English (United States)")
+                                                    : QStringLiteral("Default"));
     EXPECT_TRUE(languages->itemAtIndex(1)->isSeparatorItem());
     // The languages by name, each dictionary's once.
     QStringList titles = languages->itemTitles().mid(2);

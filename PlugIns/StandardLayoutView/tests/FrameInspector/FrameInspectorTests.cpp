@@ -314,6 +314,47 @@ TEST(FrameInspector, FillColourChosenInThePaneIsOneUndoStepForAllFramesAndRedraw
     EXPECT_EQ(second->fillStyle()->color(), oldColor);
 }
 
+// A colour renamed (as the colour list renames it, through its view model)
+// shows its new name in the fill pop-up at once, on the button and in the
+// list, and its old name again after Undo.
+TEST(FrameInspector, TheFillPopUpFollowsARenamedColour)
+{
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    const auto frame = shown->addFrame(Rect(200, 200, 100, 50));
+    shown->select({frame});
+    const auto fill = shown->pane<DDVShapeInspectorPane>(1, "DDVShapeInspectorPane");
+    ASSERT_TRUE(fill);
+    const auto popup = fill->fillColorPopup();
+    ASSERT_TRUE(popup);
+    int cyan = -1;
+    for (int i = 0; i < popup->numberOfItems() && cyan < 0; ++i)
+        if (popup->itemAtIndex(i)->title() == "Cyan")
+            cyan = i;
+    ASSERT_GE(cyan, 0);
+    chooseWithKeys(*popup, cyan);
+    shown->refresh();
+    const auto color = std::dynamic_pointer_cast<VRNKPLColorViewModel>(
+        objectFromVariant(popup->itemAtIndex(cyan)->representedObject()));
+    ASSERT_TRUE(color && color->color());
+    ASSERT_EQ(frame->fillStyle()->color(), color->color());
+
+    auto *combo = qobject_cast<QComboBox *>(popup->controlWidget());
+    ASSERT_TRUE(combo);
+    VRNKPLColorViewModel::viewModelForColor(color->color())
+        ->setValueForKey(QStringLiteral("Sky"), QStringLiteral("name"));
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(color->color()->name(), "Sky");
+    EXPECT_EQ(popup->itemAtIndex(cyan)->title(), "Sky");
+    EXPECT_EQ(combo->itemText(cyan), "Sky");
+    EXPECT_EQ(combo->currentText(), "Sky");
+    saveScreenshot(*shown, "frame-inspector-fill-renamed");
+
+    shown->undo()->undo();
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(combo->currentText(), "Cyan");
+}
+
 TEST(FrameInspector, BlendModeChosenForTwoFramesIsOneUndoStep)
 {
     const auto shown = openInspector("FrameInspector");

@@ -1035,8 +1035,9 @@ TEST(TextTool, EachTypingSettingChangesWhatTypingDoesOnlyWhileItIsOn)
          QStringLiteral("a--b")},
         {"DDVAutomaticTextReplacement", QStringLiteral("(c) 1/2 x"),
          QStringLiteral("\u00A9 \u00BD x"), QStringLiteral("(c) 1/2 x")},
-        {"DDVAutomaticSpellingCorrection", QStringLiteral("Teh cat isn't hte bset."),
-         QStringLiteral("The cat isn't the best."), QStringLiteral("Teh cat isn't hte bset.")},
+        {"DDVAutomaticSpellingCorrection", QStringLiteral("Teh langauge isn't hte bset."),
+         QStringLiteral("The language isn't the bset."),
+         QStringLiteral("Teh langauge isn't hte bset.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
@@ -1110,6 +1111,62 @@ TEST(TextTool, EachTypingSettingChangesWhatTypingDoesOnlyWhileItIsOn)
     EXPECT_EQ(typeAfresh(*pane, storage, QStringLiteral("\"Smart\" -- it's (c) 1/2 ")),
               QStringLiteral("\u201CSmart\u201D \u2014 it\u2019s \u00A9 \u00BD "));
     saveScreenshot(*pane, QStringLiteral("text-typing-substitutions.png"));
+}
+
+// Correction judges a word by the dictionary of the text's own language
+// (its characters' language attribute, over the text's and the process's),
+// changes only an unambiguous slip (a common typo, or one guess a single
+// slip away), never a word of a language without a dictionary; one Undo
+// takes a correction back.
+TEST(TextTool, SpellingCorrectionChangesOnlyUnambiguousSlipsInTheTextsLanguage)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("Start"), 4, 0.9);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    const OnlyTextSetting only(QStringLiteral("DDVAutomaticSpellingCorrection"));
+    storage->setLocaleIdentifier(QStringLiteral("en_US"));
+    const auto typeIn = [&](const QString &language, const QString &keys) {
+        storage->replaceCharactersInRange(Range(0, storage->length()), QString());
+        editedView(*pane)->setSelectedRange(Range(0, 0));
+        const auto textView = editedView(*pane)->textView();
+        AttributeDictionary typing = textView->typingAttributes();
+        if (language.isEmpty())
+            typing.remove(LanguageAttributeName);
+        else
+            typing.insert(LanguageAttributeName, language);
+        textView->setTypingAttributes(typing);
+        QTest::keyClicks(pane->canvas->widget(), keys);
+        testsupport::spinEventLoop(30);
+        return storage->string();
+    };
+    struct Case
+    {
+        const char *language; // of the characters; empty: the text's (en_US)
+        const char *typed;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"en_GB", "Programme colour theatre ", "Programme colour theatre "},
+        // American: "programme" could be "programmer" or "programmed".
+        {"", "Programme colour theatre ", "Programme color theater "},
+        {"en_US", "Teh recieve adn wierd ", "The receive and weird "},
+        {"en-GB", "Teh langauge bset ", "The language bset "},
+        {"fi_FI", "Teh langauge ", "Teh langauge "},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(typeIn(QString::fromLatin1(c.language), QString::fromLatin1(c.typed)),
+                  QString::fromLatin1(c.shown))
+            << c.language << ": " << c.typed;
+
+    typeIn(QStringLiteral("en_US"), QStringLiteral("A teh "));
+    EXPECT_EQ(storage->string(), QStringLiteral("A the "));
+    const auto undo = pane->shown->document->undoManager();
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    testsupport::spinEventLoop(30);
+    EXPECT_EQ(storage->string(), QStringLiteral("A teh ")) << "one undo, the word as typed";
 }
 
 TEST(TextTool, CommandClickOnALinkOpensOnlySafeAddressesAndAttachmentsOpenTheirPanel)
