@@ -5,6 +5,7 @@
 #include "Documents/DocumentController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
+#include "Foundation/TemporaryFiles.h"
 #include "Interface/Application.h"
 #include "Interface/GuardedApplication.h"
 #include "Runtime/AllocatorSettings.h"
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
         platform::Bundle::mainBundle()
             ->objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString"))
             .toString());
+    // What an earlier run that was killed or crashed left in the temporary
+    // folder goes (a running program's files stay).
+    platform::removeTemporaryFilesOfEndedProcesses();
     // The application decides when the last window closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
