@@ -1,6 +1,7 @@
 #include "Foundation/TemporaryFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdlib>
@@ -36,8 +37,7 @@ ProcessFolder &processFolder()
 // real folder (no link) of this user that no one else can enter.
 QString userFolder()
 {
-    const QString path =
-        QDir::tempPath() + QStringLiteral("/sorvina-%1").arg(quint64(::getuid()));
+    const QString path = QDir::tempPath() + QStringLiteral("/sorvina-%1").arg(quint64(::getuid()));
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return {};
@@ -46,6 +46,21 @@ QString userFolder()
         info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
         return {};
     return path;
+}
+
+// Whether the process that made the folder has ended: it holds the lock on
+// the folder's lock file while it runs. Without a lock file (its owner
+// ended before making one, or is making it now) only a process that is
+// gone counts.
+bool ownerHasEnded(const QString &path, qint64 pid)
+{
+    const QByteArray lockPath = QFile::encodeName(path + QLatin1Char('/') + LockFileName);
+    const int lockFile = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (lockFile < 0)
+        return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    const bool ended = ::flock(lockFile, LOCK_EX | LOCK_NB) == 0;
+    ::close(lockFile);
+    return ended;
 }
 
 void removeAtExit()
@@ -68,8 +83,14 @@ QString processTemporaryFolder()
     const pid_t pid = ::getpid();
     const QString path = base + QLatin1Char('/') + QString::number(pid);
     const QByteArray native = QFile::encodeName(path);
-    // A folder of this number left by an ended process is cleared first.
-    QDir(path).removeRecursively();
+    // A folder of this number left by an ended process is cleared first;
+    // one whose owner still runs (another process namespace sharing the
+    // folder) is left alone.
+    if (QFileInfo::exists(path)) {
+        if (!ownerHasEnded(path, pid))
+            return {};
+        QDir(path).removeRecursively();
+    }
     if (::mkdir(native.constData(), 0700) != 0)
         return {};
     const QByteArray lockPath = QFile::encodeName(path + QLatin1Char('/') + LockFileName);
@@ -102,7 +123,8 @@ int removeTemporaryFilesOfEndedProcesses()
     if (base.isEmpty())
         return 0;
     int removed = 0;
-    const QStringList names = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+    const QStringList names =
+        QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
     for (const QString &name : names) {
         bool numeric = false;
         const qint64 pid = name.toLongLong(&numeric);
@@ -112,19 +134,7 @@ int removeTemporaryFilesOfEndedProcesses()
         struct stat info;
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
             continue;
-        const QByteArray lockPath = QFile::encodeName(path + QLatin1Char('/') + LockFileName);
-        const int lockFile = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        bool ended = false;
-        if (lockFile >= 0) {
-            // The owner holds the lock while it runs.
-            ended = ::flock(lockFile, LOCK_EX | LOCK_NB) == 0;
-            ::close(lockFile);
-        } else {
-            // No lock file: the owner ended before it made one, or is
-            // making it now; only a process that is gone counts.
-            ended = ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-        }
-        if (ended && QDir(path).removeRecursively())
+        if (ownerHasEnded(path, pid) && QDir(path).removeRecursively())
             ++removed;
     }
     return removed;

@@ -6,6 +6,7 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <QLocale>
+#include <QtEndian>
 
 #include <png.h>
 
@@ -80,9 +81,9 @@ void onPNGWarning(png_structp, png_const_charp) {}
 // (premultiplied by alpha), written out when the rows move on.
 struct RowAverager
 {
-    int channels = 0; // of the decoded rows: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
-    std::vector<int> columnOf;    // the smaller picture's column of each column
-    std::vector<quint64> sums;    // per column: r, g, b, a, count
+    int channels = 0;          // of the decoded rows: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
+    std::vector<int> columnOf; // the smaller picture's column of each column
+    std::vector<quint64> sums; // per column: r, g, b, a, count
     QImage *out = nullptr;
     int currentRow = -1;
 
@@ -233,11 +234,10 @@ QImage readPNG(const QByteArray &bytes, int longSide, const QRect &wanted, const
     averager.out = &result;
     averager.columnOf.resize(width);
     for (png_uint_32 x = 0; x < width; ++x)
-        averager.columnOf[x] =
-            int(x) < region.left() || int(x) > region.right()
-                ? -1
-                : int(quint64(int(x) - region.left()) * quint64(target.width()) /
-                      quint64(region.width()));
+        averager.columnOf[x] = int(x) < region.left() || int(x) > region.right()
+                                   ? -1
+                                   : int(quint64(int(x) - region.left()) * quint64(target.width()) /
+                                         quint64(region.width()));
     averager.sums.assign(size_t(target.width()) * 5, 0);
     row.resize(png_get_rowbytes(png, info));
     const auto addRow = [&](png_uint_32 y) {
@@ -287,6 +287,18 @@ QImage readPNG(const QByteArray &bytes, int longSide, const QRect &wanted, const
 
 QSize statedPictureSize(const QByteArray &bytes)
 {
+    // A PNG file's header is read here (Qt's reader may refuse to state a
+    // size it would not decode).
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        if (bytes.size() < 24 || bytes.mid(12, 4) != "IHDR")
+            return {};
+        const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+        const quint32 width = qFromBigEndian<quint32>(p + 16);
+        const quint32 height = qFromBigEndian<quint32>(p + 20);
+        if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
+            return {};
+        return QSize(int(width), int(height));
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -304,7 +316,8 @@ QString pictureSizeRefusal(const QSize &size, const QString &name)
 {
     if (!size.isValid() || qint64(size.width()) * size.height() <= MaximumPicturePixels)
         return {};
-    const QLocale locale = QLocale::system();
+    // The program speaks English: its figures are grouped so.
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
     return QStringLiteral("%1 cannot be used: it is %2 × %3 pixels (%4 megapixels), and "
                           "pictures of at most %5 megapixels can be placed.")
         .arg(shownName(name), locale.toString(size.width()), locale.toString(size.height()),
@@ -312,8 +325,8 @@ QString pictureSizeRefusal(const QSize &size, const QString &name)
              locale.toString(MaximumPicturePixels / 1000000));
 }
 
-QImage readScaledPicture(const QByteArray &bytes, int longSide, const QString &name,
-                         Error *error, const QRect &region)
+QImage readScaledPicture(const QByteArray &bytes, int longSide, const QString &name, Error *error,
+                         const QRect &region)
 {
     if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
         bool useQt = false;

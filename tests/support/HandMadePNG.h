@@ -25,9 +25,9 @@ inline QByteArray handMadePNG(quint32 width, quint32 height,
         QByteArray body = QByteArray(type, 4) + data;
         out.append(body);
         char crc[4];
-        qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()),
-                                            uInt(body.size()))),
-                              crc);
+        qToBigEndian<quint32>(
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))),
+            crc);
         out.append(crc, 4);
         return out;
     };
@@ -77,8 +77,8 @@ inline QByteArray handMadePNG(quint32 width, quint32 height,
     }
     feed(QByteArray(), Z_FINISH);
     deflateEnd(&stream);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
-           chunk("IDAT", compressed) + chunk("IEND", QByteArray());
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", compressed) +
+           chunk("IEND", QByteArray());
 }
 
 } // namespace testsupport

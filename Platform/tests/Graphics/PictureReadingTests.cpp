@@ -33,8 +33,9 @@ QImage quadrantPicture(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y,
-                           y < height / 2 ? (x < width / 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
-                                          : (x < width / 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+                           y < height / 2
+                               ? (x < width / 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                               : (x < width / 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
     return image;
 }
 
@@ -61,7 +62,8 @@ TEST(PictureReading, PicturesAreDecodedAtTheSizeTheyAreDrawn)
                           Case{"JPEG", encodedPicture(source, "jpeg")}}) {
         Error error;
         const QImage small = readScaledPicture(c.bytes, 100, QStringLiteral("q.png"), &error);
-        ASSERT_EQ(small.size(), QSize(100, 50)) << c.name << error.localizedDescription().toStdString();
+        ASSERT_EQ(small.size(), QSize(100, 50))
+            << c.name << error.localizedDescription().toStdString();
         EXPECT_TRUE(near(small.pixel(10, 10), qRgb(255, 0, 0))) << c.name;
         EXPECT_TRUE(near(small.pixel(90, 10), qRgb(0, 255, 0))) << c.name;
         EXPECT_TRUE(near(small.pixel(10, 40), qRgb(0, 0, 255))) << c.name;
@@ -98,17 +100,19 @@ TEST(PictureReading, PicturesClaimingMoreThanTheBudgetAreRefusedUndecoded)
     for (const Case &c :
          {Case{"header", testsupport::handMadePNG(1000000, 1000000, black, false, 1),
                "1,000,000 × 1,000,000 pixels"},
-          Case{"grey bomb", testsupport::handMadePNG(30000, 30000, black, false, 3000),
+          Case{"grey bomb", testsupport::handMadePNG(30000, 30000, black, false, 300),
                "30,000 × 30,000 pixels"}}) {
         EXPECT_LT(c.bytes.size(), 1024 * 1024) << c.name;
-        EXPECT_EQ(statedPictureSize(c.bytes).width(), c.name == std::string("header") ? 1000000 : 30000);
+        EXPECT_EQ(statedPictureSize(c.bytes).width(),
+                  c.name == std::string("header") ? 1000000 : 30000);
         Error error;
         QElapsedTimer timer;
         timer.start();
         EXPECT_TRUE(readScaledPicture(c.bytes, 128, QStringLiteral("Bomb.png"), &error).isNull());
         EXPECT_EQ(error.code(), PictureTooLargeError) << c.name;
         const QString message = error.localizedDescription();
-        EXPECT_TRUE(message.contains(QStringLiteral("\u201cBomb.png\u201d"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("\u201cBomb.png\u201d")))
+            << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.size))) << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("at most 268 megapixels")))
             << message.toStdString();
@@ -126,8 +130,8 @@ TEST(PictureReading, APictureCutShortIsRefusedWithItsReason)
     ASSERT_FALSE(readScaledPicture(whole, 100, {}).isNull());
     for (const qsizetype cut : {whole.size() / 2, qsizetype(60)}) {
         Error error;
-        EXPECT_TRUE(readScaledPicture(whole.left(cut), 100, QStringLiteral("Cut.png"), &error)
-                        .isNull())
+        EXPECT_TRUE(
+            readScaledPicture(whole.left(cut), 100, QStringLiteral("Cut.png"), &error).isNull())
             << cut;
         EXPECT_TRUE(error.localizedDescription().startsWith(
             QStringLiteral("The picture \u201cCut.png\u201d cannot be read: ")))

@@ -393,25 +393,26 @@ bool KPLImageFrameTypeHandler::setContentData(const QVariant &data, const QStrin
 {
     if (data.typeId() != QMetaType::QByteArray || !content)
         return false;
-    // Bytes that are no picture make no medium (a file that cannot be read
-    // is still placed, to be replaced later).
+    // Bytes that are no picture make no medium, and a picture that claims
+    // more than the budget is refused from its header.
+    const QByteArray bytes = data.toByteArray();
+    const QString name = sourceURL.fileName();
+    if (const QString refusal =
+            platform::pictureSizeRefusal(platform::statedPictureSize(bytes), name);
+        !refusal.isEmpty()) {
+        platform::setError(error, platform::Error::withDescription(platform::PlatformErrorDomain,
+                                                                   platform::PictureTooLargeError,
+                                                                   refusal));
+        return false;
+    }
     QBuffer buffer;
-    buffer.setData(data.toByteArray());
+    buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     if (!reader.canRead() || !reader.size().isValid()) {
         platform::setError(error, imageError(QStringLiteral("The data is no picture that can be "
                                                             "read: %1")
                                                  .arg(reader.errorString())));
-        return false;
-    }
-    const QString name = sourceURL.fileName();
-    if (const QString refusal =
-            platform::pictureSizeRefusal(platform::statedPictureSize(data.toByteArray()), name);
-        !refusal.isEmpty()) {
-        platform::setError(error, platform::Error::withDescription(platform::PlatformErrorDomain,
-                                                                   platform::PictureTooLargeError,
-                                                                   refusal));
         return false;
     }
     const auto proxy =

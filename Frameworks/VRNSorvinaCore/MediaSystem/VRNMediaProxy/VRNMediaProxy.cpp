@@ -191,14 +191,19 @@ QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail, const Q
                                 platform::Error *failure)
 {
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return {};
+    QSize size = reader.size();
     // The reader states the stored size: a picture that its orientation tag
     // turns a quarter shows the other way round.
-    const QSize shown = reader.transformation() & QImageIOHandler::TransformationRotate90
-                            ? size.transposed()
-                            : size;
+    QSize shown = reader.transformation() & QImageIOHandler::TransformationRotate90
+                      ? size.transposed()
+                      : size;
+    if (!size.isValid() || size.isEmpty()) {
+        // A header the reader will not state (a PNG claiming more than it
+        // decodes) still states its size.
+        size = shown = platform::statedPictureSize(bytes);
+        if (!size.isValid() || size.isEmpty())
+            return {};
+    }
     QVariantMap properties{{VRNImagePropertyPixelWidth, qint64(shown.width())},
                            {VRNImagePropertyPixelHeight, qint64(shown.height())}};
     if (const QString refusal = platform::pictureSizeRefusal(shown, name); !refusal.isEmpty()) {
