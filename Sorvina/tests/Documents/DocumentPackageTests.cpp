@@ -1540,8 +1540,22 @@ TEST(DocumentPackage, LinksInsideAPackageAreKeptAndALoopIsNamed)
 // a PNG file) is placed, saved with the pictures of the first sheet, and
 // opened again by a process that may use 2 GB of address space: nothing
 // decodes it whole (that alone would take 1 GB, and used to take 4 GB).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool addressSpaceCanBeLimited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool addressSpaceCanBeLimited = false;
+#else
+constexpr bool addressSpaceCanBeLimited = true;
+#endif
+#else
+constexpr bool addressSpaceCanBeLimited = true;
+#endif
+
 TEST(LargePictures, ALargePictureIsPlacedSavedAndOpenedAgainWithinTwoGigabytes)
 {
+    if (!addressSpaceCanBeLimited)
+        GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
     if (qEnvironmentVariableIsEmpty("SORVINA_LARGE_PICTURE_TEST")) {
         QString out, err;
         const int code = testsupport::runTestInSecondProcess(

@@ -46,6 +46,7 @@ const QString ImageCacheKey = QStringLiteral("KPLImageFrameTypeHandler:Image");
 const QString PreviewFailedCacheKey = QStringLiteral("KPLImageFrameTypeHandler:PreviewFailed");
 const QString StringsTable = QStringLiteral("KPLImageFrameTypeHandler");
 constexpr double PicturePointsPerInch = 72.0;
+constexpr int MaximumScreenPreviewSide = 4096;
 
 platform::Error imageError(const QString &description)
 {
@@ -545,8 +546,12 @@ void KPLImageFrameTypeHandler::drawScreenPreview(platform::GraphicsContext &cont
     const auto proxy = mediaProxyOfContent(content);
     const std::weak_ptr<KPLContent> weakContent =
         std::static_pointer_cast<KPLContent>(content->selfObject());
+    // At most MaximumScreenPreviewSide pixels: a picture larger than the
+    // screen shows, zoomed in, is shown from that (drawn at every paint, a
+    // preview of the whole picture at full size would cost seconds).
     QImage preview = VRNMediaPreviewCache::sharedCache().previewForMediaProxy(
-        proxy, deviceLongSide(context, rect), [weakContent](const QImage &made) {
+        proxy, std::min(deviceLongSide(context, rect), MaximumScreenPreviewSide),
+        [weakContent](const QImage &made) {
             if (const auto owner = weakContent.lock()) {
                 if (made.isNull())
                     owner->setCachedObject(true, PreviewFailedCacheKey);
