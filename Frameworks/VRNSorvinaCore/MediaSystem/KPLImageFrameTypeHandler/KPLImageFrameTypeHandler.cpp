@@ -420,9 +420,16 @@ bool KPLImageFrameTypeHandler::setContentData(const QVariant &data, const QStrin
         VRNMediaProxy::proxyWithData(data.toByteArray(), QString(), type, sourceURL, error);
     if (!proxy)
         return false;
-    // Data whose picture cannot be decoded is refused, the content as it was.
+    // Data whose picture cannot be decoded is refused, the content as it was,
+    // naming the file the data came from (the medium has a name of its own).
     if (const platform::Error refusal = proxy->pictureError(); !refusal.isNull()) {
-        platform::setError(error, refusal);
+        const QString own = proxy->embeddedFileName();
+        platform::setError(
+            error, name.isEmpty() || own.isEmpty()
+                       ? refusal
+                       : platform::Error::withDescription(
+                             refusal.domain(), refusal.code(),
+                             refusal.localizedDescription().replace(own, name)));
         return false;
     }
     setMediaProxy(mediaProxyWithProposedProxy(proxy, content), content);

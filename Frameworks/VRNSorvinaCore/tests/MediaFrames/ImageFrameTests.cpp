@@ -332,7 +332,7 @@ TEST(ImageFrames, ALargePictureIsDrawnIntoBitmapsFromAScaledDecodeOfWhatShows)
 }
 
 // A JPEG goes into PDF as its file's bytes, at full pixel size, without its
-// pixels being decoded; drawing it into a bitmap decodes it then.
+// pixels being decoded; a bitmap that shows it smaller decodes it scaled.
 TEST(ImageFrames, PDFTakesAJPEGsBytesWithoutDecodingIt)
 {
     if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
@@ -365,7 +365,8 @@ TEST(ImageFrames, PDFTakesAJPEGsBytesWithoutDecodingIt)
 
     expectQuadrants(drawFrames({frame}, {200, 200}, false), {76, 88, 48, 24}, QuadrantColors,
                     "JPEG in a bitmap");
-    EXPECT_TRUE(image.hasDecodedPixels()) << "a bitmap needs the pixels";
+    EXPECT_FALSE(image.hasDecodedPixels())
+        << "a bitmap that shows the picture smaller decodes it at its own size only";
 }
 
 // A JPEG turned by its orientation tag, and a JPEG with a correction, are
