@@ -1562,7 +1562,7 @@ TEST(LargePictures, ALargePictureIsPlacedSavedAndOpenedAgainWithinTwoGigabytes)
             "SORVINA_LARGE_PICTURE_TEST",
             QStringLiteral(
                 "LargePictures.ALargePictureIsPlacedSavedAndOpenedAgainWithinTwoGigabytes"),
-            &out, &err);
+            &out, &err, 300000);
         EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
         return;

@@ -424,12 +424,11 @@ bool KPLImageFrameTypeHandler::setContentData(const QVariant &data, const QStrin
     // naming the file the data came from (the medium has a name of its own).
     if (const platform::Error refusal = proxy->pictureError(); !refusal.isNull()) {
         const QString own = proxy->embeddedFileName();
-        platform::setError(
-            error, name.isEmpty() || own.isEmpty()
-                       ? refusal
-                       : platform::Error::withDescription(
-                             refusal.domain(), refusal.code(),
-                             refusal.localizedDescription().replace(own, name)));
+        platform::setError(error, name.isEmpty() || own.isEmpty()
+                                      ? refusal
+                                      : platform::Error::withDescription(
+                                            refusal.domain(), refusal.code(),
+                                            refusal.localizedDescription().replace(own, name)));
         return false;
     }
     setMediaProxy(mediaProxyWithProposedProxy(proxy, content), content);
