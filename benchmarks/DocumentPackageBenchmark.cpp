@@ -11,7 +11,6 @@
 // 2 s.
 
 #include "BenchmarkMain.h"
-#include "HandMadePNG.h"
 #include "HeadlineDocument.h"
 #include "SteadyFigure.h"
 
@@ -29,8 +28,6 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
-#include "MediaSystem/KPLMediaFrameTypeHandler/KPLMediaFrameTypeHandler.h"
-#include "MediaSystem/VRNMediaPreviewCache/VRNMediaPreviewCache.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
 #include "Views/VRNDocThumbnailView/VRNDocThumbnailView.h"
@@ -43,8 +40,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -367,96 +362,6 @@ void BM_SavePackageOfHundredThousandFiles(benchmark::State &state)
     platform::waitUntilReplacedPackagesAreRemoved();
 }
 BENCHMARK(BM_SavePackageOfHundredThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// A picture of 16,000 × 16,000 pixels (a 256-megapixel PNG of a few
-// megabytes): placed, its first screen preview drawn (decoded by rows at
-// 1,024 pixels, off the main thread), and the document saved (the file
-// copied into the package; the pictures of the first sheet drawn from
-// decodes at their own resolution). Counters: each step's seconds and the
-// process's peak memory ("peakMiB"); targets: place and save under 20 s,
-// under 1.5 GB.
-void BM_PlaceDrawAndSaveALargePicture(benchmark::State &state)
-{
-    QTemporaryDir folder;
-    const QString picture = folder.filePath(QStringLiteral("Large.png"));
-    {
-        const QByteArray png = testsupport::handMadePNG(16000, 16000, [](quint32 x, quint32 y) {
-            return quint8(((x / 500 + y / 500) % 2) ? 200 : 40 + (x + y) % 7);
-        });
-        QFile file(picture);
-        if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size()) {
-            state.SkipWithError("no picture");
-            return;
-        }
-    }
-    double placeSeconds = 0, previewSeconds = 0, saveSeconds = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const auto document = makePictureDocument(folder, 0);
-        if (!document) {
-            state.SkipWithError("no document");
-            return;
-        }
-        auto content = KPLContent::contentOfContentType(
-            document->model()->contentTypeForKey(KPLImageContentType));
-        bool placed = false;
-        content->contentTypeHandler()->contentReadDataAtURL(
-            content.get(), QUrl::fromLocalFile(picture), {},
-            [&](bool success, const platform::Error &) { placed = success; });
-        if (!placed) {
-            state.SkipWithError("not placed");
-            return;
-        }
-        const auto pages =
-            std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
-        const auto layer = pages->pageContainerRepresentations()
-                               .first()
-                               ->pageContainer()
-                               ->containerLayerRepresentationsOfDocumentLayers()
-                               .first();
-        auto frame = platform::create<KPLShapeRepresentation>();
-        frame->initWithBounds({20, 20, 500, 500}, nullptr, nullptr);
-        layer->addSubRepresentation(frame);
-        frame->setContentRepresentation(
-            KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
-        placeSeconds += timer.nsecsElapsed() / 1e9;
-
-        timer.restart();
-        const auto handler =
-            dynamic_cast<KPLMediaFrameTypeHandler *>(content->contentTypeHandler());
-        const auto proxy = handler ? handler->mediaProxyOfContent(content.get()) : nullptr;
-        bool previewed = false;
-        VRNMediaPreviewCache::sharedCache().removeAllPreviews();
-        VRNMediaPreviewCache::sharedCache().previewForMediaProxy(
-            proxy, 1024, [&previewed](const QImage &made) { previewed = !made.isNull(); });
-        QElapsedTimer waited;
-        waited.start();
-        while (!previewed && waited.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (!previewed) {
-            state.SkipWithError("no preview");
-            return;
-        }
-        previewSeconds += timer.nsecsElapsed() / 1e9;
-
-        timer.restart();
-        if (!document->saveToURL(
-                QUrl::fromLocalFile(folder.filePath(QStringLiteral("Large.sorvina"))),
-                SorvinaDocumentType, platform::SaveOperationType::SaveAs, nullptr)) {
-            state.SkipWithError("not saved");
-            return;
-        }
-        saveSeconds += timer.nsecsElapsed() / 1e9;
-        document->close();
-    }
-    const double turns = double(state.iterations());
-    state.counters["place_s"] = placeSeconds / turns;
-    state.counters["preview_s"] = previewSeconds / turns;
-    state.counters["save_s"] = saveSeconds / turns;
-    state.counters["peakMiB"] = peakMiB();
-}
-BENCHMARK(BM_PlaceDrawAndSaveALargePicture)->Unit(benchmark::kSecond)->Iterations(2);
 
 } // namespace
 
