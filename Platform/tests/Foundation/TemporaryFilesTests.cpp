@@ -3,58 +3,61 @@
 // never a running process's files.
 #include "Foundation/TemporaryFiles.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
 
 namespace {
 
-QString folderOf(pid_t pid)
+// Run as a second process: makes the folder and a file in it, says where,
+// then ends normally or waits to be killed.
+void makeFolderAndEnd(bool wait)
 {
-    return QFileInfo(processTemporaryFolder()).absolutePath() + QLatin1Char('/') +
-           QString::number(pid);
-}
-
-// A child process that makes its folder and a file in it, tells the parent
-// through the pipe, waits for a byte on the other pipe and then ends the
-// way asked: cleanly (exit) or as if killed (_exit).
-pid_t childWithFolder(int ready[2], int go[2], bool clean)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const QString folder = processTemporaryFolder();
-        QFile file(folder + QStringLiteral("/image-child.pdf"));
-        const bool made = !folder.isEmpty() && file.open(QIODevice::WriteOnly);
-        file.close();
-        const char answer = made ? 'y' : 'n';
-        (void)!::write(ready[1], &answer, 1);
-        char byte;
-        (void)!::read(go[0], &byte, 1);
-        if (clean)
-            std::exit(0);
-        ::_exit(0);
-    }
-    char answer = 0;
-    EXPECT_EQ(::read(ready[0], &answer, 1), 1);
-    EXPECT_EQ(answer, 'y');
-    return child;
+    const QString folder = processTemporaryFolder();
+    QFile file(folder + QStringLiteral("/image-child.pdf"));
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    printf("folder:%s\n", qPrintable(folder));
+    fflush(stdout);
+    if (wait)
+        QThread::sleep(120);
 }
 
 } // namespace
+
+TEST(TemporaryFilesHelper, MakesItsFolderAndExits)
+{
+    if (qEnvironmentVariableIsEmpty("SORVINA_TEMPORARY_FOLDER_EXITS"))
+        GTEST_SKIP() << "run by TemporaryFiles tests";
+    makeFolderAndEnd(false);
+}
+
+TEST(TemporaryFilesHelper, MakesItsFolderAndWaitsToBeKilled)
+{
+    if (qEnvironmentVariableIsEmpty("SORVINA_TEMPORARY_FOLDER_WAITS"))
+        GTEST_SKIP() << "run by TemporaryFiles tests";
+    makeFolderAndEnd(true);
+}
 
 TEST(TemporaryFiles, EachProcessHasAPrivateFolderThatLeavesWithIt)
 {
     const QString folder = processTemporaryFolder();
     ASSERT_FALSE(folder.isEmpty());
-    EXPECT_EQ(folder, folderOf(::getpid()));
+    EXPECT_EQ(QFileInfo(folder).fileName(), QString::number(::getpid()));
     EXPECT_EQ(processTemporaryFolder(), folder);
     struct stat info;
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
@@ -62,39 +65,44 @@ TEST(TemporaryFiles, EachProcessHasAPrivateFolderThatLeavesWithIt)
     EXPECT_TRUE(temporaryFileTemplate(QStringLiteral("x-XXXXXX")).startsWith(folder + "/"));
 
     // A process that exits normally takes its folder with it.
-    int ready[2], go[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t child = childWithFolder(ready, go, true);
-    EXPECT_TRUE(QFileInfo::exists(folderOf(child)));
-    (void)!::write(go[1], "x", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_FALSE(QFileInfo::exists(folderOf(child)));
-    for (int fd : {ready[0], ready[1], go[0], go[1]})
-        ::close(fd);
+    QString out;
+    ASSERT_EQ(testsupport::runTestInSecondProcess(
+                  "SORVINA_TEMPORARY_FOLDER_EXITS",
+                  QStringLiteral("TemporaryFilesHelper.MakesItsFolderAndExits"), &out),
+              0)
+        << out.toStdString();
+    const qsizetype at = out.indexOf(QStringLiteral("folder:"));
+    ASSERT_GE(at, 0) << out.toStdString();
+    const QString childFolder = out.mid(at + 7).section(QLatin1Char('\n'), 0, 0).trimmed();
+    EXPECT_EQ(QFileInfo(childFolder).absolutePath(), QFileInfo(folder).absolutePath());
+    EXPECT_FALSE(QFileInfo::exists(childFolder));
 }
 
 TEST(TemporaryFiles, ALaunchRemovesWhatKilledProcessesLeftButNotARunningOnesFiles)
 {
     ASSERT_FALSE(processTemporaryFolder().isEmpty());
-    int ready[2], go[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t child = childWithFolder(ready, go, false);
-    const QString folder = folderOf(child);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SORVINA_TEMPORARY_FOLDER_WAITS"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=TemporaryFilesHelper.MakesItsFolderAndWaitsToBeKilled")});
+    QString out;
+    while (!out.contains(QStringLiteral("folder:")) && child.waitForReadyRead(30000))
+        out += QString::fromLocal8Bit(child.readAllStandardOutput());
+    const qsizetype at = out.indexOf(QStringLiteral("folder:"));
+    ASSERT_GE(at, 0) << out.toStdString();
+    const QString folder = out.mid(at + 7).section(QLatin1Char('\n'), 0, 0).trimmed();
     // Still running: its files stay.
     removeTemporaryFilesOfEndedProcesses();
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/image-child.pdf")));
-    // Ended without clearing up (as when killed): they go at the next launch.
-    (void)!::write(go[1], "x", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    // Killed: its files go at the next launch.
+    child.kill();
+    child.waitForFinished(30000);
     EXPECT_TRUE(QFileInfo::exists(folder));
     EXPECT_GE(removeTemporaryFilesOfEndedProcesses(), 1);
     EXPECT_FALSE(QFileInfo::exists(folder));
     // This process's own folder stays.
     EXPECT_TRUE(QFileInfo::exists(processTemporaryFolder()));
-    for (int fd : {ready[0], ready[1], go[0], go[1]})
-        ::close(fd);
 }
