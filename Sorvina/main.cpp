@@ -8,6 +8,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/SignalNotifier.h"
+#include "Foundation/TemporaryFiles.h"
 #include "Interface/Application.h"
 #include "Interface/GuardedApplication.h"
 #include "Interface/Window.h"
@@ -76,6 +77,9 @@ int main(int argc, char **argv)
         break;
     }
 
+    // What an earlier run that was killed or crashed left in the temporary
+    // folder goes (a running program's files stay).
+    platform::removeTemporaryFilesOfEndedProcesses();
     // The application decides when the last window closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

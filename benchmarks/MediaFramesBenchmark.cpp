@@ -8,6 +8,7 @@
 #include "BenchmarkMain.h"
 
 #include "DocumentTestSupport.h"
+#include "HandMadePNG.h"
 #include "MediaFixtures.h"
 
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
@@ -19,12 +20,14 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "MediaSystem/KPLMediaFrameTypeHandler/KPLMediaFrameTypeHandler.h"
+#include "MediaSystem/VRNMediaPreviewCache/VRNMediaPreviewCache.h"
 
 #include "Graphics/CairoContext.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -126,6 +129,103 @@ void BM_OpenAndDrawFirstPage(benchmark::State &state)
     state.counters["peak MiB"] = double(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_OpenAndDrawFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A picture of 16,000 × 16,000 pixels (a 256-megapixel PNG of a few
+// megabytes) placed ("place_s": its header and a thumbnail read by rows),
+// its first screen preview drawn ("preview_s": decoded by rows at 1,024
+// pixels, off the main thread), and the document saved with a 144 dpi
+// picture of its page ("save_s": the file copied into the package, the
+// page's picture drawn from a decode of what shows). Targets: place and
+// save under 20 s and 1.5 GB ("peak MiB"); the whole picture is never
+// decoded.
+void BM_PlaceDrawAndSaveALargePicture(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("Large.png"));
+    {
+        const QByteArray png = testsupport::handMadePNG(16000, 16000, [](quint32 x, quint32 y) {
+            return quint8(((x / 500 + y / 500) % 2) ? 200 : 40 + (x + y) % 7);
+        });
+        QFile file(picture);
+        if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size()) {
+            state.SkipWithError("no picture");
+            return;
+        }
+    }
+    coretests::TestDomainScope scope;
+    double placeSeconds = 0, previewSeconds = 0, saveSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto document = platform::create<mediatests::PackageDocument>();
+        platform::Error error;
+        document->initWithType(PackageType, coretests::TestDocumentDomain::Identifier,
+                               coretests::defaultDocumentSettings(), &error);
+        const auto layer = firstPageLayer(*document->model());
+        auto content = KPLContent::contentOfContentType(
+            document->model()->contentTypeForKey(KPLImageContentType));
+        bool placed = false;
+        content->contentTypeHandler()->contentReadDataAtURL(
+            content.get(), QUrl::fromLocalFile(picture), {},
+            [&placed](bool success, const platform::Error &) { placed = success; });
+        if (!placed) {
+            state.SkipWithError("not placed");
+            return;
+        }
+        auto frame = platform::create<KPLShapeRepresentation>();
+        frame->initWithBounds({20, 20, 500, 500}, nullptr, nullptr);
+        layer->addSubRepresentation(frame);
+        frame->setContentRepresentation(
+            KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+        placeSeconds += double(timer.nsecsElapsed()) / 1e9;
+
+        timer.restart();
+        const auto handler =
+            dynamic_cast<KPLMediaFrameTypeHandler *>(content->contentTypeHandler());
+        bool previewed = false;
+        VRNMediaPreviewCache::sharedCache().removeAllPreviews();
+        VRNMediaPreviewCache::sharedCache().previewForMediaProxy(
+            handler->mediaProxyOfContent(content.get()), 1024,
+            [&previewed](const QImage &made) { previewed = !made.isNull(); });
+        QElapsedTimer waited;
+        waited.start();
+        while (!previewed && waited.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!previewed) {
+            state.SkipWithError("no preview");
+            return;
+        }
+        previewSeconds += double(timer.nsecsElapsed()) / 1e9;
+
+        timer.restart();
+        {
+            // The page at 144 dpi, as a save draws its preview.
+            QImage page(1190, 1684, QImage::Format_ARGB32_Premultiplied);
+            page.fill(Qt::white);
+            platform::CairoContext context(page, 2.0, true, false);
+            platform::GraphicsContextScope current(context);
+            for (const auto &shown : layer->subRepresentations())
+                if (const auto view = shown->createViewTreeForDocumentView(nullptr))
+                    view->displayWithFlags(0);
+        }
+        if (!document->saveToURL(
+                QUrl::fromLocalFile(folder.filePath(QStringLiteral("Large.sorvina"))), PackageType,
+                platform::SaveOperationType::SaveAs, &error)) {
+            state.SkipWithError(error.localizedDescription().toStdString().c_str());
+            return;
+        }
+        saveSeconds += double(timer.nsecsElapsed()) / 1e9;
+        document->close();
+    }
+    const double turns = double(state.iterations());
+    state.counters["place_s"] = placeSeconds / turns;
+    state.counters["preview_s"] = previewSeconds / turns;
+    state.counters["save_s"] = saveSeconds / turns;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak MiB"] = double(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_PlaceDrawAndSaveALargePicture)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The process's peak resident memory is set back to what it holds now, so
 // that a later residentPeakMiB() leaves out the pictures' making.

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <csignal>
 #include <mutex>
@@ -535,7 +536,13 @@ void DocumentController::presentError(const Error &error)
     Alert alert;
     alert.setAlertStyle(AlertStyle::Critical);
     alert.setMessageText(error.localizedDescription());
-    alert.setInformativeText(error.localizedRecoverySuggestion());
+    // What was found wrong, then what the user can do about it.
+    QStringList details;
+    if (!error.localizedFailureReason().isEmpty())
+        details << error.localizedFailureReason();
+    if (!error.localizedRecoverySuggestion().isEmpty())
+        details << error.localizedRecoverySuggestion();
+    alert.setInformativeText(details.join(QLatin1Char(' ')));
     alert.runModal();
 }
 

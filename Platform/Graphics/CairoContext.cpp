@@ -350,6 +350,13 @@ void CairoContext::restoreGState()
     cairo_restore(m_cairo);
 }
 
+Rect CairoContext::clipBoundingBox() const
+{
+    double x1, y1, x2, y2;
+    cairo_clip_extents(m_cairo, &x1, &y1, &x2, &y2);
+    return x2 > x1 && y2 > y1 ? Rect(x1, y1, x2 - x1, y2 - y1) : Rect();
+}
+
 AffineTransform CairoContext::ctm() const
 {
     cairo_matrix_t m;

@@ -49,6 +49,7 @@ public:
     void restoreGState() override;
 
     AffineTransform ctm() const override;
+    Rect clipBoundingBox() const override;
     void concatCTM(const AffineTransform &transform) override;
 
     void beginPath() override;

@@ -106,6 +106,9 @@ public:
     virtual void strokePath() = 0;
     // Intersects the clip with the current path.
     virtual void clip(WindingRule rule = WindingRule::NonZero) = 0;
+    // The bounding box of the clip in user space; an empty rectangle when
+    // the context cannot tell (drawing then assumes everything may show).
+    virtual Rect clipBoundingBox() const { return Rect(); }
     void fillRect(const Rect &rect);
     void strokeRect(const Rect &rect);
     // Does nothing while rectangle clipping is locked (see below).

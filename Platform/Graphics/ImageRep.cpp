@@ -1,12 +1,13 @@
 #include "Graphics/ImageRep.h"
 
+#include "Foundation/TemporaryFiles.h"
 #include "Graphics/BitmapImageRep.h"
 #include "Graphics/GraphicsContext.h"
 #include "Graphics/PDFImageRep.h"
 #include "Graphics/PlacedPDFPage.h"
 #include "PDF/PDFImportedDocument.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 namespace platform {
@@ -41,15 +42,21 @@ bool BitmapImageRep::drawInRect(GraphicsContext &context, const Rect &rect) cons
 PDFImageRep::PDFImageRep() = default;
 PDFImageRep::~PDFImageRep() = default;
 
-bool PDFImageRep::load(const QString &path, int pageIndex, Error *error)
+bool PDFImageRep::load(const QString &path, int pageIndex, Error *error, const QString &shownName)
 {
+    // Messages name what the user knows: the file, or the data's own name.
+    const QString name = shownName.isEmpty() ? path : shownName;
     Error openError;
     const auto document = PDFImportedDocument::openFile(path, &openError);
+    if (!document && !openError.isNull() && name != path &&
+        openError.localizedDescription().contains(path))
+        openError = Error::withDescription(openError.domain(), openError.code(),
+                                           openError.localizedDescription().replace(path, name));
     if (!document) {
         setError(error, openError.isNull()
                             ? Error::withDescription(
                                   PlatformErrorDomain, FileReadCorruptFileError,
-                                  QStringLiteral("The file “%1” is not a PDF document.").arg(path))
+                                  QStringLiteral("The file “%1” is not a PDF document.").arg(name))
                             : openError);
         return false;
     }
@@ -57,7 +64,7 @@ bool PDFImageRep::load(const QString &path, int pageIndex, Error *error)
         setError(error,
                  Error::withDescription(PlatformErrorDomain, FileReadCorruptFileError,
                                         QStringLiteral("The PDF document “%1” has no page %2.")
-                                            .arg(path)
+                                            .arg(name)
                                             .arg(pageIndex + 1)));
         return false;
     }
@@ -67,7 +74,7 @@ bool PDFImageRep::load(const QString &path, int pageIndex, Error *error)
                             PlatformErrorDomain, FileReadCorruptFileError,
                             QStringLiteral("Page %1 of the PDF document “%2” has no area.")
                                 .arg(pageIndex + 1)
-                                .arg(path)));
+                                .arg(name)));
         return false;
     }
     m_filePath = path;
@@ -90,10 +97,12 @@ std::shared_ptr<PDFImageRep> PDFImageRep::fromFile(const QString &path, int page
 }
 
 std::shared_ptr<PDFImageRep> PDFImageRep::fromData(const QByteArray &data, int pageIndex,
-                                                   Error *error)
+                                                   Error *error, const QString &name)
 {
+    // In the process's own temporary folder, which is removed at exit (and
+    // at the next launch after a crash).
     auto file =
-        std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("image-XXXXXX.pdf")));
+        std::make_unique<QTemporaryFile>(temporaryFileTemplate(QStringLiteral("image-XXXXXX.pdf")));
     if (!file->open() || file->write(data) != data.size() || !file->flush()) {
         setError(error, Error::withDescription(
                             PlatformErrorDomain, FileWriteUnknownError,
@@ -102,7 +111,8 @@ std::shared_ptr<PDFImageRep> PDFImageRep::fromData(const QByteArray &data, int p
         return nullptr;
     }
     auto rep = create<PDFImageRep>();
-    if (!rep->load(file->fileName(), pageIndex, error))
+    if (!rep->load(file->fileName(), pageIndex, error,
+                   name.isEmpty() ? QStringLiteral("PDF data") : name))
         return nullptr;
     rep->m_dataFile = std::move(file);
     return rep;

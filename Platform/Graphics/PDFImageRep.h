@@ -33,11 +33,14 @@ class PDFImageRep : public ImageRep
     ~PDFImageRep() override;
 
     // Null with the error filled in when the file or data is not a PDF
-    // document, or has no such page.
+    // document, or has no such page. The error names the file, or for data
+    // the name given (the file the data came from), never the temporary
+    // copy.
     static std::shared_ptr<PDFImageRep> fromFile(const QString &path, int pageIndex = 0,
                                                  Error *error = nullptr);
     static std::shared_ptr<PDFImageRep> fromData(const QByteArray &data, int pageIndex = 0,
-                                                 Error *error = nullptr);
+                                                 Error *error = nullptr,
+                                                 const QString &name = QString());
 
     // The file the page is drawn from (the temporary copy for data).
     const QString &filePath() const { return m_filePath; }
@@ -48,7 +51,7 @@ class PDFImageRep : public ImageRep
     bool drawInRect(GraphicsContext &context, const Rect &rect) const override;
 
 private:
-    bool load(const QString &path, int pageIndex, Error *error);
+    bool load(const QString &path, int pageIndex, Error *error, const QString &shownName = {});
 
     QString m_filePath;
     std::unique_ptr<QTemporaryFile> m_dataFile;

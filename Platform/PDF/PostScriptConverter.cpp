@@ -1,5 +1,7 @@
 #include "PostScriptConverter.h"
 
+#include "Foundation/TemporaryFiles.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,7 +64,7 @@ bool PostScriptConverter::isEPS(const QByteArray &head)
 
 bool PostScriptConverter::convertData(const QByteArray &postScript, QByteArray *pdf, Error *error)
 {
-    QTemporaryDir folder;
+    QTemporaryDir folder(temporaryFileTemplate(QStringLiteral("postscript-XXXXXX")));
     if (!folder.isValid()) {
         setError(error, conversionError(QStringLiteral("No temporary folder for the conversion.")));
         return false;
@@ -232,7 +234,7 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
     // The interpreter reads and writes files of our own temporary folder only:
     // its output name must not hold '%' (a page-number template there), and
     // neither name may start like an option.
-    QTemporaryDir folder;
+    QTemporaryDir folder(temporaryFileTemplate(QStringLiteral("postscript-XXXXXX")));
     if (!folder.isValid() || folder.path().contains('%')) {
         setError(error,
                  conversionError(QStringLiteral("No usable temporary folder for the conversion.")));

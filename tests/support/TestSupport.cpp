@@ -69,14 +69,15 @@ int runProgram(const QString &program, const QStringList &arguments, QString *ou
     return runToTheEnd(process, program, arguments, out, err, timeoutMs);
 }
 
-int runTestInSecondProcess(const char *variable, const QString &test, QString *out, QString *err)
+int runTestInSecondProcess(const char *variable, const QString &test, QString *out, QString *err,
+                           int timeoutMs)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(variable), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
     return runToTheEnd(process, QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_filter=") + test}, out, err, 60000);
+                       {QStringLiteral("--gtest_filter=") + test}, out, err, timeoutMs);
 }
 
 bool haveProgram(const QString &program)

@@ -26,10 +26,11 @@ int runProgram(const QString &program, const QStringList &arguments, QString *ou
 
 // Runs one test of this very test program in a second process with the
 // environment variable set to 1 (the test skips without it, so that it runs
-// only there), and gives its exit code as runProgram does, with its
-// standard output and standard error when the strings are not null.
+// only there), and gives its exit code as runProgram does (-1 past the
+// time limit, a minute unless given), with its standard output and
+// standard error when the strings are not null.
 int runTestInSecondProcess(const char *variable, const QString &test, QString *out = nullptr,
-                           QString *err = nullptr);
+                           QString *err = nullptr, int timeoutMs = 60000);
 
 // True when the program can be found on PATH.
 bool haveProgram(const QString &program);

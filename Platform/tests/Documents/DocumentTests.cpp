@@ -712,6 +712,28 @@ TEST_F(DocumentTest, ErrorsArePresentedOnTheMainThread)
     EXPECT_EQ(shown, "The disk is full.");
 }
 
+TEST_F(DocumentTest, TheControllersAlertSaysWhatWasFoundWrong)
+{
+    // A document that cannot be opened is reported by the controller: the
+    // alert tells why, not only that it failed.
+    auto controller = create<DocumentController>();
+    QString message, informative;
+    auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        message = alert.messageText();
+        informative = alert.informativeText();
+        return FirstButtonReturn;
+    });
+    controller->presentError(Error(
+        PlatformErrorDomain, FileReadCorruptFileError,
+        {{LocalizedDescriptionKey, QStringLiteral("The document could not be opened because it "
+                                                  "is damaged.")},
+         {LocalizedFailureReasonKey, QStringLiteral("The package has no Contents folder.")},
+         {LocalizedRecoverySuggestionKey, QStringLiteral("Open a copy from a backup.")}}));
+    Alert::setModalHandler(previous);
+    EXPECT_EQ(message, "The document could not be opened because it is damaged.");
+    EXPECT_EQ(informative, "The package has no Contents folder. Open a copy from a backup.");
+}
+
 TEST_F(DocumentTest, ClosingWaitsForTheDocumentsOperations)
 {
     auto document = savedDocument();

@@ -1,3 +1,4 @@
+#include "Foundation/TemporaryFiles.h"
 #include "Graphics/BitmapImageRep.h"
 #include "Graphics/CairoContext.h"
 #include "Graphics/PDFImageRep.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <cmath>
@@ -247,3 +249,34 @@ TEST(RepresentedImage, DrawingPicksTheRepresentationForTheDestination)
 }
 
 } // namespace
+
+TEST(RepresentedImage, APDFRefusedFromDataIsNamedByItsOwnFileAndLeavesNoCopy)
+{
+    // A page without area: refused, and the message names the user's file,
+    // not the temporary copy the data was kept in.
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 0 0] /Resources << >> >>",
+    };
+    const QString folder = processTemporaryFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    const auto copies = [&folder] {
+        return QDir(folder).entryList({QStringLiteral("image-*")}, QDir::Files);
+    };
+    Error error;
+    EXPECT_FALSE(PDFImageRep::fromData(testsupport::pdfWithObjects(objects), 0, &error,
+                                       QStringLiteral("Poster.pdf")));
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("\u201cPoster.pdf\u201d")))
+        << error.localizedDescription().toStdString();
+    EXPECT_FALSE(error.localizedDescription().contains(QStringLiteral("image-")));
+    EXPECT_TRUE(copies().isEmpty());
+    // A sound one keeps its copy in the process's own folder while it lives.
+    {
+        const auto rep = PDFImageRep::fromData(rotatedRepImagePDF(0), 0, &error);
+        ASSERT_TRUE(rep);
+        EXPECT_EQ(QFileInfo(rep->filePath()).absolutePath(), folder);
+        EXPECT_EQ(copies().size(), 1);
+    }
+    EXPECT_TRUE(copies().isEmpty());
+}

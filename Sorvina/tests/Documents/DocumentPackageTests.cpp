@@ -2,6 +2,7 @@
 #include "DocumentSystem/MyDocument/MyDocument.h"
 #include "DocumentSystem/MyDocumentLoader/MyDocumentLoader.h"
 #include "DocumentSystem/VRNMediaProxyLegacySupport/VRNMediaProxyLegacySupport.h"
+#include "HandMadePNG.h"
 #include "LogCapture.h"
 #include "ProcessReads.h"
 #include "SorvinaApplication/SorvinaApplication.h"
@@ -71,6 +72,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1532,4 +1534,62 @@ TEST(DocumentPackage, LinksInsideAPackageAreKeptAndALoopIsNamed)
     EXPECT_TRUE(error.localizedFailureReason().contains(QStringLiteral("leads back to itself")))
         << error.localizedDescription().toStdString() << " / "
         << error.localizedFailureReason().toStdString();
+}
+
+// A picture of 16,000 × 16,000 pixels (256 megapixels, a few megabytes as
+// a PNG file) is placed, saved with the pictures of the first sheet, and
+// opened again by a process that may use 2 GB of address space: nothing
+// decodes it whole (that alone would take 1 GB, and used to take 4 GB).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool addressSpaceCanBeLimited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool addressSpaceCanBeLimited = false;
+#else
+constexpr bool addressSpaceCanBeLimited = true;
+#endif
+#else
+constexpr bool addressSpaceCanBeLimited = true;
+#endif
+
+TEST(LargePictures, ALargePictureIsPlacedSavedAndOpenedAgainWithinTwoGigabytes)
+{
+    if (!addressSpaceCanBeLimited)
+        GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+    if (qEnvironmentVariableIsEmpty("SORVINA_LARGE_PICTURE_TEST")) {
+        QString out, err;
+        const int code = testsupport::runTestInSecondProcess(
+            "SORVINA_LARGE_PICTURE_TEST",
+            QStringLiteral(
+                "LargePictures.ALargePictureIsPlacedSavedAndOpenedAgainWithinTwoGigabytes"),
+            &out, &err, 300000);
+        EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        return;
+    }
+    const QString picture = testsupport::temporaryFolder() + "/Large picture.png";
+    testsupport::writeFile(picture,
+                           testsupport::handMadePNG(16000, 16000, [](quint32 x, quint32 y) {
+                               return quint8(((x / 500 + y / 500) % 2) ? 200 : 40);
+                           }));
+    packageController();
+    rlimit limit{2048ull * 1024 * 1024, 2048ull * 1024 * 1024};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+
+    const QString path = packageWithPlacedImage(picture, "Large.sorvina");
+    EXPECT_EQ(testsupport::fileContents(path + "/Contents/Resources/Images/Large picture.png"),
+              testsupport::fileContents(picture));
+    // The frame's corner of the picture shows in the sheet's picture.
+    const QImage thumbnail(path + "/Contents/QuickLook/Preview.jpg");
+    EXPECT_FALSE(thumbnail.isNull());
+
+    platform::Error error;
+    const auto reopened = openPackage(path, &error);
+    ASSERT_TRUE(reopened) << error.localizedDescription().toStdString();
+    const auto medium = placedMedium(reopened);
+    ASSERT_TRUE(medium);
+    EXPECT_EQ(medium->pixelWidth(), 16000);
+    EXPECT_EQ(medium->pixelHeight(), 16000);
+    EXPECT_EQ(medium->thumbnail().size(), QSize(128, 128));
+    reopened->close();
 }

@@ -18,6 +18,7 @@
 #include "AppKit/QORStringDrawing/QORStringDrawing.h"
 
 #include "Documents/Document.h"
+#include "Foundation/TemporaryFiles.h"
 #include "Runtime/LoadedLibrary.h"
 
 #include <QFile>
@@ -266,7 +267,7 @@ bool print(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo, Q
     const CUPSPrintingLibrary *cups = platform::loadedOnce<CUPSPrintingLibrary>(&unavailable);
     if (!cups)
         return notSent(unavailable);
-    const QTemporaryDir folder;
+    const QTemporaryDir folder(platform::temporaryFileTemplate(QStringLiteral("print-XXXXXX")));
     const QString pdf = folder.filePath(QStringLiteral("job.pdf"));
     if (!folder.isValid() || !writePDF(view, printInfo, pdf, error))
         return false;

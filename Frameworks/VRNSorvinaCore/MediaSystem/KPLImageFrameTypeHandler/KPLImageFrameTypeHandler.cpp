@@ -17,6 +17,7 @@
 #include "Commands/ApplicationCommands.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Graphics/GraphicsContext.h"
+#include "Graphics/PictureReading.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "Runtime/Range.h"
@@ -25,6 +26,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cmath>
 
 PLATFORM_DEFINE_CLASS(KPLImageFrameTypeHandler, [](platform::Class &c) {
     c.setVersion(1);
@@ -44,6 +46,7 @@ const QString ImageCacheKey = QStringLiteral("KPLImageFrameTypeHandler:Image");
 const QString PreviewFailedCacheKey = QStringLiteral("KPLImageFrameTypeHandler:PreviewFailed");
 const QString StringsTable = QStringLiteral("KPLImageFrameTypeHandler");
 constexpr double PicturePointsPerInch = 72.0;
+constexpr int MaximumScreenPreviewSide = 4096;
 
 platform::Error imageError(const QString &description)
 {
@@ -373,6 +376,13 @@ void KPLImageFrameTypeHandler::contentReadDataAtURL(KPLContent *content, const Q
             completion(false, error);
         return;
     }
+    // A picture that claims more than can be drawn, or whose data cannot be
+    // decoded, is refused with the reason rather than placed to draw nothing.
+    if (const platform::Error refusal = proxy->pictureError(); !refusal.isNull()) {
+        if (completion)
+            completion(false, refusal);
+        return;
+    }
     setMediaProxy(mediaProxyWithProposedProxy(proxy, content), content);
     if (completion)
         completion(true, platform::Error());
@@ -384,10 +394,20 @@ bool KPLImageFrameTypeHandler::setContentData(const QVariant &data, const QStrin
 {
     if (data.typeId() != QMetaType::QByteArray || !content)
         return false;
-    // Bytes that are no picture make no medium (a file that cannot be read
-    // is still placed, to be replaced later).
+    // Bytes that are no picture make no medium, and a picture that claims
+    // more than the budget is refused from its header.
+    const QByteArray bytes = data.toByteArray();
+    const QString name = sourceURL.fileName();
+    if (const QString refusal =
+            platform::pictureSizeRefusal(platform::statedPictureSize(bytes), name);
+        !refusal.isEmpty()) {
+        platform::setError(error, platform::Error::withDescription(platform::PlatformErrorDomain,
+                                                                   platform::PictureTooLargeError,
+                                                                   refusal));
+        return false;
+    }
     QBuffer buffer;
-    buffer.setData(data.toByteArray());
+    buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     if (!reader.canRead() || !reader.size().isValid()) {
@@ -396,7 +416,23 @@ bool KPLImageFrameTypeHandler::setContentData(const QVariant &data, const QStrin
                                                  .arg(reader.errorString())));
         return false;
     }
-    return setMediumData(data, type, sourceURL, content, error);
+    const auto proxy =
+        VRNMediaProxy::proxyWithData(data.toByteArray(), QString(), type, sourceURL, error);
+    if (!proxy)
+        return false;
+    // Data whose picture cannot be decoded is refused, the content as it was,
+    // naming the file the data came from (the medium has a name of its own).
+    if (const platform::Error refusal = proxy->pictureError(); !refusal.isNull()) {
+        const QString own = proxy->embeddedFileName();
+        platform::setError(error, name.isEmpty() || own.isEmpty()
+                                      ? refusal
+                                      : platform::Error::withDescription(
+                                            refusal.domain(), refusal.code(),
+                                            refusal.localizedDescription().replace(own, name)));
+        return false;
+    }
+    setMediaProxy(mediaProxyWithProposedProxy(proxy, content), content);
+    return true;
 }
 
 bool KPLImageFrameTypeHandler::setContentDataAsSubContent(const QVariant &data, KPLContent *parent,
@@ -493,13 +529,15 @@ void KPLImageFrameTypeHandler::drawContentsRect(const platform::Rect &, quint64 
         drawScreenPreview(*gc, rect, content.get());
         return;
     }
+    const bool filtered = needsFilteringForContent(content.get());
+    if (!gc->isPDFContext() && !filtered && drawScaledForBitmap(*gc, rect, content.get()))
+        return;
     platform::Image image = bitmapImageOfContent(content.get());
     if (image.isNull())
         return;
     // A JPEG read from its header is decoded only where its pixels are
     // drawn: a PDF takes its bytes as they stand. Pixels that cannot be
     // decoded after all draw nothing, as an unreadable picture never has.
-    const bool filtered = needsFilteringForContent(content.get());
     if ((filtered || !gc->isPDFContext()) && !image.decodePixels())
         return;
     if (filtered)
@@ -514,8 +552,12 @@ void KPLImageFrameTypeHandler::drawScreenPreview(platform::GraphicsContext &cont
     const auto proxy = mediaProxyOfContent(content);
     const std::weak_ptr<KPLContent> weakContent =
         std::static_pointer_cast<KPLContent>(content->selfObject());
+    // At most MaximumScreenPreviewSide pixels: a picture larger than the
+    // screen shows, zoomed in, is shown from that (drawn at every paint, a
+    // preview of the whole picture at full size would cost seconds).
     QImage preview = VRNMediaPreviewCache::sharedCache().previewForMediaProxy(
-        proxy, deviceLongSide(context, rect), [weakContent](const QImage &made) {
+        proxy, std::min(deviceLongSide(context, rect), MaximumScreenPreviewSide),
+        [weakContent](const QImage &made) {
             if (const auto owner = weakContent.lock()) {
                 if (made.isNull())
                     owner->setCachedObject(true, PreviewFailedCacheKey);
@@ -532,6 +574,58 @@ void KPLImageFrameTypeHandler::drawScreenPreview(platform::GraphicsContext &cont
         preview = filteredPreview(preview, content);
     unflipRect(context, rect);
     context.drawImage(rect, platform::Image::fromQImage(preview));
+}
+
+bool KPLImageFrameTypeHandler::drawScaledForBitmap(platform::GraphicsContext &context,
+                                                   const platform::Rect &rect, KPLContent *content)
+{
+    // A bitmap holds the picture at its own resolution, and only the part
+    // its clip shows: a larger picture is decoded at that size (by rows),
+    // never whole. The first picture of the file only; a picture the bitmap
+    // shows whole at full size or more keeps the full reader (profiles,
+    // CMYK, 16 bits).
+    const auto proxy = mediaProxyOfContent(content);
+    const qint64 pixelsWide = proxy ? proxy->pixelWidth() : 0;
+    const qint64 pixelsHigh = proxy ? proxy->pixelHeight() : 0;
+    if (!proxy || pixelsWide <= 0 || pixelsHigh <= 0 || rect.isEmpty() ||
+        indexOfSelectedImageRepresentationOfContent(content) > 0)
+        return false;
+    context.saveGState();
+    unflipRect(context, rect);
+    // The part of the picture the clip shows, in whole pixels (rows counted
+    // from the top, which is drawn at the rectangle's top).
+    // (PNG files only: they are read by rows and have no orientation tag.)
+    const platform::Rect clip = context.clipBoundingBox();
+    const bool byRows = proxy->mediaUTI() == platform::TypePNG;
+    const platform::Rect visible = clip.isEmpty() || !byRows ? rect : rect.intersected(clip);
+    const int x0 = int(std::floor((visible.minX() - rect.minX()) / rect.width() * pixelsWide));
+    const int x1 = int(std::ceil((visible.maxX() - rect.minX()) / rect.width() * pixelsWide));
+    const int y0 = int(std::floor((rect.maxY() - visible.maxY()) / rect.height() * pixelsHigh));
+    const int y1 = int(std::ceil((rect.maxY() - visible.minY()) / rect.height() * pixelsHigh));
+    const QRect region =
+        QRect(x0, y0, x1 - x0, y1 - y0) & QRect(0, 0, int(pixelsWide), int(pixelsHigh));
+    if (visible.isEmpty() || region.isEmpty()) {
+        context.restoreGState();
+        return true; // nothing of it shows
+    }
+    const platform::Rect part(rect.minX() + rect.width() * region.left() / pixelsWide,
+                              rect.maxY() - rect.height() * (region.bottom() + 1) / pixelsHigh,
+                              rect.width() * region.width() / pixelsWide,
+                              rect.height() * region.height() / pixelsHigh);
+    const int longSide = deviceLongSide(context, part);
+    const bool whole = region == QRect(0, 0, int(pixelsWide), int(pixelsHigh));
+    if (longSide <= 0 || (whole && std::max(pixelsWide, pixelsHigh) <= longSide)) {
+        context.restoreGState();
+        return false;
+    }
+    const QImage picture =
+        whole ? VRNMediaPreviewCache::sharedCache().previewForOutput(proxy, longSide)
+              : platform::readScaledPicture(proxy->data(), longSide, proxy->embeddedFileName(),
+                                            nullptr, region);
+    if (!picture.isNull())
+        context.drawImage(part, platform::Image::fromQImage(picture));
+    context.restoreGState();
+    return !picture.isNull();
 }
 
 platform::Rect KPLImageFrameTypeHandler::invalidMediaRect(KPLContentRepresentation *representation)

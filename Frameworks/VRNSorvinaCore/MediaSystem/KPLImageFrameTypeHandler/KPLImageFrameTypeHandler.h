@@ -192,4 +192,8 @@ private:
                                       const platform::Rect &rect);
     void drawScreenPreview(platform::GraphicsContext &context, const platform::Rect &rect,
                            KPLContent *content);
+    // Draws a picture larger than a bitmap context shows it from a decode at
+    // the bitmap's resolution; false when the full picture is to be drawn.
+    bool drawScaledForBitmap(platform::GraphicsContext &context, const platform::Rect &rect,
+                             KPLContent *content);
 };

@@ -78,7 +78,7 @@ platform::RepresentedImagePtr checkedImage(const QByteArray &pdf, const QString 
                                            platform::Error *error)
 {
     platform::Error readError;
-    const auto first = platform::PDFImageRep::fromData(pdf, 0, &readError);
+    const auto first = platform::PDFImageRep::fromData(pdf, 0, &readError, fileName);
     if (!first) {
         const QString subject = fileName.isEmpty() ? QStringLiteral("The PDF data")
                                                    : QStringLiteral("\u201c%1\u201d").arg(fileName);
@@ -199,7 +199,7 @@ platform::RepresentedImagePtr KPLPDFFrameTypeHandler::imageForContent(KPLContent
         QFileInfo(url.toLocalFile()).isFile())
         first = platform::PDFImageRep::fromFile(url.toLocalFile(), 0, &readError);
     else
-        first = platform::PDFImageRep::fromData(proxy->data(), 0, &readError);
+        first = platform::PDFImageRep::fromData(proxy->data(), 0, &readError, proxy->fileName());
     if (!first) {
         // Said once; the frame shows as unreadable until the medium changes.
         const platform::Error failure =

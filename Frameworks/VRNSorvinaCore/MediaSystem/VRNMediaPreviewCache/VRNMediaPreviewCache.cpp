@@ -3,10 +3,9 @@
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 
 #include "Foundation/OperationQueue.h"
+#include "Graphics/PictureReading.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QMetaObject>
 
 struct VRNMediaPreviewCache::Shared
@@ -35,22 +34,11 @@ int bucketFor(int longSide)
     return bucket;
 }
 
-QImage decodePreview(const QByteArray &bytes, int longSide)
+// At the preview's size: a PNG is read by rows, a JPEG decoded scaled, and
+// a picture that claims more than the budget is not decoded at all.
+QImage decodePreview(const QByteArray &bytes, int longSide, const QString &name)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return reader.read();
-    // JPEG decodes scaled; the others scale after decoding.
-    if (std::max(size.width(), size.height()) > longSide)
-        reader.setScaledSize(
-            size.scaled(longSide, longSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    return reader.read();
+    return platform::readScaledPicture(bytes, longSide, name);
 }
 
 void onMainThread(const std::function<void()> &work)
@@ -125,7 +113,8 @@ QImage VRNMediaPreviewCache::previewForMediaProxy(const std::shared_ptr<VRNMedia
     VRNMediaPreviewCache *self = this;
     previewQueue().addOperation([weak, shared, self, key, bucket] {
         const auto medium = weak.lock();
-        const QImage preview = medium ? decodePreview(medium->data(), bucket) : QImage();
+        const QImage preview =
+            medium ? decodePreview(medium->data(), bucket, medium->embeddedFileName()) : QImage();
         onMainThread([shared, self, key, preview] {
             const auto alive = shared.lock();
             if (!alive)
@@ -143,6 +132,31 @@ QImage VRNMediaPreviewCache::previewForMediaProxy(const std::shared_ptr<VRNMedia
         });
     });
     return {};
+}
+
+QImage VRNMediaPreviewCache::previewForOutput(const std::shared_ptr<VRNMediaProxy> &proxy,
+                                              int longSide)
+{
+    if (!proxy || longSide <= 0)
+        return {};
+    const int bucket = bucketFor(longSide);
+    const QString medium = proxy->UUID() + QLatin1Char(':') + QString::number(proxy->dataVersion());
+    {
+        std::lock_guard guard(m_shared->lock);
+        for (qsizetype index = m_shared->entries.size() - 1; index >= 0; --index) {
+            const Entry &entry = m_shared->entries[index];
+            if (entry.key.startsWith(medium + QLatin1Char(':')) &&
+                entry.key.section(QLatin1Char(':'), -1).toInt() >= bucket) {
+                const Entry found = m_shared->entries.takeAt(index);
+                m_shared->entries.append(found);
+                return found.image;
+            }
+        }
+    }
+    const QImage preview = decodePreview(proxy->data(), bucket, proxy->embeddedFileName());
+    if (!preview.isNull())
+        insert(medium + QLatin1Char(':') + QString::number(bucket), preview);
+    return preview;
 }
 
 void VRNMediaPreviewCache::insert(const QString &key, const QImage &image)

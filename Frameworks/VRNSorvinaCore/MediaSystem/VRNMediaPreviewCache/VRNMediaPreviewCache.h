@@ -12,8 +12,10 @@
 class VRNMediaProxy;
 
 // Screen previews of media: pictures decoded at the size a view shows them,
-// off the main thread, and kept within a memory budget. Print and PDF
-// output use the media's full data, never these.
+// off the main thread, and kept within a memory budget. Bitmaps made from
+// the document (its thumbnails, exported pictures) take pictures at their
+// own resolution from here too; PDF output and printing use the media's
+// full data. A picture is never decoded whole for a preview.
 //
 // A preview is made at the next power of two at or above the asked long
 // side (so zooming reuses it) and never larger than the picture; a medium
@@ -42,6 +44,11 @@ public:
     // nothing.
     QImage previewForMediaProxy(const std::shared_ptr<VRNMediaProxy> &proxy, int longSide,
                                 const Completion &completion);
+
+    // For output into a bitmap: the cached preview of at least that long
+    // side, else one decoded now on the calling thread (and cached); a null
+    // image when the medium gives no picture.
+    QImage previewForOutput(const std::shared_ptr<VRNMediaProxy> &proxy, int longSide);
 
     qint64 budget() const;
     void setBudget(qint64 bytes);

@@ -9,6 +9,7 @@
 #include "Foundation/RegularFile.h"
 #include "Foundation/Threading.h"
 #include "Foundation/TypeIdentifier.h"
+#include "Graphics/PictureReading.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -182,20 +183,36 @@ std::optional<std::pair<double, double>> statedResolution(const QByteArray &head
 
 // Properties of image 0 and a thumbnail (when wanted) of what the reader
 // reads; empty when it reads no picture.
-QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail,
-                                const QByteArray *head = nullptr)
+// The thumbnail is decoded from bytes at its own size (a picture is never
+// decoded whole for it); a picture that claims more pixels than the budget,
+// or whose data cannot be decoded, fills *failure (naming the file).
+QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail, const QByteArray *head,
+                                const QByteArray &bytes, const QString &name,
+                                platform::Error *failure)
 {
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return {};
+    QSize size = reader.size();
     // The reader states the stored size: a picture that its orientation tag
     // turns a quarter shows the other way round.
-    const QSize shown = reader.transformation() & QImageIOHandler::TransformationRotate90
-                            ? size.transposed()
-                            : size;
+    QSize shown = reader.transformation() & QImageIOHandler::TransformationRotate90
+                      ? size.transposed()
+                      : size;
+    if (!size.isValid() || size.isEmpty()) {
+        // A header the reader will not state (a PNG claiming more than it
+        // decodes) still states its size.
+        size = shown = platform::statedPictureSize(bytes);
+        if (!size.isValid() || size.isEmpty())
+            return {};
+    }
     QVariantMap properties{{VRNImagePropertyPixelWidth, qint64(shown.width())},
                            {VRNImagePropertyPixelHeight, qint64(shown.height())}};
+    if (const QString refusal = platform::pictureSizeRefusal(shown, name); !refusal.isEmpty()) {
+        // Nothing of it is decoded.
+        platform::setError(failure, platform::Error::withDescription(platform::PlatformErrorDomain,
+                                                                     platform::PictureTooLargeError,
+                                                                     refusal));
+        return properties;
+    }
     // JPEG and PNG files state their resolution in their head and their
     // colour model in their header: with no thumbnail to make, nothing of the
     // picture is decoded (a palette can hold greys only: it is decoded).
@@ -216,10 +233,11 @@ QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail,
         return properties;
     }
     // The resolution comes with the decoded picture; a small one is decoded
-    // (JPEG decodes scaled, the others scale after decoding).
-    reader.setScaledSize(
-        size.scaled(ThumbnailSize, ThumbnailSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    const QImage small = reader.read();
+    // (JPEG decodes scaled, PNG by rows, the others scale after decoding).
+    platform::Error decodeError;
+    const QImage small = platform::readScaledPicture(bytes, ThumbnailSize, name, &decodeError);
+    if (small.isNull())
+        platform::setError(failure, decodeError);
     if (!small.isNull()) {
         // Readers scale the resolution with the picture (and round it); the
         // file's own figure is used when the file states one.
@@ -1061,8 +1079,16 @@ void VRNMediaProxy::readImagePropertiesFromData(const QByteArray &bytes, bool up
     QImageReader reader(&buffer);
     QImage small;
     const QByteArray head = bytes.left(HeadSize);
-    const QVariantMap properties =
-        readImageProperties(reader, updateThumbnail ? &small : nullptr, &head);
+    platform::Error failure;
+    QString name = embeddedFileName();
+    if (name.isEmpty())
+        name = fileName();
+    const QVariantMap properties = readImageProperties(reader, updateThumbnail ? &small : nullptr,
+                                                       &head, bytes, name, &failure);
+    {
+        Guard guard(m_lock);
+        m_pictureError = failure;
+    }
     if (properties.isEmpty())
         return;
     mergeMediaProperties({{VRNMediaPropertyImageProperties, properties}});
@@ -1070,6 +1096,12 @@ void VRNMediaProxy::readImagePropertiesFromData(const QByteArray &bytes, bool up
         Guard guard(m_lock);
         m_thumbnail = small;
     }
+}
+
+platform::Error VRNMediaProxy::pictureError() const
+{
+    Guard guard(m_lock);
+    return m_pictureError;
 }
 
 QImage VRNMediaProxy::thumbnail() const
@@ -1080,13 +1112,8 @@ QImage VRNMediaProxy::thumbnail() const
             return m_thumbnail;
         m_thumbnailPending = false;
     }
-    QByteArray bytes = data();
-    QBuffer buffer(&bytes);
-    QImage small;
-    if (buffer.open(QIODevice::ReadOnly)) {
-        QImageReader reader(&buffer);
-        readImageProperties(reader, &small);
-    }
+    // At its own size: never the whole picture.
+    const QImage small = platform::readScaledPicture(data(), ThumbnailSize, embeddedFileName());
     Guard guard(m_lock);
     if (m_thumbnail.isNull())
         m_thumbnail = small;
@@ -1098,23 +1125,13 @@ void VRNMediaProxy::updateImagePropertiesWithContentChanged(bool updateThumbnail
     const QUrl url = fileURL();
     if (!url.isLocalFile())
         return;
-    QByteArray head;
-    {
-        QFile file(url.toLocalFile());
-        if (file.open(QIODevice::ReadOnly))
-            head = file.read(HeadSize);
-    }
-    QImageReader reader(url.toLocalFile());
-    QImage small;
-    const QVariantMap properties =
-        readImageProperties(reader, updateThumbnail ? &small : nullptr, &head);
-    if (properties.isEmpty())
+    // Only a regular file is read (the file is outside input).
+    platform::Error readError;
+    const QByteArray bytes = platform::readRegularFile(
+        url.toLocalFile(), std::numeric_limits<qint64>::max(), &readError);
+    if (bytes.isEmpty())
         return;
-    mergeMediaProperties({{VRNMediaPropertyImageProperties, properties}});
-    if (updateThumbnail && !small.isNull()) {
-        Guard guard(m_lock);
-        m_thumbnail = small;
-    }
+    readImagePropertiesFromData(bytes, updateThumbnail);
 }
 
 void VRNMediaProxy::updateMediaProperties()

@@ -194,6 +194,11 @@ class VRNMediaProxy : public VRNObservableObject,
     // for an unknown proxy or bytes that give no picture; null when there
     // are no bytes.
     QImage createImage(platform::Error *error = nullptr);
+    // Why the picture of an image medium cannot be used, as found when its
+    // properties were last read: it claims more pixels than the picture
+    // budget, or its data cannot be decoded. Null when it can be drawn (and
+    // for media that are no pictures).
+    platform::Error pictureError() const;
 
     // ---- File references
     bool hasBookmark() const { return !bookmarkData().isEmpty(); }
@@ -335,6 +340,7 @@ private:
     quint64 m_usageCounter = 0;
     quint64 m_dataVersion = 0;
     mutable QImage m_thumbnail;
+    platform::Error m_pictureError;
     // Read from a document: the thumbnail is decoded on first request.
     mutable bool m_thumbnailPending = false;
     quint64 m_mediaState = VRNMediaStateMissing;

@@ -4,12 +4,16 @@
 
 #include "MediaFrameFixtures.h"
 
+#include "HandMadePNG.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
 
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "MediaSystem/KPLImageFrameTypeHandler/KPLImageFrameTypeHandler.h"
+
+#include "Foundation/TypeIdentifier.h"
 
 #include <QFile>
 
@@ -269,8 +273,66 @@ TEST(ImageFrames, DamagedAndMissingPicturesGiveAnErrorAndTheInvalidMediaPicture)
     }
 }
 
+TEST(ImageFrames, PicturesThatCannotBeDrawnAreRefusedWhenPlacedWithTheirReason)
+{
+    // Placed from a file or pasted as data with the file it came from: a
+    // picture that claims more than can be drawn, or whose data ends early,
+    // is refused, and the message names the file and what is wrong with it.
+    MediaScene scene;
+    const auto black = [](quint32, quint32) { return quint8(0); };
+    const QByteArray png = encoded(quadrants(600, 400), "PNG");
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+    };
+    for (const Case &c :
+         {Case{"Huge header.png", testsupport::handMadePNG(1000000, 1000000, black, false, 1),
+               "it is 1,000,000 × 1,000,000 pixels (1,000,000 megapixels), and pictures of at "
+               "most 268 megapixels can be placed."},
+          Case{"Grey bomb.png", testsupport::handMadePNG(30000, 30000, black, false, 2000),
+               "it is 30,000 × 30,000 pixels (900 megapixels)"},
+          Case{"Cut short.png", png.left(png.size() / 2), "cannot be read: "}}) {
+        const QString path = writeTemporary(QString::fromUtf8(c.name), c.bytes);
+        const QString named = QStringLiteral("\u201c%1\u201d").arg(QString::fromUtf8(c.name));
+        platform::Error error;
+        EXPECT_EQ(scene.contentFromFile(KPLImageContentType, path, &error), nullptr) << c.name;
+        EXPECT_TRUE(error.localizedDescription().contains(named) &&
+                    error.localizedDescription().contains(QString::fromUtf8(c.reason)))
+            << c.name << ": " << error.localizedDescription().toStdString();
+
+        const auto content = KPLContent::contentOfContentType(
+            scene.document->model()->contentTypeForKey(KPLImageContentType));
+        platform::Error dataError;
+        EXPECT_FALSE(content->setContentData(c.bytes, platform::TypePNG, QUrl::fromLocalFile(path),
+                                             &dataError))
+            << c.name;
+        EXPECT_EQ(imageHandler().mediaProxyOfContent(content.get()), nullptr) << c.name;
+        EXPECT_TRUE(dataError.localizedDescription().contains(named))
+            << c.name << ": " << dataError.localizedDescription().toStdString();
+    }
+}
+
+TEST(ImageFrames, ALargePictureIsDrawnIntoBitmapsFromAScaledDecodeOfWhatShows)
+{
+    // 4,000 × 2,000 pixels of four quadrants: a bitmap export shows it at its
+    // own size, and a frame showing only a corner shows that corner.
+    MediaScene scene;
+    const QString path = writeTemporary(QStringLiteral("Large quadrants.png"),
+                                        encoded(quadrants(4000, 2000), "PNG"));
+    const auto content = scene.contentFromFile(KPLImageContentType, path);
+    ASSERT_TRUE(content);
+    const auto whole = scene.place(content, 100, 50, 200, 100);
+    const QImage bitmap = drawFrames({whole}, {200, 100}, false);
+    EXPECT_TRUE(near(bitmap.pixelColor(50, 25), Qt::red));
+    EXPECT_TRUE(near(bitmap.pixelColor(150, 25), Qt::green));
+    EXPECT_TRUE(near(bitmap.pixelColor(50, 75), Qt::blue));
+    EXPECT_TRUE(near(bitmap.pixelColor(150, 75), Qt::yellow));
+}
+
 // A JPEG goes into PDF as its file's bytes, at full pixel size, without its
-// pixels being decoded; drawing it into a bitmap decodes it then.
+// pixels being decoded; a bitmap that shows it smaller decodes it scaled.
 TEST(ImageFrames, PDFTakesAJPEGsBytesWithoutDecodingIt)
 {
     if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
@@ -303,7 +365,8 @@ TEST(ImageFrames, PDFTakesAJPEGsBytesWithoutDecodingIt)
 
     expectQuadrants(drawFrames({frame}, {200, 200}, false), {76, 88, 48, 24}, QuadrantColors,
                     "JPEG in a bitmap");
-    EXPECT_TRUE(image.hasDecodedPixels()) << "a bitmap needs the pixels";
+    EXPECT_FALSE(image.hasDecodedPixels())
+        << "a bitmap that shows the picture smaller decodes it at its own size only";
 }
 
 // A JPEG turned by its orientation tag, and a JPEG with a correction, are

@@ -4,6 +4,8 @@
 
 #include "MediaFrameFixtures.h"
 
+#include "HandMadePNG.h"
+
 #include "TestSupport.h"
 
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
@@ -33,6 +35,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <thread>
 
@@ -309,4 +313,80 @@ TEST(MediaFramePackage, InspectorPropertiesChangeSettingsUndoably)
     EXPECT_EQ(pdfContent->valueForKey(QStringLiteral("PDFPageCount")).toLongLong(), 2);
     EXPECT_EQ(content->valueForKey(QStringLiteral("PDFPageCount")).toLongLong(), 0);
     EXPECT_EQ(content->valueForKey(QStringLiteral("PDFOpacity")).toDouble(), 1.0);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool addressSpaceCanBeLimited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool addressSpaceCanBeLimited = false;
+#else
+constexpr bool addressSpaceCanBeLimited = true;
+#endif
+#else
+constexpr bool addressSpaceCanBeLimited = true;
+#endif
+
+// A picture of 16,000 × 16,000 pixels (256 megapixels in a few megabytes of
+// PNG) placed, drawn on the screen and into a bitmap, saved and opened
+// again by a process that may use 2 GB of address space: nothing decodes it
+// whole (that alone takes 1 GB, and drawing it so took 4 GB).
+TEST(MediaFramePackage, ALargePictureIsPlacedDrawnSavedAndOpenedWithinTwoGigabytes)
+{
+    if (!addressSpaceCanBeLimited)
+        GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+    if (qEnvironmentVariableIsEmpty("SORVINA_LARGE_PICTURE_TEST")) {
+        QString out, err;
+        const int code = testsupport::runTestInSecondProcess(
+            "SORVINA_LARGE_PICTURE_TEST",
+            QStringLiteral(
+                "MediaFramePackage.ALargePictureIsPlacedDrawnSavedAndOpenedWithinTwoGigabytes"),
+            &out, &err, 300000);
+        EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        return;
+    }
+    const QByteArray png = testsupport::handMadePNG(16000, 16000, [](quint32 x, quint32 y) {
+        return quint8(((x / 500 + y / 500) % 2) ? 200 : 40);
+    });
+    const QString picture = writeTemporary(QStringLiteral("Large picture.png"), png);
+    const QString package = testsupport::temporaryFolder() + QStringLiteral("/Large.sorvina");
+    rlimit limit{2048ull * 1024 * 1024, 2048ull * 1024 * 1024};
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    const auto shows = [](const QImage &drawn) {
+        // Inside the frame: one of the picture's two greys, never white.
+        const QColor middle = drawn.pixelColor(150, 150);
+        return middle != QColor(Qt::white) && std::abs(middle.red() - middle.blue()) < 8;
+    };
+    {
+        MediaScene scene;
+        platform::Error error;
+        const auto content = scene.contentFromFile(KPLImageContentType, picture, &error);
+        ASSERT_TRUE(content) << error.localizedDescription().toStdString();
+        const auto frame = scene.place(content, 150, 150, 300, 300);
+        EXPECT_TRUE(shows(drawFrames({frame}, {300, 300}, true)));
+        EXPECT_TRUE(shows(drawFrames({frame}, {300, 300}, false)));
+        ASSERT_TRUE(scene.document->saveToURL(QUrl::fromLocalFile(package), PackageType,
+                                              platform::SaveOperationType::SaveAs, &error))
+            << error.localizedDescription().toStdString();
+    }
+    EXPECT_EQ(testsupport::fileContents(
+                  package + QStringLiteral("/Contents/Resources/Images/Large picture.png")),
+              png);
+    MediaScene reopened;
+    platform::Error error;
+    reopened.document = platform::create<mediatests::PackageDocument>();
+    ASSERT_TRUE(
+        reopened.document->initWithContentsOfURL(QUrl::fromLocalFile(package), PackageType, &error))
+        << error.localizedDescription().toStdString();
+    const auto pages = std::static_pointer_cast<KPLPageLayoutManager>(
+        reopened.document->model()->layoutPageManager());
+    reopened.layer = pages->pageContainerRepresentations()
+                         .first()
+                         ->pageContainer()
+                         ->containerLayerRepresentationsOfDocumentLayers()
+                         .first();
+    const auto frames = placedFrames(reopened);
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_TRUE(shows(drawFrames(frames, {300, 300}, false)));
 }

@@ -8,6 +8,8 @@
 #include "MappedLibraries.h"
 #include "TestSupport.h"
 
+#include "Foundation/TemporaryFiles.h"
+
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
@@ -17,6 +19,8 @@
 #include "Foundation/TypeIdentifier.h"
 #include "PDF/PostScriptConverter.h"
 #include "Runtime/Range.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -272,4 +276,41 @@ TEST(PDFFrames, DamagedFilesAreRefusedWhenPlacedAndShowNoPagesWhenHeld)
         EXPECT_EQ(log.count(QStringLiteral("cannot be drawn")), 1)
             << name << ": " << log.lines().join('\n').toStdString();
     }
+}
+
+TEST(PDFFrames, ARefusedPDFIsNamedByTheUsersFileAndNoCopyOutlivesItsFrames)
+{
+    const auto copies = [] {
+        return QDir(platform::processTemporaryFolder())
+            .entryList({QStringLiteral("image-*")}, QDir::Files);
+    };
+    {
+        MediaScene scene;
+        // A page without area, placed from its file.
+        const QString empty = writeTemporary(
+            QStringLiteral("Empty page.pdf"),
+            testsupport::pdfWithObjects(
+                {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 0 0] /Resources << >> >>"}));
+        platform::Error error;
+        EXPECT_EQ(scene.contentFromFile(KPLPDFContentType, empty, &error), nullptr);
+        const QString said = error.localizedDescription() + ' ' + error.localizedFailureReason();
+        EXPECT_TRUE(
+            error.localizedFailureReason().contains(QStringLiteral("\u201cEmpty page.pdf\u201d")))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("image-"))) << said.toStdString();
+
+        // Pasted PDFs are kept in temporary copies while frames show them.
+        for (int index = 0; index < 3; ++index) {
+            const auto content = KPLContent::contentOfContentType(
+                scene.document->model()->contentTypeForKey(KPLPDFContentType));
+            ASSERT_TRUE(content->setContentData(pdfOfPages({QSizeF(100, 100)}, {Qt::red}),
+                                                platform::TypePDF, {}, nullptr));
+            const auto frame = scene.place(content, 150, 100, 100, 100);
+            EXPECT_TRUE(near(drawFrames({frame}, {300, 200}, false).pixelColor(150, 100), Qt::red));
+        }
+        EXPECT_FALSE(copies().isEmpty());
+    }
+    // The document closed: no copy is left.
+    EXPECT_EQ(copies(), QStringList());
 }

@@ -1,0 +1,387 @@
+#include "Graphics/PictureReading.h"
+
+#include "Runtime/Error.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QLocale>
+#include <QtEndian>
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+Error pictureError(qint64 code, const QString &description, const QString &name)
+{
+    QVariantMap info;
+    info.insert(LocalizedDescriptionKey, description);
+    if (!name.isEmpty())
+        info.insert(FilePathErrorKey, name);
+    return Error(PlatformErrorDomain, code, info);
+}
+
+QString shownName(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("The picture")
+                          : QStringLiteral("The picture \u201c%1\u201d").arg(name);
+}
+
+Error unreadable(const QString &reason, const QString &name)
+{
+    return pictureError(FileReadCorruptFileError,
+                        QStringLiteral("%1 cannot be read: %2").arg(shownName(name), reason), name);
+}
+
+// The size of the smaller picture: the long side at most longSide, each
+// side at least one pixel.
+QSize scaledSize(const QSize &size, int longSide)
+{
+    if (std::max(size.width(), size.height()) <= longSide)
+        return size;
+    return size.scaled(longSide, longSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// ---- PNG, row by row
+
+struct PNGInput
+{
+    const uchar *data = nullptr;
+    size_t size = 0;
+    size_t at = 0;
+    char message[256] = {};
+};
+
+void readPNGBytes(png_structp png, png_bytep out, size_t length)
+{
+    auto *input = static_cast<PNGInput *>(png_get_io_ptr(png));
+    if (length > input->size - input->at)
+        png_error(png, "the file ends before its picture does");
+    memcpy(out, input->data + input->at, length);
+    input->at += length;
+}
+
+[[noreturn]] void onPNGError(png_structp png, png_const_charp message)
+{
+    auto *input = static_cast<PNGInput *>(png_get_error_ptr(png));
+    std::snprintf(input->message, sizeof input->message, "%s", message ? message : "");
+    png_longjmp(png, 1);
+}
+
+void onPNGWarning(png_structp, png_const_charp) {}
+
+// Sums of the picture's pixels falling into one row of the smaller picture
+// (premultiplied by alpha), written out when the rows move on.
+struct RowAverager
+{
+    int channels = 0;          // of the decoded rows: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
+    std::vector<int> columnOf; // the smaller picture's column of each column
+    std::vector<quint64> sums; // per column: r, g, b, a, count
+    QImage *out = nullptr;
+    int currentRow = -1;
+
+    void add(const uchar *row, int width)
+    {
+        for (int x = 0; x < width; ++x) {
+            const uchar *p = row + size_t(x) * size_t(channels);
+            quint64 r, g, b, a;
+            switch (channels) {
+            case 1:
+                r = g = b = p[0];
+                a = 255;
+                break;
+            case 2:
+                r = g = b = p[0];
+                a = p[1];
+                break;
+            case 3:
+                r = p[0];
+                g = p[1];
+                b = p[2];
+                a = 255;
+                break;
+            default:
+                r = p[0];
+                g = p[1];
+                b = p[2];
+                a = p[3];
+                break;
+            }
+            const int column = columnOf[size_t(x)];
+            if (column < 0)
+                continue;
+            quint64 *cell = sums.data() + size_t(column) * 5;
+            cell[0] += r * a;
+            cell[1] += g * a;
+            cell[2] += b * a;
+            cell[3] += a;
+            cell[4] += 1;
+        }
+    }
+
+    void flush()
+    {
+        if (currentRow < 0)
+            return;
+        uchar *line = out->scanLine(currentRow);
+        const int w = out->width();
+        for (int x = 0; x < w; ++x) {
+            quint64 *cell = sums.data() + size_t(x) * 5;
+            const quint64 n = std::max<quint64>(cell[4], 1);
+            const quint64 a = (cell[3] + n / 2) / n;
+            // Premultiplied sums over 255 * n give premultiplied averages.
+            const auto premultiplied = [&](quint64 sum) {
+                return uchar(std::min<quint64>(255, (sum + 255 * n / 2) / (255 * n)));
+            };
+            if (out->format() == QImage::Format_Grayscale8) {
+                line[x] = premultiplied(cell[0]);
+            } else {
+                reinterpret_cast<QRgb *>(line)[x] =
+                    qRgba(premultiplied(cell[0]), premultiplied(cell[1]), premultiplied(cell[2]),
+                          int(std::min<quint64>(a, 255)));
+            }
+            std::fill(cell, cell + 5, 0);
+        }
+        currentRow = -1;
+    }
+};
+
+// Decodes with libpng; only what is read here lives between setjmp and a
+// longjmp from libpng (no object with a destructor is made after setjmp).
+QImage readPNG(const QByteArray &bytes, int longSide, const QRect &wanted, const QString &name,
+               Error *error, bool *useQt)
+{
+    PNGInput input;
+    input.data = reinterpret_cast<const uchar *>(bytes.constData());
+    input.size = size_t(bytes.size());
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, onPNGError, onPNGWarning);
+    if (!png) {
+        setError(error, unreadable(QStringLiteral("out of memory"), name));
+        return {};
+    }
+    png_infop info = png_create_info_struct(png);
+    QImage result;
+    RowAverager averager;
+    std::vector<uchar> row;
+    QByteArray profile;
+    QString refusal;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        setError(error, unreadable(QStringLiteral("out of memory"), name));
+        return {};
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        if (!refusal.isEmpty())
+            setError(error, pictureError(PictureTooLargeError, refusal, name));
+        else
+            setError(error, unreadable(QString::fromUtf8(input.message), name));
+        return {};
+    }
+    png_set_read_fn(png, &input, readPNGBytes);
+    // Ancillary chunks may be large (text, profiles): bounded.
+    png_set_chunk_malloc_max(png, 16 * 1024 * 1024);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    refusal = pictureSizeRefusal(QSize(int(std::min<png_uint_32>(width, INT_MAX)),
+                                       int(std::min<png_uint_32>(height, INT_MAX))),
+                                 name);
+    if (!refusal.isEmpty())
+        png_error(png, "too large");
+    const QSize size{int(width), int(height)};
+    const QRect region = wanted.isEmpty() ? QRect(QPoint(), size) : wanted & QRect(QPoint(), size);
+    if (region.isEmpty())
+        png_error(png, "the part asked for is outside the picture");
+    const QSize target = scaledSize(region.size(), std::max(longSide, 1));
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    // An interlaced picture is read from its last pass alone (every other
+    // row, whole): it must be at least halved in height.
+    if (interlaced && target.height() * 2 > region.height()) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *useQt = true;
+        return {};
+    }
+    png_charp profileName = nullptr;
+    int compression = 0;
+    png_bytep profileData = nullptr;
+    png_uint_32 profileLength = 0;
+    if (png_get_iCCP(png, info, &profileName, &compression, &profileData, &profileLength) &&
+        profileData && profileLength > 0)
+        profile = QByteArray(reinterpret_cast<const char *>(profileData), qsizetype(profileLength));
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_read_update_info(png, info);
+    const int channels = png_get_channels(png, info);
+    if (channels < 1 || channels > 4)
+        png_error(png, "unsupported pixel layout");
+    const bool grey = channels == 1;
+    const bool alpha = channels == 2 || channels == 4;
+    result = QImage(target, grey    ? QImage::Format_Grayscale8
+                            : alpha ? QImage::Format_ARGB32_Premultiplied
+                                    : QImage::Format_RGB32);
+    if (result.isNull())
+        png_error(png, "out of memory");
+    averager.channels = channels;
+    averager.out = &result;
+    averager.columnOf.resize(width);
+    for (png_uint_32 x = 0; x < width; ++x)
+        averager.columnOf[x] = int(x) < region.left() || int(x) > region.right()
+                                   ? -1
+                                   : int(quint64(int(x) - region.left()) * quint64(target.width()) /
+                                         quint64(region.width()));
+    averager.sums.assign(size_t(target.width()) * 5, 0);
+    row.resize(png_get_rowbytes(png, info));
+    const auto addRow = [&](png_uint_32 y) {
+        if (int(y) < region.top() || int(y) > region.bottom())
+            return;
+        const int outRow = int(quint64(int(y) - region.top()) * quint64(target.height()) /
+                               quint64(region.height()));
+        if (outRow != averager.currentRow) {
+            averager.flush();
+            averager.currentRow = outRow;
+        }
+        averager.add(row.data(), int(width));
+    };
+    if (!interlaced) {
+        // Rows below the part asked for are not read at all.
+        const png_uint_32 last = png_uint_32(region.bottom());
+        for (png_uint_32 y = 0; y <= last; ++y) {
+            png_read_row(png, row.data(), nullptr);
+            addRow(y);
+        }
+    } else {
+        // Without libpng's interlace handling the seven passes come one
+        // after the other, each as its own smaller picture; the seventh
+        // holds the odd rows.
+        for (int pass = 0; pass < 7; ++pass) {
+            const png_uint_32 rows = PNG_PASS_ROWS(height, pass);
+            if (PNG_PASS_COLS(width, pass) == 0)
+                continue;
+            for (png_uint_32 index = 0; index < rows; ++index) {
+                png_read_row(png, row.data(), nullptr);
+                if (pass == 6)
+                    addRow(PNG_ROW_FROM_PASS_ROW(index, pass));
+            }
+        }
+    }
+    averager.flush();
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!profile.isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(profile);
+        if (space.isValid())
+            result.setColorSpace(space);
+    }
+    return result;
+}
+
+} // namespace
+
+QSize statedPictureSize(const QByteArray &bytes)
+{
+    // A PNG file's header is read here (Qt's reader may refuse to state a
+    // size it would not decode).
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        if (bytes.size() < 24 || bytes.mid(12, 4) != "IHDR")
+            return {};
+        const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+        const quint32 width = qFromBigEndian<quint32>(p + 16);
+        const quint32 height = qFromBigEndian<quint32>(p + 20);
+        if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
+            return {};
+        return QSize(int(width), int(height));
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return {};
+    return reader.transformation() & QImageIOHandler::TransformationRotate90 ? size.transposed()
+                                                                             : size;
+}
+
+QString pictureSizeRefusal(const QSize &size, const QString &name)
+{
+    if (!size.isValid() || qint64(size.width()) * size.height() <= MaximumPicturePixels)
+        return {};
+    // The program speaks English: its figures are grouped so.
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral("%1 cannot be used: it is %2 × %3 pixels (%4 megapixels), and "
+                          "pictures of at most %5 megapixels can be placed.")
+        .arg(shownName(name), locale.toString(size.width()), locale.toString(size.height()),
+             locale.toString(qint64(size.width()) * size.height() / 1000000),
+             locale.toString(MaximumPicturePixels / 1000000));
+}
+
+QImage readScaledPicture(const QByteArray &bytes, int longSide, const QString &name, Error *error,
+                         const QRect &region)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        bool useQt = false;
+        QImage image = readPNG(bytes, longSide, region, name, error, &useQt);
+        if (!useQt)
+            return image;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) {
+        if (!reader.canRead()) {
+            setError(error, unreadable(reader.errorString(), name));
+            return {};
+        }
+    } else {
+        const QSize shown = reader.transformation() & QImageIOHandler::TransformationRotate90
+                                ? size.transposed()
+                                : size;
+        if (const QString refusal = pictureSizeRefusal(shown, name); !refusal.isEmpty()) {
+            setError(error, pictureError(PictureTooLargeError, refusal, name));
+            return {};
+        }
+        // JPEG decodes scaled; the others scale after decoding. A part is
+        // taken of a picture that its orientation leaves as it is.
+        QRect part(QPoint(), size);
+        if (!region.isEmpty() && reader.transformation() != QImageIOHandler::TransformationNone) {
+            setError(error, unreadable(QStringLiteral("a part of a turned picture cannot be read "
+                                                      "alone"),
+                                       name));
+            return {};
+        }
+        if (!region.isEmpty()) {
+            part = region & part;
+            if (part.isEmpty()) {
+                setError(error, unreadable(QStringLiteral("the part asked for is outside the "
+                                                          "picture"),
+                                           name));
+                return {};
+            }
+            if (part.size() != size)
+                reader.setClipRect(part);
+        }
+        const QSize target = scaledSize(part.size(), std::max(longSide, 1));
+        if (target != part.size())
+            reader.setScaledSize(target);
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        setError(error, unreadable(reader.errorString(), name));
+    return image;
+}
+
+} // namespace platform

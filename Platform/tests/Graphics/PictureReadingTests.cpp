@@ -1,0 +1,140 @@
+// Pictures from outside files read with bounded memory: the size a header
+// claims is checked before anything is decoded, and a picture is decoded at
+// the size it is drawn.
+#include "Graphics/PictureReading.h"
+#include "Runtime/Error.h"
+
+#include "HandMadePNG.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageWriter>
+
+using namespace platform;
+
+namespace {
+
+QByteArray encodedPicture(const QImage &image, const char *format)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image));
+    return buffer.data();
+}
+
+// Four quadrants: red, green above; blue, white below.
+QImage quadrantPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y,
+                           y < height / 2
+                               ? (x < width / 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                               : (x < width / 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+    return image;
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 4;
+}
+
+} // namespace
+
+TEST(PictureReading, PicturesAreDecodedAtTheSizeTheyAreDrawn)
+{
+    const QImage source = quadrantPicture(1200, 600);
+    QImage withAlpha = source.convertToFormat(QImage::Format_ARGB32);
+    withAlpha.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    for (const Case &c : {Case{"PNG", encodedPicture(source, "png")},
+                          Case{"PNG with alpha", encodedPicture(withAlpha, "png")},
+                          Case{"JPEG", encodedPicture(source, "jpeg")}}) {
+        Error error;
+        const QImage small = readScaledPicture(c.bytes, 100, QStringLiteral("q.png"), &error);
+        ASSERT_EQ(small.size(), QSize(100, 50))
+            << c.name << error.localizedDescription().toStdString();
+        EXPECT_TRUE(near(small.pixel(10, 10), qRgb(255, 0, 0))) << c.name;
+        EXPECT_TRUE(near(small.pixel(90, 10), qRgb(0, 255, 0))) << c.name;
+        EXPECT_TRUE(near(small.pixel(10, 40), qRgb(0, 0, 255))) << c.name;
+        EXPECT_TRUE(near(small.pixel(90, 40), qRgb(255, 255, 255))) << c.name;
+        // Asked larger than it is: the picture as it is.
+        EXPECT_EQ(readScaledPicture(c.bytes, 5000, {}).size(), QSize(1200, 600)) << c.name;
+    }
+    // A grey PNG, plain and interlaced (read from its last pass), averaged:
+    // columns alternate black and white, rows are dark above and light below.
+    const auto grey = [](quint32 x, quint32 y) {
+        return quint8(y < 400 ? (x % 2 ? 40 : 0) : (x % 2 ? 255 : 215));
+    };
+    for (const bool interlaced : {false, true}) {
+        const QByteArray png = testsupport::handMadePNG(1000, 800, grey, interlaced);
+        Error error;
+        const QImage small = readScaledPicture(png, 100, {}, &error);
+        ASSERT_EQ(small.size(), QSize(100, 80)) << interlaced;
+        EXPECT_NEAR(qGray(small.pixel(50, 10)), 20, 2) << interlaced;
+        EXPECT_NEAR(qGray(small.pixel(50, 70)), 235, 2) << interlaced;
+    }
+}
+
+TEST(PictureReading, PicturesClaimingMoreThanTheBudgetAreRefusedUndecoded)
+{
+    // Headers alone: a million pixels square, and a grey bomb of 30,000
+    // pixels square whose few kilobytes inflate to 900 megabytes.
+    const auto black = [](quint32, quint32) { return quint8(0); };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *size;
+    };
+    for (const Case &c :
+         {Case{"header", testsupport::handMadePNG(1000000, 1000000, black, false, 1),
+               "1,000,000 × 1,000,000 pixels"},
+          Case{"grey bomb", testsupport::handMadePNG(30000, 30000, black, false, 300),
+               "30,000 × 30,000 pixels"}}) {
+        EXPECT_LT(c.bytes.size(), 1024 * 1024) << c.name;
+        EXPECT_EQ(statedPictureSize(c.bytes).width(),
+                  c.name == std::string("header") ? 1000000 : 30000);
+        Error error;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(readScaledPicture(c.bytes, 128, QStringLiteral("Bomb.png"), &error).isNull());
+        EXPECT_EQ(error.code(), PictureTooLargeError) << c.name;
+        const QString message = error.localizedDescription();
+        EXPECT_TRUE(message.contains(QStringLiteral("\u201cBomb.png\u201d")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.size))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("at most 268 megapixels")))
+            << message.toStdString();
+        EXPECT_FALSE(pictureSizeRefusal(statedPictureSize(c.bytes), {}).isEmpty());
+    }
+    // At the budget's edge, a picture is accepted.
+    EXPECT_TRUE(pictureSizeRefusal(QSize(16384, 16384), {}).isEmpty());
+    EXPECT_FALSE(pictureSizeRefusal(QSize(16385, 16384), {}).isEmpty());
+}
+
+TEST(PictureReading, APictureCutShortIsRefusedWithItsReason)
+{
+    const auto grey = [](quint32 x, quint32 y) { return quint8((x * 7 + y * 13) & 0xFF); };
+    const QByteArray whole = testsupport::handMadePNG(600, 400, grey);
+    ASSERT_FALSE(readScaledPicture(whole, 100, {}).isNull());
+    for (const qsizetype cut : {whole.size() / 2, qsizetype(60)}) {
+        Error error;
+        EXPECT_TRUE(
+            readScaledPicture(whole.left(cut), 100, QStringLiteral("Cut.png"), &error).isNull())
+            << cut;
+        EXPECT_TRUE(error.localizedDescription().startsWith(
+            QStringLiteral("The picture \u201cCut.png\u201d cannot be read: ")))
+            << error.localizedDescription().toStdString();
+    }
+}

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Writes the seeds of fuzz_placed_picture into fuzz/seeds/fuzz_placed_picture:
+small picture files, among them the hostile ones placing must refuse (a
+header claiming a million pixels square, a grey bomb of 30,000 pixels square,
+files cut short) and ones it must draw (plain, interlaced, with alpha, a
+palette, 16 bits, a JPEG turned by its orientation tag, a TIFF)."""
+import os
+import struct
+import zlib
+
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "seeds", "fuzz_placed_picture")
+
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png(width, height, colour=0, depth=8, interlace=0, rows=None, row=None, extra=b""):
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    row_bytes = (width * channels * depth + 7) // 8
+    count = height if rows is None else rows
+    raw = bytearray()
+    if interlace:
+        # Every pass's rows, filter type 0 (passes are smaller pictures).
+        passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
+                  (0, 1, 1, 2)]
+        for x0, y0, dx, dy in passes:
+            columns = (width - x0 + dx - 1) // dx if width > x0 else 0
+            if columns == 0:
+                continue
+            for y in range(y0, height, dy):
+                raw += b"\0" + bytes((x * 37 + y * 11) & 0xFF for x in range((columns * channels * depth + 7) // 8))
+    else:
+        compressor = zlib.compressobj(9)
+        data = bytearray()
+        line = b"\0" + (row or bytes(row_bytes))
+        for _ in range(count):
+            data += compressor.compress(line)
+        data += compressor.flush()
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 0))
+                + extra + chunk(b"IDAT", bytes(data)) + chunk(b"IEND", b""))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, interlace))
+            + extra + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def jpeg_with_orientation(orientation):
+    # A JFIF-less baseline JPEG of 8 x 8 grey pixels with an EXIF orientation.
+    exif = (b"Exif\0\0" + b"MM\0\x2a\0\0\0\x08" + b"\0\x01" + b"\x01\x12\0\x03\0\0\0\x01"
+            + struct.pack(">H", orientation) + b"\0\0" + b"\0\0\0\0")
+    app1 = b"\xff\xe1" + struct.pack(">H", len(exif) + 2) + exif
+    dqt = b"\xff\xdb\x00\x43\x00" + bytes([1] * 64)
+    sof = b"\xff\xc0\x00\x0b\x08\x00\x08\x00\x10\x01\x01\x11\x00"
+    dht_dc = b"\xff\xc4\x00\x14\x00" + bytes([1] + [0] * 15) + b"\x00"
+    dht_ac = b"\xff\xc4\x00\x14\x10" + bytes([1] + [0] * 15) + b"\x00"
+    sos = b"\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00"
+    return b"\xff\xd8" + app1 + dqt + sof + dht_dc + dht_ac + sos + b"\x00\x00\x00\x00" + b"\xff\xd9"
+
+
+def tiff_header(width, height):
+    entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 1, 8), (259, 3, 1, 1),
+               (262, 3, 1, 1), (273, 4, 1, 8), (277, 3, 1, 1), (278, 4, 1, height), (279, 4, 1, 4)]
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        ifd += struct.pack("<HHII", tag, kind, count, value)
+    ifd += b"\0\0\0\0"
+    return b"II*\0" + struct.pack("<I", 12) + b"\0\0\0\0" + ifd
+
+
+def main():
+    os.makedirs(HERE, exist_ok=True)
+    plain = png(40, 30, row=bytes(range(40)))
+    seeds = {
+        "million-square-header.png": png(1000000, 1000000, rows=1, row=bytes(1)),
+        "grey-bomb-30000.png": png(30000, 30000, rows=40),
+        "cut-short.png": plain[: len(plain) // 2],
+        "plain-grey.png": plain,
+        "interlaced-rgb.png": png(33, 17, colour=2, interlace=1),
+        "rgba.png": png(9, 7, colour=6, row=bytes(36)),
+        "grey-alpha-16.png": png(5, 4, colour=4, depth=16, row=bytes(20)),
+        "palette.png": png(6, 6, colour=3, extra=chunk(b"PLTE", bytes(range(12))), row=bytes(6)),
+        "turned.jpg": jpeg_with_orientation(6),
+        "huge.tif": tiff_header(1000000, 1000000),
+    }
+    for name, data in seeds.items():
+        with open(os.path.join(HERE, name), "wb") as out:
+            out.write(data)
+
+
+if __name__ == "__main__":
+    main()
