@@ -60,6 +60,26 @@ VRNExportAccessoryViewController::~VRNExportAccessoryViewController()
         delete m_view;
 }
 
+QComboBox *VRNExportAccessoryViewController::formatPopUp() const
+{
+    return m_formatPopUp;
+}
+
+QCheckBox *VRNExportAccessoryViewController::alphaCheckBox() const
+{
+    return m_alpha;
+}
+
+QCheckBox *VRNExportAccessoryViewController::separateFilesCheckBox() const
+{
+    return m_separate;
+}
+
+QTabWidget *VRNExportAccessoryViewController::sourceTabs() const
+{
+    return m_tabs;
+}
+
 std::shared_ptr<VRNExportFormat>
 VRNExportAccessoryViewController::exportFormatWithIdentifier(const QString &identifier) const
 {

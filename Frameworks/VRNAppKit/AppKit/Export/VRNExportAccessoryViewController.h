@@ -100,10 +100,10 @@ class VRNExportAccessoryViewController : public platform::Object
     QStringList allowedTypes() const;
 
     // The view's controls, for tests.
-    QComboBox *formatPopUp() const { return m_formatPopUp; }
-    QCheckBox *alphaCheckBox() const { return m_alpha; }
-    QCheckBox *separateFilesCheckBox() const { return m_separate; }
-    QTabWidget *sourceTabs() const { return m_tabs; }
+    QComboBox *formatPopUp() const;
+    QCheckBox *alphaCheckBox() const;
+    QCheckBox *separateFilesCheckBox() const;
+    QTabWidget *sourceTabs() const;
 
 private:
     void applyAllowedTypes();
