@@ -1,5 +1,7 @@
 #include "Interface/PopUpButton.h"
 
+#include "Interface/MenuItem.h"
+
 #include "Runtime/Exception.h"
 
 #include <QAction>
