@@ -1010,7 +1010,8 @@ private:
         case FillStyle: {
             const auto frame = anyFrame(true);
             const auto style = anyStyleOf(m_model->fillStyleManager());
-            return frame && style &&
+            // The style a frame has already is no command.
+            return frame && style && frame->fillStyle() != style &&
                    coretests::TestDomainScope::step(m_document, [&](platform::Error *error) {
                        return VRNSetPropertyCmd::processSetPropertyCmdWithValue(
                            platform::toVariant(style), QStringLiteral("fillStyle"), frame, error);
