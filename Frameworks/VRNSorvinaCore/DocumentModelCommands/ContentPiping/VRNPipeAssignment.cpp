@@ -35,17 +35,20 @@ void VRNPipeAssignment::restore() const
     QHash<const KPLContentRepresentation *, KPLContentPipe *> wanted;
     for (const auto &[member, pipe] : m_entries)
         wanted.insert(member.get(), pipe.get());
-    QSet<const KPLContentPipe *> done;
-    for (const auto &[member, pipe] : m_entries) {
-        const auto current = member->contentPipe();
-        if (!current || current == pipe || done.contains(current.get()))
-            continue;
-        done.insert(current.get());
-        // Only a whole chain that was one pipe's moves back to it.
-        bool whole = true;
-        for (const auto &other : current->pipedContentRepresentations())
-            whole = whole && wanted.value(other.get()) == pipe.get();
-        if (whole)
-            pipe->takeOverChainOfPipe(current);
+    // A chain can move only to a pipe that the chain holding it has left:
+    // passes go on while one moves.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto &[member, pipe] : m_entries) {
+            const auto current = member->contentPipe();
+            if (!current || current == pipe)
+                continue;
+            // Only a whole chain that was one pipe's moves back to it.
+            bool whole = true;
+            for (const auto &other : current->pipedContentRepresentations())
+                whole = whole && wanted.value(other.get()) == pipe.get();
+            if (whole && pipe->takeOverChainOfPipe(current))
+                moved = true;
+        }
     }
 }
