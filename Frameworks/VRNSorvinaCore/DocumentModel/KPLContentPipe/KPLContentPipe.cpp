@@ -419,25 +419,6 @@ bool KPLContentPipe::mergeWithPipe(const KPLContentPipePtr &other, qint64 *conte
     return true;
 }
 
-bool KPLContentPipe::takeOverChainOfPipe(const KPLContentPipePtr &other)
-{
-    auto *handler = pipeableHandler();
-    if (!content() || !other || other.get() == this || !handler ||
-        countOfPipedContentRepresentations() > 0)
-        return false;
-    const auto members = other->pipedContentRepresentations();
-    const auto indexes = indexRange(0, members.size());
-    if (!handler->moveContentOfPipe(other.get(), this))
-        return false;
-    handler->willRemovePipedContentRepresentations(other.get(), indexes);
-    assignPipe(members, std::static_pointer_cast<KPLContentPipe>(selfObject()));
-    handler->didInsertPipedContentRepresentations(members, this, indexes);
-    informOwnersAboutChange();
-    if (!members.isEmpty())
-        processEditingIfNeeded(members.first().get());
-    return true;
-}
-
 // ---- Coding and copying
 
 bool KPLContentPipe::initWithCoder(platform::KeyedUnarchiver &coder)

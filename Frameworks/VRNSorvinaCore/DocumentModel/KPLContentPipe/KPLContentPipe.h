@@ -98,11 +98,6 @@ class KPLContentPipe : public KPLData
     // receives where the other content begins.
     bool mergeWithPipe(const KPLContentPipePtr &other, qint64 *contentCutIndex,
                        platform::Error *error);
-    // The whole chain of the other pipe becomes this pipe's, which has no
-    // members, and the other pipe's content moves into this pipe's content
-    // object (moveContentOfPipe of the handler). False, changing nothing,
-    // when this pipe has members or the handler cannot move the content.
-    bool takeOverChainOfPipe(const KPLContentPipePtr &other);
 
     // Relays of the content's messages.
     void kplContentDidChange(KPLObject *content) override;

@@ -82,18 +82,6 @@ public:
                                                    platform::KeyedUnarchiver &coder) = 0;
 
     // ---- Optional: the defaults do nothing
-
-    // Puts the content of the pipe from into the content object the pipe to
-    // already holds, replacing what it held, so that whatever refers to
-    // that content (the undo steps of its edits) acts on the chain's content
-    // again. False when the kind of content cannot: the pipes stay as they
-    // are.
-    virtual bool moveContentOfPipe(KPLContentPipe *from, KPLContentPipe *to)
-    {
-        Q_UNUSED(from);
-        Q_UNUSED(to);
-        return false;
-    }
     virtual void contentPipeHasBeenCopied(KPLContentPipe *original, int copySpec,
                                           KPLContentPipe *copy)
     {

@@ -1,10 +1,59 @@
 #include "VRNPipeAssignment.h"
 
+#include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLContentPipe/KPLPipeableContentTypeProtocol.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
+
+#include "Runtime/CachedCast.h"
 
 #include <QHash>
 #include <QSet>
+
+namespace {
+
+KPLPipeableContentTypeProtocol *handlerOf(const KPLContentPipe &pipe)
+{
+    const auto content = pipe.content();
+    return content
+               ? platform::cachedCast<KPLPipeableContentTypeProtocol>(content->contentTypeHandler())
+               : nullptr;
+}
+
+// The chain of from becomes that of to, which has no members, and to's
+// content object takes from's content: emptied by a cut at its start, it
+// is joined with from's. False when the kind of content cannot keep to's
+// content object through the join (a new pipe comes out of it); the chain
+// stays where it is then.
+bool takeOverChain(const std::shared_ptr<KPLContentPipe> &to,
+                   const std::shared_ptr<KPLContentPipe> &from)
+{
+    auto *handler = handlerOf(*to);
+    if (!handler || !from->content() || handlerOf(*from) != handler ||
+        to->countOfPipedContentRepresentations() > 0)
+        return false;
+    std::shared_ptr<KPLContentPipe> left, right;
+    if (!handler->splitContentPipe(to, 0, &left, &right, 0, nullptr) || left != to)
+        return false;
+    qint64 seam = 0;
+    if (handler->mergeContentPipe(to, from, &seam, nullptr) != to)
+        return false;
+    const auto members = from->pipedContentRepresentations();
+    QList<qint64> indexes;
+    for (qsizetype i = 0; i < members.size(); ++i)
+        indexes.append(i);
+    handler->willRemovePipedContentRepresentations(from.get(), indexes);
+    for (const auto &member : members)
+        member->setContentPipe(to);
+    handler->didInsertPipedContentRepresentations(members, to.get(), indexes);
+    to->informOwnersAboutChange();
+    if (!members.isEmpty() && members.first()->shouldProcessEditing())
+        members.first()->processEditing();
+    return true;
+}
+
+} // namespace
 
 VRNPipeAssignment VRNPipeAssignment::ofChainsOf(
     const QList<std::shared_ptr<KPLContentRepresentation>> &representations)
@@ -47,7 +96,7 @@ void VRNPipeAssignment::restore() const
             bool whole = true;
             for (const auto &other : current->pipedContentRepresentations())
                 whole = whole && wanted.value(other.get()) == pipe.get();
-            if (whole && pipe->takeOverChainOfPipe(current))
+            if (whole && takeOverChain(pipe, current))
                 moved = true;
         }
     }

@@ -421,20 +421,6 @@ bool KPLTextFrameTypeHandler::splitContentPipe(const std::shared_ptr<KPLContentP
     return true;
 }
 
-bool KPLTextFrameTypeHandler::moveContentOfPipe(KPLContentPipe *from, KPLContentPipe *to)
-{
-    const auto source = from ? textStorageOfContent(from->content().get()) : nullptr;
-    const auto target = to ? textStorageOfContent(to->content().get()) : nullptr;
-    if (!source || !target)
-        return false;
-    if (source == target)
-        return true;
-    target->beginEditing();
-    target->replaceCharactersInRange(Range(0, target->length()), *source);
-    target->endEditing();
-    return true;
-}
-
 qint64 KPLTextFrameTypeHandler::contentCutIndexForContentRepresentation(
     const KPLRepresentation &table, VRNLayoutManager &layoutManager, unsigned cutMode)
 {

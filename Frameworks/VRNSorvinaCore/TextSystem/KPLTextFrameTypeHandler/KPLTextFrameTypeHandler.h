@@ -225,9 +225,6 @@ class KPLTextFrameTypeHandler : public KPLCoreTableFrameTypeHandler,
                           std::shared_ptr<KPLContentPipe> *leftPipe,
                           std::shared_ptr<KPLContentPipe> *rightPipe, unsigned preferredContentPart,
                           platform::Error *error) override;
-    // The text of from replaces that of to's storage, which stays the same
-    // object.
-    bool moveContentOfPipe(KPLContentPipe *from, KPLContentPipe *to) override;
     qint64 contentCutIndexForContentRepresentationView(KPXAbstractView *view,
                                                        unsigned cutMode) override;
     // The character index at which the frame's text begins (cut mode 1) or
