@@ -1079,6 +1079,73 @@ private:
 
 } // namespace
 
+namespace {
+
+// One seed of steps commands; a failure ends the seed, the others go on.
+void runTextSeed(unsigned seed, int steps)
+{
+    TextRun run(seed, seed % 2 == 0);
+    ASSERT_TRUE(run.consistent()) << "seed " << seed;
+    const QByteArray start = run.archive();
+    const QStringList startTexts = run.texts();
+    bool allExact = true;
+    int done = 0;
+    for (int i = 0; i < steps; ++i) {
+        const QByteArray before = run.archive();
+        const QStringList textsBefore = run.texts();
+        const int undoSteps = run.undoCount();
+        const bool carriedOut = run.step();
+        const TextRun::Kind kind = run.lastKind();
+        const auto where = [&] {
+            return ::testing::Message() << "seed " << seed << " step " << i << " kind " << kind;
+        };
+        ASSERT_TRUE(run.consistent()) << where();
+        ASSERT_EQ(run.undoCount(), undoSteps + (carriedOut ? 1 : 0)) << where();
+        if (!carriedOut) {
+            ASSERT_TRUE(run.archive() == before) << where();
+            continue;
+        }
+        ++done;
+        const bool exact = TextRun::undoIsExact(kind);
+        allExact = allExact && exact;
+        const QByteArray after = run.archive();
+        const QStringList textsAfter = run.texts();
+        // Each single undo gives what was there before its command,
+        // and its redo what the command made.
+        ASSERT_TRUE(run.undo()) << where();
+        ASSERT_TRUE(run.consistent()) << where();
+        ASSERT_EQ(run.texts(), textsBefore) << where();
+        if (exact)
+            ASSERT_TRUE(run.archive() == before) << where();
+        ASSERT_TRUE(run.redo()) << where();
+        ASSERT_TRUE(run.consistent()) << where();
+        ASSERT_EQ(run.texts(), textsAfter) << where();
+        if (exact)
+            ASSERT_TRUE(run.archive() == after) << where();
+    }
+    EXPECT_GT(done, steps / 3) << "seed " << seed;
+    const QByteArray end = run.archive();
+    const QStringList endTexts = run.texts();
+    int undone = 0;
+    while (run.undo())
+        ++undone;
+    EXPECT_EQ(undone, done) << "seed " << seed;
+    EXPECT_TRUE(run.consistent()) << "seed " << seed;
+    EXPECT_EQ(run.texts(), startTexts) << "seed " << seed;
+    if (allExact)
+        EXPECT_TRUE(run.archive() == start) << "seed " << seed;
+    int redone = 0;
+    while (run.redo())
+        ++redone;
+    EXPECT_EQ(redone, done) << "seed " << seed;
+    EXPECT_TRUE(run.consistent()) << "seed " << seed;
+    EXPECT_EQ(run.texts(), endTexts) << "seed " << seed;
+    if (allExact)
+        EXPECT_TRUE(run.archive() == end) << "seed " << seed;
+}
+
+} // namespace
+
 TEST(RandomCommands, TextEditsAmongCutsLinksAndPageCommandsUndoAndRedoExactly)
 {
     // Even seeds run only the kinds whose undo is exact and check every
@@ -1097,66 +1164,6 @@ TEST(RandomCommands, TextEditsAmongCutsLinksAndPageCommandsUndoAndRedoExactly)
     const int stepsAsked =
         qEnvironmentVariableIntValue("SORVINA_RANDOM_COMMAND_STEPS", &stepsGiven);
     const int steps = stepsGiven && stepsAsked > 0 ? stepsAsked : 60;
-    for (const unsigned seed : seeds) {
-        TextRun run(seed, seed % 2 == 0);
-        ASSERT_TRUE(run.consistent()) << "seed " << seed;
-        const QByteArray start = run.archive();
-        const QStringList startTexts = run.texts();
-        bool allExact = true;
-        int done = 0;
-        for (int i = 0; i < steps; ++i) {
-            const QByteArray before = run.archive();
-            const QStringList textsBefore = run.texts();
-            const int undoSteps = run.undoCount();
-            const bool carriedOut = run.step();
-            const TextRun::Kind kind = run.lastKind();
-            const auto where = [&] {
-                return ::testing::Message() << "seed " << seed << " step " << i << " kind " << kind;
-            };
-            ASSERT_TRUE(run.consistent()) << where();
-            ASSERT_EQ(run.undoCount(), undoSteps + (carriedOut ? 1 : 0)) << where();
-            if (!carriedOut) {
-                ASSERT_TRUE(run.archive() == before) << where();
-                continue;
-            }
-            ++done;
-            const bool exact = TextRun::undoIsExact(kind);
-            allExact = allExact && exact;
-            const QByteArray after = run.archive();
-            const QStringList textsAfter = run.texts();
-            // Each single undo gives what was there before its command,
-            // and its redo what the command made.
-            ASSERT_TRUE(run.undo()) << where();
-            ASSERT_TRUE(run.consistent()) << where();
-            ASSERT_EQ(run.texts(), textsBefore) << where();
-            if (exact)
-                ASSERT_TRUE(run.archive() == before) << where();
-            ASSERT_TRUE(run.redo()) << where();
-            ASSERT_TRUE(run.consistent()) << where();
-            ASSERT_EQ(run.texts(), textsAfter) << where();
-            if (exact)
-                ASSERT_TRUE(run.archive() == after) << where();
-        }
-        EXPECT_GT(done, steps / 3) << "seed " << seed;
-        const QByteArray end = run.archive();
-        const QStringList endTexts = run.texts();
-        int undone = 0;
-        while (run.undo())
-            ++undone;
-        EXPECT_EQ(undone, done) << "seed " << seed;
-        EXPECT_TRUE(run.consistent()) << "seed " << seed;
-        EXPECT_EQ(run.texts(), startTexts) << "seed " << seed;
-        if (allExact)
-            EXPECT_TRUE(run.archive() == start) << "seed " << seed;
-        int redone = 0;
-        while (run.redo())
-            ++redone;
-        EXPECT_EQ(redone, done) << "seed " << seed;
-        EXPECT_TRUE(run.consistent()) << "seed " << seed;
-        EXPECT_EQ(run.texts(), endTexts) << "seed " << seed;
-        if (allExact)
-            EXPECT_TRUE(run.archive() == end) << "seed " << seed;
-        if (::testing::Test::HasFailure())
-            return;
-    }
+    for (const unsigned seed : seeds)
+        runTextSeed(seed, steps);
 }
