@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModel/KPLRepresentation/KPLTransformMode.h"
 #include "DocumentModel/KPLView/KPXAbstractViewGrabpointController.h"
 
 #include "AppKit/Grabpoints/VRNGrabpoint/VRNGrabpoint.h"
