@@ -1115,13 +1115,15 @@ void runTextSeed(unsigned seed, int steps)
         ASSERT_TRUE(run.undo()) << where();
         ASSERT_TRUE(run.consistent()) << where();
         ASSERT_EQ(run.texts(), textsBefore) << where();
-        if (exact)
+        if (exact) {
             ASSERT_TRUE(run.archive() == before) << where();
+        }
         ASSERT_TRUE(run.redo()) << where();
         ASSERT_TRUE(run.consistent()) << where();
         ASSERT_EQ(run.texts(), textsAfter) << where();
-        if (exact)
+        if (exact) {
             ASSERT_TRUE(run.archive() == after) << where();
+        }
     }
     EXPECT_GT(done, steps / 3) << "seed " << seed;
     const QByteArray end = run.archive();
@@ -1132,16 +1134,18 @@ void runTextSeed(unsigned seed, int steps)
     EXPECT_EQ(undone, done) << "seed " << seed;
     EXPECT_TRUE(run.consistent()) << "seed " << seed;
     EXPECT_EQ(run.texts(), startTexts) << "seed " << seed;
-    if (allExact)
+    if (allExact) {
         EXPECT_TRUE(run.archive() == start) << "seed " << seed;
+    }
     int redone = 0;
     while (run.redo())
         ++redone;
     EXPECT_EQ(redone, done) << "seed " << seed;
     EXPECT_TRUE(run.consistent()) << "seed " << seed;
     EXPECT_EQ(run.texts(), endTexts) << "seed " << seed;
-    if (allExact)
+    if (allExact) {
         EXPECT_TRUE(run.archive() == end) << "seed " << seed;
+    }
 }
 
 } // namespace
