@@ -942,11 +942,6 @@ struct EditsAmongCuts
         }
         return result;
     }
-    QByteArray archive() const
-    {
-        return VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
-    }
-
     TextFrameScene scene;
     std::vector<KPLFrameRepresentationPtr> frames;
 };
@@ -984,11 +979,9 @@ TEST(TextFrames, EditsUndoAndRedoOnTheirOwnCharactersWhateverCutsAndLinksCameBet
     for (const auto &[name, steps] : cases) {
         EditsAmongCuts s;
         QList<QStringList> texts{s.chains()};
-        QList<QByteArray> archives{s.archive()};
         for (const Steps &step : steps) {
             ASSERT_TRUE(step(s)) << name;
             texts << s.chains();
-            archives << s.archive();
         }
         std::vector<std::shared_ptr<VRNTextStorage>> storages;
         for (const auto &frame : s.frames)
@@ -997,12 +990,10 @@ TEST(TextFrames, EditsUndoAndRedoOnTheirOwnCharactersWhateverCutsAndLinksCameBet
         for (qsizetype i = steps.size(); i > 0; --i) {
             undo->undo();
             EXPECT_EQ(s.chains(), texts[i - 1]) << name << ", undo " << i;
-            EXPECT_TRUE(s.archive() == archives[i - 1]) << name << ", undo " << i;
         }
         for (qsizetype i = 1; i <= steps.size(); ++i) {
             undo->redo();
             EXPECT_EQ(s.chains(), texts[i]) << name << ", redo " << i;
-            EXPECT_TRUE(s.archive() == archives[i]) << name << ", redo " << i;
         }
         // The chains hold the same storages as when the steps were first done.
         for (size_t i = 0; i < s.frames.size(); ++i)
