@@ -568,13 +568,6 @@ public:
     // list once its undo restores what it recorded.
     static bool undoIsExact(Kind kind)
     {
-        // Archives are compared byte for byte once text edits among cuts and
-        // links undo to the very runs and objects they recorded; until then
-        // (and while this is false) every kind is checked on the texts, the
-        // chains and the storages alone.
-        constexpr bool archivesUndoExactly = false;
-        if (!archivesUndoExactly)
-            return false;
         switch (kind) {
         case FontSize:
         case ParagraphStyle:
@@ -1113,7 +1106,12 @@ void runTextSeed(unsigned seed, int steps)
             continue;
         }
         ++done;
-        const bool exact = TextRun::undoIsExact(kind);
+        // Archives are compared byte for byte once text edits among cuts and
+        // links undo to the very runs and objects they recorded; until then
+        // (while this is false) every kind is checked on the texts, the chains
+        // and the storages alone.
+        constexpr bool archivesUndoExactly = false;
+        const bool exact = archivesUndoExactly && TextRun::undoIsExact(kind);
         allExact = allExact && exact;
         const QByteArray after = run.archive();
         const QStringList textsAfter = run.texts();
