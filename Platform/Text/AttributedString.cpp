@@ -409,7 +409,9 @@ Range AttributedString::doubleClickAtIndex(qint64 index) const
 
 void AttributedString::encodeWithCoder(KeyedArchiver &coder) const
 {
-    coder.encodeString(string(), QStringLiteral("string"));
+    // No characters archive as no string, however the text became empty:
+    // an emptied text reads and archives like one never written to.
+    coder.encodeString(length() > 0 ? string() : QString(), QStringLiteral("string"));
     QVariantList lengths;
     QVariantList attributes;
     if (length() > 0)

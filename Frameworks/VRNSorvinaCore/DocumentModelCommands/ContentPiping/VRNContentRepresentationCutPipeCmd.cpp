@@ -1,5 +1,7 @@
 #include "VRNContentRepresentationCutPipeCmd.h"
 
+#include "VRNPipeAssignment.h"
+
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 
@@ -93,6 +95,10 @@ bool VRNContentRepresentationCutPipeCmd::cut(platform::Error *error)
         PLATFORM_ASSERT(m_representation->contentPipe() == m_pipe,
                         QStringLiteral("Content pipe mismatch"));
     m_pipe = m_representation->contentPipe();
+    const bool first = commandState() == VRNCommandStateDoing;
+    if (first)
+        m_pipesBefore = std::make_shared<VRNPipeAssignment>(
+            VRNPipeAssignment::ofChainsOf({m_representation, m_successor, m_predecessor}));
     // At an end of the chain there is no link to cut: the cut changes
     // nothing, and no neighbour loses its automatic piping.
     const bool hasLink = m_mode == CutAfter ? m_representation->nextInPipe() != nullptr
@@ -111,6 +117,7 @@ bool VRNContentRepresentationCutPipeCmd::cut(platform::Error *error)
         m_to.reset();
         return true;
     }
+    const std::shared_ptr<VRNPipeAssignment> pipesBefore = m_pipesBefore;
     auto from = predecessor ? predecessor->lastContentRepresentationInPipe() : nullptr;
     auto to = successor ? successor->firstContentRepresentationInPipe() : nullptr;
     PLATFORM_ASSERT(m_mode != CutBefore || from != to,
@@ -126,6 +133,11 @@ bool VRNContentRepresentationCutPipeCmd::cut(platform::Error *error)
         from->setHasAutoPipeDischarge(false);
     if (to)
         to->setHasAutoPipeSupply(false);
+    // The chains get the pipes the first cut gave them.
+    if (first)
+        m_pipesAfter = std::make_shared<VRNPipeAssignment>(pipesBefore->now());
+    else if (m_pipesAfter)
+        m_pipesAfter->restore();
     return true;
 }
 
@@ -153,6 +165,11 @@ bool VRNContentRepresentationCutPipeCmd::rejoin(platform::Error *error)
     m_to->setHasAutoPipeSupply(m_toHadAutoSupply);
     m_from.reset();
     m_to.reset();
+    // The joined chain gets back the pipe it held before the cut.
+    if (m_pipesBefore) {
+        m_pipesBefore->restore();
+        m_pipe = m_representation->contentPipe();
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 class KPLContentPipe;
 class KPLContentRepresentation;
+class VRNPipeAssignment;
 
 // Cuts a chain after or before a content representation, leaving the
 // content whole (cut index platform::Range::NotFound) or dividing it at a
@@ -76,4 +77,8 @@ private:
     bool m_isBackPiping = false;
     std::shared_ptr<KPLContentRepresentation> m_from;
     std::shared_ptr<KPLContentRepresentation> m_to;
+    // The pipes of the chains before the first cut and after it: undo and
+    // redo give them back.
+    std::shared_ptr<VRNPipeAssignment> m_pipesBefore;
+    std::shared_ptr<VRNPipeAssignment> m_pipesAfter;
 };

@@ -1,6 +1,7 @@
 #include "VRNContentRepresentationsPipingCmd.h"
 
 #include "VRNContentRepresentationCutPipeCmd.h"
+#include "VRNPipeAssignment.h"
 
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
@@ -67,7 +68,12 @@ bool VRNContentRepresentationsPipingCmd::doCommand(platform::Error *error)
     if (!m_destination)
         return false;
     doNotify();
-    return pipe(error);
+    m_pipesBefore = std::make_shared<VRNPipeAssignment>(
+        VRNPipeAssignment::ofChainsOf({m_source, m_destination}));
+    if (!pipe(error))
+        return false;
+    m_pipesAfter = std::make_shared<VRNPipeAssignment>(m_pipesBefore->now());
+    return true;
 }
 
 bool VRNContentRepresentationsPipingCmd::undo(platform::Error *error)
@@ -89,6 +95,9 @@ bool VRNContentRepresentationsPipingCmd::undo(platform::Error *error)
     m_sourceSuccessor.reset();
     m_destinationPredecessor.reset();
     m_cutIndex = platform::Range::NotFound;
+    // The chains get back the pipes they held before the link.
+    if (m_pipesBefore)
+        m_pipesBefore->restore();
     return true;
 }
 
@@ -96,6 +105,8 @@ bool VRNContentRepresentationsPipingCmd::redo(platform::Error *error)
 {
     if (!pipe(error))
         return false;
+    if (m_pipesAfter)
+        m_pipesAfter->restore();
     m_source->setHasAutoPipeDischarge(m_sourceHadAutoDischarge);
     m_destination->setHasAutoPipeSupply(m_destinationHadAutoSupply);
     return true;

@@ -4,6 +4,7 @@
 
 class KPLContentPipe;
 class KPLContentRepresentation;
+class VRNPipeAssignment;
 
 // Pipes one content representation to another: the source's chain goes on
 // with the destination and the destination's successors, and the two
@@ -50,4 +51,8 @@ private:
     std::shared_ptr<KPLContentRepresentation> m_sourceSuccessor;
     std::shared_ptr<KPLContentRepresentation> m_destinationPredecessor;
     qint64 m_cutIndex;
+    // The pipes of the chains before the first link and after it: undo and
+    // redo give them back.
+    std::shared_ptr<VRNPipeAssignment> m_pipesBefore;
+    std::shared_ptr<VRNPipeAssignment> m_pipesAfter;
 };

@@ -64,6 +64,13 @@ void registerReplacement(VRNDocument &document, const VRNTextStoragePtr &storage
     const auto old = savedText(*storage, range);
     const Range inverse(range.location, newLength);
     registerInverse(document, [storage, old, inverse, real](VRNDocument &live) {
+        // Characters that are no longer there are not put back: the step
+        // fails on its own and the undo manager goes on.
+        if (inverse.max() > storage->length()) {
+            VRN_REPORT_ERROR(storage, &VRNTextStorage::staticClass(),
+                             QStringLiteral("The characters to put back are no longer there"));
+            return;
+        }
         if (real)
             realReplaceCharacters(live, storage, inverse, *old);
         else

@@ -15,6 +15,7 @@
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+#include "TextSystem/VRNTextStorageUndoables/VRNTextStorageUndoables.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentFlowRegistry/KPLContentFlowRegistry.h"
@@ -31,6 +32,7 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationCutPipeCmd.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationRemoveFromPipeCmd.h"
+#include "DocumentModelCommands/ContentPiping/VRNContentRepresentationsPipingCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringForwardCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringToFrontCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendBackwardCmd.h"
@@ -55,11 +57,13 @@
 #include "TestSupport.h"
 #include "ThreadErrorTracker.h"
 
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <random>
 
 using namespace platform;
@@ -963,6 +967,136 @@ TEST(TextFrames, RemovingTheMiddleFrameOfAChainKeepsAllTheText)
     manager->ensureLayoutForAll();
     EXPECT_EQ(manager->textContainers().size(), 2u);
     EXPECT_EQ(manager->firstUnlaidCharacterIndex(), text.size());
+}
+
+namespace {
+
+// Six linked frames over three pages and a frame with a text of its own;
+// each step one undo step: an edit of a frame's text, a cut or a link.
+struct EditsAmongCuts
+{
+    EditsAmongCuts() : scene(3)
+    {
+        for (int i = 0; i < 6; ++i)
+            frames.push_back(scene.frame(i / 2, Rect(40, 40 + 300 * (i % 2), 240, 200), true));
+        for (int i = 1; i < 6; ++i)
+            scene.link(frames[0], frames[i]);
+        frames.push_back(scene.frame(2, Rect(300, 40, 200, 200), true));
+        setText(frames[0], chainText(120));
+        setText(frames[6], QStringLiteral("A text of its own."));
+        scene.document->undoManager()->removeAllActions();
+    }
+
+    bool step(const std::function<bool()> &work)
+    {
+        return coretests::TestDomainScope::step(scene.document, [&](Error *) { return work(); });
+    }
+    // Replaces length characters at from (negative: from the end) of the
+    // frame's text.
+    bool edit(int frame, qint64 from, qint64 length, const QString &by)
+    {
+        return step([&] {
+            const auto storage = storageOf(frames[frame]);
+            const qint64 at = from < 0 ? storage->length() + from : from;
+            VRNTextStorageUndoables::replaceCharacters(*scene.document, storage, Range(at, length),
+                                                       by);
+            return true;
+        });
+    }
+    bool cut(int frame, bool after, bool backPiping = false, qint64 index = Range::NotFound)
+    {
+        auto command = create<VRNContentRepresentationCutPipeCmd>();
+        const auto at = frames[frame]->contentRepresentation();
+        if (after)
+            command->prepareToCutAfter(at, index, nullptr, nullptr, nullptr);
+        else
+            command->prepareToCutBefore(at, index, nullptr, nullptr, backPiping, nullptr);
+        return runTextFrameCommand(scene.document, command);
+    }
+    bool link(int from, int to)
+    {
+        auto command = create<VRNContentRepresentationsPipingCmd>();
+        command->prepareWithSource(frames[from]->contentRepresentation(),
+                                   frames[to]->contentRepresentation(), nullptr);
+        return runTextFrameCommand(scene.document, command);
+    }
+
+    // Each chain as its frames and its text: "0-1-2=text".
+    QStringList chains() const
+    {
+        QStringList result;
+        QSet<const KPLContentPipe *> seen;
+        for (const auto &frame : frames) {
+            const auto pipe = frame->contentRepresentation()->contentPipe();
+            if (seen.contains(pipe.get()))
+                continue;
+            seen.insert(pipe.get());
+            QStringList members;
+            for (const auto &member : pipe->pipedContentRepresentations())
+                for (size_t i = 0; i < frames.size(); ++i)
+                    if (frames[i]->contentRepresentation() == member)
+                        members << QString::number(i);
+            result << members.join(u'-') + u'=' + storageOf(frame)->string();
+        }
+        return result;
+    }
+    TextFrameScene scene;
+    std::vector<KPLFrameRepresentationPtr> frames;
+};
+
+} // namespace
+
+TEST(TextFrames, EditsUndoAndRedoOnTheirOwnCharactersWhateverCutsAndLinksCameBetween)
+{
+    using Steps = std::function<bool(EditsAmongCuts &)>;
+    const QList<std::pair<const char *, QList<Steps>>> cases = {
+        {"a replacement near the end, then a cut before the sixth frame keeping the text",
+         {[](auto &s) { return s.edit(5, -40, 4, QStringLiteral("eleven char")); },
+          [](auto &s) { return s.cut(5, false); }}},
+        {"a replacement, then a cut before the sixth frame moving the text",
+         {[](auto &s) { return s.edit(5, -40, 4, QStringLiteral("eleven char")); },
+          [](auto &s) { return s.cut(5, false, true); }}},
+        {"a cut after the fifth frame, then a word typed into the sixth",
+         {[](auto &s) { return s.cut(4, true); },
+          [](auto &s) { return s.edit(5, 0, 0, QStringLiteral("Word ")); }}},
+        {"a cut moving the text, a word typed into the first frame, then a relink",
+         {[](auto &s) { return s.cut(3, false, true); },
+          [](auto &s) { return s.edit(0, 0, 0, QStringLiteral("Lead ")); },
+          [](auto &s) { return s.edit(3, 5, 10, QString()); },
+          [](auto &s) { return s.link(2, 3); }}},
+        {"a cut dividing the text, edits on both sides, then a relink",
+         {[](auto &s) { return s.cut(1, true, false, 200); },
+          [](auto &s) { return s.edit(0, -3, 3, QStringLiteral("end")); },
+          [](auto &s) { return s.edit(2, 0, 2, QStringLiteral("start")); },
+          [](auto &s) { return s.link(1, 2); }, [](auto &s) { return s.cut(3, false, true); }}},
+        {"an edit of a single frame's text, then a link into it and an edit across the seam",
+         {[](auto &s) { return s.edit(6, 2, 4, QStringLiteral("story")); },
+          [](auto &s) { return s.cut(5, false); }, [](auto &s) { return s.link(4, 6); },
+          [](auto &s) { return s.edit(6, -30, 25, QStringLiteral("joined")); }}},
+    };
+    for (const auto &[name, steps] : cases) {
+        EditsAmongCuts s;
+        QList<QStringList> texts{s.chains()};
+        for (const Steps &step : steps) {
+            ASSERT_TRUE(step(s)) << name;
+            texts << s.chains();
+        }
+        std::vector<std::shared_ptr<VRNTextStorage>> storages;
+        for (const auto &frame : s.frames)
+            storages.push_back(storageOf(frame));
+        const auto undo = s.scene.document->undoManager();
+        for (qsizetype i = steps.size(); i > 0; --i) {
+            undo->undo();
+            EXPECT_EQ(s.chains(), texts[i - 1]) << name << ", undo " << i;
+        }
+        for (qsizetype i = 1; i <= steps.size(); ++i) {
+            undo->redo();
+            EXPECT_EQ(s.chains(), texts[i]) << name << ", redo " << i;
+        }
+        // The chains hold the same storages as when the steps were first done.
+        for (size_t i = 0; i < s.frames.size(); ++i)
+            EXPECT_EQ(storageOf(s.frames[i]), storages[i]) << name << ", frame " << i;
+    }
 }
 
 TEST(TextFrames, InspectorSettingsAreUndoableCommands)
