@@ -684,8 +684,10 @@ TEST(Launch, ASecondLaunchBringsTheOpenDocumentForward)
         wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 5; }
         focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 5; }
         xdotool key --clearmodifiers Return
-        wait_for $window_wait named Untitled >/dev/null || { echo "NO-SECOND-DOCUMENT"; exit 5; }
-        focus $(named Untitled) || { echo "NO-FOCUS-SECOND"; exit 5; }
+        # The second new document may be counted on from the first.
+        second_document() { named Untitled || named "Untitled 2"; }
+        wait_for $window_wait second_document >/dev/null || { echo "NO-SECOND-DOCUMENT"; exit 5; }
+        focus $(second_document) || { echo "NO-FOCUS-SECOND"; exit 5; }
         echo "TWO-DOCUMENTS"
         "$prog" "$doc" >>"$1" 2>&1 & second=$!
         second_ended() { ! kill -0 $second 2>/dev/null; }
