@@ -7,7 +7,6 @@
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentSystem/VRNArchivedPrintInfo/VRNArchivedPrintInfo.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
-#include "TextSystem/VRNTextChecker/VRNTextChecker.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -89,16 +88,10 @@ void KPLDoc::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
     PLATFORM_ASSERT(coder.allowsKeyedCoding(), QStringLiteral("[coder allowsKeyedCoding] == YES"));
     Super::encodeWithCoder(coder);
-    // The words the user told the spell checker to ignore in this document:
-    // those read or set, and those the spell checker has for it now.
-    QStringList ignored = m_ignoredWords;
-    if (m_documentTag != 0)
-        for (const QString &word :
-             VRNTextChecker::ignoredWordsInSpellDocumentWithTag(m_documentTag))
-            if (!ignored.contains(word))
-                ignored.append(word);
+    // The words the user told the spell checker to ignore in this document
+    // (the document's list: the spell checker keeps it up to date).
     QVariantList words;
-    for (const QString &word : ignored)
+    for (const QString &word : m_ignoredWords)
         words.append(word);
     coder.encodeArray(words, IgnoredWordsKey);
     coder.encodeDictionary(documentMetadataAttributes(), MetadataKey);
@@ -121,10 +114,7 @@ bool KPLDoc::initWithCoder(platform::KeyedUnarchiver &coder)
     }
     if (attribute(KPLPrintMarksAttributeName).isValid())
         transferAttributesToPrintInfo();
-    if (m_documentTag != 0)
-        VRNTextChecker::closeSpellDocumentWithTag(m_documentTag);
     m_documentTag = takeDocumentTag();
-    VRNTextChecker::setIgnoredWordsInSpellDocumentWithTag(m_ignoredWords, m_documentTag);
 
     // What older documents lack.
     if (!attribute(KPLDisplayOverprintAttributeName).isValid())

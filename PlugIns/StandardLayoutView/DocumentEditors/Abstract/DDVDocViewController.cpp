@@ -1,7 +1,6 @@
 #include "DDVDocViewController.h"
 
 #include "DocumentEditors/Abstract/DDVFrameArchive.h"
-#include "DocumentEditors/Abstract/DDVFrameDropImporter.h"
 #include "DocumentEditors/Abstract/DDVPageSequenceDocView.h"
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 
@@ -40,7 +39,6 @@
 #include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
-#include "Interface/Alert.h"
 #include "Interface/Pasteboard.h"
 
 using namespace platform;
@@ -234,16 +232,14 @@ bool DDVDocViewController::validateUserInterfaceItem(const UserInterfaceItem &it
             return false;
         if (pasteboard->types().contains(VRNSorvinaFrameRepresentationsPboardType))
             return true;
-        // Pictures, PDF, text and files of other programs are pasted, not in
-        // place. Validation asks for the types only: reading the data would
-        // convert whatever another program offers at every menu update.
+        // Pictures, PDF and files of other programs are pasted, not in place.
+        // Validation asks for the types only: reading the data would convert
+        // whatever another program offers at every menu update.
         const QStringList types = pasteboard->types();
-        bool content =
+        const bool content =
             types.contains(Pasteboard::typeForMIMEType(QStringLiteral("text/uri-list"))) ||
             types.contains(TypePNG) || types.contains(TypeTIFF) || types.contains(TypeJPEG) ||
             types.contains(TypePDF);
-        for (const DDVFrameDropImporter::TextType &text : DDVFrameDropImporter::textTypes())
-            content = content || types.contains(text.pasteboardType);
         return action == QLatin1String("paste:") && content;
     }
     if (action == QLatin1String("importAndPlace:") || action == QLatin1String("importURLAndPlace:"))
@@ -298,23 +294,13 @@ DDVDocViewController::pastedContentItems(const Pasteboard &pasteboard)
     }
     if (!items.isEmpty())
         return items;
-    const QStringList types = pasteboard.types();
     for (const QString &type : {TypePNG, TypeTIFF, TypeJPEG, TypePDF}) {
-        if (!types.contains(type))
+        if (!pasteboard.types().contains(type))
             continue;
         const QByteArray data = pasteboard.dataForType(type);
         if (!data.isEmpty()) {
             items.append({data, type, {}});
-            return items;
-        }
-    }
-    for (const DDVFrameDropImporter::TextType &text : DDVFrameDropImporter::textTypes()) {
-        if (!types.contains(text.pasteboardType))
-            continue;
-        const QByteArray data = pasteboard.dataForType(text.pasteboardType);
-        if (!data.isEmpty()) {
-            items.append({data, text.importType, {}});
-            return items;
+            break;
         }
     }
     return items;
@@ -393,7 +379,7 @@ bool DDVDocViewController::pasteContent(const Pasteboard &pasteboard)
         placement->setupWithContentURLs(urls,
                                         {{kKPLImportOptionAdjustRule, PasteReplaceAdjustRule}});
     } else {
-        placement->setupWithPasteboardItems(items, PasteReplaceAdjustRule);
+        placement->setupWithDataDescriptors(items, PasteReplaceAdjustRule);
     }
     placement->setUndoActionName(ddvAppKitString(QStringLiteral("PasteInPlace")));
     manager->pushEditModeToStack(placement, nullptr);

@@ -1,7 +1,5 @@
 #include "DDVSpellChecker.h"
 
-#include "TextSystem/VRNTextChecker/VRNTextChecker.h"
-
 #include <hunspell/hunspell.h>
 
 #include <QFile>
@@ -96,7 +94,7 @@ bool DDVSpellChecker::hasDictionaryOfLanguage(const QString &language)
 
 bool DDVSpellChecker::isWordCorrect(const QString &word, qint64 documentTag)
 {
-    if (VRNTextChecker::isWordIgnoredInSpellDocumentWithTag(word, documentTag))
+    if (m_ignored.value(documentTag).contains(word))
         return true;
     // Numbers and single letters are never misspelled.
     bool hasLetter = false;
@@ -136,7 +134,8 @@ QStringList DDVSpellChecker::guessesForWord(const QString &word)
 
 void DDVSpellChecker::ignoreWord(const QString &word, qint64 documentTag)
 {
-    VRNTextChecker::ignoreWordInSpellDocumentWithTag(word, documentTag);
+    if (!word.isEmpty())
+        m_ignored[documentTag].insert(word);
 }
 
 Range DDVSpellChecker::firstMisspelling(const QString &text, qint64 from, qint64 to,
