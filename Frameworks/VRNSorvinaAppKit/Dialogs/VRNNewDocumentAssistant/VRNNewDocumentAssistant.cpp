@@ -21,6 +21,7 @@
 #include "Interface/CollectionView.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Menu.h"
+#include "Interface/MenuItem.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/TableColumn.h"
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -84,6 +86,33 @@ VRNDocumentDomainServer &domainServer()
 {
     return VRNDocumentDomainServer::sharedDocumentDomainServer();
 }
+
+// Tells the chooser of a right press on a template before the list opens
+// its context menu.
+class TemplateRightClickFilter : public QObject
+{
+public:
+    TemplateRightClickFilter(VRNNewDocumentAssistant *chooser, QAbstractItemView *list)
+        : QObject(list), m_chooser(chooser), m_list(list)
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::RightButton) {
+                const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
+                if (index.isValid())
+                    m_chooser->templateCollectionViewItemRightClick(index.row());
+            }
+        }
+        return false;
+    }
+
+private:
+    VRNNewDocumentAssistant *m_chooser;
+    QAbstractItemView *m_list;
+};
 
 } // namespace
 
@@ -177,6 +206,9 @@ void VRNNewDocumentAssistant::loadWindow()
     }
     m_templateList->setMenu(templateMenu);
     content->addSubview(m_templateList);
+    (void)m_templateList->widget(); // made now, for the filter
+    if (auto *list = qobject_cast<QAbstractItemView *>(m_templateList->controlWidget()))
+        list->viewport()->installEventFilter(new TemplateRightClickFilter(this, list));
 
     auto button = [&](const QString &key, double x, const QString &action) {
         auto made = create<Button>(Rect(x, 14, 140, 30), chooserText(key));
@@ -593,14 +625,14 @@ void VRNNewDocumentAssistant::presentError(const Error &error)
 
 // ---- Editing
 
-QList<int> VRNNewDocumentAssistant::sidebarRowsToProcess(Object *sender) const
+QList<int> VRNNewDocumentAssistant::sidebarRowsToProcess(const void *sender) const
 {
     // The clicked row counts only for a command of the sidebar's context
     // menu: the table keeps its last clicked row long after the click.
     bool fromContextMenu = false;
     if (const auto menu = m_sidebar->menu())
         for (const MenuItemPtr &item : menu->itemArray())
-            fromContextMenu = fromContextMenu || item.get() == sender;
+            fromContextMenu = fromContextMenu || static_cast<const void *>(item.get()) == sender;
     const int clicked = m_sidebar->clickedRow();
     const IndexSet selected = m_sidebar->selectedRowIndexes();
     if (fromContextMenu && clicked >= 0 && !selected.contains(qint64(clicked)))
@@ -673,9 +705,12 @@ void VRNNewDocumentAssistant::deleteFolders(Object *sender)
 {
     if (!m_library)
         return;
+    // With a fixed category among the rows nothing is deleted: the command
+    // is meant for user categories only.
+    const QList<int> rows = sidebarRowsToProcess(sender);
     QList<int> indexes;
-    for (int row : sidebarRowsToProcess(sender))
-        if (canEditFoldersOfRows({row}))
+    if (canDeleteFoldersOfItems(rows))
+        for (int row : rows)
             indexes.append(row - 1);
     if (indexes.isEmpty()) {
         beep();
@@ -722,6 +757,28 @@ void VRNNewDocumentAssistant::deleteTemplates(Object *)
     refilter();
     if (!deleted)
         presentError(error);
+}
+
+void VRNNewDocumentAssistant::templateCollectionViewItemRightClick(int row)
+{
+    if (row < 0 || row >= m_templateList->numberOfRows())
+        return;
+    m_templateList->deselectAll(nullptr);
+    m_templateList->selectRowIndexes(IndexSet(row), false);
+}
+
+bool VRNNewDocumentAssistant::validateUserInterfaceItem(const UserInterfaceItem &item)
+{
+    const QString action = item.action();
+    const void *sender = dynamic_cast<const MenuItem *>(&item);
+    if (action == QLatin1String("renameFolder:"))
+        return canRenameFoldersOfItems(sidebarRowsToProcess(sender));
+    if (action == QLatin1String("deleteFolders:"))
+        return canDeleteFoldersOfItems(sidebarRowsToProcess(sender));
+    if (action == QLatin1String("delete:") && isWindowLoaded() && window()->firstResponder() &&
+        window()->firstResponder() == m_sidebar)
+        return canDeleteFoldersOfItems(sidebarRowsToProcess(sender));
+    return WindowController::validateUserInterfaceItem(item);
 }
 
 void VRNNewDocumentAssistant::deleteSelection(Object *sender)

@@ -81,8 +81,20 @@ public:
     void deleteTemplates(platform::Object *sender);
     void deleteSelection(platform::Object *sender);
     // The rename and delete commands need user categories only: false when
-    // a fixed category (or the group) is among the rows.
+    // a fixed category (or the group) is among the rows; an empty list may.
     bool canEditFoldersOfRows(const QList<int> &sidebarRows) const;
+    bool canRenameFoldersOfItems(const QList<int> &sidebarRows) const
+    {
+        return canEditFoldersOfRows(sidebarRows);
+    }
+    bool canDeleteFoldersOfItems(const QList<int> &sidebarRows) const
+    {
+        return canEditFoldersOfRows(sidebarRows);
+    }
+    // A right click on a template selects it alone, so that the commands of
+    // its context menu act on the template clicked.
+    void templateCollectionViewItemRightClick(int row);
+    bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
 
     // The sidebar: row 0 the group (the folder), then the categories.
     std::shared_ptr<platform::TableView> sidebar() const { return m_sidebar; }
@@ -134,7 +146,10 @@ private:
     bool openTemplates(const QList<QString> &paths, platform::Error *error);
     void presentError(const platform::Error &error);
     bool confirmDeletion(const QString &formatKey, const QString &name);
-    QList<int> sidebarRowsToProcess(platform::Object *sender) const;
+    // The sidebar rows a category command acts on: the clicked row when the
+    // command comes from the sidebar's context menu and the row lies
+    // outside the selection, else the selected rows.
+    QList<int> sidebarRowsToProcess(const void *sender) const;
     // The user category a drag over the sidebar points at (a library
     // index), or -1; and the dragged template files.
     int dropCategory(const platform::DraggingInfo &info, platform::TableView *source) const;

@@ -12,11 +12,14 @@
 #include "Interface/Alert.h"
 #include "Interface/Button.h"
 #include "Interface/CollectionView.h"
+#include "Interface/Menu.h"
+#include "Interface/MenuItem.h"
 #include "Interface/TableView.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 
 #include "TestSupport.h"
+#include "XServerEvents.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -298,6 +302,107 @@ TEST(TemplateChooser, EditsCategoriesAndTemplatesOnDisk)
         chooser->deleteFolders(nullptr);
         EXPECT_FALSE(QFileInfo::exists(folder + "/Posters")) << run.alerts.join("\n").toStdString();
         EXPECT_EQ(run.alerts.size(), 6) << run.alerts.join("\n").toStdString();
+        clickButton(*chooser->cancelButton());
+    });
+    EXPECT_EQ(chooser->runModal(), VRNNewDocumentAssistant::CancelResponse);
+}
+
+namespace {
+
+QPoint screenPointOfRow(TableView &table, int row)
+{
+    QAbstractItemView *view = itemView(table);
+    return view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center());
+}
+
+// A real right click on a row; true once the row's context menu shows.
+bool rightClickRow(TableView &table, int row)
+{
+    if (!testsupport::xdo(testsupport::xdoMoveTo(screenPointOfRow(table, row)) +
+                          testsupport::xdoPause(0.15) + QStringList{"click", "3"}))
+        return false;
+    QMenu *menu = table.menu()->qMenu();
+    return testsupport::spinUntil([&] { return menu->isVisible(); }, 3000);
+}
+
+MenuItemPtr menuItemWithAction(Menu &menu, const QString &action)
+{
+    for (const MenuItemPtr &item : menu.itemArray())
+        if (item->action() == action)
+            return item;
+    return nullptr;
+}
+
+} // namespace
+
+// Right-clicking a template selects it alone, and the commands of its menu
+// act on it, not on the template selected before; the category commands are
+// offered for user categories only.
+TEST(TemplateChooser, ContextMenusActOnTheClickedRow)
+{
+    if (!testsupport::haveXdotool())
+        GTEST_SKIP() << "xdotool makes the clicks";
+    ChooserRun run;
+    const auto chooser = VRNNewDocumentAssistant::sharedAssistant();
+    chooser->setInitialGroupIdentifier(QStringLiteral("Uncategorized"));
+    chooser->setInitialEditingFileURL({});
+    const QString folder = chooserFolder();
+    makeChooserTemplate(folder + "/Notice.sorvinatemplate");
+    QObject timerScope;
+    QTimer::singleShot(0, &timerScope, [&] {
+        (void)QTest::qWaitForWindowExposed(chooser->window()->widget());
+        (void)testsupport::xdo(
+            {"windowactivate", "--sync", QString::number(chooser->window()->widget()->winId())});
+        TableView &list = *chooser->templateList();
+        ASSERT_EQ(shownNames(*chooser),
+                  (QStringList{"Letter.sorvinatemplate", "Notice.sorvinatemplate"}));
+        clickRow(list, 0);
+        ASSERT_TRUE(rightClickRow(list, 1));
+        EXPECT_EQ(list.selectedRowIndexes().indexes(), QList<qint64>{1});
+        const MenuItemPtr trash = menuItemWithAction(*list.menu(), "deleteTemplates:");
+        ASSERT_TRUE(trash);
+        QMenu *menu = list.menu()->qMenu();
+        const QPoint at = menu->mapToGlobal(menu->actionGeometry(trash->qAction()).center());
+        ASSERT_TRUE(testsupport::xdo(testsupport::xdoMoveTo(at) + testsupport::xdoPause(0.15) +
+                                     QStringList{"click", "1"}));
+        testsupport::spinUntil(
+            [&] { return !QFileInfo::exists(folder + "/Notice.sorvinatemplate"); }, 3000);
+        EXPECT_TRUE(QFileInfo::exists(folder + "/Letter.sorvinatemplate"));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/Notice.sorvinatemplate"));
+        EXPECT_EQ(shownNames(*chooser), QStringList{"Letter.sorvinatemplate"});
+
+        // Row 0 is the group; "All" and "Uncategorized" are fixed.
+        TableView &sidebar = *chooser->sidebar();
+        const auto &categories = chooser->library()->categories();
+        int userCategories = 0;
+        for (int row = 0; row < chooser->numberOfRowsInTableView(sidebar); ++row) {
+            const bool user = row > 0 && categories[row - 1].isUserCategory();
+            userCategories += user ? 1 : 0;
+            ASSERT_TRUE(rightClickRow(sidebar, row)) << row;
+            for (const char *action : {"renameFolder:", "deleteFolders:"}) {
+                const MenuItemPtr item = menuItemWithAction(*sidebar.menu(), action);
+                ASSERT_TRUE(item);
+                EXPECT_EQ(item->isEnabled(), user) << row << " " << action;
+            }
+            (void)testsupport::xdo({"key", "Escape"});
+            testsupport::spinUntil([&] { return !sidebar.menu()->qMenu()->isVisible(); }, 2000);
+        }
+        EXPECT_GT(userCategories, 0);
+
+        // With a fixed category among the rows, Delete Category deletes
+        // nothing.
+        const int all = chooser->library()->indexOfCategoryWithIdentifier("All") + 1;
+        const int flyers = int(sidebarTitles(*chooser).indexOf("Flyers"));
+        ASSERT_GT(all, 0);
+        ASSERT_GT(flyers, 0);
+        EXPECT_FALSE(chooser->canDeleteFoldersOfItems({all, flyers}));
+        EXPECT_TRUE(chooser->canDeleteFoldersOfItems({flyers}));
+        sidebar.setAllowsMultipleSelection(true);
+        sidebar.selectRowIndexes(IndexSet(all), false);
+        sidebar.selectRowIndexes(IndexSet(flyers), true);
+        chooser->deleteFolders(nullptr);
+        sidebar.setAllowsMultipleSelection(false);
+        EXPECT_TRUE(QFileInfo(folder + "/Flyers").isDir());
         clickButton(*chooser->cancelButton());
     });
     EXPECT_EQ(chooser->runModal(), VRNNewDocumentAssistant::CancelResponse);
