@@ -349,10 +349,16 @@ TEST(TemplateChooser, ContextMenusActOnTheClickedRow)
     const QString folder = chooserFolder();
     makeChooserTemplate(folder + "/Notice.sorvinatemplate");
     QObject timerScope;
-    QTimer::singleShot(0, &timerScope, [&] {
+    // The steps stop at a failed assertion; the chooser is closed after them
+    // in any case.
+    const auto steps = [&] {
         (void)QTest::qWaitForWindowExposed(chooser->window()->widget());
-        (void)testsupport::xdo(
-            {"windowactivate", "--sync", QString::number(chooser->window()->widget()->winId())});
+        QWidget *shown = chooser->window()->widget();
+        shown->raise();
+        shown->activateWindow();
+        (void)testsupport::xdo({"windowfocus", "--sync", QString::number(shown->winId())});
+        (void)QTest::qWaitForWindowActive(shown);
+        testsupport::spinEventLoop(200);
         TableView &list = *chooser->templateList();
         ASSERT_EQ(shownNames(*chooser),
                   (QStringList{"Letter.sorvinatemplate", "Notice.sorvinatemplate"}));
@@ -403,6 +409,9 @@ TEST(TemplateChooser, ContextMenusActOnTheClickedRow)
         chooser->deleteFolders(nullptr);
         sidebar.setAllowsMultipleSelection(false);
         EXPECT_TRUE(QFileInfo(folder + "/Flyers").isDir());
+    };
+    QTimer::singleShot(0, &timerScope, [&] {
+        steps();
         clickButton(*chooser->cancelButton());
     });
     EXPECT_EQ(chooser->runModal(), VRNNewDocumentAssistant::CancelResponse);
