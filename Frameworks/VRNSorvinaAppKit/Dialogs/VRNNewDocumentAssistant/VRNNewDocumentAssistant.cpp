@@ -38,7 +38,9 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <memory>
 #include <mutex>
+#include <utility>
 
 using namespace platform;
 
@@ -92,8 +94,9 @@ VRNDocumentDomainServer &domainServer()
 class TemplateRightClickFilter : public QObject
 {
 public:
-    TemplateRightClickFilter(VRNNewDocumentAssistant *chooser, QAbstractItemView *list)
-        : QObject(list), m_chooser(chooser), m_list(list)
+    TemplateRightClickFilter(std::weak_ptr<VRNNewDocumentAssistant> chooser,
+                             QAbstractItemView *list)
+        : QObject(list), m_chooser(std::move(chooser)), m_list(list)
     {
     }
     bool eventFilter(QObject *, QEvent *event) override
@@ -102,15 +105,15 @@ public:
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::RightButton) {
                 const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
-                if (index.isValid())
-                    m_chooser->templateCollectionViewItemRightClick(index.row());
+                if (const auto chooser = m_chooser.lock(); chooser && index.isValid())
+                    chooser->templateCollectionViewItemRightClick(index.row());
             }
         }
         return false;
     }
 
 private:
-    VRNNewDocumentAssistant *m_chooser;
+    std::weak_ptr<VRNNewDocumentAssistant> m_chooser;
     QAbstractItemView *m_list;
 };
 
@@ -208,7 +211,8 @@ void VRNNewDocumentAssistant::loadWindow()
     content->addSubview(m_templateList);
     (void)m_templateList->widget(); // made now, for the filter
     if (auto *list = qobject_cast<QAbstractItemView *>(m_templateList->controlWidget()))
-        list->viewport()->installEventFilter(new TemplateRightClickFilter(this, list));
+        list->viewport()->installEventFilter(new TemplateRightClickFilter(
+            std::static_pointer_cast<VRNNewDocumentAssistant>(self), list));
 
     auto button = [&](const QString &key, double x, const QString &action) {
         auto made = create<Button>(Rect(x, 14, 140, 30), chooserText(key));
