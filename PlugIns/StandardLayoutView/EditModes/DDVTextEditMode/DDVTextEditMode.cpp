@@ -287,12 +287,12 @@ DDVTextEditMode::setInsertionPointToFrameView(const std::shared_ptr<KPXAbstractV
                                               const Point &relPos)
 {
     const auto oldSharing = m_currentSharedData;
-    // The column under the point; a column the text does not reach (or the
-    // frame's inset, the gap between columns) gives the nearest column,
-    // where the caret goes to the end of the text before it.
-    Point inView;
+    QList<Point> positions;
+    const auto hits = frameView ? frameView->hitViewsOfClass(&KPLTextContainerView::staticClass(),
+                                                             relPos, &positions, 1)
+                                : QList<KPXAbstractViewPtr>();
     const auto view =
-        frameView ? ddvtext::textContainerViewOfFrameView(*frameView, relPos, &inView) : nullptr;
+        hits.isEmpty() ? nullptr : std::dynamic_pointer_cast<KPLTextContainerView>(hits.last());
     static const QString warning =
         QStringLiteral("Warning: Cannot set insertion point to text container view. ");
     if (!view) {
@@ -323,7 +323,7 @@ DDVTextEditMode::setInsertionPointToFrameView(const std::shared_ptr<KPXAbstractV
         applyTextSettings(view.get());
     }
     SelectionAffinity affinity = SelectionAffinity::Downstream;
-    const qint64 caret = caretIndexForPoint(*view, inView, &affinity);
+    const qint64 caret = caretIndexForPoint(*view, positions.last(), &affinity);
     setFlowSelection(*view, Range(caret, 0), affinity, false);
     watchEditedViews();
     return view;
@@ -338,13 +338,6 @@ qint64 DDVTextEditMode::caretIndexForPoint(KPLTextContainerView &view, const Poi
     TextStorage *storage = manager ? manager->textStorage() : nullptr;
     if (!manager || !container || !storage || manager->numberOfGlyphs() == 0)
         return 0;
-    const Range laidOut = manager->glyphRangeForTextContainer(container);
-    if (laidOut.length == 0) {
-        // A column the text does not reach: the end of the text before it.
-        return manager->isValidGlyphIndex(laidOut.location)
-                   ? manager->characterIndexForGlyphAtIndex(laidOut.location)
-                   : storage->length();
-    }
     const Point point = ddvtext::containerPoint(view, viewPoint);
     double fraction = 0;
     const qint64 glyph = manager->glyphIndexForPoint(point, container, &fraction);

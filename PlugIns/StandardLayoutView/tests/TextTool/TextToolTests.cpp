@@ -392,47 +392,6 @@ TEST(TextTool, ADragContinuesIntoTheNextLinkedFrameButNotIntoAnEmptyOne)
     EXPECT_LE(selection.length, inFirst.length);
 }
 
-// A click in a column the text does not reach places the caret at the end
-// of the text before it (at the start of a flow without text), and typing
-// goes on there; nothing is logged.
-TEST(TextTool, AClickInAnEmptyColumnPlacesTheCaretAtTheEndOfTheText)
-{
-    const auto pane = openTextPane();
-    ASSERT_TRUE(pane);
-    const Rect page = pane->pageRect();
-    struct Case
-    {
-        const char *what;
-        QString text;
-    };
-    const Case cases[] = {{"short text in the first column", QStringLiteral("Short")},
-                          {"no text at all", QString()}};
-    double top = page.minY() + 40;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto frames = addTextFrames(
-            *pane, {Rect(page.minX() + 50, top, 180, 60), Rect(page.minX() + 260, top, 180, 60)},
-            c.text);
-        top += 120;
-        ASSERT_EQ(frames.size(), 2);
-        const auto second = containerViewOf(*pane, frames.at(1));
-        ASSERT_TRUE(second);
-        const Rect empty = second->convertRectToView(second->pathBounds(), nullptr);
-        testsupport::LogCapture logCapture;
-        click(*pane, Point(empty.midX(), empty.midY()));
-        ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
-        ASSERT_NE(editedView(*pane), nullptr);
-        EXPECT_EQ(selectionOf(*pane), Range(c.text.size(), 0));
-        QTest::keyClicks(pane->canvas->widget(), QStringLiteral("X"));
-        testsupport::spinEventLoop(50);
-        EXPECT_EQ(storageOf(frames.first())->string(), c.text + QStringLiteral("X"));
-        const QStringList logged = logCapture.lines();
-        EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
-        QTest::keyClick(pane->handle(), Qt::Key_Escape);
-        testsupport::spinEventLoop(100);
-    }
-}
-
 TEST(TextTool, StyleShortcutsApplyAndInputMethodsCommitText)
 {
     const auto pane = openTextPane();
