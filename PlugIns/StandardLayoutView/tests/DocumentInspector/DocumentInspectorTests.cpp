@@ -1318,7 +1318,7 @@ TEST(DocumentInspector, NewLayersAreNumberedOnFromTheFirstLayer)
             poll->stop();
             poll->deleteLater();
             testsupport::spinEventLoop(50);
-            const auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            const auto *field = dialog->findChild<QLineEdit *>();
             proposed.append(field ? field->text() : QString());
             for (QAbstractButton *push : dialog->findChildren<QAbstractButton *>())
                 if (push->text() == "OK") {
