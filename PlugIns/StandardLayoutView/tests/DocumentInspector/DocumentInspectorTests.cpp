@@ -1318,8 +1318,14 @@ TEST(DocumentInspector, NewLayersAreNumberedOnFromTheFirstLayer)
             poll->stop();
             poll->deleteLater();
             testsupport::spinEventLoop(50);
-            const auto *field = dialog->findChild<QLineEdit *>();
-            proposed.append(field ? field->text() : QString());
+            // The first field the user can edit (labels are read-only fields).
+            QString name;
+            for (const QLineEdit *field : dialog->findChildren<QLineEdit *>())
+                if (!field->isReadOnly()) {
+                    name = field->text();
+                    break;
+                }
+            proposed.append(name);
             for (QAbstractButton *push : dialog->findChildren<QAbstractButton *>())
                 if (push->text() == "OK") {
                     QTest::mouseClick(push, Qt::LeftButton);
