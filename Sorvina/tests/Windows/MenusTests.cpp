@@ -613,7 +613,9 @@ MenuItemPtr itemWithActionBelow(const MenuPtr &menu, const QString &action, QStr
 // Grammar, Edit > Substitutions, View): while text is typed each item is
 // enabled and checked as its setting stands in the user defaults, and
 // choosing it switches the setting there.
-TEST(ApplicationMenus, TheTextSettingsAreSwitchedFromTheMenus)
+// Off for now: its drawing of a text frame leaves the button pressed, so the
+// tool's drag loop waits for a release that never comes.
+TEST(ApplicationMenus, DISABLED_TheTextSettingsAreSwitchedFromTheMenus)
 {
     SHELL_ON_X_SERVER();
     shelltest::delegate();
