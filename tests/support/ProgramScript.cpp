@@ -157,6 +157,9 @@ const QString Prelude = QStringLiteral(R"SH(
             local w
             w=$(named Sorvina) || return 1
             focus $w || return 1
+            # The window manager may still be placing the window as it
+            # shows: its place is read once the program has caught up.
+            caught_up || return 1
             geometry $w
             xdotool mousemove $(( X + 184 )) $(( Y + HEIGHT - 440 + 134 + 62 * $1 )) click 1
         }

@@ -1359,6 +1359,8 @@ TEST(Walk, ANumberingStyleEditedInTheInspectorNumbersThePages)
         # once the document window is active again after the dialog, and the
         # button answers once the program has taken the row's click.
         wait_for $window_wait named Inspector >/dev/null || { echo "NO-INSPECTOR-AFTER-INSERT"; exit 7; }
+        document_window Untitled || { echo "NO-FOCUS-AFTER-INSERT"; exit 7; }
+        caught_up || { echo "NOT-CAUGHT-UP-AFTER-INSERT"; exit 7; }
         geometry $(named Inspector)
         xdotool mousemove $(( X + 90 )) $(( Y + 511 )) click 1; sleep 0.5
         caught_up || { echo "ROW-CLICK-NOT-TAKEN"; exit 7; }
@@ -1940,12 +1942,21 @@ TEST(Walk, AfterRevertToSavedTheWindowAndANewOneDrawAndPlace)
         wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 8; }
         focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 8; }
         xdotool key --clearmodifiers Return
-        wait_for $window_wait named Untitled >/dev/null || { echo "NO-SECOND-WINDOW"; exit 8; }
-        document_window Untitled || { echo "NO-FOCUS-SECOND"; exit 8; }
+        # Untitled documents are counted on from the first one, saved since.
+        second_name() {
+            local name
+            for name in Untitled "Untitled 2"; do
+                named "$name" >/dev/null && { echo "$name"; return 0; }
+            done
+            return 1
+        }
+        wait_for $window_wait second_name >/dev/null || { echo "NO-SECOND-WINDOW"; exit 8; }
+        second=$(second_name)
+        document_window "$second" || { echo "NO-FOCUS-SECOND"; exit 8; }
         sleep 1
         text_frame -200 -220 100 -160 "In the second window"
         xdotool key Escape; sleep 0.5
-        place_picture $(( cx - 60 )) $(( cy - 90 )) $(( cx + 140 )) $(( cy + 60 )) "$picture" Untitled
+        place_picture $(( cx - 60 )) $(( cy - 90 )) $(( cx + 140 )) $(( cy + 60 )) "$picture" "$second"
         running || { echo "ENDED-IN-SECOND"; exit 8; }
         echo "DRAWN-IN-SECOND"
         document_window Reverted || { echo "NO-FOCUS-BACK"; exit 9; }
@@ -1958,7 +1969,7 @@ TEST(Walk, AfterRevertToSavedTheWindowAndANewOneDrawAndPlace)
         xdotool key --clearmodifiers ctrl+s; sleep 2
         save_as_pdf "$pdf"
         echo "EXPORTED"
-        document_window Untitled || { echo "NO-FOCUS-AT-END"; exit 10; }
+        document_window "$second" || { echo "NO-FOCUS-AT-END"; exit 10; }
         quit_without_saving
         wait_for 30 ended || { echo "STILL-RUNNING"; exit 10; }
         echo "ENDED"
