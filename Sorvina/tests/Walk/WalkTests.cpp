@@ -1340,6 +1340,11 @@ TEST(Walk, ANumberingStyleEditedInTheInspectorNumbersThePages)
     const QString shot = testsupport::screenshotPath("walk-numbering-style.png");
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         folder=$2; shot=$3
+        # The inspector's panes as a first launch lays them out, whatever
+        # an earlier walk left open or closed: the clicks below find its
+        # rows and buttons by their places.
+        export XDG_CONFIG_HOME="$folder/config"
+        rm -rf "$XDG_CONFIG_HOME"
         start_afresh "$1"
         new_layout_document
         choose_editor Down "Master Pages"
