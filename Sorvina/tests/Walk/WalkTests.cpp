@@ -1935,17 +1935,18 @@ TEST(Walk, AfterRevertToSavedTheWindowAndANewOneDrawAndPlace)
         xdotool windowraise $w; sleep 0.5
         settled_shot $w "$shot"
 
-        # A new document's window, then back.
+        # A new document's window (the second untitled one of the run), then
+        # back.
         xdotool key --clearmodifiers ctrl+n
         wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 8; }
         focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 8; }
         xdotool key --clearmodifiers Return
-        wait_for $window_wait named Untitled >/dev/null || { echo "NO-SECOND-WINDOW"; exit 8; }
-        document_window Untitled || { echo "NO-FOCUS-SECOND"; exit 8; }
+        wait_for $window_wait named "Untitled 2" >/dev/null || { echo "NO-SECOND-WINDOW"; exit 8; }
+        document_window "Untitled 2" || { echo "NO-FOCUS-SECOND"; exit 8; }
         sleep 1
         text_frame -200 -220 100 -160 "In the second window"
         xdotool key Escape; sleep 0.5
-        place_picture $(( cx - 60 )) $(( cy - 90 )) $(( cx + 140 )) $(( cy + 60 )) "$picture" Untitled
+        place_picture $(( cx - 60 )) $(( cy - 90 )) $(( cx + 140 )) $(( cy + 60 )) "$picture" "Untitled 2"
         running || { echo "ENDED-IN-SECOND"; exit 8; }
         echo "DRAWN-IN-SECOND"
         document_window Reverted || { echo "NO-FOCUS-BACK"; exit 9; }
@@ -1958,7 +1959,7 @@ TEST(Walk, AfterRevertToSavedTheWindowAndANewOneDrawAndPlace)
         xdotool key --clearmodifiers ctrl+s; sleep 2
         save_as_pdf "$pdf"
         echo "EXPORTED"
-        document_window Untitled || { echo "NO-FOCUS-AT-END"; exit 10; }
+        document_window "Untitled 2" || { echo "NO-FOCUS-AT-END"; exit 10; }
         quit_without_saving
         wait_for 30 ended || { echo "STILL-RUNNING"; exit 10; }
         echo "ENDED"
@@ -1980,9 +1981,7 @@ TEST(Walk, AfterRevertToSavedTheWindowAndANewOneDrawAndPlace)
 // Closing a document while linking its frames ends the linking: reopened
 // from the welcome window, the document's frame takes a click as usual, no
 // "Linking frames…" window stays, and the program quits as asked.
-// Off for now: the walk waits past its steps after the document is closed
-// while linking; the close itself is to be looked at again.
-TEST(Walk, DISABLED_ClosingWhileLinkingLeavesNothingBehind)
+TEST(Walk, ClosingWhileLinkingLeavesNothingBehind)
 {
     if (!haveTools())
         GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
@@ -2064,9 +2063,7 @@ TEST(Walk, DISABLED_ClosingWhileLinkingLeavesNothingBehind)
 // After a crash the next launch offers the report in a window of its own
 // that holds nothing up: the welcome window's New Document makes a document
 // while the report is still on screen, and the report can be declined after.
-// Off for now: after the deliberate crash the next launch shows no report
-// within the walk's wait.
-TEST(Walk, DISABLED_ACrashReportLeavesTheWelcomeWindowWorking)
+TEST(Walk, ACrashReportLeavesTheWelcomeWindowWorking)
 {
     if (!haveTools())
         GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
