@@ -39,6 +39,7 @@
 #include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
+#include "Interface/Alert.h"
 #include "Interface/Pasteboard.h"
 
 using namespace platform;
