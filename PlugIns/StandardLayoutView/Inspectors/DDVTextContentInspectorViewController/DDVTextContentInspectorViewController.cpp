@@ -9,8 +9,10 @@
 #include "Categories/QORLocaleEntity.h"
 
 #include "Documents/DocumentController.h"
+#include "Interface/Button.h"
 #include "Interface/MenuItem.h"
 #include "Interface/PopUpButton.h"
+#include "Interface/TextField.h"
 #include "Runtime/Error.h"
 
 #include <QComboBox>
