@@ -1100,9 +1100,7 @@ TEST(TextTool, EachTypingSettingChangesWhatTypingDoesOnlyWhileItIsOn)
 // changes only an unambiguous slip (a common typo, or one guess a single
 // slip away), never a word of a language without a dictionary; one Undo
 // takes a correction back.
-// Off for now: one Undo after a correction still takes the typed word back
-// with it, where it should give back the word as typed.
-TEST(TextTool, DISABLED_SpellingCorrectionChangesOnlyUnambiguousSlipsInTheTextsLanguage)
+TEST(TextTool, SpellingCorrectionChangesOnlyUnambiguousSlipsInTheTextsLanguage)
 {
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
