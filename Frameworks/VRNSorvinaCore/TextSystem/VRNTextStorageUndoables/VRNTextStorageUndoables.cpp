@@ -35,16 +35,6 @@ void registerInverse(VRNDocument &document, std::function<void(VRNDocument &)> i
     });
 }
 
-// The text of a range as it will be put back: its own characters and
-// values, fresh representations that keep their hints, attachment copies.
-std::shared_ptr<platform::MutableAttributedString> savedText(const VRNTextStorage &storage,
-                                                             const Range &range)
-{
-    auto copy = storage.attributedSubstringFromRangeWithoutStyleHandling(range);
-    VRNSorvinaCore::fixAsCopyForUser(*copy, nullptr, true);
-    return copy;
-}
-
 // The hints of the representations among attributes, to be restored with
 // them.
 std::vector<std::pair<KPLGenericStyleRepresentationPtr, QStringList>>
@@ -56,6 +46,35 @@ hintsOf(const AttributeDictionary &attributes)
             hints.emplace_back(representation, representation->overrideHints());
     }
     return hints;
+}
+
+// The text of a range as it will be put back: its characters with the
+// very values they carry (the same style representations and attachments,
+// so that runs merge with their neighbours again and an index keeps its
+// markers), and the hints of the representations as they are now.
+struct SavedText
+{
+    std::shared_ptr<platform::MutableAttributedString> text;
+    std::vector<std::pair<KPLGenericStyleRepresentationPtr, QStringList>> hints;
+};
+
+SavedText savedText(const VRNTextStorage &storage, const Range &range)
+{
+    SavedText saved;
+    saved.text = storage.attributedSubstringFromRangeWithoutStyleHandling(range);
+    const qint64 length = saved.text->length();
+    if (length > 0)
+        saved.text->enumerateAttributes(
+            Range(0, length), 0, [&](const AttributeDictionary &attributes, const Range &, bool *) {
+                for (auto &hint : hintsOf(attributes)) {
+                    const bool known = std::any_of(
+                        saved.hints.begin(), saved.hints.end(),
+                        [&](const auto &entry) { return entry.first == hint.first; });
+                    if (!known)
+                        saved.hints.push_back(std::move(hint));
+                }
+            });
+    return saved;
 }
 
 void registerReplacement(VRNDocument &document, const VRNTextStoragePtr &storage,
@@ -72,9 +91,11 @@ void registerReplacement(VRNDocument &document, const VRNTextStoragePtr &storage
             return;
         }
         if (real)
-            realReplaceCharacters(live, storage, inverse, *old);
+            realReplaceCharacters(live, storage, inverse, *old.text);
         else
-            replaceCharacters(live, storage, inverse, *old);
+            replaceCharacters(live, storage, inverse, *old.text);
+        for (const auto &[representation, list] : old.hints)
+            VRNTextStorage::setOverrideHintsQuietly(*representation, list);
     });
 }
 

@@ -81,6 +81,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -1081,6 +1082,17 @@ private:
 
 namespace {
 
+void dumpx(const QByteArray &a, const QByteArray &b, unsigned seed, int line)
+{
+    if (a == b || qEnvironmentVariableIsEmpty("DUMPDIR"))
+        return;
+    const QString dir = qEnvironmentVariable("DUMPDIR");
+    QFile fa(QStringLiteral("%1/%2-%3-got").arg(dir).arg(seed).arg(line));
+    fa.open(QIODevice::WriteOnly); fa.write(a);
+    QFile fb(QStringLiteral("%1/%2-%3-want").arg(dir).arg(seed).arg(line));
+    fb.open(QIODevice::WriteOnly); fb.write(b);
+}
+#define DUMPX(a, b) dumpx(a, b, seed, __LINE__)
 // One seed of steps commands; a failure ends the seed, the others go on.
 void runTextSeed(unsigned seed, int steps)
 {
@@ -1110,7 +1122,7 @@ void runTextSeed(unsigned seed, int steps)
         // links undo to the very runs and objects they recorded; until then
         // (while this is false) every kind is checked on the texts, the chains
         // and the storages alone.
-        constexpr bool archivesUndoExactly = false;
+        constexpr bool archivesUndoExactly = true;
         const bool exact = archivesUndoExactly && TextRun::undoIsExact(kind);
         allExact = allExact && exact;
         const QByteArray after = run.archive();
@@ -1121,12 +1133,14 @@ void runTextSeed(unsigned seed, int steps)
         ASSERT_TRUE(run.consistent()) << where();
         ASSERT_EQ(run.texts(), textsBefore) << where();
         if (exact) {
+            DUMPX(run.archive(), before);
             ASSERT_TRUE(run.archive() == before) << where();
         }
         ASSERT_TRUE(run.redo()) << where();
         ASSERT_TRUE(run.consistent()) << where();
         ASSERT_EQ(run.texts(), textsAfter) << where();
         if (exact) {
+            DUMPX(run.archive(), after);
             ASSERT_TRUE(run.archive() == after) << where();
         }
     }
@@ -1140,6 +1154,7 @@ void runTextSeed(unsigned seed, int steps)
     EXPECT_TRUE(run.consistent()) << "seed " << seed;
     EXPECT_EQ(run.texts(), startTexts) << "seed " << seed;
     if (allExact) {
+        DUMPX(run.archive(), start);
         EXPECT_TRUE(run.archive() == start) << "seed " << seed;
     }
     int redone = 0;
@@ -1149,6 +1164,7 @@ void runTextSeed(unsigned seed, int steps)
     EXPECT_TRUE(run.consistent()) << "seed " << seed;
     EXPECT_EQ(run.texts(), endTexts) << "seed " << seed;
     if (allExact) {
+        DUMPX(run.archive(), end);
         EXPECT_TRUE(run.archive() == end) << "seed " << seed;
     }
 }
