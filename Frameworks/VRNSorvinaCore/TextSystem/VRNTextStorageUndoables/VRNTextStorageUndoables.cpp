@@ -80,7 +80,7 @@ SavedText savedText(const VRNTextStorage &storage, const Range &range)
 void registerReplacement(VRNDocument &document, const VRNTextStoragePtr &storage,
                          const Range &range, qint64 newLength, bool real)
 {
-    const auto old = savedText(*storage, range);
+    const SavedText old = savedText(*storage, range);
     const Range inverse(range.location, newLength);
     registerInverse(document, [storage, old, inverse, real](VRNDocument &live) {
         // Characters that are no longer there are not put back: the step
@@ -90,10 +90,10 @@ void registerReplacement(VRNDocument &document, const VRNTextStoragePtr &storage
                              QStringLiteral("The characters to put back are no longer there"));
             return;
         }
-        if (real)
-            realReplaceCharacters(live, storage, inverse, *old.text);
-        else
-            replaceCharacters(live, storage, inverse, *old.text);
+        registerReplacement(live, storage, inverse, old.text->length(), real);
+        storage->beginEditing();
+        storage->putBackCharactersInRange(inverse, *old.text, !real);
+        storage->endEditing();
         for (const auto &[representation, list] : old.hints)
             VRNTextStorage::setOverrideHintsQuietly(*representation, list);
     });
