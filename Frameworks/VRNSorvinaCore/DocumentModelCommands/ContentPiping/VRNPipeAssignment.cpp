@@ -94,9 +94,9 @@ void VRNPipeAssignment::recordTexts()
                     platform::objectFromVariant<KPLGenericStyleRepresentation>(value);
                 if (!representation)
                     continue;
-                const bool known = std::any_of(
-                    text.hints.begin(), text.hints.end(),
-                    [&](const auto &entry) { return entry.first == representation; });
+                const bool known =
+                    std::any_of(text.hints.begin(), text.hints.end(),
+                                [&](const auto &entry) { return entry.first == representation; });
                 if (!known)
                     text.hints.emplace_back(representation, representation->overrideHints());
             }

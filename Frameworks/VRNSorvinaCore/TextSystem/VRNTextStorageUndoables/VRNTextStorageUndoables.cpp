@@ -67,9 +67,9 @@ SavedText savedText(const VRNTextStorage &storage, const Range &range)
         saved.text->enumerateAttributes(
             Range(0, length), 0, [&](const AttributeDictionary &attributes, const Range &, bool *) {
                 for (auto &hint : hintsOf(attributes)) {
-                    const bool known = std::any_of(
-                        saved.hints.begin(), saved.hints.end(),
-                        [&](const auto &entry) { return entry.first == hint.first; });
+                    const bool known =
+                        std::any_of(saved.hints.begin(), saved.hints.end(),
+                                    [&](const auto &entry) { return entry.first == hint.first; });
                     if (!known)
                         saved.hints.push_back(std::move(hint));
                 }

@@ -81,7 +81,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -1082,17 +1081,6 @@ private:
 
 namespace {
 
-void dumpx(const QByteArray &a, const QByteArray &b, unsigned seed, int line)
-{
-    if (a == b || qEnvironmentVariableIsEmpty("DUMPDIR"))
-        return;
-    const QString dir = qEnvironmentVariable("DUMPDIR");
-    QFile fa(QStringLiteral("%1/%2-%3-got").arg(dir).arg(seed).arg(line));
-    fa.open(QIODevice::WriteOnly); fa.write(a);
-    QFile fb(QStringLiteral("%1/%2-%3-want").arg(dir).arg(seed).arg(line));
-    fb.open(QIODevice::WriteOnly); fb.write(b);
-}
-#define DUMPX(a, b) dumpx(a, b, seed, __LINE__)
 // One seed of steps commands; a failure ends the seed, the others go on.
 void runTextSeed(unsigned seed, int steps)
 {
@@ -1118,12 +1106,9 @@ void runTextSeed(unsigned seed, int steps)
             continue;
         }
         ++done;
-        // Archives are compared byte for byte once text edits among cuts and
-        // links undo to the very runs and objects they recorded; until then
-        // (while this is false) every kind is checked on the texts, the chains
-        // and the storages alone.
-        constexpr bool archivesUndoExactly = true;
-        const bool exact = archivesUndoExactly && TextRun::undoIsExact(kind);
+        // The kinds whose undo is exact are checked byte for byte, the others
+        // on the texts, the chains and the storages.
+        const bool exact = TextRun::undoIsExact(kind);
         allExact = allExact && exact;
         const QByteArray after = run.archive();
         const QStringList textsAfter = run.texts();
@@ -1133,14 +1118,12 @@ void runTextSeed(unsigned seed, int steps)
         ASSERT_TRUE(run.consistent()) << where();
         ASSERT_EQ(run.texts(), textsBefore) << where();
         if (exact) {
-            DUMPX(run.archive(), before);
             ASSERT_TRUE(run.archive() == before) << where();
         }
         ASSERT_TRUE(run.redo()) << where();
         ASSERT_TRUE(run.consistent()) << where();
         ASSERT_EQ(run.texts(), textsAfter) << where();
         if (exact) {
-            DUMPX(run.archive(), after);
             ASSERT_TRUE(run.archive() == after) << where();
         }
     }
@@ -1154,7 +1137,6 @@ void runTextSeed(unsigned seed, int steps)
     EXPECT_TRUE(run.consistent()) << "seed " << seed;
     EXPECT_EQ(run.texts(), startTexts) << "seed " << seed;
     if (allExact) {
-        DUMPX(run.archive(), start);
         EXPECT_TRUE(run.archive() == start) << "seed " << seed;
     }
     int redone = 0;
@@ -1164,7 +1146,6 @@ void runTextSeed(unsigned seed, int steps)
     EXPECT_TRUE(run.consistent()) << "seed " << seed;
     EXPECT_EQ(run.texts(), endTexts) << "seed " << seed;
     if (allExact) {
-        DUMPX(run.archive(), end);
         EXPECT_TRUE(run.archive() == end) << "seed " << seed;
     }
 }
