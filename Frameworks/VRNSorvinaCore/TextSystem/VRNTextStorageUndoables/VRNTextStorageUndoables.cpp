@@ -77,28 +77,6 @@ SavedText savedText(const VRNTextStorage &storage, const Range &range)
     return saved;
 }
 
-void registerReplacement(VRNDocument &document, const VRNTextStoragePtr &storage,
-                         const Range &range, qint64 newLength, bool real)
-{
-    const SavedText old = savedText(*storage, range);
-    const Range inverse(range.location, newLength);
-    registerInverse(document, [storage, old, inverse, real](VRNDocument &live) {
-        // Characters that are no longer there are not put back: the step
-        // fails on its own and the undo manager goes on.
-        if (inverse.max() > storage->length()) {
-            VRN_REPORT_ERROR(storage, &VRNTextStorage::staticClass(),
-                             QStringLiteral("The characters to put back are no longer there"));
-            return;
-        }
-        registerReplacement(live, storage, inverse, old.text->length(), real);
-        storage->beginEditing();
-        storage->putBackCharactersInRange(inverse, *old.text, !real);
-        storage->endEditing();
-        for (const auto &[representation, list] : old.hints)
-            VRNTextStorage::setOverrideHintsQuietly(*representation, list);
-    });
-}
-
 // The stored runs of a range as they are: the same values (the same
 // representation and attachment objects) and the hints of the
 // representations among them, so that putting them back gives the very
@@ -131,6 +109,57 @@ RunSnapshot snapshotOf(const VRNTextStorage &storage, const Range &range)
         index = std::max(part.max(), index + 1);
     }
     return snapshot;
+}
+
+// The rest of the paragraph after range: an edit makes a paragraph's
+// attributes uniform over the whole paragraph, beyond the characters it
+// replaces.
+Range paragraphRestAfter(const VRNTextStorage &storage, const Range &range)
+{
+    const qint64 length = storage.length();
+    if (range.max() >= length)
+        return Range(range.max(), 0);
+    const Range paragraph = storage.contents().paragraphRangeForRange(Range(range.max(), 0));
+    return Range(range.max(), std::max<qint64>(0, paragraph.max() - range.max()));
+}
+
+void putBackRuns(VRNTextStorage &storage, const RunSnapshot &snapshot)
+{
+    if (snapshot.range.max() > storage.length())
+        return;
+    for (const auto &[run, attributes] : snapshot.runs) {
+        Range now;
+        if (storage.realAttributesAtIndex(run.location, &now, run) == attributes &&
+            now.location == run.location && now.length >= run.length)
+            continue;
+        storage.setAttributes(attributes, run);
+    }
+}
+
+void registerReplacement(VRNDocument &document, const VRNTextStoragePtr &storage,
+                         const Range &range, qint64 newLength, bool real)
+{
+    const SavedText old = savedText(*storage, range);
+    const RunSnapshot rest = snapshotOf(*storage, paragraphRestAfter(*storage, range));
+    const Range inverse(range.location, newLength);
+    registerInverse(document, [storage, old, rest, inverse, real](VRNDocument &live) {
+        // Characters that are no longer there are not put back: the step
+        // fails on its own and the undo manager goes on.
+        if (inverse.max() > storage->length()) {
+            VRN_REPORT_ERROR(storage, &VRNTextStorage::staticClass(),
+                             QStringLiteral("The characters to put back are no longer there"));
+            return;
+        }
+        registerReplacement(live, storage, inverse, old.text->length(), real);
+        storage->beginEditing();
+        storage->putBackCharactersInRange(inverse, *old.text, !real);
+        putBackRuns(*storage, rest);
+        storage->endEditing();
+        for (const auto &[representation, list] : old.hints)
+            VRNTextStorage::setOverrideHintsQuietly(*representation, list);
+        for (const auto &[representation, list] : rest.hints)
+            VRNTextStorage::setOverrideHintsQuietly(*representation, list);
+    });
 }
 
 // What an attribute edit of range may change: besides the range itself, a

@@ -9,6 +9,8 @@
 
 #include "Foundation/UndoManager.h"
 #include "Text/Font.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,36 @@ TEST(UndoableTextEdits, UndoingTextEditsGivesBackTheArchivedText)
         undoManager->undo();
         EXPECT_EQ(storagetests::archive(storage), before);
     }
+}
+
+// Joining two paragraphs makes the second take the first's paragraph
+// values; undo gives the rest of the second paragraph its own back.
+TEST(UndoableTextEdits, UndoingAJoinOfParagraphsGivesTheSecondItsParagraphValues)
+{
+    auto owned = storagetests::ownedStorage(QStringLiteral("First paragraph\nSecond one"));
+    const auto &storage = owned.storage;
+    platform::ParagraphStyle first, second;
+    first.headIndent = 4;
+    second.headIndent = 20;
+    storage->addAttribute(platform::ParagraphStyleAttributeName, QVariant::fromValue(first),
+                          Range(0, 16));
+    storage->addAttribute(platform::ParagraphStyleAttributeName, QVariant::fromValue(second),
+                          Range(16, storage->length() - 16));
+    const QByteArray before = storagetests::archive(storage);
+    namedStep(owned, QStringLiteral("Typing"), [&] {
+        VRNTextStorageUndoables::replaceCharacters(*owned.document, storage, Range(15, 1),
+                                                   QString());
+    });
+    const QByteArray after = storagetests::archive(storage);
+    const auto undoManager = owned.document->undoManager();
+    undoManager->undo();
+    EXPECT_EQ(storage->realAttribute(platform::ParagraphStyleAttributeName, 20)
+                  .value<platform::ParagraphStyle>()
+                  .headIndent,
+              20);
+    EXPECT_EQ(storagetests::archive(storage), before);
+    undoManager->redo();
+    EXPECT_EQ(storagetests::archive(storage), after);
 }
 
 } // namespace
