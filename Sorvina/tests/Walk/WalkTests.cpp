@@ -1536,7 +1536,9 @@ TEST(Walk, ABookIsSetWithStylesHyphenationAndTheRegistrationColour)
         xdotool key m; sleep 0.5
         drag $(( cx - 40 )) $(( cy + 100 )) $(( cx + 160 )) $(( cy + 250 ))
         inspector_tab 195
-        xdotool mousemove $(( ix + 67 )) $(( iy + 339 )) click 1
+        # The colour list grows with the panel: its New button stands at
+        # the panel's foot.
+        xdotool mousemove $(( ix + 67 )) $(( iy + ih - 52 )) click 1
         dialog_open "Edit Colour"
         escape_leaves "Edit Colour"
         xdotool mousemove $(( ix + 131 )) $(( iy + 251 )) click 1; sleep 1
@@ -1713,7 +1715,8 @@ TEST(Walk, ABrochureWithAPlacedPhotographAndEffectsIsMadeSavedReopenedAndExporte
         look rectangle
         inspector_tab 185
         look colour-tab
-        xdotool mousemove $(( ix + 67 )) $(( iy + 369 )) click 1
+        # New Gradation, below the list at the panel's foot.
+        xdotool mousemove $(( ix + 67 )) $(( iy + ih - 22 )) click 1
         wait_for $window_wait named Gradation >/dev/null || { echo "NO-GRADATION-DIALOG"; exit 9; }
         focus $(named Gradation) || { echo "NO-FOCUS-GRADATION"; exit 9; }
         caught_up || { echo "GRADATION-NOT-CAUGHT-UP"; exit 9; }
@@ -1996,9 +1999,7 @@ TEST(Walk, AfterRevertToSavedTheWindowAndANewOneDrawAndPlace)
 // Closing a document while linking its frames ends the linking: reopened
 // from the welcome window, the document's frame takes a click as usual, no
 // "Linking frames…" window stays, and the program quits as asked.
-// Off for now: the walk waits past its steps after the document is closed
-// while linking; the close itself is to be looked at again.
-TEST(Walk, DISABLED_ClosingWhileLinkingLeavesNothingBehind)
+TEST(Walk, ClosingWhileLinkingLeavesNothingBehind)
 {
     if (!haveTools())
         GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
@@ -2080,9 +2081,7 @@ TEST(Walk, DISABLED_ClosingWhileLinkingLeavesNothingBehind)
 // After a crash the next launch offers the report in a window of its own
 // that holds nothing up: the welcome window's New Document makes a document
 // while the report is still on screen, and the report can be declined after.
-// Off for now: after the deliberate crash the next launch shows no report
-// within the walk's wait.
-TEST(Walk, DISABLED_ACrashReportLeavesTheWelcomeWindowWorking)
+TEST(Walk, ACrashReportLeavesTheWelcomeWindowWorking)
 {
     if (!haveTools())
         GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
