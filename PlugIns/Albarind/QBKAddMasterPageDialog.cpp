@@ -2,6 +2,8 @@
 
 #include "QBKCatalogue.h"
 
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
+
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
@@ -22,11 +24,6 @@ namespace {
 
 constexpr double QBKAddMasterWidth = 400;
 constexpr double QBKAddMasterHeight = 200;
-
-Rect qbkAddMasterFrame(double x, double y, double width, double height)
-{
-    return Rect(x, QBKAddMasterHeight - y - height, width, height);
-}
 
 } // namespace
 
@@ -83,57 +80,29 @@ void QBKAddMasterPageDialog::loadView()
 {
     auto content = create<View>(Rect(0, 0, QBKAddMasterWidth, QBKAddMasterHeight));
     setView(content);
-    View &v = *content;
-    auto label = [&](const QString &key, const Rect &frame) {
-        auto made = create<TextField>(frame);
-        made->setStringValue(key.isEmpty() ? QString() : QBKLocalizedString(key));
-        made->setEditable(false);
-        made->setSelectable(false);
-        made->setBezeled(false);
-        made->setDrawsBackground(false);
-        v.addSubview(made);
-        return made;
+    VRNDialogFormBuilder form(*content, shared_from_this());
+    auto label = [&](const char *key, const Rect &at) {
+        form.label(QBKLocalizedString(QLatin1String(key)), at);
     };
-    auto number = [&](bool length, const Rect &frame) {
-        auto field = create<VRNNumberField>(frame);
-        if (length) {
-            field->setFieldStyle(1);
-            field->setNormalizeToPointUnitType(true);
-            field->numberFormatter()->setMaximumFractionDigits(3);
-            field->setMinimum(0);
-            field->setMaximum(14400);
-        } else {
-            field->numberFormatter()->setMaximumFractionDigits(0);
-            field->setMinimum(1);
-            field->setMaximum(99);
-        }
-        v.addSubview(field);
-        return field;
-    };
-    label(QStringLiteral("QBKAddMasterPageDialogName"), qbkAddMasterFrame(16, 12, 70, 22));
-    m_name = create<TextField>(qbkAddMasterFrame(90, 10, 180, 24));
-    v.addSubview(m_name);
-    label(QStringLiteral("QBKAddMasterPageDialogLabel"), qbkAddMasterFrame(280, 12, 44, 22));
-    m_label = create<PopUpButton>(qbkAddMasterFrame(326, 8, 60, 28));
-    for (int type = 0; type <= 7; ++type)
-        m_label->addItemWithTitle(type == 0 ? QStringLiteral("–") : QString::number(type));
-    v.addSubview(m_label);
-    label(QStringLiteral("QBKAddMasterPageDialogFormat"), qbkAddMasterFrame(16, 48, 70, 22));
-    m_format = create<PopUpButton>(qbkAddMasterFrame(90, 44, 180, 28));
-    v.addSubview(m_format);
+    label("QBKAddMasterPageDialogName", {16, 12, 70, 22});
+    m_name = form.textField({90, 10, 180, 24});
+    label("QBKAddMasterPageDialogLabel", {280, 12, 44, 22});
+    m_label = form.colorLabelPopUp({326, 8, 60, 28});
+    label("QBKAddMasterPageDialogFormat", {16, 48, 70, 22});
+    m_format = form.popUp({90, 44, 180, 28});
 
-    label(QStringLiteral("QBKNewDocumentTop"), qbkAddMasterFrame(16, 88, 70, 22));
-    m_top = number(true, qbkAddMasterFrame(90, 86, 80, 24));
-    label(QStringLiteral("QBKNewDocumentBottom"), qbkAddMasterFrame(16, 118, 70, 22));
-    m_bottom = number(true, qbkAddMasterFrame(90, 116, 80, 24));
-    m_leftLabel = label({}, qbkAddMasterFrame(210, 88, 70, 22));
-    m_left = number(true, qbkAddMasterFrame(290, 86, 80, 24));
-    m_rightLabel = label({}, qbkAddMasterFrame(210, 118, 70, 22));
-    m_right = number(true, qbkAddMasterFrame(290, 116, 80, 24));
-    label(QStringLiteral("QBKNewDocumentColumns"), qbkAddMasterFrame(16, 156, 70, 22));
-    m_columns = number(false, qbkAddMasterFrame(90, 154, 80, 24));
-    label(QStringLiteral("QBKNewDocumentGutter"), qbkAddMasterFrame(210, 156, 70, 22));
-    m_gutter = number(true, qbkAddMasterFrame(290, 154, 80, 24));
+    label("QBKNewDocumentTop", {16, 88, 70, 22});
+    m_top = form.lengthField({90, 86, 80, 24});
+    label("QBKNewDocumentBottom", {16, 118, 70, 22});
+    m_bottom = form.lengthField({90, 116, 80, 24});
+    m_leftLabel = form.label({}, {210, 88, 70, 22});
+    m_left = form.lengthField({290, 86, 80, 24});
+    m_rightLabel = form.label({}, {210, 118, 70, 22});
+    m_right = form.lengthField({290, 116, 80, 24});
+    label("QBKNewDocumentColumns", {16, 156, 70, 22});
+    m_columns = form.countField({90, 154, 80, 24}, 99);
+    label("QBKNewDocumentGutter", {210, 156, 70, 22});
+    m_gutter = form.lengthField({290, 154, 80, 24});
 }
 
 void QBKAddMasterPageDialog::fillFields()

@@ -3,6 +3,8 @@
 #include "QBKCatalogue.h"
 #include "QBKDocumentDomain.h"
 
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
+
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPages.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
@@ -36,11 +38,6 @@ namespace {
 
 constexpr double QBKAddPagesWidth = 500;
 constexpr double QBKAddPagesHeight = 250;
-
-Rect qbkAddPagesFrame(double x, double y, double width, double height)
-{
-    return Rect(x, QBKAddPagesHeight - y - height, width, height);
-}
 
 KPLPageLayoutManagerPtr qbkAddPagesLayout(VRNDocument &document)
 {
@@ -87,108 +84,51 @@ void QBKAddPagesDialog::loadView()
 {
     auto content = create<View>(Rect(0, 0, QBKAddPagesWidth, QBKAddPagesHeight));
     setView(content);
-    View &v = *content;
-    const auto self = shared_from_this();
-    auto label = [&](const QString &key, const Rect &frame) {
-        auto made = create<TextField>(frame);
-        made->setStringValue(key.isEmpty() ? QString() : QBKLocalizedString(key));
-        made->setEditable(false);
-        made->setSelectable(false);
-        made->setBezeled(false);
-        made->setDrawsBackground(false);
-        v.addSubview(made);
-        return made;
+    VRNDialogFormBuilder form(*content, shared_from_this());
+    auto label = [&](const char *key, const Rect &at) {
+        form.label(QBKLocalizedString(QLatin1String(key)), at);
     };
-    auto number = [&](const Rect &frame, bool length, const QString &action) {
-        auto field = create<VRNNumberField>(frame);
-        if (length) {
-            field->setFieldStyle(1);
-            field->setNormalizeToPointUnitType(true);
-            field->numberFormatter()->setMaximumFractionDigits(3);
-            field->setMinimum(0);
-            field->setMaximum(14400);
-        } else {
-            field->numberFormatter()->setMaximumFractionDigits(0);
-            field->setMinimum(1);
-        }
-        field->setTarget(self);
-        if (!action.isEmpty())
-            field->setAction(action);
-        v.addSubview(field);
-        return field;
-    };
-    auto stepper = [&](const Rect &frame, const QString &action) {
-        auto made = create<Stepper>(frame);
-        made->setMinValue(1);
-        made->setTarget(self);
-        made->setAction(action);
-        v.addSubview(made);
-        return made;
-    };
+    // The page numbers' maxima follow the document's pages (fillFields).
+    constexpr double anyPage = 9999;
+    const QString pageChanged = QStringLiteral("fromOrToPageChanged:");
+    const QString positionChanged = QStringLiteral("positionChanged:");
 
-    label(QStringLiteral("QBKAddPageDialogCount"), qbkAddPagesFrame(12, 12, 110, 22));
-    m_count = create<PopUpButton>(qbkAddPagesFrame(124, 8, 100, 26));
-    v.addSubview(m_count);
-    m_before = create<Button>(qbkAddPagesFrame(236, 10, 80, 22),
-                              QBKLocalizedString(QStringLiteral("QBKAddPageDialogBefore")),
-                              ButtonType::Radio);
-    m_before->setTag(0);
-    m_before->setTarget(self);
-    m_before->setAction(QStringLiteral("positionChanged:"));
-    v.addSubview(m_before);
-    m_after = create<Button>(qbkAddPagesFrame(316, 10, 80, 22),
-                             QBKLocalizedString(QStringLiteral("QBKAddPageDialogAfter")),
-                             ButtonType::Radio);
-    m_after->setTag(1);
-    m_after->setTarget(self);
-    m_after->setAction(QStringLiteral("positionChanged:"));
-    v.addSubview(m_after);
-    m_pageNumber = number(qbkAddPagesFrame(400, 8, 70, 24), false, {});
-    m_pageStepper = create<Stepper>(qbkAddPagesFrame(472, 8, 20, 24));
-    m_pageStepper->setMinValue(1);
-    v.addSubview(m_pageStepper);
+    label("QBKAddPageDialogCount", {12, 12, 110, 22});
+    m_count = form.popUp({124, 8, 100, 26});
+    m_before = form.radio(QBKLocalizedString(QStringLiteral("QBKAddPageDialogBefore")), 0,
+                          {236, 10, 80, 22}, positionChanged);
+    m_after = form.radio(QBKLocalizedString(QStringLiteral("QBKAddPageDialogAfter")), 1,
+                         {316, 10, 80, 22}, positionChanged);
     // The page number field and its stepper show one value.
-    m_pageNumber->setTarget(self);
-    m_pageNumber->setAction(QStringLiteral("fromOrToPageChanged:"));
-    m_pageStepper->setTarget(self);
-    m_pageStepper->setAction(QStringLiteral("fromOrToPageChanged:"));
+    m_pageNumber = form.countField({400, 8, 70, 24}, anyPage, pageChanged);
+    m_pageStepper = form.stepper({472, 8, 20, 24}, anyPage, pageChanged);
 
-    label(QStringLiteral("QBKAddPageDialogMaster"), qbkAddPagesFrame(12, 48, 110, 22));
-    m_master = create<PopUpButton>(qbkAddPagesFrame(124, 44, 200, 26));
-    v.addSubview(m_master);
+    label("QBKAddPageDialogMaster", {12, 48, 110, 22});
+    m_master = form.popUp({124, 44, 200, 26});
 
-    m_takeOver = create<Button>(qbkAddPagesFrame(12, 82, 220, 22),
-                                QBKLocalizedString(QStringLiteral("QBKAddPageDialogTakeOver")),
-                                ButtonType::Switch);
-    m_takeOver->setTarget(self);
-    m_takeOver->setAction(QStringLiteral("takeOverLayoutChanged:"));
-    v.addSubview(m_takeOver);
-    label(QStringLiteral("QBKAddPageDialogFrom"), qbkAddPagesFrame(236, 84, 50, 22));
-    m_from =
-        number(qbkAddPagesFrame(286, 80, 60, 24), false, QStringLiteral("fromOrToPageChanged:"));
-    m_fromStepper =
-        stepper(qbkAddPagesFrame(348, 80, 20, 24), QStringLiteral("fromOrToPageChanged:"));
-    label(QStringLiteral("QBKAddPageDialogTo"), qbkAddPagesFrame(376, 84, 30, 22));
-    m_to = number(qbkAddPagesFrame(408, 80, 60, 24), false, QStringLiteral("fromOrToPageChanged:"));
-    m_toStepper =
-        stepper(qbkAddPagesFrame(470, 80, 20, 24), QStringLiteral("fromOrToPageChanged:"));
+    m_takeOver = form.checkBox(QBKLocalizedString(QStringLiteral("QBKAddPageDialogTakeOver")),
+                               {12, 82, 220, 22}, QStringLiteral("takeOverLayoutChanged:"));
+    label("QBKAddPageDialogFrom", {236, 84, 50, 22});
+    m_from = form.countField({286, 80, 60, 24}, anyPage, pageChanged);
+    m_fromStepper = form.stepper({348, 80, 20, 24}, anyPage, pageChanged);
+    label("QBKAddPageDialogTo", {376, 84, 30, 22});
+    m_to = form.countField({408, 80, 60, 24}, anyPage, pageChanged);
+    m_toStepper = form.stepper({470, 80, 20, 24}, anyPage, pageChanged);
 
-    label(QStringLiteral("QBKNewDocumentTop"), qbkAddPagesFrame(12, 124, 70, 22));
-    m_top = number(qbkAddPagesFrame(84, 120, 80, 24), true, {});
-    label(QStringLiteral("QBKNewDocumentBottom"), qbkAddPagesFrame(12, 154, 70, 22));
-    m_bottom = number(qbkAddPagesFrame(84, 150, 80, 24), true, {});
-    m_leftLabel = label({}, qbkAddPagesFrame(180, 124, 70, 22));
-    m_left = number(qbkAddPagesFrame(252, 120, 80, 24), true, {});
-    m_rightLabel = label({}, qbkAddPagesFrame(180, 154, 70, 22));
-    m_right = number(qbkAddPagesFrame(252, 150, 80, 24), true, {});
-    label(QStringLiteral("QBKNewDocumentColumns"), qbkAddPagesFrame(12, 198, 70, 22));
-    m_columns = number(qbkAddPagesFrame(84, 194, 56, 24), false, QStringLiteral("columnsChanged:"));
-    m_columns->setMaximum(99);
-    m_columnsStepper =
-        stepper(qbkAddPagesFrame(142, 194, 20, 24), QStringLiteral("columnsChanged:"));
-    m_columnsStepper->setMaxValue(99);
-    label(QStringLiteral("QBKNewDocumentGutter"), qbkAddPagesFrame(180, 198, 70, 22));
-    m_gutter = number(qbkAddPagesFrame(252, 194, 80, 24), true, {});
+    label("QBKNewDocumentTop", {12, 124, 70, 22});
+    m_top = form.lengthField({84, 120, 80, 24});
+    label("QBKNewDocumentBottom", {12, 154, 70, 22});
+    m_bottom = form.lengthField({84, 150, 80, 24});
+    m_leftLabel = form.label({}, {180, 124, 70, 22});
+    m_left = form.lengthField({252, 120, 80, 24});
+    m_rightLabel = form.label({}, {180, 154, 70, 22});
+    m_right = form.lengthField({252, 150, 80, 24});
+    const QString columnsChanged = QStringLiteral("columnsChanged:");
+    label("QBKNewDocumentColumns", {12, 198, 70, 22});
+    m_columns = form.countField({84, 194, 56, 24}, 99, columnsChanged);
+    m_columnsStepper = form.stepper({142, 194, 20, 24}, 99, columnsChanged);
+    label("QBKNewDocumentGutter", {180, 198, 70, 22});
+    m_gutter = form.lengthField({252, 194, 80, 24});
 }
 
 void QBKAddPagesDialog::fillFields(VRNDocument &document, quint64 pageIndex)

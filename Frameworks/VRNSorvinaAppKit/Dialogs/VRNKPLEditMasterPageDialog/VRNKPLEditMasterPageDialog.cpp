@@ -41,9 +41,16 @@ bool VRNKPLEditMasterPageDialog::editMasterPageContainerViewModels(
     const QList<ObjectPtr> &spreadViewModels,
     const std::shared_ptr<VRNKPLPageLayoutManagerViewModel> &masters, Error *error)
 {
-    auto dialog = create<VRNKPLEditMasterPageDialog>();
-    dialog->setTitle(editMasterText(QStringLiteral("Title")));
-    if (!dialog->m_form.begin(spreadViewModels, masters))
+    return run(create<VRNKPLEditMasterPageDialog>(), spreadViewModels, masters, error);
+}
+
+bool VRNKPLEditMasterPageDialog::run(
+    const std::shared_ptr<VRNKPLEditMasterPageDialog> &dialog,
+    const QList<ObjectPtr> &spreadViewModels,
+    const std::shared_ptr<VRNKPLPageLayoutManagerViewModel> &masters, Error *error)
+{
+    dialog->setTitle(dialog->text(QStringLiteral("Title")));
+    if (!dialog->editsSpreads(spreadViewModels) || !dialog->m_form.begin(spreadViewModels, masters))
         return true; // nothing to edit: the dialog never shows
     if (const auto manager = masters ? masters->pageLayoutManager() : nullptr)
         if (const auto model = std::dynamic_pointer_cast<KPLDoc>(manager->documentModel()))
@@ -51,11 +58,10 @@ bool VRNKPLEditMasterPageDialog::editMasterPageContainerViewModels(
                 std::dynamic_pointer_cast<VRNDocument>(model->baseDocumentOfModel());
     dialog->view();
     const bool facing = dialog->m_form.doublePages();
-    dialog->m_leftLabel->setStringValue(editMasterText(
-        facing ? QStringLiteral("VRNKPLPageDialogInner") : QStringLiteral("VRNKPLPageDialogLeft")));
+    dialog->m_leftLabel->setStringValue(
+        dialog->text(facing ? QStringLiteral("Inner") : QStringLiteral("Left")));
     dialog->m_rightLabel->setStringValue(
-        editMasterText(facing ? QStringLiteral("VRNKPLPageDialogOuter")
-                              : QStringLiteral("VRNKPLPageDialogRight")));
+        dialog->text(facing ? QStringLiteral("Outer") : QStringLiteral("Right")));
     dialog->fillFields();
     const auto window = create<VRNAbstractDialogWindowController>();
     window->setAccessoryViewController(dialog);
@@ -67,49 +73,70 @@ bool VRNKPLEditMasterPageDialog::editMasterPageContainerViewModels(
     return dialog->m_finishedWell;
 }
 
+QString VRNKPLEditMasterPageDialog::text(const QString &which) const
+{
+    return editMasterText(
+        which == QLatin1String("Title") ? which : QStringLiteral("VRNKPLPageDialog") + which);
+}
+
+bool VRNKPLEditMasterPageDialog::editsSpreads(const QList<ObjectPtr> &) const
+{
+    return true;
+}
+
 void VRNKPLEditMasterPageDialog::loadView()
 {
-    auto content = create<View>(Rect(0, 0, EditMasterWidth, EditMasterHeight));
+    // Without the size the rows below it move up by the size's three rows.
+    const bool size = offersPageSize();
+    const double up = size ? 0 : 104;
+    auto content = create<View>(Rect(0, 0, EditMasterWidth, EditMasterHeight - up));
     setView(content);
     VRNDialogFormBuilder form(*content, shared_from_this());
-    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogName")), {16, 12, 70, 22});
+    form.label(text(QStringLiteral("Name")), {16, 12, 70, 22});
     m_name = form.textField({90, 10, 180, 24});
-    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogLabel")), {280, 12, 44, 22});
+    form.label(text(QStringLiteral("Label")), {280, 12, 44, 22});
     m_label = form.colorLabelPopUp({326, 8, 60, 28});
-    const QString domainTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
-    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogSize")), {16, 48, 70, 22});
-    m_format.build(form,
-                   {{90, 44, 200, 28},
-                    {90, 80, 80, 24},
-                    {180, 80, 80, 24},
-                    {90, 110, 120, 22},
-                    {214, 110, 120, 22}},
-                   {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
-                    QStringLiteral("directionChanged:")},
-                   VRNSorvinaAppKit::localizedString(QStringLiteral("VRNNewDocumentDialogPortrait"),
-                                                     domainTable),
-                   VRNSorvinaAppKit::localizedString(
-                       QStringLiteral("VRNNewDocumentDialogLandscape"), domainTable));
-    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogTop")), {16, 152, 60, 22});
-    m_top = form.lengthField({90, 150, 80, 24});
-    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogBottom")), {16, 182, 60, 22});
-    m_bottom = form.lengthField({90, 180, 80, 24});
-    m_leftLabel = form.label({}, {210, 152, 70, 22});
-    m_left = form.lengthField({290, 150, 80, 24});
-    m_rightLabel = form.label({}, {210, 182, 70, 22});
-    m_right = form.lengthField({290, 180, 80, 24});
-    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogColumns")), {16, 220, 70, 22});
-    m_columns = form.countField({90, 218, 80, 24}, 99);
-    form.label(editMasterText(QStringLiteral("VRNKPLPageDialogGutter")), {210, 220, 70, 22});
-    m_gutter = form.lengthField({290, 218, 80, 24});
+    if (size) {
+        const QString domainTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
+        form.label(text(QStringLiteral("Size")), {16, 48, 70, 22});
+        m_format.build(form,
+                       {{90, 44, 200, 28},
+                        {90, 80, 80, 24},
+                        {180, 80, 80, 24},
+                        {90, 110, 120, 22},
+                        {214, 110, 120, 22}},
+                       {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
+                        QStringLiteral("directionChanged:")},
+                       VRNSorvinaAppKit::localizedString(
+                           QStringLiteral("VRNNewDocumentDialogPortrait"), domainTable),
+                       VRNSorvinaAppKit::localizedString(
+                           QStringLiteral("VRNNewDocumentDialogLandscape"), domainTable));
+    }
+    auto at = [up](double x, double y, double width, double height) {
+        return Rect(x, y - up, width, height);
+    };
+    form.label(text(QStringLiteral("Top")), at(16, 152, 60, 22));
+    m_top = form.lengthField(at(90, 150, 80, 24));
+    form.label(text(QStringLiteral("Bottom")), at(16, 182, 60, 22));
+    m_bottom = form.lengthField(at(90, 180, 80, 24));
+    m_leftLabel = form.label({}, at(210, 152, 70, 22));
+    m_left = form.lengthField(at(290, 150, 80, 24));
+    m_rightLabel = form.label({}, at(210, 182, 70, 22));
+    m_right = form.lengthField(at(290, 180, 80, 24));
+    form.label(text(QStringLiteral("Columns")), at(16, 220, 70, 22));
+    m_columns = form.countField(at(90, 218, 80, 24), 99);
+    form.label(text(QStringLiteral("Gutter")), at(210, 220, 70, 22));
+    m_gutter = form.lengthField(at(290, 218, 80, 24));
 }
 
 void VRNKPLEditMasterPageDialog::fillFields()
 {
     m_name->setStringValue(m_form.name());
     m_label->selectItemAtIndex(int(std::min<quint64>(m_form.colorLabel(), 7)));
-    const Size size = m_form.pageSize();
-    m_format.showSize(size.width, size.height);
+    if (offersPageSize()) {
+        const Size size = m_form.pageSize();
+        m_format.showSize(size.width, size.height);
+    }
     m_top->setDoubleValue(m_form.borderInset(QStringLiteral("topBorderInset")));
     m_bottom->setDoubleValue(m_form.borderInset(QStringLiteral("bottomBorderInset")));
     m_left->setDoubleValue(m_form.borderInset(QStringLiteral("leftBorderInset")));
@@ -150,7 +177,7 @@ bool VRNKPLEditMasterPageDialog::commitEditing()
     const bool applied =
         m_form.setName(m_name->stringValue(), &error) &&
         m_form.setColorLabel(quint64(std::max(0, m_label->indexOfSelectedItem())), &error) &&
-        m_form.setPageSize(m_format.fieldSize(), &error) &&
+        (!offersPageSize() || m_form.setPageSize(m_format.fieldSize(), &error)) &&
         m_form.setBorderInset(QStringLiteral("topBorderInset"), m_top->doubleValue(), &error) &&
         m_form.setBorderInset(QStringLiteral("bottomBorderInset"), m_bottom->doubleValue(),
                               &error) &&

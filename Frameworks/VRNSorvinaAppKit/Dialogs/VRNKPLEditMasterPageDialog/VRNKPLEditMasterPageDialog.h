@@ -20,7 +20,9 @@ class TextField;
 // columns of master spreads. Its rules are a VRNKPLEditMasterPages: the
 // changes of OK land in the sequence opened when the form showed, one undo
 // step; Cancel aborts it. Shown modally in a
-// VRNAbstractDialogWindowController. Main thread.
+// VRNAbstractDialogWindowController. A domain whose pages keep their
+// product's size derives from it, names its own texts, leaves the size out
+// and may edit fewer spreads at a time. Main thread.
 class VRNKPLEditMasterPageDialog : public platform::ViewController, public VRNDialogEditing
 {
     PLATFORM_OBJECT(VRNKPLEditMasterPageDialog, platform::ViewController)
@@ -36,6 +38,7 @@ public:
     std::shared_ptr<platform::View> initialFirstResponder() const override;
     void discardEditing() override;
     std::shared_ptr<platform::TextField> nameField() const { return m_name; }
+    std::shared_ptr<platform::PopUpButton> labelPopUp() const { return m_label; }
     std::shared_ptr<VRNNumberField> widthField() const { return m_format.widthField(); }
     std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_format.popUp(); }
     std::shared_ptr<platform::Button> portraitButton() const { return m_format.portraitButton(); }
@@ -43,6 +46,21 @@ public:
     std::shared_ptr<VRNNumberField> topField() const { return m_top; }
 
 protected:
+    // The form's words by their names: "Title", "Name", "Label", "Size",
+    // "Top", "Bottom", "Left", "Right", "Inner", "Outer" (the sides of facing
+    // pages), "Columns" and "Gutter".
+    virtual QString text(const QString &which) const;
+    // Whether the form offers the page size and its format.
+    virtual bool offersPageSize() const { return true; }
+    // Whether the form edits these spreads; when not, nothing is shown.
+    virtual bool editsSpreads(const QList<platform::ObjectPtr> &spreadViewModels) const;
+    // Runs a created form for the spreads (editMasterPageContainerViewModels
+    // with the dialog given).
+    static bool run(const std::shared_ptr<VRNKPLEditMasterPageDialog> &dialog,
+                    const QList<platform::ObjectPtr> &spreadViewModels,
+                    const std::shared_ptr<VRNKPLPageLayoutManagerViewModel> &masters,
+                    platform::Error *error);
+
     void loadView() override;
 
 private:

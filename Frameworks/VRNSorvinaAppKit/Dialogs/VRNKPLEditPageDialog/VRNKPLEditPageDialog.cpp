@@ -44,26 +44,39 @@ VRNKPLEditPageDialog::createForPages(const std::shared_ptr<VRNDocument> &documen
                                      const QList<KPLPageRepresentationPtr> &pages)
 {
     auto dialog = create<VRNKPLEditPageDialog>();
-    if (!document || !dialog->m_form.begin(*document, pages))
-        return nullptr;
-    dialog->setTitle(editPageText(QStringLiteral("Title")));
-    dialog->m_document = document;
-    dialog->view();
+    return dialog->prepare(document, pages) ? dialog : nullptr;
+}
+
+bool VRNKPLEditPageDialog::prepare(const std::shared_ptr<VRNDocument> &document,
+                                   const QList<KPLPageRepresentationPtr> &pages)
+{
+    if (!document || !m_form.begin(*document, pages))
+        return false;
+    setTitle(text(QStringLiteral("Title")));
+    m_document = document;
+    view();
     const auto model = document->model();
     const bool facing = model && model->attribute(KPLDoublePageAttributeName).toBool();
-    dialog->m_leftLabel->setStringValue(editPageText(
-        facing ? QStringLiteral("VRNKPLPageDialogInner") : QStringLiteral("VRNKPLPageDialogLeft")));
-    dialog->m_rightLabel->setStringValue(
-        editPageText(facing ? QStringLiteral("VRNKPLPageDialogOuter")
-                            : QStringLiteral("VRNKPLPageDialogRight")));
-    dialog->fillFields();
-    return dialog;
+    m_leftLabel->setStringValue(text(facing ? QStringLiteral("Inner") : QStringLiteral("Left")));
+    m_rightLabel->setStringValue(text(facing ? QStringLiteral("Outer") : QStringLiteral("Right")));
+    fillFields();
+    return true;
+}
+
+QString VRNKPLEditPageDialog::text(const QString &which) const
+{
+    return editPageText(
+        which == QLatin1String("Title") ? which : QStringLiteral("VRNKPLPageDialog") + which);
 }
 
 bool VRNKPLEditPageDialog::editPages(const std::shared_ptr<VRNDocument> &document,
                                      const QList<KPLPageRepresentationPtr> &pages, Error *error)
 {
-    const auto form = createForPages(document, pages);
+    return runModal(createForPages(document, pages), error);
+}
+
+bool VRNKPLEditPageDialog::runModal(const std::shared_ptr<VRNKPLEditPageDialog> &form, Error *error)
+{
     if (!form)
         return true; // nothing to edit: nothing shown, nothing changed
     const auto window = create<VRNAbstractDialogWindowController>();
@@ -79,47 +92,56 @@ bool VRNKPLEditPageDialog::editPages(const std::shared_ptr<VRNDocument> &documen
 
 void VRNKPLEditPageDialog::loadView()
 {
-    auto content = create<View>(Rect(0, 0, EditPageWidth, EditPageHeight));
+    // Without the size the rows below it move up by the size's two rows.
+    const bool size = offersPageSize();
+    const double up = size ? 0 : 70;
+    auto content = create<View>(Rect(0, 0, EditPageWidth, EditPageHeight - up));
     setView(content);
     VRNDialogFormBuilder form(*content, shared_from_this());
-    const QString domainTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
-    m_format.build(form,
-                   {{16, 10, 200, 28},
-                    {230, 12, 80, 24},
-                    {316, 12, 80, 24},
-                    {16, 46, 120, 22},
-                    {140, 46, 120, 22}},
-                   {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
-                    QStringLiteral("directionChanged:")},
-                   VRNSorvinaAppKit::localizedString(QStringLiteral("VRNNewDocumentDialogPortrait"),
-                                                     domainTable),
-                   VRNSorvinaAppKit::localizedString(
-                       QStringLiteral("VRNNewDocumentDialogLandscape"), domainTable));
+    if (size) {
+        const QString domainTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
+        m_format.build(form,
+                       {{16, 10, 200, 28},
+                        {230, 12, 80, 24},
+                        {316, 12, 80, 24},
+                        {16, 46, 120, 22},
+                        {140, 46, 120, 22}},
+                       {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
+                        QStringLiteral("directionChanged:")},
+                       VRNSorvinaAppKit::localizedString(
+                           QStringLiteral("VRNNewDocumentDialogPortrait"), domainTable),
+                       VRNSorvinaAppKit::localizedString(
+                           QStringLiteral("VRNNewDocumentDialogLandscape"), domainTable));
+    }
+    auto at = [up](double x, double y, double width, double height) {
+        return Rect(x, y - up, width, height);
+    };
 
     const QString borderChanged = QStringLiteral("borderFieldChanged:");
-    form.label(editPageText(QStringLiteral("VRNKPLPageDialogTop")), {16, 82, 60, 22});
-    m_top = form.lengthField({80, 80, 80, 24}, borderChanged);
-    form.label(editPageText(QStringLiteral("VRNKPLPageDialogBottom")), {16, 112, 60, 22});
-    m_bottom = form.lengthField({80, 110, 80, 24}, borderChanged);
-    m_leftLabel = form.label({}, {220, 82, 70, 22});
-    m_left = form.lengthField({290, 80, 80, 24}, borderChanged);
-    m_rightLabel = form.label({}, {220, 112, 70, 22});
-    m_right = form.lengthField({290, 110, 80, 24}, borderChanged);
+    form.label(text(QStringLiteral("Top")), at(16, 82, 60, 22));
+    m_top = form.lengthField(at(80, 80, 80, 24), borderChanged);
+    form.label(text(QStringLiteral("Bottom")), at(16, 112, 60, 22));
+    m_bottom = form.lengthField(at(80, 110, 80, 24), borderChanged);
+    m_leftLabel = form.label({}, at(220, 82, 70, 22));
+    m_left = form.lengthField(at(290, 80, 80, 24), borderChanged);
+    m_rightLabel = form.label({}, at(220, 112, 70, 22));
+    m_right = form.lengthField(at(290, 110, 80, 24), borderChanged);
 
     const QString columnsChanged = QStringLiteral("columnsChanged:");
-    form.label(editPageText(QStringLiteral("VRNKPLPageDialogColumns")), {16, 148, 60, 22});
-    m_columns = form.countField({80, 146, 80, 24}, 99, columnsChanged);
-    form.label(editPageText(QStringLiteral("VRNKPLPageDialogGutter")), {220, 148, 70, 22});
-    m_gutter = form.lengthField({290, 146, 80, 24}, columnsChanged);
+    form.label(text(QStringLiteral("Columns")), at(16, 148, 60, 22));
+    m_columns = form.countField(at(80, 146, 80, 24), 99, columnsChanged);
+    form.label(text(QStringLiteral("Gutter")), at(220, 148, 70, 22));
+    m_gutter = form.lengthField(at(290, 146, 80, 24), columnsChanged);
 
-    form.label(editPageText(QStringLiteral("VRNKPLPageDialogMaster")), {16, 186, 60, 22});
-    m_masterPopUp = form.popUp({80, 182, 220, 28}, QStringLiteral("masterPopUpChanged:"));
+    form.label(text(QStringLiteral("Master")), at(16, 186, 60, 22));
+    m_masterPopUp = form.popUp(at(80, 182, 220, 28), QStringLiteral("masterPopUpChanged:"));
 }
 
 void VRNKPLEditPageDialog::fillFields()
 {
     const KPLPageRepresentationPtr first = m_form.pages().first();
-    showSize(m_form.firstPageSize());
+    if (offersPageSize())
+        showSize(m_form.firstPageSize());
     m_top->setDoubleValue(first->topBorderInset());
     m_bottom->setDoubleValue(first->bottomBorderInset());
     m_left->setDoubleValue(first->leftBorderInset());
@@ -127,7 +149,7 @@ void VRNKPLEditPageDialog::fillFields()
     m_columns->setIntegerValue(long(std::max<quint64>(1, first->columnCount())));
     m_gutter->setDoubleValue(first->columnBarWidth());
     m_masterPopUp->removeAllItems();
-    m_masterPopUp->addItemWithTitle(editPageText(QStringLiteral("VRNKPLPageDialogNoMaster")));
+    m_masterPopUp->addItemWithTitle(text(QStringLiteral("NoMaster")));
     const auto masters = m_form.masterSpreads();
     for (const auto &master : masters)
         m_masterPopUp->addItemWithTitle(master->name());

@@ -21,7 +21,9 @@ class TextField;
 // and master spread of chosen pages, starting from the first page's values.
 // Every control changes the pages at once through a VRNKPLEditPages; OK
 // keeps the changes as one undo step, Cancel undoes them all. Shown
-// modally in a VRNAbstractDialogWindowController. Main thread.
+// modally in a VRNAbstractDialogWindowController. A domain whose pages keep
+// their product's size derives from it, names its own texts and leaves the
+// size out. Main thread.
 class VRNKPLEditPageDialog : public platform::ViewController, public VRNDialogEditing
 {
     PLATFORM_OBJECT(VRNKPLEditPageDialog, platform::ViewController)
@@ -32,9 +34,11 @@ public:
     createForPages(const std::shared_ptr<VRNDocument> &document,
                    const QList<KPLPageRepresentationPtr> &pages);
     // Runs the form modally: false with the error when the changes could not
-    // be kept or undone.
+    // be kept or undone. Without pages nothing is shown and the answer is true.
     static bool editPages(const std::shared_ptr<VRNDocument> &document,
                           const QList<KPLPageRepresentationPtr> &pages, platform::Error *error);
+    // Runs a prepared form modally (a null form: nothing to edit, true).
+    static bool runModal(const std::shared_ptr<VRNKPLEditPageDialog> &form, platform::Error *error);
 
     bool commitEditing() override;
     void discardEditing() override;
@@ -56,6 +60,16 @@ public:
     std::shared_ptr<platform::PopUpButton> masterPopUp() const { return m_masterPopUp; }
 
 protected:
+    // The form's words by their names: "Title", "Top", "Bottom", "Left",
+    // "Right", "Inner", "Outer" (the sides of facing pages), "Columns",
+    // "Gutter", "Master" and "NoMaster".
+    virtual QString text(const QString &which) const;
+    // Whether the form offers the page size and its format.
+    virtual bool offersPageSize() const { return true; }
+    // Starts the form on a created dialog: false when there are no pages.
+    bool prepare(const std::shared_ptr<VRNDocument> &document,
+                 const QList<KPLPageRepresentationPtr> &pages);
+
     void loadView() override;
 
 private:
