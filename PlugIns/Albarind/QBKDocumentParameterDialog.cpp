@@ -3,6 +3,7 @@
 #include "QBKCatalogue.h"
 #include "QBKDocumentDomain.h"
 
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
@@ -34,23 +35,6 @@ namespace {
 
 constexpr double QBKParameterDialogWidth = 520;
 constexpr double QBKParameterDialogHeight = 300;
-
-Rect qbkParameterFrame(double x, double y, double width, double height)
-{
-    return Rect(x, QBKParameterDialogHeight - y - height, width, height);
-}
-
-std::shared_ptr<TextField> addQBKParameterLabel(View &view, const QString &title, const Rect &frame)
-{
-    auto label = create<TextField>(frame);
-    label->setStringValue(title);
-    label->setEditable(false);
-    label->setSelectable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    view.addSubview(label);
-    return label;
-}
 
 // Moves the menu's items into the pop-up and selects the item of the tag,
 // else the first one.
@@ -128,81 +112,44 @@ void QBKDocumentParameterDialog::loadView()
 {
     auto content = create<View>(Rect(0, 0, QBKParameterDialogWidth, QBKParameterDialogHeight));
     setView(content);
-    View &v = *content;
-    const auto self = shared_from_this();
-    auto length = [&](const Rect &frame) {
-        auto field = create<VRNNumberField>(frame);
-        // Shown in the page unit, kept in points.
-        field->setFieldStyle(1);
-        field->setNormalizeToPointUnitType(true);
-        field->numberFormatter()->setMaximumFractionDigits(3);
-        field->setMinimum(0);
-        field->setMaximum(14400);
-        v.addSubview(field);
-        return field;
+    VRNDialogFormBuilder form(*content, shared_from_this());
+    auto label = [&](const char *key, const Rect &at) {
+        form.label(QBKLocalizedString(QLatin1String(key)), at);
     };
-    auto button = [&](const QString &key, const Rect &frame) {
-        auto made = create<Button>(frame, QBKLocalizedString(key), ButtonType::Switch);
-        made->setTarget(self);
-        made->setAction(QStringLiteral("changeFlagsChanged:"));
-        v.addSubview(made);
-        return made;
-    };
-    auto popUp = [&](const Rect &frame, const QString &action) {
-        auto made = create<PopUpButton>(frame);
-        made->setTarget(self);
-        if (!action.isEmpty())
-            made->setAction(action);
-        v.addSubview(made);
-        return made;
-    };
-    auto label = [&](const QString &key, const Rect &frame) {
-        return addQBKParameterLabel(v, QBKLocalizedString(key), frame);
+    auto change = [&](const char *key, const Rect &at) {
+        return form.checkBox(QBKLocalizedString(QLatin1String(key)), at,
+                             QStringLiteral("changeFlagsChanged:"));
     };
 
-    m_changePhotoBook =
-        button(QStringLiteral("QBKParameterChangePhotoBook"), qbkParameterFrame(12, 10, 180, 22));
-    label(QStringLiteral("QBKNewDocumentProduct"), qbkParameterFrame(200, 12, 90, 22));
-    m_bookType = popUp(qbkParameterFrame(292, 8, 220, 26), QStringLiteral("bookTypeChanged:"));
-    label(QStringLiteral("QBKNewDocumentFormat"), qbkParameterFrame(200, 42, 90, 22));
-    m_format = popUp(qbkParameterFrame(292, 38, 220, 26), QStringLiteral("formatChanged:"));
-    label(QStringLiteral("QBKNewDocumentSize"), qbkParameterFrame(200, 72, 90, 22));
-    m_formatSize = addQBKParameterLabel(v, {}, qbkParameterFrame(292, 72, 220, 22));
-    label(QStringLiteral("QBKNewDocumentPages"), qbkParameterFrame(200, 102, 90, 22));
-    m_numberOfPages = popUp(qbkParameterFrame(292, 98, 120, 26), {});
-    label(QStringLiteral("QBKNewDocumentName"), qbkParameterFrame(200, 132, 90, 22));
-    m_bookName = create<TextField>(qbkParameterFrame(292, 130, 220, 24));
-    v.addSubview(m_bookName);
+    m_changePhotoBook = change("QBKParameterChangePhotoBook", {12, 10, 180, 22});
+    label("QBKNewDocumentProduct", {200, 12, 90, 22});
+    m_bookType = form.popUp({292, 8, 220, 26}, QStringLiteral("bookTypeChanged:"));
+    label("QBKNewDocumentFormat", {200, 42, 90, 22});
+    m_format = form.popUp({292, 38, 220, 26}, QStringLiteral("formatChanged:"));
+    label("QBKNewDocumentSize", {200, 72, 90, 22});
+    m_formatSize = form.label({}, {292, 72, 220, 22});
+    label("QBKNewDocumentPages", {200, 102, 90, 22});
+    m_numberOfPages = form.popUp({292, 98, 120, 26});
+    label("QBKNewDocumentName", {200, 132, 90, 22});
+    m_bookName = form.textField({292, 130, 220, 24});
 
-    m_changeBorders =
-        button(QStringLiteral("QBKParameterChangeBorders"), qbkParameterFrame(12, 172, 180, 22));
-    label(QStringLiteral("QBKNewDocumentTop"), qbkParameterFrame(200, 174, 70, 22));
-    m_top = length(qbkParameterFrame(272, 170, 80, 24));
-    label(QStringLiteral("QBKNewDocumentBottom"), qbkParameterFrame(200, 204, 70, 22));
-    m_bottom = length(qbkParameterFrame(272, 200, 80, 24));
-    m_leftLabel = addQBKParameterLabel(v, {}, qbkParameterFrame(362, 174, 70, 22));
-    m_left = length(qbkParameterFrame(432, 170, 80, 24));
-    m_rightLabel = addQBKParameterLabel(v, {}, qbkParameterFrame(362, 204, 70, 22));
-    m_right = length(qbkParameterFrame(432, 200, 80, 24));
+    m_changeBorders = change("QBKParameterChangeBorders", {12, 172, 180, 22});
+    label("QBKNewDocumentTop", {200, 174, 70, 22});
+    m_top = form.lengthField({272, 170, 80, 24});
+    label("QBKNewDocumentBottom", {200, 204, 70, 22});
+    m_bottom = form.lengthField({272, 200, 80, 24});
+    m_leftLabel = form.label({}, {362, 174, 70, 22});
+    m_left = form.lengthField({432, 170, 80, 24});
+    m_rightLabel = form.label({}, {362, 204, 70, 22});
+    m_right = form.lengthField({432, 200, 80, 24});
 
-    m_changeColumns =
-        button(QStringLiteral("QBKParameterChangeColumns"), qbkParameterFrame(12, 252, 180, 22));
-    label(QStringLiteral("QBKNewDocumentColumns"), qbkParameterFrame(200, 254, 70, 22));
-    m_columns = create<VRNNumberField>(qbkParameterFrame(272, 250, 56, 24));
-    m_columns->numberFormatter()->setMaximumFractionDigits(0);
-    m_columns->setMinimum(1);
-    m_columns->setMaximum(99);
-    m_columns->setTarget(self);
-    m_columns->setAction(QStringLiteral("columnsChanged:"));
-    v.addSubview(m_columns);
-    m_columnsStepper = create<Stepper>(qbkParameterFrame(330, 250, 20, 24));
-    m_columnsStepper->setMinValue(1);
-    m_columnsStepper->setMaxValue(99);
-    m_columnsStepper->setTarget(self);
-    m_columnsStepper->setAction(QStringLiteral("columnsChanged:"));
-    v.addSubview(m_columnsStepper);
-    label(QStringLiteral("QBKNewDocumentGutter"), qbkParameterFrame(362, 254, 70, 22));
-    m_gutter = length(qbkParameterFrame(432, 250, 80, 24));
+    const QString columnsChanged = QStringLiteral("columnsChanged:");
+    m_changeColumns = change("QBKParameterChangeColumns", {12, 252, 180, 22});
+    label("QBKNewDocumentColumns", {200, 254, 70, 22});
+    m_columns = form.countField({272, 250, 56, 24}, 99, columnsChanged);
+    m_columnsStepper = form.stepper({330, 250, 20, 24}, 99, columnsChanged);
+    label("QBKNewDocumentGutter", {362, 254, 70, 22});
+    m_gutter = form.lengthField({432, 250, 80, 24});
 }
 
 void QBKDocumentParameterDialog::fillFields(bool facingPages)

@@ -3,6 +3,8 @@
 #include "QBKCatalogue.h"
 #include "QBKDocumentDomain.h"
 
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
+
 #include "AppKit/Controls/VRNNumberField.h"
 
 #include "Foundation/Bundle.h"
@@ -39,23 +41,6 @@ constexpr double QBKCreationViewWidth = 472;
 constexpr double QBKCreationViewHeight = 340;
 constexpr long QBKMaximumColumns = 99;
 
-// A frame given from the top-left of the view.
-Rect creationFrame(double x, double y, double width, double height)
-{
-    return Rect(x, QBKCreationViewHeight - y - height, width, height);
-}
-
-std::shared_ptr<TextField> addCreationLabel(View &view, const QString &title, const Rect &frame)
-{
-    auto label = create<TextField>(frame);
-    label->setStringValue(title);
-    label->setEditable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    view.addSubview(label);
-    return label;
-}
-
 // The pop-up takes the menu's items, in order.
 void fillPopUp(PopUpButton &popUp, Menu &menu)
 {
@@ -68,98 +53,58 @@ void fillPopUp(PopUpButton &popUp, Menu &menu)
 
 } // namespace
 
-std::shared_ptr<VRNNumberField> QBKNewDocumentViewController::addLengthField(const Rect &frame)
-{
-    auto field = create<VRNNumberField>(frame);
-    // Shown in the page unit, kept in points.
-    field->setFieldStyle(1);
-    field->setNormalizeToPointUnitType(true);
-    field->numberFormatter()->setMaximumFractionDigits(3);
-    field->setMinimum(0);
-    field->setMaximum(14400);
-    view()->addSubview(field);
-    return field;
-}
-
 void QBKNewDocumentViewController::loadView()
 {
     auto content = create<View>(Rect(0, 0, QBKCreationViewWidth, QBKCreationViewHeight));
     setView(content);
-    View &v = *content;
-    const auto self = shared_from_this();
-    auto popUp = [&](const Rect &frame, const QString &action) {
-        auto made = create<PopUpButton>(frame);
-        if (!action.isEmpty()) {
-            made->setTarget(self);
-            made->setAction(action);
-        }
-        v.addSubview(made);
-        return made;
+    VRNDialogFormBuilder form(*content, shared_from_this());
+    auto label = [&](const char *key, const Rect &at) {
+        form.label(QBKLocalizedString(QLatin1String(key)), at);
     };
 
-    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentProduct")),
-                     creationFrame(16, 12, 110, 22));
-    m_productTypePopUp =
-        popUp(creationFrame(130, 8, 326, 28), QStringLiteral("productTypeChanged:"));
-    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentFormat")),
-                     creationFrame(16, 46, 110, 22));
-    m_productFormatPopUp =
-        popUp(creationFrame(130, 42, 326, 28), QStringLiteral("productFormatChanged:"));
-    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentSize")),
-                     creationFrame(16, 80, 110, 22));
-    m_formatSize = addCreationLabel(v, QString(), creationFrame(130, 80, 326, 22));
-    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentPages")),
-                     creationFrame(16, 112, 110, 22));
-    m_numberOfPagesPopUp = popUp(creationFrame(130, 108, 160, 28), QString());
-    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentName")),
-                     creationFrame(16, 146, 110, 22));
-    m_bookName = create<TextField>(creationFrame(130, 144, 326, 24));
-    v.addSubview(m_bookName);
+    label("QBKNewDocumentProduct", {16, 12, 110, 22});
+    m_productTypePopUp = form.popUp({130, 8, 326, 28}, QStringLiteral("productTypeChanged:"));
+    label("QBKNewDocumentFormat", {16, 46, 110, 22});
+    m_productFormatPopUp = form.popUp({130, 42, 326, 28}, QStringLiteral("productFormatChanged:"));
+    label("QBKNewDocumentSize", {16, 80, 110, 22});
+    m_formatSize = form.label({}, {130, 80, 326, 22});
+    label("QBKNewDocumentPages", {16, 112, 110, 22});
+    m_numberOfPagesPopUp = form.popUp({130, 108, 160, 28});
+    label("QBKNewDocumentName", {16, 146, 110, 22});
+    m_bookName = form.textField({130, 144, 326, 24});
 
-    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentTop")),
-                     creationFrame(16, 184, 60, 22));
-    m_borderTop = addLengthField(creationFrame(80, 182, 80, 24));
-    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentBottom")),
-                     creationFrame(16, 214, 60, 22));
-    m_borderBottom = addLengthField(creationFrame(80, 212, 80, 24));
+    label("QBKNewDocumentTop", {16, 184, 60, 22});
+    m_borderTop = form.lengthField({80, 182, 80, 24});
+    label("QBKNewDocumentBottom", {16, 214, 60, 22});
+    m_borderBottom = form.lengthField({80, 212, 80, 24});
     // Photo books have facing pages: the left border is the inner one.
-    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentInner")),
-                     creationFrame(200, 184, 80, 22));
-    m_borderLeft = addLengthField(creationFrame(284, 182, 80, 24));
-    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentOuter")),
-                     creationFrame(200, 214, 80, 22));
-    m_borderRight = addLengthField(creationFrame(284, 212, 80, 24));
+    label("QBKNewDocumentInner", {200, 184, 80, 22});
+    m_borderLeft = form.lengthField({284, 182, 80, 24});
+    label("QBKNewDocumentOuter", {200, 214, 80, 22});
+    m_borderRight = form.lengthField({284, 212, 80, 24});
 
-    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentColumns")),
-                     creationFrame(16, 254, 60, 22));
-    m_columns = create<TextField>(creationFrame(80, 252, 56, 24));
-    v.addSubview(m_columns);
-    m_columnsStepper = create<Stepper>(creationFrame(140, 252, 20, 24));
-    m_columnsStepper->setMinValue(1);
-    m_columnsStepper->setMaxValue(double(QBKMaximumColumns));
-    m_columnsStepper->setIncrement(1);
-    m_columnsStepper->setTarget(self);
-    m_columnsStepper->setAction(QStringLiteral("columnsStepperChanged:"));
-    v.addSubview(m_columnsStepper);
-    addCreationLabel(v, QBKLocalizedString(QStringLiteral("QBKNewDocumentGutter")),
-                     creationFrame(200, 254, 80, 22));
-    m_columnDistance = addLengthField(creationFrame(284, 252, 80, 24));
-    m_coverImage = create<ImageView>(creationFrame(376, 180, 80, 96));
-    v.addSubview(m_coverImage);
+    label("QBKNewDocumentColumns", {16, 254, 60, 22});
+    m_columns = form.textField({80, 252, 56, 24});
+    m_columnsStepper = form.stepper({140, 252, 20, 24}, double(QBKMaximumColumns),
+                                    QStringLiteral("columnsStepperChanged:"));
+    label("QBKNewDocumentGutter", {200, 254, 80, 22});
+    m_columnDistance = form.lengthField({284, 252, 80, 24});
+    m_coverImage = create<ImageView>(form.frame({376, 180, 80, 96}));
+    content->addSubview(m_coverImage);
 
     // Books and calendars laid out in a photo application come from its PDF.
-    auto button = [&](const QString &key, const Rect &frame, const QString &action) {
-        auto made = create<Button>(frame, QBKLocalizedString(key));
+    const auto self = shared_from_this();
+    auto button = [&](const char *key, const Rect &at, const QString &action) {
+        auto made = create<Button>(form.frame(at), QBKLocalizedString(QLatin1String(key)));
         made->setTarget(self);
         made->setAction(action);
-        v.addSubview(made);
+        content->addSubview(made);
         return made;
     };
-    m_importButton =
-        button(QStringLiteral("QBKNewDocumentImportPDF"), creationFrame(16, 296, 180, 30),
-               QStringLiteral("startPDFImportAssistant:"));
-    m_noteButton = button(QStringLiteral("QBKNewDocumentImportNote"),
-                          creationFrame(206, 296, 250, 30), QStringLiteral("showiPhotoNote:"));
+    m_importButton = button("QBKNewDocumentImportPDF", {16, 296, 180, 30},
+                            QStringLiteral("startPDFImportAssistant:"));
+    m_noteButton =
+        button("QBKNewDocumentImportNote", {206, 296, 250, 30}, QStringLiteral("showiPhotoNote:"));
 }
 
 void QBKNewDocumentViewController::startPDFImportAssistant(Object *sender)

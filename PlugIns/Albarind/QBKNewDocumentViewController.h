@@ -88,7 +88,6 @@ private:
     // selected product and format.
     void updateUI();
     qint64 selectedTag(const platform::PopUpButton &popUp) const;
-    std::shared_ptr<VRNNumberField> addLengthField(const platform::Rect &frame);
 
     std::shared_ptr<platform::PopUpButton> m_productTypePopUp;
     std::shared_ptr<platform::PopUpButton> m_productFormatPopUp;
