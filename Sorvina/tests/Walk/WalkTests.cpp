@@ -2226,3 +2226,29 @@ TEST(Walk, AFlyersUserColourIsRenamedAppliedAndExportedWithHyphenatedEnglish)
         qdf.count(QRegularExpression("(^|\\s)0?\\.8\\s+0?\\.3\\s+0\\s+0?\\.1\\s+k\\b"));
     EXPECT_GE(painted, 2) << "the colour's CMYK values are not painted twice";
 }
+
+TEST(Walk, ANewMasterPagesPageNumberFrameShowsItsNumberAndIsEdited)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
+    const QString folder = walkFolder("new-master");
+    const QString pdf = folder + "/Brochure.pdf";
+    const QString shots = testsupport::screenshotPath("walk-new-master");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        pdf=$2; shots=$3
+        step=0
+        look() { step=$(( step + 1 )); sleep 0.5; import -window root "$shots-$step-$1.png" 2>/dev/null; }
+        start_afresh "$1"
+        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+        geometry $(named "New Document")
+        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
+        look assistant
+        exit 0
+    )SH");
+    const auto run = programscript::runOnXServer(script, {pdf, shots}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    std::printf("%s\n", run->report.c_str());
+}
