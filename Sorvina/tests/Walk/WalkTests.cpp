@@ -2227,28 +2227,89 @@ TEST(Walk, AFlyersUserColourIsRenamedAppliedAndExportedWithHyphenatedEnglish)
     EXPECT_GE(painted, 2) << "the colour's CMYK values are not painted twice";
 }
 
+// A brochure of four facing pages from the New Document window; in the
+// master pages, Pages > New Master Page… adds a master spread through its
+// dialog; on the new spread's left page a text frame with a page-number
+// field shows its text and field, and a click into it lets the user type on.
 TEST(Walk, ANewMasterPagesPageNumberFrameShowsItsNumberAndIsEdited)
 {
-    if (!haveTools())
-        GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
-    const QString folder = walkFolder("new-master");
-    const QString pdf = folder + "/Brochure.pdf";
+    if (!haveTools() || !testsupport::haveProgram("import"))
+        GTEST_SKIP() << "needs xdotool, openbox and ImageMagick's import";
     const QString shots = testsupport::screenshotPath("walk-new-master");
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
-        pdf=$2; shots=$3
-        step=0
-        look() { step=$(( step + 1 )); sleep 0.5; import -window root "$shots-$step-$1.png" 2>/dev/null; }
+        shots=$2
+        look() { sleep 0.5; import -window root "$shots-$1.png" 2>/dev/null; }
+        # Settings of its own: the New Document window keeps the facing
+        # pages chosen here for the next new document, which the other
+        # walks make with the first launch's settings.
+        export XDG_CONFIG_HOME=$(mktemp -d)
         start_afresh "$1"
         welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
         wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
         focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
         geometry $(named "New Document")
         xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
-        look assistant
-        exit 0
+        # Four facing pages.
+        xdotool mousemove $(( X + 188 )) $(( Y + 195 )) click 1
+        xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 4
+        xdotool key --clearmodifiers Tab; sleep 0.3
+        xdotool mousemove $(( X + 22 )) $(( Y + 324 )) click 1; sleep 0.3
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        echo "NEW-DOCUMENT"
+        choose_editor Down "Master Pages"
+        document_window Untitled || { echo "NO-FOCUS-MASTER"; exit 6; }
+        xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key m
+        wait_for $window_wait named "New Master Page" >/dev/null || { echo "NO-MASTER-DIALOG"; exit 7; }
+        focus $(named "New Master Page") || { echo "NO-FOCUS-MASTER-DIALOG"; exit 7; }
+        caught_up || { echo "MASTER-DIALOG-NOT-CAUGHT-UP"; exit 7; }
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "New Master Page" || { echo "MASTER-DIALOG-STAYS"; exit 7; }
+        echo "MASTER-ADDED"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-MASTER"; exit 8; }
+        # The last master spread: the new one.
+        geometry $w
+        xdotool mousemove $(( X + 1068 )) $(( Y + HEIGHT - 14 )) click 1; sleep 1
+        document_window Untitled || { echo "NO-FOCUS-NEW-MASTER"; exit 8; }
+        # On the left page alone.
+        running_head -480 -300 -120 -250
+        echo "HEAD-TYPED"
+        echo "FRAME $(( cx - 480 )) $(( cy - 300 )) $(( cx - 120 )) $(( cy - 250 ))"
+        look head
+        # Typing goes on in the frame: a click at its text's end.
+        xdotool key t; sleep 0.3
+        xdotool mousemove $(( cx - 150 )) $(( cy - 285 )) click 1; sleep 0.5
+        xdotool key --clearmodifiers End
+        xdotool type --delay 20 " of the book"
+        xdotool key Escape; sleep 0.5
+        look edited
+        echo "EDITED"
+        quit_without_saving
     )SH");
-    const auto run = programscript::runOnXServer(script, {pdf, shots}, 900000);
+    const auto run = programscript::runOnXServer(script, {shots}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
-    std::printf("%s\n", run->report.c_str());
+    for (const char *step :
+         {"NEW-DOCUMENT", "SHOWN-Master Pages", "MASTER-ADDED", "HEAD-TYPED", "EDITED"})
+        ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    const auto frame = QRegularExpression("FRAME (\\d+) (\\d+) (\\d+) (\\d+)").match(run->out);
+    ASSERT_TRUE(frame.hasMatch()) << run->report;
+    const QRect area(QPoint(frame.captured(1).toInt(), frame.captured(2).toInt()),
+                     QPoint(frame.captured(3).toInt(), frame.captured(4).toInt()));
+    // The dark pixels of the text in the frame (not the grey of its
+    // handles) on the screen.
+    const auto ink = [&area](const QString &shot) {
+        const QImage image(shot);
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+            for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 90;
+        return dark;
+    };
+    const int typed = ink(shots + "-head.png"), edited = ink(shots + "-edited.png");
+    // The head and its page-number field show; the words typed later join
+    // them.
+    EXPECT_GT(typed, 150);
+    EXPECT_GT(edited, typed + 50);
 }
