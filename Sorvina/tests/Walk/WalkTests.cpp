@@ -1665,7 +1665,6 @@ TEST(Walk, ABrochureWithAPlacedPhotographAndEffectsIsMadeSavedReopenedAndExporte
             xdotool mousemove $(( X + 20 )) $(( Y + 31 )) click 1; sleep 0.5
             document_window Untitled || { echo "NO-FOCUS-$1"; exit 9; }
         }
-        look start
 
         text_frame -330 -440 230 40 "Seaside Days"
         xdotool key --clearmodifiers Return
@@ -1714,7 +1713,6 @@ TEST(Walk, ABrochureWithAPlacedPhotographAndEffectsIsMadeSavedReopenedAndExporte
         drag $(( cx - 330 )) $(( cy + 80 )) $(( cx + 230 )) $(( cy + 200 ))
         look rectangle
         inspector_tab 185
-        look colour-tab
         # New Gradation, below the list at the panel's foot.
         xdotool mousemove $(( ix + 67 )) $(( iy + ih - 22 )) click 1
         wait_for $window_wait named Gradation >/dev/null || { echo "NO-GRADATION-DIALOG"; exit 9; }
@@ -2115,4 +2113,203 @@ TEST(Walk, ACrashReportLeavesTheWelcomeWindowWorking)
     for (const char *step :
          {"CRASHED", "OFFERED", "NEW-DOCUMENT", "DOCUMENT-BESIDE-REPORT", "DECLINED", "ENDED"})
         EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+}
+
+// A two-page flyer under a locale that names no language (LANG=C.UTF-8):
+// a page inserted; a narrow text frame of English made justified in the
+// text inspector; a rectangle; a new CMYK colour defined in the colour
+// inspector's dialog, renamed in the list, given to the rectangle's fill
+// and to the text; exported to PDF. The PDF has both pages, paints the
+// rectangle and the text with the colour's CMYK values, and breaks words
+// at line ends with hyphens.
+TEST(Walk, AFlyersUserColourIsRenamedAppliedAndExportedWithHyphenatedEnglish)
+{
+    if (!haveTools() || !testsupport::haveProgram("qpdf") || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox, qpdf and poppler's tools";
+    const QString folder = walkFolder("flyer-colour");
+    const QString pdf = folder + "/Flyer.pdf";
+    const QString shots = testsupport::screenshotPath("walk-flyer-colour");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        pdf=$2; shots=$3
+        export LANG=C.UTF-8; unset LC_ALL LC_MESSAGES LC_CTYPE LANGUAGE
+        step=0
+        look() { step=$(( step + 1 )); sleep 0.5; import -window root "$shots-$step-$1.png" 2>/dev/null; }
+        start_in_new_document "$1"
+        look start
+        xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key i
+        wait_for $window_wait named "Insert Pages" >/dev/null || { echo "NO-INSERT-DIALOG"; exit 4; }
+        focus $(named "Insert Pages") || { echo "NO-FOCUS-INSERT"; exit 4; }
+        xdotool type --delay 10 1
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Insert Pages" || { echo "INSERT-DIALOG-STAYS"; exit 4; }
+        document_window Untitled || { echo "NO-FOCUS-AFTER-INSERT"; exit 4; }
+        echo "PAGE-INSERTED"
+
+        text_frame -300 -300 -150 100 "Internationalization and characteristically extraordinary accommodations distinguish the unquestionably comprehensive community celebrations."
+        xdotool key --clearmodifiers ctrl+a; sleep 0.3
+        inspector_tab 152
+        # Justified: the fourth of the alignment buttons.
+        xdotool mousemove $(( ix + 119 )) $(( iy + 358 )) click 1; sleep 0.5
+        document_window Untitled || { echo "NO-FOCUS-AFTER-JUSTIFY"; exit 5; }
+        xdotool key Escape; sleep 0.5
+        echo "TEXT-JUSTIFIED"
+
+        xdotool key m; sleep 0.5
+        drag $(( cx - 100 )) $(( cy + 150 )) $(( cx + 200 )) $(( cy + 300 ))
+        inspector_tab 195
+        look colour-tab
+        xdotool mousemove $(( ix + 67 )) $(( iy + ih - 52 )) click 1
+        wait_for $window_wait named "Edit Colour" >/dev/null || { echo "NO-COLOUR-DIALOG"; exit 6; }
+        focus $(named "Edit Colour") || { echo "NO-FOCUS-COLOUR-DIALOG"; exit 6; }
+        caught_up || { echo "COLOUR-DIALOG-NOT-CAUGHT-UP"; exit 6; }
+        # Named, and its CMYK values typed: 80 % cyan, 30 % magenta, no
+        # yellow, 10 % black.
+        xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "Sea Blue"
+        geometry $(named "Edit Colour"); dx=$X; dy=$Y
+        value=0
+        for v in 80 30 0 10; do
+            xdotool mousemove $(( dx + 324 )) $(( dy + 184 + 30 * value )) click 1
+            xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 $v
+            xdotool key --clearmodifiers Tab; sleep 0.3
+            value=$(( value + 1 ))
+        done
+        look colour-dialog
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "Edit Colour" || { echo "COLOUR-DIALOG-STAYS"; exit 6; }
+        echo "COLOUR-DEFINED"
+        # Renamed from the row's menu.
+        xdotool mousemove $(( ix + 63 )) $(( iy + 370 )) click 3; sleep 1
+        xdotool mousemove $(( ix + 115 )) $(( iy + 446 )) click 1; sleep 0.5
+        xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "Harbour Blue"
+        xdotool key --clearmodifiers Return; sleep 0.5
+        look renamed
+        echo "COLOUR-RENAMED"
+
+        # The text in the colour: all of it selected with the text tool.
+        document_window Untitled || { echo "NO-FOCUS-BEFORE-TEXT-COLOUR"; exit 7; }
+        xdotool key t; sleep 0.5
+        xdotool mousemove $(( cx - 250 )) $(( cy - 280 )) click 1; sleep 0.5
+        xdotool key --clearmodifiers ctrl+a; sleep 0.3
+        inspector_tab 195
+        # The list's destination: the text (its fill is the text's colour).
+        xdotool mousemove $(( ix + 203 )) $(( iy + 79 )) click 1; sleep 0.5
+        xdotool mousemove $(( ix + 63 )) $(( iy + 370 )) click 1; sleep 1
+        look text-coloured
+        document_window Untitled || { echo "NO-FOCUS-AFTER-TEXT-COLOUR"; exit 7; }
+        xdotool key Escape; sleep 0.5
+        echo "TEXT-COLOURED"
+
+        save_as_pdf "$pdf"
+        echo "EXPORTED"
+        quit_without_saving
+    )SH");
+    const auto run = programscript::runOnXServer(script, {pdf, shots}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step : {"NEW-DOCUMENT", "PAGE-INSERTED", "TEXT-JUSTIFIED", "COLOUR-DEFINED",
+                             "COLOUR-RENAMED", "TEXT-COLOURED", "EXPORTED"})
+        ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    // Every page.
+    EXPECT_EQ(pageTexts(pdf).size(), 2);
+    // English hyphenation without a language in the locale: words broken
+    // at line ends with a hyphen, and all of the text there.
+    EXPECT_FALSE(brokenWords(pdf).isEmpty()) << textOf(pdf).toStdString();
+    QString joined = textOf(pdf);
+    joined.remove(QRegularExpression("- "));
+    EXPECT_TRUE(joined.contains("unquestionably comprehensive community celebrations"))
+        << joined.toStdString();
+    // The colour as the CMYK values it was given, for the rectangle's fill
+    // and the text.
+    QString qdf;
+    testsupport::runProgram("qpdf", {"--qdf", "--object-streams=disable", pdf, "-"}, &qdf);
+    const qsizetype painted =
+        qdf.count(QRegularExpression("(^|\\s)0?\\.8\\s+0?\\.3\\s+0\\s+0?\\.1\\s+k\\b"));
+    EXPECT_GE(painted, 2) << "the colour's CMYK values are not painted twice";
+}
+
+// A brochure of four facing pages from the New Document window; in the
+// master pages, Pages > New Master Page… adds a master spread through its
+// dialog; on the new spread's left page a text frame with a page-number
+// field shows its text and field, and a click into it lets the user type on.
+TEST(Walk, ANewMasterPagesPageNumberFrameShowsItsNumberAndIsEdited)
+{
+    if (!haveTools() || !testsupport::haveProgram("import"))
+        GTEST_SKIP() << "needs xdotool, openbox and ImageMagick's import";
+    const QString shots = testsupport::screenshotPath("walk-new-master");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        shots=$2
+        look() { sleep 0.5; import -window root "$shots-$1.png" 2>/dev/null; }
+        # Settings of its own: the New Document window keeps the facing
+        # pages chosen here for the next new document, which the other
+        # walks make with the first launch's settings.
+        export XDG_CONFIG_HOME=$(mktemp -d)
+        start_afresh "$1"
+        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+        geometry $(named "New Document")
+        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
+        # Four facing pages.
+        xdotool mousemove $(( X + 188 )) $(( Y + 195 )) click 1
+        xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 4
+        xdotool key --clearmodifiers Tab; sleep 0.3
+        xdotool mousemove $(( X + 22 )) $(( Y + 324 )) click 1; sleep 0.3
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        echo "NEW-DOCUMENT"
+        choose_editor Down "Master Pages"
+        document_window Untitled || { echo "NO-FOCUS-MASTER"; exit 6; }
+        xdotool key --clearmodifiers alt+g; sleep 0.5; xdotool key m
+        wait_for $window_wait named "New Master Page" >/dev/null || { echo "NO-MASTER-DIALOG"; exit 7; }
+        focus $(named "New Master Page") || { echo "NO-FOCUS-MASTER-DIALOG"; exit 7; }
+        caught_up || { echo "MASTER-DIALOG-NOT-CAUGHT-UP"; exit 7; }
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait gone "New Master Page" || { echo "MASTER-DIALOG-STAYS"; exit 7; }
+        echo "MASTER-ADDED"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-MASTER"; exit 8; }
+        # The last master spread: the new one.
+        geometry $w
+        xdotool mousemove $(( X + 1068 )) $(( Y + HEIGHT - 14 )) click 1; sleep 1
+        document_window Untitled || { echo "NO-FOCUS-NEW-MASTER"; exit 8; }
+        # On the left page alone.
+        running_head -480 -300 -120 -250
+        echo "HEAD-TYPED"
+        echo "FRAME $(( cx - 480 )) $(( cy - 300 )) $(( cx - 120 )) $(( cy - 250 ))"
+        look head
+        # Typing goes on in the frame: a click at its text's end.
+        xdotool key t; sleep 0.3
+        xdotool mousemove $(( cx - 150 )) $(( cy - 285 )) click 1; sleep 0.5
+        xdotool key --clearmodifiers End
+        xdotool type --delay 20 " of the book"
+        xdotool key Escape; sleep 0.5
+        look edited
+        echo "EDITED"
+        quit_without_saving
+    )SH");
+    const auto run = programscript::runOnXServer(script, {shots}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step :
+         {"NEW-DOCUMENT", "SHOWN-Master Pages", "MASTER-ADDED", "HEAD-TYPED", "EDITED"})
+        ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    const auto frame = QRegularExpression("FRAME (\\d+) (\\d+) (\\d+) (\\d+)").match(run->out);
+    ASSERT_TRUE(frame.hasMatch()) << run->report;
+    const QRect area(QPoint(frame.captured(1).toInt(), frame.captured(2).toInt()),
+                     QPoint(frame.captured(3).toInt(), frame.captured(4).toInt()));
+    // The dark pixels of the text in the frame (not the grey of its
+    // handles) on the screen.
+    const auto ink = [&area](const QString &shot) {
+        const QImage image(shot);
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+            for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 90;
+        return dark;
+    };
+    const int typed = ink(shots + "-head.png"), edited = ink(shots + "-edited.png");
+    // The head and its page-number field show; the words typed later join
+    // them.
+    EXPECT_GT(typed, 150);
+    EXPECT_GT(edited, typed + 50);
 }

@@ -1000,7 +1000,23 @@ void DDVColorStyleInspectorPane::setObjectValue(TableView &, const QVariant &val
         return;
     }
     Error error;
-    if (!color->setName(name, &error))
+    // A name made from the colour's values would hide the name typed: the
+    // rename ends that, in the same undo step.
+    const bool namedByValues =
+        color->valueForKey(QStringLiteral("colorNameDefinedByColor")).toBool();
+    const bool renamed =
+        namedByValues
+            ? VRNAppKit::processCommandSequenceWithBlock(
+                  [&color, &name](const VRNCommandSequencePtr &sequence, Error *failure) {
+                      sequence->setName(
+                          colorListText("DDVColorInspectorColorRenamed", "Rename Colour"));
+                      return color->setValueForKeyReportingError(
+                                 false, QStringLiteral("colorNameDefinedByColor"), failure) &&
+                             color->setName(name, failure);
+                  },
+                  &error)
+            : color->setName(name, &error);
+    if (!renamed)
         presentListError(error);
     m_table->reloadDataForRow(row);
 }

@@ -948,6 +948,44 @@ TEST(ColorInspector, TheListMenuDuplicatesRenamesSortsAndRemovesAsOneStepEach)
     EXPECT_TRUE(shown->colorNamed(QStringLiteral("Sky"))) << "the removal is one step";
 }
 
+// A colour whose name is made from its values, renamed in the list, takes
+// the name typed and keeps it (its name no longer follows the values), in
+// one undo step; undo gives back the name made from the values.
+TEST(ColorInspector, AColourNamedByItsValuesTakesTheNameItIsRenamedTo)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto color = KPLColor::createColorWithNSColor(
+        Color(ColorSpace::sRGB(), {0.2, 0.4, 0.6}, 1.0), shown->shown->document->model());
+    ASSERT_TRUE(color);
+    color->setColorNameDefinedByColor(true);
+    shown->colors()->insertObjectInStylesAtIndex(color, 0);
+    shown->refresh();
+    const QString byValues = color->name();
+    ASSERT_EQ(byValues, color->colorDescription());
+    const auto undo = shown->undo();
+    undo->removeAllActions();
+
+    const int row = shown->rowNamed(byValues);
+    ASSERT_GE(row, 0);
+    chooseFromColorRowMenu(*shown, row, QStringLiteral("Rename"));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor) << "the name opens for typing in its row";
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Harbour Blue"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    testsupport::spinEventLoop(60);
+    EXPECT_EQ(color->name(), QStringLiteral("Harbour Blue"));
+    EXPECT_FALSE(color->colorNameDefinedByColor());
+    EXPECT_GE(shown->rowNamed(QStringLiteral("Harbour Blue")), 0);
+
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(color->name(), byValues);
+    EXPECT_TRUE(color->colorNameDefinedByColor());
+    EXPECT_FALSE(undo->canUndo()) << "the rename is one step";
+}
+
 // The gradation dialog: a click into the strip's marker area adds a stop
 // (a CMYK black behind a free CMYK stop), the mode pop-up turns a stop's
 // free colour into a named colour of the document; Cancel restores the

@@ -11,6 +11,7 @@
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
@@ -139,7 +140,7 @@ void registerStockRectangle()
     (void)registered;
 }
 
-std::unique_ptr<TextPane> openTextPane()
+std::unique_ptr<TextPane> openTextPane(quint64 pages, bool facing)
 {
     if (!layoutviewtests::loadLayoutViewPlugIn())
         return nullptr;
@@ -147,8 +148,13 @@ std::unique_ptr<TextPane> openTextPane()
     // Whatever an earlier test of this process left pushed goes.
     VRNEditModeManager::sharedEditModeManager()->fallbackToTool();
     auto pane = std::make_unique<TextPane>();
-    pane->shown = layoutviewtests::openDocument(1);
-    if (!pane->shown || !pane->shown->imposed(1))
+    pane->shown = layoutviewtests::openDocument(pages, 0, facing);
+    if (!pane->shown)
+        return nullptr;
+    // A sheet for each spread.
+    const auto spreads = std::dynamic_pointer_cast<KPLPageLayoutManager>(
+        pane->shown->document->model()->layoutPageManager());
+    if (!spreads || !pane->shown->imposed(quint64(spreads->countPageContainerRepresentations())))
         return nullptr;
     pane->canvas = pane->shown->view();
     pane->manager = VRNEditModeManager::sharedEditModeManager();

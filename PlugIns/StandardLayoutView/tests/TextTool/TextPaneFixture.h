@@ -68,8 +68,9 @@ struct TextPane
 
 // Plain rectangles centred on the origin: the default area shape of the
 
-// A text tool pane, or null when the plug-in's tool and mode are missing.
-std::unique_ptr<TextPane> openTextPane();
+// A text tool pane on a new document of that many pages (facing pages when
+// asked), or null when the plug-in's tool and mode are missing.
+std::unique_ptr<TextPane> openTextPane(quint64 pages = 1, bool facing = false);
 // Text frames (document rectangles) on the first page, linked into one
 // flow in the given order, holding the text in 12 pt Nimbus Sans.
 QList<KPLFrameRepresentationPtr> addTextFrames(TextPane &pane, const QList<Rect> &rects,

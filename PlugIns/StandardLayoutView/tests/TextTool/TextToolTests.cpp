@@ -8,15 +8,19 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
+#include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShapeCreatorProtocol.h"
+#include "DocumentSystem/VRNSorvinaAppDocument/VRNSorvinaAppDocument.h"
 #include "EditModes/Generic/VRNFrameCreationEditMode.h"
 #include "EditModes/Generic/VRNFrameCreationPanelController.h"
 #include "KPLVectorShapeServer/KPLVectorShapeServer.h"
@@ -75,13 +79,21 @@
 #include "Text/TextAttributes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1463,3 +1475,166 @@ TEST(TextTool, PartnerEditsOfALinkedPictureComeBackIntoTheText)
 }
 
 #include "TextToolTests.moc"
+
+// ---- linked text across the spreads of a facing document, printed
+
+namespace {
+
+// The document rectangles of the pages shown, in the order of the sheets.
+QList<Rect> shownPageRects(TextPane &pane)
+{
+    QList<Rect> pages;
+    for (const KPLSheetViewPtr &sheet : pane.docView()->sheetViews())
+        for (const KPXAbstractViewPtr &spread : sheet->pageContainerViews())
+            if (auto *container = dynamic_cast<KPLPageContainerView *>(spread.get()))
+                for (const KPXAbstractViewPtr &page : container->pageViews())
+                    pages << page->convertRectToView(page->pathBounds(), nullptr);
+    return pages;
+}
+
+// The dark pixels of the window inside the document rectangle.
+int inkIn(TextPane &pane, const QImage &window, const Rect &rect)
+{
+    const QRect area =
+        QRect(pane.at(Point(rect.minX(), rect.minY())), pane.at(Point(rect.maxX(), rect.maxY())))
+            .normalized()
+            .intersected(window.rect());
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ink += qGray(window.pixel(x, y)) < 110;
+    return ink;
+}
+
+} // namespace
+
+// Text linked across the spreads of a facing document, printed to a file
+// through the print panel with marks on and 9 points of bleed (which the
+// document keeps, so the window lays its spreads out again with them): each
+// frame still shows its own part of the text, where it showed it before.
+TEST(TextTool, LinkedTextAcrossSpreadsStaysInItsFramesAfterAPrintWithMarksAndBleed)
+{
+    const auto pane = openTextPane(4, true);
+    ASSERT_TRUE(pane);
+    const QList<Rect> pages = shownPageRects(*pane);
+    ASSERT_EQ(pages.size(), 4);
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("Line %1 of the text that runs on\n").arg(i);
+    // A frame on the first spread and one on the next, linked.
+    QList<Rect> rects;
+    for (const Rect &page : {pages.at(0), pages.at(2)})
+        rects << Rect(page.midX() - 120, page.minY() + 80, 240, 160);
+    const auto frames = addTextFrames(*pane, rects, text);
+    ASSERT_EQ(frames.size(), 2);
+    auto *scroll = dynamic_cast<VRNScalingScrollView *>(pane->canvas->enclosingScrollView());
+    ASSERT_TRUE(scroll);
+    // Both spreads in sight.
+    scroll->setMagnificationPreserveCenter(0.3, false);
+    testsupport::spinEventLoop(100);
+    {
+        const Rect both = rects.at(0).united(rects.at(1));
+        const Point middle = pane->docView()->transformPoint(Point(both.midX(), both.midY()));
+        const Rect visible = scroll->documentVisibleRect();
+        pane->canvas->scrollPoint(
+            Point(middle.x - visible.width() / 2, middle.y - visible.height() / 2));
+    }
+    // Per frame: its characters, where its first glyph stands against the
+    // frame, and the dark pixels of the window inside it (the selection's
+    // handles left out: nothing is selected).
+    struct Shown
+    {
+        Range characters;
+        Point firstGlyph;
+        int ink = 0;
+    };
+    const auto shownFrames = [&](const char *when) {
+        const auto root = pane->docView();
+        const quint64 current = root->currentSheetIndex();
+        for (quint64 sheet = 0; sheet < quint64(root->countOfSheetViews()); ++sheet) {
+            root->setCurrentSheetIndex(sheet);
+            root->deselectAllItemsOnCurrentSheetWithSearchFlags(27);
+        }
+        root->setCurrentSheetIndex(current);
+        testsupport::spinEventLoop(200);
+        pane->shown->window->widget()->repaint();
+        const QImage window = pane->shown->window->widget()->grab().toImage();
+        window.save(
+            testsupport::screenshotPath(QStringLiteral("text-tool-linked-%1.png").arg(when)));
+        QList<Shown> all;
+        for (const auto &frame : frames) {
+            const auto view = containerViewOf(*pane, frame);
+            if (!view)
+                return QList<Shown>();
+            const Rect bounds = view->convertRectToView(view->pathBounds(), nullptr);
+            VRNLayoutManager *manager = view->textLayoutManager();
+            Shown shown;
+            shown.characters = manager->characterRangeForGlyphRange(
+                manager->glyphRangeForTextContainer(view->textContainer()));
+            if (shown.characters.length > 0) {
+                const Point p = pointInCharacter(view, shown.characters.location, 0.5);
+                shown.firstGlyph = Point(p.x - bounds.minX(), p.y - bounds.minY());
+            }
+            shown.ink = inkIn(*pane, window, bounds);
+            all << shown;
+        }
+        return all;
+    };
+    const QList<Shown> before = shownFrames("before");
+    ASSERT_EQ(before.size(), 2);
+    for (const Shown &frame : before) {
+        ASSERT_GT(frame.characters.length, 0);
+        ASSERT_GT(frame.ink, 0);
+    }
+    const auto document = std::dynamic_pointer_cast<VRNSorvinaAppDocument>(pane->shown->document);
+    ASSERT_TRUE(document);
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("linked-printed.pdf");
+    QObject timerScope;
+    QTimer::singleShot(300, &timerScope, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
+            if (box->text() == "Print marks")
+                box->click();
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            auto *form = label->parentWidget()
+                             ? qobject_cast<QFormLayout *>(label->parentWidget()->layout())
+                             : nullptr;
+            if (!label->text().startsWith("Bleed") || !form)
+                continue;
+            int row = -1;
+            QFormLayout::ItemRole role;
+            form->getWidgetPosition(label, &row, &role);
+            auto *field =
+                qobject_cast<QDoubleSpinBox *>(form->itemAt(row, QFormLayout::FieldRole)->widget());
+            ASSERT_NE(field, nullptr);
+            for (QWidget *child = field; child->parentWidget(); child = child->parentWidget())
+                if (auto *stack = qobject_cast<QStackedWidget *>(child->parentWidget()))
+                    stack->setCurrentWidget(child);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(field->window(), 30000));
+            field->setFocus();
+            EXPECT_TRUE(testsupport::spinUntil([&] { return field->hasFocus(); }, 30000));
+            field->selectAll();
+            QTest::keyClicks(field, "9");
+            QTest::keyClick(field, Qt::Key_Tab);
+        }
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(path);
+        dialog->done(QDialog::Accepted);
+    });
+    ASSERT_TRUE(document->printDocument(nullptr));
+    EXPECT_GT(QFileInfo(path).size(), 0);
+    ASSERT_GT(KPLDocExtensions::printBleedTopOffset(document->printInfo()), 8.9);
+    ASSERT_TRUE(KPLDocExtensions::printMarksVisible(document->printInfo()));
+
+    const QList<Shown> after = shownFrames("after");
+    ASSERT_EQ(after.size(), 2) << "a frame lost its text view";
+    for (qsizetype i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "frame " << i);
+        EXPECT_EQ(after[i].characters, before[i].characters);
+        EXPECT_NEAR(after[i].firstGlyph.x, before[i].firstGlyph.x, 0.5);
+        EXPECT_NEAR(after[i].firstGlyph.y, before[i].firstGlyph.y, 0.5);
+        // Drawn in the frame: as much ink there as before.
+        EXPECT_GE(after[i].ink, before[i].ink * 3 / 4);
+    }
+}
