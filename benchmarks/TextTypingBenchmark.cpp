@@ -11,7 +11,10 @@
 // settles); the next iteration takes the character back untimed, and lets
 // the chain settle. Figure to reach: at most 16 ms at the 90th percentile
 // ("p90ms"). Counters: the median and 90th percentile in milliseconds, the
-// machine's load average over one minute ("load1").
+// machine's load average over one minute ("load1"). A second benchmark
+// types in the middle of the chain and takes each key back with the
+// document's undo, timed as well: undoing a key neither copies nor lays
+// out the whole text.
 //
 // Run it on an X server (xvfb-run): the window is a real one.
 
@@ -58,6 +61,8 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -268,6 +273,115 @@ void BM_KeyPressToRepaintedFrame(benchmark::State &state)
     state.counters["characters"] = double(scene->storage->length());
 }
 BENCHMARK(BM_KeyPressToRepaintedFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+// The heap in use, in bytes.
+double heapInUse()
+{
+    return double(mallinfo2().uordblks);
+}
+
+// The insertion point in the middle of the chain's text, in the frame that
+// shows it (about frame 250), scrolled into view: a character selected
+// there is found as find does it, which makes that frame the one edited.
+bool caretInTheMiddle(TypingScene &scene, qint64 middle)
+{
+    const auto sharing = scene.firstView->sharedData();
+    const auto textView = scene.firstView->textView();
+    if (!sharing || !textView)
+        return false;
+    textView->setSelectedRange(Range(middle, 1));
+    scene.firstView->scrollRangeToVisible(Range(middle, 1));
+    settle(20);
+    KPLTextContainerView *current = sharing->currentTextContainerView();
+    if (!current || current == scene.firstView.get() || !current->textView())
+        return false;
+    current->textView()->setSelectedRange(Range(middle, 0));
+    settle(20);
+    return true;
+}
+
+// One key typed in the middle of the 500-frame chain, until the canvas is
+// repainted; then its undo, through the document's undo manager, until the
+// canvas is repainted again. Counters besides the key's median and 90th
+// percentile: the undo's ("undoMedianms", "undoP90ms"), and what one typed
+// key leaves on the heap with its undo step ("keptKiB", the median): the
+// undo step keeps the characters it took out and the runs of the rest of
+// the paragraph, never a copy of the whole text (about 3,000 KiB).
+void BM_KeyPressInTheMiddleOfTheChain(benchmark::State &state)
+{
+    TypingScene *scene = typingScene();
+    if (!scene || !dynamic_cast<TextInputClient *>(scene->textMode.get())) {
+        state.SkipWithError("the layout view and its text edit mode cannot be shown");
+        return;
+    }
+    const qint64 length = scene->storage->length();
+    const qint64 middle = scene->storage->string().indexOf(u' ', length / 2) + 1;
+    if (middle <= 0 || !caretInTheMiddle(*scene, middle)) {
+        state.SkipWithError("the insertion point cannot be placed in the middle of the chain");
+        return;
+    }
+    const auto undoManager = scene->shown->document->undoManager();
+    QTest::keyClick(scene->canvas, Qt::Key_X);
+    settle(2);
+    const bool typed = scene->storage->length() == length + 1 &&
+                       scene->storage->string().at(middle).toLower() == u'x';
+    undoManager->undo();
+    settle(2);
+    if (!typed || scene->storage->length() != length) {
+        state.SkipWithError("a key press does not reach the middle of the text");
+        return;
+    }
+    settleChain(*scene);
+    PaintWatch watch;
+    scene->canvas->installEventFilter(&watch);
+    std::vector<double> times, undoTimes, kept;
+    for (auto _ : state) {
+        const double heapBefore = heapInUse();
+        const double timed = timedKeyPress(*scene, watch);
+        const double seconds = std::abs(timed);
+        state.SetIterationTime(seconds);
+        times.push_back(seconds * 1e3);
+        if (timed < 0) {
+            state.SkipWithError("the canvas is not repainted after a key press");
+            break;
+        }
+        // The undo step is made once the typing ends: the key's heap is
+        // read after the events it posted are handled.
+        settle(2);
+        kept.push_back((heapInUse() - heapBefore) / 1024);
+        watch.painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        undoManager->undo();
+        const bool repainted = waitForRepaint(watch);
+        undoTimes.push_back(double(timer.nsecsElapsed()) * 1e-6);
+        if (!repainted || scene->storage->length() != length) {
+            state.SkipWithError("undo does not take the key back");
+            break;
+        }
+        settleChain(*scene);
+    }
+    scene->canvas->removeEventFilter(&watch);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    const auto p90 = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[std::min(values.size() - 1, values.size() * 9 / 10)];
+    };
+    state.counters["medianms"] = median(times);
+    state.counters["p90ms"] = p90(times);
+    state.counters["undoMedianms"] = median(undoTimes);
+    state.counters["undoP90ms"] = p90(undoTimes);
+    state.counters["keptKiB"] = median(kept);
+    state.counters["load1"] = loadAverage();
+    state.counters["characters"] = double(scene->storage->length());
+}
+BENCHMARK(BM_KeyPressInTheMiddleOfTheChain)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);

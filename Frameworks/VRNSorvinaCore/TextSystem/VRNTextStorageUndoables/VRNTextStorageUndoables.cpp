@@ -111,16 +111,30 @@ RunSnapshot snapshotOf(const VRNTextStorage &storage, const Range &range)
     return snapshot;
 }
 
-// The rest of the paragraph after range: an edit makes a paragraph's
-// attributes uniform over the whole paragraph, beyond the characters it
-// replaces.
-Range paragraphRestAfter(const VRNTextStorage &storage, const Range &range)
+// What an edit of range may change after it: the rest of the paragraph
+// (an edit makes a paragraph's attributes uniform over the whole
+// paragraph, beyond the characters it replaces) and the run that follows,
+// which joins the edited run where their values are equal and then carries
+// that run's dictionary in place of its own.
+Range restAfter(const VRNTextStorage &storage, const Range &range)
 {
     const qint64 length = storage.length();
     if (range.max() >= length)
         return Range(range.max(), 0);
     const Range paragraph = storage.contents().paragraphRangeForRange(Range(range.max(), 0));
-    return Range(range.max(), std::max<qint64>(0, paragraph.max() - range.max()));
+    const qint64 end = std::max(paragraph.max(), range.max());
+    if (end >= length)
+        return Range(range.max(), end - range.max());
+    Range following;
+    storage.realAttributesAtIndex(end, &following);
+    return Range(range.max(), std::max(end, following.max()) - range.max());
+}
+
+// The same dictionary, not only equal values: runs that share one archive
+// their values once.
+bool sameDictionary(const AttributeDictionary &a, const AttributeDictionary &b)
+{
+    return a.isEmpty() ? b.isEmpty() : a.isSharedWith(b);
 }
 
 void putBackRuns(VRNTextStorage &storage, const RunSnapshot &snapshot)
@@ -129,7 +143,7 @@ void putBackRuns(VRNTextStorage &storage, const RunSnapshot &snapshot)
         return;
     for (const auto &[run, attributes] : snapshot.runs) {
         Range now;
-        if (storage.realAttributesAtIndex(run.location, &now, run) == attributes &&
+        if (sameDictionary(storage.realAttributesAtIndex(run.location, &now, run), attributes) &&
             now.location == run.location && now.length >= run.length)
             continue;
         storage.setAttributes(attributes, run);
@@ -140,7 +154,7 @@ void registerReplacement(VRNDocument &document, const VRNTextStoragePtr &storage
                          const Range &range, qint64 newLength, bool real)
 {
     const SavedText old = savedText(*storage, range);
-    const RunSnapshot rest = snapshotOf(*storage, paragraphRestAfter(*storage, range));
+    const RunSnapshot rest = snapshotOf(*storage, restAfter(*storage, range));
     const Range inverse(range.location, newLength);
     registerInverse(document, [storage, old, rest, inverse, real](VRNDocument &live) {
         // Characters that are no longer there are not put back: the step

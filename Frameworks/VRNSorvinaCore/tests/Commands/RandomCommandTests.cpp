@@ -533,8 +533,9 @@ namespace {
 // chain of six text frames, a frame of its own text and a picture, fill,
 // paragraph and character styles. Text edits at random ranges of a
 // chain's text (across frames as often as not), font sizes, paragraph and
-// character styles on ranges, links and cuts of every kind, groups,
-// stacking, fill styles, frame moves and page commands.
+// character styles on ranges, links and cuts of every kind, text frames
+// added and removed (chain members too), groups, stacking, fill styles,
+// frame moves and page commands.
 class TextRun
 {
 public:
@@ -557,6 +558,8 @@ public:
         DeletePage,
         Master,
         Guide,
+        AddFrame,
+        RemoveFrame,
         KindCount
     };
 
@@ -644,6 +647,20 @@ public:
     QByteArray archive() const
     {
         return VRNKeyedArchiver::archivedDataWithRootObject(m_model, m_document);
+    }
+    // The pipe and the text storage each text frame holds, as objects: the
+    // undo steps recorded on them (typing, edits) act on the chain's text
+    // only while the chain holds those very objects.
+    QList<std::pair<const void *, const void *>> pipesAndTexts() const
+    {
+        QList<std::pair<const void *, const void *>> result;
+        for (const auto &frame : frames(true)) {
+            const auto content = frame->contentRepresentation();
+            if (!content || !content->isPipeable())
+                continue;
+            result.append({content->contentPipe().get(), storageOf(*frame).get()});
+        }
+        return result;
     }
     // Every chain's frames and text, in the order of the frames.
     QStringList texts() const
@@ -1050,6 +1067,22 @@ private:
                        return c.prepareWithPageLayoutManager(m_pages, chosen, master, e);
                    });
         }
+        case AddFrame: { // a text frame of its own, empty or not
+            const auto frame =
+                frameAt(page, textContent(pick(2) ? QStringLiteral("A new text.") : QString()));
+            return process<VRNAddSubRepresentationCmd>([&](auto &c, auto *e) {
+                return c.prepareWithDestination(layerOf(page), frame, e);
+            });
+        }
+        case RemoveFrame: { // any frame on a layer, in a chain or not
+            const auto frame = anyFrame();
+            const auto layer =
+                frame ? KPLPageContainerLayer::pageContainerLayerOfObject(*frame) : nullptr;
+            return layer && process<VRNRemoveSubRepresentationCmd>([&](auto &c, auto *e) {
+                       return c.prepareWithDestination(
+                           layer, VRNRepresentationContainer(layer).indexOf(frame.get()), true, e);
+                   });
+        }
         default: { // Guide
             const auto spread = KPLPageContainer::pageContainerOfObject(*page);
             const auto guides = spread->helplineShapeRepresentations();
@@ -1093,6 +1126,7 @@ void runTextSeed(unsigned seed, int steps)
     for (int i = 0; i < steps; ++i) {
         const QByteArray before = run.archive();
         const QStringList textsBefore = run.texts();
+        const auto pipesBefore = run.pipesAndTexts();
         const int undoSteps = run.undoCount();
         const bool carriedOut = run.step();
         const TextRun::Kind kind = run.lastKind();
@@ -1112,17 +1146,21 @@ void runTextSeed(unsigned seed, int steps)
         allExact = allExact && exact;
         const QByteArray after = run.archive();
         const QStringList textsAfter = run.texts();
+        const auto pipesAfter = run.pipesAndTexts();
         // Each single undo gives what was there before its command,
-        // and its redo what the command made.
+        // and its redo what the command made: the same texts, each frame in
+        // the same pipe with the same text storage object.
         ASSERT_TRUE(run.undo()) << where();
         ASSERT_TRUE(run.consistent()) << where();
         ASSERT_EQ(run.texts(), textsBefore) << where();
+        ASSERT_TRUE(run.pipesAndTexts() == pipesBefore) << where();
         if (exact) {
             ASSERT_TRUE(run.archive() == before) << where();
         }
         ASSERT_TRUE(run.redo()) << where();
         ASSERT_TRUE(run.consistent()) << where();
         ASSERT_EQ(run.texts(), textsAfter) << where();
+        ASSERT_TRUE(run.pipesAndTexts() == pipesAfter) << where();
         if (exact) {
             ASSERT_TRUE(run.archive() == after) << where();
         }

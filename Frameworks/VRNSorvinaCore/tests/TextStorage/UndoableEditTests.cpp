@@ -8,6 +8,7 @@
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 
 #include "Foundation/UndoManager.h"
+#include "Graphics/Color.h"
 #include "Text/Font.h"
 #include "Text/ParagraphStyle.h"
 #include "Text/TextAttributes.h"
@@ -252,6 +253,40 @@ TEST(UndoableTextEdits, UndoingAJoinOfParagraphsGivesTheSecondItsParagraphValues
                   .value<platform::ParagraphStyle>()
                   .headIndent,
               20);
+    EXPECT_EQ(storagetests::archive(storage), before);
+    undoManager->redo();
+    EXPECT_EQ(storagetests::archive(storage), after);
+}
+
+// A join that leaves the rest of the second paragraph with the values of
+// the paragraph after it merges the two runs; undo gives the following run
+// back its own values, shared with the runs that shared them before, so
+// the text archives them once as it did.
+TEST(UndoableTextEdits, UndoingAJoinGivesTheFollowingParagraphItsSharedValues)
+{
+    auto owned = storagetests::ownedStorage(QStringLiteral("aaaa\nbbbb\ncccc\ndddd"));
+    const auto &storage = owned.storage;
+    platform::ParagraphStyle indented;
+    indented.headIndent = 12;
+    storage->addAttribute(platform::ParagraphStyleAttributeName, QVariant::fromValue(indented),
+                          Range(5, 5));
+    storage->addAttribute(platform::ForegroundColorAttributeName,
+                          QVariant::fromValue(platform::Color::deviceRGB(0.2, 0.4, 0.6)),
+                          Range(5, 14));
+    // A mark inside the third paragraph splits its run: the two pieces
+    // around it share one dictionary.
+    storage->addAttribute(platform::UnderlineStyleAttributeName, 1, Range(12, 1));
+    const QByteArray before = storagetests::archive(storage);
+    namedStep(owned, QStringLiteral("Typing"), [&] {
+        VRNTextStorageUndoables::replaceCharacters(*owned.document, storage, Range(3, 4),
+                                                   QString());
+    });
+    const QByteArray after = storagetests::archive(storage);
+    const auto undoManager = owned.document->undoManager();
+    undoManager->undo();
+    EXPECT_EQ(storage->string(), QStringLiteral("aaaa\nbbbb\ncccc\ndddd"));
+    EXPECT_TRUE(storage->realAttributesAtIndex(10, nullptr)
+                    .isSharedWith(storage->realAttributesAtIndex(15, nullptr)));
     EXPECT_EQ(storagetests::archive(storage), before);
     undoManager->redo();
     EXPECT_EQ(storagetests::archive(storage), after);
