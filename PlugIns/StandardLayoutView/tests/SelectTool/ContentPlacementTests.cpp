@@ -15,6 +15,8 @@
 #include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
 #include "EditModes/VRNFrameMaskEditMode/VRNFrameMaskEditMode.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
 #include "Dialogs/VRNURLImportPanel/VRNURLImportPanel.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
@@ -23,6 +25,7 @@
 #include "AppKit/QORWebView/QORWebView.h"
 
 #include "FieldTyping.h"
+#include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
@@ -43,6 +46,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -564,4 +569,77 @@ TEST(ContentPlacement, PasteAndPlaceAccessoryStoresEachAdjustRuleChosenWithTheMo
     accessory->removeFromSuperview();
     host->close();
     defaults->removeObjectForKey(ruleKey);
+}
+
+namespace {
+
+// The words of a frame's text content; empty when it holds no text.
+QString placedTextOf(const KPLRepresentationPtr &frame)
+{
+    const auto content = placedContentOf(frame);
+    auto *text =
+        content ? dynamic_cast<KPLTextFrameTypeHandler *>(content->contentTypeHandler()) : nullptr;
+    const auto storage = text ? text->textStorageOfContent(content.get()) : nullptr;
+    return storage ? storage->string().simplified() : QString();
+}
+
+} // namespace
+
+// Text copied in another program (xclip owning the X clipboard) is pasted
+// as a new text frame, placed with a click; the placement cursor carries
+// the icon of its type.
+TEST(ContentPlacement, TextCopiedInAnotherProgramIsPlacedAsATextFrame)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "xclip is not installed";
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const auto menu = installPlacementEditMenu();
+    const Point c = window->centre();
+    struct Case
+    {
+        const char *mimeType;
+        QByteArray data;
+        QString type;
+        Point at;
+    };
+    const Case cases[] = {
+        {"text/plain", "Plain words pasted", TypePlainText, Point(c.x - 150, c.y)},
+        {"text/rtf", R"({\rtf1\ansi{\fonttbl\f0\fswiss Helvetica;}\f0 Rich {\b words} pasted})",
+         TypeRTF, Point(c.x + 150, c.y)},
+    };
+    for (const Case &pasted : cases) {
+        SCOPED_TRACE(pasted.mimeType);
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                     QStringLiteral("clipboard"), QStringLiteral("-t"),
+                     QString::fromLatin1(pasted.mimeType)});
+        ASSERT_TRUE(xclip.waitForStarted(5000));
+        xclip.write(pasted.data);
+        xclip.closeWriteChannel();
+        const auto pasteboard = Pasteboard::generalPasteboard();
+        ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return pasteboard->types().contains(pasted.type); }, 5000));
+        const qsizetype before = placedFramesOf(*window).size();
+        click(*window, Point(c.x, c.y + 200));
+        pasteWithKeys(*window);
+        const auto placement = activePlacement();
+        ASSERT_TRUE(placement);
+        EXPECT_EQ(placement->numberOfRemainingItems(), 1u);
+        EXPECT_FALSE(placement->createThumbnailForCurrentItem().isNull());
+        const auto cursor = placement->creationCursorForCurrentItem();
+        ASSERT_TRUE(cursor);
+        EXPECT_GT(cursor->image().width(), qRound(cursor->hotSpot().x) + 16);
+        click(*window, pasted.at);
+        ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return placedFramesOf(*window).size() == before + 1; }, 5000));
+        const QString text = placedTextOf(placedFramesOf(*window).last());
+        EXPECT_TRUE(text.endsWith(QStringLiteral("words pasted"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("rtf1"))) << text.toStdString();
+        xclip.kill();
+        xclip.waitForFinished(3000);
+    }
+    window->screenshot(QStringLiteral("placement-pasted-text.png"));
+    EXPECT_TRUE(menu);
 }

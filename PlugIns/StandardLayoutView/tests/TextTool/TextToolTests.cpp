@@ -26,6 +26,7 @@
 #include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
 #include "TextSystem/VRNImageAttachmentDialog/VRNImageAttachmentDialog.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextChecker/VRNTextChecker.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
@@ -48,6 +49,8 @@
 #include "DocumentModelCommands/Transformations/VRNMoveRelativeCmd.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "Documents/DocumentController.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
@@ -596,6 +599,37 @@ TEST(TextTool, CheckSpellingFindsMisspelledWordsThroughHunspell)
     editedView(*pane)->setSelectedRange(Range(5, 3));
     pane->textMode->tryToPerform(QStringLiteral("checkSpelling:"), nullptr);
     EXPECT_EQ(selectionOf(*pane), Range(5, 0));
+}
+
+TEST(TextTool, AnIgnoredWordStaysIgnoredAfterSaveAndReopen)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("Wrod here"), 0, 0.1);
+    ASSERT_TRUE(view);
+    const auto checker = VRNTextChecker::current();
+    const auto model = pane->docView()->documentModel();
+    ASSERT_TRUE(model);
+    ASSERT_FALSE(checker->isWordCorrect(QStringLiteral("Wrod"), {}, model->documentTag()));
+    editedView(*pane)->setSelectedRange(Range(0, 4));
+    EXPECT_TRUE(pane->textMode->tryToPerform(QStringLiteral("ignoreSpelling:"), nullptr));
+    EXPECT_TRUE(checker->isWordCorrect(QStringLiteral("Wrod"), {}, model->documentTag()));
+
+    QTemporaryDir folder;
+    const QUrl url = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Ignored.sorvina")));
+    const auto document = pane->shown->document;
+    Error error;
+    ASSERT_TRUE(document->saveToURL(url, document->fileType(), SaveOperationType::SaveAs, &error))
+        << error.localizedDescription().toStdString();
+    const auto controller = DocumentController::sharedDocumentController();
+    ASSERT_TRUE(controller);
+    const auto reopened = std::dynamic_pointer_cast<VRNDocument>(
+        controller->makeDocumentWithContentsOfURL(url, document->fileType(), &error));
+    ASSERT_TRUE(reopened) << error.localizedDescription().toStdString();
+    const qint64 tag = reopened->model()->documentTag();
+    EXPECT_NE(tag, model->documentTag());
+    EXPECT_TRUE(reopened->model()->ignoredWords().contains(QStringLiteral("Wrod")));
+    EXPECT_TRUE(checker->isWordCorrect(QStringLiteral("Wrod"), {}, tag));
 }
 
 TEST(TextTool, SettingsToggleInTheDefaultsAndReachTheEditedText)
