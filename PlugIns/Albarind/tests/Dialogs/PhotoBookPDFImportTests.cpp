@@ -8,6 +8,11 @@
 
 #include "Dialogs/VRNNewBlankDocumentAssistant/VRNNewBlankDocumentAssistant.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
@@ -15,6 +20,7 @@
 
 #include "AppKitTestDocuments.h"
 
+#include "Documents/DocumentController.h"
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
@@ -193,6 +199,41 @@ platform::Button *pdfImportButtonTitled(platform::Window &window, const QString 
     return window.contentView() ? find(*window.contentView()) : nullptr;
 }
 
+// Each of the first sheets of a view of the book: Select All there selects
+// the frame of its imported page (the first sheet is the cover).
+void expectImportedPagesSelectable(const VRNSorvinaDocumentView &view, int sheets)
+{
+    const auto docView = view.documentView();
+    ASSERT_NE(docView, nullptr);
+    ASSERT_GE(docView->countOfSheetViews(), sheets);
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+        docView->setCurrentSheetIndex(quint64(sheet));
+        docView->selectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
+        EXPECT_EQ(docView->selectedItemsWithSearchFlags(KPLSearchFlagsSelection).size(), 1)
+            << "sheet " << sheet;
+        docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
+    }
+}
+
+// The frames on the spreads of the layout pages: graphics frames of the
+// document.
+void expectImportedPagesAreFramesOfTheDocument(KPLDoc &model)
+{
+    const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(model.layoutPageManager());
+    ASSERT_NE(layout, nullptr);
+    int frames = 0;
+    for (const auto &spread : layout->pageContainerRepresentations())
+        for (const auto &layer :
+             spread->pageContainer()->containerLayerRepresentationsOfDocumentLayers())
+            for (const auto &item : layer->subRepresentations()) {
+                const auto frame = std::dynamic_pointer_cast<KPLFrameRepresentation>(item);
+                ASSERT_NE(frame, nullptr);
+                EXPECT_EQ(frame->documentModel().get(), &model);
+                ++frames;
+            }
+    EXPECT_EQ(frames, layout->countOfPageRepresentations());
+}
+
 } // namespace
 
 // From the new-document window's import button: the assistant shows, a
@@ -297,6 +338,28 @@ TEST(PhotoBookPDFImport, TheImportButtonMakesAPhotoBookFromTheChosenPDF)
             pdfImportPageText(exported, page + 1).contains(QStringLiteral("Page %1").arg(page)))
             << page << ": " << pdfImportPageText(exported, page + 1).toStdString();
     EXPECT_FALSE(pdfImportPageText(exported, 3).contains(QStringLiteral("Jacket")));
+
+    // The imported pages are frames the user can select, also once the book
+    // was saved and opened again.
+    expectImportedPagesAreFramesOfTheDocument(model);
+    expectImportedPagesSelectable(*printed, 3);
+    const QUrl saved =
+        QUrl::fromLocalFile(QDir(testsupport::temporaryFolder()).filePath("Imported.sorvina"));
+    ASSERT_TRUE(
+        book->saveToURL(saved, book->fileType(), platform::SaveOperationType::SaveAs, &error))
+        << error.localizedDescription().toStdString();
+    const auto reopened = std::dynamic_pointer_cast<VRNDocument>(
+        controller->makeDocumentWithContentsOfURL(saved, book->fileType(), &error));
+    ASSERT_NE(reopened, nullptr) << error.localizedDescription().toStdString();
+    expectImportedPagesAreFramesOfTheDocument(*reopened->model());
+    const auto reopenedView = std::dynamic_pointer_cast<VRNSorvinaDocumentView>(
+        domain->createDocumentViewForPrintingDocument(*reopened->model(), reopened->printInfo()));
+    ASSERT_NE(reopenedView, nullptr);
+    testsupport::spinUntil([&] {
+        return reopenedView->documentView() &&
+               reopenedView->documentView()->countOfSheetViews() > 0;
+    });
+    expectImportedPagesSelectable(*reopenedView, 3);
     book->close();
 }
 
