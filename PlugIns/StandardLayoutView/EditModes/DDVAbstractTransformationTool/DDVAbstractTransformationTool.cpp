@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
+#include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
