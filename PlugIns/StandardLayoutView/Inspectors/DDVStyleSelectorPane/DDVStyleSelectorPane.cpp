@@ -16,6 +16,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Interface/Alert.h"
 #include "Interface/Button.h"
+#include "Interface/MenuItem.h"
 #include "Interface/PopUpButton.h"
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"

@@ -9,6 +9,7 @@
 #include "Categories/QORLocaleEntity.h"
 
 #include "Documents/DocumentController.h"
+#include "Interface/Button.h"
 #include "Interface/MenuItem.h"
 #include "Interface/PopUpButton.h"
 #include "Runtime/Error.h"
