@@ -12,6 +12,7 @@
 #include "Interface/Button.h"
 #include "Interface/MenuItem.h"
 #include "Interface/PopUpButton.h"
+#include "Interface/TextField.h"
 #include "Runtime/Error.h"
 
 #include <QComboBox>
