@@ -3,6 +3,7 @@
 #include "PhotoBookDocuments.h"
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "ViewModels/VRNKPLPageContainerViewModel/VRNKPLPageContainerViewModel.h"

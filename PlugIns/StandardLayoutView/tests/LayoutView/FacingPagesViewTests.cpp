@@ -28,6 +28,8 @@
 #include "Foundation/UndoManager.h"
 #include "TestSupport.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <functional>
