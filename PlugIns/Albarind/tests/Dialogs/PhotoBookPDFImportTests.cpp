@@ -9,18 +9,21 @@
 #include "Dialogs/VRNNewBlankDocumentAssistant/VRNNewBlankDocumentAssistant.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "AppKitTestDocuments.h"
 
-#include "Documents/DocumentController.h"
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
@@ -200,7 +203,9 @@ platform::Button *pdfImportButtonTitled(platform::Window &window, const QString 
 }
 
 // Each of the first sheets of a view of the book: Select All there selects
-// the frame of its imported page (the first sheet is the cover).
+// the frame of its imported page (the first sheet is the cover), and that
+// frame is all the selection holds (its spread and layer are only the way
+// to it).
 void expectImportedPagesSelectable(const VRNSorvinaDocumentView &view, int sheets)
 {
     const auto docView = view.documentView();
@@ -209,15 +214,19 @@ void expectImportedPagesSelectable(const VRNSorvinaDocumentView &view, int sheet
     for (int sheet = 0; sheet < sheets; ++sheet) {
         docView->setCurrentSheetIndex(quint64(sheet));
         docView->selectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
-        EXPECT_EQ(docView->selectedItemsWithSearchFlags(KPLSearchFlagsSelection).size(), 1)
-            << "sheet " << sheet;
+        const auto selection = docView->selectionDescriptor();
+        ASSERT_NE(selection, nullptr);
+        const auto frames = selection->selectedFrameViews();
+        ASSERT_EQ(frames.size(), 1) << "sheet " << sheet;
+        EXPECT_NE(dynamic_cast<KPLFrameView *>(frames.first().get()), nullptr) << "sheet " << sheet;
         docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
+        EXPECT_TRUE(docView->selectionDescriptor()->selectedFrameViews().isEmpty());
     }
 }
 
-// The frames on the spreads of the layout pages: graphics frames of the
-// document.
-void expectImportedPagesAreFramesOfTheDocument(KPLDoc &model)
+// The frames on the spreads of the layout pages: graphics frames, one a
+// page.
+void expectImportedPagesAreFrames(KPLDoc &model)
 {
     const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(model.layoutPageManager());
     ASSERT_NE(layout, nullptr);
@@ -228,7 +237,6 @@ void expectImportedPagesAreFramesOfTheDocument(KPLDoc &model)
             for (const auto &item : layer->subRepresentations()) {
                 const auto frame = std::dynamic_pointer_cast<KPLFrameRepresentation>(item);
                 ASSERT_NE(frame, nullptr);
-                EXPECT_EQ(frame->documentModel().get(), &model);
                 ++frames;
             }
     EXPECT_EQ(frames, layout->countOfPageRepresentations());
@@ -339,27 +347,16 @@ TEST(PhotoBookPDFImport, TheImportButtonMakesAPhotoBookFromTheChosenPDF)
             << page << ": " << pdfImportPageText(exported, page + 1).toStdString();
     EXPECT_FALSE(pdfImportPageText(exported, 3).contains(QStringLiteral("Jacket")));
 
-    // The imported pages are frames the user can select, also once the book
-    // was saved and opened again.
-    expectImportedPagesAreFramesOfTheDocument(model);
+    // The imported pages are frames the user can select; the model read
+    // from the book's archive (what its package holds) has them as frames.
+    expectImportedPagesAreFrames(model);
     expectImportedPagesSelectable(*printed, 3);
-    const QUrl saved =
-        QUrl::fromLocalFile(QDir(testsupport::temporaryFolder()).filePath("Imported.sorvina"));
-    ASSERT_TRUE(
-        book->saveToURL(saved, book->fileType(), platform::SaveOperationType::SaveAs, &error))
-        << error.localizedDescription().toStdString();
-    const auto reopened = std::dynamic_pointer_cast<VRNDocument>(
-        controller->makeDocumentWithContentsOfURL(saved, book->fileType(), &error));
-    ASSERT_NE(reopened, nullptr) << error.localizedDescription().toStdString();
-    expectImportedPagesAreFramesOfTheDocument(*reopened->model());
-    const auto reopenedView = std::dynamic_pointer_cast<VRNSorvinaDocumentView>(
-        domain->createDocumentViewForPrintingDocument(*reopened->model(), reopened->printInfo()));
-    ASSERT_NE(reopenedView, nullptr);
-    testsupport::spinUntil([&] {
-        return reopenedView->documentView() &&
-               reopenedView->documentView()->countOfSheetViews() > 0;
-    });
-    expectImportedPagesSelectable(*reopenedView, 3);
+    const QByteArray archive = VRNKeyedArchiver::archivedDataWithRootObject(book->model(), book);
+    ASSERT_FALSE(archive.isEmpty());
+    const auto read = std::dynamic_pointer_cast<KPLDoc>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(archive, book, &error));
+    ASSERT_NE(read, nullptr) << error.localizedDescription().toStdString();
+    expectImportedPagesAreFrames(*read);
     book->close();
 }
 

@@ -592,24 +592,25 @@ TEST(ContentPlacement, TextCopiedInAnotherProgramIsPlacedAsATextFrame)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
         GTEST_SKIP() << "xclip is not installed";
-    const auto window = openToolWindow();
-    ASSERT_TRUE(window);
-    const auto menu = installPlacementEditMenu();
-    const Point c = window->centre();
     struct Case
     {
         const char *mimeType;
         QByteArray data;
         QString type;
-        Point at;
     };
     const Case cases[] = {
-        {"text/plain", "Plain words pasted", TypePlainText, Point(c.x - 150, c.y)},
+        {"text/plain", "Plain words pasted", TypePlainText},
         {"text/rtf", R"({\rtf1\ansi{\fonttbl\f0\fswiss Helvetica;}\f0 Rich {\b words} pasted})",
-         TypeRTF, Point(c.x + 150, c.y)},
+         TypeRTF},
     };
     for (const Case &pasted : cases) {
         SCOPED_TRACE(pasted.mimeType);
+        // A window of its own: nothing is selected, so the text is not
+        // pasted into a frame.
+        const auto window = openToolWindow();
+        ASSERT_TRUE(window);
+        const auto menu = installPlacementEditMenu();
+        const Point c = window->centre();
         QProcess xclip;
         xclip.start(QStringLiteral("xclip"),
                     {QStringLiteral("-quiet"), QStringLiteral("-selection"),
@@ -631,15 +632,16 @@ TEST(ContentPlacement, TextCopiedInAnotherProgramIsPlacedAsATextFrame)
         const auto cursor = placement->creationCursorForCurrentItem();
         ASSERT_TRUE(cursor);
         EXPECT_GT(cursor->image().width(), qRound(cursor->hotSpot().x) + 16);
-        click(*window, pasted.at);
+        click(*window, Point(c.x + 100, c.y));
         ASSERT_TRUE(testsupport::spinUntil(
             [&] { return placedFramesOf(*window).size() == before + 1; }, 5000));
         const QString text = placedTextOf(placedFramesOf(*window).last());
         EXPECT_TRUE(text.endsWith(QStringLiteral("words pasted"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("rtf1"))) << text.toStdString();
+        window->screenshot(QStringLiteral("placement-pasted-text-%1.png")
+                               .arg(QString::fromLatin1(pasted.mimeType).section('/', 1)));
         xclip.kill();
         xclip.waitForFinished(3000);
+        EXPECT_TRUE(menu);
     }
-    window->screenshot(QStringLiteral("placement-pasted-text.png"));
-    EXPECT_TRUE(menu);
 }

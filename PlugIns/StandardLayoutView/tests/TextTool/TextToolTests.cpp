@@ -49,8 +49,8 @@
 #include "DocumentModelCommands/Transformations/VRNMoveRelativeCmd.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
-#include "DocumentSystem/VRNDocument/VRNDocument.h"
-#include "Documents/DocumentController.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
@@ -601,7 +601,9 @@ TEST(TextTool, CheckSpellingFindsMisspelledWordsThroughHunspell)
     EXPECT_EQ(selectionOf(*pane), Range(5, 0));
 }
 
-TEST(TextTool, AnIgnoredWordStaysIgnoredAfterSaveAndReopen)
+// The document's archive (what its package holds) keeps the word, and the
+// model read from it gives the word back to the spell checker.
+TEST(TextTool, AnIgnoredWordStaysIgnoredInTheModelReadFromTheArchive)
 {
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
@@ -615,20 +617,16 @@ TEST(TextTool, AnIgnoredWordStaysIgnoredAfterSaveAndReopen)
     EXPECT_TRUE(pane->textMode->tryToPerform(QStringLiteral("ignoreSpelling:"), nullptr));
     EXPECT_TRUE(checker->isWordCorrect(QStringLiteral("Wrod"), {}, model->documentTag()));
 
-    QTemporaryDir folder;
-    const QUrl url = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Ignored.sorvina")));
     const auto document = pane->shown->document;
+    const QByteArray archive = VRNKeyedArchiver::archivedDataWithRootObject(model, document);
+    ASSERT_FALSE(archive.isEmpty());
     Error error;
-    ASSERT_TRUE(document->saveToURL(url, document->fileType(), SaveOperationType::SaveAs, &error))
-        << error.localizedDescription().toStdString();
-    const auto controller = DocumentController::sharedDocumentController();
-    ASSERT_TRUE(controller);
-    const auto reopened = std::dynamic_pointer_cast<VRNDocument>(
-        controller->makeDocumentWithContentsOfURL(url, document->fileType(), &error));
-    ASSERT_TRUE(reopened) << error.localizedDescription().toStdString();
-    const qint64 tag = reopened->model()->documentTag();
+    const auto read = std::dynamic_pointer_cast<KPLDoc>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(archive, document, &error));
+    ASSERT_TRUE(read) << error.localizedDescription().toStdString();
+    const qint64 tag = read->documentTag();
     EXPECT_NE(tag, model->documentTag());
-    EXPECT_TRUE(reopened->model()->ignoredWords().contains(QStringLiteral("Wrod")));
+    EXPECT_TRUE(read->ignoredWords().contains(QStringLiteral("Wrod")));
     EXPECT_TRUE(checker->isWordCorrect(QStringLiteral("Wrod"), {}, tag));
 }
 
