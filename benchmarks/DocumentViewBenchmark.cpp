@@ -2,10 +2,9 @@
 // (imposed as stacked sheets, one view tree per page made when first
 // shown), and the busy spread (two A4 pages, 500 framed rectangles and 50
 // text frames, 1600 x 1200 window at 100 %) repainted whole, hit by a click
-// and dragged. Figures to reach (issue of the document view): the book's
-// first screen under 100 ms, a full repaint under 16 ms, a click's hit test
-// under 50 microseconds, and each live step of a drag of 100 selected frames
-// under 2 ms.
+// and dragged. Figures to reach: the book's first screen under 100 ms, a
+// full repaint under 16 ms, a click's hit test under 50 microseconds, and
+// each live step of a drag of 100 selected frames under 2 ms.
 #include "BenchmarkMain.h"
 #include "BusySpread.h"
 #include "SteadyFigure.h"

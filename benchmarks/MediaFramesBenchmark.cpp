@@ -1,10 +1,10 @@
 // Placed pictures: a document with 100 placed 24-megapixel JPEG pictures
 // opened from its package and its first page drawn on the screen (previews,
-// never full decodes), with the process's peak memory. Figures to reach
-// (issue of the media frames): under 0.5 s and under 300 MiB. Exporting
-// that page to PDF passes each JPEG's bytes through unchanged: its rate is
-// reported beside the rate of copying the same bytes into one file, with the
-// peak memory of opening and exporting.
+// never full decodes), with the process's peak memory. Figures to reach:
+// under 0.5 s and under 300 MiB. Exporting that page to PDF passes each
+// JPEG's bytes through unchanged: its rate is reported beside the rate of
+// copying the same bytes into one file, with the peak memory of opening and
+// exporting.
 #include "BenchmarkMain.h"
 
 #include "DocumentTestSupport.h"

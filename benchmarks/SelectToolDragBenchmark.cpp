@@ -1,8 +1,8 @@
 // The layout view's select tool dragging 100 selected frames in a real
 // document window: one drag step (the tool moves the selection to the new
-// mouse position live) and the window repainted at once. Figure to reach
-// (issue of the layout view): at most 16 ms from the drag event to the
-// repainted window. A second figure times the move alone, without painting.
+// mouse position live) and the window repainted at once. Figure to reach:
+// at most 16 ms from the drag event to the repainted window. A second figure
+// times the move alone, without painting.
 // Runs on an X server (xvfb-run).
 #include "BenchmarkMain.h"
 #include "LayoutViewBenchmarkWindow.h"

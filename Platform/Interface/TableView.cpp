@@ -862,9 +862,29 @@ void TableView::scrollWheel(const Event &event)
         Control::scrollWheel(event);
 }
 
+namespace {
+
+// Home and End go to the first and the last row, as in a list (a plain Qt
+// table goes to the first and the last column of the current row).
+class RowTableView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action == MoveHome || action == MoveEnd)
+            modifiers |= Qt::ControlModifier;
+        return QTableView::moveCursor(action, modifiers);
+    }
+};
+
+} // namespace
+
 QAbstractItemView *TableView::makeItemView(QWidget *parent)
 {
-    auto *table = new QTableView(parent);
+    auto *table = new RowTableView(parent);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->verticalHeader()->hide();

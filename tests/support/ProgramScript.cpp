@@ -22,8 +22,11 @@ const QString Prelude = QStringLiteral(R"SH(
         pid=0; wm=0
         trap '[ $pid = 0 ] || kill $pid 2>/dev/null; [ $wm = 0 ] || kill $wm 2>/dev/null' EXIT
         # Each script starts without the windows an earlier one left to
-        # restore.
-        [ -z "${XDG_STATE_HOME:-}" ] || rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        # restore, the autosaved changes of a program it ended (the launch
+        # would ask about them first) and the report of a crash it caused.
+        [ -z "${XDG_STATE_HOME:-}" ] || rm -rf "$XDG_STATE_HOME/Sorvina/SavedState" \
+            "$XDG_STATE_HOME/Sorvina/Autosave"
+        [ -z "${XDG_DATA_HOME:-}" ] || find "$XDG_DATA_HOME" -path '*/CrashReports/*' -delete 2>/dev/null
         # A desktop session's private runtime folder.
         export XDG_RUNTIME_DIR=$(mktemp -d)
         chmod 700 "$XDG_RUNTIME_DIR"
@@ -157,6 +160,9 @@ const QString Prelude = QStringLiteral(R"SH(
             local w
             w=$(named Sorvina) || return 1
             focus $w || return 1
+            # The window manager may still be placing the window as it
+            # shows: its place is read once the program has caught up.
+            caught_up || return 1
             geometry $w
             xdotool mousemove $(( X + 184 )) $(( Y + HEIGHT - 440 + 134 + 62 * $1 )) click 1
         }

@@ -1340,6 +1340,11 @@ TEST(Walk, ANumberingStyleEditedInTheInspectorNumbersThePages)
     const QString shot = testsupport::screenshotPath("walk-numbering-style.png");
     const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
         folder=$2; shot=$3
+        # The inspector's panes as a first launch lays them out, whatever
+        # an earlier walk left open or closed: the clicks below find its
+        # rows and buttons by their places.
+        export XDG_CONFIG_HOME="$folder/config"
+        rm -rf "$XDG_CONFIG_HOME"
         start_afresh "$1"
         new_layout_document
         choose_editor Down "Master Pages"
@@ -1359,6 +1364,8 @@ TEST(Walk, ANumberingStyleEditedInTheInspectorNumbersThePages)
         # once the document window is active again after the dialog, and the
         # button answers once the program has taken the row's click.
         wait_for $window_wait named Inspector >/dev/null || { echo "NO-INSPECTOR-AFTER-INSERT"; exit 7; }
+        document_window Untitled || { echo "NO-FOCUS-AFTER-INSERT"; exit 7; }
+        caught_up || { echo "NOT-CAUGHT-UP-AFTER-INSERT"; exit 7; }
         geometry $(named Inspector)
         xdotool mousemove $(( X + 90 )) $(( Y + 511 )) click 1; sleep 0.5
         caught_up || { echo "ROW-CLICK-NOT-TAKEN"; exit 7; }
@@ -1529,7 +1536,9 @@ TEST(Walk, ABookIsSetWithStylesHyphenationAndTheRegistrationColour)
         xdotool key m; sleep 0.5
         drag $(( cx - 40 )) $(( cy + 100 )) $(( cx + 160 )) $(( cy + 250 ))
         inspector_tab 195
-        xdotool mousemove $(( ix + 67 )) $(( iy + 339 )) click 1
+        # The colour list grows with the panel: its New button stands at
+        # the panel's foot.
+        xdotool mousemove $(( ix + 67 )) $(( iy + ih - 52 )) click 1
         dialog_open "Edit Colour"
         escape_leaves "Edit Colour"
         xdotool mousemove $(( ix + 131 )) $(( iy + 251 )) click 1; sleep 1
@@ -1706,7 +1715,8 @@ TEST(Walk, ABrochureWithAPlacedPhotographAndEffectsIsMadeSavedReopenedAndExporte
         look rectangle
         inspector_tab 185
         look colour-tab
-        xdotool mousemove $(( ix + 67 )) $(( iy + 369 )) click 1
+        # New Gradation, below the list at the panel's foot.
+        xdotool mousemove $(( ix + 67 )) $(( iy + ih - 22 )) click 1
         wait_for $window_wait named Gradation >/dev/null || { echo "NO-GRADATION-DIALOG"; exit 9; }
         focus $(named Gradation) || { echo "NO-FOCUS-GRADATION"; exit 9; }
         caught_up || { echo "GRADATION-NOT-CAUGHT-UP"; exit 9; }
@@ -1940,12 +1950,21 @@ TEST(Walk, AfterRevertToSavedTheWindowAndANewOneDrawAndPlace)
         wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 8; }
         focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 8; }
         xdotool key --clearmodifiers Return
-        wait_for $window_wait named Untitled >/dev/null || { echo "NO-SECOND-WINDOW"; exit 8; }
-        document_window Untitled || { echo "NO-FOCUS-SECOND"; exit 8; }
+        # Untitled documents are counted on from the first one, saved since.
+        second_name() {
+            local name
+            for name in Untitled "Untitled 2"; do
+                named "$name" >/dev/null && { echo "$name"; return 0; }
+            done
+            return 1
+        }
+        wait_for $window_wait second_name >/dev/null || { echo "NO-SECOND-WINDOW"; exit 8; }
+        second=$(second_name)
+        document_window "$second" || { echo "NO-FOCUS-SECOND"; exit 8; }
         sleep 1
         text_frame -200 -220 100 -160 "In the second window"
         xdotool key Escape; sleep 0.5
-        place_picture $(( cx - 60 )) $(( cy - 90 )) $(( cx + 140 )) $(( cy + 60 )) "$picture" Untitled
+        place_picture $(( cx - 60 )) $(( cy - 90 )) $(( cx + 140 )) $(( cy + 60 )) "$picture" "$second"
         running || { echo "ENDED-IN-SECOND"; exit 8; }
         echo "DRAWN-IN-SECOND"
         document_window Reverted || { echo "NO-FOCUS-BACK"; exit 9; }
@@ -1958,7 +1977,7 @@ TEST(Walk, AfterRevertToSavedTheWindowAndANewOneDrawAndPlace)
         xdotool key --clearmodifiers ctrl+s; sleep 2
         save_as_pdf "$pdf"
         echo "EXPORTED"
-        document_window Untitled || { echo "NO-FOCUS-AT-END"; exit 10; }
+        document_window "$second" || { echo "NO-FOCUS-AT-END"; exit 10; }
         quit_without_saving
         wait_for 30 ended || { echo "STILL-RUNNING"; exit 10; }
         echo "ENDED"
@@ -1980,9 +1999,7 @@ TEST(Walk, AfterRevertToSavedTheWindowAndANewOneDrawAndPlace)
 // Closing a document while linking its frames ends the linking: reopened
 // from the welcome window, the document's frame takes a click as usual, no
 // "Linking frames…" window stays, and the program quits as asked.
-// Off for now: the walk waits past its steps after the document is closed
-// while linking; the close itself is to be looked at again.
-TEST(Walk, DISABLED_ClosingWhileLinkingLeavesNothingBehind)
+TEST(Walk, ClosingWhileLinkingLeavesNothingBehind)
 {
     if (!haveTools())
         GTEST_SKIP() << "needs xdotool, openbox and pdftotext";
@@ -2064,9 +2081,7 @@ TEST(Walk, DISABLED_ClosingWhileLinkingLeavesNothingBehind)
 // After a crash the next launch offers the report in a window of its own
 // that holds nothing up: the welcome window's New Document makes a document
 // while the report is still on screen, and the report can be declined after.
-// Off for now: after the deliberate crash the next launch shows no report
-// within the walk's wait.
-TEST(Walk, DISABLED_ACrashReportLeavesTheWelcomeWindowWorking)
+TEST(Walk, ACrashReportLeavesTheWelcomeWindowWorking)
 {
     if (!haveTools())
         GTEST_SKIP() << "needs xdotool, openbox and pdftotext";

@@ -613,9 +613,7 @@ MenuItemPtr itemWithActionBelow(const MenuPtr &menu, const QString &action, QStr
 // Grammar, Edit > Substitutions, View): while text is typed each item is
 // enabled and checked as its setting stands in the user defaults, and
 // choosing it switches the setting there.
-// Off for now: its drawing of a text frame leaves the button pressed, so the
-// tool's drag loop waits for a release that never comes.
-TEST(ApplicationMenus, DISABLED_TheTextSettingsAreSwitchedFromTheMenus)
+TEST(ApplicationMenus, TheTextSettingsAreSwitchedFromTheMenus)
 {
     SHELL_ON_X_SERVER();
     shelltest::delegate();
@@ -666,14 +664,25 @@ TEST(ApplicationMenus, DISABLED_TheTextSettingsAreSwitchedFromTheMenus)
     const QPoint middle = content->mapTo(
         opened.window->widget(), QPoint(int(shown.midX()), content->height() - int(shown.midY())));
     QWindow *handle = opened.window->widget()->windowHandle();
-    QTest::mouseMove(handle, middle - QPoint(120, 60));
+    // The press starts the tool's drag loop, which runs until the button is
+    // released: the moves and the release come from timers set up before it,
+    // and the wait for them is bounded.
+    const QPoint start = middle - QPoint(120, 60), end = middle + QPoint(120, 60);
+    QTest::mouseMove(handle, start);
     testsupport::spinEventLoop(30);
-    QTest::mousePress(handle, Qt::LeftButton, {}, middle - QPoint(120, 60));
-    for (int step = 1; step <= 8; ++step) {
-        QTest::mouseMove(handle, middle - QPoint(120, 60) + QPoint(240, 120) * step / 8);
-        testsupport::spinEventLoop(20);
-    }
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(120, 60));
+    QObject timerScope; // the timers end with this scope, never after its locals
+    bool released = false;
+    for (int step = 1; step <= 8; ++step)
+        QTimer::singleShot(120 + 40 * step, &timerScope, [handle, start, end, step] {
+            QTest::mouseMove(handle, start + (end - start) * step / 8);
+        });
+    QTimer::singleShot(520, &timerScope, [handle, end, &released] {
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, end);
+        released = true;
+    });
+    QTest::mousePress(handle, Qt::LeftButton, {}, start);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return released; }, 10000))
+        << "the drawing's release was sent";
     ASSERT_TRUE(testsupport::spinUntil([&] {
         const auto active = manager->activeEditMode();
         return active && active->identifier() == QStringLiteral("DDVTextEditModeIdentifier");

@@ -776,9 +776,23 @@ void VRNInspectorPaneListView::setFrame(const Rect &frame)
         platform::log(QStringLiteral("Warning: VRNInspectorPaneListView has fractional size!"));
     const Rect old = this->frame();
     View::setFrame(frame);
-    if (old.width() != frame.width())
+    // A list made taller or shorter (the panel resized): the last expanded
+    // pane that can change its height takes the difference, within its
+    // limits, and the list keeps the height of its panes.
+    const double spare = frame.height() - calculatedHeight();
+    if (old.height() != frame.height() && spare != 0) {
+        for (auto pane = m_panes.crbegin(); pane != m_panes.crend(); ++pane) {
+            if (!(*pane)->isHeightSizable() || (*pane)->isCollapsed())
+                continue;
+            const Rect f = (*pane)->frame();
+            (*pane)->setFrame(Rect(f.origin, Size(f.width(), f.height() + spare)));
+            break;
+        }
         tilePanes();
-    if (old != frame && frameDidChange)
+    } else if (old.width() != frame.width()) {
+        tilePanes();
+    }
+    if (old != this->frame() && frameDidChange)
         frameDidChange();
 }
 

@@ -6,10 +6,15 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+
 #include "Runtime/CachedCast.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,7 +58,77 @@ bool takeOverChain(const std::shared_ptr<KPLContentPipe> &to,
     return true;
 }
 
+std::shared_ptr<VRNTextStorage> textOf(const KPLContentPipe &pipe)
+{
+    const auto content = pipe.content();
+    return content && dynamic_cast<KPLTextFrameTypeHandler *>(handlerOf(pipe))
+               ? KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(content.get())
+               : nullptr;
+}
+
 } // namespace
+
+void VRNPipeAssignment::recordTexts()
+{
+    QSet<const KPLContentPipe *> seen;
+    for (const auto &[member, pipe] : std::as_const(m_entries)) {
+        if (!pipe || seen.contains(pipe.get()))
+            continue;
+        seen.insert(pipe.get());
+        const auto storage = textOf(*pipe);
+        if (!storage)
+            continue;
+        TextRuns text;
+        text.pipe = pipe;
+        text.string = storage->string();
+        const qint64 length = storage->length();
+        for (qint64 index = 0; index < length;) {
+            platform::Range run;
+            const platform::AttributeDictionary attributes =
+                storage->realAttributesAtIndex(index, &run);
+            if (run.location == platform::Range::NotFound || run.length <= 0)
+                break;
+            text.runs.emplace_back(run, attributes);
+            for (const QVariant &value : attributes) {
+                auto representation =
+                    platform::objectFromVariant<KPLGenericStyleRepresentation>(value);
+                if (!representation)
+                    continue;
+                const bool known =
+                    std::any_of(text.hints.begin(), text.hints.end(),
+                                [&](const auto &entry) { return entry.first == representation; });
+                if (!known)
+                    text.hints.emplace_back(representation, representation->overrideHints());
+            }
+            index = run.max();
+        }
+        m_texts.push_back(std::move(text));
+    }
+}
+
+void VRNPipeAssignment::restoreTexts() const
+{
+    for (const TextRuns &text : m_texts) {
+        const auto storage = textOf(*text.pipe);
+        if (!storage || storage->string() != text.string)
+            continue;
+        bool changed = false;
+        for (const auto &[run, attributes] : text.runs) {
+            platform::Range now;
+            if (storage->realAttributesAtIndex(run.location, &now) == attributes &&
+                now.location <= run.location && now.max() >= run.max())
+                continue;
+            if (!changed)
+                storage->beginEditing();
+            changed = true;
+            storage->setAttributes(attributes, run);
+        }
+        if (changed)
+            storage->endEditing();
+        for (const auto &[representation, list] : text.hints)
+            VRNTextStorage::setOverrideHintsQuietly(*representation, list);
+    }
+}
 
 VRNPipeAssignment VRNPipeAssignment::ofChainsOf(
     const QList<std::shared_ptr<KPLContentRepresentation>> &representations)
@@ -68,6 +143,7 @@ VRNPipeAssignment VRNPipeAssignment::ofChainsOf(
         for (const auto &member : pipe->pipedContentRepresentations())
             assignment.m_entries.append({member, pipe});
     }
+    assignment.recordTexts();
     return assignment;
 }
 
@@ -76,6 +152,7 @@ VRNPipeAssignment VRNPipeAssignment::now() const
     VRNPipeAssignment assignment;
     for (const auto &[member, pipe] : m_entries)
         assignment.m_entries.append({member, member->contentPipe()});
+    assignment.recordTexts();
     return assignment;
 }
 
@@ -100,4 +177,5 @@ void VRNPipeAssignment::restore() const
                 moved = true;
         }
     }
+    restoreTexts();
 }

@@ -11,6 +11,7 @@
 #include "Categories/LocaleExtensions.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 
+#include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
 #include "Interface/Event.h"
 #include "Interface/Menu.h"
@@ -411,6 +412,12 @@ void VRNTextContainerView::textCheckWordEndingAt(qint64 end, bool atSpace)
         corrected[0] = corrected.at(0).toUpper();
     const Range selection = selectedRange();
     breakUndoCoalescing();
+    // The correction is an undo step of its own, even when the typing before
+    // it arrived in the same event: Undo gives back the word as typed.
+    // (The step the current event opened is closed first.)
+    if (const auto manager = undoManager();
+        manager && manager->groupsByEvent() && manager->groupingLevel() == 1)
+        manager->endUndoGrouping();
     if (userReplace(last, *attributedStringForInsertion(corrected), EditKind::Other,
                     QStringLiteral("Correction")))
         setSelectedRange(Range(selection.location + corrected.size() - last.length, 0));

@@ -330,6 +330,24 @@ void VRNTextStorage::realReplaceCharactersInRange(const Range &range,
     informAttachmentHandlersAboutInsertion(Range(range.location, newLength));
 }
 
+void VRNTextStorage::putBackCharactersInRange(const Range &range,
+                                              const platform::AttributedString &text,
+                                              bool fixReferences)
+{
+    const auto incoming = text.attributedSubstringFromRange(Range(0, text.length()));
+    const qint64 before = length();
+    const qint64 newLength = incoming->length();
+    const auto attachments = VRNSorvinaCore::handledAttachmentsInRange(*m_contents, range, false);
+    willRemoveAttachments(attachments, range);
+    m_contents->replaceCharactersInRange(range, *incoming);
+    edited(platform::TextStorageEditedAttributes | platform::TextStorageEditedCharacters, range,
+           length() - before);
+    hasRemovedAttachments(attachments);
+    informAttachmentHandlersAboutInsertion(Range(range.location, newLength));
+    if (fixReferences)
+        fixReferencesInRange(Range(range.location, newLength));
+}
+
 void VRNTextStorage::insertAttributedString(const platform::AttributedString &text, qint64 index)
 {
     const auto incoming = text.attributedSubstringFromRange(Range(0, text.length()));

@@ -135,6 +135,12 @@ class VRNTextStorage : public platform::TextStorage,
     void realReplaceCharactersInRange(const platform::Range &range,
                                       const platform::AttributedString &text);
     void insertAttributedString(const platform::AttributedString &text, qint64 index);
+    // Puts back text that an edit took out, exactly as it was: no paragraph
+    // style of the neighbours is carried over it. With fixReferences the
+    // storage becomes the user of what it puts back (as
+    // replaceCharactersInRange does).
+    void putBackCharactersInRange(const platform::Range &range,
+                                  const platform::AttributedString &text, bool fixReferences);
     void appendString(const QString &string);
     void appendAttributedString(const platform::AttributedString &text);
     // Makes the storage the user of the attachments and representations in

@@ -35,16 +35,6 @@ void registerInverse(VRNDocument &document, std::function<void(VRNDocument &)> i
     });
 }
 
-// The text of a range as it will be put back: its own characters and
-// values, fresh representations that keep their hints, attachment copies.
-std::shared_ptr<platform::MutableAttributedString> savedText(const VRNTextStorage &storage,
-                                                             const Range &range)
-{
-    auto copy = storage.attributedSubstringFromRangeWithoutStyleHandling(range);
-    VRNSorvinaCore::fixAsCopyForUser(*copy, nullptr, true);
-    return copy;
-}
-
 // The hints of the representations among attributes, to be restored with
 // them.
 std::vector<std::pair<KPLGenericStyleRepresentationPtr, QStringList>>
@@ -58,24 +48,33 @@ hintsOf(const AttributeDictionary &attributes)
     return hints;
 }
 
-void registerReplacement(VRNDocument &document, const VRNTextStoragePtr &storage,
-                         const Range &range, qint64 newLength, bool real)
+// The text of a range as it will be put back: its characters with the
+// very values they carry (the same style representations and attachments,
+// so that runs merge with their neighbours again and an index keeps its
+// markers), and the hints of the representations as they are now.
+struct SavedText
 {
-    const auto old = savedText(*storage, range);
-    const Range inverse(range.location, newLength);
-    registerInverse(document, [storage, old, inverse, real](VRNDocument &live) {
-        // Characters that are no longer there are not put back: the step
-        // fails on its own and the undo manager goes on.
-        if (inverse.max() > storage->length()) {
-            VRN_REPORT_ERROR(storage, &VRNTextStorage::staticClass(),
-                             QStringLiteral("The characters to put back are no longer there"));
-            return;
-        }
-        if (real)
-            realReplaceCharacters(live, storage, inverse, *old);
-        else
-            replaceCharacters(live, storage, inverse, *old);
-    });
+    std::shared_ptr<platform::MutableAttributedString> text;
+    std::vector<std::pair<KPLGenericStyleRepresentationPtr, QStringList>> hints;
+};
+
+SavedText savedText(const VRNTextStorage &storage, const Range &range)
+{
+    SavedText saved;
+    saved.text = storage.attributedSubstringFromRangeWithoutStyleHandling(range);
+    const qint64 length = saved.text->length();
+    if (length > 0)
+        saved.text->enumerateAttributes(
+            Range(0, length), 0, [&](const AttributeDictionary &attributes, const Range &, bool *) {
+                for (auto &hint : hintsOf(attributes)) {
+                    const bool known =
+                        std::any_of(saved.hints.begin(), saved.hints.end(),
+                                    [&](const auto &entry) { return entry.first == hint.first; });
+                    if (!known)
+                        saved.hints.push_back(std::move(hint));
+                }
+            });
+    return saved;
 }
 
 // The stored runs of a range as they are: the same values (the same
@@ -110,6 +109,57 @@ RunSnapshot snapshotOf(const VRNTextStorage &storage, const Range &range)
         index = std::max(part.max(), index + 1);
     }
     return snapshot;
+}
+
+// The rest of the paragraph after range: an edit makes a paragraph's
+// attributes uniform over the whole paragraph, beyond the characters it
+// replaces.
+Range paragraphRestAfter(const VRNTextStorage &storage, const Range &range)
+{
+    const qint64 length = storage.length();
+    if (range.max() >= length)
+        return Range(range.max(), 0);
+    const Range paragraph = storage.contents().paragraphRangeForRange(Range(range.max(), 0));
+    return Range(range.max(), std::max<qint64>(0, paragraph.max() - range.max()));
+}
+
+void putBackRuns(VRNTextStorage &storage, const RunSnapshot &snapshot)
+{
+    if (snapshot.range.max() > storage.length())
+        return;
+    for (const auto &[run, attributes] : snapshot.runs) {
+        Range now;
+        if (storage.realAttributesAtIndex(run.location, &now, run) == attributes &&
+            now.location == run.location && now.length >= run.length)
+            continue;
+        storage.setAttributes(attributes, run);
+    }
+}
+
+void registerReplacement(VRNDocument &document, const VRNTextStoragePtr &storage,
+                         const Range &range, qint64 newLength, bool real)
+{
+    const SavedText old = savedText(*storage, range);
+    const RunSnapshot rest = snapshotOf(*storage, paragraphRestAfter(*storage, range));
+    const Range inverse(range.location, newLength);
+    registerInverse(document, [storage, old, rest, inverse, real](VRNDocument &live) {
+        // Characters that are no longer there are not put back: the step
+        // fails on its own and the undo manager goes on.
+        if (inverse.max() > storage->length()) {
+            VRN_REPORT_ERROR(storage, &VRNTextStorage::staticClass(),
+                             QStringLiteral("The characters to put back are no longer there"));
+            return;
+        }
+        registerReplacement(live, storage, inverse, old.text->length(), real);
+        storage->beginEditing();
+        storage->putBackCharactersInRange(inverse, *old.text, !real);
+        putBackRuns(*storage, rest);
+        storage->endEditing();
+        for (const auto &[representation, list] : old.hints)
+            VRNTextStorage::setOverrideHintsQuietly(*representation, list);
+        for (const auto &[representation, list] : rest.hints)
+            VRNTextStorage::setOverrideHintsQuietly(*representation, list);
+    });
 }
 
 // What an attribute edit of range may change: besides the range itself, a

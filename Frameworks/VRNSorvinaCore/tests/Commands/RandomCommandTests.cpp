@@ -1106,12 +1106,9 @@ void runTextSeed(unsigned seed, int steps)
             continue;
         }
         ++done;
-        // Archives are compared byte for byte once text edits among cuts and
-        // links undo to the very runs and objects they recorded; until then
-        // (while this is false) every kind is checked on the texts, the chains
-        // and the storages alone.
-        constexpr bool archivesUndoExactly = false;
-        const bool exact = archivesUndoExactly && TextRun::undoIsExact(kind);
+        // The kinds whose undo is exact are checked byte for byte, the others
+        // on the texts, the chains and the storages.
+        const bool exact = TextRun::undoIsExact(kind);
         allExact = allExact && exact;
         const QByteArray after = run.archive();
         const QStringList textsAfter = run.texts();

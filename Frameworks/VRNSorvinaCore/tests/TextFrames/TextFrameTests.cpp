@@ -29,6 +29,7 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModel/KPLTableCellRepresentation/KPLTableCellRepresentation.h"
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationCutPipeCmd.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationRemoveFromPipeCmd.h"
@@ -826,6 +827,42 @@ TEST(TextFrames, CuttingAChainMovesTheTextAfterTheFrameAndUndoJoinsItAgain)
     EXPECT_EQ(storageOf(third), storageOf(first));
     EXPECT_EQ(columnsOf(third)[0]->associatedContentPipe(),
               first->contentRepresentation()->contentPipe());
+}
+
+// A cut gives the text after it copies of its style representations; undo
+// and redo give the joined and the cut text back the very values they held,
+// so that runs of one paragraph style share it again, byte for byte.
+TEST(TextFrames, UndoingAndRedoingACutGivesTheTextItsOwnStyleRepresentations)
+{
+    TextFrameScene scene;
+    const auto [first, second, third] = scene.threeFrameChain();
+    const QString text = chainText(400);
+    setText(first, text);
+    const auto storage = storageOf(first);
+    storage->setParagraphStyle(KPLObject::createForDocument<KPLTextParagraphStyle>(scene.model),
+                               Range(0, storage->length()));
+    const auto font = Font::withPostScriptName(QStringLiteral("NimbusRoman-Regular"), 9);
+    ASSERT_TRUE(font);
+    storage->addAttribute(FontAttributeName, QVariant::fromValue(*font), Range(10, 20));
+    scene.document->undoManager()->removeAllActions();
+    const auto archive = [&] {
+        return VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    };
+    const QByteArray before = archive();
+
+    auto cut = create<VRNContentRepresentationCutPipeCmd>();
+    cut->prepareToCutAfter(first->contentRepresentation(), 5, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(runTextFrameCommand(scene.document, cut));
+    EXPECT_EQ(storageOf(second)->string(), text.mid(5));
+    const QByteArray after = archive();
+    const auto undo = scene.document->undoManager();
+    undo->undo();
+    EXPECT_EQ(storageOf(second), storage);
+    EXPECT_TRUE(archive() == before);
+    undo->redo();
+    EXPECT_TRUE(archive() == after);
+    undo->undo();
+    EXPECT_TRUE(archive() == before);
 }
 
 // Linking a text frame to a frame without content gives that frame a text

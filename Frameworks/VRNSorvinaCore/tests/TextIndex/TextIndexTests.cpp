@@ -26,6 +26,7 @@
 #include "TextSystem/VRNIndexTextGenerator/VRNIndexTextGenerator.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+#include "TextSystem/VRNTextStorageUndoables/VRNTextStorageUndoables.h"
 
 #include "Foundation/UndoManager.h"
 #include "Runtime/Exception.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace platform;
 
@@ -289,6 +291,40 @@ TEST(TextIndex, UndoneAndRedoneIndexStepsKeepTheirNames)
     EXPECT_TRUE(VRNIndexMarkerTextGenerator::isMainAppearance(*marker));
     undo->undo();
     EXPECT_EQ(undo->redoActionName(), main);
+}
+
+// A text edit over a main index field, undone, puts back the very marker
+// the index holds: undoing and redoing the index steps then acts on the
+// field in the text, which keeps its main appearance.
+TEST(TextIndex, AnIndexFieldPutBackByUndoStaysTheIndexMarker)
+{
+    IndexScene scene({QStringLiteral("apple and pear"), QString(), QString()});
+    scene.addWords(scene.book->rootEntry(), {QStringLiteral("apple")});
+    const auto undo = scene.document->undoManager();
+    const auto step = [&](const std::function<void()> &action) {
+        undo->beginUndoGrouping();
+        action();
+        undo->endUndoGrouping();
+    };
+    const auto storage = scene.storages[0];
+    step([&] { KPLIndexManager::updateIndex(scene.model, undo, scene.index); });
+    const auto marker = scene.index->indexMarkerAttachmentsWithTextStorageCollector().first();
+    step([&] { KPLIndexManager::setIsMainAppearance(scene.model, undo, marker, true); });
+    const QString marked = storage->string();
+    step([&] {
+        VRNTextStorageUndoables::replaceCharacters(*scene.document, storage, Range(0, 9),
+                                                   QStringLiteral("a"));
+    });
+    for (int i = 0; i < 3; ++i)
+        undo->undo();
+    EXPECT_EQ(storage->string(), QStringLiteral("apple and pear"));
+    undo->redo();
+    undo->redo();
+    EXPECT_EQ(storage->string(), marked);
+    const auto field = VRNSorvinaCore::handledAttachmentAtIndex(storage->contents(), 0);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field, marker);
+    EXPECT_TRUE(VRNIndexMarkerTextGenerator::isMainAppearance(*field));
 }
 
 TEST(TextIndex, AMarkerSharedByTwoIndexesStaysUntilBothAreRemoved)

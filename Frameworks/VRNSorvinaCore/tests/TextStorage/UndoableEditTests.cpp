@@ -9,6 +9,8 @@
 
 #include "Foundation/UndoManager.h"
 #include "Text/Font.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,80 @@ TEST(UndoableTextEdits, UndoingFormattingOfARangeGivesBackTheArchivedText)
         undoManager->undo();
         EXPECT_EQ(storagetests::archive(storage), before);
     }
+}
+
+// Text edits undone put back the very runs they took out: nothing of the
+// neighbours is carried over them, and runs of one style are one run again.
+TEST(UndoableTextEdits, UndoingTextEditsGivesBackTheArchivedText)
+{
+    struct Case
+    {
+        const char *name;
+        Range range;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"deleted into a styled paragraph", Range(2, 12), QString()},
+        {"typed inside a styled run", Range(16, 0), QStringLiteral("xy")},
+        {"replaced across both paragraphs", Range(8, 6), QStringLiteral("abc")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        auto owned = storagetests::ownedStorage(QStringLiteral("Plain text\nstyled paragraph"));
+        const auto &storage = owned.storage;
+        const auto model = owned.document->model();
+        const auto style = KPLObject::createForDocument<KPLTextStyle>(model);
+        style->setFontPointSize(12);
+        storage->setTextStyle(style, Range(0, storage->length()));
+        storage->setParagraphStyle(KPLObject::createForDocument<KPLTextParagraphStyle>(model),
+                                   Range(11, storage->length() - 11));
+        const qint64 runs = runCount(*storage);
+        const QByteArray before = storagetests::archive(storage);
+
+        namedStep(owned, QStringLiteral("Typing"), [&] {
+            VRNTextStorageUndoables::replaceCharacters(*owned.document, storage, test.range,
+                                                       test.text);
+        });
+        const QByteArray after = storagetests::archive(storage);
+        const auto undoManager = owned.document->undoManager();
+        undoManager->undo();
+        EXPECT_EQ(runCount(*storage), runs);
+        EXPECT_EQ(storagetests::archive(storage), before);
+        undoManager->redo();
+        EXPECT_EQ(storagetests::archive(storage), after);
+        undoManager->undo();
+        EXPECT_EQ(storagetests::archive(storage), before);
+    }
+}
+
+// Joining two paragraphs makes the second take the first's paragraph
+// values; undo gives the rest of the second paragraph its own back.
+TEST(UndoableTextEdits, UndoingAJoinOfParagraphsGivesTheSecondItsParagraphValues)
+{
+    auto owned = storagetests::ownedStorage(QStringLiteral("First paragraph\nSecond one"));
+    const auto &storage = owned.storage;
+    platform::ParagraphStyle first, second;
+    first.headIndent = 4;
+    second.headIndent = 20;
+    storage->addAttribute(platform::ParagraphStyleAttributeName, QVariant::fromValue(first),
+                          Range(0, 16));
+    storage->addAttribute(platform::ParagraphStyleAttributeName, QVariant::fromValue(second),
+                          Range(16, storage->length() - 16));
+    const QByteArray before = storagetests::archive(storage);
+    namedStep(owned, QStringLiteral("Typing"), [&] {
+        VRNTextStorageUndoables::replaceCharacters(*owned.document, storage, Range(15, 1),
+                                                   QString());
+    });
+    const QByteArray after = storagetests::archive(storage);
+    const auto undoManager = owned.document->undoManager();
+    undoManager->undo();
+    EXPECT_EQ(storage->realAttribute(platform::ParagraphStyleAttributeName, 20)
+                  .value<platform::ParagraphStyle>()
+                  .headIndent,
+              20);
+    EXPECT_EQ(storagetests::archive(storage), before);
+    undoManager->redo();
+    EXPECT_EQ(storagetests::archive(storage), after);
 }
 
 } // namespace

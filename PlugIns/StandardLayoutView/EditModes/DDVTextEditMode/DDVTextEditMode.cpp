@@ -287,12 +287,11 @@ DDVTextEditMode::setInsertionPointToFrameView(const std::shared_ptr<KPXAbstractV
                                               const Point &relPos)
 {
     const auto oldSharing = m_currentSharedData;
-    QList<Point> positions;
-    const auto hits = frameView ? frameView->hitViewsOfClass(&KPLTextContainerView::staticClass(),
-                                                             relPos, &positions, 1)
-                                : QList<KPXAbstractViewPtr>();
+    // The column under the point, or the nearest one (the point is in the
+    // frame's inset or between columns).
+    Point inView;
     const auto view =
-        hits.isEmpty() ? nullptr : std::dynamic_pointer_cast<KPLTextContainerView>(hits.last());
+        frameView ? ddvtext::textContainerViewOfFrameView(*frameView, relPos, &inView) : nullptr;
     static const QString warning =
         QStringLiteral("Warning: Cannot set insertion point to text container view. ");
     if (!view) {
@@ -323,7 +322,7 @@ DDVTextEditMode::setInsertionPointToFrameView(const std::shared_ptr<KPXAbstractV
         applyTextSettings(view.get());
     }
     SelectionAffinity affinity = SelectionAffinity::Downstream;
-    const qint64 caret = caretIndexForPoint(*view, positions.last(), &affinity);
+    const qint64 caret = caretIndexForPoint(*view, inView, &affinity);
     setFlowSelection(*view, Range(caret, 0), affinity, false);
     watchEditedViews();
     return view;
@@ -338,6 +337,20 @@ qint64 DDVTextEditMode::caretIndexForPoint(KPLTextContainerView &view, const Poi
     TextStorage *storage = manager ? manager->textStorage() : nullptr;
     if (!manager || !container || !storage || manager->numberOfGlyphs() == 0)
         return 0;
+    if (manager->glyphRangeForTextContainer(container).length == 0) {
+        // A column the text does not reach: the end of the text laid out in
+        // the columns before it.
+        qint64 end = 0;
+        for (const auto &each : manager->textContainers()) {
+            if (each.get() == container)
+                break;
+            const Range laidOut = manager->glyphRangeForTextContainer(each.get());
+            if (laidOut.length > 0)
+                end = laidOut.location + laidOut.length;
+        }
+        return manager->isValidGlyphIndex(end) ? manager->characterIndexForGlyphAtIndex(end)
+                                               : storage->length();
+    }
     const Point point = ddvtext::containerPoint(view, viewPoint);
     double fraction = 0;
     const qint64 glyph = manager->glyphIndexForPoint(point, container, &fraction);

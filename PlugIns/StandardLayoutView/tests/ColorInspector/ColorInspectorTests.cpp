@@ -63,6 +63,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -572,9 +573,7 @@ constexpr unsigned NoScale = unsigned(-1);
 // edits one undo step; a value the field refuses keeps the dialog open.
 // A list longer than the pane scrolls to its last colour with the wheel and
 // with the keyboard, and shows more rows when the panel grows.
-// Off for now: the list names the colours this test defines by their
-// values, not by the names it gives them, so its last row is not found.
-TEST(ColorInspector, DISABLED_TheListScrollsToItsLastColourAndGrowsWithThePanel)
+TEST(ColorInspector, TheListScrollsToItsLastColourAndGrowsWithThePanel)
 {
     const auto shown = openColorInspector();
     ASSERT_TRUE(shown);
@@ -582,6 +581,8 @@ TEST(ColorInspector, DISABLED_TheListScrollsToItsLastColourAndGrowsWithThePanel)
     for (int i = 0; i < 12; ++i) {
         const auto color =
             KPLColor::createColorWithNSColor(Color::deviceCMYK(0.05 * i, 0.5, 0.2, 0), model);
+        // Named by the user, not by its value.
+        color->setColorNameDefinedByColor(false);
         color->setName(QStringLiteral("Defined %1").arg(i + 1));
         shown->colors()->insertObjectInStylesAtIndex(color, shown->colors()->countOfStyles());
     }
@@ -589,8 +590,11 @@ TEST(ColorInspector, DISABLED_TheListScrollsToItsLastColourAndGrowsWithThePanel)
     QAbstractItemView *view = shown->tableWidget();
     const int last = view->model()->rowCount() - 1;
     ASSERT_EQ(view->model()->index(last, 0).data().toString(), "Defined 12");
+    // A row shown from its top to its bottom (the column may reach under
+    // the scroll bar).
     const auto shownFully = [&](int row) {
-        return view->viewport()->rect().contains(shown->rowRect(row));
+        const QRect r = shown->rowRect(row);
+        return r.height() > 0 && r.top() >= 0 && r.bottom() < view->viewport()->height();
     };
     const auto rowsShown = [&] {
         int count = 0;
@@ -627,11 +631,18 @@ TEST(ColorInspector, DISABLED_TheListScrollsToItsLastColourAndGrowsWithThePanel)
     testsupport::spinEventLoop(40);
     EXPECT_TRUE(shownFully(0)) << "the arrow keys scroll back to the first colour";
 
-    // A taller panel shows more rows.
-    const Rect frame = shown->panel->window()->frame();
-    shown->panel->window()->setFrame(
-        Rect(frame.origin.x, frame.origin.y, frame.width(), frame.height() + 240));
+    // A taller panel shows more rows: the panel resized while the button
+    // is held, as the user drags its edge.
+    const WindowPtr panelWindow = shown->panel->window();
+    QWindow *panelHandle = panelWindow->widget()->windowHandle();
+    const QPoint grip(panelWindow->widget()->width() / 2, panelWindow->widget()->height() - 4);
+    QTest::mousePress(panelHandle, Qt::LeftButton, {}, grip);
+    const Rect frame = panelWindow->frame();
+    panelWindow->setFrame(
+        Rect(frame.origin.x, frame.origin.y - 240, frame.width(), frame.height() + 240));
     testsupport::spinEventLoop(150);
+    QTest::mouseRelease(panelHandle, Qt::LeftButton, {}, grip);
+    testsupport::spinEventLoop(50);
     EXPECT_GE(rowsShown(), before + 6) << "the list grows with the panel";
     shown->screenshot(QStringLiteral("color-list-tall.png"));
 }

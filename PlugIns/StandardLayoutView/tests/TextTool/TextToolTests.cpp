@@ -395,6 +395,63 @@ TEST(TextTool, ADragContinuesIntoTheNextLinkedFrameButNotIntoAnEmptyOne)
     EXPECT_LE(selection.length, inFirst.length);
 }
 
+// A click in a column the text does not reach (a frame's second column or
+// the gutter before it, an empty linked frame, an empty frame) places the
+// caret at the end of the text laid out before it, and typing goes on
+// there; nothing is logged.
+TEST(TextTool, AClickInAColumnTheTextDoesNotReachPlacesTheCaretAtTheEndOfTheText)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const Rect page = pane->pageRect();
+    // The click lands that far left of the last frame's right edge: two
+    // columns of 114 points share 240 with a gutter of 12.
+    struct Case
+    {
+        const char *what;
+        QString text;
+        int frames;
+        int columns;
+        double fromRight;
+    };
+    const Case cases[] = {
+        {"the second column of a frame", QStringLiteral("Short\nlines"), 1, 2, 57},
+        {"the gutter before an empty column", QStringLiteral("Short\nlines"), 1, 2, 117},
+        {"an empty linked frame", QStringLiteral("Short"), 2, 1, 80},
+        {"a flow without text", QString(), 2, 1, 80},
+        {"an empty frame", QString(), 1, 1, 120},
+    };
+    double top = page.minY() + 40;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect first(page.minX() + 50, top, 240, 60);
+        const Rect second(page.minX() + 320, top, 160, 60);
+        top += 100;
+        const auto frames = addTextFrames(
+            *pane, c.frames == 2 ? QList<Rect>{first, second} : QList<Rect>{first}, c.text);
+        ASSERT_EQ(frames.size(), c.frames);
+        if (c.columns > 1) {
+            KPLTextFrameTypeHandler::sharedHandler()->setTextColumnNumber(
+                *frames.first()->contentRepresentation(), quint64(c.columns));
+            testsupport::spinEventLoop(100);
+        }
+        const Rect clicked = c.frames == 2 ? second : first;
+        const Point at(clicked.maxX() - c.fromRight, clicked.midY());
+        testsupport::LogCapture logCapture;
+        click(*pane, at);
+        ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+        ASSERT_NE(editedView(*pane), nullptr);
+        EXPECT_EQ(selectionOf(*pane), Range(c.text.size(), 0));
+        QTest::keyClicks(pane->canvas->widget(), QStringLiteral("X"));
+        testsupport::spinEventLoop(50);
+        EXPECT_EQ(storageOf(frames.first())->string(), c.text + QStringLiteral("X"));
+        const QStringList logged = logCapture.lines();
+        EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+        QTest::keyClick(pane->handle(), Qt::Key_Escape);
+        testsupport::spinEventLoop(100);
+    }
+}
+
 TEST(TextTool, StyleShortcutsApplyAndInputMethodsCommitText)
 {
     const auto pane = openTextPane();
@@ -1075,9 +1132,7 @@ TEST(TextTool, EachTypingSettingChangesWhatTypingDoesOnlyWhileItIsOn)
 // changes only an unambiguous slip (a common typo, or one guess a single
 // slip away), never a word of a language without a dictionary; one Undo
 // takes a correction back.
-// Off for now: one Undo after a correction still takes the typed word back
-// with it, where it should give back the word as typed.
-TEST(TextTool, DISABLED_SpellingCorrectionChangesOnlyUnambiguousSlipsInTheTextsLanguage)
+TEST(TextTool, SpellingCorrectionChangesOnlyUnambiguousSlipsInTheTextsLanguage)
 {
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
