@@ -156,10 +156,18 @@ QList<DDVFrameDropImporter::Source> DDVFrameDropImporter::sources(const Dragging
     return found;
 }
 
+QList<DDVFrameDropImporter::Source> DDVFrameDropImporter::draggedSources(const DraggingInfo &info)
+{
+    QList<Source> &kept = m_view.draggedSources();
+    if (kept.isEmpty())
+        kept = sources(info);
+    return kept;
+}
+
 std::shared_ptr<KPXAbstractView> DDVFrameDropImporter::destination(const DraggingInfo &info)
 {
     const auto docView = m_view.documentView();
-    const QList<Source> dragged = sources(info);
+    const QList<Source> dragged = draggedSources(info);
     const auto model = docView ? docView->documentModel() : nullptr;
     if (!docView || !model || dragged.isEmpty())
         return nullptr;
@@ -257,7 +265,7 @@ bool DDVFrameDropImporter::addFrameForImportedContent(const std::shared_ptr<KPLC
 bool DDVFrameDropImporter::importDrop(const DraggingInfo &info)
 {
     const auto target = destination(info);
-    const QList<Source> dragged = sources(info);
+    const QList<Source> dragged = draggedSources(info);
     const auto docView = m_view.documentView();
     const auto model = docView ? docView->documentModel() : nullptr;
     auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(&m_view);

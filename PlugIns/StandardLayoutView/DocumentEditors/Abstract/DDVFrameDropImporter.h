@@ -54,6 +54,12 @@ public:
     // Local files first; without them the first picture or PDF data, else
     // the richest text.
     static QList<Source> sources(const platform::DraggingInfo &info);
+    // The sources of the drag in progress: read from its data at its first
+    // answer and kept by the view until the drag ends. Its data is read once,
+    // not at every move, and the drop does not depend on another program
+    // still handing it out when the button is released (an X drag source
+    // may have given up its selection by then).
+    QList<Source> draggedSources(const platform::DraggingInfo &info);
     // The frame view that takes the content, or the layer view for new
     // frames; null when the drop is refused. Makes the sheet under the
     // point current.

@@ -18,6 +18,7 @@
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 #include "Dialogs/VRNURLImportPanel/VRNURLImportPanel.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 
@@ -25,6 +26,8 @@
 #include "AppKit/QORWebView/QORWebView.h"
 
 #include "FieldTyping.h"
+#include "Foundation/Operation.h"
+#include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
@@ -50,11 +53,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <unistd.h>
 
 using namespace platform;
@@ -228,6 +233,75 @@ TEST(ContentPlacement, ClicksPlaceEachPictureAtItsSizeInsideTheVisibleAreaThenTh
     // Each placement is its own undo step.
     window->shown->document->undoManager()->undo();
     EXPECT_EQ(placedFramesOf(*window).size(), before + 2);
+    EXPECT_TRUE(menu);
+}
+
+namespace {
+
+platform::Button *cancelButtonIn(platform::View &view)
+{
+    if (auto *button = dynamic_cast<platform::Button *>(&view))
+        return button;
+    for (const auto &subview : view.subviews())
+        if (platform::Button *found = cancelButtonIn(*subview))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// The processing sheet of a placed picture's import: its Cancel, clicked
+// while the import waits for the queue, closes the sheet, cancels the import
+// (it places nothing when it would have run) and ends the placement quietly.
+TEST(ContentPlacement, CancellingTheImportSheetPlacesNothingAndEndsThePlacement)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const auto menu = installPlacementEditMenu();
+    const QTemporaryDir folder;
+    copyFiles({writePlacedPicture(folder, QStringLiteral("first.png"), QColor(200, 40, 40)),
+               writePlacedPicture(folder, QStringLiteral("second.png"), QColor(40, 90, 200))});
+    auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(window->canvas.get());
+    ASSERT_NE(editor, nullptr);
+    const auto queue = editor->processingQueue();
+    ASSERT_TRUE(queue);
+    QStringList presented;
+    const auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        presented.append(alert.messageText());
+        return FirstButtonReturn;
+    });
+    const qsizetype before = placedFramesOf(*window).size();
+    pasteWithKeys(*window);
+    const auto placement = activePlacement();
+    ASSERT_TRUE(placement);
+    // The import queues up behind work that runs until the test lets it go.
+    queue->setMaxConcurrentOperationCount(1);
+    std::atomic<bool> release{false};
+    queue->addOperation(Operation::withBlock([&release] {
+        while (!release)
+            QThread::msleep(10);
+    }));
+    click(*window, window->centre());
+    WindowPtr sheet;
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        sheet = window->shown->window->attachedSheet();
+        return sheet && sheet->isVisible() && sheet->contentView();
+    }));
+    window->screenshot(QStringLiteral("placement-processing-sheet.png"));
+    Button *cancel = cancelButtonIn(*sheet->contentView());
+    ASSERT_NE(cancel, nullptr);
+    QWidget *widget = cancel->controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !window->shown->window->attachedSheet(); }));
+    release = true;
+    queue->waitUntilAllOperationsAreFinished();
+    testsupport::spinEventLoop(300);
+    queue->setMaxConcurrentOperationCount(OperationQueue::DefaultMaxConcurrentOperationCount);
+    Alert::setModalHandler(previous);
+    EXPECT_EQ(placedFramesOf(*window).size(), before);
+    EXPECT_FALSE(window->shown->document->undoManager()->canUndo());
+    EXPECT_NE(activePlacement(), placement);
+    EXPECT_TRUE(presented.isEmpty()) << presented.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(menu);
 }
 

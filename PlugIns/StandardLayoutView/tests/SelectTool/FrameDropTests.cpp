@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QThread>
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -233,6 +234,78 @@ TEST(LayoutViewDrop, AnUnreadablePictureIsReportedAndMakesNoFrame)
     EXPECT_TRUE(testsupport::spinUntil([&] { return !presented.isEmpty(); }));
     Alert::setModalHandler(previous);
     EXPECT_EQ(framesOfFirstPage(*window).size(), before);
+}
+
+namespace {
+
+// Dragged files whose source reads them out on each request and gives up
+// its data once told to (as an X drag source may by the time the button is
+// released); counts the reads.
+class CountingDragData : public QMimeData
+{
+public:
+    explicit CountingDragData(QList<QUrl> urls) : m_urls(std::move(urls)) {}
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+    bool hasFormat(const QString &type) const override { return formats().contains(type); }
+    int reads = 0;
+    bool gone = false;
+
+protected:
+    QVariant retrieveData(const QString &type, QMetaType) const override
+    {
+        if (type != QLatin1String("text/uri-list"))
+            return {};
+        ++const_cast<CountingDragData *>(this)->reads;
+        if (gone)
+            return QByteArray();
+        QByteArray list;
+        for (const QUrl &url : m_urls)
+            list += url.toEncoded() + "\r\n";
+        return list;
+    }
+
+private:
+    QList<QUrl> m_urls;
+};
+
+} // namespace
+
+// The dragged data is read once, when the drag enters, not at every move;
+// a drop whose source no longer hands the data out still makes the frame
+// from what the drag brought.
+TEST(LayoutViewDrop, TheDraggedDataIsReadOnceAndServesTheDrop)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const QTemporaryDir folder;
+    const QString picture = writePicture(folder, QStringLiteral("once.png"), QColor(90, 40, 200));
+    ASSERT_FALSE(picture.isEmpty());
+    CountingDragData data({QUrl::fromLocalFile(picture)});
+    QWidget *target = window->canvas->widget();
+    const QPoint p = target->mapFrom(window->shown->window->widget(), window->at(window->centre()));
+    const qsizetype before = framesOfFirstPage(*window).size();
+    QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    for (int step = 1; step <= 5; ++step) {
+        QDragMoveEvent move(p + QPoint(step, step), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        EXPECT_TRUE(move.isAccepted());
+    }
+    EXPECT_EQ(data.reads, 1);
+    data.gone = true;
+    QDropEvent drop(QPointF(p + QPoint(5, 5)), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return framesOfFirstPage(*window).size() == before + 1; }));
+    // The next drag reads its own data.
+    data.gone = false;
+    QDragEnterEvent again(p, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &again);
+    EXPECT_EQ(data.reads, 2);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(target, &leave);
 }
 
 namespace {
