@@ -12,12 +12,18 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
+
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+
+#include "Geometry/BezierPath.h"
 
 #include "PDF/PDFImportedDocument.h"
 
@@ -62,13 +68,19 @@ bool qbkPlacePDFPage(KPLDoc &model, const KPLPageLayoutManager &manager,
     if (!read)
         return false;
 
+    // A graphics frame of the document, as one the user draws: it can be
+    // selected, moved, given other content and removed, and it counts as
+    // the page's content (the page's label goes).
     const platform::Rect pageBounds = page->bounds();
-    const platform::Point centre(pageBounds.origin.x + pageBounds.size.width / 2,
-                                 pageBounds.origin.y + pageBounds.size.height / 2);
-    auto frame = platform::create<KPLShapeRepresentation>();
-    frame->initWithBounds({-size.width() / 2, -size.height() / 2, size.width(), size.height()},
-                          nullptr, nullptr);
-    frame->translateTo(centre, KPLTransformMode::Carry);
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateTo(platform::Point(pageBounds.origin.x + pageBounds.size.width / 2,
+                                        pageBounds.origin.y + pageBounds.size.height / 2));
+    const auto frame = KPLFrameRepresentation::graphicsFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(
+            {-size.width() / 2, -size.height() / 2, size.width(), size.height()})),
+        prefix, model.selfObject());
+    if (!frame)
+        return false;
     layers.first()->addSubRepresentation(frame);
     frame->setContentRepresentation(
         KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));

@@ -33,6 +33,7 @@
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextChecker/VRNTextChecker.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaAppKit.h"
@@ -161,6 +162,9 @@ TEST(DocumentPackage, ANewDocumentIsSavedAsThePackageAndReadBackAsItWas)
     const auto document = newDocument(3);
     ASSERT_NE(document, nullptr);
     document->model()->layerManager()->layerAtIndex(0)->setName(QStringLiteral("Pictures"));
+    // A word the user told the spell checker to ignore.
+    VRNTextChecker::ignoreWordInSpellDocumentWithTag(QStringLiteral("Wrod"),
+                                                     document->model()->documentTag());
     const QString path = savedPackage(document, QStringLiteral("Brochure.sorvina"));
 
     QStringList expected{"Contents/",
@@ -219,6 +223,9 @@ TEST(DocumentPackage, ANewDocumentIsSavedAsThePackageAndReadBackAsItWas)
               3);
     EXPECT_EQ(reopened->model()->documentDomainIdentifier(),
               VRNDefaultDocumentDomain::identifier());
+    EXPECT_EQ(reopened->model()->ignoredWords(), QStringList{QStringLiteral("Wrod")});
+    EXPECT_TRUE(VRNTextChecker::isWordIgnoredInSpellDocumentWithTag(
+        QStringLiteral("Wrod"), reopened->model()->documentTag()));
     EXPECT_FALSE(reopened->isDocumentEdited());
 }
 

@@ -212,7 +212,9 @@ void QORProcessingWindowController::setupWithProgress(const QORProgressPtr &prog
 {
     if (m_progress) {
         endObservingProgress();
-        m_progress->setCancellationHandler(nullptr);
+        // The old progress keeps its worker's handler; this display no
+        // longer answers its cancellation.
+        m_watchesCancellation->store(false);
         m_progress.reset();
     }
     m_progress = progress;
@@ -221,7 +223,13 @@ void QORProcessingWindowController::setupWithProgress(const QORProgressPtr &prog
         return;
     std::weak_ptr<QORProcessingWindowController> weak =
         std::static_pointer_cast<QORProcessingWindowController>(shared_from_this());
-    m_progress->setCancellationHandler([weak] {
+    // After the handler the worker gave the progress (which stops the work):
+    // the display ends when the progress is cancelled.
+    const auto watching = std::make_shared<std::atomic_bool>(true);
+    m_watchesCancellation = watching;
+    m_progress->addCancellationHandler([weak, watching] {
+        if (!watching->load())
+            return;
         QORFoundation::performBlockOnMainThread([weak] {
             if (auto self = weak.lock())
                 self->handleCompletionOnMainThread();

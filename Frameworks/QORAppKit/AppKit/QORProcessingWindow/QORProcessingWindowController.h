@@ -20,7 +20,9 @@ class QORProgressBarView;
 // window, or a free-standing window. It watches a progress that any thread
 // may update, shows its title, bar and description, cancels it from its
 // button, ends the display by itself when the work completes or is
-// cancelled, and calls the caller's completion block once.
+// cancelled, and calls the caller's completion block once. The progress's
+// own cancellation handler (the worker's) still runs when the display's
+// Cancel is pressed.
 //
 // The entry points run on the main thread; calls from another thread are
 // refused with a line in the log. The controller keeps the progress until
@@ -86,6 +88,10 @@ private:
     bool m_completionPending = false;
     bool m_inCompletion = false;
     std::shared_ptr<std::atomic_bool> m_refreshQueued = std::make_shared<std::atomic_bool>(false);
+    // Whether the cancellation handler added to the held progress still
+    // ends this display.
+    std::shared_ptr<std::atomic_bool> m_watchesCancellation =
+        std::make_shared<std::atomic_bool>(false);
 
     std::shared_ptr<platform::TextField> m_titleField;
     std::shared_ptr<platform::TextField> m_descriptionField;

@@ -97,6 +97,28 @@ void QORProgress::setCancellationHandler(std::function<void()> handler)
         handler();
 }
 
+void QORProgress::addCancellationHandler(std::function<void()> handler)
+{
+    if (!handler)
+        return;
+    bool runNow = false;
+    {
+        std::lock_guard lock(m_lock);
+        runNow = m_cancelled;
+        if (!runNow) {
+            if (std::function<void()> before = std::move(m_cancellationHandler))
+                m_cancellationHandler = [before = std::move(before), handler] {
+                    before();
+                    handler();
+                };
+            else
+                m_cancellationHandler = handler;
+        }
+    }
+    if (runNow)
+        handler();
+}
+
 int QORProgress::addObserver(Observer observer)
 {
     std::lock_guard lock(m_lock);

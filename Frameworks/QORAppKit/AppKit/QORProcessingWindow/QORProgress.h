@@ -38,8 +38,13 @@ class QORProgress : public platform::Object
     // A progress that cannot be cancelled ignores it.
     void cancel();
     // Runs at the first cancel(); set on an already cancelled progress, it
-    // runs at once.
+    // runs at once. Replaces the handlers set or added before.
     void setCancellationHandler(std::function<void()> handler);
+    // Runs at the first cancel() after the handlers set or added before, so
+    // that a display watching the progress does not take the worker's
+    // handler away; added to an already cancelled progress, it alone runs at
+    // once.
+    void addCancellationHandler(std::function<void()> handler);
 
     // Called after every change of the counts, the description or the
     // cancelled state.

@@ -96,13 +96,16 @@ TEST(ProcessingWindow, ProgressFromAWorkerThreadUpdatesTheSheetAndEndsIt)
     EXPECT_EQ(record.calls, 1);
 }
 
+// The worker's own cancellation handler runs too, once: the display does
+// not take it away.
 TEST(ProcessingWindow, CancelButtonStopsTheWorkAndCallsTheBlockOnce)
 {
     auto parent = documentWindow();
     auto controller = create<QORProcessingWindowController>();
     auto progress = create<QORProgress>(1000);
     std::atomic_bool stop{false};
-    progress->setCancellationHandler([] {}); // replaced by the controller
+    std::atomic_int workerHandlerCalls{0};
+    progress->setCancellationHandler([&] { ++workerHandlerCalls; });
     CompletionRecord record;
     controller->beginProcessingSheetForWindow(parent, progress, record.block());
     std::thread worker([&] {
@@ -120,6 +123,7 @@ TEST(ProcessingWindow, CancelButtonStopsTheWorkAndCallsTheBlockOnce)
     worker.join();
     EXPECT_TRUE(stop);
     EXPECT_TRUE(record.cancelled);
+    EXPECT_EQ(workerHandlerCalls, 1);
     EXPECT_LT(progress->completedUnitCount(), 999);
     EXPECT_FALSE(controller->window()->isVisible());
     EXPECT_FALSE(parent->attachedSheet());

@@ -2,6 +2,8 @@
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
@@ -27,6 +29,7 @@
 #include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "Commands/ApplicationCommands.h"
+#include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 #include "Entities/QORFileURLEntity/QORImageExtensions.h"
 #include "VRNAppKit.h"
 
@@ -38,8 +41,12 @@
 #include "Interface/Event.h"
 #include "Runtime/Log.h"
 
+#include <QIcon>
 #include <QImageReader>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPainter>
+#include <QPixmap>
 #include <QPolygonF>
 #include <QTimer>
 
@@ -109,6 +116,24 @@ QImage placementBaseImage(const Cursor &cursor, bool hand, Point *hotSpot)
     return image;
 }
 
+// The desktop's icon for a type (its MIME type's, else the generic one of
+// its kind); without an icon theme a drawn sheet of paper.
+QImage iconForType(const QString &type)
+{
+    const QSize size(PlacementCursorThumbnailSide, PlacementCursorThumbnailSide);
+    const QMimeType mime = QMimeDatabase().mimeTypeForName(TypeIdentifier::preferredMIMEType(type));
+    if (mime.isValid()) {
+        const QIcon icon =
+            QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
+        if (!icon.isNull()) {
+            const QImage image = icon.pixmap(size).toImage();
+            if (!image.isNull())
+                return image;
+        }
+    }
+    return QORFileURLEntity::iconForFile(QString(), size);
+}
+
 } // namespace
 
 void VRNContentPlacementEditMode::init()
@@ -124,6 +149,7 @@ qsizetype VRNContentPlacementEditMode::numberOfItems() const
     switch (m_placementType) {
     case PlacementFileURLs:
         return m_urls.size();
+    case PlacementPasteboardItems:
     case PlacementDataDescriptors:
         return m_descriptors.size();
     case PlacementContents:
@@ -157,6 +183,14 @@ void VRNContentPlacementEditMode::setupWithDataDescriptors(
     cleanUp();
     m_descriptors = items;
     load(PlacementDataDescriptors, items.size(), {{kKPLImportOptionAdjustRule, adjustRule}});
+}
+
+void VRNContentPlacementEditMode::setupWithPasteboardItems(
+    const QList<VRNContentPlacementDataDescriptor> &items, unsigned adjustRule)
+{
+    cleanUp();
+    m_descriptors = items;
+    load(PlacementPasteboardItems, items.size(), {{kKPLImportOptionAdjustRule, adjustRule}});
 }
 
 void VRNContentPlacementEditMode::setupWithContents(
@@ -199,6 +233,29 @@ QImage VRNContentPlacementEditMode::thumbnailForURL(const QUrl &url)
         url, QSize(PlacementThumbnailSide, PlacementThumbnailSide));
 }
 
+QImage VRNContentPlacementEditMode::thumbnailForPasteboardItem(
+    const VRNContentPlacementDataDescriptor &item) const
+{
+    if (item.data.isEmpty() && item.sourceURL.isLocalFile())
+        return thumbnailForURL(item.sourceURL);
+    const auto docView = hostedDocView();
+    const auto model = docView ? docView->documentModel() : nullptr;
+    const auto registry = model ? model->contentTypeRegistry() : nullptr;
+    if (!registry) {
+        log(QStringLiteral("The content placement mode has no document view for the thumbnail of "
+                           "a pasted item."));
+        return {};
+    }
+    for (const auto &type : registry->registeredContentTypes()) {
+        if (!type)
+            continue;
+        for (const QString &imported : type->supportedUTIsForImport())
+            if (TypeIdentifier::conformsTo(item.dataUTI, imported))
+                return iconForType(item.dataUTI);
+    }
+    return {};
+}
+
 QImage VRNContentPlacementEditMode::createThumbnailForCurrentItem() const
 {
     if (m_current < 0 || m_current >= numberOfItems())
@@ -206,6 +263,8 @@ QImage VRNContentPlacementEditMode::createThumbnailForCurrentItem() const
     switch (m_placementType) {
     case PlacementFileURLs:
         return thumbnailForURL(m_urls.at(m_current));
+    case PlacementPasteboardItems:
+        return thumbnailForPasteboardItem(m_descriptors.at(m_current));
     case PlacementContents: {
         const auto &content = m_contents.at(m_current);
         auto *media =
@@ -273,6 +332,10 @@ void VRNContentPlacementEditMode::makeCursors()
 void VRNContentPlacementEditMode::hasBeenAddedToStack()
 {
     VRNGenericEditMode::hasBeenAddedToStack();
+    // A pasted item's icon comes from the document's content types: loaded
+    // before a document view was current, the cursors are made again now.
+    if (m_placementType == PlacementPasteboardItems)
+        makeCursors();
     if (m_creationCursor)
         setCursor(m_creationCursor);
 }
@@ -343,10 +406,13 @@ void VRNContentPlacementEditMode::importCurrentItem(
         case PlacementFileURLs:
             operation = KPLContentImportOperation::withFileURL(m_urls.at(m_current), model);
             break;
+        case PlacementPasteboardItems:
         case PlacementDataDescriptors: {
             const auto &item = m_descriptors.at(m_current);
-            operation =
-                KPLContentImportOperation::withData(item.data, item.dataUTI, item.sourceURL, model);
+            operation = item.data.isEmpty() && item.sourceURL.isLocalFile()
+                            ? KPLContentImportOperation::withFileURL(item.sourceURL, model)
+                            : KPLContentImportOperation::withData(item.data, item.dataUTI,
+                                                                  item.sourceURL, model);
             break;
         }
         case PlacementContents:
@@ -362,10 +428,9 @@ void VRNContentPlacementEditMode::importCurrentItem(
         return;
     }
     m_importing = true;
-    // The processing sheet while the item is read; imports are not
-    // cancellable.
-    auto progress = create<QORProgress>(-1);
-    progress->setCancellable(false);
+    // The processing sheet while the item is read; its Cancel cancels the
+    // import, which then places nothing and ends the placement quietly.
+    const QORProgressPtr progress = operation->progress();
     progress->setLocalizedDescription(QString());
     auto sheet = create<QORProcessingWindowController>();
     sheet->setTitle(VRNAppKit::bundle()->localizedStringForKey(QStringLiteral("PasteInPlace")));
@@ -386,7 +451,9 @@ void VRNContentPlacementEditMode::importCurrentItem(
         },
         [sheet, progress, done](KPLContentImportOperation &, const Error &error) {
             sheet->hideProcessingWindow();
-            done(false, error);
+            const bool cancelled = error.domain() == VRNSorvinaCoreErrorDomain &&
+                                   error.code() == KPLContentImportOperation::CancelledError;
+            done(false, cancelled ? Error() : error);
         });
     auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(view.get());
     const auto queue = editor ? editor->processingQueue() : nullptr;
@@ -517,6 +584,12 @@ bool VRNContentPlacementEditMode::frameTakesCurrentItem(
     switch (m_placementType) {
     case PlacementFileURLs:
         return controller->canReplaceContentWithFileAtURL(m_urls.at(m_current), model);
+    case PlacementPasteboardItems:
+        if (m_descriptors.at(m_current).data.isEmpty() &&
+            m_descriptors.at(m_current).sourceURL.isLocalFile())
+            return controller->canReplaceContentWithFileAtURL(m_descriptors.at(m_current).sourceURL,
+                                                              model);
+        [[fallthrough]];
     case PlacementDataDescriptors:
         return controller->canReplaceContentWithContentOfType(m_descriptors.at(m_current).dataUTI,
                                                               model);

@@ -56,6 +56,11 @@ class VRNContentPlacementEditMode : public VRNGenericEditMode,
     void setupWithDataDescriptors(const QList<VRNContentPlacementDataDescriptor> &items,
                                   unsigned adjustRule);
     void setupWithContents(const QList<std::shared_ptr<KPLContent>> &contents, unsigned adjustRule);
+    // What a paste brings from another program: each item a local file
+    // (source URL only) or data of a type. Unlike raw data, such an item
+    // shows a thumbnail: the file's, or the icon of its importable type.
+    void setupWithPasteboardItems(const QList<VRNContentPlacementDataDescriptor> &items,
+                                  unsigned adjustRule);
 
     quint64 placementType() const { return m_placementType; }
     QString undoActionName() const { return m_undoActionName; }
@@ -69,6 +74,9 @@ class VRNContentPlacementEditMode : public VRNGenericEditMode,
     // Thumbnails and cursors of the current item.
     QImage createThumbnailForCurrentItem() const;
     static QImage thumbnailForURL(const QUrl &url);
+    // A file item: thumbnailForURL. Data: the icon of its type when one of
+    // the document's content types imports it (registry order), else none.
+    QImage thumbnailForPasteboardItem(const VRNContentPlacementDataDescriptor &item) const;
     std::shared_ptr<platform::Cursor> creationCursorForCurrentItem() const
     {
         return m_creationCursor;

@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentSystem/VRNArchivedPrintInfo/VRNArchivedPrintInfo.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "TextSystem/VRNTextChecker/VRNTextChecker.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -88,10 +89,16 @@ void KPLDoc::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
     PLATFORM_ASSERT(coder.allowsKeyedCoding(), QStringLiteral("[coder allowsKeyedCoding] == YES"));
     Super::encodeWithCoder(coder);
-    // The words the user told the spell checker to ignore in this document
-    // (the document's list: the spell checker keeps it up to date).
+    // The words the user told the spell checker to ignore in this document:
+    // those read or set, and those the spell checker has for it now.
+    QStringList ignored = m_ignoredWords;
+    if (m_documentTag != 0)
+        for (const QString &word :
+             VRNTextChecker::ignoredWordsInSpellDocumentWithTag(m_documentTag))
+            if (!ignored.contains(word))
+                ignored.append(word);
     QVariantList words;
-    for (const QString &word : m_ignoredWords)
+    for (const QString &word : ignored)
         words.append(word);
     coder.encodeArray(words, IgnoredWordsKey);
     coder.encodeDictionary(documentMetadataAttributes(), MetadataKey);
@@ -114,7 +121,10 @@ bool KPLDoc::initWithCoder(platform::KeyedUnarchiver &coder)
     }
     if (attribute(KPLPrintMarksAttributeName).isValid())
         transferAttributesToPrintInfo();
+    if (m_documentTag != 0)
+        VRNTextChecker::closeSpellDocumentWithTag(m_documentTag);
     m_documentTag = takeDocumentTag();
+    VRNTextChecker::setIgnoredWordsInSpellDocumentWithTag(m_ignoredWords, m_documentTag);
 
     // What older documents lack.
     if (!attribute(KPLDisplayOverprintAttributeName).isValid())

@@ -25,6 +25,7 @@
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "KPLDocAttributeTable.h"
+#include "TextSystem/VRNTextChecker/VRNTextChecker.h"
 #include "VRNSorvinaCore.h"
 
 #include "Commands/ApplicationCommands.h"
@@ -136,7 +137,13 @@ template <typename T> std::shared_ptr<T> typedManager(const KPLDoc &doc, const c
 
 KPLDoc::KPLDoc() = default;
 
-KPLDoc::~KPLDoc() = default;
+KPLDoc::~KPLDoc()
+{
+    // The spell checker forgets the words ignored in this document. A copy
+    // made without initialisation has no tag of its own.
+    if (m_documentTag != 0)
+        VRNTextChecker::closeSpellDocumentWithTag(m_documentTag);
+}
 
 // ---- Creation
 
@@ -233,6 +240,8 @@ bool KPLDoc::initForDocumentDomain(const QString &domainIdentifier, quint64 page
     m_baseDocument.reset();
     m_attached = false;
     m_ignoredWords.clear();
+    if (m_documentTag != 0)
+        VRNTextChecker::closeSpellDocumentWithTag(m_documentTag);
     m_documentTag = nextDocumentTag.fetch_add(1);
 
     registerContentTypes();

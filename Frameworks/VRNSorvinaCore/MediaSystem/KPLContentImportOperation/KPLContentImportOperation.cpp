@@ -17,7 +17,7 @@ const QString kKPLImportOptionIgnoreRichText = QStringLiteral("kVRNImportOptionI
 
 namespace {
 
-constexpr qint64 CancelledImportError = 1000;
+constexpr qint64 CancelledImportError = KPLContentImportOperation::CancelledError;
 
 platform::Error unreadableSourceError()
 {
@@ -45,8 +45,35 @@ std::shared_ptr<KPLContent> contentWithData(const std::shared_ptr<KPLContentType
 } // namespace
 
 KPLContentImportOperation::KPLContentImportOperation(const std::shared_ptr<KPLDoc> &documentModel)
-    : m_documentModel(documentModel)
+    : m_documentModel(documentModel), m_progress(platform::create<QORProgress>(-1))
 {
+}
+
+QORProgressPtr KPLContentImportOperation::progress()
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (m_progressConnected)
+            return m_progress;
+        m_progressConnected = true;
+    }
+    // Outside the lock: on a progress cancelled already the handler runs at
+    // once.
+    const std::weak_ptr<platform::Operation> weakSelf = weak_from_this();
+    m_progress->setCancellationHandler([weakSelf] {
+        if (const auto self = std::static_pointer_cast<KPLContentImportOperation>(weakSelf.lock()))
+            self->cancelImport();
+    });
+    return m_progress;
+}
+
+void KPLContentImportOperation::cancelImport()
+{
+    cancel();
+    // One that never ran finishes without a word from main(): its caller
+    // learns of the cancellation here.
+    if (!isExecuting() && !isFinished())
+        complete();
 }
 
 std::shared_ptr<KPLContentImportOperation>
@@ -150,6 +177,8 @@ void KPLContentImportOperation::setResult(const std::shared_ptr<KPLContent> &con
 
 void KPLContentImportOperation::main()
 {
+    m_progress->setTotalUnitCount(1);
+    m_progress->setCompletedUnitCount(0);
     platform::Error error;
     std::shared_ptr<KPLContent> content;
     switch (m_importType) {
@@ -258,6 +287,9 @@ void KPLContentImportOperation::complete()
     Failure failure;
     {
         std::lock_guard guard(m_lock);
+        if (m_completed)
+            return;
+        m_completed = true;
         if (isCancelled() && m_importError.isNull())
             m_importError =
                 platform::Error::withDescription(VRNSorvinaCoreErrorDomain, CancelledImportError,
@@ -269,6 +301,9 @@ void KPLContentImportOperation::complete()
         success = m_success;
         failure = m_failure;
     }
+    if (m_progress->totalUnitCount() < 0)
+        m_progress->setTotalUnitCount(1);
+    m_progress->setCompletedUnitCount(1);
     if (!success && !failure)
         return;
     // The model is touched on the main thread only.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppKit/QORProcessingWindow/QORProgress.h"
+
 #include "Foundation/Operation.h"
 #include "Runtime/Error.h"
 
@@ -68,6 +70,18 @@ public:
     // Replaces any earlier pair; either may be empty.
     void setCompletionBlockWithSuccess(Success success, Failure failure);
 
+    // The import's progress, for a processing window: of unknown length
+    // until the import runs, then of one unit, completed with the import.
+    // Cancelling it cancels the import (see cancelImport).
+    QORProgressPtr progress();
+    // Cancels the import: it fails with VRNSorvinaCoreErrorDomain 1000, at
+    // once when it had not started (its completion still comes, on the
+    // main queue), else when its reading ends; its content is given to no
+    // one.
+    void cancelImport();
+    // The error code of a cancelled import.
+    static constexpr qint64 CancelledError = 1000;
+
     void main() override;
 
 private:
@@ -93,6 +107,9 @@ private:
     std::shared_ptr<KPLContent> m_importedContent;
     platform::Error m_importError;
     bool m_hasResult = false;
+    bool m_completed = false; // the completion was handed on
+    QORProgressPtr m_progress;
+    bool m_progressConnected = false;
     Success m_success;
     Failure m_failure;
 };

@@ -1,5 +1,9 @@
 #include "VRNTextChecker.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
 namespace {
 
 class HeadlessChecker : public VRNTextChecker
@@ -15,7 +19,68 @@ std::shared_ptr<VRNTextChecker> &installedChecker()
     return checker;
 }
 
+struct SpellDocuments
+{
+    QMutex mutex;
+    // In the order ignored.
+    QHash<qint64, QStringList> ignored;
+};
+
+SpellDocuments &spellDocuments()
+{
+    static SpellDocuments documents;
+    return documents;
+}
+
 } // namespace
+
+QStringList VRNTextChecker::ignoredWordsInSpellDocumentWithTag(qint64 documentTag)
+{
+    SpellDocuments &documents = spellDocuments();
+    const QMutexLocker lock(&documents.mutex);
+    return documents.ignored.value(documentTag);
+}
+
+void VRNTextChecker::setIgnoredWordsInSpellDocumentWithTag(const QStringList &words,
+                                                           qint64 documentTag)
+{
+    QStringList kept;
+    for (const QString &word : words)
+        if (!word.isEmpty() && !kept.contains(word))
+            kept.append(word);
+    SpellDocuments &documents = spellDocuments();
+    const QMutexLocker lock(&documents.mutex);
+    if (kept.isEmpty())
+        documents.ignored.remove(documentTag);
+    else
+        documents.ignored.insert(documentTag, kept);
+}
+
+void VRNTextChecker::ignoreWordInSpellDocumentWithTag(const QString &word, qint64 documentTag)
+{
+    if (word.isEmpty())
+        return;
+    SpellDocuments &documents = spellDocuments();
+    const QMutexLocker lock(&documents.mutex);
+    QStringList &words = documents.ignored[documentTag];
+    if (!words.contains(word))
+        words.append(word);
+}
+
+bool VRNTextChecker::isWordIgnoredInSpellDocumentWithTag(const QString &word, qint64 documentTag)
+{
+    SpellDocuments &documents = spellDocuments();
+    const QMutexLocker lock(&documents.mutex);
+    const auto found = documents.ignored.constFind(documentTag);
+    return found != documents.ignored.cend() && found->contains(word);
+}
+
+void VRNTextChecker::closeSpellDocumentWithTag(qint64 documentTag)
+{
+    SpellDocuments &documents = spellDocuments();
+    const QMutexLocker lock(&documents.mutex);
+    documents.ignored.remove(documentTag);
+}
 
 std::shared_ptr<VRNTextChecker> VRNTextChecker::current()
 {

@@ -32,6 +32,18 @@ public:
         return true;
     }
 
+    // The words the user chose to ignore, per spell document: a document
+    // model takes a tag when made or read, hands its saved words in, takes
+    // them back when saved and closes its spell document when it goes. The
+    // words are kept here, whichever checker is installed (the headless
+    // default keeps them as well, so a document read and saved without an
+    // interface loses none). Any thread.
+    static QStringList ignoredWordsInSpellDocumentWithTag(qint64 documentTag);
+    static void setIgnoredWordsInSpellDocumentWithTag(const QStringList &words, qint64 documentTag);
+    static void ignoreWordInSpellDocumentWithTag(const QString &word, qint64 documentTag);
+    static bool isWordIgnoredInSpellDocumentWithTag(const QString &word, qint64 documentTag);
+    static void closeSpellDocumentWithTag(qint64 documentTag);
+
     // The installed checker, or the headless default.
     static std::shared_ptr<VRNTextChecker> current();
     // Installs the checker (null: the headless default again) and answers

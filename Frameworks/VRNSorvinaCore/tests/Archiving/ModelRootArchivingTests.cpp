@@ -25,6 +25,7 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "DocumentSystem/VRNPrintInfoAttributes/VRNPrintInfoAttributes.h"
+#include "TextSystem/VRNTextChecker/VRNTextChecker.h"
 
 #include "Categories/ObjectCopying.h"
 
@@ -432,6 +433,33 @@ const std::vector<PageStructureDamage> &pageStructureDamages()
 }
 
 } // namespace
+
+// The words ignored in a document are the spell checker's as it has them
+// when saved; a model read gives them back to it, and a model that goes
+// takes them away.
+TEST(ModelRootArchive, IgnoredWordsTravelThroughTheSpellCheckerAndGoWithTheModel)
+{
+    TestDomainScope scope;
+    qint64 savedTag = 0;
+    qint64 readTag = 0;
+    {
+        const auto document = richDocument(scope);
+        const auto model = document->model();
+        savedTag = model->documentTag();
+        VRNTextChecker::ignoreWordInSpellDocumentWithTag(QStringLiteral("Qux"), savedTag);
+        const QStringList words{QStringLiteral("Sorvina"), QStringLiteral("kerning"),
+                                QStringLiteral("Qux")};
+        const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(model, document);
+        const auto read = readBack(data, document);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->ignoredWords(), words);
+        readTag = read->documentTag();
+        EXPECT_EQ(VRNTextChecker::ignoredWordsInSpellDocumentWithTag(readTag), words);
+        EXPECT_TRUE(VRNTextChecker::isWordIgnoredInSpellDocumentWithTag("Qux", readTag));
+    }
+    EXPECT_TRUE(VRNTextChecker::ignoredWordsInSpellDocumentWithTag(savedTag).isEmpty());
+    EXPECT_TRUE(VRNTextChecker::ignoredWordsInSpellDocumentWithTag(readTag).isEmpty());
+}
 
 TEST(ModelRootArchive, AModelReadsBackToTheSameArchiveAndPlistlibFindsTheRoot)
 {

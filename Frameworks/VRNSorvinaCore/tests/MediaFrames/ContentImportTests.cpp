@@ -162,6 +162,55 @@ TEST(ContentImport, UnreadableSourcesAndCancelledImportsFail)
     EXPECT_NE(cancelled->importedContent(), nullptr) << "it had read its content";
 }
 
+// The import's progress runs from unknown length to one unit done; its
+// Cancel fails an import that has not run yet at once (once, on the main
+// thread) and one that runs when its reading ends, without its content.
+TEST(ContentImport, TheProgressFollowsTheImportAndItsCancelFailsIt)
+{
+    MediaScene scene;
+    const auto model = scene.document->model();
+    const QString png =
+        writeTemporary(QStringLiteral("progress.png"), encoded(quadrants(20, 20), "PNG"));
+    const QUrl url = QUrl::fromLocalFile(png);
+
+    const auto finished = KPLContentImportOperation::withFileURL(url, model);
+    const QORProgressPtr progress = finished->progress();
+    EXPECT_TRUE(progress->isIndeterminate());
+    EXPECT_TRUE(progress->isCancellable());
+    const ImportResult read = runImport(finished);
+    EXPECT_TRUE(read.content);
+    EXPECT_EQ(progress->totalUnitCount(), 1);
+    EXPECT_EQ(progress->completedUnitCount(), 1);
+    EXPECT_TRUE(progress->isFinished());
+
+    // Cancelled while waiting in its queue: it reports at once and never
+    // reads.
+    const auto waiting = KPLContentImportOperation::withFileURL(url, model);
+    int reports = 0;
+    ImportResult cancelled;
+    waiting->setCompletionBlockWithSuccess(
+        [&](KPLContentImportOperation &, const KPLContentPtr &content) {
+            ++reports;
+            cancelled = {true, content, {}, QThread::currentThread() == qApp->thread()};
+        },
+        [&](KPLContentImportOperation &, const platform::Error &error) {
+            ++reports;
+            cancelled = {true, nullptr, error, QThread::currentThread() == qApp->thread()};
+        });
+    waiting->progress()->cancel();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return cancelled.done; }, 5000));
+    EXPECT_TRUE(cancelled.onMainThread);
+    EXPECT_EQ(cancelled.content, nullptr);
+    EXPECT_EQ(cancelled.error.domain(), VRNSorvinaCoreErrorDomain);
+    EXPECT_EQ(cancelled.error.code(), KPLContentImportOperation::CancelledError);
+    platform::OperationQueue queue;
+    queue.addOperation(waiting);
+    waiting->waitUntilFinished();
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(waiting->importedContent(), nullptr);
+}
+
 // Pasted and dropped PDF data is read as a placed file is: data that drawing
 // would refuse (damaged, or a page tree naming one page twice) fails the
 // import with the placing error, names the dropped file where there is one,

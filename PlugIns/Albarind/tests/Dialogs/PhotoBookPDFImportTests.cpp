@@ -8,8 +8,17 @@
 
 #include "Dialogs/VRNNewBlankDocumentAssistant/VRNNewBlankDocumentAssistant.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
@@ -193,6 +202,46 @@ platform::Button *pdfImportButtonTitled(platform::Window &window, const QString 
     return window.contentView() ? find(*window.contentView()) : nullptr;
 }
 
+// Each of the first sheets of a view of the book: Select All there selects
+// the frame of its imported page (the first sheet is the cover), and that
+// frame is all the selection holds (its spread and layer are only the way
+// to it).
+void expectImportedPagesSelectable(const VRNSorvinaDocumentView &view, int sheets)
+{
+    const auto docView = view.documentView();
+    ASSERT_NE(docView, nullptr);
+    ASSERT_GE(docView->countOfSheetViews(), sheets);
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+        docView->setCurrentSheetIndex(quint64(sheet));
+        docView->selectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
+        const auto selection = docView->selectionDescriptor();
+        ASSERT_NE(selection, nullptr);
+        const auto frames = selection->selectedFrameViews();
+        ASSERT_EQ(frames.size(), 1) << "sheet " << sheet;
+        EXPECT_NE(dynamic_cast<KPLFrameView *>(frames.first().get()), nullptr) << "sheet " << sheet;
+        docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
+        EXPECT_TRUE(docView->selectionDescriptor()->selectedFrameViews().isEmpty());
+    }
+}
+
+// The frames on the spreads of the layout pages: graphics frames, one a
+// page.
+void expectImportedPagesAreFrames(KPLDoc &model)
+{
+    const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(model.layoutPageManager());
+    ASSERT_NE(layout, nullptr);
+    int frames = 0;
+    for (const auto &spread : layout->pageContainerRepresentations())
+        for (const auto &layer :
+             spread->pageContainer()->containerLayerRepresentationsOfDocumentLayers())
+            for (const auto &item : layer->subRepresentations()) {
+                const auto frame = std::dynamic_pointer_cast<KPLFrameRepresentation>(item);
+                ASSERT_NE(frame, nullptr);
+                ++frames;
+            }
+    EXPECT_EQ(frames, layout->countOfPageRepresentations());
+}
+
 } // namespace
 
 // From the new-document window's import button: the assistant shows, a
@@ -297,6 +346,17 @@ TEST(PhotoBookPDFImport, TheImportButtonMakesAPhotoBookFromTheChosenPDF)
             pdfImportPageText(exported, page + 1).contains(QStringLiteral("Page %1").arg(page)))
             << page << ": " << pdfImportPageText(exported, page + 1).toStdString();
     EXPECT_FALSE(pdfImportPageText(exported, 3).contains(QStringLiteral("Jacket")));
+
+    // The imported pages are frames the user can select; the model read
+    // from the book's archive (what its package holds) has them as frames.
+    expectImportedPagesAreFrames(model);
+    expectImportedPagesSelectable(*printed, 3);
+    const QByteArray archive = VRNKeyedArchiver::archivedDataWithRootObject(book->model(), book);
+    ASSERT_FALSE(archive.isEmpty());
+    const auto read = std::dynamic_pointer_cast<KPLDoc>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(archive, book, &error));
+    ASSERT_NE(read, nullptr) << error.localizedDescription().toStdString();
+    expectImportedPagesAreFrames(*read);
     book->close();
 }
 

@@ -248,6 +248,8 @@ std::shared_ptr<DDVTextEditMode> activeTextEditMode()
 
 unsigned DDVDocView::draggingEntered(const DraggingInfo &info)
 {
+    // A new drag: what an earlier one brought is gone.
+    m_draggedSources.clear();
     if (const auto mode = activeTextEditMode())
         return mode->draggingEntered(info);
     return DDVFrameDropImporter(*this).destination(info) ? DragOperationCopy : DragOperationNone;
@@ -262,6 +264,7 @@ unsigned DDVDocView::draggingUpdated(const DraggingInfo &info)
 
 void DDVDocView::draggingExited(const DraggingInfo *info)
 {
+    m_draggedSources.clear();
     if (const auto mode = activeTextEditMode())
         mode->draggingExited(info);
     else
@@ -272,7 +275,9 @@ bool DDVDocView::performDragOperation(const DraggingInfo &info)
 {
     if (const auto mode = activeTextEditMode())
         return mode->performDragOperation(info);
-    return DDVFrameDropImporter(*this).importDrop(info);
+    const bool started = DDVFrameDropImporter(*this).importDrop(info);
+    m_draggedSources.clear();
+    return started;
 }
 
 void DDVDocView::concludeDragOperation(const DraggingInfo *info)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentEditors/Abstract/DDVFrameDropImporter.h"
+
 #include "Interface/TextInputClient.h"
 
 #include "Views/VRNMultiRulerView/VRNMultiRulerView.h"
@@ -169,6 +171,9 @@ class DDVDocView : public VRNSorvinaDocumentView,
     void draggingExited(const platform::DraggingInfo *info) override;
     bool performDragOperation(const platform::DraggingInfo &info) override;
     void concludeDragOperation(const platform::DraggingInfo *info) override;
+    // What the drag in progress brings, once read from its data: kept from
+    // its entry to its drop or exit (see DDVFrameDropImporter).
+    QList<DDVFrameDropImporter::Source> &draggedSources() { return m_draggedSources; }
 
     // ---- Live links (DDVDocView.LiveLink.cpp)
     // Opens the live-linked contents of the selected frames (each once) in
@@ -402,6 +407,7 @@ private:
     std::shared_ptr<platform::Window> m_convertTextWindow;
     QList<std::shared_ptr<platform::Button>> m_convertTextMatrix;
     bool m_convertTextConfirmed = false;
+    QList<DDVFrameDropImporter::Source> m_draggedSources;
 };
 
 using DDVDocViewPtr = std::shared_ptr<DDVDocView>;

@@ -1,6 +1,7 @@
 #include "DDVDocViewController.h"
 
 #include "DocumentEditors/Abstract/DDVFrameArchive.h"
+#include "DocumentEditors/Abstract/DDVFrameDropImporter.h"
 #include "DocumentEditors/Abstract/DDVPageSequenceDocView.h"
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 
@@ -233,14 +234,16 @@ bool DDVDocViewController::validateUserInterfaceItem(const UserInterfaceItem &it
             return false;
         if (pasteboard->types().contains(VRNSorvinaFrameRepresentationsPboardType))
             return true;
-        // Pictures, PDF and files of other programs are pasted, not in place.
-        // Validation asks for the types only: reading the data would convert
-        // whatever another program offers at every menu update.
+        // Pictures, PDF, text and files of other programs are pasted, not in
+        // place. Validation asks for the types only: reading the data would
+        // convert whatever another program offers at every menu update.
         const QStringList types = pasteboard->types();
-        const bool content =
+        bool content =
             types.contains(Pasteboard::typeForMIMEType(QStringLiteral("text/uri-list"))) ||
             types.contains(TypePNG) || types.contains(TypeTIFF) || types.contains(TypeJPEG) ||
             types.contains(TypePDF);
+        for (const DDVFrameDropImporter::TextType &text : DDVFrameDropImporter::textTypes())
+            content = content || types.contains(text.pasteboardType);
         return action == QLatin1String("paste:") && content;
     }
     if (action == QLatin1String("importAndPlace:") || action == QLatin1String("importURLAndPlace:"))
@@ -295,13 +298,23 @@ DDVDocViewController::pastedContentItems(const Pasteboard &pasteboard)
     }
     if (!items.isEmpty())
         return items;
+    const QStringList types = pasteboard.types();
     for (const QString &type : {TypePNG, TypeTIFF, TypeJPEG, TypePDF}) {
-        if (!pasteboard.types().contains(type))
+        if (!types.contains(type))
             continue;
         const QByteArray data = pasteboard.dataForType(type);
         if (!data.isEmpty()) {
             items.append({data, type, {}});
-            break;
+            return items;
+        }
+    }
+    for (const DDVFrameDropImporter::TextType &text : DDVFrameDropImporter::textTypes()) {
+        if (!types.contains(text.pasteboardType))
+            continue;
+        const QByteArray data = pasteboard.dataForType(text.pasteboardType);
+        if (!data.isEmpty()) {
+            items.append({data, text.importType, {}});
+            return items;
         }
     }
     return items;
@@ -380,7 +393,7 @@ bool DDVDocViewController::pasteContent(const Pasteboard &pasteboard)
         placement->setupWithContentURLs(urls,
                                         {{kKPLImportOptionAdjustRule, PasteReplaceAdjustRule}});
     } else {
-        placement->setupWithDataDescriptors(items, PasteReplaceAdjustRule);
+        placement->setupWithPasteboardItems(items, PasteReplaceAdjustRule);
     }
     placement->setUndoActionName(ddvAppKitString(QStringLiteral("PasteInPlace")));
     manager->pushEditModeToStack(placement, nullptr);

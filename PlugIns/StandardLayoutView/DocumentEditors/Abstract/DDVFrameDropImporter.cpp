@@ -21,13 +21,18 @@
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 #include "MediaSystem/KPLImageFrameTypeHandler/KPLImageFrameTypeHandler.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
+#include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
+#include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "Commands/ApplicationCommands.h"
+#include "VRNAppKit.h"
 
+#include "Foundation/Bundle.h"
 #include "Foundation/Operation.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
@@ -91,6 +96,21 @@ bool droppedPictureDecodes(KPLContent &content, Error *error)
 
 } // namespace
 
+const QList<DDVFrameDropImporter::TextType> &DDVFrameDropImporter::textTypes()
+{
+    // Rich text with attachments (as the text views write it, or
+    // flattened), rich text, plain text (UTF-8 on this system's clipboard
+    // and in its drags).
+    static const QList<TextType> types{
+        {VRNFlatRTFDPboardType, QStringLiteral("com.apple.flat-rtfd")},
+        {QStringLiteral("com.apple.flat-rtfd"), QStringLiteral("com.apple.flat-rtfd")},
+        {TypeRTF, TypeRTF},
+        {QStringLiteral("public.utf8-plain-text"), QStringLiteral("public.utf8-plain-text")},
+        {TypePlainText, QStringLiteral("public.utf8-plain-text")},
+    };
+    return types;
+}
+
 DDVFrameDropImporter::DDVFrameDropImporter(DDVDocView &view) : m_view(view) {}
 
 Point DDVFrameDropImporter::dropPoint(const DraggingInfo &info) const
@@ -119,16 +139,35 @@ QList<DDVFrameDropImporter::Source> DDVFrameDropImporter::sources(const Dragging
     const QString type = info.availableTypeFromArray({TypePNG, TypeTIFF, TypeJPEG, TypePDF});
     if (!type.isEmpty()) {
         const QByteArray data = info.dataForType(type);
-        if (!data.isEmpty())
+        if (!data.isEmpty()) {
             found.append({{}, data, type});
+            return found;
+        }
+    }
+    for (const TextType &text : textTypes()) {
+        if (info.availableTypeFromArray({text.pasteboardType}).isEmpty())
+            continue;
+        const QByteArray data = info.dataForType(text.pasteboardType);
+        if (!data.isEmpty()) {
+            found.append({{}, data, text.importType});
+            break;
+        }
     }
     return found;
+}
+
+QList<DDVFrameDropImporter::Source> DDVFrameDropImporter::draggedSources(const DraggingInfo &info)
+{
+    QList<Source> &kept = m_view.draggedSources();
+    if (kept.isEmpty())
+        kept = sources(info);
+    return kept;
 }
 
 std::shared_ptr<KPXAbstractView> DDVFrameDropImporter::destination(const DraggingInfo &info)
 {
     const auto docView = m_view.documentView();
-    const QList<Source> dragged = sources(info);
+    const QList<Source> dragged = draggedSources(info);
     const auto model = docView ? docView->documentModel() : nullptr;
     if (!docView || !model || dragged.isEmpty())
         return nullptr;
@@ -226,7 +265,7 @@ bool DDVFrameDropImporter::addFrameForImportedContent(const std::shared_ptr<KPLC
 bool DDVFrameDropImporter::importDrop(const DraggingInfo &info)
 {
     const auto target = destination(info);
-    const QList<Source> dragged = sources(info);
+    const QList<Source> dragged = draggedSources(info);
     const auto docView = m_view.documentView();
     const auto model = docView ? docView->documentModel() : nullptr;
     auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(&m_view);
@@ -282,31 +321,94 @@ bool DDVFrameDropImporter::importDrop(const DraggingInfo &info)
     }
 
     // New frames, all centred on the drop point; what was selected is not.
+    // The imports run behind one processing sheet whose Cancel cancels
+    // them all; the frames come when every import has ended, so that a
+    // cancelled drop (a folder of pictures, a large PDF) leaves the document
+    // as it was.
     docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
     const Point at = dropPoint(info);
-    for (const Source &source : dragged) {
-        const auto operation = importOperationFor(source, model);
-        if (!operation)
-            continue;
+    QList<std::shared_ptr<KPLContentImportOperation>> operations;
+    for (const Source &source : dragged)
+        if (const auto operation = importOperationFor(source, model))
+            operations.append(operation);
+    if (operations.isEmpty())
+        return false;
+    struct Batch
+    {
+        QList<std::shared_ptr<KPLContent>> contents; // by source, null when failed
+        QList<Error> errors;
+        qsizetype pending = 0;
+        bool cancelled = false;
+        std::shared_ptr<QORProcessingWindowController> sheet;
+    };
+    const auto batch = std::make_shared<Batch>();
+    batch->contents.resize(operations.size());
+    batch->pending = operations.size();
+    const auto progress = create<QORProgress>(qint64(operations.size()));
+    progress->setCompletedUnitCount(0);
+    progress->setLocalizedDescription(QString());
+    QList<std::weak_ptr<KPLContentImportOperation>> cancellable;
+    for (const auto &operation : operations)
+        cancellable.append(operation);
+    progress->setCancellationHandler([cancellable] {
+        for (const auto &weakOperation : cancellable)
+            if (const auto operation = weakOperation.lock())
+                operation->cancelImport();
+    });
+    if (const auto window = m_view.window()) {
+        batch->sheet = create<QORProcessingWindowController>();
+        batch->sheet->setTitle(
+            VRNAppKit::bundle()->localizedStringForKey(QStringLiteral("PasteInPlace")));
+        batch->sheet->beginProcessingSheetForWindow(window, progress, {});
+    }
+    const auto finishOne = [weakView, batch, progress,
+                            at](qsizetype index, const std::shared_ptr<KPLContent> &content,
+                                const Error &error) {
+        batch->contents[index] = content;
+        const bool cancelled = error.domain() == VRNSorvinaCoreErrorDomain &&
+                               error.code() == KPLContentImportOperation::CancelledError;
+        batch->cancelled = batch->cancelled || cancelled || progress->isCancelled();
+        if (!error.isNull() && !cancelled)
+            batch->errors.append(error);
+        if (--batch->pending > 0) {
+            progress->setCompletedUnitCount(qint64(batch->contents.size()) - batch->pending);
+            return;
+        }
+        if (batch->sheet)
+            batch->sheet->hideProcessingWindow();
+        const auto view = weakView.lock();
+        if (!view || batch->cancelled)
+            return;
+        for (const Error &failure : batch->errors)
+            view->presentError(failure);
+        for (const auto &imported : batch->contents) {
+            if (!imported)
+                continue;
+            Error failure;
+            if (!DDVFrameDropImporter(*view).addFrameForImportedContent(
+                    imported, at, NewFrameAdjustRule, &failure) &&
+                !failure.isNull())
+                view->presentError(failure);
+        }
+    };
+    for (qsizetype index = 0; index < operations.size(); ++index) {
+        const auto &operation = operations[index];
         operation->setImportOptions({{kKPLImportOptionAdjustRule, NewFrameAdjustRule}});
         operation->setCompletionBlockWithSuccess(
-            [weakView, at](KPLContentImportOperation &,
-                           const std::shared_ptr<KPLContent> &content) {
-                const auto view = weakView.lock();
-                if (!view)
-                    return;
+            [finishOne, index](KPLContentImportOperation &,
+                               const std::shared_ptr<KPLContent> &content) {
                 Error error;
                 if (!droppedPictureDecodes(*content, &error)) {
-                    view->presentError(error);
+                    finishOne(index, nullptr, error);
                     return;
                 }
-                if (!DDVFrameDropImporter(*view).addFrameForImportedContent(
-                        content, at, NewFrameAdjustRule, &error) &&
-                    !error.isNull())
-                    view->presentError(error);
+                finishOne(index, content, Error());
             },
-            present);
-        run(operation);
+            [finishOne, index](KPLContentImportOperation &, const Error &error) {
+                finishOne(index, nullptr, error);
+            });
     }
+    for (const auto &operation : operations)
+        run(operation);
     return true;
 }

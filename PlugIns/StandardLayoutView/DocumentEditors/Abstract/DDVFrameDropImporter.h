@@ -21,7 +21,7 @@ class Error;
 } // namespace platform
 
 // What a drop from another window or program brings into the layout view:
-// pictures, PDF and other importable files or data become new frames
+// pictures, PDF, text and other importable files or data become new frames
 // centred on the drop point (a picture at its own size, shrunk to fit the
 // visible area around the point), or the new content of the unprotected
 // frame under the point when that frame can take it. Over a frame that
@@ -37,12 +37,29 @@ public:
         QString dataType;
     };
 
+    // Text that other programs and the text of frames offer, best first:
+    // the type a pasteboard or drag holds and the type the text import
+    // reads it as.
+    struct TextType
+    {
+        QString pasteboardType;
+        QString importType;
+    };
+    static const QList<TextType> &textTypes();
+
     explicit DDVFrameDropImporter(DDVDocView &view);
 
     // The drop point in the inner document view's coordinates.
     platform::Point dropPoint(const platform::DraggingInfo &info) const;
-    // Local files first; without them the first picture or PDF data.
+    // Local files first; without them the first picture or PDF data, else
+    // the richest text.
     static QList<Source> sources(const platform::DraggingInfo &info);
+    // The sources of the drag in progress: read from its data at its first
+    // answer and kept by the view until the drag ends. Its data is read once,
+    // not at every move, and the drop does not depend on another program
+    // still handing it out when the button is released (an X drag source
+    // may have given up its selection by then).
+    QList<Source> draggedSources(const platform::DraggingInfo &info);
     // The frame view that takes the content, or the layer view for new
     // frames; null when the drop is refused. Makes the sheet under the
     // point current.

@@ -1,5 +1,7 @@
 #include "DDVSpellChecker.h"
 
+#include "TextSystem/VRNTextChecker/VRNTextChecker.h"
+
 #include <hunspell/hunspell.h>
 
 #include <QFile>
@@ -94,7 +96,7 @@ bool DDVSpellChecker::hasDictionaryOfLanguage(const QString &language)
 
 bool DDVSpellChecker::isWordCorrect(const QString &word, qint64 documentTag)
 {
-    if (m_ignored.value(documentTag).contains(word))
+    if (VRNTextChecker::isWordIgnoredInSpellDocumentWithTag(word, documentTag))
         return true;
     // Numbers and single letters are never misspelled.
     bool hasLetter = false;
@@ -134,8 +136,7 @@ QStringList DDVSpellChecker::guessesForWord(const QString &word)
 
 void DDVSpellChecker::ignoreWord(const QString &word, qint64 documentTag)
 {
-    if (!word.isEmpty())
-        m_ignored[documentTag].insert(word);
+    VRNTextChecker::ignoreWordInSpellDocumentWithTag(word, documentTag);
 }
 
 Range DDVSpellChecker::firstMisspelling(const QString &text, qint64 from, qint64 to,

@@ -3,7 +3,6 @@
 #include "Runtime/Range.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +14,8 @@ struct Hunhandle;
 // system's dictionaries ("/usr/share/hunspell/<language>.aff" and ".dic";
 // a language "en-US" or "en_US" finds "en_US", else the dictionary of its
 // bare language, else "en_US"). One shared instance keeps each dictionary
-// once loaded and the words the user chose to ignore, per spell document
-// tag. Main thread only.
+// once loaded; the words the user chose to ignore are those of the text
+// checker's spell documents, per document tag. Main thread only.
 class DDVSpellChecker
 {
 public:
@@ -54,7 +53,6 @@ private:
     // The handle of the language asked last (handles live as long as this).
     QString m_lastHandleLanguage;
     Hunhandle *m_lastHandle = nullptr;
-    QHash<qint64, QSet<QString>> m_ignored;
     // The dictionary's answers, by dictionary handle and word: text is
     // checked again on every redraw while the user types.
     QHash<Hunhandle *, QHash<QString, bool>> m_answers;

@@ -15,7 +15,10 @@
 #include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
 #include "EditModes/VRNFrameMaskEditMode/VRNFrameMaskEditMode.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 #include "Dialogs/VRNURLImportPanel/VRNURLImportPanel.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 
@@ -23,6 +26,9 @@
 #include "AppKit/QORWebView/QORWebView.h"
 
 #include "FieldTyping.h"
+#include "Foundation/Operation.h"
+#include "Foundation/OperationQueue.h"
+#include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
@@ -43,13 +49,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <unistd.h>
 
 using namespace platform;
@@ -223,6 +233,75 @@ TEST(ContentPlacement, ClicksPlaceEachPictureAtItsSizeInsideTheVisibleAreaThenTh
     // Each placement is its own undo step.
     window->shown->document->undoManager()->undo();
     EXPECT_EQ(placedFramesOf(*window).size(), before + 2);
+    EXPECT_TRUE(menu);
+}
+
+namespace {
+
+platform::Button *cancelButtonIn(platform::View &view)
+{
+    if (auto *button = dynamic_cast<platform::Button *>(&view))
+        return button;
+    for (const auto &subview : view.subviews())
+        if (platform::Button *found = cancelButtonIn(*subview))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// The processing sheet of a placed picture's import: its Cancel, clicked
+// while the import waits for the queue, closes the sheet, cancels the import
+// (it places nothing when it would have run) and ends the placement quietly.
+TEST(ContentPlacement, CancellingTheImportSheetPlacesNothingAndEndsThePlacement)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const auto menu = installPlacementEditMenu();
+    const QTemporaryDir folder;
+    copyFiles({writePlacedPicture(folder, QStringLiteral("first.png"), QColor(200, 40, 40)),
+               writePlacedPicture(folder, QStringLiteral("second.png"), QColor(40, 90, 200))});
+    auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(window->canvas.get());
+    ASSERT_NE(editor, nullptr);
+    const auto queue = editor->processingQueue();
+    ASSERT_TRUE(queue);
+    QStringList presented;
+    const auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        presented.append(alert.messageText());
+        return FirstButtonReturn;
+    });
+    const qsizetype before = placedFramesOf(*window).size();
+    pasteWithKeys(*window);
+    const auto placement = activePlacement();
+    ASSERT_TRUE(placement);
+    // The import queues up behind work that runs until the test lets it go.
+    queue->setMaxConcurrentOperationCount(1);
+    std::atomic<bool> release{false};
+    queue->addOperation(Operation::withBlock([&release] {
+        while (!release)
+            QThread::msleep(10);
+    }));
+    click(*window, window->centre());
+    WindowPtr sheet;
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        sheet = window->shown->window->attachedSheet();
+        return sheet && sheet->isVisible() && sheet->contentView();
+    }));
+    window->screenshot(QStringLiteral("placement-processing-sheet.png"));
+    Button *cancel = cancelButtonIn(*sheet->contentView());
+    ASSERT_NE(cancel, nullptr);
+    QWidget *widget = cancel->controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !window->shown->window->attachedSheet(); }));
+    release = true;
+    queue->waitUntilAllOperationsAreFinished();
+    testsupport::spinEventLoop(300);
+    queue->setMaxConcurrentOperationCount(OperationQueue::DefaultMaxConcurrentOperationCount);
+    Alert::setModalHandler(previous);
+    EXPECT_EQ(placedFramesOf(*window).size(), before);
+    EXPECT_FALSE(window->shown->document->undoManager()->canUndo());
+    EXPECT_NE(activePlacement(), placement);
+    EXPECT_TRUE(presented.isEmpty()) << presented.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(menu);
 }
 
@@ -564,4 +643,79 @@ TEST(ContentPlacement, PasteAndPlaceAccessoryStoresEachAdjustRuleChosenWithTheMo
     accessory->removeFromSuperview();
     host->close();
     defaults->removeObjectForKey(ruleKey);
+}
+
+namespace {
+
+// The words of a frame's text content; empty when it holds no text.
+QString placedTextOf(const KPLRepresentationPtr &frame)
+{
+    const auto content = placedContentOf(frame);
+    auto *text =
+        content ? dynamic_cast<KPLTextFrameTypeHandler *>(content->contentTypeHandler()) : nullptr;
+    const auto storage = text ? text->textStorageOfContent(content.get()) : nullptr;
+    return storage ? storage->string().simplified() : QString();
+}
+
+} // namespace
+
+// Text copied in another program (xclip owning the X clipboard) is pasted
+// as a new text frame, placed with a click; the placement cursor carries
+// the icon of its type.
+TEST(ContentPlacement, TextCopiedInAnotherProgramIsPlacedAsATextFrame)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "xclip is not installed";
+    struct Case
+    {
+        const char *mimeType;
+        QByteArray data;
+        QString type;
+    };
+    const Case cases[] = {
+        {"text/plain", "Plain words pasted", TypePlainText},
+        {"text/rtf", R"({\rtf1\ansi{\fonttbl\f0\fswiss Helvetica;}\f0 Rich {\b words} pasted})",
+         TypeRTF},
+    };
+    for (const Case &pasted : cases) {
+        SCOPED_TRACE(pasted.mimeType);
+        // A window of its own: nothing is selected, so the text is not
+        // pasted into a frame.
+        const auto window = openToolWindow();
+        ASSERT_TRUE(window);
+        const auto menu = installPlacementEditMenu();
+        const Point c = window->centre();
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                     QStringLiteral("clipboard"), QStringLiteral("-t"),
+                     QString::fromLatin1(pasted.mimeType)});
+        ASSERT_TRUE(xclip.waitForStarted(5000));
+        xclip.write(pasted.data);
+        xclip.closeWriteChannel();
+        const auto pasteboard = Pasteboard::generalPasteboard();
+        ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return pasteboard->types().contains(pasted.type); }, 5000));
+        const qsizetype before = placedFramesOf(*window).size();
+        click(*window, Point(c.x, c.y + 200));
+        pasteWithKeys(*window);
+        const auto placement = activePlacement();
+        ASSERT_TRUE(placement);
+        EXPECT_EQ(placement->numberOfRemainingItems(), 1u);
+        EXPECT_FALSE(placement->createThumbnailForCurrentItem().isNull());
+        const auto cursor = placement->creationCursorForCurrentItem();
+        ASSERT_TRUE(cursor);
+        EXPECT_GT(cursor->image().width(), qRound(cursor->hotSpot().x) + 16);
+        click(*window, Point(c.x + 100, c.y));
+        ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return placedFramesOf(*window).size() == before + 1; }, 5000));
+        const QString text = placedTextOf(placedFramesOf(*window).last());
+        EXPECT_TRUE(text.endsWith(QStringLiteral("words pasted"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("rtf1"))) << text.toStdString();
+        window->screenshot(QStringLiteral("placement-pasted-text-%1.png")
+                               .arg(QString::fromLatin1(pasted.mimeType).section('/', 1)));
+        xclip.kill();
+        xclip.waitForFinished(3000);
+        EXPECT_TRUE(menu);
+    }
 }

@@ -16,9 +16,16 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
+#include "Foundation/Operation.h"
+#include "Foundation/OperationQueue.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
+#include "Interface/Button.h"
+#include "Interface/Window.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -35,12 +42,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <unistd.h>
 
@@ -228,12 +238,154 @@ TEST(LayoutViewDrop, AnUnreadablePictureIsReportedAndMakesNoFrame)
 
 namespace {
 
+// Dragged files whose source reads them out on each request and gives up
+// its data once told to (as an X drag source may by the time the button is
+// released); counts the reads.
+class CountingDragData : public QMimeData
+{
+public:
+    explicit CountingDragData(QList<QUrl> urls) : m_urls(std::move(urls)) {}
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+    bool hasFormat(const QString &type) const override { return formats().contains(type); }
+    int reads = 0;
+    bool gone = false;
+
+protected:
+    QVariant retrieveData(const QString &type, QMetaType) const override
+    {
+        if (type != QLatin1String("text/uri-list"))
+            return {};
+        ++const_cast<CountingDragData *>(this)->reads;
+        if (gone)
+            return QByteArray();
+        QByteArray list;
+        for (const QUrl &url : m_urls)
+            list += url.toEncoded() + "\r\n";
+        return list;
+    }
+
+private:
+    QList<QUrl> m_urls;
+};
+
+} // namespace
+
+// The dragged data is read once, when the drag enters, not at every move;
+// a drop whose source no longer hands the data out still makes the frame
+// from what the drag brought.
+TEST(LayoutViewDrop, TheDraggedDataIsReadOnceAndServesTheDrop)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const QTemporaryDir folder;
+    const QString picture = writePicture(folder, QStringLiteral("once.png"), QColor(90, 40, 200));
+    ASSERT_FALSE(picture.isEmpty());
+    CountingDragData data({QUrl::fromLocalFile(picture)});
+    QWidget *target = window->canvas->widget();
+    const QPoint p = target->mapFrom(window->shown->window->widget(), window->at(window->centre()));
+    const qsizetype before = framesOfFirstPage(*window).size();
+    QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    for (int step = 1; step <= 5; ++step) {
+        QDragMoveEvent move(p + QPoint(step, step), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        EXPECT_TRUE(move.isAccepted());
+    }
+    EXPECT_EQ(data.reads, 1);
+    data.gone = true;
+    QDropEvent drop(QPointF(p + QPoint(5, 5)), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return framesOfFirstPage(*window).size() == before + 1; }));
+    // The next drag reads its own data.
+    data.gone = false;
+    QDragEnterEvent again(p, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &again);
+    EXPECT_EQ(data.reads, 2);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(target, &leave);
+}
+
+namespace {
+
+platform::Button *buttonIn(platform::View &view)
+{
+    if (auto *button = dynamic_cast<platform::Button *>(&view))
+        return button;
+    for (const auto &subview : view.subviews())
+        if (platform::Button *found = buttonIn(*subview))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// Dropping a folder's worth of pictures shows the processing sheet; its
+// Cancel, clicked while the imports wait, stops them all and the document
+// stays as it was, without an alert.
+TEST(LayoutViewDrop, CancellingALongDropLeavesTheDocumentUnchanged)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const QTemporaryDir folder;
+    QStringList pictures;
+    for (int i = 0; i < 6; ++i)
+        pictures << writePicture(folder, QStringLiteral("picture-%1.png").arg(i),
+                                 QColor(30 * i, 90, 200));
+    auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(window->canvas.get());
+    ASSERT_NE(editor, nullptr);
+    const auto queue = editor->processingQueue();
+    ASSERT_TRUE(queue);
+    // The imports queue up behind work that runs until the test lets it go.
+    queue->setMaxConcurrentOperationCount(1);
+    std::atomic<bool> release{false};
+    queue->addOperation(platform::Operation::withBlock([&release] {
+        while (!release)
+            QThread::msleep(10);
+    }));
+    QStringList presented;
+    const auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        presented.append(alert.messageText());
+        return FirstButtonReturn;
+    });
+    const qsizetype before = framesOfFirstPage(*window).size();
+    ASSERT_TRUE(dropFilesAt(*window, pictures, window->centre()));
+    platform::WindowPtr sheet;
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        sheet = window->shown->window->attachedSheet();
+        return sheet && sheet->isVisible() && sheet->contentView();
+    }));
+    window->screenshot(QStringLiteral("drop-processing-sheet.png"));
+    platform::Button *cancel = buttonIn(*sheet->contentView());
+    ASSERT_NE(cancel, nullptr);
+    QWidget *widget = cancel->controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !window->shown->window->attachedSheet(); }));
+    release = true;
+    queue->waitUntilAllOperationsAreFinished();
+    testsupport::spinEventLoop(300);
+    Alert::setModalHandler(previous);
+    EXPECT_EQ(framesOfFirstPage(*window).size(), before);
+    EXPECT_TRUE(presented.isEmpty()) << presented.join(QLatin1Char('\n')).toStdString();
+    queue->setMaxConcurrentOperationCount(
+        platform::OperationQueue::DefaultMaxConcurrentOperationCount);
+}
+
+namespace {
+
 // The window of the second X client: pressing in it and moving the pointer
 // drags the file's URL away, as a file manager does.
+// With a MIME type, it drags the file's bytes as data of that type, as a
+// text editor drags its selected text.
 class XdndFileSourceWidget : public QWidget
 {
 public:
-    explicit XdndFileSourceWidget(QString path) : m_path(std::move(path)) {}
+    explicit XdndFileSourceWidget(QString path, QString mimeType = {})
+        : m_path(std::move(path)), m_mimeType(std::move(mimeType))
+    {
+    }
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override
@@ -242,7 +394,13 @@ protected:
             return;
         m_dragging = true;
         auto *data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(m_path)});
+        if (m_mimeType.isEmpty()) {
+            data->setUrls({QUrl::fromLocalFile(m_path)});
+        } else {
+            QFile file(m_path);
+            if (file.open(QIODevice::ReadOnly))
+                data->setData(m_mimeType, file.readAll());
+        }
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
         const Qt::DropAction done = drag->exec(Qt::CopyAction);
@@ -252,6 +410,7 @@ protected:
 
 private:
     QString m_path;
+    QString m_mimeType;
     bool m_dragging = false;
 };
 
@@ -266,7 +425,7 @@ TEST(LayoutViewXdndSource, OffersTheFileToDragAway)
         GTEST_SKIP() << "runs as the second process of AFileDraggedFromAnotherClientBecomesAFrame";
     const QStringList at = qEnvironmentVariable("SORVINA_XDND_AT").split(QLatin1Char(','));
     ASSERT_EQ(at.size(), 2);
-    XdndFileSourceWidget source(path);
+    XdndFileSourceWidget source(path, qEnvironmentVariable("SORVINA_XDND_MIME"));
     source.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     source.setGeometry(at[0].toInt(), at[1].toInt(), 120, 120);
     source.show();
@@ -284,47 +443,42 @@ TEST(LayoutViewXdndSource, OffersTheFileToDragAway)
     testsupport::spinUntil([&] { return closed; }, 120000);
 }
 
-// A file dragged by another program on the same X server (through the X
-// drag-and-drop protocol, the pointer moved by the X test extension) and
-// dropped on the page becomes a frame of the picture's size centred on the
-// drop point.
-TEST(LayoutViewDrop, AFileDraggedFromAnotherClientBecomesAFrame)
+namespace {
+
+// Drags the file (or, with a MIME type, its bytes as data of that type)
+// from a second X client onto the middle of the layout window, the pointer
+// moved by the X test extension; answers what the source said.
+QString dragFromAnotherClient(ToolWindow &window, const QString &path, const QString &mimeType)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
-    const auto window = openToolWindow();
-    ASSERT_TRUE(window);
-    const QTemporaryDir folder;
-    const QString picture =
-        writePicture(folder, QStringLiteral("dragged.png"), QColor(200, 90, 40));
-    ASSERT_FALSE(picture.isEmpty());
-    const Point middle = window->centre();
-    const QPoint target = window->handle()->mapToGlobal(window->at(middle));
+    const QPoint target = window.handle()->mapToGlobal(window.at(window.centre()));
     // The source stands beside the layout window, on the same screen.
-    const QRect frame = window->handle()->frameGeometry();
+    const QRect frame = window.handle()->frameGeometry();
     const QPoint sourceAt = frame.right() + 140 < 1600
                                 ? QPoint(frame.right() + 10, frame.top() + 10)
                                 : QPoint(frame.left() + 10, std::min(frame.bottom() + 10, 1070));
 
     QProcess source;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SORVINA_XDND_SOURCE"), picture);
+    env.insert(QStringLiteral("SORVINA_XDND_SOURCE"), path);
+    if (!mimeType.isEmpty())
+        env.insert(QStringLiteral("SORVINA_XDND_MIME"), mimeType);
     env.insert(QStringLiteral("SORVINA_XDND_AT"),
                QStringLiteral("%1,%2").arg(sourceAt.x()).arg(sourceAt.y()));
     source.setProcessEnvironment(env);
     source.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_filter=LayoutViewXdndSource.*")});
-    ASSERT_TRUE(source.waitForStarted());
+    EXPECT_TRUE(source.waitForStarted());
     QString said;
-    ASSERT_TRUE(testsupport::spinUntil(
+    const bool ready = testsupport::spinUntil(
         [&] {
             said += QString::fromUtf8(source.readAllStandardOutput());
             return said.contains(QStringLiteral("READY"));
         },
-        60000))
-        << qPrintable(said);
+        60000);
+    EXPECT_TRUE(ready) << qPrintable(said);
+    if (!ready)
+        return said;
 
-    const qsizetype before = framesOfFirstPage(*window).size();
     const QPoint press = sourceAt + QPoint(60, 60);
     const auto number = [](int value) { return QString::number(value); };
     QProcess pointer;
@@ -339,19 +493,42 @@ TEST(LayoutViewDrop, AFileDraggedFromAnotherClientBecomesAFrame)
          QStringLiteral("0.4"),       QStringLiteral("mousemove"), number(target.x()),
          number(target.y()),          QStringLiteral("sleep"),     QStringLiteral("0.6"),
          QStringLiteral("mouseup"),   QStringLiteral("1")});
-    ASSERT_TRUE(pointer.waitForStarted());
+    EXPECT_TRUE(pointer.waitForStarted());
     // This process answers the drag while the pointer moves.
     EXPECT_TRUE(
         testsupport::spinUntil([&] { return pointer.state() == QProcess::NotRunning; }, 30000));
-    EXPECT_TRUE(testsupport::spinUntil(
-        [&] { return framesOfFirstPage(*window).size() == before + 1; }, 10000));
     testsupport::spinUntil(
         [&] {
             said += QString::fromUtf8(source.readAllStandardOutput());
             return said.contains(QStringLiteral("DRAGGED"));
         },
-        5000);
+        10000);
+    source.closeWriteChannel();
+    EXPECT_TRUE(source.waitForFinished(30000));
+    return said;
+}
+
+} // namespace
+
+// A file dragged by another program on the same X server (through the X
+// drag-and-drop protocol) and dropped on the page becomes a frame of the
+// picture's size centred on the drop point.
+TEST(LayoutViewDrop, AFileDraggedFromAnotherClientBecomesAFrame)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const QTemporaryDir folder;
+    const QString picture =
+        writePicture(folder, QStringLiteral("dragged.png"), QColor(200, 90, 40));
+    ASSERT_FALSE(picture.isEmpty());
+    const Point middle = window->centre();
+    const qsizetype before = framesOfFirstPage(*window).size();
+    const QString said = dragFromAnotherClient(*window, picture, {});
     EXPECT_TRUE(said.contains(QStringLiteral("DRAGGED 1"))) << qPrintable(said);
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] { return framesOfFirstPage(*window).size() == before + 1; }, 10000));
     if (framesOfFirstPage(*window).size() == before + 1) {
         const Rect placed = documentBoundsOf(*window, framesOfFirstPage(*window).last());
         EXPECT_NEAR(placed.width(), 144, 1e-6);
@@ -360,6 +537,56 @@ TEST(LayoutViewDrop, AFileDraggedFromAnotherClientBecomesAFrame)
         EXPECT_NEAR(placed.center().y, middle.y, 1.0);
     }
     window->screenshot(QStringLiteral("frame-dropped-from-another-client.png"));
-    source.closeWriteChannel();
-    EXPECT_TRUE(source.waitForFinished(30000));
+}
+
+// Plain and rich text dragged from another client and dropped on the page
+// becomes a text frame centred on the drop point.
+TEST(LayoutViewDrop, TextDraggedFromAnotherClientBecomesATextFrame)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    const QTemporaryDir folder;
+    struct Case
+    {
+        const char *mimeType;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"text/plain", "Plain words dropped"},
+        {"text/rtf", R"({\rtf1\ansi{\fonttbl\f0\fswiss Helvetica;}\f0 Rich {\b words} dropped})"},
+    };
+    for (const Case &dropped : cases) {
+        SCOPED_TRACE(dropped.mimeType);
+        const auto window = openToolWindow();
+        ASSERT_TRUE(window);
+        const QString path = folder.filePath(
+            QStringLiteral("dragged-%1.txt")
+                .arg(QString::fromLatin1(dropped.mimeType).section(QLatin1Char('/'), 1)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(dropped.data);
+        file.close();
+        const Point middle = window->centre();
+        const qsizetype before = framesOfFirstPage(*window).size();
+        const QString said =
+            dragFromAnotherClient(*window, path, QString::fromLatin1(dropped.mimeType));
+        EXPECT_TRUE(said.contains(QStringLiteral("DRAGGED 1"))) << qPrintable(said);
+        ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return framesOfFirstPage(*window).size() == before + 1; }, 10000));
+        const auto frame = framesOfFirstPage(*window).last();
+        const auto content = dropContentOfFrame(frame);
+        auto *text = content
+                         ? dynamic_cast<KPLTextFrameTypeHandler *>(content->contentTypeHandler())
+                         : nullptr;
+        ASSERT_NE(text, nullptr);
+        const auto storage = text->textStorageOfContent(content.get());
+        ASSERT_TRUE(storage);
+        EXPECT_TRUE(storage->string().simplified().endsWith(QStringLiteral("words dropped")))
+            << storage->string().toStdString();
+        const Rect placed = documentBoundsOf(*window, frame);
+        EXPECT_NEAR(placed.center().x, middle.x, 1.0);
+        EXPECT_NEAR(placed.center().y, middle.y, 1.0);
+        window->screenshot(QStringLiteral("text-dropped-from-another-client-%1.png")
+                               .arg(QString::fromLatin1(dropped.mimeType).section('/', 1)));
+    }
 }

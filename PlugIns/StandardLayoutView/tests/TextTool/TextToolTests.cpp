@@ -30,6 +30,7 @@
 #include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
 #include "TextSystem/VRNImageAttachmentDialog/VRNImageAttachmentDialog.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextChecker/VRNTextChecker.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
@@ -52,6 +53,8 @@
 #include "DocumentModelCommands/Transformations/VRNMoveRelativeCmd.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
@@ -665,6 +668,35 @@ TEST(TextTool, CheckSpellingFindsMisspelledWordsThroughHunspell)
     editedView(*pane)->setSelectedRange(Range(5, 3));
     pane->textMode->tryToPerform(QStringLiteral("checkSpelling:"), nullptr);
     EXPECT_EQ(selectionOf(*pane), Range(5, 0));
+}
+
+// The document's archive (what its package holds) keeps the word, and the
+// model read from it gives the word back to the spell checker.
+TEST(TextTool, AnIgnoredWordStaysIgnoredInTheModelReadFromTheArchive)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("Wrod here"), 0, 0.1);
+    ASSERT_TRUE(view);
+    const auto checker = VRNTextChecker::current();
+    const auto model = pane->docView()->documentModel();
+    ASSERT_TRUE(model);
+    ASSERT_FALSE(checker->isWordCorrect(QStringLiteral("Wrod"), {}, model->documentTag()));
+    editedView(*pane)->setSelectedRange(Range(0, 4));
+    EXPECT_TRUE(pane->textMode->tryToPerform(QStringLiteral("ignoreSpelling:"), nullptr));
+    EXPECT_TRUE(checker->isWordCorrect(QStringLiteral("Wrod"), {}, model->documentTag()));
+
+    const auto document = pane->shown->document;
+    const QByteArray archive = VRNKeyedArchiver::archivedDataWithRootObject(model, document);
+    ASSERT_FALSE(archive.isEmpty());
+    Error error;
+    const auto read = std::dynamic_pointer_cast<KPLDoc>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(archive, document, &error));
+    ASSERT_TRUE(read) << error.localizedDescription().toStdString();
+    const qint64 tag = read->documentTag();
+    EXPECT_NE(tag, model->documentTag());
+    EXPECT_TRUE(read->ignoredWords().contains(QStringLiteral("Wrod")));
+    EXPECT_TRUE(checker->isWordCorrect(QStringLiteral("Wrod"), {}, tag));
 }
 
 TEST(TextTool, SettingsToggleInTheDefaultsAndReachTheEditedText)
