@@ -261,14 +261,18 @@ TEST(MediaProxy, PostsModelChangesThroughItsDocumentAndRunsItsOwnQueue)
     platform::OperationQueue &queue = proxy->operationQueue();
     EXPECT_EQ(&proxy->presentedItemOperationQueue(), &queue);
     queue.setMaxConcurrentOperationCount(1);
+    std::atomic<bool> started = false;
     std::atomic<bool> release = false;
     std::atomic<int> ran = 0;
     queue.addOperation([&] {
+        started = true;
         while (!release)
             std::this_thread::yield();
         ++ran;
     });
     const auto waiting = queue.addOperation([&] { ++ran; });
+    while (!started)
+        std::this_thread::yield();
     proxy->cancelAllOperations();
     release = true;
     queue.waitUntilAllOperationsAreFinished();
