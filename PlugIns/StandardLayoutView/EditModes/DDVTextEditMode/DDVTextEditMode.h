@@ -13,6 +13,7 @@ class KPLFrameView;
 class KPLObject;
 namespace platform {
 class DraggingInfo;
+class TextAttachment;
 }
 class KPLGenericStyle;
 class KPLGenericStyleManager;
