@@ -14,7 +14,7 @@ class KPLObject;
 namespace platform {
 class DraggingInfo;
 class TextAttachment;
-}
+} // namespace platform
 class KPLGenericStyle;
 class KPLGenericStyleManager;
 class KPLTextContainerView;
