@@ -200,8 +200,9 @@ TEST(ToolBoxPanel, ShowsTheToolsAndMakesTheClickedOneCurrent)
     auto text = tool("text", 0, 5);
     auto frame = tool("frame", 0, 1);
     auto zoom = tool("zoom", 2, 0);
-    zoom->setKeyEquivalent("Z");
-    zoom->setKeyEquivalentModifierMask(CommandKeyMask);
+    zoom->setKeyEquivalent("z");
+    zoom->setKeyEquivalentModifierMask(CommandKeyMask | ShiftKeyMask | AlternateKeyMask |
+                                       ControlKeyMask);
     auto manager = managerWithTools({select, text, frame, zoom});
     auto documentWindow = create<Window>(Rect(300, 80, 300, 200), TitledWindowMask);
     auto documentView = create<AcceptingView>(Rect(0, 0, 300, 200));
@@ -225,7 +226,10 @@ TEST(ToolBoxPanel, ShowsTheToolsAndMakesTheClickedOneCurrent)
     ASSERT_TRUE(buttonOf(0, 2));
     EXPECT_EQ(buttonOf(0, 2)->tool(), text);
     EXPECT_TRUE(buttonOf(0, 2)->isEnabled());
-    EXPECT_EQ(buttonOf(2, 0)->toolTip(), QStringLiteral("zoom tool (") + QChar(0x2318) + "Z)");
+    // The key equivalent as the application writes it everywhere: command,
+    // option, control (^), shift, then the key as it is.
+    EXPECT_EQ(buttonOf(2, 0)->toolTip(), QStringLiteral("zoom tool (") + QChar(0x2318) +
+                                             QChar(0x2325) + QChar(0x5E) + QChar(0x21E7) + "z)");
 
     // A click over the base tool pushes; a click over a non-base tool
     // replaces it.

@@ -64,20 +64,7 @@ void VRNFrameMaskEditMode::init()
 QList<std::shared_ptr<KPXAbstractView>>
 VRNFrameMaskEditMode::frameViewsThatAllowMaskEditing(KPLDocViewSelectionDescriptor &descriptor)
 {
-    QList<KPXAbstractViewPtr> views =
-        descriptor.selectedFrameViewsThatAllowToBeOpenedForContentEditing();
-    views.removeIf([](const KPXAbstractViewPtr &view) {
-        const auto *frame = dynamic_cast<KPLShapeRepresentationView *>(view.get());
-        const auto content = frame ? frame->contentRepresentationView() : nullptr;
-        const auto *controller =
-            content ? dynamic_cast<KPLContentRepresentationController *>(content->controller())
-                    : nullptr;
-        const auto representation = controller ? controller->contentRepresentation() : nullptr;
-        const auto model = representation ? representation->content() : nullptr;
-        return !model || !model->isValid() ||
-               !dynamic_cast<KPLMediaContentType *>(model->contentTypeHandler());
-    });
-    return views;
+    return descriptor.selectedFrameViewsThatAllowMaskEditing();
 }
 
 std::shared_ptr<KPXAbstractView> VRNFrameMaskEditMode::contentView() const

@@ -7,6 +7,8 @@
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationController.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "TextSystem/KPLTextContainerRepresentation/KPLTextContainerRepresentation.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/CachedCast.h"
@@ -104,6 +106,65 @@ QList<std::shared_ptr<KPLContentRepresentation>> KPLContentPipe::pipedContentRep
 qint64 KPLContentPipe::countOfPipedContentRepresentations() const
 {
     return ownersOfKind(KPLContentRepresentation::staticClass()).size();
+}
+
+std::shared_ptr<KPLContentRepresentation>
+KPLContentPipe::objectInPipedContentRepresentationsAtIndex(qint64 index) const
+{
+    const auto members = pipedContentRepresentations();
+    return index >= 0 && index < members.size() ? members.at(index) : nullptr;
+}
+
+QList<std::shared_ptr<KPLContentRepresentation>>
+KPLContentPipe::pipedContentRepresentationsAtIndexes(const platform::IndexSet &indexes) const
+{
+    const auto members = pipedContentRepresentations();
+    QList<std::shared_ptr<KPLContentRepresentation>> found;
+    for (const qint64 index : indexes.indexes())
+        if (index >= 0 && index < members.size())
+            found.append(members.at(index));
+    return found;
+}
+
+QList<std::shared_ptr<KPLTextContainerRepresentation>>
+KPLContentPipe::textContainerRepresentations() const
+{
+    return KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*this);
+}
+
+qint64 KPLContentPipe::numberOfTextContainerRepresentations() const
+{
+    return textContainerRepresentations().size();
+}
+
+std::shared_ptr<KPLTextContainerRepresentation>
+KPLContentPipe::lastTextContainerRepresentation() const
+{
+    const auto containers = textContainerRepresentations();
+    return containers.isEmpty() ? nullptr : containers.last();
+}
+
+std::shared_ptr<KPLTextContainerRepresentation>
+KPLContentPipe::textContainerRepresentationAtIndex(qint64 index) const
+{
+    const auto containers = textContainerRepresentations();
+    return index >= 0 && index < containers.size() ? containers.at(index) : nullptr;
+}
+
+qint64 KPLContentPipe::indexOfTextContainerRepresentation(
+    const KPLTextContainerRepresentation *container) const
+{
+    const auto containers = textContainerRepresentations();
+    for (qsizetype i = 0; i < containers.size(); ++i)
+        if (containers.at(i).get() == container)
+            return i;
+    return platform::Range::NotFound;
+}
+
+platform::IndexSet KPLContentPipe::indexesOfTextContainerRepresentations(
+    const QList<std::shared_ptr<KPLTextContainerRepresentation>> &containers) const
+{
+    return KPLTextFrameTypeHandler::indexesOfTextContainerRepresentations(containers, *this);
 }
 
 std::shared_ptr<KPLContentRepresentation> KPLContentPipe::firstContentRepresentationInPipe() const

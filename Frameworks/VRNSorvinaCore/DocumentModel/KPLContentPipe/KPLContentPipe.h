@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLData/KPLData.h"
 
 #include "Runtime/Error.h"
+#include "Runtime/IndexSet.h"
 
 class KPLContent;
 class KPLDocumentViewRoot;
@@ -10,6 +11,7 @@ class KPLContentType;
 class KPLContentRepresentation;
 class KPLContentPipe;
 class KPLPipeableContentTypeProtocol;
+class KPLTextContainerRepresentation;
 using KPLContentPipePtr = std::shared_ptr<KPLContentPipe>;
 
 // The content of a chain of frames: the content representations of a
@@ -45,6 +47,12 @@ class KPLContentPipe : public KPLData
     // The members in chain order.
     QList<std::shared_ptr<KPLContentRepresentation>> pipedContentRepresentations() const;
     qint64 countOfPipedContentRepresentations() const;
+    // The member at the index of the chain order; null beyond the count.
+    std::shared_ptr<KPLContentRepresentation>
+    objectInPipedContentRepresentationsAtIndex(qint64 index) const;
+    // The members at the indexes of the chain order (those within the count).
+    QList<std::shared_ptr<KPLContentRepresentation>>
+    pipedContentRepresentationsAtIndexes(const platform::IndexSet &indexes) const;
     std::shared_ptr<KPLContentRepresentation> firstContentRepresentationInPipe() const;
     std::shared_ptr<KPLContentRepresentation> lastContentRepresentationInPipe() const;
     // The number of predecessors; platform::Range::NotFound for a
@@ -54,6 +62,20 @@ class KPLContentPipe : public KPLData
     platform::ObjectPtr
     firstContentRepresentationViewForDocumentView(const KPLDocumentViewRoot *documentView) const;
     void invalidateAllCaches();
+
+    // ---- Text containers of a text chain (through the text frame handler):
+    // those of all members, in chain order; none for another content.
+    QList<std::shared_ptr<KPLTextContainerRepresentation>> textContainerRepresentations() const;
+    qint64 numberOfTextContainerRepresentations() const;
+    std::shared_ptr<KPLTextContainerRepresentation> lastTextContainerRepresentation() const;
+    // Null at or beyond the count.
+    std::shared_ptr<KPLTextContainerRepresentation>
+    textContainerRepresentationAtIndex(qint64 index) const;
+    // By identity; platform::Range::NotFound when absent.
+    qint64
+    indexOfTextContainerRepresentation(const KPLTextContainerRepresentation *container) const;
+    platform::IndexSet indexesOfTextContainerRepresentations(
+        const QList<std::shared_ptr<KPLTextContainerRepresentation>> &containers) const;
 
     // ---- Restructuring (content cut index platform::Range::NotFound: the
     // chain is cut and the content stays whole)

@@ -18,6 +18,9 @@
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
+#include "Documents/Document.h"
+#include "Foundation/UndoManager.h"
+
 std::shared_ptr<KPLDocViewPosDescriptor>
 KPLDocViewPosDescriptor::createForDocView(const std::shared_ptr<KPLDocView> &view,
                                           const platform::Point &point, quint64 searchFlags)
@@ -124,6 +127,41 @@ KPXAbstractViewPtr KPLDocViewPosDescriptor::previousViewOfClass(const platform::
                                                                 const KPXAbstractView *start,
                                                                 platform::Point *relPos) const
 {
+    return previousViewOfClass(cls, start, QString(), QVariant(), nullptr, relPos);
+}
+
+namespace {
+
+bool viewMatches(const KPXAbstractView &view, const platform::Class &cls, const QString &key,
+                 const QVariant &value)
+{
+    if (!view.isKindOf(cls))
+        return false;
+    return key.isEmpty() || !value.isValid() || view.valueForKey(key) == value;
+}
+
+} // namespace
+
+KPXAbstractViewPtr KPLDocViewPosDescriptor::lastViewOfClass(const platform::Class &cls,
+                                                            const QString &key,
+                                                            const QVariant &value, qint64 *index,
+                                                            platform::Point *relPos) const
+{
+    for (qint64 i = m_views.size() - 1; i >= 0; --i)
+        if (viewMatches(*m_views[i], cls, key, value)) {
+            if (index)
+                *index = i;
+            if (relPos)
+                *relPos = relPosAt(i);
+            return m_views[i];
+        }
+    return nullptr;
+}
+
+KPXAbstractViewPtr KPLDocViewPosDescriptor::previousViewOfClass(
+    const platform::Class &cls, const KPXAbstractView *start, const QString &key,
+    const QVariant &value, qint64 *index, platform::Point *relPos) const
+{
     qint64 from = m_views.size() - 1;
     if (start) {
         const qint64 at = indexOfView(start);
@@ -135,13 +173,33 @@ KPXAbstractViewPtr KPLDocViewPosDescriptor::previousViewOfClass(const platform::
     // Down to the bottom, then again from the top.
     for (qint64 step = 0; step < m_views.size(); ++step) {
         const qint64 i = (from - step + m_views.size()) % m_views.size();
-        if (m_views[i]->isKindOf(cls)) {
+        if (viewMatches(*m_views[i], cls, key, value)) {
+            if (index)
+                *index = i;
             if (relPos)
                 *relPos = relPosAt(i);
             return m_views[i];
         }
     }
     return nullptr;
+}
+
+std::shared_ptr<KPLDoc> KPLDocViewPosDescriptor::document() const
+{
+    const auto view = docView();
+    return view ? view->documentModel() : nullptr;
+}
+
+platform::ObjectPtr KPLDocViewPosDescriptor::baseDocument() const
+{
+    const auto model = document();
+    return model ? model->baseDocument() : nullptr;
+}
+
+platform::UndoManagerPtr KPLDocViewPosDescriptor::undoManager() const
+{
+    const auto base = std::dynamic_pointer_cast<platform::Document>(baseDocument());
+    return base ? base->undoManager() : nullptr;
 }
 
 KPXAbstractViewPtr KPLDocViewPosDescriptor::previousViewOf(const KPXAbstractView *view,

@@ -7,7 +7,12 @@
 #include <memory>
 
 class KPLContentType;
+class KPLDoc;
 class KPLDocView;
+namespace platform {
+class UndoManager;
+using UndoManagerPtr = std::shared_ptr<UndoManager>;
+} // namespace platform
 class KPLSheetView;
 
 // What lies under one point of one document view: one hit test of the
@@ -27,6 +32,11 @@ public:
     void updateForPoint(const platform::Point &point, quint64 searchFlags);
 
     std::shared_ptr<KPLDocView> docView() const { return m_docView.lock(); }
+    // The document model of the document view, its base document and that
+    // document's undo manager; null when gone.
+    std::shared_ptr<KPLDoc> document() const;
+    platform::ObjectPtr baseDocument() const;
+    platform::UndoManagerPtr undoManager() const;
     platform::Point position() const { return m_position; }
     const QList<KPXAbstractViewPtr> &viewArray() const { return m_views; }
     const QList<platform::Point> &relPosArray() const { return m_positions; }
@@ -39,11 +49,22 @@ public:
                                         platform::Point *relPos = nullptr) const;
     KPXAbstractViewPtr lastViewOfClass(const platform::Class &cls, qint64 *index = nullptr,
                                        platform::Point *relPos = nullptr) const;
+    // From the top, the first kind of the class whose value for the key
+    // equals the value (any kind when key or value is not given).
+    KPXAbstractViewPtr lastViewOfClass(const platform::Class &cls, const QString &key,
+                                       const QVariant &value, qint64 *index = nullptr,
+                                       platform::Point *relPos = nullptr) const;
     QList<KPXAbstractViewPtr> viewsOfClass(const platform::Class &cls) const;
     // Searching down from just below the start view for a kind of the
     // class, wrapping to the top; a start view at the bottom counts as
     // none; a start view not among the hit views gives null.
     KPXAbstractViewPtr previousViewOfClass(const platform::Class &cls, const KPXAbstractView *start,
+                                           platform::Point *relPos = nullptr) const;
+    // The same, taking only views whose value for the key equals the value
+    // when both are given.
+    KPXAbstractViewPtr previousViewOfClass(const platform::Class &cls, const KPXAbstractView *start,
+                                           const QString &key, const QVariant &value,
+                                           qint64 *index = nullptr,
                                            platform::Point *relPos = nullptr) const;
     KPXAbstractViewPtr previousViewOf(const KPXAbstractView *view,
                                       platform::Point *relPos = nullptr) const;

@@ -1,10 +1,19 @@
 #include "KPLDocViewSelectionDescriptor.h"
 
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationController.h"
+#include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLController/KPLController.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLMediaContentType/KPLMediaContentType.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 
 #include "Categories/GeometryExtensions.h"
@@ -131,6 +140,43 @@ KPLDocViewSelectionDescriptor::selectedFrameViewsThatAllowToBeOpenedForContentEd
     });
 }
 
+QList<KPXAbstractViewPtr>
+KPLDocViewSelectionDescriptor::selectedFrameViewsThatAllowMaskEditing() const
+{
+    QList<KPXAbstractViewPtr> views = selectedFrameViewsThatAllowToBeOpenedForContentEditing();
+    views.removeIf([](const KPXAbstractViewPtr &view) {
+        const auto *frame = dynamic_cast<KPLShapeRepresentationView *>(view.get());
+        const auto content = frame ? frame->contentRepresentationView() : nullptr;
+        const auto *controller =
+            content ? dynamic_cast<KPLContentRepresentationController *>(content->controller())
+                    : nullptr;
+        const auto representation = controller ? controller->contentRepresentation() : nullptr;
+        const auto model = representation ? representation->content() : nullptr;
+        return !model || !model->isValid() ||
+               !dynamic_cast<KPLMediaContentType *>(model->contentTypeHandler());
+    });
+    return views;
+}
+
+QList<KPXAbstractViewPtr> KPLDocViewSelectionDescriptor::selectedViewsWithRepresentedContentOfType(
+    const KPLContentType *type) const
+{
+    return selectedViewsPassingTest([type](const KPXAbstractViewPtr &view) {
+        if (!view->isKindOf(KPLShapeRepresentationView::staticClass()))
+            return false;
+        const auto *controller =
+            dynamic_cast<const KPLShapeRepresentationController *>(view->controller());
+        const auto shape = controller ? controller->shapeRepresentation() : nullptr;
+        return shape && shape->contentType().get() == type;
+    });
+}
+
+std::shared_ptr<KPLDoc> KPLDocViewSelectionDescriptor::document() const
+{
+    const auto view = docView();
+    return view ? view->documentModel() : nullptr;
+}
+
 QList<KPXAbstractViewPtr> KPLDocViewSelectionDescriptor::inspectableViews() const
 {
     const platform::Class *frame = selectionFrameViewClass();
@@ -153,6 +199,16 @@ QList<VRNGrabpointRepresentationPtr> KPLDocViewSelectionDescriptor::selectedGrab
         m_grabpoints = handles;
     }
     return *m_grabpoints;
+}
+
+QList<VRNGrabpointRepresentationPtr> KPLDocViewSelectionDescriptor::selectedGrabpointsPassingTest(
+    const std::function<bool(const VRNGrabpointRepresentationPtr &)> &test)
+{
+    QList<VRNGrabpointRepresentationPtr> result;
+    for (const VRNGrabpointRepresentationPtr &handle : selectedGrabpoints())
+        if (test(handle))
+            result.append(handle);
+    return result;
 }
 
 QList<VRNGrabpointRepresentationPtr>

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class KPLContentType;
+class KPLDoc;
 class KPLDocView;
 class KPLSheetView;
 
@@ -43,6 +45,8 @@ class KPLDocViewSelectionDescriptor : public platform::Object
     void invalidateGrabpointCache() { m_grabpoints.reset(); }
 
     std::shared_ptr<KPLDocView> docView() const { return m_docView.lock(); }
+    // The document model of the document view; null when gone.
+    std::shared_ptr<KPLDoc> document() const;
     std::shared_ptr<KPLSheetView> currentSheetView() const;
     quint64 searchFlags() const { return m_searchFlags; }
 
@@ -51,6 +55,9 @@ class KPLDocViewSelectionDescriptor : public platform::Object
     QList<KPXAbstractViewPtr>
     selectedViewsPassingTest(const std::function<bool(const KPXAbstractViewPtr &)> &test) const;
     QList<KPXAbstractViewPtr> selectedViewsOfClass(const platform::Class &cls) const;
+    // The selected shape views whose frame has that very content type.
+    QList<KPXAbstractViewPtr>
+    selectedViewsWithRepresentedContentOfType(const KPLContentType *type) const;
     // Kinds of the frame view class; an open frame counts only when no
     // frame below it is selected or edited.
     QList<KPXAbstractViewPtr> selectedFrameViews() const;
@@ -62,6 +69,9 @@ class KPLDocViewSelectionDescriptor : public platform::Object
     QList<KPXAbstractViewPtr> selectedFrameViewsWithIdenticalSuperview() const;
     // Closed frames whose controller allows opening them.
     QList<KPXAbstractViewPtr> selectedFrameViewsThatAllowToBeOpenedForContentEditing() const;
+    // Of those, the frames whose content is a valid medium (a picture or a
+    // PDF page): the frames whose mask can be edited.
+    QList<KPXAbstractViewPtr> selectedFrameViewsThatAllowMaskEditing() const;
     // The selected frame views, and selected views inside a frame open for
     // content editing.
     QList<KPXAbstractViewPtr> inspectableViews() const;
@@ -69,6 +79,8 @@ class KPLDocViewSelectionDescriptor : public platform::Object
     // ---- Handles
     // Selectable and selected handles with operations, views in order.
     QList<VRNGrabpointRepresentationPtr> selectedGrabpoints();
+    QList<VRNGrabpointRepresentationPtr> selectedGrabpointsPassingTest(
+        const std::function<bool(const VRNGrabpointRepresentationPtr &)> &test);
     QList<VRNGrabpointRepresentationPtr> selectedGrabpointsForOperationMask(quint64 mask,
                                                                             bool ignoreFixed);
     platform::Rect unionRectOfSelectedGrabsForOperationTypeMask(quint64 mask, bool ignoreFixed);

@@ -24,6 +24,9 @@ class KPLDocumentLayerManager : public KPLObject
     static KPLDocumentLayerManagerPtr
     documentLayerManagerForDocument(const std::shared_ptr<KPLDoc> &model);
 
+    // The model whose layers these are; null once it has gone.
+    std::shared_ptr<KPLDoc> documentModel() const { return m_model.lock(); }
+
     QString defaultModelChangeNotificationName() const override;
     QSet<QString> observableKeyPaths() const override;
     // Announced on the centres of the document that holds the model: the

@@ -25,6 +25,7 @@
 #include "Interface/Alert.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Event.h"
+#include "Interface/Menu.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
@@ -41,6 +42,7 @@ using platform::Rect;
 PLATFORM_DEFINE_CLASS(KPLTextContainerView, [](platform::Class &cls) {
     cls.setVersion(KPLTextContainerView::ClassVersion);
     cls.addAction(QStringLiteral("updateTextFields:"), &KPLTextContainerView::updateTextFields);
+    cls.addAction(QStringLiteral("changeSpelling:"), &KPLTextContainerView::changeSpelling);
 })
 
 KPLTextContainerView::~KPLTextContainerView()
@@ -315,6 +317,9 @@ void KPLTextContainerView::doCommandBySelector(const QString &action)
 
 bool KPLTextContainerView::tryToPerform(const QString &action, platform::Object *sender)
 {
+    // The view's own commands first; the text view's after them.
+    if (objectClass().findAction(action))
+        return KPLResponder::tryToPerform(action, sender);
     if (m_textView && m_textView->objectClass().findAction(action))
         return m_textView->tryToPerform(action, sender);
     return KPLResponder::tryToPerform(action, sender);
@@ -544,6 +549,68 @@ void KPLTextContainerView::drawInsertionPointAtCharacterIndex(qint64 index,
     // a redraw of its area, done at the end of this turn of the loop.
     const Rect caret = insertionPointRectForCharacterIndex(index, affinity).insetBy(-3.0, -3.0);
     KPXAbstractView::setNeedsDisplayInRect(caret);
+}
+
+void KPLTextContainerView::drawInsertionPoint()
+{
+    const auto sharing = sharedData();
+    KPLTextContainerView *current = sharing ? sharing->currentTextContainerView() : nullptr;
+    if (!current || !current->m_textView || !sharing->isInsertionPointVisible())
+        return;
+    const Range selection = current->m_textView->selectedRange();
+    if (selection.location == Range::NotFound || selection.length != 0)
+        return;
+    current->drawInsertionPointAtCharacterIndex(
+        selection.location, current->m_textView->selectionAffinity(), insertionPointColor(), true);
+}
+
+void KPLTextContainerView::changeSpelling(platform::Object *sender)
+{
+    if (!m_textView)
+        return;
+    const Range selection = m_textView->selectedRange();
+    if (selection.location == Range::NotFound || selection.length == 0)
+        return;
+    m_textView->changeSpelling(sender);
+}
+
+std::shared_ptr<platform::Menu> KPLTextContainerView::menu() const
+{
+    if (!m_textView)
+        return nullptr;
+    if (const auto own = m_textView->menu())
+        return own;
+    return VRNTextContainerView::defaultMenu();
+}
+
+void KPLTextContainerView::setEnabledTextCheckingTypes(unsigned types)
+{
+    if (!m_textView)
+        return;
+    for (unsigned bit = 0; bit <= 8; ++bit) {
+        const auto option = VRNTextContainerView::TextCheckingOption(1u << bit);
+        if (m_textView->isTextCheckingEnabled(option) != bool(types & option))
+            m_textView->setTextCheckingEnabled(option, types & option);
+    }
+}
+
+platform::Color KPLTextContainerView::insertionPointColor() const
+{
+    return platform::Color::black();
+}
+
+void KPLTextContainerView::setInsertionPointColor(const platform::Color &color)
+{
+    if (m_textView)
+        m_textView->setInsertionPointColor(color);
+}
+
+QList<std::shared_ptr<VRNLinkBackTextAttachment>>
+KPLTextContainerView::selectedLinkBackTextAttachments() const
+{
+    if (!m_textView)
+        return {};
+    return m_textView->linkBackTextAttachmentsInRanges(m_textView->selectedRanges());
 }
 
 void KPLTextContainerView::primitiveUpdateInsertionPointStateAndRestartTimer(bool restart)

@@ -114,6 +114,23 @@ class KPLTextContainerView : public KPLContentRepresentationView,
     // Regenerates the text fields of the selection (of the whole text for an
     // insertion point) that say they need it.
     void updateTextFields(platform::Object *sender);
+    // A guess of the spelling checker replaces the selected word; with an
+    // insertion point (or nothing selected) nothing changes.
+    void changeSpelling(platform::Object *sender);
+
+    // --- the text view's facade
+    // The text view's context menu; null without a text view.
+    std::shared_ptr<platform::Menu> menu() const;
+    // The checking and substitution options (VRNTextContainerView's
+    // TextCheckingOption bits), for every view of the flow.
+    void setEnabledTextCheckingTypes(unsigned types);
+    // The caret is drawn here, inverting what lies under it: its colour is
+    // always black, whatever was set on the text view.
+    platform::Color insertionPointColor() const;
+    void setInsertionPointColor(const platform::Color &color);
+    QList<std::shared_ptr<VRNLinkBackTextAttachment>> selectedLinkBackTextAttachments() const;
+    // The font panel offers face, size and collection only.
+    unsigned validModesForFontPanel() const { return 7; }
     void initTypingAttributes();
 
     // --- drops of text (drag destination). While a drag is over the view
@@ -134,6 +151,9 @@ class KPLTextContainerView : public KPLContentRepresentationView,
     void drawInsertionPointAtCharacterIndex(qint64 index, platform::SelectionAffinity affinity,
                                             const platform::Color &color, bool turnedOn);
     void primitiveUpdateInsertionPointStateAndRestartTimer(bool restart);
+    // Shows the caret of the flow's current view at its insertion point, when
+    // the caret is visible there (a redraw keeps it).
+    void drawInsertionPoint();
 
     // --- drawing: the selection, the text of the container, the caret
     void drawRect(const platform::Rect &rect, quint64 flags, int phase) override;

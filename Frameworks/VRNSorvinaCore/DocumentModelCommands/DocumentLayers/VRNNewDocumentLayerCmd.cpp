@@ -2,6 +2,8 @@
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
 
+#include "Runtime/Range.h"
+
 PLATFORM_DEFINE_CLASS(VRNNewDocumentLayerCmd, [](platform::Class &) {})
 
 bool VRNNewDocumentLayerCmd::prepareWithDocumentModel(const std::shared_ptr<KPLDoc> &model,
@@ -13,6 +15,26 @@ bool VRNNewDocumentLayerCmd::prepareWithDocumentModel(const std::shared_ptr<KPLD
     if (!m_layer)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("model"),
                                         QStringLiteral("no layer can be made for it"));
+    setItems({m_layer});
+    return true;
+}
+
+bool VRNNewDocumentLayerCmd::prepareWithDocumentLayerManager(
+    const KPLDocumentLayerManagerPtr &manager, const KPLDocumentLayerPtr &layer, qint64 index,
+    platform::Error *error)
+{
+    if (!takeModel(manager ? manager->documentModel() : nullptr, error))
+        return false;
+    m_manager = manager;
+    if (!layer || manager->documentLayers().contains(layer))
+        return VRNRefuseCommandArgument(error, className(), QStringLiteral("documentLayer"),
+                                        QStringLiteral("it is none or one of the document's"));
+    const bool atEnd = index == platform::Range::NotFound;
+    if (!atEnd && (index < 0 || index > manager->countOfDocumentLayers()))
+        return VRNRefuseCommandArgument(error, className(), QStringLiteral("index"),
+                                        QStringLiteral("it lies beyond the document's layers"));
+    m_layer = layer;
+    m_index = atEnd ? -1 : index;
     setItems({m_layer});
     return true;
 }

@@ -25,6 +25,12 @@ class VRNNewDocumentLayerCmd : public VRNDocumentLayerCmd
 
     bool prepareWithDocumentModel(const std::shared_ptr<KPLDoc> &model, const QString &name,
                                   platform::Error *error);
+    // An existing document layer, not one of the manager's, inserted at the
+    // index (at the end for platform::Range::NotFound). False with an error
+    // for a layer the manager holds already or an index beyond its count.
+    bool prepareWithDocumentLayerManager(const KPLDocumentLayerManagerPtr &manager,
+                                         const KPLDocumentLayerPtr &layer, qint64 index,
+                                         platform::Error *error);
     KPLDocumentLayerPtr documentLayer() const { return m_layer; }
     qint64 documentLayerIndex() const { return m_index; }
 

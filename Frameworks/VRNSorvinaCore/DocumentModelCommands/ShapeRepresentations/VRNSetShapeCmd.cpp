@@ -3,6 +3,8 @@
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
 #include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
+#include "KPLVectorShapeServer/KPLVectorShapeListEntry.h"
+
 #include "Commands/ApplicationCommands.h"
 
 PLATFORM_DEFINE_CLASS(VRNSetShapeCmd, [](platform::Class &) {})
@@ -21,6 +23,30 @@ bool VRNSetShapeCmd::prepareWithShape(const std::shared_ptr<KPLVectorShape> &sha
     if (!shape || !shape->isValid())
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("shape"),
                                         QStringLiteral("it is no valid outline"));
+    if (!prepareFrames(frames, error))
+        return false;
+    m_newShape = std::static_pointer_cast<KPLVectorShape>(shape->copy());
+    m_shapeListEntry = nullptr;
+    return true;
+}
+
+bool VRNSetShapeCmd::prepareWithShapeListEntry(
+    const std::shared_ptr<KPLVectorShapeListEntry> &entry,
+    const QList<KPLShapeRepresentationPtr> &frames, platform::Error *error)
+{
+    if (!entry)
+        return VRNRefuseCommandArgument(error, className(), QStringLiteral("shapeListEntry"),
+                                        QStringLiteral("there is no entry"));
+    if (!prepareFrames(frames, error))
+        return false;
+    m_newShape = nullptr;
+    m_shapeListEntry = entry;
+    return true;
+}
+
+bool VRNSetShapeCmd::prepareFrames(const QList<KPLShapeRepresentationPtr> &frames,
+                                   platform::Error *error)
+{
     QList<platform::ObjectPtr> objects;
     m_oldShapes.clear();
     m_oldTransformPrefixes.clear();
@@ -33,11 +59,18 @@ bool VRNSetShapeCmd::prepareWithShape(const std::shared_ptr<KPLVectorShape> &sha
         m_oldShapes.append(frame->shape());
         m_oldTransformPrefixes.append(frame->transformPrefix()->copy());
     }
-    m_newShape = std::static_pointer_cast<KPLVectorShape>(shape->copy());
     m_newShapes.clear();
     m_newTransformPrefixes.clear();
     setItems(objects);
     return true;
+}
+
+std::shared_ptr<KPLVectorShape>
+VRNSetShapeCmd::newOutlineFor(const KPLShapeRepresentation &frame) const
+{
+    if (m_shapeListEntry)
+        return m_shapeListEntry->shapeWithSize(frame.bounds().size);
+    return m_newShape ? std::static_pointer_cast<KPLVectorShape>(m_newShape->copy()) : nullptr;
 }
 
 bool VRNSetShapeCmd::doCommand(platform::Error *error)
@@ -60,13 +93,24 @@ bool VRNSetShapeCmd::undo(platform::Error *)
     return true;
 }
 
-bool VRNSetShapeCmd::redo(platform::Error *)
+bool VRNSetShapeCmd::redo(platform::Error *error)
 {
     // The first do makes each frame's outline; redo puts back those very
     // outlines and origins, which later commands (point edits) recorded.
     const QList<KPLShapeRepresentationPtr> frames = itemsOfClass<KPLShapeRepresentation>();
     const bool first = m_newShapes.size() != frames.size();
+    QList<std::shared_ptr<KPLVectorShape>> outlines;
     if (first) {
+        // Every outline is made before any frame changes: an entry whose
+        // creator makes none leaves all frames as they are.
+        for (const KPLShapeRepresentationPtr &frame : frames) {
+            auto outline = newOutlineFor(*frame);
+            if (!outline || !outline->isValid())
+                return VRNRefuseCommandArgument(error, className(),
+                                                QStringLiteral("shapeListEntry"),
+                                                QStringLiteral("it makes no outline"));
+            outlines.append(outline);
+        }
         m_newShapes.clear();
         m_newTransformPrefixes.clear();
     }
@@ -76,7 +120,7 @@ bool VRNSetShapeCmd::redo(platform::Error *)
         if (first) {
             const platform::Rect bounds = frame->transformedBounds();
             frame->translateTo({bounds.midX(), bounds.midY()}, KPLTransformMode::Carry);
-            m_newShapes.append(std::static_pointer_cast<KPLVectorShape>(m_newShape->copy()));
+            m_newShapes.append(outlines.at(i));
             m_newTransformPrefixes.append(frame->transformPrefix()->copy());
         } else {
             frame->setTransformPrefix(m_newTransformPrefixes.at(i)->copy(),

@@ -4,12 +4,19 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "VRNSorvinaCore.h"
 
+#include "Commands/ApplicationCommands.h"
+#include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
+
 #include "Foundation/Bundle.h"
+#include "Foundation/Notification.h"
+#include "Foundation/NotificationQueue.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/RegularFile.h"
 #include "Foundation/Threading.h"
 #include "Foundation/TypeIdentifier.h"
+#include "Foundation/UndoManager.h"
 #include "Graphics/PictureReading.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -23,6 +30,7 @@
 
 #include <limits>
 #include <optional>
+#include <thread>
 
 PLATFORM_DEFINE_CLASS(VRNMediaProxy, [](platform::Class &c) {
     c.addKeyPathsAffecting(QStringLiteral("fileName"),
@@ -269,6 +277,66 @@ QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail, const Q
 VRNMediaProxy::~VRNMediaProxy()
 {
     unregisterAsFilePresenter();
+    std::shared_ptr<platform::OperationQueue> queue;
+    {
+        std::lock_guard guard(m_lock);
+        queue = std::move(m_operationQueue);
+    }
+    if (queue) {
+        // Work not started is dropped. The queue waits for running work as
+        // it goes, which may be where the proxy's last reference was let
+        // go: it goes on a thread of its own.
+        queue->cancelAllOperations();
+        std::thread([queue = std::move(queue)]() mutable { queue.reset(); }).detach();
+    }
+}
+
+platform::OperationQueue &VRNMediaProxy::operationQueue()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_operationQueue)
+        m_operationQueue = std::make_shared<platform::OperationQueue>();
+    return *m_operationQueue;
+}
+
+void VRNMediaProxy::cancelAllOperations()
+{
+    std::lock_guard guard(m_lock);
+    if (m_operationQueue)
+        m_operationQueue->cancelAllOperations();
+}
+
+platform::ObjectPtr VRNMediaProxy::modelChangeNotificationCenterProvider() const
+{
+    platform::ObjectPtr document = this->document();
+    if (platform::cachedCast<VRNModelChangeNotificationCenterProvider>(document.get()))
+        return document;
+    platform::ObjectPtr application = VRNAppKit::application();
+    if (platform::cachedCast<VRNModelChangeNotificationCenterProvider>(application.get()))
+        return application;
+    return nullptr;
+}
+
+void VRNMediaProxy::postModelChangeNotificationWithName(const QString &name,
+                                                        const QVariantMap &userInfo)
+{
+    const platform::ObjectPtr providerObject = modelChangeNotificationCenterProvider();
+    auto *provider =
+        platform::cachedCast<VRNModelChangeNotificationCenterProvider>(providerObject.get());
+    if (!provider) {
+        platform::log(QStringLiteral("Warning: KPLObject Cannot send model change note. No "
+                                     "notification center provider found."));
+        return;
+    }
+    const auto notification =
+        platform::Notification::notificationWithName(name, shared_from_this(), userInfo);
+    const platform::UndoManagerPtr undoManager = provider->undoManager();
+    if (!undoManager || !(undoManager->isUndoing() || undoManager->isRedoing())) {
+        if (const auto center = provider->notificationCenter())
+            center->post(notification);
+    }
+    provider->lazyNotificationQueue().enqueueNotification(notification, platform::PostASAP,
+                                                          platform::NotificationNoCoalescing, {});
 }
 
 // ---- Creation

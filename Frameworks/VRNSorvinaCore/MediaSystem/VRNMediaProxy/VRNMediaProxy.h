@@ -22,6 +22,9 @@
 #include <mutex>
 
 class VRNDocument;
+namespace platform {
+class OperationQueue;
+} // namespace platform
 
 // How a proxy keeps its medium (archived numbers).
 enum VRNMediaProxyType : quint64 {
@@ -265,6 +268,22 @@ class VRNMediaProxy : public VRNObservableObject,
     QUrl presentedItemURL();
     bool presentedItemMarkedAsChanged() const { return m_presentedItemMarkedAsChanged; }
 
+    // The queue of the proxy's own background work, made on first use;
+    // work added holds the proxy weakly. The file presenter's queue is the
+    // same one.
+    platform::OperationQueue &operationQueue();
+    platform::OperationQueue &presentedItemOperationQueue() { return operationQueue(); }
+    void cancelAllOperations();
+
+    // ---- Model change notifications
+    // The document when it provides notification centres, else the
+    // application when it does; null otherwise.
+    platform::ObjectPtr modelChangeNotificationCenterProvider() const;
+    // Posted with the proxy as object on the provider's centre (not while
+    // its undo manager undoes or redoes) and, always, through its lazy
+    // queue; logged without a provider.
+    void postModelChangeNotificationWithName(const QString &name, const QVariantMap &userInfo);
+
     // ---- Observation and coding
     QSet<QString> observableKeyPaths() const override;
     static QString presentablePropertyNameForKey(const QString &key);
@@ -347,6 +366,7 @@ private:
     bool m_presentedItemMarkedAsChanged = false;
     bool m_presenting = false;
     quint64 m_mediaWarnings = 0;
+    std::shared_ptr<platform::OperationQueue> m_operationQueue;
 };
 
 using VRNMediaProxyPtr = std::shared_ptr<VRNMediaProxy>;

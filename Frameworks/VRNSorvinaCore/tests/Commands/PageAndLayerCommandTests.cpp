@@ -138,6 +138,32 @@ TEST(LayerCommands, NewMoveDeleteAndActivateLayers)
     six.document->undoManager()->undo();
     EXPECT_EQ(layers->documentLayers(), four);
 
+    // An existing layer goes in at the index asked for; undo takes it out,
+    // redo puts the same layer back there.
+    const KPLDocumentLayerPtr extra =
+        KPLDocumentLayer::documentLayerForDocument(model, QStringLiteral("Extra"));
+    ASSERT_TRUE(extra);
+    ASSERT_TRUE(six.process<VRNNewDocumentLayerCmd>(
+        [&](VRNNewDocumentLayerCmd &command, platform::Error *e) {
+            return command.prepareWithDocumentLayerManager(layers, extra, 1, e);
+        }));
+    EXPECT_EQ(layers->documentLayers(),
+              (QList<KPLDocumentLayerPtr>{four.at(0), extra, four.at(1), four.at(2), four.at(3)}));
+    six.document->undoManager()->undo();
+    EXPECT_EQ(layers->documentLayers(), four);
+    six.document->undoManager()->redo();
+    EXPECT_EQ(layers->objectInDocumentLayersAtIndex(1), extra);
+    six.document->undoManager()->undo();
+    // One of the document's own layers, or an index beyond the layers, is
+    // refused.
+    for (const auto &[layer, index] :
+         {std::pair{four.at(2), qint64(0)}, std::pair{extra, qint64(9)}})
+        EXPECT_FALSE(six.process<VRNNewDocumentLayerCmd>(
+            [&](VRNNewDocumentLayerCmd &command, platform::Error *e) {
+                return command.prepareWithDocumentLayerManager(layers, layer, index, e);
+            }));
+    EXPECT_EQ(layers->documentLayers(), four);
+
     // The last layer is kept; a layer of another document is refused.
     platform::Error error;
     EXPECT_FALSE(six.process<VRNDeleteDocumentLayerCmd>(

@@ -11,6 +11,8 @@
 
 #include "DocumentModel/KPLVectorPath/KPLVectorPath.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShapeCreatorProtocol.h"
+#include "KPLVectorShapeServer/KPLVectorShapeListEntry.h"
 
 #include "AppKitExtensions/BezierPathEditing.h"
 
@@ -46,7 +48,79 @@ platform::Point pointOf(const KPLVectorPath &path, int element)
     return kind == platform::PathElement::CurveTo ? points[2] : points[0];
 }
 
+// Ovals filling the size asked for, centred on the origin (identifier 1).
+class CommandTestOvalsSide : public KPLVectorShapeCreatorProtocol
+{
+public:
+    KPLVectorShapePtr shape(quint64 identifier, const platform::Size &size) override
+    {
+        if (identifier != 1)
+            return nullptr;
+        auto made = KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withOvalInRect(
+            {-size.width / 2, -size.height / 2, size.width, size.height}));
+        made->setCreatorClassName(QStringLiteral("CommandTestOvals"));
+        made->setShapeIdentifier(1);
+        return made;
+    }
+    void setSizeOfShape(KPLVectorShape &, const platform::Size &) override {}
+    void updateShape(KPLVectorShape &, const platform::Size &) override {}
+    void updateShape(KPLVectorShape &) override {}
+    void shapeHasBeenInitedWithCoder(KPLVectorShape &) override {}
+    platform::ObjectPtr vectorShapeViewModelForShape(KPLVectorShape &) override { return {}; }
+    platform::ObjectPtr editorViewControllerForShape(KPLVectorShape &) override { return {}; }
+};
+
+class CommandTestOvals : public platform::Object
+{
+    PLATFORM_OBJECT(CommandTestOvals, platform::Object)
+};
+
 } // namespace
+
+PLATFORM_DEFINE_CLASS(CommandTestOvals, [](platform::Class &c) {
+    c.setClassSide<KPLVectorShapeCreatorProtocol>(std::make_shared<CommandTestOvalsSide>());
+})
+
+// A shape-list entry gives every frame the shape at the size of its own
+// bounds; undo brings back each frame's old shape object, redo the outlines
+// the first do made. An entry whose creator makes nothing changes no frame.
+TEST(PathCommands, ShapeFromAListEntryIsSizedToEachFrame)
+{
+    CommandFixture fixture;
+    const KPLShapeRepresentationPtr small = fixture.frames.at(0);
+    const KPLShapeRepresentationPtr large = CommandFixture::square(300, 250, 90);
+    fixture.board->addSubRepresentation(large);
+    const auto oldSmall = small->shape();
+    const auto oldLarge = large->shape();
+    const auto oval =
+        KPLVectorShapeListEntry::createWithCreator(QStringLiteral("CommandTestOvals"), 1);
+    ASSERT_TRUE(fixture.process<VRNSetShapeCmd>([&](VRNSetShapeCmd &c, platform::Error *e) {
+        return c.prepareWithShapeListEntry(oval, {small, large}, e);
+    }));
+    const auto madeSmall = small->shape();
+    const auto madeLarge = large->shape();
+    EXPECT_EQ(madeSmall->creatorClassName(), "CommandTestOvals");
+    EXPECT_EQ(madeSmall->bezierPath().bounds(), (platform::Rect{-20, -20, 40, 40}));
+    EXPECT_EQ(madeLarge->bezierPath().bounds(), (platform::Rect{-45, -45, 90, 90}));
+    EXPECT_EQ(large->transformedBounds(), (platform::Rect{255, 205, 90, 90}));
+    ASSERT_TRUE(fixture.undo());
+    EXPECT_EQ(small->shape(), oldSmall);
+    EXPECT_EQ(large->shape(), oldLarge);
+    ASSERT_TRUE(fixture.redo());
+    EXPECT_EQ(small->shape(), madeSmall);
+    EXPECT_EQ(large->shape(), madeLarge);
+
+    const QByteArray before = fixture.archive();
+    const auto nothing =
+        KPLVectorShapeListEntry::createWithCreator(QStringLiteral("CommandTestOvals"), 7);
+    EXPECT_FALSE(fixture.process<VRNSetShapeCmd>([&](VRNSetShapeCmd &c, platform::Error *e) {
+        return c.prepareWithShapeListEntry(nothing, {small, large}, e);
+    }));
+    EXPECT_TRUE(fixture.archive() == before);
+    EXPECT_FALSE(fixture.process<VRNSetShapeCmd>([&](VRNSetShapeCmd &c, platform::Error *e) {
+        return c.prepareWithShapeListEntry(nullptr, {small}, e);
+    }));
+}
 
 TEST(PathCommands, LiveUpdatesThenDoLeaveThePointWhereTheLastUpdatePutIt)
 {

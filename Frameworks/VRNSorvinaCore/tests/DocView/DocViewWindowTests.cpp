@@ -1,6 +1,8 @@
 #include "DocViewTestHost.h"
 #include "DocumentTestSupport.h"
 
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLDoc/VRNPrintInfo.h"
 #include "DocumentModel/KPLDocController/KPLDocController.h"
@@ -24,6 +26,7 @@
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/Grabpoints/VRNGrabpoint/VRNGrabpoint.h"
 
+#include "Foundation/UndoManager.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
@@ -52,6 +55,22 @@ public:
 };
 
 PLATFORM_DEFINE_CLASS(SheetHost, [](platform::Class &) {})
+
+// A view with a value to search the hit views by.
+class TaggedHitView : public KPXAbstractView
+{
+    PLATFORM_OBJECT(TaggedHitView, KPXAbstractView)
+public:
+    qint64 tag() const { return m_tag; }
+    void setTag(qint64 tag) { m_tag = tag; }
+
+private:
+    qint64 m_tag = 0;
+};
+
+PLATFORM_DEFINE_CLASS(TaggedHitView, [](platform::Class &c) {
+    c.addProperty(QStringLiteral("tag"), &TaggedHitView::tag);
+})
 
 struct ShownDocument
 {
@@ -316,8 +335,9 @@ TEST(DocumentView, HitTestingAndSelection)
     const platform::Point local{paper.minX() + 100, paper.minY() + 400};
     QList<KPXAbstractViewPtr> stacked;
     for (int i = 0; i < 3; ++i) {
-        auto item =
-            KPXAbstractView::viewWithBounds({local.x - 50, local.y - 50, 100, 100}, nullptr);
+        auto item = KPXAbstractView::viewWithBounds<TaggedHitView>(
+            {local.x - 50, local.y - 50, 100, 100}, nullptr);
+        item->setTag(i % 2);
         item->setSelectableForTesting(true);
         // Selecting remakes a view's handles: the top one is selected first.
         item->setSelected(i == 2);
@@ -342,6 +362,22 @@ TEST(DocumentView, HitTestingAndSelection)
     ASSERT_GE(hits.size(), 5);
     EXPECT_EQ(hits.first(), view);
     EXPECT_EQ(hits.mid(hits.size() - 3), stacked);
+    // By a key's value: from the top, and down from a view, wrapping.
+    const platform::Class &any = KPXAbstractView::staticClass();
+    qint64 index = -1;
+    EXPECT_EQ(descend->lastViewOfClass(any, QStringLiteral("tag"), 1, &index), stacked[1]);
+    EXPECT_EQ(index, hits.size() - 2);
+    EXPECT_EQ(descend->lastViewOfClass(any, QStringLiteral("tag"), 0), stacked[2]);
+    EXPECT_EQ(descend->lastViewOfClass(any, QString(), 1), stacked[2]) << "no key: any view";
+    EXPECT_EQ(descend->lastViewOfClass(any, QStringLiteral("tag"), 7), nullptr);
+    EXPECT_EQ(descend->previousViewOfClass(any, stacked[2].get(), QStringLiteral("tag"), 0),
+              stacked[0]);
+    EXPECT_EQ(descend->previousViewOfClass(any, stacked[0].get(), QStringLiteral("tag"), 0),
+              stacked[2]);
+    // The document the point lies in.
+    EXPECT_EQ(descend->document(), shown->document->model());
+    EXPECT_EQ(descend->baseDocument(), shown->document);
+    EXPECT_EQ(descend->undoManager(), shown->document->undoManager());
     auto flat = view->createPosDescriptorForPoint(point, 0);
     EXPECT_EQ(flat->countViews(), 1);
     // A point in the gap between sheets finds no sheet; the work area search
@@ -450,6 +486,14 @@ TEST(DocumentView, FramesUnderThePointAndOpenFrames)
     view->selectionDescriptor()->update();
     EXPECT_TRUE(view->selectionDescriptor()->selectedFrameViews().contains(outer));
     EXPECT_FALSE(view->selectionDescriptor()->selectedFrameViews().contains(inner));
+    // Frames without content: found as such, and no mask to edit.
+    const auto selection = view->selectionDescriptor();
+    EXPECT_TRUE(selection->selectedViewsWithRepresentedContentOfType(nullptr).contains(outer));
+    const auto textType = shown->document->model()->contentTypeForKey(KPLTextContentType);
+    ASSERT_TRUE(textType);
+    EXPECT_TRUE(selection->selectedViewsWithRepresentedContentOfType(textType.get()).isEmpty());
+    EXPECT_TRUE(selection->selectedFrameViewsThatAllowMaskEditing().isEmpty());
+    EXPECT_EQ(selection->document(), shown->document->model());
 
     // A selected point handle of the frame's outline names its element.
     EXPECT_FALSE(view->selectionDescriptor()->vectorPathElementDescriptor().has_value());

@@ -19,7 +19,11 @@
 #include "MediaSystem/VRNDocumentMediaEntity/VRNDocumentMediaEntity.h"
 
 #include "Foundation/KeyedArchiver.h"
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/Operation.h"
+#include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
+#include "Foundation/UndoManager.h"
 #include "Interface/Pasteboard.h"
 
 #include <QCoreApplication>
@@ -29,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace mediatests;
@@ -223,6 +228,56 @@ TEST(MediaProxy, DocumentMembershipCounts)
     EXPECT_EQ(proxy->document(), first);
     proxy->willBeRemovedFromDocument(first);
     EXPECT_EQ(proxy->document(), nullptr);
+}
+
+// A proxy's change notes go out on its document's centre with the proxy as
+// object, not while the document undoes; its queue runs its work and
+// cancels what has not started.
+TEST(MediaProxy, PostsModelChangesThroughItsDocumentAndRunsItsOwnQueue)
+{
+    coretests::TestDomainScope scope;
+    const VRNDocumentPtr document = scope.makeDocument();
+    const auto proxy =
+        VRNMediaProxy::proxyWithData("x", QStringLiteral("x.png"), platform::TypePNG, {}, nullptr);
+    proxy->hasBeenAddedToDocument(document);
+    EXPECT_EQ(proxy->modelChangeNotificationCenterProvider(), document);
+    const QString name = QStringLiteral("MediaProxyTestNote");
+    QList<QVariantMap> heard;
+    const auto center = document->notificationCenter();
+    const auto token = center->addObserver(
+        name, proxy, [&](const platform::NotificationPtr &n) { heard << n->userInfo(); });
+    proxy->postModelChangeNotificationWithName(name, {{QStringLiteral("key"), 1}});
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard.first().value(QStringLiteral("key")).toInt(), 1);
+    const auto undo = document->undoManager();
+    undo->beginUndoGrouping();
+    undo->registerUndo(proxy.get(), [&] { proxy->postModelChangeNotificationWithName(name, {}); });
+    undo->endUndoGrouping();
+    undo->undo();
+    EXPECT_EQ(heard.size(), 1) << "nothing is posted at once while undoing";
+    center->removeObserver(token);
+    proxy->willBeRemovedFromDocument(document);
+
+    platform::OperationQueue &queue = proxy->operationQueue();
+    EXPECT_EQ(&proxy->presentedItemOperationQueue(), &queue);
+    queue.setMaxConcurrentOperationCount(1);
+    std::atomic<bool> started = false;
+    std::atomic<bool> release = false;
+    std::atomic<int> ran = 0;
+    queue.addOperation([&] {
+        started = true;
+        while (!release)
+            std::this_thread::yield();
+        ++ran;
+    });
+    const auto waiting = queue.addOperation([&] { ++ran; });
+    while (!started)
+        std::this_thread::yield();
+    proxy->cancelAllOperations();
+    release = true;
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(waiting->isCancelled());
+    EXPECT_EQ(ran, 1);
 }
 
 TEST(MediaProxy, ArchivesInlineForThePasteboardAndOtherCoders)

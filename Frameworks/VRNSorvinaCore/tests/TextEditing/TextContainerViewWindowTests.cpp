@@ -19,9 +19,11 @@
 #include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
 
 #include "Foundation/NotificationCenter.h"
+#include "Graphics/Color.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Hosts.h"
 #include "Interface/Menu.h"
+#include "Interface/MenuItem.h"
 #include "Text/TextAttributes.h"
 
 #include "TestSupport.h"
@@ -525,6 +527,45 @@ TEST(TextContainerViewWindow, FieldsAreSelectedAndDeletedWhole)
     view->textView()->setSelectedRange(Range(0, 0));
     QTest::keyClick(keyTarget(scene), Qt::Key_Backspace);
     EXPECT_EQ(scene.storage()->string(), QStringLiteral("Page  of the book"));
+}
+
+// The container view stands for its text view: a guess of the spelling
+// checker replaces a selected word and never goes in at an insertion point;
+// the checking options reach the text view; the caret is always black; the
+// font panel offers face, size and collection; the menu is the text view's.
+TEST(TextContainerViewWindow, TheContainerViewAnswersForItsTextView)
+{
+    TextScene scene(1);
+    scene.setText(QStringLiteral("Teh book"));
+    const auto view = scene.viewOfFrame(0);
+    ASSERT_TRUE(view && view->textView());
+    auto guess = platform::create<platform::MenuItem>(QStringLiteral("The"),
+                                                      QStringLiteral("changeSpelling:"));
+    guess->setRepresentedObject(QStringLiteral("The"));
+    view->setSelectedRange(Range(3, 0));
+    ASSERT_TRUE(view->tryToPerform(QStringLiteral("changeSpelling:"), guess.get()));
+    EXPECT_EQ(scene.storage()->string(), QStringLiteral("Teh book"));
+    view->setSelectedRange(Range(0, 3));
+    ASSERT_TRUE(view->tryToPerform(QStringLiteral("changeSpelling:"), guess.get()));
+    EXPECT_EQ(scene.storage()->string(), QStringLiteral("The book"));
+
+    const unsigned spelling = VRNTextContainerView::ContinuousSpellChecking;
+    const unsigned quotes = VRNTextContainerView::AutomaticQuoteSubstitution;
+    view->setEnabledTextCheckingTypes(spelling | quotes);
+    EXPECT_TRUE(
+        view->textView()->isTextCheckingEnabled(VRNTextContainerView::ContinuousSpellChecking));
+    EXPECT_TRUE(
+        view->textView()->isTextCheckingEnabled(VRNTextContainerView::AutomaticQuoteSubstitution));
+    view->setEnabledTextCheckingTypes(quotes);
+    EXPECT_FALSE(
+        view->textView()->isTextCheckingEnabled(VRNTextContainerView::ContinuousSpellChecking));
+
+    view->setInsertionPointColor(platform::Color::calibratedRGB(1, 0, 0));
+    EXPECT_EQ(view->insertionPointColor(), platform::Color::black());
+    EXPECT_EQ(view->validModesForFontPanel(), 7u);
+    EXPECT_TRUE(view->menu());
+    EXPECT_TRUE(view->selectedLinkBackTextAttachments().isEmpty());
+    view->setSelectedRange(Range(Range::NotFound, 0));
 }
 
 // Page numbers put in through the window into one paragraph running from

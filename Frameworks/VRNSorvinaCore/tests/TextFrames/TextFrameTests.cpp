@@ -48,6 +48,7 @@
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Foundation/UndoManager.h"
+#include "Runtime/IndexSet.h"
 #include "Runtime/Log.h"
 #include "Text/Font.h"
 #include "Text/ParagraphStyle.h"
@@ -373,6 +374,23 @@ TEST(TextFrames, TextFlowsThroughAChainAcrossPagesAndAroundAWrapFrame)
         EXPECT_EQ(containers[i]->globalIndex(), i);
         EXPECT_EQ(containers[i]->associatedContentPipe(), pipe);
     }
+    // The pipe answers for its containers and members by index.
+    EXPECT_EQ(pipe->textContainerRepresentations(), containers);
+    EXPECT_EQ(pipe->numberOfTextContainerRepresentations(), 4);
+    EXPECT_EQ(pipe->lastTextContainerRepresentation(), containers[3]);
+    EXPECT_EQ(pipe->textContainerRepresentationAtIndex(2), containers[2]);
+    EXPECT_EQ(pipe->textContainerRepresentationAtIndex(4), nullptr);
+    EXPECT_EQ(pipe->indexOfTextContainerRepresentation(containers[1].get()), 1);
+    EXPECT_EQ(pipe->indexOfTextContainerRepresentation(nullptr), Range::NotFound);
+    EXPECT_EQ(pipe->indexesOfTextContainerRepresentations({containers[3], containers[1]}).indexes(),
+              (QList<qint64>{1, 3}));
+    EXPECT_EQ(pipe->objectInPipedContentRepresentationsAtIndex(2), third->contentRepresentation());
+    EXPECT_EQ(pipe->objectInPipedContentRepresentationsAtIndex(3), nullptr);
+    IndexSet firstAndLast(0);
+    firstAndLast.add(2);
+    EXPECT_EQ(pipe->pipedContentRepresentationsAtIndexes(firstAndLast),
+              (QList<KPLContentRepresentationPtr>{first->contentRepresentation(),
+                                                  third->contentRepresentation()}));
     // The first column knows the picture (and its own frame); the others
     // only their frame.
     EXPECT_EQ(containers[0]->flowAroundShapeDescriptors().size(), 2);

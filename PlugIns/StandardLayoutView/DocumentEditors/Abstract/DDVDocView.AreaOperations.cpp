@@ -2,6 +2,7 @@
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 
+#include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
 #include "DocumentModel/KPLContentRepresentationControllerUndoables/KPLContentRepresentationControllerUndoables.h"
@@ -17,6 +18,7 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
@@ -70,7 +72,8 @@ QString DDVDocView::actionNameForAreaOperation(int operation)
                               QStringLiteral("ContextMenu"), QString());
 }
 
-QList<KPLShapeRepresentationPtr> DDVDocView::representationsForAreaOperation() const
+QList<KPLShapeRepresentationPtr>
+DDVDocView::representationsForAreaOperation(KPLContentRepresentationPtr *container) const
 {
     QList<KPLShapeRepresentationPtr> frames;
     const auto descriptor = selectionDescriptor();
@@ -91,6 +94,20 @@ QList<KPLShapeRepresentationPtr> DDVDocView::representationsForAreaOperation() c
             return {};
         frames.append(frame);
     }
+    if (container) {
+        // Only frames held by a content representation are combined or
+        // grouped there.
+        const KPXAbstractViewPtr superview = views.last()->superview();
+        auto *containerController =
+            dynamic_cast<KPLContentRepresentationView *>(superview.get())
+                ? dynamic_cast<KPLRepresentationController *>(superview->controller())
+                : nullptr;
+        *container = containerController ? std::dynamic_pointer_cast<KPLContentRepresentation>(
+                                               containerController->representation())
+                                         : nullptr;
+        if (!*container)
+            return {};
+    }
     return frames;
 }
 
@@ -103,8 +120,10 @@ void DDVDocView::applyAreaOperationToSelection(int operation)
 {
     if (operation < FirstAreaOperation || operation > LastAreaOperation)
         return;
-    const QList<KPLShapeRepresentationPtr> frames = representationsForAreaOperation();
-    if (frames.size() < 2)
+    KPLContentRepresentationPtr container;
+    const QList<KPLShapeRepresentationPtr> frames = representationsForAreaOperation(&container);
+    const KPLContentPtr parent = container ? container->content() : nullptr;
+    if (frames.size() < 2 || !parent)
         return;
     const auto combined =
         KPLShapeRepresentation::resultingShapeForShapeRepresentations(frames, operation);
@@ -124,9 +143,19 @@ void DDVDocView::applyAreaOperationToSelection(int operation)
     const bool done = VRNAppKit::processCommandSequenceWithBlock(
         [&](const VRNCommandSequencePtr &sequence, Error *e) {
             sequence->setName(name);
-            for (qsizetype i = 1; i < frames.size(); ++i)
-                if (!VRNRemoveSubRepresentationCmd::processRemovalOf(frames[i], true, e))
+            for (qsizetype i = 1; i < frames.size(); ++i) {
+                const qint64 index = VRNRepresentationContainer(parent).indexOf(frames[i].get());
+                if (!VRNAppKit::createAndProcessCommandOfClass(
+                        VRNRemoveSubRepresentationCmd::staticClass(),
+                        [&](const VRNCommandPtr &command, Error *inner) {
+                            if (!name.isEmpty())
+                                command->setName(name);
+                            return std::static_pointer_cast<VRNRemoveSubRepresentationCmd>(command)
+                                ->prepareWithDestination(parent, index, true, inner);
+                        },
+                        e))
                     return false;
+            }
             return VRNAppKit::createAndProcessCommandOfClass(
                 VRNSetShapeCmd::staticClass(),
                 [&](const VRNCommandPtr &command, Error *inner) {
@@ -200,20 +229,9 @@ void DDVDocView::groupSelectedFramesWithAreaOperation(int operation)
     const auto descriptor = selectionDescriptor();
     if (!undo || !groupType || !descriptor)
         return;
-    const QList<KPLShapeRepresentationPtr> frames = representationsForAreaOperation();
-    const auto views = descriptor->selectedFrameViewsWithIdenticalSuperview();
-    if (frames.size() < 2 || views.isEmpty())
-        return;
-    const KPXAbstractViewPtr superview = views.last()->superview();
-    auto *containerController =
-        dynamic_cast<KPLContentRepresentationView *>(superview.get())
-            ? dynamic_cast<KPLRepresentationController *>(superview->controller())
-            : nullptr;
-    const auto container = containerController
-                               ? std::dynamic_pointer_cast<KPLContentRepresentation>(
-                                     containerController->representation())
-                               : nullptr;
-    if (!container)
+    KPLContentRepresentationPtr container;
+    const QList<KPLShapeRepresentationPtr> frames = representationsForAreaOperation(&container);
+    if (frames.size() < 2 || !container)
         return;
     // The grouping, the flags and the outline operation are one undo step,
     // whether or not the undo manager groups by event here.

@@ -16,6 +16,8 @@ class VRNGrabpointOperation;
 class KPLContentType;
 class KPXAbstractView;
 class KPLShapeRepresentation;
+class KPLContentRepresentation;
+using KPLContentRepresentationPtr = std::shared_ptr<KPLContentRepresentation>;
 using KPLShapeRepresentationPtr = std::shared_ptr<KPLShapeRepresentation>;
 using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
 namespace platform {
@@ -270,8 +272,11 @@ class DDVDocView : public VRNSorvinaDocumentView,
     // others change nothing.
     static void addAreaOperationActions(platform::Class &c);
     // The selected frames of one container (two or more), in the
-    // container's order; empty otherwise.
-    QList<KPLShapeRepresentationPtr> representationsForAreaOperation() const;
+    // container's order; empty otherwise. Asked for the container, the list
+    // is empty too unless the frames lie in a content representation view,
+    // whose representation the container is then.
+    QList<KPLShapeRepresentationPtr>
+    representationsForAreaOperation(KPLContentRepresentationPtr *container = nullptr) const;
     bool canApplyAreaOperation() const;
     // The first frame takes the combined outline and the others are
     // removed, in one command sequence named after the operation (one undo

@@ -18,6 +18,7 @@
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
@@ -672,21 +673,18 @@ void DDVTextEditMode::handleMultiClick(const Event &event)
     if (event.clickCount() == 2) {
         // A double click on an attachment selects it and opens what edits
         // it (the image panel for an image, the field's panel for a text
-        // field); the attachment is the one under the pointer, whichever
-        // side of it the first click put the caret.
+        // field, also when the click is on the field's text); the
+        // attachment is the one under the pointer, whichever side of it the
+        // first click put the caret.
         VRNTextContainerView *textView = view->textView().get();
         TextStorage *storage = textView ? textView->textStorage() : nullptr;
-        Point relPos, inView;
-        const auto frameView = hitView(&relPos);
-        const auto hit = frameView
-                             ? ddvtext::textContainerViewOfFrameView(*frameView, relPos, &inView)
-                             : nullptr;
-        const qint64 index =
-            hit.get() == view ? characterUnderPoint(*view, inView) : qint64(Range::NotFound);
-        const auto attachment =
-            storage && index != Range::NotFound ? attachmentAt(*storage, index) : nullptr;
-        if (attachment) {
-            view->setSelectedRange(Range(index, 1));
+        qint64 index = Range::NotFound;
+        // Only an attachment of the text being edited.
+        const auto attachment = textAttachmentWithEvent(event, &index);
+        if (attachment && storage && attachmentAt(*storage, index) == attachment) {
+            // A field is selected whole.
+            const Range field = VRNSorvinaCore::rangeForTextFieldAtIndex(*storage, index);
+            view->setSelectedRange(field.location == index ? field : Range(index, 1));
             textView->doubleClickedOnCell(*attachment->attachmentCell(), Rect(), index);
         } else {
             view->doCommandBySelector(QStringLiteral("selectWord:"));
@@ -694,6 +692,31 @@ void DDVTextEditMode::handleMultiClick(const Event &event)
     } else if (event.clickCount() >= 3) {
         view->doCommandBySelector(QStringLiteral("selectParagraph:"));
     }
+}
+
+std::shared_ptr<TextAttachment> DDVTextEditMode::textAttachmentWithEvent(const Event &,
+                                                                         qint64 *index)
+{
+    // The frame under the pointer (the mode's hit of this click), and its
+    // container view there.
+    Point relPos, inView;
+    const auto frameView = hitView(&relPos);
+    const auto view =
+        frameView ? ddvtext::textContainerViewOfFrameView(*frameView, relPos, &inView) : nullptr;
+    VRNTextContainerView *textView = view ? view->textView().get() : nullptr;
+    TextStorage *storage = textView ? textView->textStorage() : nullptr;
+    if (!storage)
+        return nullptr;
+    qint64 at = characterUnderPoint(*view, inView);
+    if (at == Range::NotFound || at >= storage->length())
+        return nullptr;
+    // Inside a field's text the field answers, at its attachment.
+    const Range field = VRNSorvinaCore::rangeForTextFieldAtIndex(*storage, at);
+    if (field.location != Range::NotFound)
+        at = field.location;
+    if (index)
+        *index = at;
+    return attachmentAt(*storage, at);
 }
 
 bool DDVTextEditMode::convertFrameToTextFrame(KPLFrameView &frameView)

@@ -13,7 +13,8 @@ class KPLFrameView;
 class KPLObject;
 namespace platform {
 class DraggingInfo;
-}
+class TextAttachment;
+} // namespace platform
 class KPLGenericStyle;
 class KPLGenericStyleManager;
 class KPLTextContainerView;
@@ -80,6 +81,11 @@ class DDVTextEditMode : public VRNGenericEditMode,
     void mouseUp(const platform::Event &event) override;
     void handleFirstClick(const platform::Event &) override {}
     void handleMultiClick(const platform::Event &event) override;
+    // The attachment under the pointer of the event in a text frame, or
+    // null; index gets the attachment's character. A hit inside a text
+    // field's own text is the field: its attachment and its location.
+    std::shared_ptr<platform::TextAttachment> textAttachmentWithEvent(const platform::Event &event,
+                                                                      qint64 *index);
     void grabpointClicked(const VRNEvent &event) override;
     bool wantsSnapping() override { return false; }
     bool shouldDragGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &) override

@@ -277,9 +277,8 @@ void DDVFrameInspectorPane::frameShapeOrLineObjectChanged(Object *sender)
         item->representedObject().toULongLong());
     if (item->tag() < 0 || item->tag() >= entries.size())
         return;
+    // Each frame gets the shape at its own size.
     const auto entry = entries.at(item->tag());
-    const Rect bounds = frames.first()->bounds();
-    const auto shape = entry->shapeWithSize(bounds.size);
     Error error;
     const bool done = VRNAppKit::createAndProcessCommandOfClass(
         VRNSetShapeCmd::staticClass(),
@@ -287,7 +286,7 @@ void DDVFrameInspectorPane::frameShapeOrLineObjectChanged(Object *sender)
             command->setName(frameString(QStringLiteral("DDVShapeInspectorNewShapeObject"),
                                          QStringLiteral("Inspector"), "New Shape"));
             auto setShape = std::static_pointer_cast<VRNSetShapeCmd>(command);
-            return shape && setShape->prepareWithShape(shape, frames, failure);
+            return setShape->prepareWithShapeListEntry(entry, frames, failure);
         },
         &error);
     if (!done)

@@ -31,8 +31,12 @@
 #include "DocumentModel/KPLRasterizerGroupStyle/KPLRasterizerGroupStyle.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShapeCreatorProtocol.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
 #include "KPLStrokeStyleServer/KPLStrokeStyleServer.h"
+#include "KPLVectorShapeServer/KPLVectorShapeList.h"
+#include "KPLVectorShapeServer/KPLVectorShapeListEntry.h"
+#include "KPLVectorShapeServer/KPLVectorShapeServer.h"
 #include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
@@ -57,10 +61,12 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 
@@ -891,4 +897,105 @@ TEST(FrameInspector, OutlineMenuFollowsTheStrokeStyleServer)
     EXPECT_GE(outline->styleSelector()->indexOfItemWithTitle(QStringLiteral("Late Stroke")), 0);
     server->unregisterList(list.get());
     EXPECT_EQ(outline->styleSelector()->indexOfItemWithTitle(QStringLiteral("Late Stroke")), -1);
+}
+
+namespace {
+
+// Diamonds centred on the origin, touching the edges of the size asked for.
+class InspectorDiamondsSide : public KPLVectorShapeCreatorProtocol
+{
+public:
+    KPLVectorShapePtr shape(quint64 identifier, const Size &size) override
+    {
+        if (identifier != 1)
+            return nullptr;
+        auto made = KPLVectorShape::shape();
+        made->setCreatorClassName(QStringLiteral("FrameInspectorTestDiamonds"));
+        made->setShapeIdentifier(1);
+        build(*made, size);
+        return made;
+    }
+    void setSizeOfShape(KPLVectorShape &shape, const Size &size) override { build(shape, size); }
+    void updateShape(KPLVectorShape &shape, const Size &size) override { build(shape, size); }
+    void updateShape(KPLVectorShape &shape) override { build(shape, shape.bounds().size); }
+    void shapeHasBeenInitedWithCoder(KPLVectorShape &) override {}
+    ObjectPtr vectorShapeViewModelForShape(KPLVectorShape &) override { return {}; }
+    ObjectPtr editorViewControllerForShape(KPLVectorShape &) override { return {}; }
+
+private:
+    static void build(KPLVectorShape &shape, const Size &size)
+    {
+        BezierPath path;
+        path.moveTo(Point(0, -size.height / 2));
+        path.lineTo(Point(size.width / 2, 0));
+        path.lineTo(Point(0, size.height / 2));
+        path.lineTo(Point(-size.width / 2, 0));
+        path.closePath();
+        shape.setBezierPath(path);
+    }
+};
+
+class FrameInspectorTestDiamonds : public Object
+{
+    PLATFORM_OBJECT(FrameInspectorTestDiamonds, Object)
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(FrameInspectorTestDiamonds, [](Class &c) {
+    c.setClassSide<KPLVectorShapeCreatorProtocol>(std::make_shared<InspectorDiamondsSide>());
+})
+
+// A shape chosen for frames of different sizes gives each frame the shape
+// at its own size, in one undo step.
+TEST(FrameInspector, ShapeChosenForFramesOfDifferentSizesFitsEachFrame)
+{
+    const auto server = KPLVectorShapeServer::sharedVectorShapeServer();
+    const auto list = KPLVectorShapeList::createWithName(QStringLiteral("Inspector shapes"), 1,
+                                                         QStringLiteral("FrameInspectorTests"));
+    auto diamond =
+        KPLVectorShapeListEntry::createWithCreator(QStringLiteral("FrameInspectorTestDiamonds"), 1);
+    diamond->setName(QStringLiteral("Diamond"));
+    list->addEntry(diamond);
+    server->registerList(list);
+    const auto unregister = qScopeGuard([&] { server->unregisterList(list.get()); });
+
+    const auto shown = openInspector("FrameInspector");
+    ASSERT_TRUE(shown);
+    const auto wide = shown->addFrame(Rect(200, 200, 160, 40));
+    const auto tall = shown->addFrame(Rect(420, 150, 50, 120));
+    shown->select({wide, tall});
+    const auto pane = shown->pane<DDVFrameInspectorPane>(0, "DDVFrameInspectorPane");
+    ASSERT_TRUE(pane);
+    const auto selector = pane->shapeSelector();
+    const int index = selector->indexOfItemWithTitle(QStringLiteral("Diamond"));
+    ASSERT_GT(index, 0);
+    const int steps = shown->undo()->undoCount();
+    // The selector goes back to its title after each choice: its list is
+    // opened and walked with the keys, and Return chooses.
+    auto *combo = qobject_cast<QComboBox *>(selector->controlWidget());
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_F4);
+    testsupport::spinUntil([&] { return combo->view()->isVisible(); }, 2000);
+    ASSERT_TRUE(combo->view()->isVisible());
+    for (int i = 0; i < 60 && combo->view()->currentIndex().row() != index; ++i)
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+    ASSERT_EQ(combo->view()->currentIndex().row(), index);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    shown->refresh();
+    EXPECT_EQ(shown->undo()->undoCount(), steps + 1);
+    const Rect wideBounds = wide->shape()->bezierPath().bounds();
+    const Rect tallBounds = tall->shape()->bezierPath().bounds();
+    EXPECT_NEAR(wideBounds.width(), 160, 1e-6);
+    EXPECT_NEAR(wideBounds.height(), 40, 1e-6);
+    EXPECT_NEAR(tallBounds.width(), 50, 1e-6);
+    EXPECT_NEAR(tallBounds.height(), 120, 1e-6);
+    EXPECT_EQ(tall->shape()->creatorClassName(), "FrameInspectorTestDiamonds");
+    saveScreenshot(*shown, "frame-inspector-shape-for-two-sizes");
+
+    shown->undo()->undo();
+    shown->refresh();
+    EXPECT_NEAR(tall->shape()->bezierPath().bounds().height(), 120, 1e-6);
+    EXPECT_NE(tall->shape()->creatorClassName(), "FrameInspectorTestDiamonds");
 }

@@ -1366,6 +1366,56 @@ TEST(TextTool, TheTextFieldPanelOpensOnASelectedFieldAndFollowsTheSelection)
     setBeepHandler(kept);
 }
 
+// A double click on a field's own text opens the field's panel with the
+// field selected whole; on plain text it selects the word.
+TEST(TextTool, ADoubleClickInsideAFieldsTextOpensItsPanel)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("Dated "), 0, 0.1);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    const auto model = pane->docView()->documentModel();
+    const auto text = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+        QStringLiteral("VRNDateTextGenerator"), VRNDateTextGenerator::CurrentDate, storage.get(), 6,
+        model, {});
+    ASSERT_TRUE(text);
+    storage->insertAttributedString(*text, 6);
+    storage->fixReferencesInRange(Range(6, text->length()));
+    storage->insertAttributedString(AttributedString(QStringLiteral(" end")), storage->length());
+    testsupport::spinEventLoop(100);
+    const auto field = VRNSorvinaCore::handledAttachmentAtIndex(storage->contents(), 6);
+    ASSERT_TRUE(field);
+    ASSERT_GT(field->length(), 3);
+    const auto panel = VRNTextAttachmentPanelController::sharedController();
+    if (panel->isWindowLoaded())
+        panel->window()->close();
+
+    // Plain text: the word.
+    click(*pane, pointInCharacter(view, 1, 0.5));
+    QTest::mouseDClick(pane->handle(), Qt::LeftButton, {},
+                       pane->at(pointInCharacter(view, 1, 0.5)));
+    testsupport::spinEventLoop(100);
+    EXPECT_EQ(selectionOf(*pane), Range(0, 5));
+    EXPECT_FALSE(panel->isWindowLoaded() && panel->window()->isVisible());
+
+    // Inside the field's text: the field, and its panel.
+    testsupport::spinEventLoop(600);
+    const qint64 inside = 6 + field->length() / 2;
+    click(*pane, pointInCharacter(view, inside, 0.5));
+    QTest::mouseDClick(pane->handle(), Qt::LeftButton, {},
+                       pane->at(pointInCharacter(view, inside, 0.5)));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return panel->isWindowLoaded() && panel->window()->isVisible(); }, 3000));
+    EXPECT_EQ(selectionOf(*pane), Range(6, field->length()));
+    const auto editor =
+        std::dynamic_pointer_cast<VRNDateTGEditorViewController>(panel->accessoryViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->currentAttachment(), field);
+    saveScreenshot(*pane, QStringLiteral("text-field-panel-from-double-click.png"));
+    panel->window()->close();
+}
+
 TEST(TextTool, DraggingTheTextRulersTailIndentIndentsTheParagraphAsOneUndoStep)
 {
     const auto pane = openTextPane();

@@ -5,6 +5,7 @@
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "AppKit/VRNAppKitExtensions/ToolPanelCloseButton.h"
 #include "Foundation/UserDefaults.h"
+#include "FoundationExtensions/StringAdditions.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
@@ -38,25 +39,6 @@ namespace {
 // Where the panel first opens: clear of a document window's bars.
 constexpr int PanelEdgeInset = 8;
 constexpr int PanelTopInset = 140;
-
-} // namespace
-
-namespace {
-
-// The modifier symbols, then the key.
-QString stringForKeyEquivalent(const QString &key, quint64 mask)
-{
-    QString text;
-    if (mask & ControlKeyMask)
-        text += QChar(0x2303);
-    if (mask & AlternateKeyMask)
-        text += QChar(0x2325);
-    if (mask & ShiftKeyMask)
-        text += QChar(0x21E7);
-    if (mask & CommandKeyMask)
-        text += QChar(0x2318);
-    return text + key.toUpper();
-}
 
 } // namespace
 
@@ -243,8 +225,8 @@ QString VRNToolButtonCollectionViewController::toolTipForButton(const VRNToolBut
     if (tool->keyEquivalent().isEmpty())
         return tool->toolTip();
     return QStringLiteral("%1 (%2)").arg(
-        tool->toolTip(),
-        stringForKeyEquivalent(tool->keyEquivalent(), tool->keyEquivalentModifierMask()));
+        tool->toolTip(), VRNAppKit::stringForKeyEquivalent(tool->keyEquivalent(),
+                                                           tool->keyEquivalentModifierMask()));
 }
 
 void VRNToolButtonCollectionViewController::validateToolButton(VRNToolButton &button)
