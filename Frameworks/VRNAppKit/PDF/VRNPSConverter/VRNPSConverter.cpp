@@ -199,6 +199,11 @@ bool VRNPSConverter::convertPSFile(const QUrl &sourceURL, const QUrl &destURL, b
     return converter->startConverter();
 }
 
+VRNPSConverterWindow *VRNPSConverter::statusWindowController() const
+{
+    return m_statusWindowController;
+}
+
 QLineEdit *VRNPSConverter::statusField() const
 {
     return m_statusWindowController ? m_statusWindowController->statusField() : nullptr;

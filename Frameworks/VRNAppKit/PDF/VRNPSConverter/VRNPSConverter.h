@@ -53,7 +53,7 @@ class VRNPSConverter : public platform::Object
     void setSilenceFlag(bool silent) { m_silenceFlag = silent; }
 
     // Null without a graphical interface.
-    VRNPSConverterWindow *statusWindowController() const { return m_statusWindowController; }
+    VRNPSConverterWindow *statusWindowController() const;
     QLineEdit *statusField() const;
     QProgressBar *statusProgress() const;
 
