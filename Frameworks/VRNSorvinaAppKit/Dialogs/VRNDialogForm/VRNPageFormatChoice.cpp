@@ -1,6 +1,7 @@
 #include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 
 #include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
+#include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 
@@ -15,6 +16,16 @@
 #include <vector>
 
 using namespace platform;
+
+void VRNPageFormatChoice::build(VRNDialogFormBuilder &form, const Frames &frames,
+                                const Actions &actions)
+{
+    const QString table = QStringLiteral("VRNDefaultDocumentDomainAdditional");
+    build(
+        form, frames, actions,
+        VRNSorvinaAppKit::localizedString(QStringLiteral("VRNNewDocumentDialogPortrait"), table),
+        VRNSorvinaAppKit::localizedString(QStringLiteral("VRNNewDocumentDialogLandscape"), table));
+}
 
 void VRNPageFormatChoice::build(VRNDialogFormBuilder &form, const Frames &frames,
                                 const Actions &actions, const QString &portraitTitle,

@@ -41,6 +41,9 @@ public:
 
     void build(VRNDialogFormBuilder &form, const Frames &frames, const Actions &actions,
                const QString &portraitTitle, const QString &landscapeTitle);
+    // The same with the orientation buttons titled as in the new-document
+    // form.
+    void build(VRNDialogFormBuilder &form, const Frames &frames, const Actions &actions);
 
     // Shows the size in the fields and selects its format; the orientation
     // buttons are enabled only when the size has one and enabled is set.

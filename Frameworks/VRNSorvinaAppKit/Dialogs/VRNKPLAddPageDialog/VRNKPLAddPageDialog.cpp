@@ -106,8 +106,6 @@ void VRNKPLAddPageDialog::loadView()
     form.label(addPageText(QStringLiteral("VRNKPLPageDialogTo")), {334, 84, 24, 22});
     m_to = form.countField({360, 82, 56, 24}, 9999, range);
     m_toStepper = form.stepper({418, 82, 20, 24}, 9999, range);
-
-    const QString domainTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
     m_format.build(form,
                    {{16, 118, 200, 28},
                     {230, 120, 80, 24},
@@ -115,11 +113,7 @@ void VRNKPLAddPageDialog::loadView()
                     {16, 152, 120, 22},
                     {140, 152, 120, 22}},
                    {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
-                    QStringLiteral("directionChanged:")},
-                   VRNSorvinaAppKit::localizedString(QStringLiteral("VRNNewDocumentDialogPortrait"),
-                                                     domainTable),
-                   VRNSorvinaAppKit::localizedString(
-                       QStringLiteral("VRNNewDocumentDialogLandscape"), domainTable));
+                    QStringLiteral("directionChanged:")});
 
     form.label(addPageText(QStringLiteral("VRNKPLPageDialogTop")), {16, 188, 60, 22});
     m_top = form.lengthField({80, 186, 80, 24});

@@ -97,7 +97,6 @@ void VRNKPLEditMasterPageDialog::loadView()
     form.label(text(QStringLiteral("Label")), {280, 12, 44, 22});
     m_label = form.colorLabelPopUp({326, 8, 60, 28});
     if (size) {
-        const QString domainTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
         form.label(text(QStringLiteral("Size")), {16, 48, 70, 22});
         m_format.build(form,
                        {{90, 44, 200, 28},
@@ -106,11 +105,7 @@ void VRNKPLEditMasterPageDialog::loadView()
                         {90, 110, 120, 22},
                         {214, 110, 120, 22}},
                        {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
-                        QStringLiteral("directionChanged:")},
-                       VRNSorvinaAppKit::localizedString(
-                           QStringLiteral("VRNNewDocumentDialogPortrait"), domainTable),
-                       VRNSorvinaAppKit::localizedString(
-                           QStringLiteral("VRNNewDocumentDialogLandscape"), domainTable));
+                        QStringLiteral("directionChanged:")});
     }
     auto at = [up](double x, double y, double width, double height) {
         return Rect(x, y - up, width, height);

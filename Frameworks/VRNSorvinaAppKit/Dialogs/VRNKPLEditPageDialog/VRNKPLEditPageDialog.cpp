@@ -99,7 +99,6 @@ void VRNKPLEditPageDialog::loadView()
     setView(content);
     VRNDialogFormBuilder form(*content, shared_from_this());
     if (size) {
-        const QString domainTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
         m_format.build(form,
                        {{16, 10, 200, 28},
                         {230, 12, 80, 24},
@@ -107,11 +106,7 @@ void VRNKPLEditPageDialog::loadView()
                         {16, 46, 120, 22},
                         {140, 46, 120, 22}},
                        {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
-                        QStringLiteral("directionChanged:")},
-                       VRNSorvinaAppKit::localizedString(
-                           QStringLiteral("VRNNewDocumentDialogPortrait"), domainTable),
-                       VRNSorvinaAppKit::localizedString(
-                           QStringLiteral("VRNNewDocumentDialogLandscape"), domainTable));
+                        QStringLiteral("directionChanged:")});
     }
     auto at = [up](double x, double y, double width, double height) {
         return Rect(x, y - up, width, height);

@@ -83,8 +83,6 @@ void VRNKPLNewMasterPageDialog::loadView()
     m_name = form.textField({90, 10, 180, 24});
     form.label(newMasterText(QStringLiteral("VRNKPLPageDialogLabel")), {290, 12, 50, 22});
     m_label = form.colorLabelPopUp({342, 8, 60, 28});
-
-    const QString domainTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
     form.label(newMasterText(QStringLiteral("VRNKPLPageDialogSize")), {16, 48, 70, 22});
     m_format.build(form,
                    {{90, 44, 200, 28},
@@ -93,11 +91,7 @@ void VRNKPLNewMasterPageDialog::loadView()
                     {90, 110, 120, 22},
                     {214, 110, 120, 22}},
                    {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
-                    QStringLiteral("directionChanged:")},
-                   VRNSorvinaAppKit::localizedString(QStringLiteral("VRNNewDocumentDialogPortrait"),
-                                                     domainTable),
-                   VRNSorvinaAppKit::localizedString(
-                       QStringLiteral("VRNNewDocumentDialogLandscape"), domainTable));
+                    QStringLiteral("directionChanged:")});
 
     const QString pagesChanged = QStringLiteral("pagesFieldChanged:");
     const QString sidesChanged = QStringLiteral("leftRightPagesChanged:");
