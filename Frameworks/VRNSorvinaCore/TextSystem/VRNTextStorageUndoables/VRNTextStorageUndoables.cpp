@@ -183,9 +183,11 @@ Range touchedRange(const VRNTextStorage &storage, const Range &range)
 {
     const Range all(0, storage.length());
     const Range limit = range.intersection(all);
-    Range touched = limit;
     if (limit.length <= 0)
-        return touched;
+        return limit;
+    // Ending the edit makes each paragraph's layout values uniform over the
+    // whole paragraphs it meets.
+    Range touched = storage.paragraphRangeForRange(limit).unionWith(limit);
     for (const QString &name : {KPLTextStyleAttributeName, KPLTextParagraphStyleAttributeName}) {
         for (qint64 index = limit.location; index < limit.max();) {
             Range whole;
@@ -228,7 +230,7 @@ void restoreSnapshot(VRNDocument &document, const VRNTextStoragePtr &storage,
         // Runs the edit left alone stay untouched (and are not laid out
         // again).
         Range now;
-        if (storage->realAttributesAtIndex(run.location, &now, run) == attributes &&
+        if (sameDictionary(storage->realAttributesAtIndex(run.location, &now, run), attributes) &&
             now.location == run.location && now.length >= run.length)
             continue;
         storage->setAttributes(attributes, run);

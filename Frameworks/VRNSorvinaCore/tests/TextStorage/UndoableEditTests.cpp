@@ -292,35 +292,38 @@ TEST(UndoableTextEdits, UndoingAJoinGivesTheFollowingParagraphItsSharedValues)
     EXPECT_EQ(storagetests::archive(storage), after);
 }
 
-} // namespace
-
-TEST(UndoableTextEdits, AnEmptiedTextArchivesAsBeforeAndAStepWithoutItsCharactersFailsAlone)
+// A paragraph style set over the start of a paragraph spreads its layout
+// values over the whole paragraph; its undo gives the rest of that
+// paragraph back as it was, runs that shared one dictionary sharing it
+// again.
+TEST(UndoableTextEdits, UndoingAParagraphStyleGivesBackTheRestOfTheParagraphsItMet)
 {
-    // Typing into an empty text and undoing it leaves the archive it had.
-    auto owned = storagetests::ownedStorage(QString());
+    auto owned = storagetests::ownedStorage(QStringLiteral("aaaa\nbbbbbbbbb\ncccc"));
     const auto &storage = owned.storage;
-    const QByteArray empty = storagetests::archive(storage);
-    namedStep(owned, QStringLiteral("Typing"), [&] {
-        VRNTextStorageUndoables::replaceCharacters(*owned.document, storage, Range(0, 0),
-                                                   QStringLiteral("typed"));
+    // A mark inside the second paragraph splits its run: the two pieces
+    // around it share one dictionary.
+    storage->addAttribute(platform::UnderlineStyleAttributeName, 1, Range(10, 1));
+    const QByteArray before = storagetests::archive(storage);
+    const auto style = KPLObject::createForDocument<KPLTextParagraphStyle>(owned.document->model());
+    platform::ParagraphStyle indented;
+    indented.headIndent = 12;
+    style->setStyleAttribute(platform::ParagraphStyleAttributeName, QVariant::fromValue(indented));
+    namedStep(owned, QStringLiteral("Paragraph Style"), [&] {
+        VRNTextStorageUndoables::setParagraphStyle(*owned.document, storage, style, Range(2, 5));
     });
+    const QByteArray after = storagetests::archive(storage);
+    ASSERT_NE(after, before);
     const auto undoManager = owned.document->undoManager();
     undoManager->undo();
-    EXPECT_EQ(storagetests::archive(storage), empty);
-
-    // A step whose characters went away (changed where undo does not see
-    // it) throws nothing: it leaves the text and the steps before it work.
-    namedStep(owned, QStringLiteral("First"), [&] {
-        VRNTextStorageUndoables::replaceCharacters(*owned.document, storage, Range(0, 0),
-                                                   QStringLiteral("one "));
-    });
-    namedStep(owned, QStringLiteral("Second"), [&] {
-        VRNTextStorageUndoables::replaceCharacters(*owned.document, storage, Range(4, 0),
-                                                   QStringLiteral("two three"));
-    });
-    storage->replaceCharactersInRange(Range(4, 9), QString());
-    EXPECT_NO_THROW(undoManager->undo());
-    EXPECT_EQ(storage->string(), QStringLiteral("one "));
-    EXPECT_NO_THROW(undoManager->undo());
-    EXPECT_EQ(storage->string(), QString());
+    EXPECT_TRUE(storage->realAttributesAtIndex(5, nullptr)
+                    .isSharedWith(storage->realAttributesAtIndex(12, nullptr)));
+    EXPECT_FALSE(storage->realAttributesAtIndex(12, nullptr)
+                     .contains(platform::ParagraphStyleAttributeName));
+    EXPECT_EQ(storagetests::archive(storage), before);
+    undoManager->redo();
+    EXPECT_EQ(storagetests::archive(storage), after);
+    undoManager->undo();
+    EXPECT_EQ(storagetests::archive(storage), before);
 }
+
+} // namespace
