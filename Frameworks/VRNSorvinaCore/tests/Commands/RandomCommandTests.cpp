@@ -563,28 +563,7 @@ public:
         KindCount
     };
 
-    // Undo of these kinds is checked byte for byte; the others' undo is
-    // checked on the texts and the chains only. Group, stacking and the
-    // attribute kinds restore values they compute back (rounding noise,
-    // unmerged runs, the text-wrap registry's order), and a link into an
-    // empty frame leaves that frame's flags changed: each kind joins this
-    // list once its undo restores what it recorded.
-    static bool undoIsExact(Kind kind)
-    {
-        switch (kind) {
-        case FontSize:
-        case ParagraphStyle:
-        case CharacterStyle:
-        case Group:
-        case Stacking:
-            return false;
-        default:
-            return true;
-        }
-    }
-
-    // With onlyExact, only kinds whose undo is checked byte for byte.
-    TextRun(unsigned seed, bool onlyExact) : m_random(seed), m_onlyExact(onlyExact)
+    explicit TextRun(unsigned seed) : m_random(seed)
     {
         QVariantMap settings = coretests::defaultDocumentSettings(6);
         settings.insert(KPLDefaultDocDoublePages, true);
@@ -698,8 +677,6 @@ public:
     bool step()
     {
         m_kind = Kind(pick(KindCount));
-        while (m_onlyExact && !undoIsExact(m_kind))
-            m_kind = Kind(pick(KindCount));
         return runRandomCommand();
     }
 
@@ -1100,7 +1077,6 @@ private:
 
     coretests::TestDomainScope m_scope;
     std::mt19937 m_random;
-    bool m_onlyExact = false;
     VRNDocumentPtr m_document;
     std::shared_ptr<KPLDoc> m_model;
     KPLPageLayoutManagerPtr m_pages;
@@ -1117,11 +1093,10 @@ namespace {
 // One seed of steps commands; a failure ends the seed, the others go on.
 void runTextSeed(unsigned seed, int steps)
 {
-    TextRun run(seed, seed % 2 == 0);
+    TextRun run(seed);
     ASSERT_TRUE(run.consistent()) << "seed " << seed;
     const QByteArray start = run.archive();
     const QStringList startTexts = run.texts();
-    bool allExact = true;
     int done = 0;
     for (int i = 0; i < steps; ++i) {
         const QByteArray before = run.archive();
@@ -1140,30 +1115,22 @@ void runTextSeed(unsigned seed, int steps)
             continue;
         }
         ++done;
-        // The kinds whose undo is exact are checked byte for byte, the others
-        // on the texts, the chains and the storages.
-        const bool exact = TextRun::undoIsExact(kind);
-        allExact = allExact && exact;
         const QByteArray after = run.archive();
         const QStringList textsAfter = run.texts();
         const auto pipesAfter = run.pipesAndTexts();
-        // Each single undo gives what was there before its command,
-        // and its redo what the command made: the same texts, each frame in
-        // the same pipe with the same text storage object.
+        // Each single undo gives what was there before its command, byte
+        // for byte, and its redo what the command made: the same texts, each
+        // frame in the same pipe with the same text storage object.
         ASSERT_TRUE(run.undo()) << where();
         ASSERT_TRUE(run.consistent()) << where();
         ASSERT_EQ(run.texts(), textsBefore) << where();
         ASSERT_TRUE(run.pipesAndTexts() == pipesBefore) << where();
-        if (exact) {
-            ASSERT_TRUE(run.archive() == before) << where();
-        }
+        ASSERT_TRUE(run.archive() == before) << where();
         ASSERT_TRUE(run.redo()) << where();
         ASSERT_TRUE(run.consistent()) << where();
         ASSERT_EQ(run.texts(), textsAfter) << where();
         ASSERT_TRUE(run.pipesAndTexts() == pipesAfter) << where();
-        if (exact) {
-            ASSERT_TRUE(run.archive() == after) << where();
-        }
+        ASSERT_TRUE(run.archive() == after) << where();
     }
     EXPECT_GT(done, steps / 3) << "seed " << seed;
     const QByteArray end = run.archive();
@@ -1174,29 +1141,24 @@ void runTextSeed(unsigned seed, int steps)
     EXPECT_EQ(undone, done) << "seed " << seed;
     EXPECT_TRUE(run.consistent()) << "seed " << seed;
     EXPECT_EQ(run.texts(), startTexts) << "seed " << seed;
-    if (allExact) {
-        EXPECT_TRUE(run.archive() == start) << "seed " << seed;
-    }
+    EXPECT_TRUE(run.archive() == start) << "seed " << seed;
     int redone = 0;
     while (run.redo())
         ++redone;
     EXPECT_EQ(redone, done) << "seed " << seed;
     EXPECT_TRUE(run.consistent()) << "seed " << seed;
     EXPECT_EQ(run.texts(), endTexts) << "seed " << seed;
-    if (allExact) {
-        EXPECT_TRUE(run.archive() == end) << "seed " << seed;
-    }
+    EXPECT_TRUE(run.archive() == end) << "seed " << seed;
 }
 
 } // namespace
 
 TEST(RandomCommands, TextEditsAmongCutsLinksAndPageCommandsUndoAndRedoExactly)
 {
-    // Even seeds run only the kinds whose undo is exact and check every
-    // archive byte for byte; odd ones run every kind. SORVINA_RANDOM_COMMAND_SEEDS=N
-    // adds N more seeds, from 5000 or from SORVINA_RANDOM_COMMAND_FIRST_SEED
-    // (long runs in chunks); SORVINA_RANDOM_COMMAND_STEPS sets the commands
-    // per seed (60).
+    // Every archive is checked byte for byte after each command, its undo
+    // and its redo. SORVINA_RANDOM_COMMAND_SEEDS=N adds N more seeds, from 5000 or from
+    // SORVINA_RANDOM_COMMAND_FIRST_SEED (long runs in chunks); SORVINA_RANDOM_COMMAND_STEPS sets
+    // the commands per seed (60).
     std::vector<unsigned> seeds{1, 2, 3, 4};
     const int more = qEnvironmentVariableIntValue("SORVINA_RANDOM_COMMAND_SEEDS");
     bool firstGiven = false;

@@ -327,3 +327,34 @@ TEST(UndoableTextEdits, UndoingAParagraphStyleGivesBackTheRestOfTheParagraphsItM
 }
 
 } // namespace
+
+TEST(UndoableTextEdits, AnEmptiedTextArchivesAsBeforeAndAStepWithoutItsCharactersFailsAlone)
+{
+    // Typing into an empty text and undoing it leaves the archive it had.
+    auto owned = storagetests::ownedStorage(QString());
+    const auto &storage = owned.storage;
+    const QByteArray empty = storagetests::archive(storage);
+    namedStep(owned, QStringLiteral("Typing"), [&] {
+        VRNTextStorageUndoables::replaceCharacters(*owned.document, storage, Range(0, 0),
+                                                   QStringLiteral("typed"));
+    });
+    const auto undoManager = owned.document->undoManager();
+    undoManager->undo();
+    EXPECT_EQ(storagetests::archive(storage), empty);
+
+    // A step whose characters went away (changed where undo does not see
+    // it) throws nothing: it leaves the text and the steps before it work.
+    namedStep(owned, QStringLiteral("First"), [&] {
+        VRNTextStorageUndoables::replaceCharacters(*owned.document, storage, Range(0, 0),
+                                                   QStringLiteral("one "));
+    });
+    namedStep(owned, QStringLiteral("Second"), [&] {
+        VRNTextStorageUndoables::replaceCharacters(*owned.document, storage, Range(4, 0),
+                                                   QStringLiteral("two three"));
+    });
+    storage->replaceCharactersInRange(Range(4, 9), QString());
+    EXPECT_NO_THROW(undoManager->undo());
+    EXPECT_EQ(storage->string(), QStringLiteral("one "));
+    EXPECT_NO_THROW(undoManager->undo());
+    EXPECT_EQ(storage->string(), QString());
+}
