@@ -186,10 +186,13 @@ Range touchedRange(const VRNTextStorage &storage, const Range &range)
     if (limit.length <= 0)
         return limit;
     // Ending the edit makes each paragraph's layout values uniform over the
-    // whole paragraphs it meets.
-    Range touched = storage.paragraphRangeForRange(limit).unionWith(limit);
+    // whole paragraphs it meets, and putting back the runs of those
+    // paragraphs recomputes the hints of their representations, which
+    // rewrites the representations' runs beyond them.
+    const Range paragraphs = storage.paragraphRangeForRange(limit).unionWith(limit);
+    Range touched = paragraphs;
     for (const QString &name : {KPLTextStyleAttributeName, KPLTextParagraphStyleAttributeName}) {
-        for (qint64 index = limit.location; index < limit.max();) {
+        for (qint64 index = paragraphs.location; index < paragraphs.max();) {
             Range whole;
             const QVariant value = storage.realAttribute(name, index, &whole, all);
             if (whole.location == Range::NotFound)

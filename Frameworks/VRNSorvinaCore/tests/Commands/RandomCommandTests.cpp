@@ -1158,8 +1158,9 @@ TEST(RandomCommands, TextEditsAmongCutsLinksAndPageCommandsUndoAndRedoExactly)
     // Every archive is checked byte for byte after each command, its undo
     // and its redo. SORVINA_RANDOM_COMMAND_SEEDS=N adds N more seeds, from 5000 or from
     // SORVINA_RANDOM_COMMAND_FIRST_SEED (long runs in chunks); SORVINA_RANDOM_COMMAND_STEPS sets
-    // the commands per seed (60).
-    std::vector<unsigned> seeds{1, 2, 3, 4};
+    // the commands per seed (60). Seed 5164 sets a paragraph style inside a
+    // paragraph that ends in another paragraph style's run.
+    std::vector<unsigned> seeds{1, 2, 3, 4, 5164};
     const int more = qEnvironmentVariableIntValue("SORVINA_RANDOM_COMMAND_SEEDS");
     bool firstGiven = false;
     const int first =
