@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <png.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -283,7 +284,239 @@ QImage readPNG(const QByteArray &bytes, int longSide, const QRect &wanted, const
     return result;
 }
 
+// ---- WebP, scaled by its decoder
+
+bool isWebP(const QByteArray &bytes)
+{
+    return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
+}
+
+// Decodes a still WebP picture with libwebp's own scaling (and cropping to
+// the part asked for): the decoder keeps a few rows of the picture, and the
+// result is all that is allocated. Animations go to Qt's reader (*useQt).
+QImage readWebP(const QByteArray &bytes, int longSide, const QRect &wanted, const QString &name,
+                Error *error, bool *useQt)
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const size_t length = size_t(bytes.size());
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(data, length, &features) != VP8_STATUS_OK) {
+        setError(error, unreadable(QStringLiteral("the file is no WebP picture that can be read"),
+                                   name));
+        return {};
+    }
+    if (features.has_animation) {
+        *useQt = true;
+        return {};
+    }
+    const QSize size(features.width, features.height);
+    if (const QString refusal = pictureSizeRefusal(size, name); !refusal.isEmpty()) {
+        setError(error, pictureError(PictureTooLargeError, refusal, name));
+        return {};
+    }
+    QRect part = wanted.isEmpty() ? QRect(QPoint(), size) : wanted & QRect(QPoint(), size);
+    if (part.isEmpty()) {
+        setError(error, unreadable(QStringLiteral("the part asked for is outside the picture"),
+                                   name));
+        return {};
+    }
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) {
+        setError(error, unreadable(QStringLiteral("the WebP decoder cannot be used"), name));
+        return {};
+    }
+    if (part != QRect(QPoint(), size)) {
+        // A lossy picture is cut from even columns and rows: the part
+        // widens by at most a pixel to the left and above.
+        const int left = part.left() & ~1;
+        const int top = part.top() & ~1;
+        part = QRect(QPoint(left, top), part.bottomRight());
+        config.options.use_cropping = 1;
+        config.options.crop_left = part.left();
+        config.options.crop_top = part.top();
+        config.options.crop_width = part.width();
+        config.options.crop_height = part.height();
+    }
+    const QSize target = scaledSize(part.size(), std::max(longSide, 1));
+    if (target != part.size()) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = target.width();
+        config.options.scaled_height = target.height();
+    }
+    QImage result(target, features.has_alpha ? QImage::Format_ARGB32_Premultiplied
+                                             : QImage::Format_RGB32);
+    if (result.isNull()) {
+        setError(error, unreadable(QStringLiteral("out of memory"), name));
+        return {};
+    }
+    // Qt's 32-bit formats are B, G, R, A in memory on this byte order.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    config.output.colorspace = features.has_alpha ? MODE_bgrA : MODE_BGRA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = result.bits();
+    config.output.u.RGBA.stride = int(result.bytesPerLine());
+    config.output.u.RGBA.size = size_t(result.sizeInBytes());
+    const VP8StatusCode status = WebPDecode(data, length, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) {
+        setError(error,
+                 unreadable(status == VP8_STATUS_NOT_ENOUGH_DATA
+                                ? QStringLiteral("the file ends before its picture does")
+                                : QStringLiteral("the WebP data is damaged (status %1)")
+                                      .arg(int(status)),
+                            name));
+        return {};
+    }
+    return result;
+}
+
+// ---- PNG rows for output
+
+// Sets up libpng to give rows in the layout of PictureRowsLayout and fills
+// the layout in; must run between setjmp and the first row.
+void beginRows(png_structp png, png_infop info, PictureRowsLayout *layout)
+{
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu ||
+        qint64(width) * qint64(height) > MaximumPicturePixels)
+        png_error(png, "the picture claims more pixels than can be drawn");
+    const int colourType = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    png_charp profileName = nullptr;
+    int compression = 0;
+    png_bytep profileData = nullptr;
+    png_uint_32 profileLength = 0;
+    if (png_get_iCCP(png, info, &profileName, &compression, &profileData, &profileLength) &&
+        profileData && profileLength > 0)
+        layout->iccProfile =
+            QByteArray(reinterpret_cast<const char *>(profileData), qsizetype(profileLength));
+    png_uint_32 xPerUnit = 0;
+    png_uint_32 yPerUnit = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &xPerUnit, &yPerUnit, &unit) && unit == PNG_RESOLUTION_METER &&
+        xPerUnit > 0 && yPerUnit > 0) {
+        layout->xPixelsPerInch = xPerUnit * 0.0254;
+        layout->yPixelsPerInch = yPerUnit * 0.0254;
+    }
+    layout->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    png_read_update_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const int bits = png_get_bit_depth(png, info);
+    if (channels < 1 || channels > 4 || (bits != 8 && bits != 16))
+        png_error(png, "unsupported pixel layout");
+    layout->width = int(width);
+    layout->height = int(height);
+    layout->components = channels >= 3 ? 3 : 1;
+    layout->bitsPerComponent = bits;
+    layout->alpha = channels == 2 || channels == 4;
+    if (png_get_rowbytes(png, info) !=
+        size_t(layout->colourRowBytes() + (layout->alpha ? layout->alphaRowBytes() : 0)))
+        png_error(png, "unsupported pixel layout");
+}
+
 } // namespace
+
+bool pictureRowsLayout(const QByteArray &png, PictureRowsLayout *layout)
+{
+    if (!png.startsWith("\x89PNG\r\n\x1a\n"))
+        return false;
+    PNGInput input;
+    input.data = reinterpret_cast<const uchar *>(png.constData());
+    input.size = size_t(png.size());
+    png_structp reading =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, onPNGError, onPNGWarning);
+    if (!reading)
+        return false;
+    png_infop info = png_create_info_struct(reading);
+    PictureRowsLayout found;
+    if (!info || setjmp(png_jmpbuf(reading))) {
+        png_destroy_read_struct(&reading, info ? &info : nullptr, nullptr);
+        return false;
+    }
+    png_set_read_fn(reading, &input, readPNGBytes);
+    png_set_chunk_malloc_max(reading, 16 * 1024 * 1024);
+    beginRows(reading, info, &found);
+    png_destroy_read_struct(&reading, &info, nullptr);
+    *layout = found;
+    return true;
+}
+
+bool readPictureRows(const QByteArray &png, bool alphaPlane,
+                     const std::function<void(const uchar *row, qsizetype length)> &take,
+                     QString *problem, int *firstBadRow)
+{
+    PictureRowsLayout layout;
+    if (!pictureRowsLayout(png, &layout) || layout.interlaced || (alphaPlane && !layout.alpha)) {
+        if (problem)
+            *problem = QStringLiteral("the file is no PNG picture that can be read by rows");
+        if (firstBadRow)
+            *firstBadRow = 0;
+        return false;
+    }
+    PNGInput input;
+    input.data = reinterpret_cast<const uchar *>(png.constData());
+    input.size = size_t(png.size());
+    png_structp reading =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, onPNGError, onPNGWarning);
+    png_infop info = reading ? png_create_info_struct(reading) : nullptr;
+    const qsizetype colourBytes = layout.colourRowBytes();
+    const qsizetype alphaBytes = layout.alpha ? layout.alphaRowBytes() : 0;
+    const qsizetype outBytes = alphaPlane ? alphaBytes : colourBytes;
+    std::vector<uchar> row(size_t(colourBytes + alphaBytes));
+    std::vector<uchar> out(static_cast<size_t>(outBytes));
+    const int sample = layout.bitsPerComponent / 8;
+    const int pixelBytes = (layout.components + (layout.alpha ? 1 : 0)) * sample;
+    volatile int done = 0;
+    if (!info || setjmp(png_jmpbuf(reading))) {
+        if (reading)
+            png_destroy_read_struct(&reading, info ? &info : nullptr, nullptr);
+        // What cannot be read shows mid grey and opaque.
+        std::fill(out.begin(), out.end(), alphaPlane ? uchar(0xFF) : uchar(0x80));
+        for (int y = done; y < layout.height; ++y)
+            take(out.data(), outBytes);
+        if (problem)
+            *problem = input.message[0] ? QString::fromUtf8(input.message)
+                                        : QStringLiteral("out of memory");
+        if (firstBadRow)
+            *firstBadRow = done;
+        return false;
+    }
+    png_set_read_fn(reading, &input, readPNGBytes);
+    png_set_chunk_malloc_max(reading, 16 * 1024 * 1024);
+    PictureRowsLayout again;
+    beginRows(reading, info, &again);
+    for (int y = 0; y < layout.height; ++y) {
+        png_read_row(reading, row.data(), nullptr);
+        if (!layout.alpha) {
+            take(row.data(), colourBytes);
+        } else {
+            const int colourPixel = layout.components * sample;
+            const uchar *from = row.data();
+            uchar *to = out.data();
+            for (int x = 0; x < layout.width; ++x, from += pixelBytes) {
+                if (alphaPlane) {
+                    memcpy(to, from + colourPixel, size_t(sample));
+                    to += sample;
+                } else {
+                    memcpy(to, from, size_t(colourPixel));
+                    to += colourPixel;
+                }
+            }
+            take(out.data(), outBytes);
+        }
+        done = y + 1;
+    }
+    png_destroy_read_struct(&reading, &info, nullptr);
+    return true;
+}
 
 QSize statedPictureSize(const QByteArray &bytes)
 {
@@ -331,6 +564,12 @@ QImage readScaledPicture(const QByteArray &bytes, int longSide, const QString &n
     if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
         bool useQt = false;
         QImage image = readPNG(bytes, longSide, region, name, error, &useQt);
+        if (!useQt)
+            return image;
+    }
+    if (isWebP(bytes)) {
+        bool useQt = false;
+        QImage image = readWebP(bytes, longSide, region, name, error, &useQt);
         if (!useQt)
             return image;
     }

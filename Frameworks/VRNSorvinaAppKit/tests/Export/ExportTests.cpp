@@ -53,6 +53,7 @@
 #include "Text/TextAttributes.h"
 
 #include "AppKitTestDocuments.h"
+#include "HandMadePNG.h"
 #include "PDFPageBoxes.h"
 #include "TestSupport.h"
 
@@ -70,6 +71,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -1511,4 +1514,66 @@ TEST(ViewExport, PagesDrawnWhileLaterTextIsLaidOutWriteTheFileOfOneThread)
     ASSERT_GT(shown.size(), 1000);
     EXPECT_EQ(shown, words.mid(0, shown.size()));
     EXPECT_EQ(numbers.size(), 5) << numbers.join(' ').toStdString();
+}
+
+// A picture of 16,000 × 16,000 pixels (256 megapixels, a small PNG file)
+// in an image frame of a document, exported to PDF by a second process:
+// the picture goes in at full size row by row from its file, so the
+// process's peak memory stays far under what the decoded picture takes,
+// and the page shows the picture upright, cut to its frame.
+TEST(ViewExport, AHugePictureInAFrameExportsWithinBoundedMemory)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "pdfimages is not installed";
+    const QString pdf = QDir(testsupport::temporaryFolder()).filePath("huge-picture.pdf");
+    if (!qEnvironmentVariableIsEmpty("SORVINA_HUGE_PICTURE_EXPORT")) {
+        // Squares of 1,600 pixels, and a black block in the top left corner.
+        const QString picture = QDir(testsupport::temporaryFolder()).filePath("Huge.png");
+        testsupport::writeFile(picture,
+                               testsupport::handMadePNG(16000, 16000, [](quint32 x, quint32 y) {
+                                   return quint8(x < 800 && y < 2400
+                                                     ? 0
+                                                     : ((x / 1600 + y / 1600) % 2 ? 220 : 90));
+                               }));
+        const auto document = exportDocument(1, 400, 400);
+        addPictureFrame(*document, 0, {50, 60, 300, 200}, picture);
+        const auto doc = imposed(document);
+        const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 0);
+        ASSERT_EQ(views.size(), 1);
+        VRNViewExporter exporter(document->documentViewModel());
+        platform::Error error;
+        ASSERT_TRUE(exporter.writePDF(views, 0, pdf, nullptr, &error))
+            << error.localizedDescription().toStdString();
+        rusage usage{};
+        ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+        // Kilobytes: the decoded picture alone would take 256 MB, and it
+        // took twice that and more.
+        EXPECT_LT(usage.ru_maxrss, 400 * 1024);
+        return;
+    }
+    QString out, err;
+    const int code = testsupport::runTestInSecondProcess(
+        "SORVINA_HUGE_PICTURE_EXPORT",
+        QStringLiteral("ViewExport.AHugePictureInAFrameExportsWithinBoundedMemory"), &out, &err,
+        300000);
+    EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
+    ASSERT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    QString listing;
+    ASSERT_EQ(testsupport::runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf},
+                                      &listing),
+              0);
+    EXPECT_TRUE(listing.contains(
+        QRegularExpression(QStringLiteral("image\\s+16000\\s+16000\\s+gray\\s+1\\s+8"))))
+        << listing.toStdString();
+    const QImage page = testsupport::renderPDFWithPoppler(pdf, {"-r", "72"});
+    ASSERT_EQ(page.size(), QSize(400, 400));
+    // Outside the frame the page is white; inside, the picture's top left
+    // corner at one point to the pixel: the black block 800 wide, then the
+    // dark square to 1,600 across and the light one below from 2,400 down
+    // (past the frame's height, which cuts it).
+    EXPECT_GT(qGray(page.pixel(45, 100)), 250);
+    EXPECT_GT(qGray(page.pixel(200, 265)), 250);
+    EXPECT_LT(qGray(page.pixel(52, 62)), 20);
+    EXPECT_LT(qGray(page.pixel(345, 255)), 20);
+    EXPECT_GT(qGray(page.pixel(355, 100)), 250);
 }
