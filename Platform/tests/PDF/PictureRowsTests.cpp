@@ -2,6 +2,7 @@
 // transparency each in a pass of its own, one picture on several pages
 // written once, and rows that cannot be read written grey with a logged
 // error. The pictures are made here and read back with pdfimages.
+#include "Graphics/Color.h"
 #include "Graphics/Image.h"
 #include "Graphics/PictureReading.h"
 #include "PDF/PDFContext.h"
@@ -322,4 +323,31 @@ TEST(PictureRows, AHugePictureGoesIntoPDFWithinBoundedMemory)
     EXPECT_EQ(qGray(corner.pixel(19, 19)), 0);
     EXPECT_EQ(qGray(corner.pixel(20, 19)), 220);
     EXPECT_EQ(qGray(corner.pixel(19, 20)), 220);
+}
+
+// A shadow falls under what a picture by rows shows, not under its clear
+// part.
+TEST(PictureRows, AShadowFollowsThePicturesTransparency)
+{
+    QImage half(Width, Height, QImage::Format_ARGB32);
+    half.fill(qRgba(0, 0, 0, 0));
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width / 2; ++x)
+            half.setPixel(x, y, qRgba(220, 30, 30, 255));
+    const Image image = pictureForOutput(pngOf(half), QStringLiteral("Half.png"));
+    ASSERT_TRUE(isPictureByRows(image));
+    const QString pdf = QDir(testsupport::temporaryFolder()).filePath("shadow.pdf");
+    {
+        PDFContext context(PDFDataConsumer::forFile(pdf));
+        context.beginPage(Rect(0, 0, 300, 300));
+        context.setShadow(Size(20, -20), 0, Color::deviceGray(0, 0.6));
+        context.drawImage(Rect(40, 40, 200, 200), image);
+        context.endPage();
+        context.close();
+    }
+    const QImage page = testsupport::renderPDFWithPoppler(pdf, {"-r", "72"});
+    ASSERT_EQ(page.size(), QSize(300, 300));
+    EXPECT_LT(qGray(page.pixel(150, 270)), 180) << "the shadow of the red half";
+    EXPECT_GT(qGray(page.pixel(230, 270)), 240) << "no shadow under the clear half";
+    EXPECT_EQ(page.pixel(200, 150), qRgb(255, 255, 255)) << "the clear half shows the page";
 }
