@@ -1,14 +1,17 @@
 #include "Graphics/PictureReading.h"
 
 #include "Runtime/Error.h"
+#include "Runtime/LoadedLibrary.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <png.h>
+#include <tiffio.h>
 #include <webp/decode.h>
 
 #include <algorithm>
@@ -370,6 +373,208 @@ QImage readWebP(const QByteArray &bytes, int longSide, const QRect &wanted, cons
     return result;
 }
 
+// ---- TIFF, by bands of rows
+
+// libtiff, loaded with the first TIFF picture read here (as Qt's reader
+// loads it): a process that never reads one need not map it.
+struct TIFFReadingLibrary
+{
+    decltype(&TIFFClientOpen) clientOpen = nullptr;
+    decltype(&TIFFGetField) getField = nullptr;
+    decltype(&TIFFGetFieldDefaulted) getFieldDefaulted = nullptr;
+    decltype(&TIFFRGBAImageOK) imageOK = nullptr;
+    decltype(&TIFFRGBAImageBegin) imageBegin = nullptr;
+    decltype(&TIFFRGBAImageGet) imageGet = nullptr;
+    decltype(&TIFFRGBAImageEnd) imageEnd = nullptr;
+    decltype(&TIFFClose) close = nullptr;
+
+    const QString &failure() const { return m_failure; }
+
+private:
+    friend const TIFFReadingLibrary *loadedOnce<TIFFReadingLibrary>(QString *);
+    TIFFReadingLibrary()
+    {
+        LoadedLibrary library(SORVINA_TIFF_SONAME);
+        library.resolve(clientOpen, "TIFFClientOpen");
+        library.resolve(getField, "TIFFGetField");
+        library.resolve(getFieldDefaulted, "TIFFGetFieldDefaulted");
+        library.resolve(imageOK, "TIFFRGBAImageOK");
+        library.resolve(imageBegin, "TIFFRGBAImageBegin");
+        library.resolve(imageGet, "TIFFRGBAImageGet");
+        library.resolve(imageEnd, "TIFFRGBAImageEnd");
+        library.resolve(close, "TIFFClose");
+        m_failure = library.failure();
+    }
+
+    QString m_failure;
+};
+
+bool isTIFF(const QByteArray &bytes)
+{
+    return bytes.startsWith(QByteArrayLiteral("II*\0")) ||
+           bytes.startsWith(QByteArrayLiteral("MM\0*")) ||
+           bytes.startsWith(QByteArrayLiteral("II+\0")) ||
+           bytes.startsWith(QByteArrayLiteral("MM\0+"));
+}
+
+struct TIFFInput
+{
+    const QByteArray *bytes = nullptr;
+    qint64 at = 0;
+};
+
+tsize_t readTIFFBytes(thandle_t handle, tdata_t out, tsize_t size)
+{
+    auto *input = static_cast<TIFFInput *>(handle);
+    const qint64 n = std::min<qint64>(size, input->bytes->size() - input->at);
+    if (n <= 0)
+        return 0;
+    memcpy(out, input->bytes->constData() + input->at, size_t(n));
+    input->at += n;
+    return tsize_t(n);
+}
+
+tsize_t writeNoTIFFBytes(thandle_t, tdata_t, tsize_t)
+{
+    return 0;
+}
+
+toff_t seekTIFF(thandle_t handle, toff_t offset, int whence)
+{
+    auto *input = static_cast<TIFFInput *>(handle);
+    const qint64 base = whence == SEEK_CUR   ? input->at
+                        : whence == SEEK_END ? input->bytes->size()
+                                             : 0;
+    input->at = std::clamp<qint64>(base + qint64(offset), 0, input->bytes->size());
+    return toff_t(input->at);
+}
+
+int closeTIFF(thandle_t)
+{
+    return 0;
+}
+
+toff_t sizeOfTIFF(thandle_t handle)
+{
+    return toff_t(static_cast<TIFFInput *>(handle)->bytes->size());
+}
+
+int mapNoTIFF(thandle_t, tdata_t *, toff_t *)
+{
+    return 0;
+}
+
+void unmapNoTIFF(thandle_t, tdata_t, toff_t) {}
+
+// Decodes the first picture of a TIFF file through libtiff's RGBA reading,
+// a band of rows at a time, each band averaged into the smaller picture:
+// the band and libtiff's strip or tile are what is held. Pictures turned by
+// their orientation tag, and what libtiff cannot read so, go to Qt's reader
+// (*useQt).
+QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, const QString &name,
+                Error *error, bool *useQt)
+{
+    const TIFFReadingLibrary *libtiff = loadedOnce<TIFFReadingLibrary>();
+    if (!libtiff) {
+        *useQt = true;
+        return {};
+    }
+    TIFFInput input{&bytes, 0};
+    TIFF *tiff = libtiff->clientOpen("picture", "rm", &input, readTIFFBytes, writeNoTIFFBytes,
+                                     seekTIFF, closeTIFF, sizeOfTIFF, mapNoTIFF, unmapNoTIFF);
+    if (!tiff) {
+        setError(error, unreadable(QStringLiteral("the TIFF file's header is damaged"), name));
+        return {};
+    }
+    const auto closing = qScopeGuard([&] { libtiff->close(tiff); });
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    libtiff->getField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    libtiff->getField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    libtiff->getFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    char message[1024] = {};
+    if (orientation != ORIENTATION_TOPLEFT || !libtiff->imageOK(tiff, message)) {
+        *useQt = true;
+        return {};
+    }
+    const QSize size(int(std::min<uint32_t>(width, INT_MAX)),
+                     int(std::min<uint32_t>(height, INT_MAX)));
+    if (size.isEmpty()) {
+        setError(error, unreadable(QStringLiteral("the TIFF picture has no size"), name));
+        return {};
+    }
+    if (const QString refusal = pictureSizeRefusal(size, name); !refusal.isEmpty()) {
+        setError(error, pictureError(PictureTooLargeError, refusal, name));
+        return {};
+    }
+    const QRect region = wanted.isEmpty() ? QRect(QPoint(), size) : wanted & QRect(QPoint(), size);
+    if (region.isEmpty()) {
+        setError(error, unreadable(QStringLiteral("the part asked for is outside the picture"),
+                                   name));
+        return {};
+    }
+    TIFFRGBAImage picture;
+    if (!libtiff->imageBegin(&picture, tiff, 0, message)) {
+        setError(error, unreadable(QString::fromUtf8(message), name));
+        return {};
+    }
+    const auto ending = qScopeGuard([&] { libtiff->imageEnd(&picture); });
+    picture.req_orientation = ORIENTATION_TOPLEFT;
+    const bool alpha = picture.alpha != 0;
+    const QSize target = scaledSize(region.size(), std::max(longSide, 1));
+    QImage result(target, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (result.isNull()) {
+        setError(error, unreadable(QStringLiteral("out of memory"), name));
+        return {};
+    }
+    RowAverager averager;
+    averager.channels = 4;
+    averager.out = &result;
+    averager.columnOf.resize(width);
+    for (uint32_t x = 0; x < width; ++x)
+        averager.columnOf[x] = int(x) < region.left() || int(x) > region.right()
+                                   ? -1
+                                   : int(quint64(int(x) - region.left()) * quint64(target.width()) /
+                                         quint64(region.width()));
+    averager.sums.assign(size_t(target.width()) * 5, 0);
+    // Bands of about 4 MB of pixels.
+    const int band = int(std::clamp<qint64>((qint64(4) << 20) / (qint64(width) * 4), 1, 256));
+    std::vector<uint32_t> raster(size_t(width) * size_t(band));
+    for (int top = region.top(); top <= region.bottom(); top += band) {
+        const int rows = std::min(band, region.bottom() + 1 - top);
+        picture.row_offset = top;
+        picture.col_offset = 0;
+        if (!libtiff->imageGet(&picture, raster.data(), width, uint32_t(rows))) {
+            setError(error, unreadable(QStringLiteral("the TIFF data is damaged or cut short"),
+                                       name));
+            return {};
+        }
+        for (int r = 0; r < rows; ++r) {
+            auto *row = reinterpret_cast<uchar *>(raster.data() + size_t(r) * width);
+            if (alpha) {
+                // libtiff gives colour multiplied by alpha; the averager
+                // weighs colour by alpha itself.
+                for (uint32_t x = 0; x < width; ++x) {
+                    uchar *p = row + 4 * size_t(x);
+                    if (p[3] != 0 && p[3] != 255)
+                        for (int c = 0; c < 3; ++c)
+                            p[c] = uchar(std::min(255, (p[c] * 255 + p[3] / 2) / p[3]));
+                }
+            }
+            const int outRow = int(quint64(top + r - region.top()) * quint64(target.height()) /
+                                   quint64(region.height()));
+            if (outRow != averager.currentRow) {
+                averager.flush();
+                averager.currentRow = outRow;
+            }
+            averager.add(row, int(width));
+        }
+    }
+    averager.flush();
+    return result;
+}
+
 // ---- PNG rows for output
 
 // Sets up libpng to give rows in the layout of PictureRowsLayout and fills
@@ -570,6 +775,12 @@ QImage readScaledPicture(const QByteArray &bytes, int longSide, const QString &n
     if (isWebP(bytes)) {
         bool useQt = false;
         QImage image = readWebP(bytes, longSide, region, name, error, &useQt);
+        if (!useQt)
+            return image;
+    }
+    if (isTIFF(bytes)) {
+        bool useQt = false;
+        QImage image = readTIFF(bytes, longSide, region, name, error, &useQt);
         if (!useQt)
             return image;
     }
