@@ -651,6 +651,14 @@ bool isPictureByRows(const Image &image)
            image.encodedData().startsWith(PNGSignature);
 }
 
+bool hasTransparency(const Image &image)
+{
+    if (!isPictureByRows(image))
+        return image.hasAlpha();
+    PictureRowsLayout layout;
+    return pictureRowsLayout(image.encodedData(), &layout) && layout.alpha;
+}
+
 Image wholePicture(const Image &image, Error *error)
 {
     if (!isPictureByRows(image))

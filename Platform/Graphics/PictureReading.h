@@ -102,6 +102,10 @@ Image pictureForOutput(const QByteArray &bytes, const QString &name, Error *erro
 // alpha from there, and its data() decodes the colour alone, whole.
 bool isPictureByRows(const Image &image);
 
+// Whether the image has transparency: an alpha plane, or for a picture by
+// rows, alpha in its file.
+bool hasTransparency(const Image &image);
+
 // The image with its pixels and alpha decoded whole: for a picture by rows,
 // the file decoded (at once, on the calling thread); any other image as it
 // stands.

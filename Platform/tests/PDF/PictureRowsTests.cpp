@@ -2,6 +2,7 @@
 // transparency each in a pass of its own, one picture on several pages
 // written once, and rows that cannot be read written grey with a logged
 // error. The pictures are made here and read back with pdfimages.
+#include "Graphics/CairoContext.h"
 #include "Graphics/Color.h"
 #include "Graphics/Image.h"
 #include "Graphics/PictureReading.h"
@@ -336,6 +337,7 @@ TEST(PictureRows, AShadowFollowsThePicturesTransparency)
             half.setPixel(x, y, qRgba(220, 30, 30, 255));
     const Image image = pictureForOutput(pngOf(half), QStringLiteral("Half.png"));
     ASSERT_TRUE(isPictureByRows(image));
+    EXPECT_TRUE(hasTransparency(image));
     const QString pdf = QDir(testsupport::temporaryFolder()).filePath("shadow.pdf");
     {
         PDFContext context(PDFDataConsumer::forFile(pdf));
@@ -350,4 +352,24 @@ TEST(PictureRows, AShadowFollowsThePicturesTransparency)
     EXPECT_LT(qGray(page.pixel(150, 270)), 180) << "the shadow of the red half";
     EXPECT_GT(qGray(page.pixel(230, 270)), 240) << "no shadow under the clear half";
     EXPECT_EQ(page.pixel(200, 150), qRgb(255, 255, 255)) << "the clear half shows the page";
+}
+
+// Drawn into a bitmap, a picture by rows is decoded at the size it is
+// drawn, with its transparency, and never whole.
+TEST(PictureRows, ABitmapShowsAPictureByRowsWithItsTransparency)
+{
+    QImage half(Width, Height, QImage::Format_ARGB32);
+    half.fill(qRgba(0, 0, 0, 0));
+    for (int y = 0; y < Height / 2; ++y)
+        for (int x = 0; x < Width; ++x)
+            half.setPixel(x, y, qRgba(30, 60, 220, 255));
+    const Image image = pictureForOutput(pngOf(half), QStringLiteral("Top half.png"));
+    ASSERT_TRUE(isPictureByRows(image));
+    const auto context = CairoContext::forBitmap(220, 220, 2.0, true);
+    context->drawImage(Rect(10, 10, 90, 90), image);
+    const QImage bitmap = context->image();
+    EXPECT_EQ(bitmap.pixel(100, 40), qRgba(30, 60, 220, 255)) << "the top half";
+    EXPECT_EQ(qAlpha(bitmap.pixel(100, 160)), 0) << "the clear half";
+    EXPECT_EQ(qAlpha(bitmap.pixel(210, 40)), 0) << "outside the picture";
+    EXPECT_FALSE(image.hasDecodedPixels());
 }

@@ -539,13 +539,14 @@ void KPLImageFrameTypeHandler::drawContentsRect(const platform::Rect &, quint64 
         return;
     // A JPEG read from its header is decoded only where its pixels are
     // drawn: a PDF takes its bytes as they stand, and a large PNG's rows
-    // from its file. Pixels that cannot be decoded after all draw nothing,
-    // as an unreadable picture never has.
-    if (filtered || !gc->isPDFContext()) {
+    // from its file (a bitmap decodes it at the size it is drawn). Pixels
+    // that cannot be decoded after all draw nothing, as an unreadable
+    // picture never has.
+    if (filtered)
         image = platform::wholePicture(image);
-        if (!image.decodePixels())
-            return;
-    }
+    if ((filtered || !gc->isPDFContext()) && !platform::isPictureByRows(image) &&
+        !image.decodePixels())
+        return;
     if (filtered)
         image = printedImage(image, content.get());
     unflipRect(*gc, rect);
