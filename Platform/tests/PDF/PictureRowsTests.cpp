@@ -365,7 +365,7 @@ TEST(PictureRows, ABitmapShowsAPictureByRowsWithItsTransparency)
             half.setPixel(x, y, qRgba(30, 60, 220, 255));
     const Image image = pictureForOutput(pngOf(half), QStringLiteral("Top half.png"));
     ASSERT_TRUE(isPictureByRows(image));
-    const auto context = CairoContext::forBitmap(220, 220, 2.0, true);
+    const auto context = CairoContext::forBitmap(220, 220, 2.0);
     context->drawImage(Rect(10, 10, 90, 90), image);
     const QImage bitmap = context->image();
     EXPECT_EQ(bitmap.pixel(100, 40), qRgba(30, 60, 220, 255)) << "the top half";
