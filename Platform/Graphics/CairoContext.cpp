@@ -2,8 +2,8 @@
 
 #include "Graphics/GlyphRun.h"
 #include "Graphics/Image.h"
-#include "Graphics/PictureReading.h"
 #include "Graphics/Pattern.h"
+#include "Graphics/PictureReading.h"
 #include "Graphics/PlacedPDFPage.h"
 #include "Graphics/PopplerLibrary.h"
 #include "PDF/PDFFileModule.h"

@@ -258,10 +258,10 @@ public:
                 if (picture.size() == QSize(m_width, m_height))
                     m_pixels = colourInLayout(picture);
                 else
-                    error = imageError(FileReadCorruptFileError,
-                                       QStringLiteral("The image could not be read: %1")
-                                           .arg(reader.errorString()),
-                                       m_path);
+                    error = imageError(
+                        FileReadCorruptFileError,
+                        QStringLiteral("The image could not be read: %1").arg(reader.errorString()),
+                        m_path);
             } else {
                 const Image image = decodeImageData(m_bytes, m_path, &error);
                 if (!image.isNull() && image.width() == m_width && image.height() == m_height &&
@@ -311,9 +311,9 @@ public:
         image.m_width = layout.width;
         image.m_height = layout.height;
         image.m_bitsPerComponent = layout.bitsPerComponent;
-        image.m_space = spaceWithProfile(model, layout.iccProfile.isEmpty()
-                                                    ? QColorSpace()
-                                                    : QColorSpace::fromIccProfile(layout.iccProfile));
+        image.m_space = spaceWithProfile(
+            model, layout.iccProfile.isEmpty() ? QColorSpace()
+                                               : QColorSpace::fromIccProfile(layout.iccProfile));
         if (layout.xPixelsPerInch > 0 && layout.yPixelsPerInch > 0) {
             image.setResolution(layout.xPixelsPerInch, layout.yPixelsPerInch);
         } else {
@@ -324,9 +324,8 @@ public:
         // embeds as it is.
         image.m_encoding = Encoding::None;
         image.m_encodedData = bytes;
-        image.m_deferred =
-            std::make_shared<DeferredPixels>(bytes, path, layout.width, layout.height,
-                                             layout.components, layout.bitsPerComponent);
+        image.m_deferred = std::make_shared<DeferredPixels>(
+            bytes, path, layout.width, layout.height, layout.components, layout.bitsPerComponent);
         return image;
     }
 

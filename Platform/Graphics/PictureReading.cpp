@@ -304,8 +304,8 @@ QImage readWebP(const QByteArray &bytes, int longSide, const QRect &wanted, cons
     const size_t length = size_t(bytes.size());
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(data, length, &features) != VP8_STATUS_OK) {
-        setError(error, unreadable(QStringLiteral("the file is no WebP picture that can be read"),
-                                   name));
+        setError(error,
+                 unreadable(QStringLiteral("the file is no WebP picture that can be read"), name));
         return {};
     }
     if (features.has_animation) {
@@ -319,8 +319,8 @@ QImage readWebP(const QByteArray &bytes, int longSide, const QRect &wanted, cons
     }
     QRect part = wanted.isEmpty() ? QRect(QPoint(), size) : wanted & QRect(QPoint(), size);
     if (part.isEmpty()) {
-        setError(error, unreadable(QStringLiteral("the part asked for is outside the picture"),
-                                   name));
+        setError(error,
+                 unreadable(QStringLiteral("the part asked for is outside the picture"), name));
         return {};
     }
     WebPDecoderConfig config;
@@ -346,8 +346,8 @@ QImage readWebP(const QByteArray &bytes, int longSide, const QRect &wanted, cons
         config.options.scaled_width = target.width();
         config.options.scaled_height = target.height();
     }
-    QImage result(target, features.has_alpha ? QImage::Format_ARGB32_Premultiplied
-                                             : QImage::Format_RGB32);
+    QImage result(target,
+                  features.has_alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (result.isNull()) {
         setError(error, unreadable(QStringLiteral("out of memory"), name));
         return {};
@@ -363,11 +363,11 @@ QImage readWebP(const QByteArray &bytes, int longSide, const QRect &wanted, cons
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) {
         setError(error,
-                 unreadable(status == VP8_STATUS_NOT_ENOUGH_DATA
-                                ? QStringLiteral("the file ends before its picture does")
-                                : QStringLiteral("the WebP data is damaged (status %1)")
-                                      .arg(int(status)),
-                            name));
+                 unreadable(
+                     status == VP8_STATUS_NOT_ENOUGH_DATA
+                         ? QStringLiteral("the file ends before its picture does")
+                         : QStringLiteral("the WebP data is damaged (status %1)").arg(int(status)),
+                     name));
         return {};
     }
     return result;
@@ -510,8 +510,8 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
     }
     const QRect region = wanted.isEmpty() ? QRect(QPoint(), size) : wanted & QRect(QPoint(), size);
     if (region.isEmpty()) {
-        setError(error, unreadable(QStringLiteral("the part asked for is outside the picture"),
-                                   name));
+        setError(error,
+                 unreadable(QStringLiteral("the part asked for is outside the picture"), name));
         return {};
     }
     TIFFRGBAImage picture;
@@ -546,8 +546,8 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
         picture.row_offset = top;
         picture.col_offset = 0;
         if (!libtiff->imageGet(&picture, raster.data(), width, uint32_t(rows))) {
-            setError(error, unreadable(QStringLiteral("the TIFF data is damaged or cut short"),
-                                       name));
+            setError(error,
+                     unreadable(QStringLiteral("the TIFF data is damaged or cut short"), name));
             return {};
         }
         for (int r = 0; r < rows; ++r) {

@@ -69,10 +69,13 @@ struct PictureRowsLayout
     int bitsPerComponent = 0;
     bool alpha = false;
     bool interlaced = false;
-    QByteArray iccProfile;         // of an iCCP chunk; empty when none
-    double xPixelsPerInch = 0;     // of a pHYs chunk in metres; 0 when none
+    QByteArray iccProfile;     // of an iCCP chunk; empty when none
+    double xPixelsPerInch = 0; // of a pHYs chunk in metres; 0 when none
     double yPixelsPerInch = 0;
-    qsizetype colourRowBytes() const { return qsizetype(width) * components * bitsPerComponent / 8; }
+    qsizetype colourRowBytes() const
+    {
+        return qsizetype(width) * components * bitsPerComponent / 8;
+    }
     qsizetype alphaRowBytes() const { return qsizetype(width) * bitsPerComponent / 8; }
 };
 

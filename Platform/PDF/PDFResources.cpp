@@ -106,8 +106,8 @@ QByteArray compressedPictureRows(const QByteArray &file, bool alphaPlane, int le
     if (!whole)
         log(QStringLiteral("A picture written to PDF cannot be read whole (%1): its %2 from row "
                            "%3 on is left grey.")
-                .arg(problem, alphaPlane ? QStringLiteral("transparency")
-                                         : QStringLiteral("colour"))
+                .arg(problem,
+                     alphaPlane ? QStringLiteral("transparency") : QStringLiteral("colour"))
                 .arg(firstBadRow + 1));
     return buffer.takeData();
 }
@@ -266,8 +266,8 @@ PDFResource PDFResources::image(const Image &image)
     // A large PNG file read from its header goes in row by row from the file.
     const bool byRows = isPictureByRows(image);
     const QByteArray &bytes = passThrough || byRows ? image.encodedData() : image.data();
-    const ImageKey key{bytes.constData(), bytes.size(), byRows ? nullptr : image.alpha().constData(),
-                       image.width(), image.height()};
+    const ImageKey key{bytes.constData(), bytes.size(),
+                       byRows ? nullptr : image.alpha().constData(), image.width(), image.height()};
     auto it = m_images.find(key);
     if (it != m_images.end())
         return it->second.resource;
@@ -282,17 +282,16 @@ PDFResource PDFResources::image(const Image &image)
         dictionary.set("Filter", PDFObject::name("FlateDecode"));
         PictureRowsLayout layout;
         if (pictureRowsLayout(bytes, &layout) && layout.alpha) {
-            PDFObject mask = imageDictionary(image.width(), image.height(),
-                                             PDFObject::name("DeviceGray"),
-                                             layout.bitsPerComponent);
+            PDFObject mask =
+                imageDictionary(image.width(), image.height(), PDFObject::name("DeviceGray"),
+                                layout.bitsPerComponent);
             mask.set("Filter", PDFObject::name("FlateDecode"));
             dictionary.set("SMask",
                            m_writer.addStream(mask, compressedPictureRows(bytes, true, level),
                                               PDFWriter::StreamEncoding::Raw));
         }
-        const PDFReference reference =
-            m_writer.addStream(dictionary, compressedPictureRows(bytes, false, level),
-                               PDFWriter::StreamEncoding::Raw);
+        const PDFReference reference = m_writer.addStream(
+            dictionary, compressedPictureRows(bytes, false, level), PDFWriter::StreamEncoding::Raw);
         CachedImage cached{
             bytes, {}, {PDFResourceKind::Image, newName(PDFResourceKind::Image), reference}};
         m_images.emplace(key, cached);

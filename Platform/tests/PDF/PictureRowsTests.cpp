@@ -101,9 +101,9 @@ struct Listed
 QList<Listed> listedImages(const QString &pdf)
 {
     QString out;
-    EXPECT_EQ(testsupport::runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf},
-                                      &out),
-              0);
+    EXPECT_EQ(
+        testsupport::runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &out),
+        0);
     QList<Listed> images;
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines.mid(2)) {
@@ -117,9 +117,9 @@ QList<Listed> listedImages(const QString &pdf)
 // The images of the PDF as PNG files, in order.
 QList<QImage> extractedImages(const QString &pdf, const QString &prefix)
 {
-    EXPECT_EQ(testsupport::runProgram(QStringLiteral("pdfimages"),
-                                      {QStringLiteral("-png"), pdf, prefix}),
-              0);
+    EXPECT_EQ(
+        testsupport::runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, prefix}),
+        0);
     QList<QImage> images;
     for (int i = 0;; ++i) {
         const QString path = prefix + QStringLiteral("-%1.png").arg(i, 3, 10, QLatin1Char('0'));
@@ -134,7 +134,8 @@ QList<QImage> extractedImages(const QString &pdf, const QString &prefix)
 // The picture drawn on each of two pages; the PDF's path.
 QString drawnOnTwoPages(const Image &image, const QString &name)
 {
-    const QString pdf = QDir(testsupport::temporaryFolder()).filePath(name + QStringLiteral(".pdf"));
+    const QString pdf =
+        QDir(testsupport::temporaryFolder()).filePath(name + QStringLiteral(".pdf"));
     PDFContext context(PDFDataConsumer::forFile(pdf));
     for (int page = 0; page < 2; ++page) {
         context.beginPage(Rect(0, 0, 300, 300));
@@ -239,15 +240,15 @@ TEST(PictureRows, RowsThatCannotBeReadAreWrittenGreyWithALoggedError)
         GTEST_SKIP() << "pdfimages is not installed";
     // The file's data ends after its 1,500th row.
     const QByteArray cut = testsupport::handMadePNG(
-        Width, Height, [](quint32, quint32 y) { return quint8(y < 1000 ? 10 : 240); }, false,
-        1500);
+        Width, Height, [](quint32, quint32 y) { return quint8(y < 1000 ? 10 : 240); }, false, 1500);
     const Image image = pictureForOutput(cut, QStringLiteral("Cut short.png"));
     ASSERT_FALSE(image.isNull());
     ASSERT_TRUE(isPictureByRows(image));
 
     testsupport::LogCapture log;
     const QString pdf = drawnOnTwoPages(image, QStringLiteral("cut-short"));
-    EXPECT_EQ(log.count(QStringLiteral("cannot be read whole")), 1) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("cannot be read whole")), 1)
+        << log.lines().join('\n').toStdString();
     EXPECT_EQ(log.count(QStringLiteral("colour from row 1501 on is left grey")), 1)
         << log.lines().join('\n').toStdString();
     EXPECT_TRUE(testsupport::qpdfCheck(pdf));

@@ -1529,12 +1529,10 @@ TEST(ViewExport, AHugePictureInAFrameExportsWithinBoundedMemory)
     if (!qEnvironmentVariableIsEmpty("SORVINA_HUGE_PICTURE_EXPORT")) {
         // Squares of 1,600 pixels, and a black block in the top left corner.
         const QString picture = QDir(testsupport::temporaryFolder()).filePath("Huge.png");
-        testsupport::writeFile(picture,
-                               testsupport::handMadePNG(16000, 16000, [](quint32 x, quint32 y) {
-                                   return quint8(x < 800 && y < 2400
-                                                     ? 0
-                                                     : ((x / 1600 + y / 1600) % 2 ? 220 : 90));
-                               }));
+        testsupport::writeFile(
+            picture, testsupport::handMadePNG(16000, 16000, [](quint32 x, quint32 y) {
+                return quint8(x < 800 && y < 2400 ? 0 : ((x / 1600 + y / 1600) % 2 ? 220 : 90));
+            }));
         const auto document = exportDocument(1, 400, 400);
         addPictureFrame(*document, 0, {50, 60, 300, 200}, picture);
         const auto doc = imposed(document);
