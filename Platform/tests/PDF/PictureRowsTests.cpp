@@ -12,6 +12,7 @@
 
 #include "HandMadePNG.h"
 #include "LogCapture.h"
+#include "PeakMemory.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -23,8 +24,6 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 using namespace platform;
 
@@ -271,7 +270,11 @@ TEST(PictureRows, AHugePictureGoesIntoPDFWithinBoundedMemory)
 {
     if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
         GTEST_SKIP() << "pdfimages is not installed";
-    const QString pdf = QDir(testsupport::temporaryFolder()).filePath("huge.pdf");
+    // The second process writes the PDF where the first one reads it.
+    if (qEnvironmentVariableIsEmpty("SORVINA_HUGE_PICTURE_ROWS"))
+        qputenv("SORVINA_HUGE_PICTURE_PDF",
+                QDir(testsupport::temporaryFolder()).filePath("huge.pdf").toLocal8Bit());
+    const QString pdf = qEnvironmentVariable("SORVINA_HUGE_PICTURE_PDF");
     // Squares of 1,600 pixels, and a black block in the top left corner.
     const auto grey = [](quint32 x, quint32 y) {
         return quint8(x < 800 && y < 2400 ? 0 : ((x / 1600 + y / 1600) % 2 ? 220 : 90));
@@ -279,16 +282,15 @@ TEST(PictureRows, AHugePictureGoesIntoPDFWithinBoundedMemory)
     if (!qEnvironmentVariableIsEmpty("SORVINA_HUGE_PICTURE_ROWS")) {
         const QByteArray png = testsupport::handMadePNG(16000, 16000, grey);
         const Image image = pictureForOutput(png, QStringLiteral("Huge.png"));
+
         ASSERT_TRUE(isPictureByRows(image));
         PDFContext context(PDFDataConsumer::forFile(pdf));
         context.beginPage(Rect(0, 0, 200, 200));
         context.drawImage(Rect(0, 0, 200, 200), image);
         context.endPage();
         context.close();
-        rusage usage{};
-        ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
-        // Kilobytes: the decoded picture alone would take 256 MB.
-        EXPECT_LT(usage.ru_maxrss, 160 * 1024);
+        // The decoded picture alone would take 256 MB.
+        EXPECT_LT(testsupport::peakResidentKilobytes(), 160 * 1024);
         return;
     }
     QString out, err;

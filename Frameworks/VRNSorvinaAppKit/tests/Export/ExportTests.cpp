@@ -55,6 +55,7 @@
 #include "AppKitTestDocuments.h"
 #include "HandMadePNG.h"
 #include "PDFPageBoxes.h"
+#include "PeakMemory.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -71,8 +72,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -1525,7 +1524,11 @@ TEST(ViewExport, AHugePictureInAFrameExportsWithinBoundedMemory)
 {
     if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
         GTEST_SKIP() << "pdfimages is not installed";
-    const QString pdf = QDir(testsupport::temporaryFolder()).filePath("huge-picture.pdf");
+    // The second process writes the PDF where the first one reads it.
+    if (qEnvironmentVariableIsEmpty("SORVINA_HUGE_PICTURE_EXPORT"))
+        qputenv("SORVINA_HUGE_PICTURE_PDF",
+                QDir(testsupport::temporaryFolder()).filePath("huge-picture.pdf").toLocal8Bit());
+    const QString pdf = qEnvironmentVariable("SORVINA_HUGE_PICTURE_PDF");
     if (!qEnvironmentVariableIsEmpty("SORVINA_HUGE_PICTURE_EXPORT")) {
         // Squares of 1,600 pixels, and a black block in the top left corner.
         const QString picture = QDir(testsupport::temporaryFolder()).filePath("Huge.png");
@@ -1542,11 +1545,9 @@ TEST(ViewExport, AHugePictureInAFrameExportsWithinBoundedMemory)
         platform::Error error;
         ASSERT_TRUE(exporter.writePDF(views, 0, pdf, nullptr, &error))
             << error.localizedDescription().toStdString();
-        rusage usage{};
-        ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
-        // Kilobytes: the decoded picture alone would take 256 MB, and it
-        // took twice that and more.
-        EXPECT_LT(usage.ru_maxrss, 400 * 1024);
+        // The decoded picture alone would take 256 MB, and it took twice
+        // that and more.
+        EXPECT_LT(testsupport::peakResidentKilobytes(), 400 * 1024);
         return;
     }
     QString out, err;
