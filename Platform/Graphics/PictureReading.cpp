@@ -328,6 +328,8 @@ QImage readWebP(const QByteArray &bytes, int longSide, const QRect &wanted, cons
         setError(error, unreadable(QStringLiteral("the WebP decoder cannot be used"), name));
         return {};
     }
+    // The size of the part asked for, whatever the decoder cuts.
+    const QSize target = scaledSize(part.size(), std::max(longSide, 1));
     if (part != QRect(QPoint(), size)) {
         // A lossy picture is cut from even columns and rows: the part
         // widens by at most a pixel to the left and above.
@@ -340,7 +342,6 @@ QImage readWebP(const QByteArray &bytes, int longSide, const QRect &wanted, cons
         config.options.crop_width = part.width();
         config.options.crop_height = part.height();
     }
-    const QSize target = scaledSize(part.size(), std::max(longSide, 1));
     if (target != part.size()) {
         config.options.use_scaling = 1;
         config.options.scaled_width = target.width();
