@@ -63,15 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         for (const bool alphaPlane : {false, true}) {
             if (alphaPlane && !layout.alpha)
                 continue;
-            const qsizetype length =
-                alphaPlane ? layout.alphaRowBytes() : layout.colourRowBytes();
+            const qsizetype length = alphaPlane ? layout.alphaRowBytes() : layout.colourRowBytes();
             int rows = 0;
-            platform::readPictureRows(input, alphaPlane,
-                                      [&](const uchar *, qsizetype taken) {
-                                          if (taken != length)
-                                              std::abort();
-                                          ++rows;
-                                      });
+            platform::readPictureRows(input, alphaPlane, [&](const uchar *, qsizetype taken) {
+                if (taken != length)
+                    std::abort();
+                ++rows;
+            });
             if (rows != layout.height)
                 std::abort();
         }

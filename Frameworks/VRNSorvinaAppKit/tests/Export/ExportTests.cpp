@@ -1519,7 +1519,7 @@ TEST(ViewExport, PagesDrawnWhileLaterTextIsLaidOutWriteTheFileOfOneThread)
 // in an image frame of a document, exported to PDF by a second process:
 // the picture goes in at full size row by row from its file, so the
 // process's peak memory stays far under what the decoded picture takes,
-// and the page shows the picture upright, cut to its frame.
+// and the page shows the picture upright where the frame shows it.
 TEST(ViewExport, AHugePictureInAFrameExportsWithinBoundedMemory)
 {
     if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
@@ -1530,12 +1530,15 @@ TEST(ViewExport, AHugePictureInAFrameExportsWithinBoundedMemory)
                 QDir(testsupport::temporaryFolder()).filePath("huge-picture.pdf").toLocal8Bit());
     const QString pdf = qEnvironmentVariable("SORVINA_HUGE_PICTURE_PDF");
     if (!qEnvironmentVariableIsEmpty("SORVINA_HUGE_PICTURE_EXPORT")) {
-        // Squares of 1,600 pixels, and a black block in the top left corner.
+        // Squares of 1,600 pixels, and a black block left of the middle and
+        // above it.
         const QString picture = QDir(testsupport::temporaryFolder()).filePath("Huge.png");
-        testsupport::writeFile(
-            picture, testsupport::handMadePNG(16000, 16000, [](quint32 x, quint32 y) {
-                return quint8(x < 800 && y < 2400 ? 0 : ((x / 1600 + y / 1600) % 2 ? 220 : 90));
-            }));
+        testsupport::writeFile(picture,
+                               testsupport::handMadePNG(16000, 16000, [](quint32 x, quint32 y) {
+                                   return quint8(x >= 7900 && x < 8000 && y >= 7700 && y < 8000
+                                                     ? 0
+                                                     : ((x / 1600 + y / 1600) % 2 ? 220 : 90));
+                               }));
         const auto document = exportDocument(1, 400, 400);
         addPictureFrame(*document, 0, {50, 60, 300, 200}, picture);
         const auto doc = imposed(document);
@@ -1566,13 +1569,17 @@ TEST(ViewExport, AHugePictureInAFrameExportsWithinBoundedMemory)
         << listing.toStdString();
     const QImage page = testsupport::renderPDFWithPoppler(pdf, {"-r", "72"});
     ASSERT_EQ(page.size(), QSize(400, 400));
-    // Outside the frame the page is white; inside, the picture's top left
-    // corner at one point to the pixel: the black block 800 wide, then the
-    // dark square to 1,600 across and the light one below from 2,400 down
-    // (past the frame's height, which cuts it).
+    // The picture at 300 pixels per inch, its middle on the page's middle,
+    // cut to the frame (50 to 350 across, 60 to 260 down): the block at 176
+    // to 200 across and 128 to 200 down, dark squares above left and below
+    // right of the middle, light ones beside them.
     EXPECT_GT(qGray(page.pixel(45, 100)), 250);
-    EXPECT_GT(qGray(page.pixel(200, 265)), 250);
-    EXPECT_LT(qGray(page.pixel(52, 62)), 20);
-    EXPECT_LT(qGray(page.pixel(345, 255)), 20);
     EXPECT_GT(qGray(page.pixel(355, 100)), 250);
+    EXPECT_GT(qGray(page.pixel(200, 265)), 250);
+    EXPECT_LT(qGray(page.pixel(190, 160)), 20);
+    EXPECT_NEAR(qGray(page.pixel(190, 110)), 90, 20);
+    EXPECT_NEAR(qGray(page.pixel(160, 160)), 90, 20);
+    EXPECT_NEAR(qGray(page.pixel(210, 160)), 220, 20);
+    EXPECT_NEAR(qGray(page.pixel(190, 230)), 220, 20);
+    EXPECT_NEAR(qGray(page.pixel(210, 230)), 90, 20);
 }
