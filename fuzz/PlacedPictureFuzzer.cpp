@@ -1,7 +1,8 @@
 // The readers placing a picture file uses: the size its header claims (its
 // orientation tag applied) checked against the picture budget, and the
-// decode at the size a preview or thumbnail draws it (PNG by rows, the
-// others through Qt's readers), whole or a part. Whatever the bytes, a
+// decode at the size a preview or thumbnail draws it (PNG and TIFF by
+// rows, JPEG and WebP scaled by their decoders, the others through Qt's
+// readers), whole or a part, and a PNG file's rows as a PDF takes them. Whatever the bytes, a
 // picture over the budget is never decoded, a decode gives a picture no
 // larger than asked or an error that says why, and nothing reads outside
 // the data.
@@ -53,5 +54,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         std::abort();
     if (piece.isNull() && error.isNull())
         std::abort();
+    // A PNG file read for output by rows (a picture of up to 16 megapixels,
+    // to keep each input quick): every row handed over at its length, grey
+    // past a row that cannot be read.
+    platform::PictureRowsLayout layout;
+    if (!overBudget && platform::pictureRowsLayout(input, &layout) && !layout.interlaced &&
+        qint64(layout.width) * layout.height <= 16 * 1024 * 1024) {
+        for (const bool alphaPlane : {false, true}) {
+            if (alphaPlane && !layout.alpha)
+                continue;
+            const qsizetype length = alphaPlane ? layout.alphaRowBytes() : layout.colourRowBytes();
+            int rows = 0;
+            platform::readPictureRows(input, alphaPlane, [&](const uchar *, qsizetype taken) {
+                if (taken != length)
+                    std::abort();
+                ++rows;
+            });
+            if (rows != layout.height)
+                std::abort();
+        }
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "Graphics/GlyphRun.h"
 #include "Graphics/Image.h"
 #include "Graphics/Pattern.h"
+#include "Graphics/PictureReading.h"
 #include "Graphics/PlacedPDFPage.h"
 #include "Graphics/PopplerLibrary.h"
 #include "PDF/PDFFileModule.h"
@@ -905,6 +906,23 @@ void CairoContext::drawImage(const Rect &rect, const Image &image)
 {
     if (image.isNull() || rect.width() == 0 || rect.height() == 0)
         return;
+    if (isPictureByRows(image)) {
+        // A large PNG read from its header is decoded at the size it is
+        // drawn here, with its transparency.
+        double wideX = rect.width(), wideY = 0, highX = 0, highY = rect.height();
+        cairo_user_to_device_distance(m_cairo, &wideX, &wideY);
+        cairo_user_to_device_distance(m_cairo, &highX, &highY);
+        const double factor = std::max(std::hypot(wideX, wideY) / image.width(),
+                                       std::hypot(highX, highY) / image.height());
+        const int longSide = int(std::ceil(std::max(image.width(), image.height()) * factor));
+        Image shown = Image::fromQImage(
+            readScaledPicture(image.encodedData(), std::max(longSide, 1), QString()));
+        if (shown.isNull())
+            return;
+        shown.setInterpolates(image.interpolates());
+        drawImage(rect, shown);
+        return;
+    }
     cairo_surface_t *surface = displaySurface(image);
     if (!surface)
         return;

@@ -1,6 +1,7 @@
 #include "Graphics/Image.h"
 
 #include "Graphics/ColorManagement.h"
+#include "Graphics/PictureReading.h"
 #include "Runtime/Error.h"
 #include "Runtime/Log.h"
 
@@ -206,6 +207,12 @@ void allowCameraSizedPictures()
     (void)allowed;
 }
 
+// Set while pictureForOutput() reads a picture: a large PNG file is then
+// read from its header alone.
+thread_local bool readingForOutput = false;
+
+const char PNGSignature[] = "\x89PNG\r\n\x1a\n";
+
 Image decodeImageData(const QByteArray &bytes, const QString &path, Error *error)
 {
     allowCameraSizedPictures();
@@ -219,13 +226,15 @@ Image decodeImageData(const QByteArray &bytes, const QString &path, Error *error
 
 } // namespace
 
-// The pixels of a JPEG file read from its header, decoded on first demand.
+// The pixels of a JPEG or PNG file read from its header, decoded on first
+// demand.
 class Image::DeferredPixels
 {
 public:
-    DeferredPixels(QByteArray bytes, QString path, int width, int height, int components)
+    DeferredPixels(QByteArray bytes, QString path, int width, int height, int components,
+                   int bitsPerComponent = 8)
         : m_bytes(std::move(bytes)), m_path(std::move(path)), m_width(width), m_height(height),
-          m_components(components)
+          m_components(components), m_bitsPerComponent(bitsPerComponent)
     {
     }
 
@@ -237,12 +246,30 @@ public:
     {
         std::call_once(m_once, [this] {
             Error &error = m_error;
-            const Image image = decodeImageData(m_bytes, m_path, &error);
-            if (!image.isNull() && image.width() == m_width && image.height() == m_height &&
-                image.bitsPerComponent() == 8 &&
-                image.colorSpace()->numberOfComponents() == m_components && !image.hasAlpha()) {
-                m_pixels = image.data();
+            const bool png = m_bytes.startsWith(PNGSignature);
+            if (png) {
+                // A PNG file's colour in the layout its rows are read in.
+                allowCameraSizedPictures();
+                QBuffer buffer;
+                buffer.setData(m_bytes);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader reader(&buffer, "png");
+                const QImage picture = reader.read();
+                if (picture.size() == QSize(m_width, m_height))
+                    m_pixels = colourInLayout(picture);
+                else
+                    error = imageError(
+                        FileReadCorruptFileError,
+                        QStringLiteral("The image could not be read: %1").arg(reader.errorString()),
+                        m_path);
             } else {
+                const Image image = decodeImageData(m_bytes, m_path, &error);
+                if (!image.isNull() && image.width() == m_width && image.height() == m_height &&
+                    image.bitsPerComponent() == m_bitsPerComponent &&
+                    image.colorSpace()->numberOfComponents() == m_components && !image.hasAlpha())
+                    m_pixels = image.data();
+            }
+            if (m_pixels.isEmpty()) {
                 // The header promised what the data does not hold: mid grey,
                 // as the decoder shows data it cannot read.
                 if (error.isNull())
@@ -252,20 +279,94 @@ public:
                                        "its header."),
                         m_path);
                 log(error.localizedDescription());
-                m_pixels = QByteArray(qsizetype(m_width) * m_height * m_components, char(0x80));
+                m_pixels = QByteArray(qsizetype(m_width) * m_height * m_components *
+                                          (m_bitsPerComponent / 8),
+                                      char(0x80));
             }
-            m_bytes.clear();
+            // A PNG file's bytes stay: a PDF reads its rows from them.
+            if (!png)
+                m_bytes.clear();
             m_decoded.store(true, std::memory_order_release);
         });
         return m_pixels;
     }
 
+    // A PNG file of pictureForOutput() read from its header: null when the
+    // file is not one to read by rows (small, interlaced, turned, damaged).
+    static Image fromPNGHeader(const QByteArray &bytes, const QString &path)
+    {
+        PictureRowsLayout layout;
+        if (!pictureRowsLayout(bytes, &layout) || layout.interlaced ||
+            qint64(layout.width) * layout.height <= PictureByRowsMinimumPixels)
+            return Image();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        if (reader.transformation() != QImageIOHandler::TransformationNone)
+            return Image();
+        const ColorSpaceModel model =
+            layout.components == 1 ? ColorSpaceModel::Gray : ColorSpaceModel::RGB;
+        Image image;
+        image.m_width = layout.width;
+        image.m_height = layout.height;
+        image.m_bitsPerComponent = layout.bitsPerComponent;
+        image.m_space = spaceWithProfile(
+            model, layout.iccProfile.isEmpty() ? QColorSpace()
+                                               : QColorSpace::fromIccProfile(layout.iccProfile));
+        if (layout.xPixelsPerInch > 0 && layout.yPixelsPerInch > 0) {
+            image.setResolution(layout.xPixelsPerInch, layout.yPixelsPerInch);
+        } else {
+            const QImage blank(1, 1, QImage::Format_Grayscale8);
+            image.setResolution(blank.dotsPerMeterX() * 0.0254, blank.dotsPerMeterY() * 0.0254);
+        }
+        // The file stands as the encoded data, of no encoding a writer
+        // embeds as it is.
+        image.m_encoding = Encoding::None;
+        image.m_encodedData = bytes;
+        image.m_deferred = std::make_shared<DeferredPixels>(
+            bytes, path, layout.width, layout.height, layout.components, layout.bitsPerComponent);
+        return image;
+    }
+
 private:
+    // The picture's colour as rows of m_components components of
+    // m_bitsPerComponent bits (16-bit values big-endian).
+    QByteArray colourInLayout(const QImage &picture) const
+    {
+        if (picture.isNull())
+            return {};
+        const bool grey = m_components == 1;
+        const bool wide = m_bitsPerComponent == 16;
+        const QImage source = picture.convertToFormat(
+            grey ? (wide ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8)
+                 : (wide ? QImage::Format_RGBX64 : QImage::Format_RGB888));
+        const qsizetype rowBytes = qsizetype(m_width) * m_components * (m_bitsPerComponent / 8);
+        QByteArray out(rowBytes * m_height, Qt::Uninitialized);
+        for (int y = 0; y < m_height; ++y) {
+            char *to = out.data() + rowBytes * y;
+            const uchar *line = source.constScanLine(y);
+            if (!wide) {
+                memcpy(to, line, size_t(rowBytes));
+                continue;
+            }
+            const auto *values = reinterpret_cast<const quint16 *>(line);
+            for (int x = 0; x < m_width; ++x)
+                for (int c = 0; c < m_components; ++c) {
+                    const quint16 v = values[x * (grey ? 1 : 4) + c];
+                    *to++ = char(v >> 8);
+                    *to++ = char(v & 0xFF);
+                }
+        }
+        return out;
+    }
+
     QByteArray m_bytes;
     QString m_path;
     int m_width;
     int m_height;
     int m_components;
+    int m_bitsPerComponent;
     std::once_flag m_once;
     std::atomic<bool> m_decoded{false};
     QByteArray m_pixels;
@@ -399,6 +500,9 @@ Image Image::fromData(const QByteArray &data, Error *error)
 {
     if (Image image = fromJPEGHeader(data, QString()); !image.isNull())
         return image;
+    if (readingForOutput && data.startsWith(PNGSignature))
+        if (Image image = DeferredPixels::fromPNGHeader(data, QString()); !image.isNull())
+            return image;
     return decodeImageData(data, QString(), error);
 }
 
@@ -523,6 +627,45 @@ QImage Image::toQImage() const
         }
     }
     return result;
+}
+
+// ---- Pictures for output
+
+Image pictureForOutput(const QByteArray &bytes, const QString &name, Error *error)
+{
+    if (const QString refusal = pictureSizeRefusal(statedPictureSize(bytes), name);
+        !refusal.isEmpty()) {
+        setError(error, imageError(PictureTooLargeError, refusal, name));
+        return Image();
+    }
+    readingForOutput = true;
+    Image image = Image::fromData(bytes, error);
+    readingForOutput = false;
+    return image;
+}
+
+bool isPictureByRows(const Image &image)
+{
+    return !image.isNull() && image.encoding() == Image::Encoding::None &&
+           image.encodedData().startsWith(PNGSignature);
+}
+
+bool hasTransparency(const Image &image)
+{
+    if (!isPictureByRows(image))
+        return image.hasAlpha();
+    PictureRowsLayout layout;
+    return pictureRowsLayout(image.encodedData(), &layout) && layout.alpha;
+}
+
+Image wholePicture(const Image &image, Error *error)
+{
+    if (!isPictureByRows(image))
+        return image;
+    Image whole = Image::fromData(image.encodedData(), error);
+    if (!whole.isNull())
+        whole.setInterpolates(image.interpolates());
+    return whole;
 }
 
 } // namespace platform

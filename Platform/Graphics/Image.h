@@ -21,8 +21,8 @@ class Error;
 //
 // The image keeps the ICC profile it came with (the colour space is then the
 // ICC-based space of that profile) and its resolution in pixels per inch.
-// When it was read from a JPEG file, the file's bytes are kept as
-// encodedData() so that a writer can embed them unchanged.
+// Read from a JPEG file, it keeps the file's bytes as encodedData() for a
+// writer to embed; read as a picture by rows (PictureReading.h), a PNG's.
 //
 // A JPEG file that a writer can embed as it stands (8-bit grey or RGB, not
 // turned by an orientation tag) is read from its header alone: size, colour

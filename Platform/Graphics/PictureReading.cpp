@@ -1,14 +1,18 @@
 #include "Graphics/PictureReading.h"
 
 #include "Runtime/Error.h"
+#include "Runtime/LoadedLibrary.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <png.h>
+#include <tiffio.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -283,7 +287,442 @@ QImage readPNG(const QByteArray &bytes, int longSide, const QRect &wanted, const
     return result;
 }
 
+// ---- WebP, scaled by its decoder
+
+bool isWebP(const QByteArray &bytes)
+{
+    return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
+}
+
+// Decodes a still WebP picture with libwebp's own scaling (and cropping to
+// the part asked for): the decoder keeps a few rows of the picture, and the
+// result is all that is allocated. Animations go to Qt's reader (*useQt).
+QImage readWebP(const QByteArray &bytes, int longSide, const QRect &wanted, const QString &name,
+                Error *error, bool *useQt)
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const size_t length = size_t(bytes.size());
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(data, length, &features) != VP8_STATUS_OK) {
+        setError(error,
+                 unreadable(QStringLiteral("the file is no WebP picture that can be read"), name));
+        return {};
+    }
+    if (features.has_animation) {
+        *useQt = true;
+        return {};
+    }
+    const QSize size(features.width, features.height);
+    if (const QString refusal = pictureSizeRefusal(size, name); !refusal.isEmpty()) {
+        setError(error, pictureError(PictureTooLargeError, refusal, name));
+        return {};
+    }
+    QRect part = wanted.isEmpty() ? QRect(QPoint(), size) : wanted & QRect(QPoint(), size);
+    if (part.isEmpty()) {
+        setError(error,
+                 unreadable(QStringLiteral("the part asked for is outside the picture"), name));
+        return {};
+    }
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) {
+        setError(error, unreadable(QStringLiteral("the WebP decoder cannot be used"), name));
+        return {};
+    }
+    // The size of the part asked for, whatever the decoder cuts.
+    const QSize target = scaledSize(part.size(), std::max(longSide, 1));
+    if (part != QRect(QPoint(), size)) {
+        // A lossy picture is cut from even columns and rows: the part
+        // widens by at most a pixel to the left and above.
+        const int left = part.left() & ~1;
+        const int top = part.top() & ~1;
+        part = QRect(QPoint(left, top), part.bottomRight());
+        config.options.use_cropping = 1;
+        config.options.crop_left = part.left();
+        config.options.crop_top = part.top();
+        config.options.crop_width = part.width();
+        config.options.crop_height = part.height();
+    }
+    if (target != part.size()) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = target.width();
+        config.options.scaled_height = target.height();
+    }
+    QImage result(target,
+                  features.has_alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (result.isNull()) {
+        setError(error, unreadable(QStringLiteral("out of memory"), name));
+        return {};
+    }
+    // Qt's 32-bit formats are B, G, R, A in memory on this byte order.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    config.output.colorspace = features.has_alpha ? MODE_bgrA : MODE_BGRA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = result.bits();
+    config.output.u.RGBA.stride = int(result.bytesPerLine());
+    config.output.u.RGBA.size = size_t(result.sizeInBytes());
+    const VP8StatusCode status = WebPDecode(data, length, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) {
+        setError(error,
+                 unreadable(
+                     status == VP8_STATUS_NOT_ENOUGH_DATA
+                         ? QStringLiteral("the file ends before its picture does")
+                         : QStringLiteral("the WebP data is damaged (status %1)").arg(int(status)),
+                     name));
+        return {};
+    }
+    return result;
+}
+
+// ---- TIFF, by bands of rows
+
+// libtiff, loaded with the first TIFF picture read here (as Qt's reader
+// loads it): a process that never reads one need not map it.
+struct TIFFReadingLibrary
+{
+    decltype(&TIFFClientOpen) clientOpen = nullptr;
+    decltype(&TIFFGetField) getField = nullptr;
+    decltype(&TIFFGetFieldDefaulted) getFieldDefaulted = nullptr;
+    decltype(&TIFFRGBAImageOK) imageOK = nullptr;
+    decltype(&TIFFRGBAImageBegin) imageBegin = nullptr;
+    decltype(&TIFFRGBAImageGet) imageGet = nullptr;
+    decltype(&TIFFRGBAImageEnd) imageEnd = nullptr;
+    decltype(&TIFFClose) close = nullptr;
+
+    const QString &failure() const { return m_failure; }
+
+private:
+    friend const TIFFReadingLibrary *loadedOnce<TIFFReadingLibrary>(QString *);
+    TIFFReadingLibrary()
+    {
+        LoadedLibrary library(SORVINA_TIFF_SONAME);
+        library.resolve(clientOpen, "TIFFClientOpen");
+        library.resolve(getField, "TIFFGetField");
+        library.resolve(getFieldDefaulted, "TIFFGetFieldDefaulted");
+        library.resolve(imageOK, "TIFFRGBAImageOK");
+        library.resolve(imageBegin, "TIFFRGBAImageBegin");
+        library.resolve(imageGet, "TIFFRGBAImageGet");
+        library.resolve(imageEnd, "TIFFRGBAImageEnd");
+        library.resolve(close, "TIFFClose");
+        m_failure = library.failure();
+    }
+
+    QString m_failure;
+};
+
+bool isTIFF(const QByteArray &bytes)
+{
+    return bytes.startsWith(QByteArrayLiteral("II*\0")) ||
+           bytes.startsWith(QByteArrayLiteral("MM\0*")) ||
+           bytes.startsWith(QByteArrayLiteral("II+\0")) ||
+           bytes.startsWith(QByteArrayLiteral("MM\0+"));
+}
+
+struct TIFFInput
+{
+    const QByteArray *bytes = nullptr;
+    qint64 at = 0;
+};
+
+tsize_t readTIFFBytes(thandle_t handle, tdata_t out, tsize_t size)
+{
+    auto *input = static_cast<TIFFInput *>(handle);
+    const qint64 n = std::min<qint64>(size, input->bytes->size() - input->at);
+    if (n <= 0)
+        return 0;
+    memcpy(out, input->bytes->constData() + input->at, size_t(n));
+    input->at += n;
+    return tsize_t(n);
+}
+
+tsize_t writeNoTIFFBytes(thandle_t, tdata_t, tsize_t)
+{
+    return 0;
+}
+
+toff_t seekTIFF(thandle_t handle, toff_t offset, int whence)
+{
+    auto *input = static_cast<TIFFInput *>(handle);
+    const qint64 base = whence == SEEK_CUR   ? input->at
+                        : whence == SEEK_END ? input->bytes->size()
+                                             : 0;
+    input->at = std::clamp<qint64>(base + qint64(offset), 0, input->bytes->size());
+    return toff_t(input->at);
+}
+
+int closeTIFF(thandle_t)
+{
+    return 0;
+}
+
+toff_t sizeOfTIFF(thandle_t handle)
+{
+    return toff_t(static_cast<TIFFInput *>(handle)->bytes->size());
+}
+
+int mapNoTIFF(thandle_t, tdata_t *, toff_t *)
+{
+    return 0;
+}
+
+void unmapNoTIFF(thandle_t, tdata_t, toff_t) {}
+
+// Decodes the first picture of a TIFF file through libtiff's RGBA reading,
+// a band of rows at a time, each band averaged into the smaller picture:
+// the band and libtiff's strip or tile are what is held. Pictures turned by
+// their orientation tag, and what libtiff cannot read so, go to Qt's reader
+// (*useQt).
+QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, const QString &name,
+                Error *error, bool *useQt)
+{
+    const TIFFReadingLibrary *libtiff = loadedOnce<TIFFReadingLibrary>();
+    if (!libtiff) {
+        *useQt = true;
+        return {};
+    }
+    TIFFInput input{&bytes, 0};
+    TIFF *tiff = libtiff->clientOpen("picture", "rm", &input, readTIFFBytes, writeNoTIFFBytes,
+                                     seekTIFF, closeTIFF, sizeOfTIFF, mapNoTIFF, unmapNoTIFF);
+    if (!tiff) {
+        setError(error, unreadable(QStringLiteral("the TIFF file's header is damaged"), name));
+        return {};
+    }
+    const auto closing = qScopeGuard([&] { libtiff->close(tiff); });
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    libtiff->getField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    libtiff->getField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    libtiff->getFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    char message[1024] = {};
+    if (orientation != ORIENTATION_TOPLEFT || !libtiff->imageOK(tiff, message)) {
+        *useQt = true;
+        return {};
+    }
+    const QSize size(int(std::min<uint32_t>(width, INT_MAX)),
+                     int(std::min<uint32_t>(height, INT_MAX)));
+    if (size.isEmpty()) {
+        setError(error, unreadable(QStringLiteral("the TIFF picture has no size"), name));
+        return {};
+    }
+    if (const QString refusal = pictureSizeRefusal(size, name); !refusal.isEmpty()) {
+        setError(error, pictureError(PictureTooLargeError, refusal, name));
+        return {};
+    }
+    const QRect region = wanted.isEmpty() ? QRect(QPoint(), size) : wanted & QRect(QPoint(), size);
+    if (region.isEmpty()) {
+        setError(error,
+                 unreadable(QStringLiteral("the part asked for is outside the picture"), name));
+        return {};
+    }
+    TIFFRGBAImage picture;
+    if (!libtiff->imageBegin(&picture, tiff, 0, message)) {
+        setError(error, unreadable(QString::fromUtf8(message), name));
+        return {};
+    }
+    const auto ending = qScopeGuard([&] { libtiff->imageEnd(&picture); });
+    picture.req_orientation = ORIENTATION_TOPLEFT;
+    const bool alpha = picture.alpha != 0;
+    const QSize target = scaledSize(region.size(), std::max(longSide, 1));
+    QImage result(target, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (result.isNull()) {
+        setError(error, unreadable(QStringLiteral("out of memory"), name));
+        return {};
+    }
+    RowAverager averager;
+    averager.channels = 4;
+    averager.out = &result;
+    averager.columnOf.resize(width);
+    for (uint32_t x = 0; x < width; ++x)
+        averager.columnOf[x] = int(x) < region.left() || int(x) > region.right()
+                                   ? -1
+                                   : int(quint64(int(x) - region.left()) * quint64(target.width()) /
+                                         quint64(region.width()));
+    averager.sums.assign(size_t(target.width()) * 5, 0);
+    // Bands of about 4 MB of pixels.
+    const int band = int(std::clamp<qint64>((qint64(4) << 20) / (qint64(width) * 4), 1, 256));
+    std::vector<uint32_t> raster(size_t(width) * size_t(band));
+    for (int top = region.top(); top <= region.bottom(); top += band) {
+        const int rows = std::min(band, region.bottom() + 1 - top);
+        picture.row_offset = top;
+        picture.col_offset = 0;
+        if (!libtiff->imageGet(&picture, raster.data(), width, uint32_t(rows))) {
+            setError(error,
+                     unreadable(QStringLiteral("the TIFF data is damaged or cut short"), name));
+            return {};
+        }
+        for (int r = 0; r < rows; ++r) {
+            auto *row = reinterpret_cast<uchar *>(raster.data() + size_t(r) * width);
+            if (alpha) {
+                // libtiff gives colour multiplied by alpha; the averager
+                // weighs colour by alpha itself.
+                for (uint32_t x = 0; x < width; ++x) {
+                    uchar *p = row + 4 * size_t(x);
+                    if (p[3] != 0 && p[3] != 255)
+                        for (int c = 0; c < 3; ++c)
+                            p[c] = uchar(std::min(255, (p[c] * 255 + p[3] / 2) / p[3]));
+                }
+            }
+            const int outRow = int(quint64(top + r - region.top()) * quint64(target.height()) /
+                                   quint64(region.height()));
+            if (outRow != averager.currentRow) {
+                averager.flush();
+                averager.currentRow = outRow;
+            }
+            averager.add(row, int(width));
+        }
+    }
+    averager.flush();
+    return result;
+}
+
+// ---- PNG rows for output
+
+// Sets up libpng to give rows in the layout of PictureRowsLayout and fills
+// the layout in; must run between setjmp and the first row.
+void beginRows(png_structp png, png_infop info, PictureRowsLayout *layout)
+{
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu ||
+        qint64(width) * qint64(height) > MaximumPicturePixels)
+        png_error(png, "the picture claims more pixels than can be drawn");
+    const int colourType = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    png_charp profileName = nullptr;
+    int compression = 0;
+    png_bytep profileData = nullptr;
+    png_uint_32 profileLength = 0;
+    if (png_get_iCCP(png, info, &profileName, &compression, &profileData, &profileLength) &&
+        profileData && profileLength > 0)
+        layout->iccProfile =
+            QByteArray(reinterpret_cast<const char *>(profileData), qsizetype(profileLength));
+    png_uint_32 xPerUnit = 0;
+    png_uint_32 yPerUnit = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &xPerUnit, &yPerUnit, &unit) && unit == PNG_RESOLUTION_METER &&
+        xPerUnit > 0 && yPerUnit > 0) {
+        layout->xPixelsPerInch = xPerUnit * 0.0254;
+        layout->yPixelsPerInch = yPerUnit * 0.0254;
+    }
+    layout->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    png_read_update_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const int bits = png_get_bit_depth(png, info);
+    if (channels < 1 || channels > 4 || (bits != 8 && bits != 16))
+        png_error(png, "unsupported pixel layout");
+    layout->width = int(width);
+    layout->height = int(height);
+    layout->components = channels >= 3 ? 3 : 1;
+    layout->bitsPerComponent = bits;
+    layout->alpha = channels == 2 || channels == 4;
+    if (png_get_rowbytes(png, info) !=
+        size_t(layout->colourRowBytes() + (layout->alpha ? layout->alphaRowBytes() : 0)))
+        png_error(png, "unsupported pixel layout");
+}
+
 } // namespace
+
+bool pictureRowsLayout(const QByteArray &png, PictureRowsLayout *layout)
+{
+    if (!png.startsWith("\x89PNG\r\n\x1a\n"))
+        return false;
+    PNGInput input;
+    input.data = reinterpret_cast<const uchar *>(png.constData());
+    input.size = size_t(png.size());
+    png_structp reading =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, onPNGError, onPNGWarning);
+    if (!reading)
+        return false;
+    png_infop info = png_create_info_struct(reading);
+    PictureRowsLayout found;
+    if (!info || setjmp(png_jmpbuf(reading))) {
+        png_destroy_read_struct(&reading, info ? &info : nullptr, nullptr);
+        return false;
+    }
+    png_set_read_fn(reading, &input, readPNGBytes);
+    png_set_chunk_malloc_max(reading, 16 * 1024 * 1024);
+    beginRows(reading, info, &found);
+    png_destroy_read_struct(&reading, &info, nullptr);
+    *layout = found;
+    return true;
+}
+
+bool readPictureRows(const QByteArray &png, bool alphaPlane,
+                     const std::function<void(const uchar *row, qsizetype length)> &take,
+                     QString *problem, int *firstBadRow)
+{
+    PictureRowsLayout layout;
+    if (!pictureRowsLayout(png, &layout) || layout.interlaced || (alphaPlane && !layout.alpha)) {
+        if (problem)
+            *problem = QStringLiteral("the file is no PNG picture that can be read by rows");
+        if (firstBadRow)
+            *firstBadRow = 0;
+        return false;
+    }
+    PNGInput input;
+    input.data = reinterpret_cast<const uchar *>(png.constData());
+    input.size = size_t(png.size());
+    png_structp reading =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, onPNGError, onPNGWarning);
+    png_infop info = reading ? png_create_info_struct(reading) : nullptr;
+    const qsizetype colourBytes = layout.colourRowBytes();
+    const qsizetype alphaBytes = layout.alpha ? layout.alphaRowBytes() : 0;
+    const qsizetype outBytes = alphaPlane ? alphaBytes : colourBytes;
+    std::vector<uchar> row(size_t(colourBytes + alphaBytes));
+    std::vector<uchar> out(static_cast<size_t>(outBytes));
+    const int sample = layout.bitsPerComponent / 8;
+    const int pixelBytes = (layout.components + (layout.alpha ? 1 : 0)) * sample;
+    volatile int done = 0;
+    if (!info || setjmp(png_jmpbuf(reading))) {
+        if (reading)
+            png_destroy_read_struct(&reading, info ? &info : nullptr, nullptr);
+        // What cannot be read shows mid grey and opaque.
+        std::fill(out.begin(), out.end(), alphaPlane ? uchar(0xFF) : uchar(0x80));
+        for (int y = done; y < layout.height; ++y)
+            take(out.data(), outBytes);
+        if (problem)
+            *problem = input.message[0] ? QString::fromUtf8(input.message)
+                                        : QStringLiteral("out of memory");
+        if (firstBadRow)
+            *firstBadRow = done;
+        return false;
+    }
+    png_set_read_fn(reading, &input, readPNGBytes);
+    png_set_chunk_malloc_max(reading, 16 * 1024 * 1024);
+    PictureRowsLayout again;
+    beginRows(reading, info, &again);
+    for (int y = 0; y < layout.height; ++y) {
+        png_read_row(reading, row.data(), nullptr);
+        if (!layout.alpha) {
+            take(row.data(), colourBytes);
+        } else {
+            const int colourPixel = layout.components * sample;
+            const uchar *from = row.data();
+            uchar *to = out.data();
+            for (int x = 0; x < layout.width; ++x, from += pixelBytes) {
+                if (alphaPlane) {
+                    memcpy(to, from + colourPixel, size_t(sample));
+                    to += sample;
+                } else {
+                    memcpy(to, from, size_t(colourPixel));
+                    to += colourPixel;
+                }
+            }
+            take(out.data(), outBytes);
+        }
+        done = y + 1;
+    }
+    png_destroy_read_struct(&reading, &info, nullptr);
+    return true;
+}
 
 QSize statedPictureSize(const QByteArray &bytes)
 {
@@ -331,6 +770,18 @@ QImage readScaledPicture(const QByteArray &bytes, int longSide, const QString &n
     if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
         bool useQt = false;
         QImage image = readPNG(bytes, longSide, region, name, error, &useQt);
+        if (!useQt)
+            return image;
+    }
+    if (isWebP(bytes)) {
+        bool useQt = false;
+        QImage image = readWebP(bytes, longSide, region, name, error, &useQt);
+        if (!useQt)
+            return image;
+    }
+    if (isTIFF(bytes)) {
+        bool useQt = false;
+        QImage image = readTIFF(bytes, longSide, region, name, error, &useQt);
         if (!useQt)
             return image;
     }

@@ -3,6 +3,7 @@
 #include "Graphics/GlyphRun.h"
 #include "Graphics/Image.h"
 #include "Graphics/Pattern.h"
+#include "Graphics/PictureReading.h"
 #include "Graphics/PlacedPDFPage.h"
 #include "PDF/PDFContextObserver.h"
 #include "PDF/PDFDataConsumer.h"
@@ -1760,11 +1761,29 @@ void PDFContext::drawImage(const Rect &rect, const Image &image)
         AffineTransform place =
             AffineTransform(rect.width(), 0, 0, rect.height(), rect.minX(), rect.minY());
         place.append(s.ctm);
-        Image copy = image;
-        d->paintShadow(transformedBounds(s.ctm, rect), [place, copy](cairo_t *cr) {
-            PDFShadowRenderer::paintImageSilhouette(cr, place,
-                                                    copy.hasAlpha() ? copy.alpha() : QByteArray(),
-                                                    copy.width(), copy.height());
+        QByteArray alpha = image.hasAlpha() ? image.alpha() : QByteArray();
+        int width = image.width();
+        int height = image.height();
+        PictureRowsLayout layout;
+        if (isPictureByRows(image) && pictureRowsLayout(image.encodedData(), &layout) &&
+            layout.alpha) {
+            // The silhouette of a picture by rows from its transparency read
+            // at most ShadowSilhouetteSide pixels across.
+            constexpr int ShadowSilhouetteSide = 1024;
+            const QImage small =
+                readScaledPicture(image.encodedData(), ShadowSilhouetteSide, QString())
+                    .convertToFormat(QImage::Format_Alpha8);
+            if (!small.isNull()) {
+                width = small.width();
+                height = small.height();
+                alpha.resize(qsizetype(width) * height);
+                for (int y = 0; y < height; ++y)
+                    memcpy(alpha.data() + qsizetype(y) * width, small.constScanLine(y),
+                           size_t(width));
+            }
+        }
+        d->paintShadow(transformedBounds(s.ctm, rect), [place, alpha, width, height](cairo_t *cr) {
+            PDFShadowRenderer::paintImageSilhouette(cr, place, alpha, width, height);
         });
     }
     const PDFResource resource = d->imageResource(image);

@@ -2,8 +2,11 @@
 
 #include "Graphics/Image.h"
 #include "Graphics/Pattern.h"
+#include "Graphics/PictureReading.h"
 #include "Graphics/PlacedPDFPage.h"
+#include "PDF/PDFBufferSink.h"
 #include "PDF/PDFContext.h"
+#include "PDF/PDFFlateSink.h"
 #include "PDF/PDFFont.h"
 #include "PDF/PDFImportedDocument.h"
 #include "PDF/PDFWriter.h"
@@ -83,6 +86,30 @@ PDFObject imageDictionary(int width, int height, PDFObject colorSpace, int bitsP
         {"ColorSpace", std::move(colorSpace)},
         {"BitsPerComponent", PDFObject(bitsPerComponent)},
     });
+}
+
+// The colour (or alpha) rows of a PNG file, compressed as they are read:
+// one row of the picture is held at a time.
+QByteArray compressedPictureRows(const QByteArray &file, bool alphaPlane, int level)
+{
+    PDFBufferSink buffer;
+    PDFFlateSink flate(buffer, level);
+    QString problem;
+    int firstBadRow = 0;
+    const bool whole = readPictureRows(
+        file, alphaPlane,
+        [&flate](const uchar *row, qsizetype length) {
+            flate.write(reinterpret_cast<const char *>(row), size_t(length));
+        },
+        &problem, &firstBadRow);
+    flate.finish();
+    if (!whole)
+        log(QStringLiteral("A picture written to PDF cannot be read whole (%1): its %2 from row "
+                           "%3 on is left grey.")
+                .arg(problem,
+                     alphaPlane ? QStringLiteral("transparency") : QStringLiteral("colour"))
+                .arg(firstBadRow + 1));
+    return buffer.takeData();
 }
 
 } // namespace
@@ -236,9 +263,11 @@ PDFResource PDFResources::image(const Image &image)
     // never have been decoded, and need not be.
     const bool passThrough = image.encoding() == Image::Encoding::JPEG &&
                              !image.encodedData().isEmpty() && image.bitsPerComponent() == 8;
-    const QByteArray &bytes = passThrough ? image.encodedData() : image.data();
-    const ImageKey key{bytes.constData(), bytes.size(), image.alpha().constData(), image.width(),
-                       image.height()};
+    // A large PNG file read from its header goes in row by row from the file.
+    const bool byRows = isPictureByRows(image);
+    const QByteArray &bytes = passThrough || byRows ? image.encodedData() : image.data();
+    const ImageKey key{bytes.constData(), bytes.size(),
+                       byRows ? nullptr : image.alpha().constData(), image.width(), image.height()};
     auto it = m_images.find(key);
     if (it != m_images.end())
         return it->second.resource;
@@ -247,6 +276,27 @@ PDFResource PDFResources::image(const Image &image)
                                            image.bitsPerComponent());
     if (image.interpolates())
         dictionary.set("Interpolate", PDFObject(true));
+    if (byRows) {
+        // Colour and transparency each in a pass of their own over the file.
+        const int level = m_writer.options().compressionLevel;
+        dictionary.set("Filter", PDFObject::name("FlateDecode"));
+        PictureRowsLayout layout;
+        if (pictureRowsLayout(bytes, &layout) && layout.alpha) {
+            PDFObject mask =
+                imageDictionary(image.width(), image.height(), PDFObject::name("DeviceGray"),
+                                layout.bitsPerComponent);
+            mask.set("Filter", PDFObject::name("FlateDecode"));
+            dictionary.set("SMask",
+                           m_writer.addStream(mask, compressedPictureRows(bytes, true, level),
+                                              PDFWriter::StreamEncoding::Raw));
+        }
+        const PDFReference reference = m_writer.addStream(
+            dictionary, compressedPictureRows(bytes, false, level), PDFWriter::StreamEncoding::Raw);
+        CachedImage cached{
+            bytes, {}, {PDFResourceKind::Image, newName(PDFResourceKind::Image), reference}};
+        m_images.emplace(key, cached);
+        return cached.resource;
+    }
     if (image.hasAlpha()) {
         PDFReference mask = m_writer.addStream(
             imageDictionary(image.width(), image.height(), PDFObject::name("DeviceGray"), 8),

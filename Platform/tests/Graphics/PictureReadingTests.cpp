@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 
 using namespace platform;
@@ -136,5 +137,125 @@ TEST(PictureReading, APictureCutShortIsRefusedWithItsReason)
         EXPECT_TRUE(error.localizedDescription().startsWith(
             QStringLiteral("The picture \u201cCut.png\u201d cannot be read: ")))
             << error.localizedDescription().toStdString();
+    }
+}
+
+// A WebP picture, lossy and lossless, is decoded by its decoder at the size
+// it is drawn: with Qt's readers allowed 1 MB, a picture of 24 MB decoded
+// shows scaled, whole or in part.
+TEST(PictureReading, WebPPicturesAreDecodedAtTheSizeTheyAreDrawn)
+{
+    if (!QImageWriter::supportedImageFormats().contains("webp"))
+        GTEST_SKIP() << "Qt writes no WebP here";
+    const QImage source = quadrantPicture(3000, 2000);
+    QImage withAlpha = source.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 2000; ++y)
+        for (int x = 2000; x < 3000; ++x)
+            withAlpha.setPixel(x, y, qRgba(0, 0, 0, 0));
+    const auto webp = [](const QImage &image, int quality) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "webp");
+        writer.setQuality(quality);
+        EXPECT_TRUE(writer.write(image));
+        return buffer.data();
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool alpha;
+    };
+    const Case cases[] = {{"lossy", webp(source, 90), false},
+                          {"lossless", webp(source, 100), false},
+                          {"lossless with alpha", webp(withAlpha, 100), true}};
+    // Qt's readers may allocate 1 MB while this test runs.
+    struct LowLimit
+    {
+        int before = QImageReader::allocationLimit();
+        LowLimit() { QImageReader::setAllocationLimit(1); }
+        ~LowLimit() { QImageReader::setAllocationLimit(before); }
+    } lowLimit;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Error error;
+        const QImage small = readScaledPicture(c.bytes, 300, QStringLiteral("q.webp"), &error);
+        ASSERT_EQ(small.size(), QSize(300, 200)) << error.localizedDescription().toStdString();
+        EXPECT_TRUE(near(small.pixel(30, 30), qRgb(255, 0, 0)));
+        EXPECT_TRUE(near(small.pixel(180, 30), qRgb(0, 255, 0)));
+        EXPECT_TRUE(near(small.pixel(30, 170), qRgb(0, 0, 255)));
+        EXPECT_EQ(qAlpha(small.pixel(280, 170)), c.alpha ? 0 : 255);
+        if (!c.alpha) {
+            EXPECT_TRUE(near(small.pixel(280, 170), qRgb(255, 255, 255)));
+        }
+        // The part about the quadrants' meeting point, halved.
+        const QImage part = readScaledPicture(c.bytes, 100, {}, &error, QRect(1301, 901, 400, 200));
+        ASSERT_EQ(part.size().width(), 100) << error.localizedDescription().toStdString();
+        EXPECT_NEAR(part.size().height(), 50, 1);
+        EXPECT_TRUE(near(part.pixel(10, 10), qRgb(255, 0, 0)));
+        EXPECT_TRUE(near(part.pixel(90, 10), qRgb(0, 255, 0)));
+        EXPECT_TRUE(near(part.pixel(10, 40), qRgb(0, 0, 255)));
+    }
+    // Cut short: refused with the reason, naming the file.
+    Error error;
+    EXPECT_TRUE(
+        readScaledPicture(cases[0].bytes.left(cases[0].bytes.size() / 2), 300, "Cut.webp", &error)
+            .isNull());
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("\u201cCut.webp\u201d")))
+        << error.localizedDescription().toStdString();
+}
+
+// A TIFF picture is read a band of rows at a time and kept at the size it is
+// drawn: with Qt's readers allowed 1 MB, a picture of 24 MB decoded shows
+// scaled, whole or in part, with its transparency.
+TEST(PictureReading, TIFFPicturesAreDecodedAtTheSizeTheyAreDrawn)
+{
+    const QImage source = quadrantPicture(3000, 2000);
+    QImage withAlpha = source.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 1000; y < 2000; ++y)
+        for (int x = 1500; x < 3000; ++x)
+            withAlpha.setPixel(x, y, qRgba(0, 0, 0, 0));
+    const auto tiff = [](const QImage &image, int compression) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "tiff");
+        writer.setCompression(compression);
+        EXPECT_TRUE(writer.write(image));
+        return buffer.data();
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool alpha;
+    };
+    const Case cases[] = {{"plain", tiff(source, 0), false},
+                          {"compressed", tiff(source, 1), false},
+                          {"with alpha", tiff(withAlpha, 1), true}};
+    struct LowLimit
+    {
+        int before = QImageReader::allocationLimit();
+        LowLimit() { QImageReader::setAllocationLimit(1); }
+        ~LowLimit() { QImageReader::setAllocationLimit(before); }
+    } lowLimit;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Error error;
+        const QImage small = readScaledPicture(c.bytes, 300, QStringLiteral("q.tif"), &error);
+        ASSERT_EQ(small.size(), QSize(300, 200)) << error.localizedDescription().toStdString();
+        EXPECT_TRUE(near(small.pixel(30, 30), qRgb(255, 0, 0)));
+        EXPECT_TRUE(near(small.pixel(180, 30), qRgb(0, 255, 0)));
+        EXPECT_TRUE(near(small.pixel(30, 170), qRgb(0, 0, 255)));
+        EXPECT_EQ(qAlpha(small.pixel(280, 170)), c.alpha ? 0 : 255);
+        if (!c.alpha) {
+            EXPECT_TRUE(near(small.pixel(280, 170), qRgb(255, 255, 255)));
+        }
+        // The part about the quadrants' meeting point, halved.
+        const QImage part = readScaledPicture(c.bytes, 100, {}, &error, QRect(1300, 900, 400, 200));
+        ASSERT_EQ(part.size(), QSize(100, 50)) << error.localizedDescription().toStdString();
+        EXPECT_TRUE(near(part.pixel(10, 10), qRgb(255, 0, 0)));
+        EXPECT_TRUE(near(part.pixel(90, 10), qRgb(0, 255, 0)));
+        EXPECT_TRUE(near(part.pixel(10, 40), qRgb(0, 0, 255)));
+        EXPECT_EQ(qAlpha(part.pixel(90, 40)), c.alpha ? 0 : 255);
     }
 }

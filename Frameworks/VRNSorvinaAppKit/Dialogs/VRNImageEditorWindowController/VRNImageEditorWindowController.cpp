@@ -17,6 +17,7 @@
 
 #include "Foundation/UndoManager.h"
 #include "Graphics/Image.h"
+#include "Graphics/PictureReading.h"
 #include "Interface/Button.h"
 #include "Interface/Slider.h"
 #include "Interface/TextField.h"
@@ -229,7 +230,7 @@ QImage VRNImageEditorWindowController::screenPictureOfController(const Object &o
         content ? dynamic_cast<KPLImageFrameTypeHandler *>(content->contentTypeHandler()) : nullptr;
     if (!handler)
         return {};
-    const Image full = handler->bitmapImageOfContent(content.get());
+    const Image full = platform::wholePicture(handler->bitmapImageOfContent(content.get()));
     if (full.isNull())
         return {};
     QImage picture = full.toQImage();

@@ -21,6 +21,7 @@
 #include "Documents/DocumentController.h"
 #include "Foundation/UserDefaults.h"
 #include "Graphics/CairoContext.h"
+#include "Graphics/PictureReading.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Slider.h"
@@ -120,7 +121,7 @@ QImage VRNTraceDialogs::pictureOfFrame(const KPLShapeRepresentation &frame, doub
     if (!content || !handler)
         return {};
     if (auto *image = dynamic_cast<KPLImageFrameTypeHandler *>(handler)) {
-        const Image picture = image->bitmapImageOfContent(content.get());
+        const Image picture = platform::wholePicture(image->bitmapImageOfContent(content.get()));
         return picture.isNull() ? QImage() : picture.toQImage();
     }
     auto *pdf = dynamic_cast<KPLPDFFrameTypeHandler *>(handler);

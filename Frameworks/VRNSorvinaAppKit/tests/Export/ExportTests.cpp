@@ -53,7 +53,9 @@
 #include "Text/TextAttributes.h"
 
 #include "AppKitTestDocuments.h"
+#include "HandMadePNG.h"
 #include "PDFPageBoxes.h"
+#include "PeakMemory.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -1511,4 +1513,73 @@ TEST(ViewExport, PagesDrawnWhileLaterTextIsLaidOutWriteTheFileOfOneThread)
     ASSERT_GT(shown.size(), 1000);
     EXPECT_EQ(shown, words.mid(0, shown.size()));
     EXPECT_EQ(numbers.size(), 5) << numbers.join(' ').toStdString();
+}
+
+// A picture of 16,000 × 16,000 pixels (256 megapixels, a small PNG file)
+// in an image frame of a document, exported to PDF by a second process:
+// the picture goes in at full size row by row from its file, so the
+// process's peak memory stays far under what the decoded picture takes,
+// and the page shows the picture upright where the frame shows it.
+TEST(ViewExport, AHugePictureInAFrameExportsWithinBoundedMemory)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "pdfimages is not installed";
+    // The second process writes the PDF where the first one reads it.
+    if (qEnvironmentVariableIsEmpty("SORVINA_HUGE_PICTURE_EXPORT"))
+        qputenv("SORVINA_HUGE_PICTURE_PDF",
+                QDir(testsupport::temporaryFolder()).filePath("huge-picture.pdf").toLocal8Bit());
+    const QString pdf = qEnvironmentVariable("SORVINA_HUGE_PICTURE_PDF");
+    if (!qEnvironmentVariableIsEmpty("SORVINA_HUGE_PICTURE_EXPORT")) {
+        // Squares of 1,600 pixels, and a black block left of the middle and
+        // above it.
+        const QString picture = QDir(testsupport::temporaryFolder()).filePath("Huge.png");
+        testsupport::writeFile(picture,
+                               testsupport::handMadePNG(16000, 16000, [](quint32 x, quint32 y) {
+                                   return quint8(x >= 7900 && x < 8000 && y >= 7700 && y < 8000
+                                                     ? 0
+                                                     : ((x / 1600 + y / 1600) % 2 ? 220 : 90));
+                               }));
+        const auto document = exportDocument(1, 400, 400);
+        addPictureFrame(*document, 0, {50, 60, 300, 200}, picture);
+        const auto doc = imposed(document);
+        const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 0);
+        ASSERT_EQ(views.size(), 1);
+        VRNViewExporter exporter(document->documentViewModel());
+        platform::Error error;
+        ASSERT_TRUE(exporter.writePDF(views, 0, pdf, nullptr, &error))
+            << error.localizedDescription().toStdString();
+        // The decoded picture alone would take 256 MB, and it took twice
+        // that and more.
+        EXPECT_LT(testsupport::peakResidentKilobytes(), 400 * 1024);
+        return;
+    }
+    QString out, err;
+    const int code = testsupport::runTestInSecondProcess(
+        "SORVINA_HUGE_PICTURE_EXPORT",
+        QStringLiteral("ViewExport.AHugePictureInAFrameExportsWithinBoundedMemory"), &out, &err,
+        300000);
+    EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
+    ASSERT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    QString listing;
+    ASSERT_EQ(testsupport::runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf},
+                                      &listing),
+              0);
+    EXPECT_TRUE(listing.contains(
+        QRegularExpression(QStringLiteral("image\\s+16000\\s+16000\\s+gray\\s+1\\s+8"))))
+        << listing.toStdString();
+    const QImage page = testsupport::renderPDFWithPoppler(pdf, {"-r", "72"});
+    ASSERT_EQ(page.size(), QSize(400, 400));
+    // The picture at 300 pixels per inch, its middle on the page's middle,
+    // cut to the frame (50 to 350 across, 60 to 260 down): the block at 176
+    // to 200 across and 128 to 200 down, dark squares above left and below
+    // right of the middle, light ones beside them.
+    EXPECT_GT(qGray(page.pixel(45, 100)), 250);
+    EXPECT_GT(qGray(page.pixel(355, 100)), 250);
+    EXPECT_GT(qGray(page.pixel(200, 265)), 250);
+    EXPECT_LT(qGray(page.pixel(190, 160)), 20);
+    EXPECT_NEAR(qGray(page.pixel(190, 110)), 90, 20);
+    EXPECT_NEAR(qGray(page.pixel(160, 160)), 90, 20);
+    EXPECT_NEAR(qGray(page.pixel(210, 160)), 220, 20);
+    EXPECT_NEAR(qGray(page.pixel(190, 230)), 220, 20);
+    EXPECT_NEAR(qGray(page.pixel(210, 230)), 90, 20);
 }

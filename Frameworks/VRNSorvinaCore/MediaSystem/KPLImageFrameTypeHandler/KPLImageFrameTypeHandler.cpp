@@ -55,10 +55,12 @@ platform::Error imageError(const QString &description)
 }
 
 // Every picture of the file: the first through the full reader (keeps
-// JPEG bytes, CMYK, 16-bit grey and profiles), the others as Qt reads them.
-QList<platform::Image> decodedPictures(const QByteArray &bytes, platform::Error *error)
+// JPEG bytes, CMYK, 16-bit grey and profiles; a large PNG is read from its
+// header, for output by rows), the others as Qt reads them.
+QList<platform::Image> decodedPictures(const QByteArray &bytes, const QString &name,
+                                       platform::Error *error)
 {
-    const platform::Image first = platform::Image::fromData(bytes, error);
+    const platform::Image first = platform::pictureForOutput(bytes, name, error);
     if (first.isNull())
         return {};
     QList<platform::Image> pictures{first};
@@ -136,7 +138,7 @@ platform::RepresentedImagePtr KPLImageFrameTypeHandler::imageForContent(KPLConte
         return nullptr;
     }
     platform::Error readError;
-    const QList<platform::Image> pictures = decodedPictures(bytes, &readError);
+    const QList<platform::Image> pictures = decodedPictures(bytes, proxy->fileName(), &readError);
     if (pictures.isEmpty()) {
         platform::setError(
             error, imageError(QStringLiteral("The picture “%1” cannot be read: %2")
@@ -210,8 +212,8 @@ platform::Image KPLImageFrameTypeHandler::bitmapImageOfContent(KPLContent *conte
 QImage KPLImageFrameTypeHandler::pictureForPasteboard(KPLContent *content) const
 {
     // Decoding only reads the content (the decoded picture is cached).
-    const platform::Image image =
-        const_cast<KPLImageFrameTypeHandler *>(this)->bitmapImageOfContent(content);
+    const platform::Image image = platform::wholePicture(
+        const_cast<KPLImageFrameTypeHandler *>(this)->bitmapImageOfContent(content));
     return image.isNull() ? QImage() : image.toQImage();
 }
 
@@ -536,9 +538,14 @@ void KPLImageFrameTypeHandler::drawContentsRect(const platform::Rect &, quint64 
     if (image.isNull())
         return;
     // A JPEG read from its header is decoded only where its pixels are
-    // drawn: a PDF takes its bytes as they stand. Pixels that cannot be
-    // decoded after all draw nothing, as an unreadable picture never has.
-    if ((filtered || !gc->isPDFContext()) && !image.decodePixels())
+    // drawn: a PDF takes its bytes as they stand, and a large PNG's rows
+    // from its file (a bitmap decodes it at the size it is drawn). Pixels
+    // that cannot be decoded after all draw nothing, as an unreadable
+    // picture never has.
+    if (filtered)
+        image = platform::wholePicture(image);
+    if ((filtered || !gc->isPDFContext()) && !platform::isPictureByRows(image) &&
+        !image.decodePixels())
         return;
     if (filtered)
         image = printedImage(image, content.get());

@@ -331,6 +331,42 @@ TEST(ImageFrames, ALargePictureIsDrawnIntoBitmapsFromAScaledDecodeOfWhatShows)
     EXPECT_TRUE(near(bitmap.pixelColor(150, 75), Qt::yellow));
 }
 
+// A PNG of more than 4 megapixels goes into PDF row by row from its file,
+// its transparency as a soft mask, shown upright in its frame; its pixels
+// are never decoded whole, for PDF or for a bitmap.
+TEST(ImageFrames, ALargePNGGoesIntoPDFByRowsFromItsFile)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "pdfimages is not installed";
+    MediaScene scene;
+    // 2,400 × 2,000 pixels, the bottom right quadrant clear.
+    QImage picture = quadrants(2400, 2000).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 1000; y < 2000; ++y)
+        for (int x = 1200; x < 2400; ++x)
+            picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+    const auto content = scene.contentFromFile(
+        KPLImageContentType, writeTemporary(QStringLiteral("large.png"), encoded(picture, "PNG")));
+    ASSERT_TRUE(content);
+    const auto frame = scene.place(content, 320, 260);
+    const platform::Size placed = frame->contentRepresentation()->transformedBounds().size;
+    const QString pdf = drawFramesToPDF({frame}, {640, 520});
+    EXPECT_TRUE(testsupport::qpdfCheck(pdf));
+    EXPECT_FALSE(imageHandler().bitmapImageOfContent(content.get()).hasDecodedPixels());
+
+    QString listing;
+    const QList<QStringList> images = listedImages(pdf, &listing);
+    ASSERT_EQ(images.size(), 1) << listing.toStdString();
+    EXPECT_EQ(images[0].mid(1, 3),
+              QStringList({QStringLiteral("2400"), QStringLiteral("2000"), QStringLiteral("rgb")}));
+    EXPECT_TRUE(listing.contains(QStringLiteral("smask"))) << listing.toStdString();
+    const QRectF shown(320 - placed.width / 2, 260 - placed.height / 2, placed.width,
+                       placed.height);
+    const QList<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::white};
+    expectQuadrants(testsupport::renderPDFWithPoppler(pdf), shown, colors, "PDF");
+    expectQuadrants(drawFrames({frame}, {640, 520}, false), shown, colors, "bitmap");
+    EXPECT_FALSE(imageHandler().bitmapImageOfContent(content.get()).hasDecodedPixels());
+}
+
 // A JPEG goes into PDF as its file's bytes, at full pixel size, without its
 // pixels being decoded; a bitmap that shows it smaller decodes it scaled.
 TEST(ImageFrames, PDFTakesAJPEGsBytesWithoutDecodingIt)

@@ -24,6 +24,7 @@
 #include "Documents/DocumentController.h"
 #include "Geometry/BezierPath.h"
 #include "Graphics/ImageRep.h"
+#include "Graphics/PictureReading.h"
 #include "Interface/Menu.h"
 #include "Interface/PopUpButton.h"
 #include "Runtime/Error.h"
@@ -181,7 +182,7 @@ bool DDVImageContentInspectorViewController::canTraceImage() const
     auto *images = dynamic_cast<KPLImageFrameTypeHandler *>(handler);
     const auto picture =
         images && content ? images->selectedImageRepresentationOfContent(content.get()) : nullptr;
-    return picture && picture->image().hasAlpha();
+    return picture && platform::hasTransparency(picture->image());
 }
 
 void DDVImageContentInspectorViewController::performActionItem(Object *)
