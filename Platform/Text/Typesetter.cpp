@@ -107,14 +107,14 @@ bool firstStrongIsRightToLeft(QStringView text)
     return false;
 }
 
-struct LineMetrics
+} // namespace
+
+struct Typesetter::LineMetrics
 {
     double ascent = 0;
     double descent = 0;
     double leading = 0;
 };
-
-} // namespace
 
 // The break opportunities of the paragraphs of a text from one on, found on
 // a thread of its own a little ahead of the thread that breaks the lines
@@ -499,46 +499,24 @@ double Typesetter::tabStopAfter(double x, double *stopLocation, int *type) const
     return next;
 }
 
-void Typesetter::layoutParagraph(qint64 maximumFragments)
+// What holds for the paragraph being laid out, and where its next line goes.
+struct Typesetter::Paragraph
 {
-    LayoutManager &lm = *m_layoutManager;
-    TextStorage *storage = lm.textStorage();
-    auto &glyphs = lm.m_glyphs;
-    const QString text = storage->string();
-    findParagraphBreaks(text);
-    const QStringView paragraphText(text.constData() + m_paragraphCharacters.location,
-                                    m_paragraphCharacters.length);
-    const qint64 paragraphStart = m_paragraphCharacters.location;
-    qint64 glyphEnd = m_paragraphGlyphs.max();
-    const bool baseRightToLeft = m_style.baseWritingDirection == WritingDirection::RightToLeft ||
-                                 (m_style.baseWritingDirection == WritingDirection::Natural &&
-                                  firstStrongIsRightToLeft(paragraphText));
-    TextAlignment alignment = m_style.alignment;
-    if (alignment == TextAlignment::Natural)
-        alignment = baseRightToLeft ? TextAlignment::Right : TextAlignment::Left;
-    const double factor =
-        m_style.lineBreakMode == LineBreakMode::ByWordWrapping ? hyphenationFactor() : 0;
+    explicit Paragraph(const QString &paragraphText) : text(paragraphText) {}
+
+    const QString &text;
+    qint64 start = 0;    // its first character
+    qint64 glyphEnd = 0; // grows when a line ends inside a ligature
+    bool baseRightToLeft = false;
+    TextAlignment alignment = TextAlignment::Left;
+    double hyphenationFactor = 0;
     // Clipping and truncating modes keep each paragraph on one line; character
     // wrapping breaks at any cluster.
-    const bool noWrapping = m_style.lineBreakMode != LineBreakMode::ByWordWrapping &&
-                            m_style.lineBreakMode != LineBreakMode::ByCharWrapping;
-    const bool charWrapping = m_style.lineBreakMode == LineBreakMode::ByCharWrapping;
+    bool noWrapping = false;
+    bool charWrapping = false;
 
-    qint64 g = lm.m_nextGlyph;
-    double y = lm.m_nextY;
-    const bool resuming = lm.characterOfGlyph(g) != paragraphStart;
-    if (!resuming) {
-        // Ligatures split at the line ends of an earlier layout are whole
-        // again until a line ends inside them once more.
-        const qint64 joined = joinSplitGlyphClusters(m_paragraphCharacters);
-        m_paragraphGlyphs.length += joined;
-        glyphEnd += joined;
-        lm.m_resumeParagraphStart = g;
-        lm.m_resumeParagraphContainer = lm.m_nextContainer;
-        lm.m_resumeParagraphY = y;
-        if (paragraphStart > 0)
-            y += m_style.paragraphSpacingBefore;
-    }
+    qint64 glyph = 0; // the first glyph of the next line
+    double y = 0;
     Rect pending; // the rest of the current line beyond a hole
     int fragmentsOnLine = 0;
     // The hyphen of the face that hyphenated last and its width.
@@ -550,654 +528,804 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
         hb_codepoint_t glyph = 0;
         double width = 0;
     } hyphenOf;
+};
 
-    while (g < glyphEnd) {
+// A run of glyphs of one bidi level, in visual order among a line's runs.
+struct Typesetter::LevelRun
+{
+    qint64 start, end;
+    int level;
+};
+
+// One line: fitted into a fragment of the current container, broken,
+// ordered, then placed.
+struct Typesetter::Line
+{
+    // The glyph flags of a space that justification stretches (a space,
+    // not a tab).
+    static constexpr quint8 spaceOrTab = LayoutManager::GlyphWhitespace | LayoutManager::GlyphTab;
+    static constexpr quint8 space = LayoutManager::GlyphWhitespace;
+
+    TextContainer *container = nullptr;
+    double padding = 0;
+    bool first = false; // the paragraph's first
+    double leftBound = 0, rightBound = 0;
+    // The metrics of the first glyph's face, which are those of the whole
+    // line when every glyph on it is of that face and none is an attachment
+    // (the line's glyphs are then not looked at again).
+    LineMetrics firstGlyphMetrics;
+    double height = 0;
+
+    Rect lineRect, remaining;
+    Rect fragment; // as stored, with the line spacing
+    qint64 lineEnd = 0;
+    qint64 trimmedEnd = 0; // before the whitespace that hangs
+    bool hardBreak = false;
+    double hyphenAdvance = 0;
+    quint32 hyphenGlyph = 0;
+    quint16 hyphenFont = 0;
+    LineMetrics metrics;
+    double leftInset = 0, rightInset = 0;
+
+    // Of the last fit: the widths before the line's glyphs (see fitGlyphs)
+    // and how many were found, whether they still hold (no cluster was split
+    // since), the glyphs looked at, and the bidi levels of those glyphs (any
+    // bit set), the spaces among them that justification stretches, whether
+    // any is of another face than the first or an attachment (any bit set),
+    // and the end of those looked at for faces.
+    const double *widthsBefore = nullptr;
+    qint64 widthCount = 0;
+    bool widthsHold = false;
+    qint64 lookedAtEnd = 0;
+    quint32 levelsLookedAt = 0;
+    qint64 spacesLookedAt = 0;
+    quint32 otherFace = 0;
+    qint64 facesLookedAtEnd = 0;
+
+    // Ordered: the runs in visual order (one run, the whole line, needs no
+    // array of its own), the width of the glyphs before the hanging
+    // whitespace and the spaces among them that justification stretches.
+    LevelRun wholeLine{0, 0, 0};
+    std::vector<LevelRun> bidiRuns;
+    const LevelRun *runs = nullptr;
+    std::size_t runCount = 0;
+    double contentWidth = 0;
+    int stretchable = 0;
+
+    // Placed.
+    double baseline = 0;
+    double startX = 0;
+    double hyphenX = 0;
+    // The extent of the glyphs before the hanging whitespace, found while
+    // they are placed when they are placed in their own order.
+    bool logicalOrder = true;
+    double usedMin = 1e300, usedMax = -1e300;
+};
+
+Typesetter::LineMetrics Typesetter::naturalLineMetrics(qint64 from, qint64 to) const
+{
+    const LayoutManager &lm = *m_layoutManager;
+    const auto &glyphs = lm.m_glyphs;
+    LineMetrics metrics;
+    quint16 lastFont = 0xFFFF;
+    const bool contiguous = to > from && glyphs.isAfterGap(from) == glyphs.isAfterGap(to - 1);
+    const auto *const first = contiguous ? &glyphs[from] : nullptr;
+    for (qint64 k = from; k < to; ++k) {
+        if (first) {
+            // Past the glyphs that add nothing: of the face already looked
+            // at, no attachment.
+            while (k < to && first[k - from].font == lastFont &&
+                   !(first[k - from].flags & LayoutManager::GlyphAttachment))
+                ++k;
+            if (k == to)
+                break;
+        }
+        const auto &glyph = first ? first[k - from] : glyphs[k];
+        if (glyph.font != lastFont) {
+            lastFont = glyph.font;
+            const FontMetrics &fm = lm.m_fonts[glyph.font].font.metrics();
+            metrics.ascent = std::max(metrics.ascent, fm.ascender);
+            metrics.descent = std::max(metrics.descent, -fm.descender);
+            metrics.leading =
+                std::max(metrics.leading, fm.lineHeight - (fm.ascender - fm.descender));
+        }
+        if (glyph.flags & LayoutManager::GlyphAttachment) {
+            if (auto attachment = objectFromVariant<TextAttachment>(
+                    lm.textStorage()->attribute(AttachmentAttributeName, lm.characterOfGlyph(k)))) {
+                const Size size = attachment->attachmentCell()->cellSize();
+                const Point offset = attachment->attachmentCell()->cellBaselineOffset();
+                metrics.ascent = std::max(metrics.ascent, size.height + offset.y);
+                metrics.descent = std::max(metrics.descent, -offset.y);
+            }
+        }
+    }
+    return metrics;
+}
+
+double Typesetter::styledLineHeight(const LineMetrics &metrics) const
+{
+    double height = metrics.ascent + metrics.descent + std::max(0.0, metrics.leading);
+    if (m_style.lineHeightMultiple > 0)
+        height *= m_style.lineHeightMultiple;
+    if (m_style.minimumLineHeight > 0)
+        height = std::max(height, m_style.minimumLineHeight);
+    if (m_style.maximumLineHeight > 0)
+        height = std::min(height, m_style.maximumLineHeight);
+    return height;
+}
+
+void Typesetter::layoutParagraph(qint64 maximumFragments)
+{
+    LayoutManager &lm = *m_layoutManager;
+    const QString text = lm.textStorage()->string();
+    findParagraphBreaks(text);
+    const QStringView paragraphText(text.constData() + m_paragraphCharacters.location,
+                                    m_paragraphCharacters.length);
+    Paragraph paragraph(text);
+    paragraph.start = m_paragraphCharacters.location;
+    paragraph.glyphEnd = m_paragraphGlyphs.max();
+    paragraph.baseRightToLeft = m_style.baseWritingDirection == WritingDirection::RightToLeft ||
+                                (m_style.baseWritingDirection == WritingDirection::Natural &&
+                                 firstStrongIsRightToLeft(paragraphText));
+    paragraph.alignment = m_style.alignment;
+    if (paragraph.alignment == TextAlignment::Natural)
+        paragraph.alignment =
+            paragraph.baseRightToLeft ? TextAlignment::Right : TextAlignment::Left;
+    paragraph.hyphenationFactor =
+        m_style.lineBreakMode == LineBreakMode::ByWordWrapping ? hyphenationFactor() : 0;
+    paragraph.noWrapping = m_style.lineBreakMode != LineBreakMode::ByWordWrapping &&
+                           m_style.lineBreakMode != LineBreakMode::ByCharWrapping;
+    paragraph.charWrapping = m_style.lineBreakMode == LineBreakMode::ByCharWrapping;
+
+    paragraph.glyph = lm.m_nextGlyph;
+    paragraph.y = lm.m_nextY;
+    const bool resuming = lm.characterOfGlyph(paragraph.glyph) != paragraph.start;
+    if (!resuming) {
+        // Ligatures split at the line ends of an earlier layout are whole
+        // again until a line ends inside them once more.
+        const qint64 joined = joinSplitGlyphClusters(m_paragraphCharacters);
+        m_paragraphGlyphs.length += joined;
+        paragraph.glyphEnd += joined;
+        lm.m_resumeParagraphStart = paragraph.glyph;
+        lm.m_resumeParagraphContainer = lm.m_nextContainer;
+        lm.m_resumeParagraphY = paragraph.y;
+        if (paragraph.start > 0)
+            paragraph.y += m_style.paragraphSpacingBefore;
+    }
+
+    while (paragraph.glyph < paragraph.glyphEnd) {
         if (lm.m_nextContainer >= qint32(lm.m_containers.size())) {
             lm.m_layoutComplete = true;
-            lm.m_nextGlyph = g;
+            lm.m_nextGlyph = paragraph.glyph;
             return;
         }
-        TextContainer *container = currentTextContainer();
-        const double W = container->containerSize().width;
-        const double H = container->containerSize().height;
-        const double padding = container->lineFragmentPadding();
-        const bool firstLine =
-            lm.characterOfGlyph(g) == paragraphStart && pending.isEmpty() && fragmentsOnLine == 0;
-        const double indent = firstLine ? m_style.firstLineHeadIndent : m_style.headIndent;
-        const double tailEdge =
-            m_style.tailIndent > 0 ? m_style.tailIndent : W + m_style.tailIndent;
-        double leftBound = baseRightToLeft ? W - tailEdge : indent;
-        double rightBound = baseRightToLeft ? W - indent : tailEdge;
-        if (rightBound <= leftBound)
-            rightBound = leftBound + 1;
+        Line line;
+        if (!fitLine(paragraph, line))
+            return; // the containers are full
+        orderLine(paragraph, line);
+        placeLine(paragraph, line);
+        storeLine(line, paragraph.glyph);
 
-        // The height the first glyph's face asks for; corrected once the
-        // line's glyphs are known.
-        auto naturalMetrics = [&](qint64 from, qint64 to) {
-            LineMetrics metrics;
-            quint16 lastFont = 0xFFFF;
-            const bool contiguous =
-                to > from && glyphs.isAfterGap(from) == glyphs.isAfterGap(to - 1);
-            const auto *const first = contiguous ? &glyphs[from] : nullptr;
-            for (qint64 k = from; k < to; ++k) {
-                if (first) {
-                    // Past the glyphs that add nothing: of the face already
-                    // looked at, no attachment.
-                    while (k < to && first[k - from].font == lastFont &&
-                           !(first[k - from].flags & LayoutManager::GlyphAttachment))
-                        ++k;
-                    if (k == to)
-                        break;
-                }
-                const auto &glyph = first ? first[k - from] : glyphs[k];
-                if (glyph.font != lastFont) {
-                    lastFont = glyph.font;
-                    const FontMetrics &fm = lm.m_fonts[glyph.font].font.metrics();
-                    metrics.ascent = std::max(metrics.ascent, fm.ascender);
-                    metrics.descent = std::max(metrics.descent, -fm.descender);
-                    metrics.leading =
-                        std::max(metrics.leading, fm.lineHeight - (fm.ascender - fm.descender));
-                }
-                if (glyph.flags & LayoutManager::GlyphAttachment) {
-                    if (auto attachment = objectFromVariant<TextAttachment>(
-                            storage->attribute(AttachmentAttributeName, lm.characterOfGlyph(k)))) {
-                        const Size size = attachment->attachmentCell()->cellSize();
-                        const Point offset = attachment->attachmentCell()->cellBaselineOffset();
-                        metrics.ascent = std::max(metrics.ascent, size.height + offset.y);
-                        metrics.descent = std::max(metrics.descent, -offset.y);
-                    }
-                }
-            }
-            return metrics;
-        };
-        auto styledHeight = [&](const LineMetrics &metrics) {
-            double height = metrics.ascent + metrics.descent + std::max(0.0, metrics.leading);
-            if (m_style.lineHeightMultiple > 0)
-                height *= m_style.lineHeightMultiple;
-            if (m_style.minimumLineHeight > 0)
-                height = std::max(height, m_style.minimumLineHeight);
-            if (m_style.maximumLineHeight > 0)
-                height = std::min(height, m_style.maximumLineHeight);
-            return height;
-        };
-
-        // The metrics of the first glyph's face, which are those of the
-        // whole line when every glyph on it is of that face and none is an
-        // attachment (the line's glyphs are then not looked at again).
-        const LineMetrics firstGlyphMetrics = naturalMetrics(g, g + 1);
-        double height = styledHeight(firstGlyphMetrics);
-        Rect lineRect, remaining;
-        qint64 lineEnd = g;
-        qint64 trimmedEnd = g;
-        bool hardBreak = false;
-        double hyphenAdvance = 0;
-        quint32 hyphenGlyph = 0;
-        quint16 hyphenFont = 0;
-        LineMetrics metrics;
-        double leftInset = 0, rightInset = 0;
-        // Of the last fit: the widths before the line's glyphs (see below)
-        // and how many were found, whether they still hold (no cluster was
-        // split since), the glyphs looked at, and the bidi levels of those
-        // glyphs (any bit set).
-        const double *widthsBefore = nullptr;
-        qint64 widthCount = 0;
-        bool widthsHold = false;
-        qint64 lookedAtEnd = g;
-        quint32 levelsLookedAt = 0;
-        qint64 spacesLookedAt = 0;
-        constexpr quint8 spaceOrTab = LayoutManager::GlyphWhitespace | LayoutManager::GlyphTab;
-        constexpr quint8 space = LayoutManager::GlyphWhitespace;
-        bool placed = false;
-        for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
-            const Rect proposed =
-                !pending.isEmpty() ? Rect(pending.minX(), pending.minY(), pending.width(), height)
-                                   : Rect(0, y, W, height);
-            Rect used;
-            getLineFragmentRect(&lineRect, &used, &remaining, g, proposed, m_style.lineSpacing,
-                                firstLine ? m_style.paragraphSpacingBefore : 0,
-                                m_style.paragraphSpacing);
-            if (lineRect.isEmpty() || lineRect.width() < 1 || lineRect.height() < 1e-6) {
-                if (!pending.isEmpty()) {
-                    // Nothing more on this line: go to the next one.
-                    pending = Rect();
-                    y += height;
-                    fragmentsOnLine = 0;
-                    attempt = -1;
-                    continue;
-                }
-                if (y + height <= H && lineRect.isEmpty()) {
-                    // The band is closed by holes: try lower down.
-                    y += 1;
-                    attempt = -1;
-                    continue;
-                }
-                ++lm.m_nextContainer;
-                y = 0;
-                if (lm.m_nextContainer >= qint32(lm.m_containers.size())) {
-                    lm.m_layoutComplete = true;
-                    lm.m_nextGlyph = g;
-                    return;
-                }
-                container = currentTextContainer();
-                attempt = -1;
-                continue;
-            }
-            // Indents narrow the fragment where it reaches into them.
-            leftInset = std::max(0.0, leftBound - lineRect.minX());
-            rightInset = std::max(0.0, lineRect.maxX() - rightBound);
-            const double available =
-                std::max(0.0, lineRect.width() - 2 * padding - leftInset - rightInset);
-
-            // Fit glyphs (logical order), working out tab advances as they come.
-            double x = 0;
-            qint64 k = g;
-            qint64 overflow = -1;
-            hardBreak = false;
-            const double fragmentStart = lineRect.minX() + padding + leftInset;
-            // widthBefore[i]: the width of the line's glyphs before glyph
-            // g + i, summed in the same order as the widths the breaks ask
-            // for below and the line's width, which so need no sum of their
-            // own. Written in place (room for the rest of the paragraph):
-            // growing the array glyph by glyph cost more than the fitting.
-            if (qint64(m_widthsBefore.size()) < glyphEnd - g + 1)
-                m_widthsBefore.resize(std::size_t(glyphEnd - g + 1));
-            double *const widthBefore = m_widthsBefore.data();
-            widthsBefore = widthBefore;
-            widthCount = 0;
-            widthsHold = true;
-            // The paragraph's glyphs from g on through one pointer where the
-            // gap does not part them (taken again after a tab's advance is
-            // set: that may give the array a buffer of its own).
-            const auto glyphsFromLineStart = [&] {
-                return glyphs.isAfterGap(g) == glyphs.isAfterGap(glyphEnd - 1) ? &glyphs[g]
-                                                                               : nullptr;
-            };
-            const auto *fitted = glyphsFromLineStart();
-            // Whether a glyph looked at below is of another face than the
-            // first or an attachment (any bit set), and the end of those
-            // looked at.
-            const quint32 lineFace = (fitted ? fitted[0] : glyphs[g]).font;
-            quint32 otherFace = 0;
-            qint64 facesLookedAtEnd = g;
-            quint32 levels = 0;
-            qint64 spaces = 0; // that justification stretches
-            const bool wrapping = !noWrapping;
-            const double fitLimit = available + 1e-6;
-            if (fitted) {
-                // The common glyphs through the one pointer, each looked at
-                // once: no tab, no line break, and fitting (or not wrapping).
-                // Any other glyph is left to the loop below, which looks at
-                // it again from the start, as it does every glyph after it.
-                for (; k < glyphEnd; ++k) {
-                    const auto &glyph = fitted[k - g];
-                    if (glyph.flags & (LayoutManager::GlyphTab | LayoutManager::GlyphLineBreak))
-                        break;
-                    const double next = x + glyph.advance;
-                    if (wrapping && next > fitLimit)
-                        break;
-                    widthBefore[k - g] = x;
-                    otherFace |= (quint32(glyph.font) ^ lineFace) |
-                                 (glyph.flags & LayoutManager::GlyphAttachment);
-                    levels |= glyph.level;
-                    spaces += (glyph.flags & spaceOrTab) == space;
-                    x = next;
-                }
-                widthCount = k - g;
-                facesLookedAtEnd = k;
-            }
-            for (; k < glyphEnd; ++k) {
-                widthBefore[k - g] = x;
-                widthCount = k - g + 1;
-                if ((fitted ? fitted[k - g] : glyphs[k]).flags & LayoutManager::GlyphTab) {
-                    double stop = 0;
-                    int type = 0;
-                    tabStopAfter(fragmentStart + x, &stop, &type);
-                    double segment = 0; // text after the tab, up to the next tab or line end
-                    if (type != int(TextTabType::LeftTab)) {
-                        for (qint64 q = k + 1; q < glyphEnd; ++q) {
-                            if (glyphs[q].flags &
-                                (LayoutManager::GlyphTab | LayoutManager::GlyphLineBreak))
-                                break;
-                            if (type == int(TextTabType::DecimalTab)) {
-                                const QChar c = text.at(lm.characterOfGlyph(q));
-                                if (c == QLatin1Char('.') || c == QLatin1Char(','))
-                                    break;
-                            }
-                            segment += glyphs[q].advance;
-                        }
-                    }
-                    double target = stop - fragmentStart;
-                    if (type == int(TextTabType::RightTab) || type == int(TextTabType::DecimalTab))
-                        target -= segment;
-                    else if (type == int(TextTabType::CenterTab))
-                        target -= segment / 2;
-                    glyphs.mutableAt(k).advance = float(std::max(0.0, target - x));
-                    fitted = glyphsFromLineStart();
-                }
-                const auto &glyph = fitted ? fitted[k - g] : glyphs[k];
-                otherFace |= (quint32(glyph.font) ^ lineFace) |
-                             (glyph.flags & LayoutManager::GlyphAttachment);
-                levels |= glyph.level;
-                spaces += (glyph.flags & spaceOrTab) == space;
-                facesLookedAtEnd = k + 1;
-                if (glyph.flags & LayoutManager::GlyphLineBreak) {
-                    hardBreak = true;
-                    // CR LF is one paragraph end: the LF stays on the CR's line.
-                    const qint64 character = lm.characterOfGlyph(k);
-                    ++k;
-                    if (k < glyphEnd && text.at(character) == QLatin1Char('\r') &&
-                        lm.characterOfGlyph(k) == character + 1 &&
-                        text.at(character + 1) == QLatin1Char('\n'))
-                        ++k;
-                    break;
-                }
-                if (wrapping && x + glyph.advance > fitLimit &&
-                    !(glyph.flags & LayoutManager::GlyphWhitespace) &&
-                    (glyph.flags & LayoutManager::GlyphClusterStart) && k > g) {
-                    overflow = k;
-                    break;
-                }
-                x += glyph.advance;
-                // A first glyph wider than the line still goes on it.
-                if (wrapping && x > fitLimit && k == g &&
-                    !(glyph.flags & LayoutManager::GlyphWhitespace)) {
-                    ++k;
-                    overflow = k < glyphEnd ? k : -1;
-                    break;
-                }
-            }
-            if (!hardBreak && widthCount == k - g)
-                widthBefore[widthCount++] = x; // after the last glyph placed
-            lookedAtEnd = facesLookedAtEnd;
-            levelsLookedAt = levels;
-            spacesLookedAt = spaces;
-            // The width of the glyphs from g to end (excluded).
-            const auto widthTo = [&](qint64 end) {
-                if (end <= g)
-                    return 0.0;
-                if (end - g < widthCount)
-                    return widthBefore[end - g];
-                double width = 0;
-                for (qint64 q = g; q < end; ++q)
-                    width += glyphs[q].advance;
-                return width;
-            };
-            lineEnd = k;
-            hyphenGlyph = 0;
-            hyphenAdvance = 0;
-            if (overflow >= 0) {
-                const qint64 lineStartChar = lm.characterOfGlyph(g);
-                const qint64 overflowChar = lm.characterOfGlyph(overflow);
-                // The last break opportunity at or before the overflow.
-                qint64 breakChar = -1;
-                for (qint64 c = overflowChar; c > lineStartChar && !charWrapping; --c) {
-                    if (m_breaks[std::size_t(c - paragraphStart)] &&
-                        shouldBreakLineByWordBeforeCharacterAtIndex(c)) {
-                        breakChar = c;
-                        break;
-                    }
-                }
-                qint64 breakGlyph = breakChar >= 0 ? lm.glyphOfCharacter(breakChar) : -1;
-                // Hyphenation of the word that overflows.
-                if (factor > 0) {
-                    // Without the space before the break.
-                    const double widthToBreak = breakGlyph > g
-                                                    ? widthTo((glyphs[breakGlyph - 1].flags &
-                                                               LayoutManager::GlyphWhitespace)
-                                                                  ? breakGlyph - 1
-                                                                  : breakGlyph)
-                                                    : 0.0;
-                    if (available <= 0 || widthToBreak / available < factor) {
-                        const qint64 wordStart = breakChar >= 0 ? breakChar : lineStartChar;
-                        qint64 wordEnd = overflowChar + 1;
-                        while (wordEnd - paragraphStart < m_paragraphCharacters.length &&
-                               !m_breaks[std::size_t(wordEnd - paragraphStart)])
-                            ++wordEnd;
-                        const Range word(wordStart, wordEnd - wordStart);
-                        const quint16 font = glyphs[overflow].font;
-                        hb_font_t *hb = lm.m_fonts[font].hb;
-                        const double scale = lm.m_fonts[font].scale;
-                        if (!hyphenOf.known || hyphenOf.hb != hb || hyphenOf.scale != scale) {
-                            hb_codepoint_t glyph = 0;
-                            if (hb && hb_font_get_nominal_glyph(hb, 0x2010, &glyph) == 0)
-                                hb_font_get_nominal_glyph(hb, '-', &glyph);
-                            hyphenOf = {true, hb, scale, glyph,
-                                        hb && glyph ? hb_font_get_glyph_h_advance(hb, glyph) * scale
-                                                    : 0};
-                        }
-                        const hb_codepoint_t hyphen = hyphenOf.glyph;
-                        const double hyphenWidth = hyphenOf.width;
-                        qint64 index = overflowChar + 1;
-                        while (true) {
-                            const qint64 h = lineBreakByHyphenatingBeforeIndex(index, word);
-                            if (h == Range::NotFound || h <= wordStart || h <= lineStartChar)
-                                break;
-                            const qint64 hg = lm.glyphOfCharacter(h);
-                            const double width = widthTo(hg);
-                            if (lm.characterOfGlyph(hg) < h) {
-                                // The break lies inside a ligature: its letters
-                                // before the break end the line, those after it
-                                // begin the next one.
-                                qint64 delta = 0;
-                                if (shouldBreakLineByHyphenatingBeforeCharacterAtIndex(h) &&
-                                    splitGlyphClusterAtCharacter(
-                                        h, available + 1e-6 - width - hyphenWidth, &delta)) {
-                                    glyphEnd += delta;
-                                    otherFace = 1; // the glyphs moved: looked at again
-                                    widthsHold = false;
-                                    m_paragraphGlyphs.length += delta;
-                                    breakGlyph = lm.glyphOfCharacter(h);
-                                    hyphenGlyph = hyphen;
-                                    hyphenFont = font;
-                                    hyphenAdvance = hyphenWidth;
-                                    break;
-                                }
-                                index = h;
-                                continue;
-                            }
-                            if (width + hyphenWidth <= available + 1e-6 &&
-                                shouldBreakLineByHyphenatingBeforeCharacterAtIndex(h)) {
-                                breakGlyph = hg;
-                                hyphenGlyph = hyphen;
-                                hyphenFont = font;
-                                hyphenAdvance = hyphenWidth;
-                                break;
-                            }
-                            index = h;
-                        }
-                    }
-                }
-                if (breakGlyph > g) {
-                    lineEnd = breakGlyph;
-                } else if (!charWrapping && (!pending.isEmpty() || !remaining.isEmpty())) {
-                    // A piece of a line beside a hole that the first word
-                    // fits neither whole nor hyphenated: the word goes on in
-                    // the next piece or line, it is never cut at a letter.
-                    if (!remaining.isEmpty()) {
-                        pending = remaining;
-                        ++fragmentsOnLine;
-                    } else {
-                        pending = Rect();
-                        y = std::max(y, lineRect.minY()) + height;
-                        fragmentsOnLine = 0;
-                    }
-                    attempt = -1;
-                    continue;
-                } else {
-                    // No opportunity on a whole line: break inside the word,
-                    // at a cluster.
-                    lineEnd = std::max(overflow, g + 1);
-                    hyphenGlyph = 0;
-                    hyphenAdvance = 0;
-                }
-            }
-            // Whitespace at the end hangs.
-            trimmedEnd = lineEnd;
-            while (trimmedEnd > g &&
-                   (glyphs[trimmedEnd - 1].flags &
-                    (LayoutManager::GlyphWhitespace | LayoutManager::GlyphLineBreak)) &&
-                   !(glyphs[trimmedEnd - 1].flags & LayoutManager::GlyphTab))
-                --trimmedEnd;
-            metrics = otherFace == 0 && lineEnd > g && lineEnd <= facesLookedAtEnd
-                          ? firstGlyphMetrics
-                          : naturalMetrics(g, lineEnd);
-            const double needed = styledHeight(metrics);
-            if (needed > height + 1e-6 && attempt < 2) {
-                height = needed;
-                continue;
-            }
-            placed = true;
-        }
-        const double available =
-            std::max(0.0, lineRect.width() - 2 * padding - leftInset - rightInset);
-        const double lineHeight = height;
-
-        // Place the glyphs: visual order by bidi levels.
-        // The width of the glyphs before the hanging whitespace, the spaces
-        // among them that justification stretches and whether any of them
-        // runs right to left, in one pass; then the runs of one level.
-        struct LevelRun
-        {
-            qint64 start, end;
-            int level;
-        };
-        // One run (the whole line) needs no array of its own.
-        LevelRun wholeLine{g, lineEnd, 0};
-        std::vector<LevelRun> bidiRuns;
-        const LevelRun *lineRuns = nullptr;
-        std::size_t lineRunCount = 0;
-        double contentWidth = 0;
-        int stretchable = 0;
-        {
-            const bool contiguous =
-                lineEnd > g && glyphs.isAfterGap(g) == glyphs.isAfterGap(lineEnd - 1);
-            const auto *const lineStart = contiguous ? &glyphs[g] : nullptr;
-            int levels = 0;
-            if (widthsHold && trimmedEnd <= lookedAtEnd && trimmedEnd - g < widthCount &&
-                levelsLookedAt == 0) {
-                // The fit looked at these glyphs (all left to right), summed
-                // their widths in this order and counted their spaces, less
-                // those of the glyphs it looked at past them.
-                contentWidth = widthsBefore[trimmedEnd - g];
-                stretchable = int(spacesLookedAt);
-                for (qint64 k = trimmedEnd; k < lookedAtEnd; ++k)
-                    stretchable -= (glyphs[k].flags & spaceOrTab) == space;
-            } else {
-                for (qint64 k = g; k < trimmedEnd; ++k) {
-                    const auto &glyph = lineStart ? lineStart[k - g] : glyphs[k];
-                    levels |= glyph.level;
-                    contentWidth += glyph.advance;
-                    if ((glyph.flags & (LayoutManager::GlyphWhitespace |
-                                        LayoutManager::GlyphTab)) == LayoutManager::GlyphWhitespace)
-                        ++stretchable;
-                }
-            }
-            if (levels == 0 && !baseRightToLeft) {
-                lineRuns = &wholeLine;
-                lineRunCount = lineEnd > g ? 1 : 0;
-            } else {
-                std::vector<LevelRun> &runs = bidiRuns;
-                LevelRun run{g, g, -1};
-                for (qint64 k = g; k < lineEnd; ++k) {
-                    const int level = k >= trimmedEnd ? (baseRightToLeft ? 1 : 0)
-                                      : lineStart     ? lineStart[k - g].level
-                                                      : glyphs[k].level;
-                    if (level == run.level) {
-                        run.end = k + 1;
-                    } else {
-                        if (run.level >= 0)
-                            runs.push_back(run);
-                        run = {k, k + 1, level};
-                    }
-                }
-                if (run.level >= 0)
-                    runs.push_back(run);
-                int highest = 0, lowestOdd = 255;
-                for (const LevelRun &run : runs) {
-                    highest = std::max(highest, run.level);
-                    if (run.level & 1)
-                        lowestOdd = std::min(lowestOdd, run.level);
-                }
-                for (int level = highest; level >= lowestOdd && level > 0; --level) {
-                    std::size_t i = 0;
-                    while (i < runs.size()) {
-                        if (runs[i].level < level) {
-                            ++i;
-                            continue;
-                        }
-                        std::size_t j = i;
-                        while (j < runs.size() && runs[j].level >= level)
-                            ++j;
-                        std::reverse(runs.begin() + std::ptrdiff_t(i),
-                                     runs.begin() + std::ptrdiff_t(j));
-                        i = j;
-                    }
-                }
-            }
-            if (!lineRuns) {
-                lineRuns = bidiRuns.data();
-                lineRunCount = bidiRuns.size();
-            }
-        }
-        contentWidth += hyphenAdvance;
-        const bool lastLine = lineEnd >= glyphEnd || hardBreak;
-        double extraPerSpace = 0;
-        double startX = 0;
-        const double slack = available - contentWidth;
-        if (alignment == TextAlignment::Justified && !lastLine && stretchable > 0 && slack > 0)
-            extraPerSpace = slack / stretchable;
-        else if (alignment == TextAlignment::Right)
-            startX = slack;
-        else if (alignment == TextAlignment::Center)
-            startX = slack / 2;
-        if (alignment == TextAlignment::Justified && baseRightToLeft &&
-            (lastLine || stretchable == 0))
-            startX = slack; // unjustified lines of right-to-left text sit at the right
-        startX = std::max(0.0, startX);
-        const double ascentShift = std::max(
-            0.0, lineHeight - (metrics.ascent + metrics.descent + std::max(0.0, metrics.leading)));
-        const double baseline = ascentShift + metrics.ascent;
-        double x = padding + leftInset + startX;
-        double hyphenX = 0;
-        // The line's glyphs through one pointer where the gap does not part
-        // them (it stands where the text was last edited).
-        auto *const lineGlyphs = glyphs.mutableRange(g, lineEnd);
-        // The extent of the glyphs before the hanging whitespace, found
-        // while they are placed when they are placed in their own order.
-        const bool logicalOrder =
-            lineRunCount == 0 || (lineRunCount == 1 && !(lineRuns[0].level & 1));
-        double usedMin = 1e300, usedMax = -1e300;
-        if (logicalOrder && lineRunCount == 1 && lineGlyphs) {
-            // One run in logical order through one pointer: the glyphs before
-            // the hanging whitespace, the hyphen, the whitespace.
-            // The extent is kept in the glyphs' own precision: the least
-            // and greatest of floats, widened once, are those of the same
-            // floats each widened first.
-            const float glyphY = float(baseline);
-            const qint64 trimmedCount = trimmedEnd - g;
-            float leftmost = std::numeric_limits<float>::infinity();
-            float rightmost = -std::numeric_limits<float>::infinity();
-            // Called with a constant: each call is inlined with its own test.
-            const auto place = [&](const bool stretches) {
-                for (qint64 i = 0; i < trimmedCount; ++i) {
-                    auto &glyph = lineGlyphs[i];
-                    const float glyphX = float(x);
-                    glyph.x = glyphX;
-                    glyph.y = glyphY;
-                    leftmost = std::min(leftmost, glyphX);
-                    rightmost = std::max(rightmost, glyphX + glyph.advance);
-                    x += glyph.advance;
-                    if (stretches && (glyph.flags & spaceOrTab) == space)
-                        x += extraPerSpace;
-                }
-            };
-            if (extraPerSpace != 0)
-                place(true);
-            else
-                place(false);
-            if (trimmedCount > 0) {
-                // (No glyph's edge nearer than the start values: those stay.)
-                if (leftmost != std::numeric_limits<float>::infinity())
-                    usedMin = double(leftmost);
-                if (rightmost != -std::numeric_limits<float>::infinity())
-                    usedMax = double(rightmost);
-                hyphenX = x;
-                x += hyphenAdvance;
-            }
-            for (qint64 i = trimmedCount; i < lineEnd - g; ++i) {
-                auto &glyph = lineGlyphs[i];
-                glyph.x = float(x);
-                glyph.y = glyphY;
-                x += glyph.advance;
-            }
+        paragraph.glyph = line.lineEnd;
+        if (!line.remaining.isEmpty() && paragraph.glyph < paragraph.glyphEnd && !line.hardBreak) {
+            paragraph.pending = line.remaining;
+            ++paragraph.fragmentsOnLine;
+            paragraph.y = line.lineRect.minY();
         } else {
-            for (const LevelRun &run : std::span(lineRuns, lineRunCount)) {
-                const bool reversed = run.level & 1;
-                for (qint64 i = 0; i < run.end - run.start; ++i) {
-                    const qint64 k = reversed ? run.end - 1 - i : run.start + i;
-                    auto &glyph = lineGlyphs ? lineGlyphs[k - g] : glyphs.mutableAt(k);
-                    // The hyphen follows the broken word in its own direction: to
-                    // the left of its last character in right-to-left text.
-                    if (k == trimmedEnd - 1 && reversed) {
-                        hyphenX = x;
-                        x += hyphenAdvance;
-                    }
-                    glyph.x = float(x);
-                    glyph.y = float(baseline);
-                    if (logicalOrder && k < trimmedEnd) {
-                        usedMin = std::min(usedMin, double(glyph.x));
-                        usedMax = std::max(usedMax, double(glyph.x + glyph.advance));
-                    }
-                    x += glyph.advance;
-                    if (k < trimmedEnd && (glyph.flags & LayoutManager::GlyphWhitespace) &&
-                        !(glyph.flags & LayoutManager::GlyphTab))
-                        x += extraPerSpace;
-                    if (k == trimmedEnd - 1 && !reversed) {
-                        hyphenX = x;
-                        x += hyphenAdvance;
-                    }
-                }
-            }
+            paragraph.pending = Rect();
+            paragraph.fragmentsOnLine = 0;
+            paragraph.y = line.fragment.maxY();
         }
-        if (trimmedEnd == g)
-            hyphenX = padding + leftInset + startX;
-
-        const quint64 locationChanges = locationsSet;
-        endLineWithGlyphRange(Range(g, lineEnd - g));
-
-        const Rect fragment(lineRect.minX(), lineRect.minY(), lineRect.width(),
-                            lineHeight + m_style.lineSpacing);
-        // Found again in logical order where the runs were placed in another
-        // or the hook moved glyphs.
-        if (!logicalOrder || locationChanges != locationsSet) {
-            usedMin = 1e300;
-            usedMax = -1e300;
-            for (qint64 k = g; k < trimmedEnd; ++k) {
-                usedMin = std::min(usedMin, double(glyphs[k].x));
-                usedMax = std::max(usedMax, double(glyphs[k].x + glyphs[k].advance));
-            }
-        }
-        if (hyphenGlyph) {
-            usedMin = std::min(usedMin, hyphenX);
-            usedMax = std::max(usedMax, hyphenX + hyphenAdvance);
-        }
-        if (usedMin > usedMax)
-            usedMin = usedMax = padding + leftInset + startX;
-        const Rect usedRect(lineRect.minX() + usedMin, lineRect.minY(),
-                            std::max(0.0, usedMax - usedMin), lineHeight + m_style.lineSpacing);
-        lm.setLineFragment(fragment, Range(g, lineEnd - g), usedRect, container, baseline);
-        auto &line = lm.m_lines.edit().back();
-        line.lineHeight = float(lineHeight);
-        line.hyphenGlyph = hyphenGlyph;
-        line.hyphenFont = hyphenFont;
-        line.hyphenX = float(hyphenX);
-        line.paragraphStart = lm.m_resumeParagraphStart;
-        line.paragraphContainer = lm.m_resumeParagraphContainer;
-        line.paragraphY = lm.m_resumeParagraphY;
-        ++m_fragmentsMade;
-
-        g = lineEnd;
-        if (!remaining.isEmpty() && g < glyphEnd && !hardBreak) {
-            pending = remaining;
-            ++fragmentsOnLine;
-            y = lineRect.minY();
-        } else {
-            pending = Rect();
-            fragmentsOnLine = 0;
-            y = fragment.maxY();
-        }
-        if (maximumFragments > 0 && m_fragmentsMade >= maximumFragments && g < glyphEnd) {
-            lm.m_nextGlyph = g;
-            lm.m_nextY = y;
+        if (maximumFragments > 0 && m_fragmentsMade >= maximumFragments &&
+            paragraph.glyph < paragraph.glyphEnd) {
+            lm.m_nextGlyph = paragraph.glyph;
+            lm.m_nextY = paragraph.y;
             m_stopped = true;
             return;
         }
     }
-    y += m_style.paragraphSpacing;
-    lm.m_nextGlyph = glyphEnd;
-    lm.m_nextY = y;
+    paragraph.y += m_style.paragraphSpacing;
+    lm.m_nextGlyph = paragraph.glyphEnd;
+    lm.m_nextY = paragraph.y;
     if (maximumFragments > 0 && m_fragmentsMade >= maximumFragments)
         m_stopped = true;
+}
+
+bool Typesetter::fitLine(Paragraph &paragraph, Line &line)
+{
+    LayoutManager &lm = *m_layoutManager;
+    auto &glyphs = lm.m_glyphs;
+    const qint64 g = paragraph.glyph;
+    line.container = currentTextContainer();
+    const double W = line.container->containerSize().width;
+    const double H = line.container->containerSize().height;
+    line.padding = line.container->lineFragmentPadding();
+    line.first = lm.characterOfGlyph(g) == paragraph.start && paragraph.pending.isEmpty() &&
+                 paragraph.fragmentsOnLine == 0;
+    const double indent = line.first ? m_style.firstLineHeadIndent : m_style.headIndent;
+    const double tailEdge = m_style.tailIndent > 0 ? m_style.tailIndent : W + m_style.tailIndent;
+    line.leftBound = paragraph.baseRightToLeft ? W - tailEdge : indent;
+    line.rightBound = paragraph.baseRightToLeft ? W - indent : tailEdge;
+    if (line.rightBound <= line.leftBound)
+        line.rightBound = line.leftBound + 1;
+
+    // The height the first glyph's face asks for; corrected once the line's
+    // glyphs are known.
+    line.firstGlyphMetrics = naturalLineMetrics(g, g + 1);
+    line.height = styledLineHeight(line.firstGlyphMetrics);
+    line.lineEnd = g;
+    line.trimmedEnd = g;
+    line.lookedAtEnd = g;
+    bool placed = false;
+    for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
+        const Rect proposed = !paragraph.pending.isEmpty()
+                                  ? Rect(paragraph.pending.minX(), paragraph.pending.minY(),
+                                         paragraph.pending.width(), line.height)
+                                  : Rect(0, paragraph.y, W, line.height);
+        Rect used;
+        getLineFragmentRect(&line.lineRect, &used, &line.remaining, g, proposed,
+                            m_style.lineSpacing, line.first ? m_style.paragraphSpacingBefore : 0,
+                            m_style.paragraphSpacing);
+        const Rect &lineRect = line.lineRect;
+        if (lineRect.isEmpty() || lineRect.width() < 1 || lineRect.height() < 1e-6) {
+            if (!paragraph.pending.isEmpty()) {
+                // Nothing more on this line: go to the next one.
+                paragraph.pending = Rect();
+                paragraph.y += line.height;
+                paragraph.fragmentsOnLine = 0;
+                attempt = -1;
+                continue;
+            }
+            if (paragraph.y + line.height <= H && lineRect.isEmpty()) {
+                // The band is closed by holes: try lower down.
+                paragraph.y += 1;
+                attempt = -1;
+                continue;
+            }
+            ++lm.m_nextContainer;
+            paragraph.y = 0;
+            if (lm.m_nextContainer >= qint32(lm.m_containers.size())) {
+                lm.m_layoutComplete = true;
+                lm.m_nextGlyph = g;
+                return false;
+            }
+            line.container = currentTextContainer();
+            attempt = -1;
+            continue;
+        }
+        // Indents narrow the fragment where it reaches into them.
+        line.leftInset = std::max(0.0, line.leftBound - lineRect.minX());
+        line.rightInset = std::max(0.0, lineRect.maxX() - line.rightBound);
+        const double available =
+            std::max(0.0, lineRect.width() - 2 * line.padding - line.leftInset - line.rightInset);
+        const qint64 overflow =
+            fitGlyphs(paragraph, line, available, lineRect.minX() + line.padding + line.leftInset);
+        line.hyphenGlyph = 0;
+        line.hyphenAdvance = 0;
+        if (overflow >= 0 && !breakLine(paragraph, line, overflow, available)) {
+            attempt = -1; // the word goes on in the next piece or line
+            continue;
+        }
+        // Whitespace at the end hangs.
+        line.trimmedEnd = line.lineEnd;
+        while (line.trimmedEnd > g &&
+               (glyphs[line.trimmedEnd - 1].flags &
+                (LayoutManager::GlyphWhitespace | LayoutManager::GlyphLineBreak)) &&
+               !(glyphs[line.trimmedEnd - 1].flags & LayoutManager::GlyphTab))
+            --line.trimmedEnd;
+        line.metrics =
+            line.otherFace == 0 && line.lineEnd > g && line.lineEnd <= line.facesLookedAtEnd
+                ? line.firstGlyphMetrics
+                : naturalLineMetrics(g, line.lineEnd);
+        const double needed = styledLineHeight(line.metrics);
+        if (needed > line.height + 1e-6 && attempt < 2) {
+            line.height = needed;
+            continue;
+        }
+        placed = true;
+    }
+    return true;
+}
+
+qint64 Typesetter::fitGlyphs(Paragraph &paragraph, Line &line, double available,
+                             double fragmentStart)
+{
+    // Fit glyphs (logical order), working out tab advances as they come.
+    LayoutManager &lm = *m_layoutManager;
+    auto &glyphs = lm.m_glyphs;
+    const QString &text = paragraph.text;
+    const qint64 g = paragraph.glyph;
+    const qint64 glyphEnd = paragraph.glyphEnd;
+    double x = 0;
+    qint64 k = g;
+    qint64 overflow = -1;
+    bool hardBreak = false;
+    // widthBefore[i]: the width of the line's glyphs before glyph g + i,
+    // summed in the same order as the widths the breaks ask for below and
+    // the line's width, which so need no sum of their own. Written in place
+    // (room for the rest of the paragraph): growing the array glyph by glyph
+    // cost more than the fitting.
+    if (qint64(m_widthsBefore.size()) < glyphEnd - g + 1)
+        m_widthsBefore.resize(std::size_t(glyphEnd - g + 1));
+    double *const widthBefore = m_widthsBefore.data();
+    qint64 widthCount = 0;
+    // The paragraph's glyphs from g on through one pointer where the gap
+    // does not part them (taken again after a tab's advance is set: that may
+    // give the array a buffer of its own).
+    const auto glyphsFromLineStart = [&] {
+        return glyphs.isAfterGap(g) == glyphs.isAfterGap(glyphEnd - 1) ? &glyphs[g] : nullptr;
+    };
+    const auto *fitted = glyphsFromLineStart();
+    // Whether a glyph looked at below is of another face than the first or
+    // an attachment (any bit set), and the end of those looked at.
+    const quint32 lineFace = (fitted ? fitted[0] : glyphs[g]).font;
+    quint32 otherFace = 0;
+    qint64 facesLookedAtEnd = g;
+    quint32 levels = 0;
+    qint64 spaces = 0; // that justification stretches
+    const bool wrapping = !paragraph.noWrapping;
+    const double fitLimit = available + 1e-6;
+    if (fitted) {
+        // The common glyphs through the one pointer, each looked at once: no
+        // tab, no line break, and fitting (or not wrapping). Any other glyph
+        // is left to the loop below, which looks at it again from the start,
+        // as it does every glyph after it.
+        for (; k < glyphEnd; ++k) {
+            const auto &glyph = fitted[k - g];
+            if (glyph.flags & (LayoutManager::GlyphTab | LayoutManager::GlyphLineBreak))
+                break;
+            const double next = x + glyph.advance;
+            if (wrapping && next > fitLimit)
+                break;
+            widthBefore[k - g] = x;
+            otherFace |=
+                (quint32(glyph.font) ^ lineFace) | (glyph.flags & LayoutManager::GlyphAttachment);
+            levels |= glyph.level;
+            spaces += (glyph.flags & Line::spaceOrTab) == Line::space;
+            x = next;
+        }
+        widthCount = k - g;
+        facesLookedAtEnd = k;
+    }
+    for (; k < glyphEnd; ++k) {
+        widthBefore[k - g] = x;
+        widthCount = k - g + 1;
+        if ((fitted ? fitted[k - g] : glyphs[k]).flags & LayoutManager::GlyphTab) {
+            double stop = 0;
+            int type = 0;
+            tabStopAfter(fragmentStart + x, &stop, &type);
+            double segment = 0; // text after the tab, up to the next tab or line end
+            if (type != int(TextTabType::LeftTab)) {
+                for (qint64 q = k + 1; q < glyphEnd; ++q) {
+                    if (glyphs[q].flags & (LayoutManager::GlyphTab | LayoutManager::GlyphLineBreak))
+                        break;
+                    if (type == int(TextTabType::DecimalTab)) {
+                        const QChar c = text.at(lm.characterOfGlyph(q));
+                        if (c == QLatin1Char('.') || c == QLatin1Char(','))
+                            break;
+                    }
+                    segment += glyphs[q].advance;
+                }
+            }
+            double target = stop - fragmentStart;
+            if (type == int(TextTabType::RightTab) || type == int(TextTabType::DecimalTab))
+                target -= segment;
+            else if (type == int(TextTabType::CenterTab))
+                target -= segment / 2;
+            glyphs.mutableAt(k).advance = float(std::max(0.0, target - x));
+            fitted = glyphsFromLineStart();
+        }
+        const auto &glyph = fitted ? fitted[k - g] : glyphs[k];
+        otherFace |=
+            (quint32(glyph.font) ^ lineFace) | (glyph.flags & LayoutManager::GlyphAttachment);
+        levels |= glyph.level;
+        spaces += (glyph.flags & Line::spaceOrTab) == Line::space;
+        facesLookedAtEnd = k + 1;
+        if (glyph.flags & LayoutManager::GlyphLineBreak) {
+            hardBreak = true;
+            // CR LF is one paragraph end: the LF stays on the CR's line.
+            const qint64 character = lm.characterOfGlyph(k);
+            ++k;
+            if (k < glyphEnd && text.at(character) == QLatin1Char('\r') &&
+                lm.characterOfGlyph(k) == character + 1 &&
+                text.at(character + 1) == QLatin1Char('\n'))
+                ++k;
+            break;
+        }
+        if (wrapping && x + glyph.advance > fitLimit &&
+            !(glyph.flags & LayoutManager::GlyphWhitespace) &&
+            (glyph.flags & LayoutManager::GlyphClusterStart) && k > g) {
+            overflow = k;
+            break;
+        }
+        x += glyph.advance;
+        // A first glyph wider than the line still goes on it.
+        if (wrapping && x > fitLimit && k == g && !(glyph.flags & LayoutManager::GlyphWhitespace)) {
+            ++k;
+            overflow = k < glyphEnd ? k : -1;
+            break;
+        }
+    }
+    if (!hardBreak && widthCount == k - g)
+        widthBefore[widthCount++] = x; // after the last glyph placed
+    line.widthsBefore = widthBefore;
+    line.widthCount = widthCount;
+    line.widthsHold = true;
+    line.lookedAtEnd = facesLookedAtEnd;
+    line.levelsLookedAt = levels;
+    line.spacesLookedAt = spaces;
+    line.otherFace = otherFace;
+    line.facesLookedAtEnd = facesLookedAtEnd;
+    line.hardBreak = hardBreak;
+    line.lineEnd = k;
+    return overflow;
+}
+
+bool Typesetter::breakLine(Paragraph &paragraph, Line &line, qint64 overflow, double available)
+{
+    LayoutManager &lm = *m_layoutManager;
+    auto &glyphs = lm.m_glyphs;
+    const qint64 g = paragraph.glyph;
+    // The width of the glyphs from g to end (excluded).
+    const auto widthTo = [&](qint64 end) {
+        if (end <= g)
+            return 0.0;
+        if (end - g < line.widthCount)
+            return line.widthsBefore[end - g];
+        double width = 0;
+        for (qint64 q = g; q < end; ++q)
+            width += glyphs[q].advance;
+        return width;
+    };
+    const qint64 lineStartChar = lm.characterOfGlyph(g);
+    const qint64 overflowChar = lm.characterOfGlyph(overflow);
+    // The last break opportunity at or before the overflow.
+    qint64 breakChar = -1;
+    for (qint64 c = overflowChar; c > lineStartChar && !paragraph.charWrapping; --c) {
+        if (m_breaks[std::size_t(c - paragraph.start)] &&
+            shouldBreakLineByWordBeforeCharacterAtIndex(c)) {
+            breakChar = c;
+            break;
+        }
+    }
+    qint64 breakGlyph = breakChar >= 0 ? lm.glyphOfCharacter(breakChar) : -1;
+    // Hyphenation of the word that overflows.
+    if (paragraph.hyphenationFactor > 0) {
+        // Without the space before the break.
+        const double widthToBreak =
+            breakGlyph > g ? widthTo((glyphs[breakGlyph - 1].flags & LayoutManager::GlyphWhitespace)
+                                         ? breakGlyph - 1
+                                         : breakGlyph)
+                           : 0.0;
+        if (available <= 0 || widthToBreak / available < paragraph.hyphenationFactor) {
+            const qint64 wordStart = breakChar >= 0 ? breakChar : lineStartChar;
+            qint64 wordEnd = overflowChar + 1;
+            while (wordEnd - paragraph.start < m_paragraphCharacters.length &&
+                   !m_breaks[std::size_t(wordEnd - paragraph.start)])
+                ++wordEnd;
+            const Range word(wordStart, wordEnd - wordStart);
+            const quint16 font = glyphs[overflow].font;
+            hb_font_t *hb = lm.m_fonts[font].hb;
+            const double scale = lm.m_fonts[font].scale;
+            auto &hyphenOf = paragraph.hyphenOf;
+            if (!hyphenOf.known || hyphenOf.hb != hb || hyphenOf.scale != scale) {
+                hb_codepoint_t glyph = 0;
+                if (hb && hb_font_get_nominal_glyph(hb, 0x2010, &glyph) == 0)
+                    hb_font_get_nominal_glyph(hb, '-', &glyph);
+                hyphenOf = {true, hb, scale, glyph,
+                            hb && glyph ? hb_font_get_glyph_h_advance(hb, glyph) * scale : 0};
+            }
+            const hb_codepoint_t hyphen = hyphenOf.glyph;
+            const double hyphenWidth = hyphenOf.width;
+            qint64 index = overflowChar + 1;
+            while (true) {
+                const qint64 h = lineBreakByHyphenatingBeforeIndex(index, word);
+                if (h == Range::NotFound || h <= wordStart || h <= lineStartChar)
+                    break;
+                const qint64 hg = lm.glyphOfCharacter(h);
+                const double width = widthTo(hg);
+                if (lm.characterOfGlyph(hg) < h) {
+                    // The break lies inside a ligature: its letters before
+                    // the break end the line, those after it begin the next
+                    // one.
+                    qint64 delta = 0;
+                    if (shouldBreakLineByHyphenatingBeforeCharacterAtIndex(h) &&
+                        splitGlyphClusterAtCharacter(h, available + 1e-6 - width - hyphenWidth,
+                                                     &delta)) {
+                        paragraph.glyphEnd += delta;
+                        line.otherFace = 1; // the glyphs moved: looked at again
+                        line.widthsHold = false;
+                        m_paragraphGlyphs.length += delta;
+                        breakGlyph = lm.glyphOfCharacter(h);
+                        line.hyphenGlyph = hyphen;
+                        line.hyphenFont = font;
+                        line.hyphenAdvance = hyphenWidth;
+                        break;
+                    }
+                    index = h;
+                    continue;
+                }
+                if (width + hyphenWidth <= available + 1e-6 &&
+                    shouldBreakLineByHyphenatingBeforeCharacterAtIndex(h)) {
+                    breakGlyph = hg;
+                    line.hyphenGlyph = hyphen;
+                    line.hyphenFont = font;
+                    line.hyphenAdvance = hyphenWidth;
+                    break;
+                }
+                index = h;
+            }
+        }
+    }
+    if (breakGlyph > g) {
+        line.lineEnd = breakGlyph;
+    } else if (!paragraph.charWrapping &&
+               (!paragraph.pending.isEmpty() || !line.remaining.isEmpty())) {
+        // A piece of a line beside a hole that the first word fits neither
+        // whole nor hyphenated: the word goes on in the next piece or line,
+        // it is never cut at a letter.
+        if (!line.remaining.isEmpty()) {
+            paragraph.pending = line.remaining;
+            ++paragraph.fragmentsOnLine;
+        } else {
+            paragraph.pending = Rect();
+            paragraph.y = std::max(paragraph.y, line.lineRect.minY()) + line.height;
+            paragraph.fragmentsOnLine = 0;
+        }
+        return false;
+    } else {
+        // No opportunity on a whole line: break inside the word, at a
+        // cluster.
+        line.lineEnd = std::max(overflow, g + 1);
+        line.hyphenGlyph = 0;
+        line.hyphenAdvance = 0;
+    }
+    return true;
+}
+
+void Typesetter::orderLine(const Paragraph &paragraph, Line &line)
+{
+    // Visual order by bidi levels. The width of the glyphs before the
+    // hanging whitespace, the spaces among them that justification stretches
+    // and whether any of them runs right to left, in one pass; then the runs
+    // of one level.
+    const auto &glyphs = m_layoutManager->m_glyphs;
+    const qint64 g = paragraph.glyph;
+    const qint64 lineEnd = line.lineEnd;
+    const qint64 trimmedEnd = line.trimmedEnd;
+    const bool contiguous = lineEnd > g && glyphs.isAfterGap(g) == glyphs.isAfterGap(lineEnd - 1);
+    const auto *const lineStart = contiguous ? &glyphs[g] : nullptr;
+    int levels = 0;
+    double contentWidth = 0;
+    int stretchable = 0;
+    if (line.widthsHold && trimmedEnd <= line.lookedAtEnd && trimmedEnd - g < line.widthCount &&
+        line.levelsLookedAt == 0) {
+        // The fit looked at these glyphs (all left to right), summed their
+        // widths in this order and counted their spaces, less those of the
+        // glyphs it looked at past them.
+        contentWidth = line.widthsBefore[trimmedEnd - g];
+        stretchable = int(line.spacesLookedAt);
+        for (qint64 k = trimmedEnd; k < line.lookedAtEnd; ++k)
+            stretchable -= (glyphs[k].flags & Line::spaceOrTab) == Line::space;
+    } else {
+        for (qint64 k = g; k < trimmedEnd; ++k) {
+            const auto &glyph = lineStart ? lineStart[k - g] : glyphs[k];
+            levels |= glyph.level;
+            contentWidth += glyph.advance;
+            if ((glyph.flags & (LayoutManager::GlyphWhitespace | LayoutManager::GlyphTab)) ==
+                LayoutManager::GlyphWhitespace)
+                ++stretchable;
+        }
+    }
+    line.contentWidth = contentWidth;
+    line.stretchable = stretchable;
+    if (levels == 0 && !paragraph.baseRightToLeft) {
+        line.wholeLine = {g, lineEnd, 0};
+        line.runs = &line.wholeLine;
+        line.runCount = lineEnd > g ? 1 : 0;
+        return;
+    }
+    std::vector<LevelRun> &runs = line.bidiRuns;
+    LevelRun run{g, g, -1};
+    for (qint64 k = g; k < lineEnd; ++k) {
+        const int level = k >= trimmedEnd ? (paragraph.baseRightToLeft ? 1 : 0)
+                          : lineStart     ? lineStart[k - g].level
+                                          : glyphs[k].level;
+        if (level == run.level) {
+            run.end = k + 1;
+        } else {
+            if (run.level >= 0)
+                runs.push_back(run);
+            run = {k, k + 1, level};
+        }
+    }
+    if (run.level >= 0)
+        runs.push_back(run);
+    int highest = 0, lowestOdd = 255;
+    for (const LevelRun &each : runs) {
+        highest = std::max(highest, each.level);
+        if (each.level & 1)
+            lowestOdd = std::min(lowestOdd, each.level);
+    }
+    for (int level = highest; level >= lowestOdd && level > 0; --level) {
+        std::size_t i = 0;
+        while (i < runs.size()) {
+            if (runs[i].level < level) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < runs.size() && runs[j].level >= level)
+                ++j;
+            std::reverse(runs.begin() + std::ptrdiff_t(i), runs.begin() + std::ptrdiff_t(j));
+            i = j;
+        }
+    }
+    line.runs = runs.data();
+    line.runCount = runs.size();
+}
+
+void Typesetter::placeLine(const Paragraph &paragraph, Line &line)
+{
+    auto &glyphs = m_layoutManager->m_glyphs;
+    const qint64 g = paragraph.glyph;
+    const qint64 lineEnd = line.lineEnd;
+    const qint64 trimmedEnd = line.trimmedEnd;
+    const double available =
+        std::max(0.0, line.lineRect.width() - 2 * line.padding - line.leftInset - line.rightInset);
+    const double hyphenAdvance = line.hyphenAdvance;
+    const double contentWidth = line.contentWidth + hyphenAdvance;
+    const TextAlignment alignment = paragraph.alignment;
+    const bool lastLine = lineEnd >= paragraph.glyphEnd || line.hardBreak;
+    double extraPerSpace = 0;
+    double startX = 0;
+    const double slack = available - contentWidth;
+    if (alignment == TextAlignment::Justified && !lastLine && line.stretchable > 0 && slack > 0)
+        extraPerSpace = slack / line.stretchable;
+    else if (alignment == TextAlignment::Right)
+        startX = slack;
+    else if (alignment == TextAlignment::Center)
+        startX = slack / 2;
+    if (alignment == TextAlignment::Justified && paragraph.baseRightToLeft &&
+        (lastLine || line.stretchable == 0))
+        startX = slack; // unjustified lines of right-to-left text sit at the right
+    startX = std::max(0.0, startX);
+    line.startX = startX;
+    const LineMetrics &metrics = line.metrics;
+    const double ascentShift = std::max(
+        0.0, line.height - (metrics.ascent + metrics.descent + std::max(0.0, metrics.leading)));
+    const double baseline = ascentShift + metrics.ascent;
+    line.baseline = baseline;
+    double x = line.padding + line.leftInset + startX;
+    double hyphenX = 0;
+    // The line's glyphs through one pointer where the gap does not part them
+    // (it stands where the text was last edited).
+    auto *const lineGlyphs = glyphs.mutableRange(g, lineEnd);
+    const LevelRun *const lineRuns = line.runs;
+    const std::size_t lineRunCount = line.runCount;
+    const bool logicalOrder = lineRunCount == 0 || (lineRunCount == 1 && !(lineRuns[0].level & 1));
+    line.logicalOrder = logicalOrder;
+    double usedMin = 1e300, usedMax = -1e300;
+    if (logicalOrder && lineRunCount == 1 && lineGlyphs) {
+        // One run in logical order through one pointer: the glyphs before the
+        // hanging whitespace, the hyphen, the whitespace.
+        // The extent is kept in the glyphs' own precision: the least and
+        // greatest of floats, widened once, are those of the same floats each
+        // widened first.
+        const float glyphY = float(baseline);
+        const qint64 trimmedCount = trimmedEnd - g;
+        float leftmost = std::numeric_limits<float>::infinity();
+        float rightmost = -std::numeric_limits<float>::infinity();
+        // Called with a constant: each call is inlined with its own test.
+        const auto place = [&](const bool stretches) {
+            for (qint64 i = 0; i < trimmedCount; ++i) {
+                auto &glyph = lineGlyphs[i];
+                const float glyphX = float(x);
+                glyph.x = glyphX;
+                glyph.y = glyphY;
+                leftmost = std::min(leftmost, glyphX);
+                rightmost = std::max(rightmost, glyphX + glyph.advance);
+                x += glyph.advance;
+                if (stretches && (glyph.flags & Line::spaceOrTab) == Line::space)
+                    x += extraPerSpace;
+            }
+        };
+        if (extraPerSpace != 0)
+            place(true);
+        else
+            place(false);
+        if (trimmedCount > 0) {
+            // (No glyph's edge nearer than the start values: those stay.)
+            if (leftmost != std::numeric_limits<float>::infinity())
+                usedMin = double(leftmost);
+            if (rightmost != -std::numeric_limits<float>::infinity())
+                usedMax = double(rightmost);
+            hyphenX = x;
+            x += hyphenAdvance;
+        }
+        for (qint64 i = trimmedCount; i < lineEnd - g; ++i) {
+            auto &glyph = lineGlyphs[i];
+            glyph.x = float(x);
+            glyph.y = glyphY;
+            x += glyph.advance;
+        }
+    } else {
+        for (const LevelRun &run : std::span(lineRuns, lineRunCount)) {
+            const bool reversed = run.level & 1;
+            for (qint64 i = 0; i < run.end - run.start; ++i) {
+                const qint64 k = reversed ? run.end - 1 - i : run.start + i;
+                auto &glyph = lineGlyphs ? lineGlyphs[k - g] : glyphs.mutableAt(k);
+                // The hyphen follows the broken word in its own direction: to
+                // the left of its last character in right-to-left text.
+                if (k == trimmedEnd - 1 && reversed) {
+                    hyphenX = x;
+                    x += hyphenAdvance;
+                }
+                glyph.x = float(x);
+                glyph.y = float(baseline);
+                if (logicalOrder && k < trimmedEnd) {
+                    usedMin = std::min(usedMin, double(glyph.x));
+                    usedMax = std::max(usedMax, double(glyph.x + glyph.advance));
+                }
+                x += glyph.advance;
+                if (k < trimmedEnd && (glyph.flags & LayoutManager::GlyphWhitespace) &&
+                    !(glyph.flags & LayoutManager::GlyphTab))
+                    x += extraPerSpace;
+                if (k == trimmedEnd - 1 && !reversed) {
+                    hyphenX = x;
+                    x += hyphenAdvance;
+                }
+            }
+        }
+    }
+    if (trimmedEnd == g)
+        hyphenX = line.padding + line.leftInset + startX;
+    line.hyphenX = hyphenX;
+    line.usedMin = usedMin;
+    line.usedMax = usedMax;
+}
+
+void Typesetter::storeLine(Line &line, qint64 g)
+{
+    LayoutManager &lm = *m_layoutManager;
+    const auto &glyphs = lm.m_glyphs;
+    const qint64 lineEnd = line.lineEnd;
+    const quint64 locationChanges = locationsSet;
+    endLineWithGlyphRange(Range(g, lineEnd - g));
+
+    const Rect &lineRect = line.lineRect;
+    line.fragment =
+        Rect(lineRect.minX(), lineRect.minY(), lineRect.width(), line.height + m_style.lineSpacing);
+    // Found again in logical order where the runs were placed in another or
+    // the hook moved glyphs.
+    double usedMin = line.usedMin, usedMax = line.usedMax;
+    if (!line.logicalOrder || locationChanges != locationsSet) {
+        usedMin = 1e300;
+        usedMax = -1e300;
+        for (qint64 k = g; k < line.trimmedEnd; ++k) {
+            usedMin = std::min(usedMin, double(glyphs[k].x));
+            usedMax = std::max(usedMax, double(glyphs[k].x + glyphs[k].advance));
+        }
+    }
+    if (line.hyphenGlyph) {
+        usedMin = std::min(usedMin, line.hyphenX);
+        usedMax = std::max(usedMax, line.hyphenX + line.hyphenAdvance);
+    }
+    if (usedMin > usedMax)
+        usedMin = usedMax = line.padding + line.leftInset + line.startX;
+    const Rect usedRect(lineRect.minX() + usedMin, lineRect.minY(),
+                        std::max(0.0, usedMax - usedMin), line.height + m_style.lineSpacing);
+    lm.setLineFragment(line.fragment, Range(g, lineEnd - g), usedRect, line.container,
+                       line.baseline);
+    auto &stored = lm.m_lines.edit().back();
+    stored.lineHeight = float(line.height);
+    stored.hyphenGlyph = line.hyphenGlyph;
+    stored.hyphenFont = line.hyphenFont;
+    stored.hyphenX = float(line.hyphenX);
+    stored.paragraphStart = lm.m_resumeParagraphStart;
+    stored.paragraphContainer = lm.m_resumeParagraphContainer;
+    stored.paragraphY = lm.m_resumeParagraphY;
+    ++m_fragmentsMade;
 }
 
 } // namespace platform

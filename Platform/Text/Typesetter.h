@@ -104,10 +104,38 @@ public:
     double hyphenationFactor() const;
 
 private:
-    struct LineResult;
     class BreaksAhead;
+    struct LineMetrics;
+    struct Paragraph;
+    struct LevelRun;
+    struct Line;
+    // Lays out the current paragraph line by line from the layout manager's
+    // next glyph, until it ends, the containers are full or
+    // maximumFragments fragments are made.
     void layoutParagraph(qint64 maximumFragments);
-    bool layoutLine(qint64 &glyph, double &y, Rect *pendingRemaining);
+    // The ascent, descent and leading of the faces and attachments of the
+    // glyphs, and the height the paragraph style gives a line of them.
+    LineMetrics naturalLineMetrics(qint64 fromGlyph, qint64 toGlyph) const;
+    double styledLineHeight(const LineMetrics &metrics) const;
+    // Finds the paragraph's next line: a fragment of the current container
+    // (or of the next ones, or the piece beyond a hole) tall enough for the
+    // glyphs that fit it, broken at a word or hyphenated. False when the
+    // containers are full.
+    bool fitLine(Paragraph &paragraph, Line &line);
+    // Fits the glyphs from the line's start into the width available,
+    // setting tab advances; answers the first glyph that does not fit, or
+    // -1 when the line ends at a line break or the paragraph's end.
+    qint64 fitGlyphs(Paragraph &paragraph, Line &line, double available, double fragmentStart);
+    // Ends a line that overflows at the last break opportunity or a
+    // hyphenation; false when the first word fits neither and goes on in
+    // the next piece or line.
+    bool breakLine(Paragraph &paragraph, Line &line, qint64 overflow, double available);
+    // The line's runs in visual order, its width and its stretchable spaces.
+    void orderLine(const Paragraph &paragraph, Line &line);
+    // Sets the glyphs' locations for the alignment and justification.
+    void placeLine(const Paragraph &paragraph, Line &line);
+    // Stores the placed line as a line fragment of the layout manager.
+    void storeLine(Line &line, qint64 firstGlyph);
     // m_breaks for the paragraph of text, found ahead when they were.
     void findParagraphBreaks(const QString &text);
     double tabStopAfter(double x, double *stopLocation, int *type) const;

@@ -3,6 +3,7 @@
 #include "QBKCatalogue.h"
 #include "QBKDocumentDomain.h"
 
+#include "Dialogs/VRNGlobalDocumentParameterDialog/VRNGlobalDocumentParameters.h"
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPages.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
@@ -17,8 +18,6 @@
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "ViewModels/VRNKPLPageRepresentationViewModel/VRNKPLPageRepresentationViewModel.h"
 
-#include "Commands/ApplicationCommands.h"
-
 #include <cmath>
 #include <functional>
 
@@ -31,24 +30,6 @@ KPLPageLayoutManagerPtr qbkParameterManager(const KPLObjectPtr &object)
     return std::dynamic_pointer_cast<KPLPageLayoutManager>(object);
 }
 
-bool qbkParameterDiffers(double a, double b)
-{
-    return std::abs(a - b) > 0.0001;
-}
-
-template <typename T>
-bool qbkRunParameterCommand(const ObjectPtr &document, Error *error,
-                            const std::function<bool(T &, Error *)> &prepare)
-{
-    return VRNAppKit::createAndProcessCommandOfClass(
-        T::staticClass(),
-        [&](const VRNCommandPtr &command, Error *prepError) {
-            command->setTarget(document);
-            return prepare(static_cast<T &>(*command), prepError);
-        },
-        error);
-}
-
 QList<KPLPageRepresentationPtr> qbkSortedPages(const KPLPageLayoutManagerPtr &manager)
 {
     return manager ? KPLPageLayoutManager::sortedPageRepresentations(manager->pageRepresentations())
@@ -56,6 +37,9 @@ QList<KPLPageRepresentationPtr> qbkSortedPages(const KPLPageLayoutManagerPtr &ma
 }
 
 } // namespace
+
+using VRNDocumentParameterApplying::differs;
+using VRNDocumentParameterApplying::runCommand;
 
 bool QBKDocumentParameters::reloadFromDocument(VRNDocument &document)
 {
@@ -103,13 +87,163 @@ PrintInfo QBKDocumentParameters::printInfoForProduct(const PrintInfo &current, q
     return printInfo;
 }
 
+// The new product's print settings and cover pages (as many as it has, or
+// none), in the open command sequence.
+bool QBKDocumentParameters::applyProductCover(const ObjectPtr &target, const KPLDocPtr &model,
+                                              qint64 currentType,
+                                              const KPLPageFormatPtr &coverFormat,
+                                              Error *failure) const
+{
+    // The marks and bleeds of the new product, in the same undo step.
+    const PrintInfo printInfo = printInfoForProduct(model->printInfo(), type, format);
+    bool done =
+        runCommand<VRNSetPropertyCmd>(target, failure, [&](VRNSetPropertyCmd &command, Error *e) {
+            return command.prepareWithValue(QVariant::fromValue(printInfo),
+                                            QStringLiteral("printInfo"), model, e);
+        });
+    const auto cover = qbkParameterManager(model->coverPageManager());
+    const bool coverWanted = QBKProductTypeHasCover(type);
+    if (done && cover && !coverWanted) {
+        done = runCommand<VRNSetPropertyCmd>(
+            target, failure, [&](VRNSetPropertyCmd &command, Error *e) {
+                return command.prepareWithValue(QVariant::fromValue(ObjectPtr()),
+                                                QStringLiteral("coverPageManager"), model, e);
+            });
+    } else if (done && cover) {
+        const qint64 had = QBKNumberOfCoverPagesForProductType(currentType);
+        const qint64 wanted = QBKNumberOfCoverPagesForProductType(type);
+        const QList<KPLPageRepresentationPtr> coverPages = qbkSortedPages(cover);
+        if (had > wanted) {
+            // The cover pages from the new count on, as many as the
+            // old product had more.
+            const qint64 end = wanted + (coverPages.size() - had + 1);
+            QList<KPLPageRepresentationPtr> dropped;
+            for (const KPLPageRepresentationPtr &page : coverPages)
+                if (page->globalPageIndex() >= wanted && page->globalPageIndex() < end)
+                    dropped.append(page);
+            if (!dropped.isEmpty() && dropped.size() < coverPages.size())
+                done = runCommand<VRNDeletePageCmd>(
+                    target, failure, [&](VRNDeletePageCmd &command, Error *e) {
+                        return command.prepareWithPageLayoutManager(cover, dropped, e);
+                    });
+        } else if (had < wanted) {
+            done =
+                runCommand<VRNNewPageCmd>(target, failure, [&](VRNNewPageCmd &command, Error *e) {
+                    if (!command.prepareWithPageLayoutManager(cover, quint64(wanted - had),
+                                                              qint64(coverPages.size()),
+                                                              coverFormat, nullptr, e))
+                        return false;
+                    command.setReformatPages(true);
+                    return true;
+                });
+        }
+    } else if (done && coverWanted) {
+        const auto made = KPLPageLayoutManager::pageLayoutManagerWithPageCount(
+            quint64(QBKNumberOfCoverPagesForProductType(type)), coverFormat, 0, nullptr, model,
+            KPLPageBorderInsets{0, 0, 0, 0}, 0, 0);
+        done = runCommand<VRNSetPropertyCmd>(
+            target, failure, [&](VRNSetPropertyCmd &command, Error *e) {
+                return command.prepareWithValue(QVariant::fromValue(ObjectPtr(made)),
+                                                QStringLiteral("coverPageManager"), model, e);
+            });
+    }
+    return done;
+}
+
+// The product, its format and page count: print settings and cover of a new
+// product, the page sizes, the document's product attributes, and pages
+// removed before the last one or added before it, in the open command
+// sequence.
+bool QBKDocumentParameters::applyProduct(VRNDocument &document, const KPLDocPtr &model,
+                                         qint64 currentType, Error *failure) const
+{
+    const ObjectPtr target = document.self();
+    const auto layout = qbkParameterManager(model->layoutPageManager());
+    const auto masters = qbkParameterManager(model->masterPageManager());
+    const QList<KPLPageRepresentationPtr> layoutPages = qbkSortedPages(layout);
+    const QList<KPLPageRepresentationPtr> masterPages =
+        masters ? masters->pageRepresentations() : QList<KPLPageRepresentationPtr>();
+    const bool newProduct = type != currentType;
+    bool done = true;
+    const auto pageFormat =
+        KPLPageFormat::pageFormatWithSize(QBKPageSizeForProductAndFormat(type, format));
+    const auto coverFormat =
+        KPLPageFormat::pageFormatWithSize(QBKCoverPageSizeForProductAndFormat(type, format));
+    if (newProduct)
+        done = applyProductCover(target, model, currentType, coverFormat, failure);
+    // Master and layout pages take the product's page size, the cover
+    // its cover size.
+    const QList<std::pair<KPLPageLayoutManagerPtr, QList<KPLPageRepresentationPtr>>> reformatted = {
+        {masters, masterPages}, {layout, layoutPages}};
+    for (const auto &managerPages : reformatted) {
+        if (!done || !managerPages.first || managerPages.second.isEmpty())
+            continue;
+        done = runCommand<VRNSetPageFormatCmd>(
+            target, failure, [&](VRNSetPageFormatCmd &command, Error *e) {
+                return command.prepareWithPageLayoutManager(managerPages.first, managerPages.second,
+                                                            pageFormat, e);
+            });
+    }
+    const auto cover = qbkParameterManager(model->coverPageManager());
+    if (done && cover && QBKProductTypeHasCover(type)) {
+        const QList<KPLPageRepresentationPtr> coverPages = cover->pageRepresentations();
+        if (!coverPages.isEmpty())
+            done = runCommand<VRNSetPageFormatCmd>(
+                target, failure, [&](VRNSetPageFormatCmd &command, Error *e) {
+                    return command.prepareWithPageLayoutManager(cover, coverPages, coverFormat, e);
+                });
+    }
+    if (done)
+        done = runCommand<VRNAddAttributesCmd>(
+            target, failure, [&](VRNAddAttributesCmd &command, Error *e) {
+                return command.prepareWithModelObjects(
+                    {model},
+                    {{QBKKPLPhotoBookTypeKey, qulonglong(type)},
+                     {QBKKPLPhotoBookFormatKey, qulonglong(format)},
+                     {QBKKPLPhotoBookNameKey, name}},
+                    e);
+            });
+    // The last page stays last: pages go or come before it.
+    const qint64 count = layoutPages.size();
+    if (done && count > pageCount) {
+        const QList<KPLPageRepresentationPtr> dropped =
+            layoutPages.mid(qsizetype(pageCount - 1), qsizetype(count - pageCount));
+        done =
+            runCommand<VRNDeletePageCmd>(target, failure, [&](VRNDeletePageCmd &command, Error *e) {
+                return command.prepareWithPageLayoutManager(layout, dropped, e);
+            });
+    } else if (done && pageCount > count) {
+        const QList<KPLPageContainerPtr> masterSpreads = VRNKPLAddPages::masterSpreads(document);
+        const KPLPageContainerPtr master =
+            masterSpreads.isEmpty() ? nullptr : masterSpreads.first();
+        done = runCommand<VRNNewPageCmd>(target, failure, [&](VRNNewPageCmd &command, Error *e) {
+            if (!command.prepareWithPageLayoutManager(layout, quint64(pageCount - count),
+                                                      std::max<qint64>(0, count - 1), pageFormat,
+                                                      master, e))
+                return false;
+            command.setTemplateLayoutPageRange(Range(0, 0));
+            command.setLayoutCopyFlags(1);
+            command.setColumnCount(columns);
+            command.setColumnBarWidth(columnDistance);
+            KPLPageBorderInsets insets;
+            insets.top = borderTop;
+            insets.left = borderLeft;
+            insets.bottom = borderBottom;
+            insets.right = borderRight;
+            command.setBorderInsets(insets);
+            command.setReformatPages(true);
+            return true;
+        });
+    }
+    return done;
+}
+
 bool QBKDocumentParameters::apply(VRNDocument &document, bool *productChanged, Error *error) const
 {
     if (productChanged)
         *productChanged = false;
     const auto model = document.model();
     const auto layout = model ? qbkParameterManager(model->layoutPageManager()) : nullptr;
-    const auto masters = model ? qbkParameterManager(model->masterPageManager()) : nullptr;
     qint64 currentType = -1, currentFormat = -1;
     if (!layout || !QBKGetProductAndFormatTypeFromDocument(*model, &currentType, &currentFormat)) {
         setError(error, Error::withDescription(
@@ -124,9 +258,6 @@ bool QBKDocumentParameters::apply(VRNDocument &document, bool *productChanged, E
                             QBKLocalizedString(QStringLiteral("QBKNoProductError"))));
         return false;
     }
-    const QList<KPLPageRepresentationPtr> layoutPages = qbkSortedPages(layout);
-    const QList<KPLPageRepresentationPtr> masterPages =
-        masters ? masters->pageRepresentations() : QList<KPLPageRepresentationPtr>();
     const ObjectPtr target = document.self();
     const VRNCommandSequencePtr sequence = VRNAppKit::beginCommandSequence();
     if (!sequence) {
@@ -143,185 +274,19 @@ bool QBKDocumentParameters::apply(VRNDocument &document, bool *productChanged, E
     bool changed = false;
     const bool newProduct = changePhotoBook && type != currentType;
     if (changePhotoBook) {
-        const auto pageFormat =
-            KPLPageFormat::pageFormatWithSize(QBKPageSizeForProductAndFormat(type, format));
-        const auto coverFormat =
-            KPLPageFormat::pageFormatWithSize(QBKCoverPageSizeForProductAndFormat(type, format));
-        if (newProduct) {
-            // The marks and bleeds of the new product, in the same undo step.
-            const PrintInfo printInfo = printInfoForProduct(model->printInfo(), type, format);
-            done = qbkRunParameterCommand<VRNSetPropertyCmd>(
-                target, &failure, [&](VRNSetPropertyCmd &command, Error *e) {
-                    return command.prepareWithValue(QVariant::fromValue(printInfo),
-                                                    QStringLiteral("printInfo"), model, e);
-                });
-            const auto cover = qbkParameterManager(model->coverPageManager());
-            const bool coverWanted = QBKProductTypeHasCover(type);
-            if (done && cover && !coverWanted) {
-                done = qbkRunParameterCommand<VRNSetPropertyCmd>(
-                    target, &failure, [&](VRNSetPropertyCmd &command, Error *e) {
-                        return command.prepareWithValue(QVariant::fromValue(ObjectPtr()),
-                                                        QStringLiteral("coverPageManager"), model,
-                                                        e);
-                    });
-            } else if (done && cover) {
-                const qint64 had = QBKNumberOfCoverPagesForProductType(currentType);
-                const qint64 wanted = QBKNumberOfCoverPagesForProductType(type);
-                const QList<KPLPageRepresentationPtr> coverPages = qbkSortedPages(cover);
-                if (had > wanted) {
-                    // The cover pages from the new count on, as many as the
-                    // old product had more.
-                    const qint64 end = wanted + (coverPages.size() - had + 1);
-                    QList<KPLPageRepresentationPtr> dropped;
-                    for (const KPLPageRepresentationPtr &page : coverPages)
-                        if (page->globalPageIndex() >= wanted && page->globalPageIndex() < end)
-                            dropped.append(page);
-                    if (!dropped.isEmpty() && dropped.size() < coverPages.size())
-                        done = qbkRunParameterCommand<VRNDeletePageCmd>(
-                            target, &failure, [&](VRNDeletePageCmd &command, Error *e) {
-                                return command.prepareWithPageLayoutManager(cover, dropped, e);
-                            });
-                } else if (had < wanted) {
-                    done = qbkRunParameterCommand<VRNNewPageCmd>(
-                        target, &failure, [&](VRNNewPageCmd &command, Error *e) {
-                            if (!command.prepareWithPageLayoutManager(cover, quint64(wanted - had),
-                                                                      qint64(coverPages.size()),
-                                                                      coverFormat, nullptr, e))
-                                return false;
-                            command.setReformatPages(true);
-                            return true;
-                        });
-                }
-            } else if (done && coverWanted) {
-                const auto made = KPLPageLayoutManager::pageLayoutManagerWithPageCount(
-                    quint64(QBKNumberOfCoverPagesForProductType(type)), coverFormat, 0, nullptr,
-                    model, KPLPageBorderInsets{0, 0, 0, 0}, 0, 0);
-                done = qbkRunParameterCommand<VRNSetPropertyCmd>(
-                    target, &failure, [&](VRNSetPropertyCmd &command, Error *e) {
-                        return command.prepareWithValue(QVariant::fromValue(ObjectPtr(made)),
-                                                        QStringLiteral("coverPageManager"), model,
-                                                        e);
-                    });
-            }
-        }
-        // Master and layout pages take the product's page size, the cover
-        // its cover size.
-        const QList<std::pair<KPLPageLayoutManagerPtr, QList<KPLPageRepresentationPtr>>>
-            reformatted = {{masters, masterPages}, {layout, layoutPages}};
-        for (const auto &managerPages : reformatted) {
-            if (!done || !managerPages.first || managerPages.second.isEmpty())
-                continue;
-            done = qbkRunParameterCommand<VRNSetPageFormatCmd>(
-                target, &failure, [&](VRNSetPageFormatCmd &command, Error *e) {
-                    return command.prepareWithPageLayoutManager(managerPages.first,
-                                                                managerPages.second, pageFormat, e);
-                });
-        }
-        const auto cover = qbkParameterManager(model->coverPageManager());
-        if (done && cover && QBKProductTypeHasCover(type)) {
-            const QList<KPLPageRepresentationPtr> coverPages = cover->pageRepresentations();
-            if (!coverPages.isEmpty())
-                done = qbkRunParameterCommand<VRNSetPageFormatCmd>(
-                    target, &failure, [&](VRNSetPageFormatCmd &command, Error *e) {
-                        return command.prepareWithPageLayoutManager(cover, coverPages, coverFormat,
-                                                                    e);
-                    });
-        }
-        if (done)
-            done = qbkRunParameterCommand<VRNAddAttributesCmd>(
-                target, &failure, [&](VRNAddAttributesCmd &command, Error *e) {
-                    return command.prepareWithModelObjects(
-                        {model},
-                        {{QBKKPLPhotoBookTypeKey, qulonglong(type)},
-                         {QBKKPLPhotoBookFormatKey, qulonglong(format)},
-                         {QBKKPLPhotoBookNameKey, name}},
-                        e);
-                });
-        // The last page stays last: pages go or come before it.
-        const qint64 count = layoutPages.size();
-        if (done && count > pageCount) {
-            const QList<KPLPageRepresentationPtr> dropped =
-                layoutPages.mid(qsizetype(pageCount - 1), qsizetype(count - pageCount));
-            done = qbkRunParameterCommand<VRNDeletePageCmd>(
-                target, &failure, [&](VRNDeletePageCmd &command, Error *e) {
-                    return command.prepareWithPageLayoutManager(layout, dropped, e);
-                });
-        } else if (done && pageCount > count) {
-            const QList<KPLPageContainerPtr> masterSpreads =
-                VRNKPLAddPages::masterSpreads(document);
-            const KPLPageContainerPtr master =
-                masterSpreads.isEmpty() ? nullptr : masterSpreads.first();
-            done = qbkRunParameterCommand<VRNNewPageCmd>(
-                target, &failure, [&](VRNNewPageCmd &command, Error *e) {
-                    if (!command.prepareWithPageLayoutManager(layout, quint64(pageCount - count),
-                                                              std::max<qint64>(0, count - 1),
-                                                              pageFormat, master, e))
-                        return false;
-                    command.setTemplateLayoutPageRange(Range(0, 0));
-                    command.setLayoutCopyFlags(1);
-                    command.setColumnCount(columns);
-                    command.setColumnBarWidth(columnDistance);
-                    KPLPageBorderInsets insets;
-                    insets.top = borderTop;
-                    insets.left = borderLeft;
-                    insets.bottom = borderBottom;
-                    insets.right = borderRight;
-                    command.setBorderInsets(insets);
-                    command.setReformatPages(true);
-                    return true;
-                });
-        }
+        done = applyProduct(document, model, currentType, &failure);
         changed = true;
     }
     // Borders and columns through the pages' view models, one command per
     // value for the pages that differ.
-    struct QBKPageValue
-    {
-        QString key;
-        QVariant value;
-        std::function<bool(const KPLPageRepresentation &)> differs;
-    };
-    QList<QBKPageValue> pageValues;
-    if (changeBorders) {
-        pageValues.append(
-            {QStringLiteral("leftBorderInset"), borderLeft, [&](const KPLPageRepresentation &page) {
-                 return qbkParameterDiffers(page.leftBorderInset(), borderLeft);
-             }});
-        pageValues.append({QStringLiteral("rightBorderInset"), borderRight,
-                           [&](const KPLPageRepresentation &page) {
-                               return qbkParameterDiffers(page.rightBorderInset(), borderRight);
-                           }});
-        pageValues.append(
-            {QStringLiteral("topBorderInset"), borderTop, [&](const KPLPageRepresentation &page) {
-                 return qbkParameterDiffers(page.topBorderInset(), borderTop);
-             }});
-        pageValues.append({QStringLiteral("bottomBorderInset"), borderBottom,
-                           [&](const KPLPageRepresentation &page) {
-                               return qbkParameterDiffers(page.bottomBorderInset(), borderBottom);
-                           }});
-    }
-    if (changeColumns) {
-        pageValues.append(
-            {QStringLiteral("columnCount"), qulonglong(columns),
-             [&](const KPLPageRepresentation &page) { return page.columnCount() != columns; }});
-        pageValues.append({QStringLiteral("columnBarWidth"), columnDistance,
-                           [&](const KPLPageRepresentation &page) {
-                               return qbkParameterDiffers(page.columnBarWidth(), columnDistance);
-                           }});
-    }
-    for (const QBKPageValue &pageValue : pageValues) {
-        if (!done)
-            break;
-        QList<ObjectPtr> differing;
-        for (const KPLPageRepresentationPtr &page : qbkSortedPages(layout))
-            if (pageValue.differs(*page))
-                differing.append(
-                    VRNKPLPageRepresentationViewModel::viewModelForPageRepresentation(page));
-        if (differing.isEmpty())
-            continue;
-        changed = true;
-        done = std::static_pointer_cast<VRNKPLPageRepresentationViewModel>(differing.first())
-                   ->setValueForKeyOfObjects(differing, pageValue.value, pageValue.key, &failure);
+    if (done) {
+        const VRNDocumentParameterApplying::PageBordersAndColumns bordersAndColumns(
+            qbkSortedPages(layout), {changeBorders, borderTop, borderLeft, borderBottom,
+                                     borderRight, changeColumns, columns, columnDistance});
+        if (bordersAndColumns.changesPages()) {
+            changed = true;
+            done = bordersAndColumns.apply(&failure);
+        }
     }
     if (!done) {
         VRNAppKit::abortCommandSequence(sequence, nullptr);

@@ -2,9 +2,14 @@
 
 #include "Documents/PrintInfo.h"
 #include "Runtime/Error.h"
+#include "Runtime/Object.h"
 
 #include <QString>
 
+#include <memory>
+
+class KPLDoc;
+class KPLPageFormat;
 class VRNDocument;
 
 // The values of the photo-book parameter dialog and how they are applied:
@@ -50,4 +55,11 @@ public:
     // shown is left as it is.
     static platform::PrintInfo printInfoForProduct(const platform::PrintInfo &current, qint64 type,
                                                    qint64 format);
+
+private:
+    bool applyProduct(VRNDocument &document, const std::shared_ptr<KPLDoc> &model,
+                      qint64 currentType, platform::Error *failure) const;
+    bool applyProductCover(const platform::ObjectPtr &target, const std::shared_ptr<KPLDoc> &model,
+                           qint64 currentType, const std::shared_ptr<KPLPageFormat> &coverFormat,
+                           platform::Error *failure) const;
 };

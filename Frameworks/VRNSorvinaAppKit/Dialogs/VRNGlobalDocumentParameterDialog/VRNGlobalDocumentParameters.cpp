@@ -28,25 +28,83 @@ KPLPageLayoutManagerPtr parameterPageManager(const KPLObjectPtr &object)
     return std::dynamic_pointer_cast<KPLPageLayoutManager>(object);
 }
 
-bool parameterDiffers(double a, double b)
+} // namespace
+
+namespace VRNDocumentParameterApplying {
+
+bool differs(double a, double b)
 {
     return std::abs(a - b) > 0.0001;
 }
 
-template <typename T>
-bool runParameterCommand(const ObjectPtr &document, Error *error,
-                         const std::function<bool(T &, Error *)> &prepare)
+PageBordersAndColumns::PageBordersAndColumns(const QList<KPLPageRepresentationPtr> &pages,
+                                             const Values &values)
 {
-    return VRNAppKit::createAndProcessCommandOfClass(
-        T::staticClass(),
-        [&](const VRNCommandPtr &command, Error *prepError) {
-            command->setTarget(document);
-            return prepare(static_cast<T &>(*command), prepError);
-        },
-        error);
+    struct PageValue
+    {
+        QString key;
+        QVariant value;
+        std::function<bool(const KPLPageRepresentation &)> differs;
+    };
+    QList<PageValue> pageValues;
+    if (values.borders) {
+        pageValues.append({QStringLiteral("leftBorderInset"), values.left,
+                           [&](const KPLPageRepresentation &page) {
+                               return differs(page.leftBorderInset(), values.left);
+                           }});
+        pageValues.append({QStringLiteral("rightBorderInset"), values.right,
+                           [&](const KPLPageRepresentation &page) {
+                               return differs(page.rightBorderInset(), values.right);
+                           }});
+        pageValues.append(
+            {QStringLiteral("topBorderInset"), values.top, [&](const KPLPageRepresentation &page) {
+                 return differs(page.topBorderInset(), values.top);
+             }});
+        pageValues.append({QStringLiteral("bottomBorderInset"), values.bottom,
+                           [&](const KPLPageRepresentation &page) {
+                               return differs(page.bottomBorderInset(), values.bottom);
+                           }});
+    }
+    if (values.columns) {
+        pageValues.append({QStringLiteral("columnCount"), qulonglong(values.columnCount),
+                           [&](const KPLPageRepresentation &page) {
+                               return page.columnCount() != values.columnCount;
+                           }});
+        pageValues.append({QStringLiteral("columnBarWidth"), values.columnBarWidth,
+                           [&](const KPLPageRepresentation &page) {
+                               return differs(page.columnBarWidth(), values.columnBarWidth);
+                           }});
+    }
+    for (const PageValue &pageValue : pageValues) {
+        Change change{pageValue.key, pageValue.value, {}};
+        for (const KPLPageRepresentationPtr &page : pages)
+            if (pageValue.differs(*page))
+                change.viewModels.append(
+                    VRNKPLPageRepresentationViewModel::viewModelForPageRepresentation(page));
+        if (!change.viewModels.isEmpty())
+            m_changes.append(change);
+    }
 }
 
-} // namespace
+bool PageBordersAndColumns::changesPages() const
+{
+    return !m_changes.isEmpty();
+}
+
+bool PageBordersAndColumns::apply(Error *failure) const
+{
+    for (const Change &change : m_changes) {
+        if (!std::static_pointer_cast<VRNKPLPageRepresentationViewModel>(change.viewModels.first())
+                 ->setValueForKeyOfObjects(change.viewModels, change.value, change.key, failure))
+            return false;
+    }
+    return true;
+}
+
+} // namespace VRNDocumentParameterApplying
+
+using VRNDocumentParameterApplying::differs;
+using VRNDocumentParameterApplying::runCommand;
 
 void VRNGlobalDocumentParameters::reloadFromDocument(VRNDocument &document)
 {
@@ -115,68 +173,22 @@ bool VRNGlobalDocumentParameters::apply(VRNDocument &document, Error *error) con
         for (const KPLPageRepresentationPtr &page : pages) {
             const auto format = page->pageFormat();
             const Size current = format ? format->pageFormatSize() : Size();
-            if (parameterDiffers(current.width, size.width) ||
-                parameterDiffers(current.height, size.height))
+            if (differs(current.width, size.width) || differs(current.height, size.height))
                 other.append(page);
         }
         return other;
     };
     const bool preferredSizeChanges =
         changePageFormat &&
-        (parameterDiffers(model->attribute(KPLDocPreferredPageWidthAttributeName).toDouble(),
-                          size.width) ||
-         parameterDiffers(model->attribute(KPLDocPreferredPageHeightAttributeName).toDouble(),
-                          size.height));
+        (differs(model->attribute(KPLDocPreferredPageWidthAttributeName).toDouble(), size.width) ||
+         differs(model->attribute(KPLDocPreferredPageHeightAttributeName).toDouble(), size.height));
     const bool formatChanges =
         changePageFormat && (preferredSizeChanges || !pagesOfOtherSize(masterPages).isEmpty() ||
                              !pagesOfOtherSize(layoutPages).isEmpty());
-    struct PageValue
-    {
-        QString key;
-        QVariant value;
-        std::function<bool(const KPLPageRepresentation &)> differs;
-    };
-    QList<PageValue> pageValues;
-    if (changeBorders) {
-        pageValues.append(
-            {QStringLiteral("leftBorderInset"), borderLeft, [&](const KPLPageRepresentation &page) {
-                 return parameterDiffers(page.leftBorderInset(), borderLeft);
-             }});
-        pageValues.append({QStringLiteral("rightBorderInset"), borderRight,
-                           [&](const KPLPageRepresentation &page) {
-                               return parameterDiffers(page.rightBorderInset(), borderRight);
-                           }});
-        pageValues.append(
-            {QStringLiteral("topBorderInset"), borderTop, [&](const KPLPageRepresentation &page) {
-                 return parameterDiffers(page.topBorderInset(), borderTop);
-             }});
-        pageValues.append({QStringLiteral("bottomBorderInset"), borderBottom,
-                           [&](const KPLPageRepresentation &page) {
-                               return parameterDiffers(page.bottomBorderInset(), borderBottom);
-                           }});
-    }
-    const quint64 columnCount = std::max<quint64>(1, columns);
-    if (changeColumns) {
-        pageValues.append(
-            {QStringLiteral("columnCount"), qulonglong(columnCount),
-             [&](const KPLPageRepresentation &page) { return page.columnCount() != columnCount; }});
-        pageValues.append({QStringLiteral("columnBarWidth"), columnDistance,
-                           [&](const KPLPageRepresentation &page) {
-                               return parameterDiffers(page.columnBarWidth(), columnDistance);
-                           }});
-    }
-    // The view models of the layout pages whose value differs, per key.
-    QList<QList<ObjectPtr>> changedViewModels;
-    bool pagesChange = false;
-    for (const PageValue &pageValue : pageValues) {
-        QList<ObjectPtr> viewModels;
-        for (const KPLPageRepresentationPtr &page : layoutPages)
-            if (pageValue.differs(*page))
-                viewModels.append(
-                    VRNKPLPageRepresentationViewModel::viewModelForPageRepresentation(page));
-        pagesChange = pagesChange || !viewModels.isEmpty();
-        changedViewModels.append(viewModels);
-    }
+    const VRNDocumentParameterApplying::PageBordersAndColumns bordersAndColumns(
+        layoutPages, {changeBorders, borderTop, borderLeft, borderBottom, borderRight,
+                      changeColumns, std::max<quint64>(1, columns), columnDistance});
+    const bool pagesChange = bordersAndColumns.changesPages();
     if (!modeChanges && !formatChanges && !pagesChange)
         return true; // nothing to apply, no undo step
 
@@ -194,7 +206,7 @@ bool VRNGlobalDocumentParameters::apply(VRNDocument &document, Error *error) con
     Error failure;
     bool done = true;
     if (modeChanges)
-        done = runParameterCommand<VRNSetPageLayoutCmd>(
+        done = runCommand<VRNSetPageLayoutCmd>(
             target, &failure, [&](VRNSetPageLayoutCmd &command, Error *e) {
                 return command.prepareWithDocumentModel(model, doublePages, firstPageRight, e);
             });
@@ -208,14 +220,14 @@ bool VRNGlobalDocumentParameters::apply(VRNDocument &document, Error *error) con
         for (const auto &managerPages : reformatted) {
             if (!done || !managerPages.first || managerPages.second.isEmpty())
                 continue;
-            done = runParameterCommand<VRNSetPageFormatCmd>(
+            done = runCommand<VRNSetPageFormatCmd>(
                 target, &failure, [&](VRNSetPageFormatCmd &command, Error *e) {
                     return command.prepareWithPageLayoutManager(managerPages.first,
                                                                 managerPages.second, format, e);
                 });
         }
         if (done && preferredSizeChanges)
-            done = runParameterCommand<VRNAddAttributesCmd>(
+            done = runCommand<VRNAddAttributesCmd>(
                 target, &failure, [&](VRNAddAttributesCmd &command, Error *e) {
                     return command.prepareWithModelObjects(
                         {model},
@@ -226,14 +238,8 @@ bool VRNGlobalDocumentParameters::apply(VRNDocument &document, Error *error) con
     }
     // Borders and columns through the pages' view models: one command per
     // value for every page that differs.
-    for (qsizetype i = 0; done && i < pageValues.size(); ++i) {
-        const QList<ObjectPtr> &viewModels = changedViewModels[i];
-        if (viewModels.isEmpty())
-            continue;
-        done = std::static_pointer_cast<VRNKPLPageRepresentationViewModel>(viewModels.first())
-                   ->setValueForKeyOfObjects(viewModels, pageValues[i].value, pageValues[i].key,
-                                             &failure);
-    }
+    if (done)
+        done = bordersAndColumns.apply(&failure);
     if (!done) {
         VRNAppKit::abortCommandSequence(sequence, nullptr);
         if (failure.isNull())

@@ -1,10 +1,77 @@
 #pragma once
 
+#include "Commands/ApplicationCommands.h"
 #include "Runtime/Error.h"
+#include "Runtime/Object.h"
 
+#include <QList>
+#include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
+#include <functional>
+#include <memory>
+
+class KPLPageRepresentation;
 class VRNDocument;
+
+// What the document-parameter forms of every domain share in applying.
+namespace VRNDocumentParameterApplying {
+
+// Whether two lengths differ by more than the fields show.
+bool differs(double a, double b);
+
+// Makes a command of class T aimed at the document, lets prepare set it up
+// and runs it inside the open command sequence.
+template <typename T>
+bool runCommand(const platform::ObjectPtr &document, platform::Error *error,
+                const std::function<bool(T &, platform::Error *)> &prepare)
+{
+    return VRNAppKit::createAndProcessCommandOfClass(
+        T::staticClass(),
+        [&](const VRNCommandPtr &command, platform::Error *prepareError) {
+            command->setTarget(document);
+            return prepare(static_cast<T &>(*command), prepareError);
+        },
+        error);
+}
+
+// The borders and the columns a form sets on layout pages: for each value
+// whose group is on, the pages whose own value differs, changed through
+// their view models in one command per value.
+class PageBordersAndColumns
+{
+public:
+    struct Values
+    {
+        bool borders = false;
+        double top = 0, left = 0, bottom = 0, right = 0;
+        bool columns = false;
+        quint64 columnCount = 1;
+        double columnBarWidth = 0;
+    };
+
+    PageBordersAndColumns(const QList<std::shared_ptr<KPLPageRepresentation>> &pages,
+                          const Values &values);
+    PageBordersAndColumns(const PageBordersAndColumns &) = delete;
+    PageBordersAndColumns &operator=(const PageBordersAndColumns &) = delete;
+
+    // Whether any page differs in any value.
+    bool changesPages() const;
+    // Sets each value on the pages that differ; stops at the first failure.
+    bool apply(platform::Error *failure) const;
+
+private:
+    struct Change
+    {
+        QString key;
+        QVariant value;
+        QList<platform::ObjectPtr> viewModels;
+    };
+    QList<Change> m_changes;
+};
+
+} // namespace VRNDocumentParameterApplying
 
 // The values of the document-parameter form and how they are applied to a
 // whole document: four groups, each applied only when its change box is
