@@ -40,7 +40,9 @@ public:
     // The style of the selected item; null for the no-style item and the
     // no-selection text.
     platform::ObjectPtr selectedStyle() const;
-    bool showsNoSelection() const { return m_showsPlaceholder; }
+    // The no-selection text is the selected item (the user may have chosen
+    // a style since it was shown).
+    bool showsNoSelection() const { return m_showsPlaceholder && indexOfSelectedItem() == 0; }
 
 private:
     void rebuildItems();

@@ -111,8 +111,10 @@ TEST(StylePopUp, TheNoStyleItemStandsForNoStyle)
     // is next, then the first style.
     auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
     ASSERT_TRUE(combo);
-    popUp->setSelectedObject(nullptr);
+    QTest::keyClick(combo, Qt::Key_Down);
+    testsupport::spinEventLoop(20);
     EXPECT_FALSE(popUp->showsNoSelection());
+    EXPECT_FALSE(popUp->selectedStyle());
     QTest::keyClick(combo, Qt::Key_Down);
     testsupport::spinEventLoop(20);
     EXPECT_EQ(popUp->selectedStyle(), ObjectPtr(colors->styles().at(0)));

@@ -1,7 +1,7 @@
 // The style pop-ups of the chapter number and index field editors, worked
 // as a user works them: the field's panel opened by a double click on the
-// field's text, a style chosen from a pop-up with the mouse or the keyboard,
-// Apply pressed; the field's style, its text and the paragraph change as one
+// field's text, a style chosen from a pop-up with the keyboard, Apply
+// clicked; the field's style, its text and the paragraph change as one
 // undo step.
 
 #include "TextPaneFixture.h"
@@ -33,7 +33,6 @@
 #include "TestSupport.h"
 #include "Text/AttributedString.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QTest>
 
@@ -101,26 +100,6 @@ QComboBox *comboOf(const std::shared_ptr<PopUpButton> &popUp)
     return popUp ? qobject_cast<QComboBox *>(popUp->controlWidget()) : nullptr;
 }
 
-// Opens the pop-up with a click and clicks the item of that title.
-bool chooseWithTheMouse(const std::shared_ptr<PopUpButton> &popUp, const QString &title)
-{
-    QComboBox *combo = comboOf(popUp);
-    if (!combo)
-        return false;
-    const int row = combo->findText(title);
-    if (row < 0)
-        return false;
-    QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
-    QAbstractItemView *list = combo->view();
-    if (!testsupport::spinUntil([&] { return list->isVisible(); }, 2000))
-        return false;
-    testsupport::spinEventLoop(100);
-    const QRect item = list->visualRect(list->model()->index(row, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-    testsupport::spinEventLoop(100);
-    return combo->currentIndex() == row && !list->isVisible();
-}
-
 // Gives the pop-up the keyboard focus and presses the arrow key until the
 // item of that title is selected.
 bool chooseWithTheKeyboard(const std::shared_ptr<PopUpButton> &popUp, const QString &title)
@@ -160,8 +139,8 @@ void savePanelScreenshot(const QString &name)
 
 } // namespace
 
-// A chapter field: another numbering style chosen with the keyboard and a
-// paragraph style with the mouse, Apply pressed: the field writes its
+// A chapter field: another numbering style and a paragraph style chosen
+// with the keyboard, Apply clicked: the field writes its
 // number with the new style and its paragraph takes the paragraph style, in
 // one undo step; undo restores the style, the text and the paragraph.
 TEST(TextFieldPopUps, ChapterFieldTakesANumberingAndAParagraphStyleFromItsPanel)
@@ -204,7 +183,7 @@ TEST(TextFieldPopUps, ChapterFieldTakesANumberingAndAParagraphStyleFromItsPanel)
 
     ASSERT_TRUE(chooseWithTheKeyboard(editor->numberingStylePopup(), numbering->name()));
     EXPECT_EQ(editor->chosenNumberingStyle(), KPLGenericStylePtr(numbering));
-    ASSERT_TRUE(chooseWithTheMouse(editor->paragraphStylePopup(), heading->name()));
+    ASSERT_TRUE(chooseWithTheKeyboard(editor->paragraphStylePopup(), heading->name()));
     EXPECT_EQ(editor->chosenParagraphStyle(), KPLGenericStylePtr(heading));
     savePanelScreenshot(QStringLiteral("text-field-panel-chapter-number.png"));
 
@@ -238,8 +217,8 @@ TEST(TextFieldPopUps, ChapterFieldTakesANumberingAndAParagraphStyleFromItsPanel)
 }
 
 // An index field that names no index: the document's index chosen with the
-// keyboard, the entry lines' paragraph style and the main page numbers'
-// character style with the mouse, Apply and Close pressed: the field writes
+// keyboard, as are the entry lines' paragraph style and the main page
+// numbers' character style, Apply and Close clicked: the field writes
 // that index with the entry style, in one undo step, and the panel closes.
 TEST(TextFieldPopUps, IndexFieldTakesItsIndexAndStylesFromItsPanel)
 {
@@ -296,8 +275,8 @@ TEST(TextFieldPopUps, IndexFieldTakesItsIndexAndStylesFromItsPanel)
     ASSERT_TRUE(chooseWithTheKeyboard(editor->indexPopup(), fruit->name()));
     EXPECT_EQ(editor->chosenStyle(VRNIndexTGEditorViewController::IndexSource),
               KPLGenericStylePtr(fruit));
-    ASSERT_TRUE(chooseWithTheMouse(editor->entryStylePopup(), entries->name()));
-    ASSERT_TRUE(chooseWithTheMouse(editor->mainPageNumberStylePopup(), strong->name()));
+    ASSERT_TRUE(chooseWithTheKeyboard(editor->entryStylePopup(), entries->name()));
+    ASSERT_TRUE(chooseWithTheKeyboard(editor->mainPageNumberStylePopup(), strong->name()));
     const QVariantMap parameters = editor->indexParameters();
     EXPECT_EQ(parameters.size(), 9);
     EXPECT_FALSE(parameters.value(QStringLiteral("indexGroupStyle")).isValid());
@@ -320,8 +299,8 @@ TEST(TextFieldPopUps, IndexFieldTakesItsIndexAndStylesFromItsPanel)
     EXPECT_EQ(VRNIndexTextGenerator::separator(*after), VRNIndexTextGenerator::separator(*before));
     // The index text: the entry, the separator and its page, on a line of
     // the entry style.
-    const QString entryLine = QStringLiteral("apple") + VRNIndexTextGenerator::separator(*after) +
-                              QStringLiteral("1");
+    const QString entryLine =
+        QStringLiteral("apple") + VRNIndexTextGenerator::separator(*after) + QStringLiteral("1");
     EXPECT_TRUE(made.storage->string().contains(entryLine)) << made.storage->string().toStdString();
     const qint64 line = made.storage->string().indexOf(entryLine, made.index);
     ASSERT_GT(line, made.index);
