@@ -43,9 +43,25 @@ void VRNStylePopUpButton::setContent(const QList<ObjectPtr> &content)
     setSelectedObject(selected);
 }
 
+void VRNStylePopUpButton::setNoStyleItemTitle(const QString &title)
+{
+    const ObjectPtr selected = selectedStyle();
+    const bool none = !m_noStyleTitle.isNull() && !m_showsPlaceholder && indexOfSelectedItem() == 0;
+    m_noStyleTitle = title;
+    rebuildItems();
+    setSelectedObject(none ? nullptr : selected);
+}
+
+int VRNStylePopUpButton::leadingItems() const
+{
+    return (m_showsPlaceholder ? 1 : 0) + (m_noStyleTitle.isNull() ? 0 : 1);
+}
+
 void VRNStylePopUpButton::rebuildItems()
 {
     removeAllItems();
+    if (!m_noStyleTitle.isNull())
+        addItem(create<MenuItem>(m_noStyleTitle, QString(), QString()));
     for (const ObjectPtr &element : m_content) {
         const auto style = popUpStyleOf(element);
         auto item = create<MenuItem>(style ? style->name() : QString(), QString(), QString());
@@ -61,10 +77,10 @@ void VRNStylePopUpButton::rebuildItems()
 
 int VRNStylePopUpButton::indexOfItemForObject(const ObjectPtr &object) const
 {
+    const int offset = leadingItems();
     if (!object)
-        return -1;
+        return m_noStyleTitle.isNull() ? -1 : offset - 1;
     const auto target = popUpStyleOf(object);
-    const int offset = m_showsPlaceholder ? 1 : 0;
     for (qsizetype i = 0; i < m_content.size(); ++i)
         if (m_content[i] == object || (target && popUpStyleOf(m_content[i]) == target))
             return int(i) + offset;
@@ -95,7 +111,7 @@ void VRNStylePopUpButton::setSelectedObject(const ObjectPtr &object)
 
 ObjectPtr VRNStylePopUpButton::selectedStyle() const
 {
-    const int index = indexOfSelectedItem() - (m_showsPlaceholder ? 1 : 0);
+    const int index = indexOfSelectedItem() - leadingItems();
     return index >= 0 && index < m_content.size() ? ObjectPtr(popUpStyleOf(m_content[index]))
                                                   : nullptr;
 }

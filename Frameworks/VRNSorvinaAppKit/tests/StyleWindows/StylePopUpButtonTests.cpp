@@ -72,3 +72,59 @@ TEST(StylePopUp, ColoursAreChosenByValueAndByTheUser)
     EXPECT_EQ(popUp->selectedStyle(), ObjectPtr(ochre));
     window->close();
 }
+
+// A pop-up that may answer "no style": its own item comes first, a null
+// value selects it and it answers no style; a value no style has still
+// shows the no-selection text, and the content can change under either.
+TEST(StylePopUp, TheNoStyleItemStandsForNoStyle)
+{
+    const auto document = appkittests::untitledDocumentWithPages(1);
+    const auto colors = document->model()->colorManager();
+    const auto viewModel =
+        VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<VRNKPLColorManagerViewModel>(
+            colors);
+    const auto window = testsupport::shownWindow(320, 80);
+    auto popUp = create<VRNStylePopUpButton>(Rect(20, 24, 280, 28));
+    window->contentView()->addSubview(popUp);
+    popUp->setNoStyleItemTitle(QStringLiteral("None"));
+    popUp->setContent(viewModel->styleViewModels());
+    const int styles = int(colors->styles().size());
+    ASSERT_GE(styles, 2);
+    EXPECT_EQ(popUp->numberOfItems(), styles + 1);
+    EXPECT_EQ(popUp->indexOfItemForObject(nullptr), 0);
+    EXPECT_EQ(popUp->titleOfSelectedItem(), QStringLiteral("None"));
+    EXPECT_FALSE(popUp->selectedStyle());
+
+    const auto second = colors->styles().at(1);
+    popUp->setSelectedObject(second);
+    EXPECT_EQ(popUp->indexOfSelectedItem(), 2);
+    EXPECT_EQ(popUp->selectedStyle(), ObjectPtr(second));
+    const auto odd =
+        KPLColor::createColorWithNSColor(Color::deviceRGB(0.123, 0.456, 0.789), nullptr);
+    popUp->setSelectedObject(odd);
+    EXPECT_TRUE(popUp->showsNoSelection());
+    EXPECT_FALSE(popUp->selectedStyle());
+    EXPECT_EQ(popUp->numberOfItems(), styles + 2);
+    EXPECT_EQ(popUp->indexOfItemForObject(second), 2 + 1);
+
+    // Chosen with the keyboard from the no-selection text: the no-style item
+    // is next, then the first style.
+    auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
+    ASSERT_TRUE(combo);
+    QTest::keyClick(combo, Qt::Key_Down);
+    testsupport::spinEventLoop(20);
+    EXPECT_FALSE(popUp->showsNoSelection());
+    EXPECT_FALSE(popUp->selectedStyle());
+    QTest::keyClick(combo, Qt::Key_Down);
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(popUp->selectedStyle(), ObjectPtr(colors->styles().at(0)));
+    QTest::keyClick(combo, Qt::Key_Up);
+    testsupport::spinEventLoop(20);
+    EXPECT_FALSE(popUp->selectedStyle());
+    // Content set again keeps the no-style choice.
+    popUp->setContent(viewModel->styleViewModels());
+    EXPECT_EQ(popUp->titleOfSelectedItem(), QStringLiteral("None"));
+    window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("style-popup-no-style.png")));
+    window->close();
+}

@@ -11,8 +11,12 @@
 #include "Views/TextAttachmentEditors/VRNPageNumberTGEditorViewController.h"
 #include "Views/TextAttachmentEditors/VRNTextAttachmentEditorRegistry.h"
 
+#include "Styles/VRNStylePopUpButton/VRNStylePopUpButton.h"
+
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLIndex/KPLIndex.h"
+#include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNChapterNumberTextGenerator/VRNChapterNumberTextGenerator.h"
@@ -200,6 +204,31 @@ TEST(TextFieldEditors, MarkerChapterAndIndexEditorsApplyInOneUndoStep)
         EXPECT_FALSE(VRNChapterNumberTextGenerator::startsSequence(*second));
     });
 
+    // Another number and another numbering style at once: one step, and
+    // undo takes both back.
+    const auto model = text.document->model();
+    auto numbering = KPLObject::createForDocument<KPLNumberingStyle>(model);
+    numbering->setName(QStringLiteral("Sections"));
+    numbering->setPrefix(QStringLiteral("S"));
+    model->numberingStyleManager()->addStyle(numbering);
+    const auto secondStyle = second->style();
+    chapterEditor->setCurrentAttachment(nullptr, -1);
+    chapterEditor->setCurrentAttachment(second, text.indexes.at(2));
+    EXPECT_EQ(chapterEditor->chosenNumberingStyle(),
+              secondStyle->subStyleForKey(QStringLiteral("numberingStyle")));
+    chapterEditor->chooseNumber(QStringLiteral("1.1"));
+    chapterEditor->chooseNumberingStyle(numbering);
+    chapterEditor->applyChanges();
+    EXPECT_EQ(chapterNumberOfField(second), QStringLiteral("1.1"));
+    EXPECT_EQ(second->style()->subStyleForKey(QStringLiteral("numberingStyle")),
+              KPLGenericStylePtr(numbering));
+    EXPECT_TRUE(text.storage->string().contains(QStringLiteral("S1.1")));
+    text.expectOneUndoStep([&] {
+        EXPECT_EQ(chapterNumberOfField(second), QStringLiteral("2"));
+        EXPECT_EQ(second->style(), secondStyle);
+        EXPECT_FALSE(text.storage->string().contains(QStringLiteral("S1")));
+    });
+
     // The index: its texts, the index and its styles kept.
     const auto index = text.field(3);
     const auto before = index->style();
@@ -218,6 +247,22 @@ TEST(TextFieldEditors, MarkerChapterAndIndexEditorsApplyInOneUndoStep)
     EXPECT_EQ(VRNIndexTextGenerator::indexSource(*index->style()),
               VRNIndexTextGenerator::indexSource(*before));
     text.expectOneUndoStep([&] { EXPECT_EQ(index->style(), before); });
+
+    // A field naming an index the document does not list: the index pop-up
+    // shows no selection, and Apply keeps the field's index.
+    const auto unlisted = KPLIndex::createStyleForDocument(model);
+    const auto named = VRNIndexTextGenerator::sharedHandler()->createStyleForDocument(model);
+    VRNIndexTextGenerator::setIndexSource(*named, unlisted);
+    text.storage->restyleTextFieldAt(text.indexes.at(3), named, 0, model);
+    indexEditor->setCurrentAttachment(nullptr, -1);
+    indexEditor->setCurrentAttachment(index, text.indexes.at(3));
+    EXPECT_TRUE(indexEditor->indexPopup()->showsNoSelection());
+    EXPECT_FALSE(indexEditor->chosenStyle(VRNIndexTGEditorViewController::IndexSource));
+    indexEditor->setText(VRNIndexTGEditorViewController::PageNumberSeparator, QStringLiteral("; "));
+    indexEditor->applyChanges();
+    EXPECT_EQ(VRNIndexTextGenerator::pageNumberSeparator(*index->style()), QStringLiteral("; "));
+    EXPECT_EQ(VRNIndexTextGenerator::indexSource(*index->style()), unlisted);
+    text.expectOneUndoStep([&] { EXPECT_EQ(index->style(), named); });
 }
 
 TEST(TextFieldEditors, DateEditorAppliesPatternAndKindInOneUndoStep)
