@@ -1350,6 +1350,17 @@ int blackPixels(const QImage &page)
     return count;
 }
 
+// The sub-pane's controls of a kind, in the order of its rows (top first).
+template <typename T>
+std::vector<std::shared_ptr<T>> subPaneControls(const ContentPaneWindow &shown)
+{
+    std::vector<std::shared_ptr<T>> found;
+    for (const auto &sub : shown.content->activeContentViewController()->view()->subviews())
+        if (auto control = std::dynamic_pointer_cast<T>(sub))
+            found.push_back(control);
+    return found;
+}
+
 int comboIndexOf(PopUpButton &popup, const QString &text)
 {
     auto *combo = qobject_cast<QComboBox *>(popup.controlWidget());
@@ -1408,8 +1419,9 @@ TEST(ImageContentSubPane, BlendModeResolutionProfileAndBoundedCorrections)
     const auto undo = shown->shown->document->undoManager();
     EXPECT_EQ(blackPixels(exportedFirstPage(*shown, QStringLiteral("image-blend-normal"))), 0);
 
-    // Multiply, chosen with the mouse for both pictures: one step.
-    const auto blendMode = pane->popupForKey(QStringLiteral("imageBlendMode"));
+    // Multiply, chosen with the mouse for both pictures: one step. The
+    // blend mode is the first pop-up of the rows, below the opacity.
+    const auto blendMode = subPaneControls<PopUpButton>(*shown).front();
     ASSERT_TRUE(blendMode);
     int steps = undo->undoCount();
     clickPopUpItem(*blendMode, comboIndexOf(*blendMode, QStringLiteral("Multiply")));
@@ -1443,8 +1455,11 @@ TEST(ImageContentSubPane, BlendModeResolutionProfileAndBoundedCorrections)
                    {"imageExposure", "1000", 2.5},
                    {"imageSaturation", "0.5", 0.5},
                    {"imageSaturation", "9", 2.0}};
+    // The fields: opacity, exposure, saturation.
+    const auto fields = subPaneControls<VRNNumberField>(*shown);
+    ASSERT_EQ(fields.size(), 3u);
     for (const auto &row : typings) {
-        const auto field = pane->numberFieldForKey(QString::fromLatin1(row.key));
+        const auto field = fields[QByteArray(row.key) == QByteArray("imageExposure") ? 1 : 2];
         ASSERT_TRUE(field) << row.key;
         testsupport::typeIntoTextField(*field, row.typed, 60);
         EXPECT_EQ(
@@ -1519,7 +1534,7 @@ TEST(PDFContentSubPane, BlendModeIsThePDFsOwn)
     ASSERT_EQ(shown->activeIdentifier(), "DDVPDFContentInspectorViewController");
     const auto pane = std::static_pointer_cast<DDVPDFContentInspectorViewController>(
         shown->content->activeContentViewController());
-    const auto blendMode = pane->popupForKey(QStringLiteral("PDFBlendMode"));
+    const auto blendMode = subPaneControls<PopUpButton>(*shown).front();
     ASSERT_TRUE(blendMode);
     const auto undo = shown->shown->document->undoManager();
     const int steps = undo->undoCount();
