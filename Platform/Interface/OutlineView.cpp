@@ -86,20 +86,45 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || role != Qt::DisplayRole || !m_outline->m_dataSource)
+        if (!index.isValid() || !m_outline->m_dataSource ||
+            (role != Qt::DisplayRole && role != Qt::DecorationRole && role != Qt::ToolTipRole))
             return {};
         TableColumn *column = index.column() < int(m_outline->m_columns.size())
                                   ? m_outline->m_columns[size_t(index.column())].get()
                                   : nullptr;
-        return m_outline->m_dataSource->objectValueForTableColumn(*m_outline, column,
-                                                                  nodeFor(index)->item);
+        if (role == Qt::ToolTipRole) {
+            const QString tip = m_outline->m_dataSource->toolTipForTableColumn(
+                *m_outline, column, nodeFor(index)->item);
+            return tip.isEmpty() ? QVariant() : QVariant(tip);
+        }
+        const QVariant value = m_outline->m_dataSource->objectValueForTableColumn(
+            *m_outline, column, nodeFor(index)->item);
+        // Images are shown as the cell's picture, everything else as text.
+        const int type = value.typeId();
+        const bool image =
+            type == QMetaType::QIcon || type == QMetaType::QPixmap || type == QMetaType::QImage;
+        if (role == Qt::DecorationRole)
+            return image ? value : QVariant();
+        return image ? QVariant() : value;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-            section < int(m_outline->m_columns.size()))
-            return m_outline->m_columns[size_t(section)]->title();
+        if (orientation != Qt::Horizontal || section < 0 ||
+            section >= int(m_outline->m_columns.size()))
+            return {};
+        const auto &column = m_outline->m_columns[size_t(section)];
+        if (role == Qt::DisplayRole)
+            return column->title();
+        if (role == Qt::DecorationRole) {
+            const QIcon icon = m_outline->headerIconOfColumn(column->identifier());
+            return icon.isNull() ? QVariant() : QVariant::fromValue(icon);
+        }
         return {};
+    }
+    void headerChanged()
+    {
+        if (!m_outline->m_columns.empty())
+            Q_EMIT headerDataChanged(Qt::Horizontal, 0, int(m_outline->m_columns.size()) - 1);
     }
     void reload()
     {
@@ -239,6 +264,23 @@ void OutlineView::addTableColumn(const std::shared_ptr<TableColumn> &column)
         return;
     m_columns.push_back(column);
     reloadData();
+}
+
+void OutlineView::setHeaderIconOfColumn(const QString &identifier, const QIcon &icon)
+{
+    std::erase_if(m_headerIcons, [&](const auto &entry) { return entry.first == identifier; });
+    if (!icon.isNull())
+        m_headerIcons.emplace_back(identifier, icon);
+    if (m_model)
+        m_model->headerChanged();
+}
+
+QIcon OutlineView::headerIconOfColumn(const QString &identifier) const
+{
+    for (const auto &[column, icon] : m_headerIcons)
+        if (column == identifier)
+            return icon;
+    return {};
 }
 
 void OutlineView::setDataSource(OutlineViewDataSource *dataSource)

@@ -4,6 +4,7 @@
 #include "Interface/TableColumn.h"
 #include "Runtime/IndexSet.h"
 
+#include <QIcon>
 #include <QVariant>
 
 #include <functional>
@@ -23,8 +24,14 @@ public:
     virtual int numberOfChildrenOfItem(OutlineView &outlineView, const ObjectPtr &item) = 0;
     virtual ObjectPtr childOfItem(OutlineView &outlineView, int index, const ObjectPtr &item) = 0;
     virtual bool isItemExpandable(OutlineView &outlineView, const ObjectPtr &item) = 0;
+    // Text, or an image (a QIcon, QPixmap or QImage) shown in the cell.
     virtual QVariant objectValueForTableColumn(OutlineView &outlineView, TableColumn *column,
                                                const ObjectPtr &item) = 0;
+    // The tool tip of a cell; none by default.
+    virtual QString toolTipForTableColumn(OutlineView &, TableColumn *, const ObjectPtr &)
+    {
+        return {};
+    }
 };
 
 // A tree of items on QTreeView, fed by a data source. The outline keeps the
@@ -38,6 +45,10 @@ class OutlineView : public Control
     ~OutlineView() override;
 
     void addTableColumn(const std::shared_ptr<TableColumn> &column);
+    // An image shown in the header of the column with that identifier
+    // (beside its title, when it has one); a null icon removes it.
+    void setHeaderIconOfColumn(const QString &identifier, const QIcon &icon);
+    QIcon headerIconOfColumn(const QString &identifier) const;
     const std::vector<std::shared_ptr<TableColumn>> &tableColumns() const { return m_columns; }
     OutlineViewDataSource *dataSource() const { return m_dataSource; }
     void setDataSource(OutlineViewDataSource *dataSource);
@@ -78,6 +89,7 @@ protected:
 private:
     class Model;
     std::vector<std::shared_ptr<TableColumn>> m_columns;
+    std::vector<std::pair<QString, QIcon>> m_headerIcons;
     OutlineViewDataSource *m_dataSource = nullptr;
     Model *m_model = nullptr;
     int m_clickedRow = -1;

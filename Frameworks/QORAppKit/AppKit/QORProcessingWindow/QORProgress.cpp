@@ -5,6 +5,71 @@
 
 PLATFORM_DEFINE_CLASS(QORProgress, [](platform::Class &) {})
 
+namespace {
+
+// The progresses current on this thread, innermost last, with the units a
+// child made meanwhile stands for and the parent's completed count when it
+// became current.
+struct CurrentProgress
+{
+    std::weak_ptr<QORProgress> progress;
+    qint64 pending = 0;
+    qint64 base = 0;
+};
+
+std::vector<CurrentProgress> &currentProgresses()
+{
+    thread_local std::vector<CurrentProgress> stack;
+    return stack;
+}
+
+} // namespace
+
+std::shared_ptr<QORProgress> QORProgress::progressWithTotalUnitCount(qint64 totalUnitCount)
+{
+    auto child = platform::create<QORProgress>(totalUnitCount);
+    const auto &stack = currentProgresses();
+    if (stack.empty())
+        return child;
+    const CurrentProgress current = stack.back();
+    if (current.pending <= 0 || current.progress.expired())
+        return child;
+    const std::weak_ptr<QORProgress> parent = current.progress;
+    child->addObserver([parent, current](QORProgress &made) {
+        const auto shown = parent.lock();
+        if (!shown)
+            return;
+        const qint64 share = made.isFinished()
+                                 ? current.pending
+                                 : qint64(double(current.pending) * made.fractionCompleted());
+        if (shown->completedUnitCount() != current.base + share)
+            shown->setCompletedUnitCount(current.base + share);
+        const QString description = made.localizedDescription();
+        if (!description.isEmpty() && shown->localizedDescription() != description)
+            shown->setLocalizedDescription(description);
+    });
+    return child;
+}
+
+std::shared_ptr<QORProgress> QORProgress::currentProgress()
+{
+    const auto &stack = currentProgresses();
+    return stack.empty() ? nullptr : stack.back().progress.lock();
+}
+
+void QORProgress::becomeCurrentWithPendingUnitCount(qint64 pendingUnitCount)
+{
+    currentProgresses().push_back(
+        {std::static_pointer_cast<QORProgress>(self()), pendingUnitCount, completedUnitCount()});
+}
+
+void QORProgress::resignCurrent()
+{
+    auto &stack = currentProgresses();
+    if (!stack.empty() && stack.back().progress.lock().get() == this)
+        stack.pop_back();
+}
+
 qint64 QORProgress::totalUnitCount() const
 {
     return read(m_total);

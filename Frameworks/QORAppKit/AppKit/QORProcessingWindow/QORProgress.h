@@ -46,6 +46,21 @@ class QORProgress : public platform::Object
     // once.
     void addCancellationHandler(std::function<void()> handler);
 
+    // ---- Progress of work that does not know who shows it
+    // While a progress is current on a thread (becomeCurrent ...
+    // resignCurrent, which nest), a progress made on that thread with
+    // progressWithTotalUnitCount becomes its child for the pending units:
+    // the parent's completed count follows the child's share of them, and
+    // the child's description, and a finished child has completed them all.
+    // Without a current progress (or with no pending units) the new
+    // progress stands alone.
+    static std::shared_ptr<QORProgress> progressWithTotalUnitCount(qint64 totalUnitCount);
+    static std::shared_ptr<QORProgress> currentProgress();
+    void becomeCurrentWithPendingUnitCount(qint64 pendingUnitCount);
+    // Ends this progress being current (it must be the one current); the
+    // one current before is current again.
+    void resignCurrent();
+
     // Called after every change of the counts, the description or the
     // cancelled state.
     using Observer = std::function<void(QORProgress &)>;

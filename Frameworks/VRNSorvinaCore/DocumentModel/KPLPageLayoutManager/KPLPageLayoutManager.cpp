@@ -7,7 +7,9 @@
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
+#include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "Categories/IndexSetExtensions.h"
+#include "Categories/StringExtensions.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Foundation/KeyedUnarchiver.h"
@@ -135,6 +137,12 @@ KPLPageLayoutManagerPtr KPLPageLayoutManager::pageLayoutManagerWithPageCount(
     const bool doublePages = flags & KPLPageLayoutDoublePages;
     const bool rightFirst = flags & KPLPageLayoutRightFirstPage;
     const bool exclude = flags & KPLPageLayoutNoPageFlow;
+    // One unit per page, in the progress of whoever makes the sequence.
+    const auto progress = QORProgress::progressWithTotalUnitCount(qint64(pageCount));
+    progress->setCancellable(false);
+    progress->setLocalizedDescription(
+        QORFoundation::stringByAppendingEllipsis(VRNSorvinaCore::localizedString(
+            QStringLiteral("Progress:CreatePages"), QStringLiteral("KPLPageLayoutManager"))));
     KPLObjectList spreads;
     for (quint64 p = 0; p < pageCount;) {
         quint64 pages = 1;
@@ -150,6 +158,8 @@ KPLPageLayoutManagerPtr KPLPageLayoutManager::pageLayoutManagerWithPageCount(
                                                          exclude, documentModel, insets,
                                                          columnCount, columnBarWidth)));
         p += pages;
+        // The pages made so far, so that the last spread completes it.
+        progress->setCompletedUnitCount(qint64(p));
     }
     manager->addObjectsFromArray(spreads);
     manager->ensureGlobalPageIndices();

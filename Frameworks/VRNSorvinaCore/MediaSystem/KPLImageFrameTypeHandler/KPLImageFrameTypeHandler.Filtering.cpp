@@ -282,6 +282,10 @@ void KPLImageFrameTypeHandler::setFilterValue(KPLImageFilterSetting setting, dou
     if (!content)
         return;
     const FilterRange &range = filterRange(setting);
+    if ((setting == KPLImageFilterSetting::Exposure ||
+         setting == KPLImageFilterSetting::Saturation) &&
+        !std::isnan(value))
+        value = std::clamp(value, range.minimum, range.maximum);
     if (sameValue(value, range.defaultValue))
         content->removeAttribute(range.attribute);
     else

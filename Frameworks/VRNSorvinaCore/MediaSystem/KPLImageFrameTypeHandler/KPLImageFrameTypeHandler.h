@@ -142,8 +142,16 @@ class KPLImageFrameTypeHandler : public KPLMediaFrameTypeHandler
     };
     static const FilterRange &filterRange(KPLImageFilterSetting setting);
     double filterValueOfContent(KPLImageFilterSetting setting, const KPLContent *content) const;
-    // A value equal to the default removes the attribute.
+    // A value equal to the default removes the attribute. Exposure and
+    // saturation are kept within their bounds: a value outside is stored as
+    // the nearest bound.
     void setFilterValue(KPLImageFilterSetting setting, double value, KPLContent *content);
+    // The bounds of exposure (a quarter of the usual range of exposure
+    // values) and of saturation, as the inspector's controls offer them.
+    static double minExposure() { return filterRange(KPLImageFilterSetting::Exposure).minimum; }
+    static double maxExposure() { return filterRange(KPLImageFilterSetting::Exposure).maximum; }
+    static double minSaturation() { return filterRange(KPLImageFilterSetting::Saturation).minimum; }
+    static double maxSaturation() { return filterRange(KPLImageFilterSetting::Saturation).maximum; }
     // (black level, white level); (0, 1) when not set.
     QPointF levelAdjustOfContent(const KPLContent *content) const;
     void setLevelAdjust(const QPointF &levels, KPLContent *content);

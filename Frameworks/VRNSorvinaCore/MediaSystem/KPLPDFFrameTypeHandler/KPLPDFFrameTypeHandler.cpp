@@ -130,6 +130,11 @@ QStringList KPLPDFFrameTypeHandler::supportedUTIsForImportList()
             platform::TypeSVG, platform::TypePostScript};
 }
 
+QStringList KPLPDFFrameTypeHandler::readableTypesForPasteboard(const platform::Pasteboard &) const
+{
+    return {platform::TypePDF, QStringLiteral("public.url"), platform::TypeImage};
+}
+
 QStringList KPLPDFFrameTypeHandler::supportedObjectClassNamesForImport() const
 {
     return {QStringLiteral("PDFImageRep")};

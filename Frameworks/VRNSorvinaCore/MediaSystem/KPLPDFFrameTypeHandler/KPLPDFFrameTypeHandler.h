@@ -35,6 +35,9 @@ class KPLPDFFrameTypeHandler : public KPLMediaFrameTypeHandler,
     static QStringList supportedUTIsForImportList();
     QStringList supportedUTIsForImport() const override { return supportedUTIsForImportList(); }
     QStringList supportedObjectClassNamesForImport() const override;
+    // What an edit sent back by a live-link partner is read from, in order:
+    // PDF, a URL, an image (not the types placed by conversion).
+    QStringList readableTypesForPasteboard(const platform::Pasteboard &) const override;
     QString pasteActionName() const override;
     QString importActionName() const override;
 

@@ -29,8 +29,10 @@
 
 #include "AppKit/Colors/VRNColorProfile/VRNColorProfile.h"
 #include "Commands/ApplicationCommands.h"
+#include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
+#include "Interface/Pasteboard.h"
 
 #include <QFile>
 
@@ -313,6 +315,79 @@ TEST(MediaFramePackage, InspectorPropertiesChangeSettingsUndoably)
     EXPECT_EQ(pdfContent->valueForKey(QStringLiteral("PDFPageCount")).toLongLong(), 2);
     EXPECT_EQ(content->valueForKey(QStringLiteral("PDFPageCount")).toLongLong(), 0);
     EXPECT_EQ(content->valueForKey(QStringLiteral("PDFOpacity")).toDouble(), 1.0);
+}
+
+// Exposure and saturation stay within the bounds the inspector offers,
+// however they are set: through the frame's controller (an undoable step)
+// or the handler. A value inside is stored as given, one outside as the
+// nearest bound.
+TEST(MediaFramePackage, ExposureAndSaturationAreKeptWithinTheirBounds)
+{
+    EXPECT_EQ(KPLImageFrameTypeHandler::minExposure(), -2.5);
+    EXPECT_EQ(KPLImageFrameTypeHandler::maxExposure(), 2.5);
+    EXPECT_EQ(KPLImageFrameTypeHandler::minSaturation(), 0.0);
+    EXPECT_EQ(KPLImageFrameTypeHandler::maxSaturation(), 2.0);
+
+    MediaScene scene;
+    const QString path =
+        writeTemporary(QStringLiteral("bounded.png"), encoded(quadrants(60, 30), "PNG"));
+    const auto content = scene.contentFromFile(KPLImageContentType, path);
+    ASSERT_NE(content, nullptr);
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-30, -15, 60, 30})),
+        nullptr, nullptr);
+    scene.layer->addSubRepresentation(frame);
+    frame->setContentRepresentation(
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    const auto view = frame->createViewTreeForDocumentView(nullptr);
+    ASSERT_NE(view, nullptr);
+    KPLController *controller = view->controller();
+    const platform::UndoManagerPtr undo = scene.document->undoManager();
+
+    using S = KPLImageFilterSetting;
+    const struct
+    {
+        const char *key;
+        S setting;
+        double value;
+        double stored;
+    } cases[] = {
+        {"imageExposure", S::Exposure, -1.0, -1.0},   {"imageExposure", S::Exposure, 1000, 2.5},
+        {"imageExposure", S::Exposure, -7.25, -2.5},  {"imageExposure", S::Exposure, 2.5, 2.5},
+        {"imageSaturation", S::Saturation, 0.5, 0.5}, {"imageSaturation", S::Saturation, 5, 2},
+        {"imageSaturation", S::Saturation, -3, 0},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(std::string(row.key) + " " + std::to_string(row.value));
+        const double before = imageHandler().filterValueOfContent(row.setting, content.get());
+        undo->beginUndoGrouping();
+        controller->setValueForKey(row.value, QString::fromLatin1(row.key));
+        undo->endUndoGrouping();
+        EXPECT_EQ(imageHandler().filterValueOfContent(row.setting, content.get()), row.stored);
+        EXPECT_EQ(controller->valueForKey(QString::fromLatin1(row.key)).toDouble(), row.stored);
+        undo->undo();
+        EXPECT_EQ(imageHandler().filterValueOfContent(row.setting, content.get()), before);
+
+        imageHandler().setFilterValue(row.setting, row.value, content.get());
+        EXPECT_EQ(imageHandler().filterValueOfContent(row.setting, content.get()), row.stored);
+        imageHandler().setFilterValue(row.setting, before, content.get());
+    }
+}
+
+// An edit sent back for a PDF frame is read as PDF, a URL or an image, in
+// that order; the kinds that are placed as PDF by converting them are not
+// taken from an edit.
+TEST(MediaFramePackage, PDFFramesReadEditsAsPDFURLOrImage)
+{
+    const auto pasteboard = platform::Pasteboard::pasteboardWithUniqueName();
+    const QStringList readable = pdfHandler().readableTypesForPasteboard(*pasteboard);
+    EXPECT_EQ(readable,
+              (QStringList{platform::TypePDF, QStringLiteral("public.url"), platform::TypeImage}));
+    pasteboard->setData(QByteArray("%!PS-Adobe-3.0 EPSF-3.0\n"),
+                        platform::TypeEncapsulatedPostScript);
+    EXPECT_TRUE(pasteboard->availableTypeFromArray(readable).isEmpty());
+    pasteboard->setData(pdfOfPages({QSizeF(100, 100)}, {}), platform::TypePDF);
+    EXPECT_EQ(pasteboard->availableTypeFromArray(readable), platform::TypePDF);
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -11,9 +11,12 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
+#include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace coretests;
 
@@ -337,6 +340,51 @@ TEST(PageSequences, LookupsAndTransactions)
     EXPECT_EQ(recorder->heard, (QStringList{QStringLiteral("start"), QStringLiteral("change 1"),
                                             QStringLiteral("end")}));
     expectConsistent(*manager);
+}
+
+// Making a sequence reports its pages to the progress current on the
+// thread: the parent's pending units fill as spreads are made, in order,
+// and are all complete once the last page is made, whatever the pairing.
+// Without a current progress the sequence is made all the same.
+TEST(PageSequences, MakingASequenceReportsItsPagesToTheCurrentProgress)
+{
+    SequenceScene scene;
+    const struct
+    {
+        quint64 pages;
+        quint64 flags;
+    } cases[] = {
+        {7, 0},
+        {4, KPLPageLayoutDoublePages},
+        {5, KPLPageLayoutDoublePages | KPLPageLayoutRightFirstPage},
+        {1, KPLPageLayoutDoublePages},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(std::to_string(row.pages) + " pages, flags " + std::to_string(row.flags));
+        auto parent = platform::create<QORProgress>(200);
+        parent->setCompletedUnitCount(50);
+        QList<qint64> seen;
+        QStringList descriptions;
+        parent->addObserver([&](QORProgress &progress) {
+            if (seen.isEmpty() || seen.last() != progress.completedUnitCount())
+                seen.append(progress.completedUnitCount());
+            descriptions.append(progress.localizedDescription());
+        });
+        parent->becomeCurrentWithPendingUnitCount(100);
+        EXPECT_EQ(QORProgress::currentProgress(), parent);
+        const auto made = scene.sequence(row.pages, row.flags);
+        parent->resignCurrent();
+        EXPECT_EQ(QORProgress::currentProgress(), nullptr);
+        EXPECT_EQ(made->pageRepresentations().size(), qsizetype(row.pages));
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.last(), 150) << "all the pending units are complete";
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_GE(seen.first(), 50);
+        EXPECT_TRUE(descriptions.contains(QStringLiteral("Creating Pages\u2026")))
+            << descriptions.join(u'|').toStdString();
+    }
+    // Outside a current progress the sequence is made all the same.
+    EXPECT_EQ(scene.sequence(3, 0)->pageRepresentations().size(), 3);
 }
 
 TEST(PageSequences, ANewDocumentHasItsSequences)

@@ -10,6 +10,7 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNApplyAdjustRuleCmd.h"
 
+#include "AppKit/Controls/VRNBlendModeMenu.h"
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Inspectors/VRNInspectorPane.h"
 
@@ -25,6 +26,8 @@
 #include "Runtime/Exception.h"
 
 #include <QAbstractButton>
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -80,10 +83,18 @@ void DDVContentSubPane::buildView(const QList<Row> &rows, double extraHeight)
         view->addSubview(
             ddveditor::label(Rect(8, height - top - 20, 130, 18), row.labelKey, row.fallback));
         std::shared_ptr<Control> control;
-        if (row.choices.isEmpty()) {
+        if (row.menu) {
+            auto popup = create<PopUpButton>(Rect(140, height - top - 24, 116, 24));
+            for (const MenuItemPtr &item : row.menu->itemArray())
+                popup->addItem(item);
+            control = popup;
+        } else if (row.choices.isEmpty()) {
             const Rect frame(140, height - top - 22, 110, 22);
             control =
                 row.length ? ddveditor::numberField(frame) : ddveditor::plainNumberField(frame);
+            if (row.minimum > -std::numeric_limits<double>::infinity() ||
+                row.maximum < std::numeric_limits<double>::infinity())
+                m_bounds.insert(QString::fromLatin1(row.key), {row.minimum, row.maximum});
         } else {
             auto popup = create<PopUpButton>(Rect(140, height - top - 24, 116, 24));
             for (qsizetype i = 0; i < row.choices.size(); ++i) {
@@ -198,9 +209,12 @@ void DDVContentSubPane::changeValue(Object *sender)
     if (auto *field = dynamic_cast<VRNNumberField *>(sender)) {
         if (!field->objectValue().isValid())
             return;
-        value = field->doubleValue();
+        double number = field->doubleValue();
+        if (const auto bounds = m_bounds.constFind(key); bounds != m_bounds.cend())
+            number = std::clamp(number, bounds->first, bounds->second);
+        value = number;
     } else if (auto *popup = dynamic_cast<PopUpButton *>(sender)) {
-        if (!popup->selectedItem())
+        if (!popup->selectedItem() || popup->selectedItem()->tag() == VRNBlendModeMenu::NotFoundTag)
             return;
         value = qint64(popup->selectedItem()->tag());
     }

@@ -2,9 +2,12 @@
 
 #include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
 
+#include <QHash>
 #include <QStringList>
 
+#include <limits>
 #include <memory>
+#include <utility>
 
 class DDVKeyPathWatcher;
 class VRNNumberField;
@@ -12,6 +15,7 @@ class VRNNumberField;
 namespace platform {
 class Button;
 class Control;
+class Menu;
 class PopUpButton;
 } // namespace platform
 
@@ -65,6 +69,13 @@ protected:
         QStringList choices;
         // A length in the user's unit (else a plain number).
         bool length = false;
+        // A number field's bounds: a value typed outside them is written as
+        // the nearest bound.
+        double minimum = -std::numeric_limits<double>::infinity();
+        double maximum = std::numeric_limits<double>::infinity();
+        // A pop-up showing these items instead of the choices (the item's
+        // tag is the value; items tagged NotFoundTag are never written).
+        std::shared_ptr<platform::Menu> menu;
     };
     void buildView(const QList<Row> &rows, double extraHeight = 0);
     // Adds the make-proportional button at that place of the view.
@@ -74,6 +85,7 @@ protected:
 
 private:
     QList<std::pair<QString, std::shared_ptr<platform::Control>>> m_controls;
+    QHash<QString, std::pair<double, double>> m_bounds;
     std::unique_ptr<DDVKeyPathWatcher> m_watcher;
     std::shared_ptr<platform::Button> m_proportionalButton;
     bool m_showsProportional = true;

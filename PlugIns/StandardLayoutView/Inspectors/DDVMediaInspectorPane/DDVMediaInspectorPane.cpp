@@ -4,6 +4,7 @@
 #include "DocumentEditors/CoverLayoutPageEditor/DDVCoverLayoutPageEditorViewController.h"
 #include "DocumentEditors/LayoutPageEditor/DDVLayoutPageEditorViewController.h"
 #include "DocumentEditors/MasterPageEditor/DDVMasterPageEditorViewController.h"
+#include "Inspectors/DDVDrawnIconEngine/DDVDrawnIconEngine.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
@@ -39,6 +40,9 @@
 #include "Documents/WindowController.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/UndoManager.h"
+#include "Geometry/BezierPath.h"
+#include "Graphics/Color.h"
+#include "Graphics/GraphicsContext.h"
 #include "Interface/Alert.h"
 #include "Interface/Button.h"
 #include "Interface/SavePanel.h"
@@ -47,10 +51,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSet>
 #include <QTimer>
 #include <QTreeView>
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -65,9 +72,61 @@ PLATFORM_DEFINE_CLASS(DDVMediaInspectorPane, [](Class &c) {
                 &DDVMediaInspectorPane::revealShapeRepresentation);
 })
 
+// One line of the selected row's properties: a name, its value as text, and
+// either lines below it or a tool tip.
+class DDVMediaPropertyNode : public platform::Object
+{
+    PLATFORM_OBJECT(DDVMediaPropertyNode, platform::Object)
+
+    DDVMediaPropertyNode() = default;
+    QString key;
+    QString value;
+    QString toolTip;
+    QList<ObjectPtr> children;
+};
+
+PLATFORM_DEFINE_CLASS(DDVMediaPropertyNode, [](Class &) {})
+
 namespace {
 
-constexpr double MediaPaneHeight = 260;
+constexpr double MediaPaneHeight = 380;
+// The part of the split the media list takes at first.
+constexpr double MediaListHeight = 200;
+const QString CautionColumn = QStringLiteral("CautionColumn");
+const QString PropertyKeyColumn = QStringLiteral("key");
+const QString PropertyValueColumn = QStringLiteral("value");
+
+QList<ObjectPtr> propertyNodesOf(const QVariantList &properties)
+{
+    QList<ObjectPtr> nodes;
+    for (const QVariant &entry : properties) {
+        const QVariantMap map = entry.toMap();
+        auto node = create<DDVMediaPropertyNode>();
+        node->key = map.value(QStringLiteral("key")).toString();
+        node->value = map.value(QStringLiteral("value")).toString();
+        node->toolTip = map.value(QStringLiteral("toolTip")).toString();
+        node->children = propertyNodesOf(map.value(QStringLiteral("children")).toList());
+        nodes.append(node);
+    }
+    return nodes;
+}
+
+// A warning triangle with an exclamation mark, 13 points square.
+QIcon warningTriangle(const Color &color)
+{
+    return DDVDrawnIconEngine::icon(QSizeF(13, 13), [color](GraphicsContext &context) {
+        BezierPath triangle;
+        triangle.moveTo(Point(6.5, 12.5));
+        triangle.lineTo(Point(12.5, 1));
+        triangle.lineTo(Point(0.5, 1));
+        triangle.closePath();
+        context.setFillColor(color);
+        context.fillPath(triangle);
+        context.setFillColor(Color::deviceGray(1));
+        context.fillPath(BezierPath::withRect(Rect(5.9, 4.8, 1.2, 4.8)));
+        context.fillPath(BezierPath::withRect(Rect(5.9, 2.4, 1.2, 1.3)));
+    });
+}
 const QString MediaEntitiesKey = QStringLiteral("mediaEntities");
 // Frames placed by relinking are fitted as new content is.
 constexpr unsigned RelinkAdjustRule = 7;
@@ -150,18 +209,43 @@ void DDVMediaInspectorPane::loadView()
 {
     auto view = create<View>(Rect(0, 0, PaneWidth, MediaPaneHeight));
     constexpr double ButtonRow = 30;
-    m_outline =
-        create<OutlineView>(Rect(8, ButtonRow, PaneWidth - 16, MediaPaneHeight - ButtonRow - 4));
+    const double width = PaneWidth - 16;
+    const double splitHeight = MediaPaneHeight - ButtonRow - 4;
+    // The media list above, the selected row's properties below.
+    m_split = create<SplitView>(Rect(8, ButtonRow, width, splitHeight));
+    m_split->setVertical(false);
+    m_split->setDividerThickness(5);
+    m_split->setDelegate(this);
+    m_outline = create<OutlineView>(Rect(0, 0, width, MediaListHeight));
     auto name = create<TableColumn>(QStringLiteral("name"));
-    name->setWidth(170);
+    name->setWidth(150);
     name->setTitle(mediaPaneString("DDVMediaInspectorNameColumn", "Inspector", "File"));
     m_outline->addTableColumn(name);
+    auto caution = create<TableColumn>(CautionColumn);
+    caution->setWidth(24);
+    caution->setTitle(QString());
+    m_outline->addTableColumn(caution);
+    m_outline->setHeaderIconOfColumn(CautionColumn, headerWarningIcon());
     auto page = create<TableColumn>(QStringLiteral("page"));
     page->setTitle(mediaPaneString("DDVMediaInspectorPageColumn", "Inspector", "Page"));
     m_outline->addTableColumn(page);
     m_outline->setAllowsMultipleSelection(true);
     m_outline->setDataSource(this);
-    view->addSubview(m_outline);
+    m_split->addSubview(m_outline);
+    m_propertiesOutline =
+        create<OutlineView>(Rect(0, MediaListHeight + 5, width, splitHeight - MediaListHeight - 5));
+    auto keyColumn = create<TableColumn>(PropertyKeyColumn);
+    keyColumn->setWidth(120);
+    keyColumn->setTitle(
+        mediaPaneString("DDVMediaInspectorPropertyColumn", "Inspector", "Property"));
+    m_propertiesOutline->addTableColumn(keyColumn);
+    auto valueColumn = create<TableColumn>(PropertyValueColumn);
+    valueColumn->setTitle(mediaPaneString("DDVMediaInspectorValueColumn", "Inspector", "Value"));
+    m_propertiesOutline->addTableColumn(valueColumn);
+    m_propertiesOutline->setDataSource(this);
+    m_split->addSubview(m_propertiesOutline);
+    m_split->adjustSubviews();
+    view->addSubview(m_split);
     double x = 8;
     const auto addButton = [&](const char *key, const char *fallback, const QString &action) {
         auto button =
@@ -178,6 +262,59 @@ void DDVMediaInspectorPane::loadView()
     addButton("DDVMediaInspectorRelink", "Relink", QStringLiteral("reconnectMediaLink:"));
     setView(view);
     updateButtons();
+}
+
+QIcon DDVMediaInspectorPane::warningIcon(int state)
+{
+    switch (VRNMediaEntityStateIcon(state)) {
+    case VRNMediaEntityStateIcon::Unavailable:
+        return warningTriangle(Color::deviceRGB(0.85, 0.1, 0.1));
+    case VRNMediaEntityStateIcon::PartiallyAvailable:
+        return warningTriangle(Color::deviceRGB(0.95, 0.55, 0.05));
+    case VRNMediaEntityStateIcon::Caution:
+        return warningTriangle(Color::deviceGray(0.5));
+    case VRNMediaEntityStateIcon::Available:
+        break;
+    }
+    return {};
+}
+
+QIcon DDVMediaInspectorPane::headerWarningIcon()
+{
+    return warningTriangle(Color::deviceGray(0.5));
+}
+
+double DDVMediaInspectorPane::constrainMinCoordinate(SplitView &split, double proposed, int index)
+{
+    const auto parts = split.subviews();
+    if (index < 0 || index >= int(parts.size()))
+        return proposed;
+    return std::max(proposed, parts[size_t(index)]->frame().minY() + MinimumPartHeight);
+}
+
+double DDVMediaInspectorPane::constrainMaxCoordinate(SplitView &split, double proposed, int index)
+{
+    const auto parts = split.subviews();
+    if (index < 0 || index + 1 >= int(parts.size()))
+        return proposed;
+    return std::min(proposed, parts[size_t(index) + 1]->frame().maxY() - MinimumPartHeight -
+                                  split.dividerThickness());
+}
+
+void DDVMediaInspectorPane::updateProperties()
+{
+    if (!m_propertiesOutline)
+        return;
+    const auto entities = selectedEntities();
+    const QVariantList properties =
+        entities.size() == 1 ? entities.first()->mediaProperties() : QVariantList();
+    if (properties == m_shownProperties && m_propertyNodes.size() == properties.size())
+        return;
+    m_shownProperties = properties;
+    m_propertyNodes = propertyNodesOf(properties);
+    m_propertiesOutline->reloadData();
+    for (const ObjectPtr &node : std::as_const(m_propertyNodes))
+        m_propertiesOutline->expandItem(node, true);
 }
 
 void DDVMediaInspectorPane::updateButtons()
@@ -197,9 +334,17 @@ void DDVMediaInspectorPane::hookOutlineWidget()
         return std::static_pointer_cast<DDVMediaInspectorPane>(weakPane.lock());
     };
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree, [pane] {
-        if (const auto shown = pane())
+        if (const auto shown = pane()) {
             shown->updateButtons();
+            shown->updateProperties();
+        }
     });
+    // The columns as wide as they are made; the warning column just fits
+    // its sign.
+    for (int column = 0; column < int(m_outline->tableColumns().size()); ++column)
+        tree->header()->resizeSection(column,
+                                      int(m_outline->tableColumns()[size_t(column)]->width()));
+    tree->header()->setStretchLastSection(true);
     QObject::connect(tree, &QAbstractItemView::doubleClicked, tree,
                      [pane](const QModelIndex &index) {
                          // The row as the outline counts them: the clicked one.
@@ -366,6 +511,10 @@ void DDVMediaInspectorPane::reloadMedia()
     m_selecting = false;
     hookOutlineWidget();
     updateButtons();
+    // The properties of a medium change with it (its file, its state).
+    m_shownProperties.clear();
+    m_propertyNodes.clear();
+    updateProperties();
 }
 
 void DDVMediaInspectorPane::updateSelection()
@@ -402,6 +551,7 @@ void DDVMediaInspectorPane::selectUsingContentRepresentations(
     // Frames without media leave the selection empty.
     m_outline->selectRowIndexes(rows, false);
     updateButtons();
+    updateProperties();
 }
 
 void DDVMediaInspectorPane::selectForShapeRepresentation(
@@ -639,8 +789,23 @@ bool DDVMediaInspectorPane::validateUserInterfaceItem(const UserInterfaceItem &i
     return action == QStringLiteral("reconnectMediaLink:");
 }
 
-int DDVMediaInspectorPane::numberOfChildrenOfItem(OutlineView &, const ObjectPtr &item)
+namespace {
+
+std::shared_ptr<DDVMediaPropertyNode> propertyNodeOf(const ObjectPtr &item)
 {
+    return std::dynamic_pointer_cast<DDVMediaPropertyNode>(item);
+}
+
+} // namespace
+
+int DDVMediaInspectorPane::numberOfChildrenOfItem(OutlineView &outline, const ObjectPtr &item)
+{
+    if (&outline == m_propertiesOutline.get()) {
+        if (!item)
+            return int(m_propertyNodes.size());
+        const auto node = propertyNodeOf(item);
+        return node ? int(node->children.size()) : 0;
+    }
     if (!item) {
         const auto manager = mediaManager();
         return manager ? int(manager->mediaEntities().size()) : 0;
@@ -649,8 +814,14 @@ int DDVMediaInspectorPane::numberOfChildrenOfItem(OutlineView &, const ObjectPtr
     return entity ? int(entity->childNodes().size()) : 0;
 }
 
-ObjectPtr DDVMediaInspectorPane::childOfItem(OutlineView &, int index, const ObjectPtr &item)
+ObjectPtr DDVMediaInspectorPane::childOfItem(OutlineView &outline, int index, const ObjectPtr &item)
 {
+    if (&outline == m_propertiesOutline.get()) {
+        const auto node = propertyNodeOf(item);
+        const QList<ObjectPtr> &children =
+            item ? (node ? node->children : QList<ObjectPtr>()) : m_propertyNodes;
+        return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+    }
     QList<std::shared_ptr<VRNDocumentMediaEntity>> children;
     if (!item) {
         if (const auto manager = mediaManager())
@@ -661,19 +832,59 @@ ObjectPtr DDVMediaInspectorPane::childOfItem(OutlineView &, int index, const Obj
     return index >= 0 && index < children.size() ? children.at(index) : nullptr;
 }
 
-bool DDVMediaInspectorPane::isItemExpandable(OutlineView &, const ObjectPtr &item)
+bool DDVMediaInspectorPane::isItemExpandable(OutlineView &outline, const ObjectPtr &item)
 {
+    if (&outline == m_propertiesOutline.get()) {
+        const auto node = propertyNodeOf(item);
+        return node && !node->children.isEmpty();
+    }
     const auto entity = mediaEntityOf(item);
     return entity && !entity->childNodes().isEmpty();
 }
 
-QVariant DDVMediaInspectorPane::objectValueForTableColumn(OutlineView &, TableColumn *column,
+QVariant DDVMediaInspectorPane::objectValueForTableColumn(OutlineView &outline, TableColumn *column,
                                                           const ObjectPtr &item)
 {
-    const auto entity = mediaEntityOf(item);
-    if (!entity || !column)
+    if (!column)
         return {};
+    if (&outline == m_propertiesOutline.get()) {
+        const auto node = propertyNodeOf(item);
+        if (!node)
+            return {};
+        return column->identifier() == PropertyValueColumn ? node->value : node->key;
+    }
+    const auto entity = mediaEntityOf(item);
+    if (!entity)
+        return {};
+    if (column->identifier() == CautionColumn) {
+        const QIcon icon = warningIcon(int(entity->stateIcon()));
+        return icon.isNull() ? QVariant() : QVariant::fromValue(icon);
+    }
     if (column->identifier() == QStringLiteral("page"))
         return entity->pageString();
     return entity->mediaName();
+}
+
+QString DDVMediaInspectorPane::toolTipForTableColumn(OutlineView &outline, TableColumn *column,
+                                                     const ObjectPtr &item)
+{
+    if (&outline == m_propertiesOutline.get()) {
+        const auto node = propertyNodeOf(item);
+        return node ? node->toolTip : QString();
+    }
+    const auto entity = mediaEntityOf(item);
+    if (!entity || !column || column->identifier() != CautionColumn)
+        return {};
+    switch (entity->stateIcon()) {
+    case VRNMediaEntityStateIcon::Unavailable:
+        return mediaPaneString("DDVMediaInspectorMissing", "Inspector", "The file is missing.");
+    case VRNMediaEntityStateIcon::PartiallyAvailable:
+        return mediaPaneString("DDVMediaInspectorChanged", "Inspector",
+                               "The file has changed since it was placed.");
+    case VRNMediaEntityStateIcon::Caution:
+        return mediaPaneString("DDVMediaInspectorNoMedium", "Inspector", "No file.");
+    case VRNMediaEntityStateIcon::Available:
+        break;
+    }
+    return {};
 }

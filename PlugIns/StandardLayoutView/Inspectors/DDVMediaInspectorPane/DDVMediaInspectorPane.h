@@ -4,9 +4,12 @@
 
 #include "Foundation/NotificationCenter.h"
 #include "Interface/OutlineView.h"
+#include "Interface/SplitView.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QUrl>
+#include <QVariant>
 
 class KPLContentRepresentation;
 class KPLDoc;
@@ -29,8 +32,16 @@ extern const QString DDVMediaInspectorPaneIdentifier; // "DDVMediaInspectorPane"
 // A double click on a frame row shows that frame on its page, in the page
 // editor of its pages. The buttons are enabled for what the selected rows
 // allow.
+//
+// The first column ("CautionColumn", a warning sign in its header) flags
+// the rows whose medium is missing (red) or only partly available (its
+// source changed: orange), or that have no medium (grey). Below the list,
+// split from it, the properties of the one selected row: the file's (name,
+// size, type, place), the frame's (pixel size, page, colour model) and the
+// picture's details.
 class DDVMediaInspectorPane : public VRNInspectorPaneController,
-                              public platform::OutlineViewDataSource
+                              public platform::OutlineViewDataSource,
+                              public platform::SplitViewDelegate
 {
     PLATFORM_OBJECT(DDVMediaInspectorPane, VRNInspectorPaneController)
 
@@ -48,6 +59,19 @@ class DDVMediaInspectorPane : public VRNInspectorPaneController,
 
     std::shared_ptr<KPLDoc> inspectedDocumentModel() const { return m_model; }
     std::shared_ptr<platform::OutlineView> mediaOutlineView() const { return m_outline; }
+    // The outline of the selected row's properties, and the property nodes
+    // it shows (those of VRNDocumentMediaEntity::mediaProperties; none
+    // unless exactly one row is selected).
+    std::shared_ptr<platform::OutlineView> mediaPropertiesOutlineView() const
+    {
+        return m_propertiesOutline;
+    }
+    QVariantList shownMediaProperties() const { return m_shownProperties; }
+    std::shared_ptr<platform::SplitView> splitView() const { return m_split; }
+    // The warning sign of a row's state (null for an available medium), in
+    // the colour of its warning level; the header's is grey.
+    static QIcon warningIcon(int state);
+    static QIcon headerWarningIcon();
     QList<std::shared_ptr<VRNDocumentMediaEntity>> selectedEntities() const;
     // Selects the row of the frame's medium (its own row under the medium
     // when the medium has several frames).
@@ -81,6 +105,13 @@ class DDVMediaInspectorPane : public VRNInspectorPaneController,
     QVariant objectValueForTableColumn(platform::OutlineView &outline,
                                        platform::TableColumn *column,
                                        const platform::ObjectPtr &item) override;
+    QString toolTipForTableColumn(platform::OutlineView &outline, platform::TableColumn *column,
+                                  const platform::ObjectPtr &item) override;
+
+    // Each part of the split keeps at least MinimumPartHeight points.
+    static constexpr double MinimumPartHeight = 80;
+    double constrainMinCoordinate(platform::SplitView &split, double proposed, int index) override;
+    double constrainMaxCoordinate(platform::SplitView &split, double proposed, int index) override;
 
 protected:
     void loadView() override;
@@ -89,6 +120,7 @@ private:
     std::shared_ptr<VRNMediaManager> mediaManager() const;
     void reloadMedia();
     void updateSelection();
+    void updateProperties();
     void selectUsingContentRepresentations(const QList<platform::ObjectPtr> &representations);
     QList<QUrl> bookmarkURLsOfSelectedEntities() const;
     void presentPaneError(const platform::Error &error) const;
@@ -98,6 +130,10 @@ private:
 
     std::shared_ptr<KPLDoc> m_model;
     std::shared_ptr<platform::OutlineView> m_outline;
+    std::shared_ptr<platform::OutlineView> m_propertiesOutline;
+    std::shared_ptr<platform::SplitView> m_split;
+    QVariantList m_shownProperties;
+    QList<platform::ObjectPtr> m_propertyNodes;
     std::shared_ptr<platform::NotificationCenter> m_observedCenter;
     QList<platform::NotificationCenter::ObserverToken> m_observers;
     bool m_selecting = false;

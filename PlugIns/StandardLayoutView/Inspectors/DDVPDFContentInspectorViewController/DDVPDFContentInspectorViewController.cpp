@@ -16,6 +16,7 @@
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 #include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
 
+#include "AppKit/Controls/VRNBlendModeMenu.h"
 #include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
 #include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "Commands/ApplicationCommands.h"
@@ -87,8 +88,11 @@ QString pdfPaneText(const QString &key, const QString &fallback)
 
 void DDVPDFContentInspectorViewController::loadView()
 {
+    Row blendMode{"DDVPDFContentBlendMode", "Blend mode", "PDFBlendMode", {}};
+    blendMode.menu = VRNBlendModeMenu::blendModeMenuAddDontChangeModeEntry(true);
     buildView({{"DDVPDFContentPage", "Page index", "PDFStartPageIndex", {}},
-               {"DDVPDFContentOpacity", "Opacity", "PDFOpacity", {}}},
+               {"DDVPDFContentOpacity", "Opacity", "PDFOpacity", {}},
+               blendMode},
               62);
     // The page count, and a stepper through the pages.
     m_pageCountField = create<TextField>(Rect(8, 40, 150, 18));

@@ -16,8 +16,9 @@ class TextField;
 } // namespace platform
 
 // The settings of one selected PDF frame: the page shown (a field and a
-// stepper up to the PDF's last page, beside its page count) and the opacity,
-// and an action pop-up: "Edit PDF…" opens the PDF page editor as a sheet on
+// stepper up to the PDF's last page, beside its page count), the opacity and
+// the blend mode the PDF is drawn with (the content's, not the frame's), and
+// an action pop-up: "Edit PDF…" opens the PDF page editor as a sheet on
 // the document window and, when pages were removed, puts the edited PDF
 // into the frame as a new content (one undo step); "Trace Outline…" opens
 // the trace dialog for the frame.

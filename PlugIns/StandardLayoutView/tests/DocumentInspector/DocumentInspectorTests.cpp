@@ -6,6 +6,7 @@
 
 #include "LayoutViewWindow.h"
 
+#include "Inspectors/DDVMediaInspectorPane/DDVMediaInspectorPane.h"
 #include "Views/Export/VRNViewExporter.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
@@ -66,10 +67,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -740,6 +745,92 @@ TEST(DocumentInspector, MediaListsPlacedFilesAndRelinkingAFileRowChangesOnlyItsF
     EXPECT_FALSE(shown->undo()->canUndo()) << "relinking a file row issues no command";
     EXPECT_EQ(tree->model()->index(0, 0).data().toString(), "other.png (2)");
     shown->saveScreenshot("media-relinked");
+}
+
+// The media list flags a row whose file changed since it was placed (a
+// warning sign in the column under the header's grey sign, with a tool tip
+// telling why) and shows nothing for an available file; below it, the row
+// picked with the mouse shows its properties: the picture's pixel size and
+// colour model and the file's own.
+TEST(DocumentInspector, MediaRowsShowTheirWarningsAndThePickedRowsProperties)
+{
+    const auto shown = openDocumentInspector(1);
+    ASSERT_TRUE(shown);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("warned.png"));
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(picture.save(path));
+    const auto frame = addEmptyFrame(*shown, Rect(60, 60, 120, 80));
+    ASSERT_TRUE(placePicture(*shown, path, {frame}));
+
+    const auto media = shown->panel->inspectorControllerForIdentifier("MediaInspector");
+    ASSERT_TRUE(media);
+    shown->panel->selectInspectorController(media);
+    shown->refresh();
+    const auto pane =
+        std::static_pointer_cast<DDVMediaInspectorPane>(media->paneControllers().first());
+    const auto outline = pane->mediaOutlineView();
+    const auto properties = pane->mediaPropertiesOutlineView();
+    ASSERT_TRUE(outline && properties);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return outline->numberOfRows() == 1; }));
+    auto *tree = qobject_cast<QAbstractItemView *>(outline->controlWidget());
+    ASSERT_TRUE(tree);
+    QAbstractItemModel *rows = tree->model();
+    int caution = -1;
+    for (int column = 0; column < rows->columnCount(); ++column)
+        if (outline->tableColumns()[size_t(column)]->identifier() == "CautionColumn")
+            caution = column;
+    ASSERT_GE(caution, 0);
+    EXPECT_TRUE(rows->headerData(caution, Qt::Horizontal, Qt::DecorationRole).canConvert<QIcon>());
+    EXPECT_FALSE(rows->index(0, caution).data(Qt::DecorationRole).isValid())
+        << "an available file is not flagged";
+
+    // The row picked with the mouse: its properties show below.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualRect(rows->index(0, 0)).center());
+    testsupport::spinEventLoop(40);
+    ASSERT_EQ(outline->selectedRowIndexes().count(), 1);
+    QMap<QString, QString> shownValues;
+    auto *propertyTree = qobject_cast<QAbstractItemView *>(properties->controlWidget());
+    ASSERT_TRUE(propertyTree);
+    for (int row = 0; row < propertyTree->model()->rowCount(); ++row)
+        shownValues.insert(propertyTree->model()->index(row, 0).data().toString(),
+                           propertyTree->model()->index(row, 1).data().toString());
+    EXPECT_EQ(shownValues.value(QStringLiteral("Pixel Size")), QStringLiteral("60 x 40"))
+        << QStringList(shownValues.keys()).join(u',').toStdString();
+    EXPECT_EQ(shownValues.value(QStringLiteral("Page")), QStringLiteral("1"));
+    EXPECT_TRUE(shownValues.contains(QStringLiteral("Colour Model")))
+        << QStringList(shownValues.keys()).join(u',').toStdString();
+    EXPECT_EQ(pane->shownMediaProperties().size(), propertyTree->model()->rowCount());
+
+    // The file changes under the document: the row is flagged.
+    QImage changed(61, 40, QImage::Format_RGB32);
+    changed.fill(Qt::blue);
+    ASSERT_TRUE(changed.save(path));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                         QFileDevice::FileModificationTime);
+    }
+    const auto entity = std::dynamic_pointer_cast<VRNDocumentMediaEntity>(outline->itemAtRow(0));
+    ASSERT_TRUE(entity);
+    entity->representedObject()->presentedItemDidChange();
+    testsupport::spinEventLoop(40);
+    ASSERT_EQ(entity->warningLevel(), 1);
+    const QModelIndex flagged = tree->model()->index(0, caution);
+    EXPECT_TRUE(flagged.data(Qt::DecorationRole).canConvert<QIcon>());
+    EXPECT_EQ(flagged.data(Qt::ToolTipRole).toString(),
+              QStringLiteral("The file has changed since it was placed."));
+    tree->viewport()->update();
+    testsupport::spinEventLoop(40);
+    shown->saveScreenshot("media-warning-and-properties");
+
+    // No row picked: no properties.
+    outline->selectRowIndexes({}, false);
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(propertyTree->model()->rowCount(), 0);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "LayoutViewWindow.h"
 
 #include "Inspectors/DDVFrameContentInspectorPane/DDVFrameContentInspectorPane.h"
+#include "Inspectors/DDVImageContentInspectorViewController/DDVImageContentInspectorViewController.h"
 #include "Inspectors/DDVPDFContentInspectorViewController/DDVPDFContentInspectorViewController.h"
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
@@ -17,6 +18,7 @@
 #include "Dialogs/VRNImageEditorWindowController/VRNImageEditorWindowController.h"
 #include "Dialogs/VRNTraceDialogs/VRNTraceDialogContentView.h"
 #include "Dialogs/VRNTraceDialogs/VRNTraceDialogs.h"
+#include "Views/Export/VRNViewExporter.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
@@ -38,9 +40,12 @@
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
+#include "AppKit/Colors/VRNColorProfile/VRNColorProfile.h"
 #include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/Controls/VRNUnitPopupButton.h"
 #include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
@@ -67,11 +72,15 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -1129,14 +1138,12 @@ void fillWithLongWords(VRNTextStorage &storage)
     testsupport::spinEventLoop(100);
 }
 
-// Opens the pop-up with a click and clicks the item of that title.
-void chooseTextPaneLanguage(PopUpButton &popup, const QString &title)
+// Opens the pop-up with a click and clicks the item at that index.
+void clickPopUpItem(PopUpButton &popup, int index)
 {
     auto *combo = qobject_cast<QComboBox *>(popup.controlWidget());
     ASSERT_TRUE(combo);
-    const int index = combo->findText(title);
-    ASSERT_GE(index, 0) << title.toStdString() << " not in "
-                        << popup.itemTitles().join(QStringLiteral(", ")).toStdString();
+    ASSERT_GE(index, 0);
     QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
     ASSERT_TRUE(testsupport::spinUntil([combo] { return combo->view()->isVisible(); }, 3000));
     // The list ignores a release that comes too soon after it opened.
@@ -1147,6 +1154,17 @@ void chooseTextPaneLanguage(PopUpButton &popup, const QString &title)
     testsupport::spinEventLoop(30);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
     testsupport::spinEventLoop(QApplication::doubleClickInterval() + 100);
+}
+
+// Opens the pop-up with a click and clicks the item of that title.
+void chooseTextPaneLanguage(PopUpButton &popup, const QString &title)
+{
+    auto *combo = qobject_cast<QComboBox *>(popup.controlWidget());
+    ASSERT_TRUE(combo);
+    const int index = combo->findText(title);
+    ASSERT_GE(index, 0) << title.toStdString() << " not in "
+                        << popup.itemTitles().join(QStringLiteral(", ")).toStdString();
+    clickPopUpItem(popup, index);
 }
 
 } // namespace
@@ -1286,4 +1304,249 @@ TEST(FrameContentPane, HyphenateBoxTurnsTheBreakingOfWordsOffInOneUndoStep)
     EXPECT_EQ(box->state(), 1) << "the box follows the undone change";
     EXPECT_GE(hyphenatedBreaks(*storage).size(), 3u);
     EXPECT_GE(hyphenatedBreaks(*storage2).size(), 3u);
+}
+
+namespace {
+
+QString colouredPNG(const QColor &color, const QString &name)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return testsupport::saveTemporary(bytes, name);
+}
+
+// The first page written to a PDF and read back by poppler.
+QImage exportedFirstPage(const ContentPaneWindow &shown, const QString &name)
+{
+    const auto view = shown.shown->view();
+    const auto views = VRNViewExporter::viewsToExport(*view->documentView(), 0, 0, 0);
+    const QString path = QDir(testsupport::temporaryFolder()).filePath(name + ".pdf");
+    VRNViewExporter exporter(view->documentViewModel());
+    Error error;
+    if (views.isEmpty() ||
+        !exporter.writePDF(views, 0, path, create<QORProgress>(qint64(views.size())), &error)) {
+        ADD_FAILURE() << error.localizedDescription().toStdString();
+        return {};
+    }
+    EXPECT_TRUE(testsupport::qpdfCheck(path));
+    const QImage page = testsupport::renderPDFWithPoppler(path);
+    page.save(testsupport::screenshotPath(name + QStringLiteral(".png")));
+    return page;
+}
+
+int blackPixels(const QImage &page)
+{
+    int count = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() < 50 && c.green() < 50 && c.blue() < 50)
+                ++count;
+        }
+    return count;
+}
+
+// The sub-pane's controls of a kind, in the order of its rows (top first).
+template <typename T>
+std::vector<std::shared_ptr<T>> subPaneControls(const ContentPaneWindow &shown)
+{
+    std::vector<std::shared_ptr<T>> found;
+    for (const auto &sub : shown.content->activeContentViewController()->view()->subviews())
+        if (auto control = std::dynamic_pointer_cast<T>(sub))
+            found.push_back(control);
+    return found;
+}
+
+int comboIndexOf(PopUpButton &popup, const QString &text)
+{
+    auto *combo = qobject_cast<QComboBox *>(popup.controlWidget());
+    return combo ? combo->findText(text) : -1;
+}
+
+} // namespace
+
+// The image sub-pane sets the pictures' own blend mode (not the frames'),
+// for every selected frame in one undo step, and the page is drawn and
+// exported with it: a red picture multiplied over a blue one gives black
+// where they overlap. The exposure and saturation fields keep to their
+// bounds (a value typed outside is set to the nearest bound), the
+// resolution pop-up scales the picture to the resolution chosen, and the
+// profile pop-up offers the installed output and display profiles of grey,
+// RGB and CMYK only.
+TEST(ImageContentSubPane, BlendModeResolutionProfileAndBoundedCorrections)
+{
+    // A grey display profile and the same profile marked as a scanner's,
+    // installed for the user.
+    const QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+    const auto restoreHome = qScopeGuard([&] {
+        if (previousHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousHome);
+    });
+    QFile grey(QStringLiteral("/usr/share/color/icc/ghostscript/sgray.icc"));
+    ASSERT_TRUE(grey.open(QIODevice::ReadOnly)) << "the ghostscript profiles are installed";
+    QByteArray profile = grey.readAll();
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("icc")));
+    const QString display = home.filePath(QStringLiteral("icc/grey-display.icc"));
+    const QString scanner = home.filePath(QStringLiteral("icc/grey-scanner.icc"));
+    testsupport::writeFile(display, profile);
+    profile.replace(12, 4, "scnr");
+    testsupport::writeFile(scanner, profile);
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto blue = shown->contentFromFile(KPLImageContentType,
+                                             colouredPNG(Qt::blue, QStringLiteral("blue.png")));
+    const auto red = shown->contentFromFile(KPLImageContentType,
+                                            colouredPNG(Qt::red, QStringLiteral("red.png")));
+    ASSERT_TRUE(blue && red);
+    const auto below = shown->addFrame(Rect(60, 60, 120, 60), blue);
+    const auto above = shown->addFrame(Rect(120, 90, 120, 60), red);
+    for (const auto &frame : {below, above})
+        ASSERT_TRUE(VRNApplyAdjustRuleCmd::processWithAdjustRule(KPLAdjustContentStretchedToFrame,
+                                                                 {frame}, nullptr));
+    shown->select({below, above});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVImageContentInspectorViewController");
+    const auto pane = std::static_pointer_cast<DDVImageContentInspectorViewController>(
+        shown->content->activeContentViewController());
+    const auto undo = shown->shown->document->undoManager();
+    EXPECT_EQ(blackPixels(exportedFirstPage(*shown, QStringLiteral("image-blend-normal"))), 0);
+
+    // Multiply, chosen with the mouse for both pictures: one step. The
+    // blend mode is the first pop-up of the rows, below the opacity.
+    const auto blendMode = subPaneControls<PopUpButton>(*shown).front();
+    ASSERT_TRUE(blendMode);
+    int steps = undo->undoCount();
+    clickPopUpItem(*blendMode, comboIndexOf(*blendMode, QStringLiteral("Multiply")));
+    for (const auto &content : {blue, red})
+        EXPECT_EQ(content->valueForKey(QStringLiteral("imageBlendMode")).toLongLong(), 1);
+    EXPECT_EQ(above->valueForKey(QStringLiteral("blendMode")).toLongLong(),
+              below->valueForKey(QStringLiteral("blendMode")).toLongLong())
+        << "the frames keep their own blend mode";
+    EXPECT_NE(above->valueForKey(QStringLiteral("blendMode")).toLongLong(), 1);
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    EXPECT_EQ(blendMode->selectedItem()->tag(), 1);
+    EXPECT_GT(blackPixels(exportedFirstPage(*shown, QStringLiteral("image-blend-multiply"))), 100);
+    shown->panel->window()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("image-sub-pane-multiply.png")));
+    undo->undo();
+    testsupport::spinEventLoop(40);
+    EXPECT_EQ(red->valueForKey(QStringLiteral("imageBlendMode")).toLongLong(), -1);
+
+    // Exposure and saturation typed inside and outside their bounds.
+    shown->select({above});
+    EXPECT_EQ(pane->minExposure(), -2.5);
+    EXPECT_EQ(pane->maxExposure(), 2.5);
+    EXPECT_EQ(pane->minSaturation(), 0.0);
+    EXPECT_EQ(pane->maxSaturation(), 2.0);
+    const struct
+    {
+        const char *key;
+        const char *typed;
+        double stored;
+    } typings[] = {{"imageExposure", "-1", -1.0},
+                   {"imageExposure", "1000", 2.5},
+                   {"imageSaturation", "0.5", 0.5},
+                   {"imageSaturation", "9", 2.0}};
+    // The fields: opacity, exposure, saturation.
+    const auto fields = subPaneControls<VRNNumberField>(*shown);
+    ASSERT_EQ(fields.size(), 3u);
+    for (const auto &row : typings) {
+        const auto field = fields[QByteArray(row.key) == QByteArray("imageExposure") ? 1 : 2];
+        ASSERT_TRUE(field) << row.key;
+        testsupport::typeIntoTextField(*field, row.typed, 60);
+        EXPECT_EQ(
+            pane->inspectedObjects().first()->valueForKey(QString::fromLatin1(row.key)).toDouble(),
+            row.stored)
+            << row.key << " typed " << row.typed;
+        EXPECT_EQ(field->doubleValue(), row.stored) << "the field shows what is stored";
+    }
+
+    // The resolution: 150 chosen with the mouse doubles the picture's size.
+    const auto dpi = pane->dpiPopup();
+    ASSERT_TRUE(dpi);
+    ASSERT_EQ(pane->dpiValues().size(), 4u);
+    EXPECT_EQ(pane->dpiValues()[0], QSizeF(72, 72));
+    EXPECT_EQ(pane->dpiValues()[3], QSizeF(600, 600));
+    const auto controller = pane->inspectedObjects().first();
+    const QSizeF before = controller->valueForKey(QStringLiteral("effectiveDPI")).toSizeF();
+    const double width = above->contentRepresentation()->transformedBounds().size.width;
+    steps = undo->undoCount();
+    clickPopUpItem(*dpi, 1);
+    const QSizeF chosen = controller->valueForKey(QStringLiteral("effectiveDPI")).toSizeF();
+    EXPECT_NEAR(chosen.width(), 150, 0.5);
+    EXPECT_NEAR(above->contentRepresentation()->transformedBounds().size.width,
+                width * before.width() / 150, 0.5);
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    EXPECT_EQ(dpi->markedIndex(), 1);
+    EXPECT_TRUE(dpi->faceText().contains(QStringLiteral("150"))) << dpi->faceText().toStdString();
+    shown->panel->window()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("image-sub-pane-150dpi.png")));
+    undo->undo();
+    testsupport::spinEventLoop(40);
+    EXPECT_NEAR(controller->valueForKey(QStringLiteral("effectiveDPI")).toSizeF().width(),
+                before.width(), 0.5);
+
+    // The profiles: the grey display profile, not the scanner's, nor a Lab
+    // profile.
+    QStringList offered;
+    for (const auto &available : pane->availableColorProfiles())
+        offered << available->path();
+    EXPECT_TRUE(offered.contains(display)) << offered.join(u'\n').toStdString();
+    EXPECT_FALSE(offered.contains(scanner));
+    for (const QString &path : offered)
+        EXPECT_FALSE(path.endsWith(QStringLiteral("/lab.icc")));
+    const auto profiles = pane->colorProfilePopup();
+    ASSERT_TRUE(profiles);
+    ASSERT_TRUE(profiles->isEnabled());
+    const int index = int(offered.indexOf(display));
+    steps = undo->undoCount();
+    clickPopUpItem(*profiles, index);
+    const auto set = std::dynamic_pointer_cast<VRNColorProfile>(
+        controller->valueForKey(QStringLiteral("imageColorProfile")).value<ObjectPtr>());
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->path(), display);
+    EXPECT_EQ(profiles->indexOfSelectedItem(), index);
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    undo->undo();
+    testsupport::spinEventLoop(40);
+    const auto restored = std::dynamic_pointer_cast<VRNColorProfile>(
+        controller->valueForKey(QStringLiteral("imageColorProfile")).value<ObjectPtr>());
+    EXPECT_TRUE(!restored || restored->path() != display);
+}
+
+// The PDF sub-pane's blend mode is the PDF's own, one undo step.
+TEST(PDFContentSubPane, BlendModeIsThePDFsOwn)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto pdf = shown->contentFromFile(KPLPDFContentType, pdfFile());
+    ASSERT_TRUE(pdf);
+    const auto frame = shown->addFrame(Rect(60, 60, 200, 100), pdf);
+    shown->select({frame});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVPDFContentInspectorViewController");
+    const auto pane = std::static_pointer_cast<DDVPDFContentInspectorViewController>(
+        shown->content->activeContentViewController());
+    const auto blendMode = subPaneControls<PopUpButton>(*shown).front();
+    ASSERT_TRUE(blendMode);
+    const auto undo = shown->shown->document->undoManager();
+    const int steps = undo->undoCount();
+    const qint64 frameMode = frame->valueForKey(QStringLiteral("blendMode")).toLongLong();
+    clickPopUpItem(*blendMode, comboIndexOf(*blendMode, QStringLiteral("Screen")));
+    EXPECT_EQ(pdf->valueForKey(QStringLiteral("PDFBlendMode")).toLongLong(), 2);
+    EXPECT_EQ(frame->valueForKey(QStringLiteral("blendMode")).toLongLong(), frameMode);
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    shown->panel->window()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("pdf-sub-pane-blend-mode.png")));
+    undo->undo();
+    testsupport::spinEventLoop(40);
+    EXPECT_EQ(pdf->valueForKey(QStringLiteral("PDFBlendMode")).toLongLong(), -1);
+    EXPECT_EQ(blendMode->selectedItem() ? blendMode->selectedItem()->tag() : -2, -1);
 }
