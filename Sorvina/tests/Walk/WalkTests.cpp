@@ -703,10 +703,11 @@ TEST(Walk, PanelsLeftOpenComeBackAtTheNextLaunch)
         prefs=$(xdotool getwindowname $(newer "$before" | head -1))
         echo "PREFERENCES $prefs"
         focus $(named Sorvina) || { echo "NO-FOCUS-WELCOME-AGAIN"; exit 4; }
-        # File > Show Document Info (the second item under I).
+        # File > Show Document Info: from the menu's end, above Quit (the
+        # document's Export, Save as PDF and Print are off without one).
         xdotool key --clearmodifiers alt+f; sleep 0.5
-        xdotool key --clearmodifiers i; sleep 0.3
-        xdotool key --clearmodifiers i; sleep 0.3
+        xdotool key --clearmodifiers Up; sleep 0.3
+        xdotool key --clearmodifiers Up; sleep 0.3
         xdotool key --clearmodifiers Return
         wait_for $window_wait named "Document Info" >/dev/null || { echo "NO-DOCUMENT-INFO"; exit 4; }
         sleep 1
