@@ -477,10 +477,23 @@ TEST(EncodingsPanel, CustomizeEntryOpensTheListFromAModalDialog)
     dialog->contentView()->addSubview(popUp);
     // As a modal session shows it: the dialog alone takes the input.
     dialog->widget()->setWindowModality(Qt::ApplicationModal);
+    const auto panel = VRNSelectEncodingsPanel::sharedPanel();
+    // Whatever fails below, no modal window is left to block the tests
+    // that follow.
+    const std::shared_ptr<void> closing(nullptr, [&](void *) {
+        if (panel->isWindowLoaded())
+            panel->window()->close();
+        dialog->close();
+        testsupport::spinEventLoop(100);
+        manager->revertToDefault();
+    });
     dialog->makeKeyAndOrderFront(nullptr);
     QWidget *shown = dialog->widget();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    shown->raise();
+    shown->activateWindow();
     (void)testsupport::xdo({"windowfocus", "--sync", QString::number(shown->winId())});
+    (void)QTest::qWaitForWindowActive(shown);
     testsupport::spinEventLoop(200);
     auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
     ASSERT_TRUE(combo);
@@ -493,7 +506,6 @@ TEST(EncodingsPanel, CustomizeEntryOpensTheListFromAModalDialog)
                                  QStringList{"click", "1"}));
     ASSERT_TRUE(testsupport::spinUntil([&] { return combo->view()->isVisible(); }, 3000));
     ASSERT_TRUE(testsupport::xdo({"key", "End", "sleep", "0.2", "key", "Return"}));
-    const auto panel = VRNSelectEncodingsPanel::sharedPanel();
     ASSERT_TRUE(testsupport::spinUntil([&] { return panel->window()->isVisible(); }, 3000));
     // The list goes above the dialog and takes the input; the pop-up keeps
     // its choice.
@@ -523,7 +535,6 @@ TEST(EncodingsPanel, CustomizeEntryOpensTheListFromAModalDialog)
     testsupport::spinEventLoop(100);
     manager->revertToDefault();
     EXPECT_EQ(combo->count(), itemsBefore);
-    dialog->close();
 }
 
 TEST(BlendModeMenu, EntriesTagsAndSeparators)
