@@ -29,6 +29,7 @@
 #include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "Dialogs/VRNDocumentPropertiesPanel/VRNDocumentPropertiesPanelController.h"
 #include "Dialogs/VRNImageResolutionAlert/VRNImageResolutionAlert.h"
 #include "DocumentModel/VRNStyleArrayController/VRNDuplicateStyleAlert.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
@@ -255,6 +256,15 @@ void AppDelegate::applicationWillFinishLaunching()
         });
     runLaunchStep(QStringLiteral("the inspector panels"),
                   [] { VRNInspectorRegistry::sharedRegistry()->setupInspectorPanels(); });
+    // The panels left open at the last quit come back where they were: the
+    // tool box, the inspectors (with their selected tab), the preferences
+    // and the document's info.
+    runLaunchStep(QStringLiteral("the restoration of the panels"), [] {
+        VRNToolBoxPanel::registerRestorationClass();
+        VRNInspectorRegistry::registerRestorationClass();
+        VRNPreferencesWindowController::registerRestorationClass();
+        VRNDocumentPropertiesPanelController::registerRestorationClass();
+    });
     runLaunchStep(QStringLiteral("autosave"), [] {
         const QVariant delay =
             UserDefaults::standardUserDefaults()->objectForKey(AutosavingDelayKey);

@@ -646,6 +646,120 @@ TEST(Walk, PanelsComeBackWhereTheUserLeftThem)
     }
 }
 
+// With windows kept on quit, every panel left open comes back at the next
+// launch where the user left it: the tool box, the inspector (on the tab
+// chosen last), the preferences window and the document info panel, though
+// a launch shows neither of the last two by itself.
+TEST(Walk, PanelsLeftOpenComeBackAtTheNextLaunch)
+{
+    if (!haveTools() || !testsupport::haveProgram("xwininfo") ||
+        !testsupport::haveProgram("convert"))
+        GTEST_SKIP() << "needs xdotool, openbox, xwininfo and ImageMagick";
+    const QString folder = walkFolder("panels-kept-walk");
+    const QString config = folder + "/config";
+    QDir(config).removeRecursively();
+    QDir().mkpath(config + "/Sorvina");
+    {
+        // The user's choice to keep windows on quit.
+        QFile defaults(config + "/Sorvina/org.vrn.sorvina.plist");
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        defaults.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                       "<plist version=\"1.0\"><dict>"
+                       "<key>NSQuitAlwaysKeepsWindows</key><true/>"
+                       "</dict></plist>\n");
+    }
+    const QString shot = testsupport::screenshotPath("walk-panels-kept.png");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        config=$2; shot=$3
+        export XDG_CONFIG_HOME=$config
+        panels_shown() { named Tools >/dev/null && named Inspector >/dev/null; }
+        all_shown() { panels_shown && named "$prefs" >/dev/null && named "Document Info" >/dev/null; }
+        at() { geometry $(named "$1"); echo "$X $Y $WIDTH"; }
+        # Window $1 moved to ($2, $3) through the window manager.
+        put() {
+            xdotool windowmove --sync $(named "$1") $2 $3 >/dev/null 2>&1
+            sleep 0.5
+        }
+        # The md5 of the inspector's tab strip, the top 36 rows of its content.
+        tabs() {
+            local i=$(named Inspector)
+            geometry $i
+            import -window $i png:- 2>/dev/null | convert - -crop ${WIDTH}x36+0+0 +repage rgb:- | md5sum | cut -c1-32
+        }
+        start_afresh "$1"
+        wait_for $window_wait panels_shown || { echo "NO-PANELS"; exit 3; }
+        sleep 1
+        echo "TABS-DEFAULT $(tabs)"
+        # Another inspector tab (text, 152 points from the inspector's left).
+        geometry $(named Inspector)
+        xdotool mousemove $(( X + 152 )) $(( Y + 29 )) click 1; sleep 1
+        echo "TABS-CHOSEN $(tabs)"
+        focus $(named Sorvina) || { echo "NO-FOCUS-WELCOME"; exit 4; }
+        before=$(ids)
+        xdotool key --clearmodifiers ctrl+comma
+        wait_for $window_wait newer "$before" >/dev/null || { echo "NO-PREFERENCES"; exit 4; }
+        prefs=$(xdotool getwindowname $(newer "$before" | head -1))
+        echo "PREFERENCES $prefs"
+        focus $(named Sorvina) || { echo "NO-FOCUS-WELCOME-AGAIN"; exit 4; }
+        # File > Show Document Info: from the menu's end, above Quit (the
+        # document's Export, Save as PDF and Print are off without one).
+        xdotool key --clearmodifiers alt+f; sleep 0.5
+        xdotool key --clearmodifiers Up; sleep 0.3
+        xdotool key --clearmodifiers Up; sleep 0.3
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait named "Document Info" >/dev/null || { echo "NO-DOCUMENT-INFO"; exit 4; }
+        sleep 1
+        put Tools 90 420
+        put Inspector 1180 300
+        put "$prefs" 520 640
+        put "Document Info" 260 160
+        for name in Tools Inspector "$prefs" "Document Info"; do
+            echo "LEFT $name|$(at "$name")"
+        done
+        focus $(named Sorvina) || { echo "NO-FOCUS-WELCOME-TO-QUIT"; exit 5; }
+        xdotool key --clearmodifiers ctrl+q
+        wait_for 30 ended || { echo "STILL-RUNNING"; exit 5; }
+        echo "QUIT"
+        launch "$1"
+        wait_for $launch_wait all_shown || { echo "NOT-ALL-BACK"; for w in $(ids); do echo "SHOWN $(xdotool getwindowname $w)"; done; exit 6; }
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AT-RELAUNCH"; exit 6; }
+        sleep 2
+        for name in Tools Inspector "$prefs" "Document Info"; do
+            echo "BACK $name|$(at "$name")"
+        done
+        echo "TABS-BACK $(tabs)"
+        import -window root "$shot" 2>/dev/null
+        focus $(named Sorvina) || { echo "NO-FOCUS-AT-END"; exit 7; }
+        xdotool key --clearmodifiers ctrl+q
+        wait_for 30 ended || { echo "STILL-RUNNING-AT-END"; exit 7; }
+        echo "DONE"
+    )SH");
+    const auto run = programscript::runOnXServer(script, {config, shot}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    ASSERT_TRUE(run->out.contains("DONE")) << run->report;
+    const auto value = [&](const QString &prefix) {
+        for (const QString &line : run->out.split('\n'))
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size());
+        return QString();
+    };
+    const QString preferences = value("PREFERENCES ");
+    ASSERT_FALSE(preferences.isEmpty()) << run->report;
+    for (const QString &name : {QStringLiteral("Tools"), QStringLiteral("Inspector"), preferences,
+                                QStringLiteral("Document Info")}) {
+        const QString left = value("LEFT " + name + '|');
+        ASSERT_FALSE(left.isEmpty()) << name.toStdString() << run->report;
+        EXPECT_EQ(value("BACK " + name + '|'), left) << name.toStdString() << run->report;
+    }
+    // The inspector shows the tab chosen last, not its first one.
+    ASSERT_NE(value("TABS-CHOSEN "), value("TABS-DEFAULT ")) << run->report;
+    EXPECT_EQ(value("TABS-BACK "), value("TABS-CHOSEN ")) << run->report;
+    EXPECT_TRUE(programscript::unexpectedOutput(run->programLog).isEmpty()) << run->report;
+}
+
 // At the first launch the tool box shows its whole title, and the first
 // document window stands beside the tool box and the inspector: none covers
 // another (the document's left ruler stays in sight), and the document's

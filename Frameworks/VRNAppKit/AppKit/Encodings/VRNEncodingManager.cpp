@@ -1,6 +1,7 @@
 #include "VRNEncodingManager.h"
 
 #include "AppKit/Encodings/VRNEncodingPopUpButtonCell.h"
+#include "AppKit/EncodingsPanel/VRNSelectEncodingsPanel.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/UserDefaults.h"
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 
-PLATFORM_DEFINE_CLASS(VRNEncodingManager, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(VRNEncodingManager, [](platform::Class &c) {
+    c.addAction(QStringLiteral("showPanel:"), &VRNEncodingManager::showPanel);
+})
 
 const QString VRNEncodingsListChangedNotification = QStringLiteral("EncodingsListChanged");
 
@@ -148,6 +151,7 @@ void VRNEncodingManager::setupPopUpCell(VRNEncodingPopUpButtonCell &cell,
     VRNEncodingPopUpButtonCell::Item customize;
     customize.title = localizedString(QStringLiteral("Customize Encodings List…"));
     customize.action = QStringLiteral("showPanel:");
+    customize.target = self();
     cell.addItem(customize);
     cell.selectItemDirectly(selectedIndex >= 0 ? selectedIndex : 0);
 }
@@ -216,4 +220,9 @@ void VRNEncodingManager::revertToDefault()
     platform::UserDefaults::standardUserDefaults()->removeObjectForKey(encodingsKey);
     enabledEncodings();
     noteEncodingListChange(false, true, true);
+}
+
+void VRNEncodingManager::showPanel(platform::Object *sender)
+{
+    VRNSelectEncodingsPanel::sharedPanel()->showPanel(sender);
 }

@@ -68,6 +68,9 @@ class VRNEncodingManager : public platform::Object
     void noteEncodingListChange(bool writeDefault, bool updateList, bool postNotification);
 
     bool worksWhenModal() const { return true; }
+    // The action of the pop-ups' last entry: shows the encodings list, also
+    // while an open or save panel or the import dialog runs.
+    void showPanel(platform::Object *sender);
 
     // Actions of the encodings list.
     void encodingListChanged();

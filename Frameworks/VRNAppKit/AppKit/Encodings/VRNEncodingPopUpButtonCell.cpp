@@ -130,7 +130,8 @@ void VRNEncodingPopUpButton::activated(int index)
     if (!item.action.isEmpty()) {
         // The list entry: the selection stays, the action goes.
         refresh();
-        sendAction(item.action, nullptr);
+        const auto target = item.target.lock();
+        sendAction(item.action, target.get());
         return;
     }
     cell.selectItemAtIndex(index);

@@ -31,6 +31,9 @@ class VRNEncodingPopUpButtonCell : public platform::Cell
         bool enabled = true;
         bool separator = false;
         QString action; // "showPanel:" for the entry that shows the list
+        // Where the action goes: the encoding manager for that entry; the
+        // action chain when there is none.
+        std::weak_ptr<platform::Object> target;
     };
 
     VRNEncodingPopUpButtonCell();
@@ -69,7 +72,7 @@ private:
 
 // A pop-up button of text encodings: the cell's items on a QComboBox. Its
 // value is the selected encoding; choosing the last item sends "showPanel:"
-// through the action chain and keeps the selection.
+// to its target (the encoding manager) and keeps the selection.
 class VRNEncodingPopUpButton : public platform::Control
 {
     PLATFORM_OBJECT(VRNEncodingPopUpButton, platform::Control)

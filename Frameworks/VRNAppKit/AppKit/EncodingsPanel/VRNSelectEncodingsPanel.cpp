@@ -6,9 +6,11 @@
 #include "Interface/Control.h"
 #include "Interface/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QWidget>
 
 PLATFORM_DEFINE_CLASS(VRNSelectEncodingsPanel, [](platform::Class &cls) {
     cls.addAction(QStringLiteral("showPanel:"), &VRNSelectEncodingsPanel::showPanel);
@@ -109,6 +111,14 @@ void VRNSelectEncodingsPanel::showPanel(platform::Object *)
         if (auto control = std::dynamic_pointer_cast<platform::Control>(view))
             control->setTarget(shared_from_this());
     refresh();
+    // Asked from an open or save panel or the import dialog, which run
+    // modally: the list goes above them and takes the input until it closes.
+    if (!w->isVisible()) {
+        QWidget *widget = w->widget();
+        const bool modal = QApplication::activeModalWidget() != nullptr;
+        if (widget)
+            widget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    }
     w->makeKeyAndOrderFront(nullptr);
 }
 

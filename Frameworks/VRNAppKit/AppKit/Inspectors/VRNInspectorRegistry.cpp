@@ -13,6 +13,7 @@
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
+#include "VRNAppKit.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -60,6 +61,8 @@ void VRNInspectorRegistry::init()
                                             if (auto registry = weak.lock())
                                                 registry->didFinishRestoringWindows();
                                         }));
+    // Panels left open at the last quit come back through the registry.
+    registerRestorationClass();
 }
 
 VRNInspectorRegistry::~VRNInspectorRegistry()
@@ -252,6 +255,11 @@ VRNInspectorPanelControllerPtr VRNInspectorRegistry::createInspectorPanelControl
 {
     const auto providers = m_providers;
     auto panel = VRNInspectorPanelController::inspectorPanel();
+    // Restorable under one identifier: the registry re-creates each panel
+    // from its own state, whatever the identifier.
+    panel->window()->setIdentifier(VRNAppKit::bundleIdentifier() +
+                                   QStringLiteral(".VRNInspectorPanel"));
+    panel->window()->setRestorable(true);
     panel->window()->setRestorationClass(QStringLiteral("VRNInspectorRegistry"));
     for (const auto &provider : providers)
         provider->addInspectorControllersToInspectorPanel(*panel, error);

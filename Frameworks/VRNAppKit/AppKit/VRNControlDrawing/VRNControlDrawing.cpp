@@ -2,6 +2,8 @@
 
 #include "Graphics/ColorSpace.h"
 #include "Graphics/Image.h"
+#include "Text/Font.h"
+#include "Text/TextAttributes.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -87,6 +89,60 @@ Size VRNLabelSize(const QString &text, double pointSize)
 {
     const QFontMetricsF metrics(labelFont(pointSize));
     return Size(std::ceil(metrics.horizontalAdvance(text)), std::ceil(metrics.height()));
+}
+
+Size VRNLabelSizeWithFont(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    return Size(std::ceil(metrics.horizontalAdvance(text)), std::ceil(metrics.height()));
+}
+
+void VRNDrawLabelWithFont(GraphicsContext &context, const QString &text, const Point &point,
+                          const QFont &font, bool flipped, const QColor &color)
+{
+    if (text.isEmpty())
+        return;
+    const Size size = VRNLabelSizeWithFont(text, font);
+    const QImage image = VRNMakeInterfaceImage(size, [&](QPainter &painter) {
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QRectF(0, 0, size.width, size.height), Qt::AlignLeft | Qt::AlignTop, text);
+    });
+    VRNDrawInterfaceImage(context, image, Rect(point, size), flipped);
+}
+
+QFont VRNLabelFontForAttributes(const QVariantMap &attributes, double fallbackPointSize)
+{
+    const QVariant value = attributes.value(FontAttributeName);
+    if (!value.canConvert<Font>())
+        return labelFont(fallbackPointSize);
+    const Font font = value.value<Font>();
+    if (!font.isValid())
+        return labelFont(fallbackPointSize);
+    QFont label = labelFont(font.pointSize());
+    if (!font.familyName().isEmpty())
+        label.setFamily(font.familyName());
+    if (!font.styleName().isEmpty())
+        label.setStyleName(font.styleName());
+    return label;
+}
+
+QColor VRNLabelColorForAttributes(const QVariantMap &attributes, const QColor &fallback)
+{
+    const QVariant value = attributes.value(ForegroundColorAttributeName);
+    if (!value.canConvert<Color>())
+        return fallback;
+    const RGBA rgba = value.value<Color>().toRGBA();
+    return QColor::fromRgbF(float(rgba.red), float(rgba.green), float(rgba.blue),
+                            float(rgba.alpha));
+}
+
+QVariantMap VRNLabelAttributesOfSize(double pointSize)
+{
+    const QFont interface = labelFont(pointSize);
+    if (const auto font = Font::matchingFamily(interface.family(), pointSize))
+        return {{FontAttributeName, QVariant::fromValue(*font)}};
+    return {};
 }
 
 void VRNDrawLabel(GraphicsContext &context, const QString &text, const Point &point,

@@ -6,9 +6,11 @@
 #include "Graphics/GraphicsContext.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -41,6 +43,19 @@ void VRNDrawLabel(platform::GraphicsContext &context, const QString &text,
                   const QColor &color = Qt::black);
 // The label's size in points.
 platform::Size VRNLabelSize(const QString &text, double pointSize);
+// The same in a font of its own (its pixel size taken as points).
+void VRNDrawLabelWithFont(platform::GraphicsContext &context, const QString &text,
+                          const platform::Point &point, const QFont &font, bool flipped,
+                          const QColor &color = Qt::black);
+platform::Size VRNLabelSizeWithFont(const QString &text, const QFont &font);
+// The font and colour of a label given as text attributes: the Font under
+// the font attribute (the interface font of the fallback size without one)
+// and the Color under the foreground colour attribute (else the fallback).
+QFont VRNLabelFontForAttributes(const QVariantMap &attributes, double fallbackPointSize);
+QColor VRNLabelColorForAttributes(const QVariantMap &attributes, const QColor &fallback);
+// Text attributes holding the interface font of the point size (the
+// tool-tips font when it is the mini control size, 9 points).
+QVariantMap VRNLabelAttributesOfSize(double pointSize);
 
 // An interface image drawn in code at twice its size in points, for crisp
 // drawing on any screen; the painter works in points.

@@ -114,6 +114,8 @@ void VRNTextRulerEditor::drawRuler(GraphicsContext &context)
         tick(k * minor, 11);
     tick(major, 6);
 
+    const QFont labelFont = VRNLabelFontForAttributes(m_numberingAttributes, m_numberingFontSize);
+    const QColor labelColor = VRNLabelColorForAttributes(m_numberingAttributes, QColor(60, 60, 60));
     // Counted, not summed: far from zero a sum of small steps stops moving.
     const qint64 intervals = qint64(std::ceil(m_width / major));
     for (qint64 k = 0; k < intervals; ++k) {
@@ -123,8 +125,8 @@ void VRNTextRulerEditor::drawRuler(GraphicsContext &context)
         context.clipToRect(Rect(m_origin, b.minY(), m_width - 0.5, b.height()));
         context.translateCTM(pos, 0);
         VRNStrokeAsHelpPath(context, ticks, VRNDarkGrayColor());
-        VRNDrawLabel(context, QString::asprintf(spacing->format, label), Point(3, b.minY() + 1),
-                     m_numberingFontSize, false, QColor(60, 60, 60));
+        VRNDrawLabelWithFont(context, QString::asprintf(spacing->format, label),
+                             Point(3, b.minY() + 1), labelFont, false, labelColor);
         context.restoreGState();
     }
 }

@@ -58,6 +58,7 @@ void VRNTextRulerEditor::init()
     Control::init();
     m_writingDirection = 0;
     m_respectWindowState = true;
+    m_numberingAttributes = defaultNumberingTextAttributes();
     m_activeGradient = VRNGrayBarGradient();
     m_inactiveGradient = VRNLightGrayBarGradient();
     m_unit = VRNUnitCentimeterType;
@@ -106,6 +107,33 @@ void VRNTextRulerEditor::setRespectWindowState(bool on)
 void VRNTextRulerEditor::setNumberingFontSize(double size)
 {
     m_numberingFontSize = size;
+    setNeedsDisplay(true);
+}
+
+namespace {
+
+QVariantMap &defaultNumberingAttributes()
+{
+    // The tool-tips font at the mini control size.
+    static QVariantMap attributes = VRNLabelAttributesOfSize(9);
+    return attributes;
+}
+
+} // namespace
+
+QVariantMap VRNTextRulerEditor::defaultNumberingTextAttributes()
+{
+    return defaultNumberingAttributes();
+}
+
+void VRNTextRulerEditor::setDefaultNumberingTextAttributes(const QVariantMap &attributes)
+{
+    defaultNumberingAttributes() = attributes;
+}
+
+void VRNTextRulerEditor::setNumberingTextAttributes(const QVariantMap &attributes)
+{
+    m_numberingAttributes = attributes;
     setNeedsDisplay(true);
 }
 
@@ -360,6 +388,15 @@ QString VRNTextRulerEditor::toolTipAtPoint(const Point &point) const
 }
 
 // --- marker list
+
+IndexSet VRNTextRulerEditor::indexesOfRulerMarkersOfType(unsigned type) const
+{
+    IndexSet indexes;
+    for (std::size_t i = 0; i < m_markers.size(); ++i)
+        if (m_markers[i]->type() == type)
+            indexes.add(qint64(i));
+    return indexes;
+}
 
 std::vector<VRNTextRulerMarkerPtr> VRNTextRulerEditor::rulerMarkersOfType(unsigned type) const
 {

@@ -7,9 +7,11 @@
 #include "Graphics/Gradient.h"
 #include "Interface/Control.h"
 #include "Interface/Event.h"
+#include "Runtime/IndexSet.h"
 #include "Text/TextTab.h"
 
 #include <QList>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -87,6 +89,12 @@ public:
     void setRespectWindowState(bool on);
     double numberingFontSize() const { return m_numberingFontSize; }
     void setNumberingFontSize(double size);
+    // The text attributes of the scale labels (their font and colour); a new
+    // editor takes its class's default, the tool-tips font.
+    QVariantMap numberingTextAttributes() const { return m_numberingAttributes; }
+    void setNumberingTextAttributes(const QVariantMap &attributes);
+    static QVariantMap defaultNumberingTextAttributes();
+    static void setDefaultNumberingTextAttributes(const QVariantMap &attributes);
 
     // --- geometry
     unsigned long long rulerUnitType() const { return m_unit; }
@@ -145,6 +153,8 @@ public:
                             const VRNTextRulerMarkerPtr &newMarker);
     void changeTabOfRulerMarker(const VRNTextRulerMarkerPtr &marker, platform::TextTabType type);
     void removeRulerMarkersOfType(unsigned type);
+    // The positions in the marker list of the markers of that kind.
+    platform::IndexSet indexesOfRulerMarkersOfType(unsigned type) const;
     VRNTextRulerMarkerPtr firstLineHeadIndentMarker() const;
     VRNTextRulerMarkerPtr headIndentMarker() const;
     VRNTextRulerMarkerPtr tailIndentMarker() const;
@@ -218,6 +228,7 @@ private:
     double m_width = 0;
     double m_scale = 1;
     double m_numberingFontSize = 9;
+    QVariantMap m_numberingAttributes;
     std::vector<VRNTextRulerMarkerPtr> m_markers;
     VRNTextRulerMarkerPtr m_selectedMarker;
     VRNTextRulerMarkerPtr m_freeMarker;

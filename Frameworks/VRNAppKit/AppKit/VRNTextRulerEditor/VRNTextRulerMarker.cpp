@@ -178,9 +178,41 @@ Size VRNTextRulerMarker::imageSize() const
 
 // --- feedback view
 
-QColor VRNTextRulerMarkerOverlayView::defaultMarkerToolTipBackgroundColor()
+namespace {
+
+QVariantMap &defaultToolTipAttributes()
 {
-    return QColor::fromRgbF(1.0f, 0.96f, 0.76f, 1.0f);
+    static QVariantMap attributes =
+        VRNLabelAttributesOfSize(VRNTextRulerMarkerOverlayView::defaultMarkerToolTipFontSize());
+    return attributes;
+}
+
+Color &defaultToolTipBackground()
+{
+    static Color color = Color::deviceRGB(1.0, 0.96, 0.76, 1.0);
+    return color;
+}
+
+} // namespace
+
+QVariantMap VRNTextRulerMarkerOverlayView::defaultMarkerToolTipAttributes()
+{
+    return defaultToolTipAttributes();
+}
+
+void VRNTextRulerMarkerOverlayView::setDefaultMarkerToolTipAttributes(const QVariantMap &attributes)
+{
+    defaultToolTipAttributes() = attributes;
+}
+
+Color VRNTextRulerMarkerOverlayView::defaultMarkerToolTipBackgroundColor()
+{
+    return defaultToolTipBackground();
+}
+
+void VRNTextRulerMarkerOverlayView::setDefaultMarkerToolTipBackgroundColor(const Color &color)
+{
+    defaultToolTipBackground() = color;
 }
 
 double VRNTextRulerMarkerOverlayView::defaultMarkerToolTipFontSize()
@@ -190,7 +222,8 @@ double VRNTextRulerMarkerOverlayView::defaultMarkerToolTipFontSize()
 
 Rect VRNTextRulerMarkerOverlayView::markerToolTipBoxRect() const
 {
-    const Size text = VRNLabelSize(m_text, defaultMarkerToolTipFontSize());
+    const Size text = VRNLabelSizeWithFont(
+        m_text, VRNLabelFontForAttributes(m_toolTipAttributes, defaultMarkerToolTipFontSize()));
     const Rect b = bounds();
     double x = m_toolTipPosition.x + 2;
     const double y = m_toolTipPosition.y - (text.height + 4);
@@ -211,16 +244,17 @@ void VRNTextRulerMarkerOverlayView::drawRect(const Rect &, GraphicsContext &cont
     }
     if (!m_text.isEmpty()) {
         const Rect box = markerToolTipBoxRect();
-        const QColor fill = defaultMarkerToolTipBackgroundColor();
         context.saveGState();
         context.setShadow(Size(3, -3), 4, Color::deviceGray(0, 0.5));
-        context.setFillColor(Color::deviceRGB(fill.redF(), fill.greenF(), fill.blueF()));
+        context.setFillColor(m_toolTipBackground);
         context.fillRect(box);
         context.clearShadow();
         BezierPath frame = BezierPath::withRect(box.insetBy(0.5, 0.5));
         VRNStrokePath(context, frame, Color::deviceGray(0.5), 1);
-        VRNDrawLabel(context, m_text, Point(box.minX() + 2, box.minY() + 1),
-                     defaultMarkerToolTipFontSize(), true);
+        VRNDrawLabelWithFont(
+            context, m_text, Point(box.minX() + 2, box.minY() + 1),
+            VRNLabelFontForAttributes(m_toolTipAttributes, defaultMarkerToolTipFontSize()), true,
+            VRNLabelColorForAttributes(m_toolTipAttributes, Qt::black));
         context.restoreGState();
     }
     if (m_freeMarker) {

@@ -2,12 +2,14 @@
 
 #include "Geometry/Point.h"
 #include "Geometry/Size.h"
+#include "Graphics/Color.h"
 #include "Interface/View.h"
 #include "Runtime/Object.h"
 #include "Text/TextTab.h"
 
 #include <QImage>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -105,8 +107,25 @@ public:
     VRNTextRulerMarkerOverlayView() = default;
     explicit VRNTextRulerMarkerOverlayView(const platform::Rect &frame) : platform::View(frame) {}
 
-    static QColor defaultMarkerToolTipBackgroundColor();
+    // The class's defaults for the value box, which each new view takes:
+    // the tool-tips font, and a pale yellow.
+    static QVariantMap defaultMarkerToolTipAttributes();
+    static void setDefaultMarkerToolTipAttributes(const QVariantMap &attributes);
+    static platform::Color defaultMarkerToolTipBackgroundColor();
+    static void setDefaultMarkerToolTipBackgroundColor(const platform::Color &color);
     static double defaultMarkerToolTipFontSize();
+
+    // The value box's text attributes (font and colour) and its fill.
+    QVariantMap markerToolTipTextAttributes() const { return m_toolTipAttributes; }
+    void setMarkerToolTipTextAttributes(const QVariantMap &attributes)
+    {
+        m_toolTipAttributes = attributes;
+    }
+    platform::Color markerToolTipBackgroundColor() const { return m_toolTipBackground; }
+    void setMarkerToolTipBackgroundColor(const platform::Color &color)
+    {
+        m_toolTipBackground = color;
+    }
 
     // The guide line's x; none draws no line.
     std::optional<double> lineXPosValue() const { return m_lineX; }
@@ -136,4 +155,6 @@ private:
     QString m_text;
     VRNTextRulerMarkerPtr m_freeMarker;
     platform::Point m_freeMarkerPosition;
+    QVariantMap m_toolTipAttributes = defaultMarkerToolTipAttributes();
+    platform::Color m_toolTipBackground = defaultMarkerToolTipBackgroundColor();
 };

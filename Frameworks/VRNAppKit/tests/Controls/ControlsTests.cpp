@@ -3,6 +3,7 @@
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Controls/VRNUnitPopupButton.h"
 #include "AppKit/Encodings/VRNEncodingManager.h"
+#include "AppKit/Encodings/VRNEncodingPopUpButtonCell.h"
 #include "AppKit/EncodingsPanel/VRNSelectEncodingsPanel.h"
 #include "AppKit/Export/VRNExportAccessoryViewController.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
@@ -13,6 +14,7 @@
 #include "Interface/SavePanel.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
+#include "XServerEvents.h"
 
 #include <QAction>
 #include <QApplication>
@@ -457,6 +459,82 @@ TEST(EncodingsPanel, CheckBoxesEditTheEnabledList)
     EXPECT_EQ(int(manager->enabledEncodings().size()), enabledBefore);
     panel->window()->widget()->grab().save(
         testsupport::screenshotPath(QStringLiteral("encodings-panel.png")));
+}
+
+// From a dialog that runs modally (an open or save panel's accessory, the
+// text import dialog), the pop-up's "Customize Encodings List…" opens the
+// encodings list above it, and a box ticked there with real events adds the
+// encoding to the pop-up.
+TEST(EncodingsPanel, CustomizeEntryOpensTheListFromAModalDialog)
+{
+    if (!testsupport::haveXdotool())
+        GTEST_SKIP() << "xdotool makes the clicks";
+    auto manager = VRNEncodingManager::sharedInstance();
+    manager->revertToDefault();
+    auto dialog = create<Window>(Rect(0, 0, 320, 90), TitledWindowMask);
+    dialog->setTitle(QStringLiteral("Import Text"));
+    auto popUp = create<VRNEncodingPopUpButton>(Rect(20, 30, 280, 26));
+    dialog->contentView()->addSubview(popUp);
+    // As a modal session shows it: the dialog alone takes the input.
+    dialog->widget()->setWindowModality(Qt::ApplicationModal);
+    const auto panel = VRNSelectEncodingsPanel::sharedPanel();
+    // Whatever fails below, no modal window is left to block the tests
+    // that follow.
+    const std::shared_ptr<void> closing(nullptr, [&](void *) {
+        if (panel->isWindowLoaded())
+            panel->window()->close();
+        dialog->close();
+        testsupport::spinEventLoop(100);
+        manager->revertToDefault();
+    });
+    dialog->makeKeyAndOrderFront(nullptr);
+    QWidget *shown = dialog->widget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    shown->raise();
+    shown->activateWindow();
+    (void)testsupport::xdo({"windowfocus", "--sync", QString::number(shown->winId())});
+    (void)QTest::qWaitForWindowActive(shown);
+    testsupport::spinEventLoop(200);
+    auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
+    ASSERT_TRUE(combo);
+    const int itemsBefore = combo->count();
+    const qsizetype selectedBefore = popUp->encodingCell().indexOfSelectedItem();
+
+    // The pop-up opened with a click, its last entry chosen with the keys.
+    const QPoint at = combo->mapToGlobal(combo->rect().center());
+    ASSERT_TRUE(testsupport::xdo(testsupport::xdoMoveTo(at) + testsupport::xdoPause(0.15) +
+                                 QStringList{"click", "1"}));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return combo->view()->isVisible(); }, 3000));
+    ASSERT_TRUE(testsupport::xdo({"key", "End", "sleep", "0.2", "key", "Return"}));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return panel->window()->isVisible(); }, 3000));
+    // The list goes above the dialog and takes the input; the pop-up keeps
+    // its choice.
+    EXPECT_EQ(QApplication::activeModalWidget(), panel->window()->widget());
+    EXPECT_EQ(popUp->encodingCell().indexOfSelectedItem(), selectedBefore);
+
+    // An encoding not in the list ticked: a click on its row, then Space.
+    QListWidget *list = panel->list();
+    int row = 0;
+    while (row < list->count() && list->item(row)->checkState() == Qt::Checked)
+        ++row;
+    ASSERT_LT(row, list->count());
+    list->scrollToItem(list->item(row));
+    testsupport::spinEventLoop(100);
+    const QPoint rowPoint =
+        list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center());
+    ASSERT_TRUE(testsupport::xdo(testsupport::xdoMoveTo(rowPoint) + testsupport::xdoPause(0.15) +
+                                 QStringList{"click", "1", "sleep", "0.2", "key", "space"}));
+    const std::uint32_t added = manager->encodingMatrix().at(row).encoding;
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return manager->enabledEncodings().contains(added); }, 3000));
+    EXPECT_EQ(combo->count(), itemsBefore + 1);
+    panel->window()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("encodings-panel-from-dialog.png")));
+
+    panel->window()->close();
+    testsupport::spinEventLoop(100);
+    manager->revertToDefault();
+    EXPECT_EQ(combo->count(), itemsBefore);
 }
 
 TEST(BlendModeMenu, EntriesTagsAndSeparators)

@@ -4,7 +4,9 @@
 #include "AppKit/VRNTextRulerEditor/VRNParagraphAttributes.h"
 #include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
 #include "Foundation/UndoManager.h"
+#include "Graphics/Color.h"
 #include "Interface/Menu.h"
+#include "Text/Font.h"
 #include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"
 #include "Text/TextView.h"
@@ -82,6 +84,56 @@ TEST(TextRulerMarkers, TheValueBoxStaysInsideTheFeedbackView)
     EXPECT_LT(box.maxY(), 50); // above the anchor (the view is flipped)
 }
 
+// The value box is drawn in the view's own text attributes and fill, which a
+// new view takes from its class's defaults.
+TEST(TextRulerMarkers, TheValueBoxTakesItsAttributesAndFill)
+{
+    const auto window = shownWindow(240, 120);
+    const auto view = create<VRNTextRulerMarkerOverlayView>(Rect(0, 0, 240, 120));
+    window->contentView()->addSubview(view);
+    // The defaults: the tool-tips font and a pale yellow.
+    const RGBA pale = VRNTextRulerMarkerOverlayView::defaultMarkerToolTipBackgroundColor().toRGBA();
+    EXPECT_NEAR(pale.red, 1.0, 1e-6);
+    EXPECT_NEAR(pale.green, 0.96, 1e-6);
+    EXPECT_NEAR(pale.blue, 0.76, 1e-6);
+    EXPECT_EQ(view->markerToolTipTextAttributes(),
+              VRNTextRulerMarkerOverlayView::defaultMarkerToolTipAttributes());
+    view->setLineToolTipText(QStringLiteral("2.50 cm"));
+    view->setToolTipPosition(Point(40, 80));
+    const Rect small = view->markerToolTipBoxRect();
+
+    // A larger font widens the box; a fill of its own fills it.
+    const auto large = Font::matchingFamily(QStringLiteral("DejaVu Sans"), 20);
+    ASSERT_TRUE(large);
+    view->setMarkerToolTipTextAttributes({{FontAttributeName, QVariant::fromValue(*large)}});
+    view->setMarkerToolTipBackgroundColor(Color::deviceRGB(0, 0.8, 0));
+    const Rect box = view->markerToolTipBoxRect();
+    EXPECT_GT(box.width(), small.width() * 1.5);
+    EXPECT_GT(box.height(), small.height() * 1.5);
+    const QImage image = grabView(*view);
+    image.save(testsupport::screenshotPath(QStringLiteral("text-ruler-value-box.png")));
+    const QColor fill = pixelAt(image, *view, Point(box.maxX() - 1.5, box.midY()));
+    EXPECT_LT(fill.red(), 40);
+    EXPECT_GT(fill.green(), 180);
+
+    // The class's defaults, changed, go to the views made from then on.
+    const QVariantMap savedAttributes =
+        VRNTextRulerMarkerOverlayView::defaultMarkerToolTipAttributes();
+    const Color savedFill = VRNTextRulerMarkerOverlayView::defaultMarkerToolTipBackgroundColor();
+    VRNTextRulerMarkerOverlayView::setDefaultMarkerToolTipBackgroundColor(
+        Color::deviceRGB(0, 0, 1));
+    VRNTextRulerMarkerOverlayView::setDefaultMarkerToolTipAttributes(
+        {{FontAttributeName, QVariant::fromValue(*large)}});
+    const auto later = create<VRNTextRulerMarkerOverlayView>(Rect(0, 0, 240, 120));
+    EXPECT_EQ(later->markerToolTipBackgroundColor().toRGBA(), (RGBA{0, 0, 1, 1}));
+    later->setLineToolTipText(QStringLiteral("2.50 cm"));
+    later->setToolTipPosition(Point(40, 80));
+    EXPECT_EQ(later->markerToolTipBoxRect().width(), box.width());
+    VRNTextRulerMarkerOverlayView::setDefaultMarkerToolTipBackgroundColor(savedFill);
+    VRNTextRulerMarkerOverlayView::setDefaultMarkerToolTipAttributes(savedAttributes);
+    window->close();
+}
+
 TEST(TextRulerEditor, AnchorsFollowTheScaleAndTheWritingDirection)
 {
     auto ruler = create<VRNTextRulerEditor>(Rect(0, 0, 500, 42));
@@ -136,6 +188,10 @@ TEST(TextRulerEditor, MarkerListEditsKeepPlacesAndTabStopsKeepTheirTabs)
     ruler->setTabStops({TextTab(TextTabType::LeftTab, 20), TextTab(TextTabType::RightTab, 60),
                         TextTab(TextTabType::CenterTab, 40)});
     ASSERT_EQ(ruler->rulerMarkers().size(), 6u);
+    // Each kind's places in the list: the three indents first.
+    EXPECT_EQ(ruler->indexesOfRulerMarkersOfType(Marker::TabStop), IndexSet(Range(3, 3)));
+    EXPECT_EQ(ruler->indexesOfRulerMarkersOfType(Marker::TailIndent), IndexSet(Range(2, 1)));
+    EXPECT_EQ(ruler->indexesOfRulerMarkersOfType(Marker::None).count(), 0);
     auto second = ruler->tabStopMarkers()[1];
     second->setMarkerLocation(70);
     EXPECT_EQ(ruler->tabStops(),
@@ -373,6 +429,44 @@ TEST(TextRulerEditor, TheScaleIsDrawnInTheRulersUnit)
     EXPECT_TRUE(tickAt(110));
     EXPECT_TRUE(tickAt(210));
     EXPECT_FALSE(tickAt(160));
+}
+
+// The scale labels are drawn in the editor's numbering attributes, which a
+// new editor takes from its class's default.
+TEST(TextRulerEditor, TheScaleLabelsTakeTheNumberingAttributes)
+{
+    const QVariantMap saved = VRNTextRulerEditor::defaultNumberingTextAttributes();
+    ASSERT_TRUE(saved.value(FontAttributeName).canConvert<Font>());
+    EXPECT_EQ(saved.value(FontAttributeName).value<Font>().pointSize(), 9);
+    const auto face = Font::matchingFamily(QStringLiteral("DejaVu Sans"), 9);
+    ASSERT_TRUE(face);
+    VRNTextRulerEditor::setDefaultNumberingTextAttributes(
+        {{FontAttributeName, QVariant::fromValue(*face)},
+         {ForegroundColorAttributeName, QVariant::fromValue(Color::deviceRGB(0.9, 0, 0))}});
+    RulerWindow w;
+    VRNTextRulerEditor::setDefaultNumberingTextAttributes(saved);
+    EXPECT_EQ(w.ruler->numberingTextAttributes()
+                  .value(ForegroundColorAttributeName)
+                  .value<Color>()
+                  .toRGBA(),
+              (RGBA{0.9, 0, 0, 1}));
+    EXPECT_EQ(create<VRNTextRulerEditor>(Rect(0, 0, 100, 42))->numberingTextAttributes(), saved);
+    w.ruler->setTabStops({});
+    const auto redInk = [&](const QImage &image) {
+        int red = 0;
+        for (double x = 12; x < 200; x += 0.5)
+            for (double y = 1; y < 8; y += 0.5) {
+                const QColor c = pixelAt(image, *w.ruler, Point(x, y));
+                red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+            }
+        return red;
+    };
+    const QImage red = grabView(*w.ruler);
+    red.save(testsupport::screenshotPath(QStringLiteral("text-ruler-red-labels.png")));
+    EXPECT_GT(redInk(red), 10);
+    // Back to the default: grey labels.
+    w.ruler->setNumberingTextAttributes(saved);
+    EXPECT_EQ(redInk(grabView(*w.ruler)), 0);
 }
 
 // No unit, a scale of 0 or a negative width: the ruler line alone, and

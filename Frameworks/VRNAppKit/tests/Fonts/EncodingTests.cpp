@@ -1,5 +1,6 @@
 #include "AppKit/Encodings/VRNEncodingManager.h"
 #include "AppKit/Encodings/VRNEncodingPopUpButtonCell.h"
+#include "AppKit/EncodingsPanel/VRNSelectEncodingsPanel.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
@@ -252,8 +253,8 @@ PLATFORM_DEFINE_CLASS(PanelOpener, [](platform::Class &cls) {
 } // namespace
 
 // The pop-up on screen: the cell's entries in the desktop's pop-up, the
-// chosen encoding as the value; the list entry sends "showPanel:" and keeps
-// the selection.
+// chosen encoding as the value; the list entry opens the encodings list and
+// keeps the selection.
 TEST_F(Encodings, PopUpButtonShowsTheCellAndReportsTheChoice)
 {
     auto app = platform::Application::sharedApplication();
@@ -279,8 +280,12 @@ TEST_F(Encodings, PopUpButtonShowsTheCellAndReportsTheChoice)
     ASSERT_EQ(opener->chosen.size(), 1);
     EXPECT_EQ(opener->chosen[0], cell.selectedEncoding());
 
+    // The list entry opens the encodings list, whatever answers the action
+    // chain.
     Q_EMIT combo->activated(combo->count() - 1);
-    EXPECT_EQ(opener->shown, 1);
+    const auto panel = VRNSelectEncodingsPanel::sharedPanel();
+    EXPECT_TRUE(panel->window()->isVisible());
+    EXPECT_EQ(opener->shown, 0);
     EXPECT_EQ(cell.indexOfSelectedItem(), 1);
     EXPECT_EQ(combo->currentIndex(), 1);
 
@@ -291,5 +296,6 @@ TEST_F(Encodings, PopUpButtonShowsTheCellAndReportsTheChoice)
     EXPECT_EQ(cell.selectedEncoding(), kept);
     EXPECT_EQ(combo->count(), cell.numberOfItems());
     app->setDelegateObject(nullptr);
+    panel->window()->close();
     window->close();
 }

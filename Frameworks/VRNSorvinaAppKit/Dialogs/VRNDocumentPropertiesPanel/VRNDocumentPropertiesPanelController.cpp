@@ -120,9 +120,28 @@ void VRNDocumentPropertiesPanelController::loadWindow()
 
 void VRNDocumentPropertiesPanelController::windowDidLoad()
 {
-    WindowController::windowDidLoad();
     inspectWindow(Application::sharedApplication()->mainWindow(), false);
     startListening();
+    if (const auto panel = window()) {
+        panel->setIdentifier(defaultWindowIdentifier());
+        panel->setRestorable(true);
+        panel->setRestorationClass(QStringLiteral("VRNDocumentPropertiesPanelController"));
+    }
+    WindowController::windowDidLoad();
+}
+
+QString VRNDocumentPropertiesPanelController::defaultWindowIdentifier()
+{
+    return QStringLiteral("DocumentProperties");
+}
+
+void VRNDocumentPropertiesPanelController::registerRestorationClass()
+{
+    Application::registerRestorationClass(
+        QStringLiteral("VRNDocumentPropertiesPanelController"),
+        [](const QString &, const QVariantMap &) -> std::shared_ptr<Window> {
+            return sharedController()->window();
+        });
 }
 
 void VRNDocumentPropertiesPanelController::startListening()

@@ -40,6 +40,10 @@ public:
     void commitEditing();
 
     void toggleDocumentPropertiesPanel(platform::Object *sender);
+    // The panel's window identifier ("DocumentProperties"); window
+    // restoration hands the shared panel back for it.
+    static QString defaultWindowIdentifier();
+    static void registerRestorationClass();
     bool validateMenuItem(platform::MenuItem &item);
 
     std::shared_ptr<platform::TextField> titleField() const { return m_title; }

@@ -11,6 +11,7 @@
 #include "Runtime/Log.h"
 #include "Text/Hyphenation.h"
 #include "Text/LayoutManager.h"
+#include "Text/Orthography.h"
 #include "Text/ParagraphStyle.h"
 #include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"
@@ -363,9 +364,31 @@ QString VRNATSTypesetter::paragraphLocaleIdentifierAtIndex(qint64 characterIndex
         const QString own = storage->localeIdentifier();
         if (!own.isEmpty())
             return own;
+        // Neither names one: the language of the paragraph's words, as the
+        // text checker finds it whatever the user's locale.
+        const QString detected = detectedParagraphLanguage(*storage, characterIndex);
+        if (!detected.isEmpty())
+            return detected;
     }
     // The user's locale; none for the C locale.
     return Typesetter::localeIdentifierAtIndex(Range::NotFound);
+}
+
+QString VRNATSTypesetter::detectedParagraphLanguage(const AttributedString &text,
+                                                    qint64 characterIndex)
+{
+    if (characterIndex < 0 || characterIndex >= text.length())
+        return QString();
+    const Range paragraph = text.paragraphRangeForRange(Range(characterIndex, 0));
+    if (paragraph.length < 2)
+        return QString();
+    const QString string = text.string().mid(paragraph.location, paragraph.length);
+    if (string != m_detectedParagraphText) {
+        const QString language = Orthography::checkString(string).dominantLanguage;
+        m_detectedParagraphText = string;
+        m_detectedParagraphLanguage = language == QLatin1String("und") ? QString() : language;
+    }
+    return m_detectedParagraphLanguage;
 }
 
 Range VRNATSTypesetter::hyphenationWordAroundIndex(const QString &text, qint64 index,

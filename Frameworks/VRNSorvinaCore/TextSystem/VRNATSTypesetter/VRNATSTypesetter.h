@@ -113,9 +113,13 @@ private:
     bool substitutePageNumberGlyphs(const platform::Range &laidOut,
                                     platform::LayoutManager &layoutManager);
 
-    // The language of the text itself (paragraph style, storage), else the
-    // user's.
+    // The language of the text itself (paragraph style, storage, else the
+    // language its words are written in), else the user's.
     QString paragraphLocaleIdentifierAtIndex(qint64 characterIndex);
+    // The language the words of the paragraph around the index are written
+    // in; empty when they do not tell.
+    QString detectedParagraphLanguage(const platform::AttributedString &text,
+                                      qint64 characterIndex);
 
     qint64 m_currentGlyphIndex = platform::Range::NotFound;
     // While a paragraph is laid out: the last run of the language attribute
@@ -128,6 +132,10 @@ private:
     QString m_runLanguage;
     bool m_paragraphLocaleKnown = false;
     QString m_paragraphLocale;
+    // The paragraph whose language was detected last, and that language:
+    // the word-fit test asks again for each word of a paragraph.
+    QString m_detectedParagraphText;
+    QString m_detectedParagraphLanguage;
     // While a paragraph is laid out: the word hyphenated last, the language
     // it was hyphenated in and its break positions. Line breaking asks again
     // for the same word, before a smaller index each time, while the part

@@ -938,6 +938,96 @@ TEST(TextLayoutHyphenation, DocumentBreaksAlikeWhateverTheUserLocale)
     EXPECT_EQ(results[2], results[0]);
 }
 
+// A paragraph whose style and storage name no language is hyphenated in the
+// language its words are written in, found from the text alone: the same
+// breaks under any locale of the user.
+std::vector<HyphenBreak> breaksOfTextWithoutLanguage(const QString &english, const QString &german)
+{
+    const QString text = english + QLatin1Char('\n') + german;
+    auto storage = documentText(text, QString(), layoutFont(11));
+    auto lm = layOutInColumn(storage, 90);
+    return hyphenBreaks(*lm, text);
+}
+
+TEST(TextLayoutHyphenation, AParagraphWithoutLanguageIsHyphenatedInTheLanguageOfItsWords)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    ASSERT_TRUE(QFile::exists(EnglishDictionary) && QFile::exists(GermanDictionary));
+    const QString english = loremText(120, 3);
+    const QString german = germanText(120, 5);
+    const QString text = english + QLatin1Char('\n') + german;
+    auto storage = documentText(text, QString(), layoutFont(11));
+    ASSERT_TRUE(storage->localeIdentifier().isEmpty());
+    auto lm = layOutInColumn(storage, 90);
+    std::vector<HyphenBreak> inEnglish, inGerman;
+    for (const HyphenBreak &b : hyphenBreaks(*lm, text))
+        (b.at <= english.size() ? inEnglish : inGerman).push_back(b);
+    EXPECT_GE(inEnglish.size(), 5u);
+    EXPECT_GE(inGerman.size(), 10u);
+    expectBreaksAllowedBy(EnglishDictionary, inEnglish);
+    expectBreaksAllowedBy(GermanDictionary, inGerman);
+
+    // "Ent-wick-lung" in the German paragraph, whatever the user's locale.
+    auto *typesetter = dynamic_cast<VRNATSTypesetter *>(lm->typesetter().get());
+    ASSERT_TRUE(typesetter);
+    const qint64 start = text.indexOf(QStringLiteral("Entwicklung"), english.size());
+    ASSERT_GE(start, 0);
+    const Range word(start, 11);
+    std::set<qint64> found;
+    for (qint64 at = typesetter->lineBreakByHyphenatingBeforeIndex(word.max(), word);
+         at != Range::NotFound; at = typesetter->lineBreakByHyphenatingBeforeIndex(at, word))
+        found.insert(at - start);
+    EXPECT_EQ(found, (std::set<qint64>{3, 7}));
+}
+
+const char *detectionScenarioSwitch = "SORVINA_LANGUAGE_DETECTION_SCENARIO";
+
+TEST(TextLayoutLocaleScenario, DocumentWithoutLanguage)
+{
+    const QString out = qEnvironmentVariable(detectionScenarioSwitch);
+    if (out.isEmpty())
+        GTEST_SKIP() << "runs in its own process, started by the hyphenation tests";
+    ASSERT_TRUE(hyphenatorLoaded());
+    QStringList lines;
+    for (const HyphenBreak &b : breaksOfTextWithoutLanguage(loremText(150, 7), germanText(150, 11)))
+        lines << QStringLiteral("%1 %2 %3").arg(b.at).arg(b.word).arg(b.position);
+    testsupport::writeFile(out, lines.join(QLatin1Char('\n')).toUtf8());
+}
+
+TEST(TextLayoutHyphenation, ParagraphLanguageFoundAlikeWhateverTheUserLocale)
+{
+    const QString folder = testsupport::temporaryFolder();
+    QStringList results;
+    for (const QString &locale : {QStringLiteral("C"), QStringLiteral("de_DE.UTF-8"),
+                                  QStringLiteral("en_US.UTF-8"), QStringLiteral("fr_FR.UTF-8")}) {
+        SCOPED_TRACE(locale.toStdString());
+        const QString out = QDir(folder).filePath(QStringLiteral("detected-") + locale);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(detectionScenarioSwitch), out);
+        env.insert(QStringLiteral("LANG"), locale);
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        env.remove(QStringLiteral("LANGUAGE"));
+        process.setProcessEnvironment(env);
+        process.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=TextLayoutLocaleScenario.DocumentWithoutLanguage")});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString output =
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        results << QString::fromUtf8(file.readAll());
+    }
+    ASSERT_EQ(results.size(), 4);
+    // Both paragraphs are hyphenated (a German word broken after "Ent").
+    EXPECT_TRUE(results[0].contains(QStringLiteral(" entwicklung 3"))) << results[0].toStdString();
+    for (int i = 1; i < results.size(); ++i)
+        EXPECT_EQ(results[i], results[0]);
+}
+
 // The text of a container as pdftotext reads it from a PDF of it, a line
 // of text for each line.
 QString pdfText(LayoutManager &lm, TextContainer *container, const Size &page)

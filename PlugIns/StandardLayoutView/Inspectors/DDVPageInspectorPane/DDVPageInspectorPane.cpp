@@ -2,6 +2,7 @@
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "DocumentEditors/LayoutPageEditor/DDVLayoutPageEditorViewController.h"
+#include "DocumentEditors/MasterPageEditor/DDVMasterPageEditorViewController.h"
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 #include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
@@ -14,6 +15,7 @@
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
@@ -62,6 +64,8 @@ PLATFORM_DEFINE_CLASS(DDVPageInspectorPane, [](Class &c) {
     c.addAction(QStringLiteral("_deselectAllPages:"), &DDVPageInspectorPane::deselectAllPages);
     c.addAction(QStringLiteral("handleTableViewDoubleClick:"),
                 &DDVPageInspectorPane::handleTableViewDoubleClick);
+    c.addAction(QStringLiteral("handleMasterTableViewDoubleClick:"),
+                &DDVPageInspectorPane::handleMasterTableViewDoubleClick);
     c.addAction(QStringLiteral("performPageAction:"), &DDVPageInspectorPane::performPageAction);
 })
 
@@ -69,6 +73,9 @@ namespace {
 
 constexpr double PagePaneHeight = 200;
 constexpr double PageButtonRow = 28;
+// The master spreads beside the pages, at the right: the pane keeps its
+// height, and the panes below it their places.
+constexpr double MasterTableWidth = 96;
 const QString DraggedPagesType = QStringLiteral("DDVPageInspectorPanePagePboardType");
 
 QString pagePaneString(const char *key, const char *fallback)
@@ -140,8 +147,9 @@ QString DDVPageInspectorPane::paneIdentifier() const
 void DDVPageInspectorPane::loadView()
 {
     auto view = create<View>(Rect(0, 0, PaneWidth, PagePaneHeight));
+    const double tableHeight = PagePaneHeight - PageButtonRow - 4;
     m_table = create<TableView>(
-        Rect(8, PageButtonRow, PaneWidth - 16, PagePaneHeight - PageButtonRow - 4));
+        Rect(8, PageButtonRow, PaneWidth - 16 - MasterTableWidth - 6, tableHeight));
     auto column = create<TableColumn>(QStringLiteral("page"));
     column->setTitle(pagePaneString("DDVPageInspectorPageColumn", "Page"));
     m_table->addTableColumn(column);
@@ -170,6 +178,17 @@ void DDVPageInspectorPane::loadView()
     m_actionButton->setTarget(self());
     m_actionButton->setAction(QStringLiteral("performPageAction:"));
     view->addSubview(m_actionButton);
+    // The master spreads, by name.
+    m_masterTable = create<TableView>(
+        Rect(PaneWidth - 8 - MasterTableWidth, PageButtonRow, MasterTableWidth, tableHeight));
+    auto masterColumn = create<TableColumn>(QStringLiteral("master"));
+    masterColumn->setTitle(pagePaneString("DDVPageInspectorMasterColumn", "Master Pages"));
+    m_masterTable->addTableColumn(masterColumn);
+    m_masterTable->setDataSource(this);
+    m_masterTable->setDelegate(this);
+    m_masterTable->setTarget(self());
+    m_masterTable->setDoubleAction(QStringLiteral("handleMasterTableViewDoubleClick:"));
+    view->addSubview(m_masterTable);
     setView(view);
     updateUI();
 }
@@ -408,6 +427,56 @@ void DDVPageInspectorPane::handleTableViewDoubleClick(Object *)
     showPageInDocumentWindow(manager->pageRepresentations().at(row), zoomToFit);
 }
 
+std::shared_ptr<KPLPageLayoutManager> DDVPageInspectorPane::masterPageManager() const
+{
+    return m_model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(m_model->masterPageManager())
+                   : nullptr;
+}
+
+void DDVPageInspectorPane::handleMasterTableViewDoubleClick(Object *sender)
+{
+    auto *table = dynamic_cast<TableView *>(sender);
+    const auto masters = masterPageManager();
+    const auto rows = table ? table->selectedRowIndexes() : IndexSet();
+    if (!table || !masters || rows.count() == 0) {
+        beep();
+        return;
+    }
+    const qint64 row = rows.firstIndex();
+    if (row < 0 || row >= masters->countPageContainerRepresentations()) {
+        beep();
+        return;
+    }
+    const KPLPageContainerRepresentationPtr spread =
+        masters->pageContainerRepresentationAtIndex(row);
+    const auto *event = Application::sharedApplication()->currentEvent();
+    const bool zoomToFit = event ? (event->modifierFlags() & AlternateKeyMask) != 0
+                                 : QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+    const auto editor = inspectedDocumentEditorViewController();
+    if (!editor || !spread)
+        return;
+    const auto shown = std::dynamic_pointer_cast<VRNSorvinaDocumentView>(editor->documentView());
+    if (shown && shown->shouldDisplayItems({toVariant(spread)})) {
+        shown->setCurrentEditorObject(spread, zoomToFit);
+        return;
+    }
+    // The window shows the layout pages: the master page editor takes its
+    // place and shows the spread once it has been built.
+    const auto windowController = editor->editorWindowController();
+    if (!windowController)
+        return;
+    const QString masterEditor =
+        VRNEditorViewController::classSide(DDVMasterPageEditorViewController::staticClass())
+            .identifier();
+    const auto replaced = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(
+        windowController->replaceEditorViewController(editor, masterEditor));
+    if (!replaced)
+        return;
+    whenPagePaneEditorIsLaidOut(replaced, [spread, zoomToFit](VRNDocumentEditorDocumentView &view) {
+        static_cast<VRNSorvinaDocumentView &>(view).setCurrentEditorObject(spread, zoomToFit);
+    });
+}
+
 void DDVPageInspectorPane::showPageInDocumentWindow(const KPLPageRepresentationPtr &page,
                                                     bool zoomToFit)
 {
@@ -543,6 +612,8 @@ void DDVPageInspectorPane::reloadPages()
         hookTableWidget();
         m_table->reloadData();
     }
+    if (m_masterTable)
+        m_masterTable->reloadData();
     updateUI();
 }
 
@@ -595,23 +666,37 @@ void DDVPageInspectorPane::movePages(const QList<std::shared_ptr<KPLPageRepresen
                        "Moving pages can change the layout of the document."));
 }
 
-int DDVPageInspectorPane::numberOfRowsInTableView(TableView &)
+int DDVPageInspectorPane::numberOfRowsInTableView(TableView &table)
 {
+    if (&table == m_masterTable.get()) {
+        const auto masters = masterPageManager();
+        return masters ? int(masters->countPageContainerRepresentations()) : 0;
+    }
     const auto manager = layoutPageManager();
     return manager ? int(manager->countOfPageRepresentations()) : 0;
 }
 
-QVariant DDVPageInspectorPane::objectValueForTableColumn(TableView &, TableColumn *, int row)
+QVariant DDVPageInspectorPane::objectValueForTableColumn(TableView &table, TableColumn *, int row)
 {
+    if (&table == m_masterTable.get()) {
+        const auto masters = masterPageManager();
+        if (!masters || row < 0 || row >= masters->countPageContainerRepresentations())
+            return {};
+        const auto spread = masters->pageContainerRepresentationAtIndex(row);
+        const auto container = spread ? spread->pageContainer() : nullptr;
+        return container ? container->name() : QString();
+    }
     const auto manager = layoutPageManager();
     if (!manager || row < 0 || row >= manager->countOfPageRepresentations())
         return {};
     return pagePaneString("DDVPageInspectorPageLabel", "Page %1").arg(row + 1);
 }
 
-bool DDVPageInspectorPane::writeRowsWithIndexes(TableView &, const IndexSet &rows,
+bool DDVPageInspectorPane::writeRowsWithIndexes(TableView &table, const IndexSet &rows,
                                                 Pasteboard &pasteboard)
 {
+    if (&table == m_masterTable.get())
+        return false;
     QVariantList list;
     for (qint64 row : rows.indexes())
         list.append(row);
@@ -623,14 +708,14 @@ bool DDVPageInspectorPane::writeRowsWithIndexes(TableView &, const IndexSet &row
 unsigned DDVPageInspectorPane::validateDrop(TableView &table, const DraggingInfo &,
                                             TableView *source, int)
 {
-    return source == &table ? DragOperationMove : DragOperationNone;
+    return source == &table && &table == m_table.get() ? DragOperationMove : DragOperationNone;
 }
 
 bool DDVPageInspectorPane::acceptDrop(TableView &table, const DraggingInfo &info, TableView *source,
                                       int row)
 {
     const auto manager = layoutPageManager();
-    if (source != &table || row < 0 || !manager)
+    if (source != &table || &table != m_table.get() || row < 0 || !manager)
         return false;
     const QVariant read = PropertyList::read(info.dataForType(DraggedPagesType));
     const auto all = manager->pageRepresentations();

@@ -32,7 +32,9 @@ extern const QString DDVPageInspectorMovePagesIdentifier; // "DDVPageInspectorMo
 // parameters belong to the document's domain: the pane asks it and hands
 // the work over (its dialogs, its commands). A double click on a page shows
 // it in the document window, switching to the layout page editor when the
-// window shows other pages (Option zooms it to fit).
+// window shows other pages (Option zooms it to fit). Beside the pages the
+// master spreads are listed by name; a double click on one shows it in the
+// master page editor.
 //
 // While a document is inspected the pane listens to the model changes of
 // its pages, spreads and page sequence on that document's lazy notification
@@ -53,6 +55,8 @@ class DDVPageInspectorPane : public VRNInspectorPaneController,
     std::shared_ptr<KPLDoc> inspectedDocumentModel() const { return m_model; }
     std::shared_ptr<KPLPageLayoutManager> layoutPageManager() const;
     std::shared_ptr<platform::TableView> pageTable() const { return m_table; }
+    std::shared_ptr<platform::TableView> masterTable() const { return m_masterTable; }
+    std::shared_ptr<KPLPageLayoutManager> masterPageManager() const;
     // The model-change observations held now (one set per inspected
     // document, none without one).
     int modelObserverCount() const { return int(m_modelObservers.size()); }
@@ -82,6 +86,10 @@ class DDVPageInspectorPane : public VRNInspectorPaneController,
     void selectAllPages(platform::Object *sender);
     void deselectAllPages(platform::Object *sender);
     void handleTableViewDoubleClick(platform::Object *sender);
+    // The master spread of the master table's first selected row made the
+    // current one of the document window, in the master page editor when
+    // the window shows other pages; a beep without a selected row.
+    void handleMasterTableViewDoubleClick(platform::Object *sender);
     // The action button's chosen item.
     void performPageAction(platform::Object *sender);
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item);
@@ -119,6 +127,7 @@ private:
 
     std::shared_ptr<KPLDoc> m_model;
     std::shared_ptr<platform::TableView> m_table;
+    std::shared_ptr<platform::TableView> m_masterTable;
     std::shared_ptr<VRNDocumentDomainProtocol> m_domain;
     std::shared_ptr<platform::Button> m_addButton;
     std::shared_ptr<platform::Button> m_removeButton;

@@ -7,6 +7,8 @@
 #include "LayoutViewWindow.h"
 
 #include "Inspectors/DDVMediaInspectorPane/DDVMediaInspectorPane.h"
+#include "Inspectors/DDVPageInspectorPane/DDVPageInspectorPane.h"
+
 #include "Views/Export/VRNViewExporter.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
@@ -56,6 +58,7 @@
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Geometry/BezierPath.h"
+#include "Interface/Alert.h"
 #include "Interface/Button.h"
 #include "Interface/OutlineView.h"
 #include "Interface/TableView.h"
@@ -1590,6 +1593,61 @@ TEST(DocumentInspector, ADoubleClickedPageShowsInTheDocumentWindow)
     EXPECT_EQ(currentPage(), pages.at(1));
     shown->shown->window->widget()->grab().save(
         testsupport::screenshotPath(QStringLiteral("pages-double-click-shows.png")));
+}
+
+// The master spreads are listed beside the pages; a double-clicked one is
+// shown in the master page editor, which takes the window's place when the
+// window shows the layout pages. Without a selected master, a beep.
+TEST(DocumentInspector, ADoubleClickedMasterSpreadShowsInTheMasterPageEditor)
+{
+    const auto shown = openDocumentInspector(3);
+    ASSERT_TRUE(shown);
+    const auto pane = std::dynamic_pointer_cast<DDVPageInspectorPane>(shown->pages);
+    ASSERT_TRUE(pane);
+    const auto masters =
+        std::static_pointer_cast<KPLPageLayoutManager>(shown->model()->masterPageManager());
+    ASSERT_TRUE(masters);
+    ASSERT_GE(masters->countPageContainerRepresentations(), 1);
+    const auto table = pane->masterTable();
+    ASSERT_TRUE(table);
+    const QStringList rows = DocumentInspectorWindow::shownRows(table);
+    ASSERT_EQ(rows.size(), masters->countPageContainerRepresentations());
+    EXPECT_EQ(rows.first(),
+              masters->pageContainerRepresentationAtIndex(0)->pageContainer()->name());
+
+    int beeps = 0;
+    const BeepHandler previous = setBeepHandler([&] { ++beeps; });
+    table->deselectAll(nullptr);
+    pane->handleMasterTableViewDoubleClick(table.get());
+    EXPECT_EQ(beeps, 1);
+    setBeepHandler(previous);
+
+    const auto controller = shown->shown->controller;
+    const auto currentObject = [&]() -> ObjectPtr {
+        const auto editor = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(
+            controller->currentEditorViewController());
+        const auto view =
+            editor ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(editor->documentView())
+                   : nullptr;
+        if (!view)
+            return nullptr;
+        const auto index = view->indexOfCurrentEditorObject();
+        return index == VRNSorvinaDocumentView::NotFound ? nullptr
+                                                         : view->editorObjectForIndex(index);
+    };
+    const Class *masterEditor = Class::named(QStringLiteral("DDVMasterPageEditorViewController"));
+    ASSERT_TRUE(masterEditor);
+    const QString masterIdentifier = VRNEditorViewController::classSide(*masterEditor).identifier();
+    ASSERT_NE(controller->currentEditorViewController()->identifier(), masterIdentifier);
+    const ObjectPtr spread = masters->pageContainerRepresentationAtIndex(0);
+    testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
+    doubleClickAt(qtTable(table)->viewport(), tableRowRect(table, 0).center());
+    testsupport::spinUntil([&] { return currentObject() == spread; });
+    EXPECT_EQ(controller->currentEditorViewController()->identifier(), masterIdentifier);
+    EXPECT_EQ(currentObject(), spread);
+    shown->saveScreenshot("pages-pane-master-list");
+    shown->shown->window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("master-double-click-shows.png")));
 }
 
 // A numbering style's context menu offers what may be done with it; its
