@@ -1602,8 +1602,9 @@ TEST(DocumentInspector, ADoubleClickedMasterSpreadShowsInTheMasterPageEditor)
 {
     const auto shown = openDocumentInspector(3);
     ASSERT_TRUE(shown);
-    const auto pane = std::dynamic_pointer_cast<DDVPageInspectorPane>(shown->pages);
-    ASSERT_TRUE(pane);
+    ASSERT_TRUE(shown->pages);
+    ASSERT_TRUE(shown->pages->objectClass().name() == QStringLiteral("DDVPageInspectorPane"));
+    const auto pane = std::static_pointer_cast<DDVPageInspectorPane>(shown->pages);
     const auto masters =
         std::static_pointer_cast<KPLPageLayoutManager>(shown->model()->masterPageManager());
     ASSERT_TRUE(masters);
@@ -1618,7 +1619,8 @@ TEST(DocumentInspector, ADoubleClickedMasterSpreadShowsInTheMasterPageEditor)
     int beeps = 0;
     const BeepHandler previous = setBeepHandler([&] { ++beeps; });
     table->deselectAll(nullptr);
-    pane->handleMasterTableViewDoubleClick(table.get());
+    ASSERT_TRUE(
+        pane->performAction(QStringLiteral("handleMasterTableViewDoubleClick:"), table.get()));
     EXPECT_EQ(beeps, 1);
     setBeepHandler(previous);
 
