@@ -711,8 +711,10 @@ TEST(Walk, PanelsLeftOpenComeBackAtTheNextLaunch)
         xdotool key --clearmodifiers Return
         wait_for $window_wait named "Document Info" >/dev/null || { echo "NO-DOCUMENT-INFO"; exit 4; }
         sleep 1
+        # (Each where it fits on the screen whole: a window that would reach
+        # past the screen's edge comes back moved inside it.)
         put Tools 90 420
-        put Inspector 1180 300
+        put Inspector 1180 150
         put "$prefs" 520 640
         put "Document Info" 260 160
         for name in Tools Inspector "$prefs" "Document Info"; do
