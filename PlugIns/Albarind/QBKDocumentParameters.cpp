@@ -38,9 +38,6 @@ QList<KPLPageRepresentationPtr> qbkSortedPages(const KPLPageLayoutManagerPtr &ma
 
 } // namespace
 
-using VRNDocumentParameterApplying::differs;
-using VRNDocumentParameterApplying::runCommand;
-
 bool QBKDocumentParameters::reloadFromDocument(VRNDocument &document)
 {
     changePhotoBook = changeBorders = changeColumns = false;
@@ -96,15 +93,15 @@ bool QBKDocumentParameters::applyProductCover(const ObjectPtr &target, const KPL
 {
     // The marks and bleeds of the new product, in the same undo step.
     const PrintInfo printInfo = printInfoForProduct(model->printInfo(), type, format);
-    bool done =
-        runCommand<VRNSetPropertyCmd>(target, failure, [&](VRNSetPropertyCmd &command, Error *e) {
+    bool done = VRNDocumentParameterApplying::runCommand<VRNSetPropertyCmd>(
+        target, failure, [&](VRNSetPropertyCmd &command, Error *e) {
             return command.prepareWithValue(QVariant::fromValue(printInfo),
                                             QStringLiteral("printInfo"), model, e);
         });
     const auto cover = qbkParameterManager(model->coverPageManager());
     const bool coverWanted = QBKProductTypeHasCover(type);
     if (done && cover && !coverWanted) {
-        done = runCommand<VRNSetPropertyCmd>(
+        done = VRNDocumentParameterApplying::runCommand<VRNSetPropertyCmd>(
             target, failure, [&](VRNSetPropertyCmd &command, Error *e) {
                 return command.prepareWithValue(QVariant::fromValue(ObjectPtr()),
                                                 QStringLiteral("coverPageManager"), model, e);
@@ -122,13 +119,13 @@ bool QBKDocumentParameters::applyProductCover(const ObjectPtr &target, const KPL
                 if (page->globalPageIndex() >= wanted && page->globalPageIndex() < end)
                     dropped.append(page);
             if (!dropped.isEmpty() && dropped.size() < coverPages.size())
-                done = runCommand<VRNDeletePageCmd>(
+                done = VRNDocumentParameterApplying::runCommand<VRNDeletePageCmd>(
                     target, failure, [&](VRNDeletePageCmd &command, Error *e) {
                         return command.prepareWithPageLayoutManager(cover, dropped, e);
                     });
         } else if (had < wanted) {
-            done =
-                runCommand<VRNNewPageCmd>(target, failure, [&](VRNNewPageCmd &command, Error *e) {
+            done = VRNDocumentParameterApplying::runCommand<VRNNewPageCmd>(
+                target, failure, [&](VRNNewPageCmd &command, Error *e) {
                     if (!command.prepareWithPageLayoutManager(cover, quint64(wanted - had),
                                                               qint64(coverPages.size()),
                                                               coverFormat, nullptr, e))
@@ -141,7 +138,7 @@ bool QBKDocumentParameters::applyProductCover(const ObjectPtr &target, const KPL
         const auto made = KPLPageLayoutManager::pageLayoutManagerWithPageCount(
             quint64(QBKNumberOfCoverPagesForProductType(type)), coverFormat, 0, nullptr, model,
             KPLPageBorderInsets{0, 0, 0, 0}, 0, 0);
-        done = runCommand<VRNSetPropertyCmd>(
+        done = VRNDocumentParameterApplying::runCommand<VRNSetPropertyCmd>(
             target, failure, [&](VRNSetPropertyCmd &command, Error *e) {
                 return command.prepareWithValue(QVariant::fromValue(ObjectPtr(made)),
                                                 QStringLiteral("coverPageManager"), model, e);
@@ -178,7 +175,7 @@ bool QBKDocumentParameters::applyProduct(VRNDocument &document, const KPLDocPtr 
     for (const auto &managerPages : reformatted) {
         if (!done || !managerPages.first || managerPages.second.isEmpty())
             continue;
-        done = runCommand<VRNSetPageFormatCmd>(
+        done = VRNDocumentParameterApplying::runCommand<VRNSetPageFormatCmd>(
             target, failure, [&](VRNSetPageFormatCmd &command, Error *e) {
                 return command.prepareWithPageLayoutManager(managerPages.first, managerPages.second,
                                                             pageFormat, e);
@@ -188,13 +185,13 @@ bool QBKDocumentParameters::applyProduct(VRNDocument &document, const KPLDocPtr 
     if (done && cover && QBKProductTypeHasCover(type)) {
         const QList<KPLPageRepresentationPtr> coverPages = cover->pageRepresentations();
         if (!coverPages.isEmpty())
-            done = runCommand<VRNSetPageFormatCmd>(
+            done = VRNDocumentParameterApplying::runCommand<VRNSetPageFormatCmd>(
                 target, failure, [&](VRNSetPageFormatCmd &command, Error *e) {
                     return command.prepareWithPageLayoutManager(cover, coverPages, coverFormat, e);
                 });
     }
     if (done)
-        done = runCommand<VRNAddAttributesCmd>(
+        done = VRNDocumentParameterApplying::runCommand<VRNAddAttributesCmd>(
             target, failure, [&](VRNAddAttributesCmd &command, Error *e) {
                 return command.prepareWithModelObjects(
                     {model},
@@ -208,32 +205,33 @@ bool QBKDocumentParameters::applyProduct(VRNDocument &document, const KPLDocPtr 
     if (done && count > pageCount) {
         const QList<KPLPageRepresentationPtr> dropped =
             layoutPages.mid(qsizetype(pageCount - 1), qsizetype(count - pageCount));
-        done =
-            runCommand<VRNDeletePageCmd>(target, failure, [&](VRNDeletePageCmd &command, Error *e) {
+        done = VRNDocumentParameterApplying::runCommand<VRNDeletePageCmd>(
+            target, failure, [&](VRNDeletePageCmd &command, Error *e) {
                 return command.prepareWithPageLayoutManager(layout, dropped, e);
             });
     } else if (done && pageCount > count) {
         const QList<KPLPageContainerPtr> masterSpreads = VRNKPLAddPages::masterSpreads(document);
         const KPLPageContainerPtr master =
             masterSpreads.isEmpty() ? nullptr : masterSpreads.first();
-        done = runCommand<VRNNewPageCmd>(target, failure, [&](VRNNewPageCmd &command, Error *e) {
-            if (!command.prepareWithPageLayoutManager(layout, quint64(pageCount - count),
-                                                      std::max<qint64>(0, count - 1), pageFormat,
-                                                      master, e))
-                return false;
-            command.setTemplateLayoutPageRange(Range(0, 0));
-            command.setLayoutCopyFlags(1);
-            command.setColumnCount(columns);
-            command.setColumnBarWidth(columnDistance);
-            KPLPageBorderInsets insets;
-            insets.top = borderTop;
-            insets.left = borderLeft;
-            insets.bottom = borderBottom;
-            insets.right = borderRight;
-            command.setBorderInsets(insets);
-            command.setReformatPages(true);
-            return true;
-        });
+        done = VRNDocumentParameterApplying::runCommand<VRNNewPageCmd>(
+            target, failure, [&](VRNNewPageCmd &command, Error *e) {
+                if (!command.prepareWithPageLayoutManager(layout, quint64(pageCount - count),
+                                                          std::max<qint64>(0, count - 1),
+                                                          pageFormat, master, e))
+                    return false;
+                command.setTemplateLayoutPageRange(Range(0, 0));
+                command.setLayoutCopyFlags(1);
+                command.setColumnCount(columns);
+                command.setColumnBarWidth(columnDistance);
+                KPLPageBorderInsets insets;
+                insets.top = borderTop;
+                insets.left = borderLeft;
+                insets.bottom = borderBottom;
+                insets.right = borderRight;
+                command.setBorderInsets(insets);
+                command.setReformatPages(true);
+                return true;
+            });
     }
     return done;
 }

@@ -103,9 +103,6 @@ bool PageBordersAndColumns::apply(Error *failure) const
 
 } // namespace VRNDocumentParameterApplying
 
-using VRNDocumentParameterApplying::differs;
-using VRNDocumentParameterApplying::runCommand;
-
 void VRNGlobalDocumentParameters::reloadFromDocument(VRNDocument &document)
 {
     changePageMode = changePageFormat = changeBorders = changeColumns = false;
@@ -173,15 +170,18 @@ bool VRNGlobalDocumentParameters::apply(VRNDocument &document, Error *error) con
         for (const KPLPageRepresentationPtr &page : pages) {
             const auto format = page->pageFormat();
             const Size current = format ? format->pageFormatSize() : Size();
-            if (differs(current.width, size.width) || differs(current.height, size.height))
+            if (VRNDocumentParameterApplying::differs(current.width, size.width) ||
+                VRNDocumentParameterApplying::differs(current.height, size.height))
                 other.append(page);
         }
         return other;
     };
     const bool preferredSizeChanges =
         changePageFormat &&
-        (differs(model->attribute(KPLDocPreferredPageWidthAttributeName).toDouble(), size.width) ||
-         differs(model->attribute(KPLDocPreferredPageHeightAttributeName).toDouble(), size.height));
+        (VRNDocumentParameterApplying::differs(
+             model->attribute(KPLDocPreferredPageWidthAttributeName).toDouble(), size.width) ||
+         VRNDocumentParameterApplying::differs(
+             model->attribute(KPLDocPreferredPageHeightAttributeName).toDouble(), size.height));
     const bool formatChanges =
         changePageFormat && (preferredSizeChanges || !pagesOfOtherSize(masterPages).isEmpty() ||
                              !pagesOfOtherSize(layoutPages).isEmpty());
@@ -206,7 +206,7 @@ bool VRNGlobalDocumentParameters::apply(VRNDocument &document, Error *error) con
     Error failure;
     bool done = true;
     if (modeChanges)
-        done = runCommand<VRNSetPageLayoutCmd>(
+        done = VRNDocumentParameterApplying::runCommand<VRNSetPageLayoutCmd>(
             target, &failure, [&](VRNSetPageLayoutCmd &command, Error *e) {
                 return command.prepareWithDocumentModel(model, doublePages, firstPageRight, e);
             });
@@ -220,14 +220,14 @@ bool VRNGlobalDocumentParameters::apply(VRNDocument &document, Error *error) con
         for (const auto &managerPages : reformatted) {
             if (!done || !managerPages.first || managerPages.second.isEmpty())
                 continue;
-            done = runCommand<VRNSetPageFormatCmd>(
+            done = VRNDocumentParameterApplying::runCommand<VRNSetPageFormatCmd>(
                 target, &failure, [&](VRNSetPageFormatCmd &command, Error *e) {
                     return command.prepareWithPageLayoutManager(managerPages.first,
                                                                 managerPages.second, format, e);
                 });
         }
         if (done && preferredSizeChanges)
-            done = runCommand<VRNAddAttributesCmd>(
+            done = VRNDocumentParameterApplying::runCommand<VRNAddAttributesCmd>(
                 target, &failure, [&](VRNAddAttributesCmd &command, Error *e) {
                     return command.prepareWithModelObjects(
                         {model},
