@@ -1391,7 +1391,9 @@ TEST(Walk, TheInspectorIsWorkedByKeyboard)
         caught_up || { echo "NOT-CAUGHT-UP"; exit 5; }
         settled_shot $(named Inspector) "$with"
         echo "INSPECTOR-HAS-KEYBOARD"
-        # The tab, the tab strip's arrow, the Pages list, its add button.
+        # The tab, the tab strip's arrow, the Pages list, the master list
+        # beside it, the pages' add button.
+        xdotool key --clearmodifiers Tab; sleep 0.3
         xdotool key --clearmodifiers Tab; sleep 0.3
         xdotool key --clearmodifiers Tab; sleep 0.3
         xdotool key --clearmodifiers Tab; sleep 0.3
