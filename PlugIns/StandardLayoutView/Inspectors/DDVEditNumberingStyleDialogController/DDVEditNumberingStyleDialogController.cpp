@@ -1,13 +1,11 @@
 #include "DDVEditNumberingStyleDialogController.h"
 
-#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "ViewModels/VRNKPLNumberingStyleManagerViewModel/VRNKPLNumberingStyleManagerViewModel.h"
 #include "ViewModels/VRNKPLNumberingStyleViewModel/VRNKPLNumberingStyleViewModel.h"
-
-#include "VRNAppKit.h"
 
 #include "Interface/Application.h"
 #include "Interface/Button.h"
@@ -38,15 +36,7 @@ const QString NumberTypeDescriptorsKey = QStringLiteral("numberTypeDescriptors")
 
 QString numberingDialogString(const char *key, const char *fallback)
 {
-    const QString name = QString::fromLatin1(key);
-    const QString text = ddvInspectorString(name);
-    return text.isEmpty() || text == name ? QString::fromLatin1(fallback) : text;
-}
-
-QString numberingDialogKitString(const QString &key)
-{
-    const auto kit = VRNAppKit::bundle();
-    return kit ? kit->localizedStringForKey(key, key) : key;
+    return ddveditor::inspectorString(key, fallback);
 }
 
 QVariantList descriptorsOf(const std::shared_ptr<VRNKPLNumberingStyleViewModel> &viewModel)
@@ -86,12 +76,8 @@ std::shared_ptr<Window> DDVEditNumberingStyleDialogController::window()
         return Rect(x, NumberingDialogHeight - top - h, w, h);
     };
     const auto label = [&](const Rect &frame, const char *key, const char *fallback) {
-        auto text = create<TextField>(frame);
+        auto text = ddveditor::label(frame, key, fallback);
         text->setStringValue(numberingDialogString(key, fallback));
-        text->setEditable(false);
-        text->setSelectable(false);
-        text->setBezeled(false);
-        text->setDrawsBackground(false);
         m_window->contentView()->addSubview(text);
     };
     label(at(16, 18, 100, 20), "DDVEditNumberingStyleDialogName", "Name:");
@@ -118,9 +104,9 @@ std::shared_ptr<Window> DDVEditNumberingStyleDialogController::window()
         return made;
     };
     // Cancel must answer 0: a new style takes every other answer as OK.
-    button(NumberingDialogWidth - 216, numberingDialogKitString(QStringLiteral("Cancel")), 0)
+    button(NumberingDialogWidth - 216, ddveditor::appKitString(QStringLiteral("Cancel")), 0)
         ->setKeyEquivalentEscape(true);
-    button(NumberingDialogWidth - 112, numberingDialogKitString(QStringLiteral("OK")), 1)
+    button(NumberingDialogWidth - 112, ddveditor::appKitString(QStringLiteral("OK")), 1)
         ->setKeyEquivalentReturn(true);
     return m_window;
 }
@@ -184,18 +170,8 @@ long DDVEditNumberingStyleDialogController::editNumberingStyleViewModels(
 
 void DDVEditNumberingStyleDialogController::takeName(Object *)
 {
-    const QString name = m_nameField->stringValue().trimmed();
-    if (name.isEmpty() || m_viewModels.size() != 1)
-        return;
-    const auto style = m_viewModels.first();
-    // A name another style bears already is refused; the field shows the
-    // style's own again.
-    if (!style->validateName(name)) {
-        m_nameField->setStringValue(style->name());
-        return;
-    }
-    if (style->name() != name)
-        style->setName(name);
+    ddveditor::takeStyleName(*m_nameField,
+                             m_viewModels.size() == 1 ? m_viewModels.first().get() : nullptr);
 }
 
 void DDVEditNumberingStyleDialogController::takeLevel(Object *)

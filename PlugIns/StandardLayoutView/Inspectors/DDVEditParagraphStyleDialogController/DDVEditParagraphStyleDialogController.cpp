@@ -1,6 +1,5 @@
 #include "DDVEditParagraphStyleDialogController.h"
 
-#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -12,13 +11,8 @@
 #include "ViewModels/VRNKPLTextParagraphStyleViewModel/VRNKPLTextParagraphStyleViewModel.h"
 #include "ViewModels/VRNKPLTextStyleManagerViewModel/VRNKPLTextStyleManagerViewModel.h"
 
-#include "Managers/VRNShortcutManager/VRNShortcutManager.h"
-#include "Managers/VRNShortcutManager/VRNShortcutRecorderControl.h"
-
-#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/QORBinding/QORArrayController.h"
-#include "AppKit/QORBinding/QORBinder.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
@@ -26,7 +20,6 @@
 #include "Categories/QORLocaleEntity.h"
 
 #include "Interface/Alert.h"
-#include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Menu.h"
 #include "Interface/MenuItem.h"
@@ -50,8 +43,6 @@ using namespace platform;
 
 PLATFORM_DEFINE_CLASS(DDVEditParagraphStyleDialogController, [](Class &c) {
     using Self = DDVEditParagraphStyleDialogController;
-    c.addAction(QStringLiteral("closeDialog:"), &Self::closeDialog);
-    c.addAction(QStringLiteral("takeName:"), &Self::takeName);
     c.addAction(QStringLiteral("takeAlignment:"), &Self::takeAlignment);
     c.addAction(QStringLiteral("takeTextStyle:"), &Self::takeTextStyle);
     c.addAction(QStringLiteral("takeLanguage:"), &Self::takeLanguage);
@@ -69,8 +60,6 @@ PLATFORM_DEFINE_CLASS(DDVEditParagraphStyleDialogController, [](Class &c) {
         };
         c.addProperty(key, std::move(accessor));
     };
-    control(QStringLiteral("styleNameTextField"),
-            [](const Self &d) { return d.styleNameTextField(); });
     control(QStringLiteral("alignmentControl"), [](const Self &d) { return d.alignmentControl(); });
     control(QStringLiteral("firstLineIndentTextField"),
             [](const Self &d) { return d.indentField(0); });
@@ -91,11 +80,6 @@ PLATFORM_DEFINE_CLASS(DDVEditParagraphStyleDialogController, [](Class &c) {
     control(QStringLiteral("textStylePopup"), [](const Self &d) { return d.textStylePopup(); });
     control(QStringLiteral("languagePopupButton"),
             [](const Self &d) { return d.languagePopupButton(); });
-    control(QStringLiteral("shortcutRecorder"), [](const Self &d) { return d.shortcutRecorder(); });
-    control(QStringLiteral("colorLabelControl"),
-            [](const Self &d) { return d.colorLabelControl(); });
-    control(QStringLiteral("okButton"), [](const Self &d) { return d.okButton(); });
-    control(QStringLiteral("cancelButton"), [](const Self &d) { return d.cancelButton(); });
 })
 
 namespace {
@@ -112,18 +96,6 @@ const QString ParagraphTabTypeColumn = QStringLiteral("tabStopType");
 const char *const paragraphIndentKeys[] = {"firstLineHeadIndent", "headIndent", "tailIndent"};
 const char *const paragraphSpacingKeys[] = {"lineSpacing", "paragraphSpacingBefore",
                                             "paragraphSpacing"};
-
-QString paragraphDialogString(const char *key, const char *fallback)
-{
-    const QString name = QString::fromLatin1(key);
-    const QString text = ddvInspectorString(name);
-    return text.isEmpty() || text == name ? QString::fromUtf8(fallback) : text;
-}
-
-Rect paragraphDialogFrame(double x, double top, double width, double height)
-{
-    return Rect(x, ParagraphDialogHeight - top - height, width, height);
-}
 
 VRNUnitType paragraphRulerUnit()
 {
@@ -151,32 +123,34 @@ bool paragraphDialogConfirms(const char *title, const char *titleText, const cha
 {
     Alert alert;
     alert.setAlertStyle(AlertStyle::Warning);
-    alert.setMessageText(paragraphDialogString(title, titleText));
-    alert.setInformativeText(paragraphDialogString(info, infoText));
-    alert.addButtonWithTitle(paragraphDialogString(button, buttonText));
-    alert.addButtonWithTitle(paragraphDialogString("DDVParaStyleInspectorCancel", "Cancel"));
+    alert.setMessageText(ddveditor::inspectorString(title, titleText));
+    alert.setInformativeText(ddveditor::inspectorString(info, infoText));
+    alert.addButtonWithTitle(ddveditor::inspectorString(button, buttonText));
+    alert.addButtonWithTitle(ddveditor::inspectorString("DDVParaStyleInspectorCancel", "Cancel"));
     return alert.runModal() == FirstButtonReturn;
 }
 
 } // namespace
 
-DDVEditParagraphStyleDialogController::DDVEditParagraphStyleDialogController() = default;
+DDVEditParagraphStyleDialogController::DDVEditParagraphStyleDialogController()
+    : DDVEditStyleDialogController({"DDVEditParagraphStyleDialog", "Paragraph Style",
+                                    ParagraphDialogWidth, ParagraphDialogHeight, 110, 130, 310})
+{
+}
 
 DDVEditParagraphStyleDialogController::~DDVEditParagraphStyleDialogController()
 {
     setViewModels({});
-    if (m_binder)
-        m_binder->unbindAll();
     if (m_tabTable)
         m_tabTable->setDataSource(nullptr);
 }
 
 QStringList DDVEditParagraphStyleDialogController::tabTypeNames()
 {
-    return {paragraphDialogString("DDVParaStyleInspectorTabLeft", "Left"),
-            paragraphDialogString("DDVParaStyleInspectorTabRight", "Right"),
-            paragraphDialogString("DDVParaStyleInspectorTabCenter", "Centre"),
-            paragraphDialogString("DDVParaStyleInspectorTabDecimal", "Decimal")};
+    return {dialogString("DDVParaStyleInspectorTabLeft", "Left"),
+            dialogString("DDVParaStyleInspectorTabRight", "Right"),
+            dialogString("DDVParaStyleInspectorTabCenter", "Centre"),
+            dialogString("DDVParaStyleInspectorTabDecimal", "Decimal")};
 }
 
 bool DDVEditParagraphStyleDialogController::pointsFromRulerText(const QString &text, double *points)
@@ -206,73 +180,26 @@ QString DDVEditParagraphStyleDialogController::rulerTextFromPoints(double points
 
 void DDVEditParagraphStyleDialogController::loadWindow()
 {
-    auto made =
-        create<Window>(Rect(0, 0, ParagraphDialogWidth, ParagraphDialogHeight), TitledWindowMask);
-    made->setContentSize({ParagraphDialogWidth, ParagraphDialogHeight});
-    made->setTitle(paragraphDialogString("DDVEditParagraphStyleDialogTitle", "Paragraph Style"));
-    View &content = *made->contentView();
+    View &content = beginForm();
     const auto self = shared_from_this();
-    const auto label = [&](const char *key, const char *fallback, const Rect &frame) {
-        auto field = ddveditor::label(frame, key, fallback);
-        field->setStringValue(paragraphDialogString(key, fallback));
-        content.addSubview(field);
-        return field;
-    };
-    label("DDVEditParagraphStyleDialogName", "Name:", paragraphDialogFrame(16, 18, 110, 22));
-    m_nameField = create<TextField>(paragraphDialogFrame(130, 16, 310, 24));
-    m_nameField->setTarget(self);
-    m_nameField->setAction(QStringLiteral("takeName:"));
-    content.addSubview(m_nameField);
 
-    label("DDVEditParagraphStyleDialogShortcut",
-          "Shortcut:", paragraphDialogFrame(16, 50, 110, 22));
-    m_shortcutRecorder = create<VRNShortcutRecorderControl>(paragraphDialogFrame(130, 48, 190, 24));
-    const std::weak_ptr<Object> weak = self;
-    const auto dialog = [weak] {
-        return std::static_pointer_cast<DDVEditParagraphStyleDialogController>(weak.lock());
-    };
-    m_shortcutRecorder->canRecord = [dialog](VRNShortcutRecorderControl &,
-                                             const QVariantMap &shortcut) {
-        const auto owner = dialog();
-        return owner && owner->mayRecordShortcut(shortcut);
-    };
-    m_shortcutRecorder->allowsUnconditionally = [](VRNShortcutRecorderControl &recorder,
-                                                   quint64 flags, quint16 keyCode) {
-        return VRNShortcutManager::sharedManager()->recorderShouldUnconditionallyAllowModifierFlags(
-            recorder, flags, keyCode, nullptr);
-    };
-    m_shortcutRecorder->valueChanged = [dialog](const QVariantMap &shortcut) {
-        if (const auto owner = dialog())
-            owner->takeShortcut(shortcut);
-    };
-    content.addSubview(m_shortcutRecorder);
-    label("DDVEditParagraphStyleDialogColorLabel", "Label:", paragraphDialogFrame(16, 80, 110, 22));
-    m_colorLabelControl = create<VRNColorLabelWidget>(paragraphDialogFrame(130, 83, 8 * 16, 16));
-    m_colorLabelControl->valueChanged = [dialog](long labelType) {
-        if (const auto owner = dialog())
-            owner->takeColorLabel(labelType);
-    };
-    content.addSubview(m_colorLabelControl);
-
-    label("DDVEditParagraphStyleDialogAlignment",
-          "Alignment:", paragraphDialogFrame(16, 112, 110, 22));
-    m_alignmentPopup = create<PopUpButton>(paragraphDialogFrame(130, 108, 150, 28));
+    addLabel("DDVEditParagraphStyleDialogAlignment", "Alignment:", frameFromTop(16, 112, 110, 22));
+    m_alignmentPopup = create<PopUpButton>(frameFromTop(130, 108, 150, 28));
     m_alignmentPopup->addItemsWithTitles(
-        {paragraphDialogString("DDVParaStyleInspectorAlignLeft", "Left"),
-         paragraphDialogString("DDVParaStyleInspectorAlignRight", "Right"),
-         paragraphDialogString("DDVParaStyleInspectorAlignCenter", "Centre"),
-         paragraphDialogString("DDVParaStyleInspectorAlignJustified", "Justified"),
-         paragraphDialogString("DDVParaStyleInspectorAlignNatural", "Natural")});
+        {dialogString("DDVParaStyleInspectorAlignLeft", "Left"),
+         dialogString("DDVParaStyleInspectorAlignRight", "Right"),
+         dialogString("DDVParaStyleInspectorAlignCenter", "Centre"),
+         dialogString("DDVParaStyleInspectorAlignJustified", "Justified"),
+         dialogString("DDVParaStyleInspectorAlignNatural", "Natural")});
     m_alignmentPopup->setTarget(self);
     m_alignmentPopup->setAction(QStringLiteral("takeAlignment:"));
     content.addSubview(m_alignmentPopup);
-    label("DDVEditParagraphStyleDialogDirection",
-          "Direction:", paragraphDialogFrame(296, 112, 80, 22));
-    m_writingDirectionControl = create<SegmentedControl>(paragraphDialogFrame(376, 110, 88, 24));
+    addLabel("DDVEditParagraphStyleDialogDirection", "Direction:", frameFromTop(296, 112, 80, 22));
+    m_writingDirectionControl = create<SegmentedControl>(frameFromTop(376, 110, 88, 24));
     m_writingDirectionControl->setSegmentCount(2);
     m_writingDirectionControl->setLabel(QStringLiteral("\u2192"), 0);
     m_writingDirectionControl->setLabel(QStringLiteral("\u2190"), 1);
-    m_writingDirectionControl->setToolTip(paragraphDialogString(
+    m_writingDirectionControl->setToolTip(dialogString(
         "DDVEditParagraphStyleDialogDirectionToolTip", "Left to right or right to left"));
     content.addSubview(m_writingDirectionControl);
 
@@ -284,58 +211,55 @@ void DDVEditParagraphStyleDialogController::loadWindow()
                                       {"DDVEditParagraphStyleDialogAfter", "After:"}};
     for (std::size_t i = 0; i < 3; ++i) {
         const double top = 144 + double(i) * 30;
-        label(indentLabels[i][0], indentLabels[i][1], paragraphDialogFrame(16, top + 2, 110, 22));
-        m_indentFields[i] = ddveditor::numberField(paragraphDialogFrame(130, top, 80, 24));
+        addLabel(indentLabels[i][0], indentLabels[i][1], frameFromTop(16, top + 2, 110, 22));
+        m_indentFields[i] = ddveditor::numberField(frameFromTop(130, top, 80, 24));
         content.addSubview(m_indentFields[i]);
-        label(spacingLabels[i][0], spacingLabels[i][1],
-              paragraphDialogFrame(230, top + 2, 110, 22));
-        m_spacingFields[i] = ddveditor::numberField(paragraphDialogFrame(344, top, 80, 24));
+        addLabel(spacingLabels[i][0], spacingLabels[i][1], frameFromTop(230, top + 2, 110, 22));
+        m_spacingFields[i] = ddveditor::numberField(frameFromTop(344, top, 80, 24));
         content.addSubview(m_spacingFields[i]);
     }
-    label("DDVEditParagraphStyleDialogLineHeight",
-          "Line height:", paragraphDialogFrame(16, 240, 110, 22));
-    m_lineHeightTypePopup = create<PopUpButton>(paragraphDialogFrame(130, 236, 150, 28));
+    addLabel("DDVEditParagraphStyleDialogLineHeight",
+             "Line height:", frameFromTop(16, 240, 110, 22));
+    m_lineHeightTypePopup = create<PopUpButton>(frameFromTop(130, 236, 150, 28));
     m_lineHeightTypePopup->addItemsWithTitles(
-        {paragraphDialogString("DDVParaStyleInspectorLineHeightAuto", "Automatic"),
-         paragraphDialogString("DDVParaStyleInspectorLineHeightFixed", "Exactly"),
-         paragraphDialogString("DDVParaStyleInspectorLineHeightAtLeast", "At Least")});
+        {dialogString("DDVParaStyleInspectorLineHeightAuto", "Automatic"),
+         dialogString("DDVParaStyleInspectorLineHeightFixed", "Exactly"),
+         dialogString("DDVParaStyleInspectorLineHeightAtLeast", "At Least")});
     m_lineHeightTypePopup->setTarget(self);
     m_lineHeightTypePopup->setAction(QStringLiteral("takeLineHeightType:"));
     content.addSubview(m_lineHeightTypePopup);
     const char *lineHeightLabels[][2] = {{"DDVEditParagraphStyleDialogHeight", "Height:"},
                                          {"DDVEditParagraphStyleDialogMultiple", "Multiple:"},
                                          {"DDVEditParagraphStyleDialogAtMost", "At most:"}};
-    const Rect lineHeightFrames[] = {paragraphDialogFrame(130, 270, 80, 24),
-                                     paragraphDialogFrame(344, 270, 80, 24),
-                                     paragraphDialogFrame(130, 300, 80, 24)};
+    const Rect lineHeightFrames[] = {frameFromTop(130, 270, 80, 24), frameFromTop(344, 270, 80, 24),
+                                     frameFromTop(130, 300, 80, 24)};
     for (std::size_t i = 0; i < 3; ++i) {
         const Rect &frame = lineHeightFrames[i];
         const double top = ParagraphDialogHeight - frame.maxY();
-        label(lineHeightLabels[i][0], lineHeightLabels[i][1],
-              paragraphDialogFrame(frame.origin.x - 114, top + 2, 110, 22));
+        addLabel(lineHeightLabels[i][0], lineHeightLabels[i][1],
+                 frameFromTop(frame.origin.x - 114, top + 2, 110, 22));
         m_lineHeightFields[i] =
             i == 1 ? ddveditor::plainNumberField(frame) : ddveditor::numberField(frame);
         content.addSubview(m_lineHeightFields[i]);
     }
 
-    auto clearIndents =
-        create<Button>(paragraphDialogFrame(230, 298, 210, 28),
-                       paragraphDialogString("DDVEditParagraphStyleDialogClearIndents",
-                                             "Clear Indents and Spacing"));
+    auto clearIndents = create<Button>(
+        frameFromTop(230, 298, 210, 28),
+        dialogString("DDVEditParagraphStyleDialogClearIndents", "Clear Indents and Spacing"));
     clearIndents->setTarget(self);
     clearIndents->setAction(QStringLiteral("clearIndentsAndSpacingValues:"));
     content.addSubview(clearIndents);
 
-    label("DDVEditParagraphStyleDialogTabs", "Tab stops:", paragraphDialogFrame(16, 342, 110, 22));
-    m_tabUnitLabel = label("", "", paragraphDialogFrame(16, 364, 110, 22));
-    m_tabTable = create<TableView>(paragraphDialogFrame(130, 340, 220, 130));
+    addLabel("DDVEditParagraphStyleDialogTabs", "Tab stops:", frameFromTop(16, 342, 110, 22));
+    m_tabUnitLabel = addLabel("", "", frameFromTop(16, 364, 110, 22));
+    m_tabTable = create<TableView>(frameFromTop(130, 340, 220, 130));
     auto position = create<TableColumn>(ParagraphTabPositionColumn);
-    position->setTitle(paragraphDialogString("DDVEditParagraphStyleDialogTabPosition", "Position"));
+    position->setTitle(dialogString("DDVEditParagraphStyleDialogTabPosition", "Position"));
     position->setWidth(100);
     position->setEditable(true);
     m_tabTable->addTableColumn(position);
     auto type = create<TableColumn>(ParagraphTabTypeColumn);
-    type->setTitle(paragraphDialogString("DDVEditParagraphStyleDialogTabType", "Type"));
+    type->setTitle(dialogString("DDVEditParagraphStyleDialogTabType", "Type"));
     type->setWidth(100);
     type->setEditable(true);
     m_tabTable->addTableColumn(type);
@@ -344,10 +268,10 @@ void DDVEditParagraphStyleDialogController::loadWindow()
     content.addSubview(m_tabTable);
     const auto tabButton = [&](double top, const QString &title, const char *action,
                                const char *tipKey, const char *tip) {
-        auto button = create<Button>(paragraphDialogFrame(360, top, 80, 26), title);
+        auto button = create<Button>(frameFromTop(360, top, 80, 26), title);
         button->setTarget(self);
         button->setAction(QString::fromLatin1(action));
-        button->setToolTip(paragraphDialogString(tipKey, tip));
+        button->setToolTip(dialogString(tipKey, tip));
         content.addSubview(button);
     };
     tabButton(340, QStringLiteral("+"), "addNewTab:", "DDVEditParagraphStyleDialogAddTab",
@@ -355,74 +279,45 @@ void DDVEditParagraphStyleDialogController::loadWindow()
     tabButton(370, QStringLiteral("\u2212"),
               "removeTabStop:", "DDVEditParagraphStyleDialogRemoveTab",
               "Remove the selected tab stops");
-    tabButton(400, paragraphDialogString("DDVEditParagraphStyleDialogClearTabs", "Clear"),
+    tabButton(400, dialogString("DDVEditParagraphStyleDialogClearTabs", "Clear"),
               "clearTabValues:", "DDVEditParagraphStyleDialogClearTabsToolTip", "Remove tab stops");
 
-    label("DDVEditParagraphStyleDialogTextStyle",
-          "Character style:", paragraphDialogFrame(16, 488, 110, 22));
-    m_textStylePopup = create<PopUpButton>(paragraphDialogFrame(130, 484, 220, 28));
+    addLabel("DDVEditParagraphStyleDialogTextStyle",
+             "Character style:", frameFromTop(16, 488, 110, 22));
+    m_textStylePopup = create<PopUpButton>(frameFromTop(130, 484, 220, 28));
     m_textStylePopup->setTarget(self);
     m_textStylePopup->setAction(QStringLiteral("takeTextStyle:"));
     content.addSubview(m_textStylePopup);
-    label("DDVEditParagraphStyleDialogLanguage",
-          "Language:", paragraphDialogFrame(16, 522, 110, 22));
-    m_languagePopup = create<PopUpButton>(paragraphDialogFrame(130, 518, 220, 28));
+    addLabel("DDVEditParagraphStyleDialogLanguage", "Language:", frameFromTop(16, 522, 110, 22));
+    m_languagePopup = create<PopUpButton>(frameFromTop(130, 518, 220, 28));
     m_languagePopup->setTarget(self);
     m_languagePopup->setAction(QStringLiteral("takeLanguage:"));
     content.addSubview(m_languagePopup);
 
-    const auto button = [&](double x, const char *key, const char *fallback, long tag) {
-        auto made = create<Button>(paragraphDialogFrame(x, ParagraphDialogHeight - 46, 84, 30),
-                                   paragraphDialogString(key, fallback));
-        made->setTag(tag);
-        made->setTarget(self);
-        made->setAction(QStringLiteral("closeDialog:"));
-        content.addSubview(made);
-        return made;
-    };
-    m_cancelButton =
-        button(ParagraphDialogWidth - 196, "DDVEditParagraphStyleDialogCancel", "Cancel", 0);
-    m_okButton = button(ParagraphDialogWidth - 104, "DDVEditParagraphStyleDialogOK", "OK", 1);
-    m_okButton->setKeyEquivalentReturn(true);
-    m_cancelButton->setKeyEquivalentEscape(true);
-    setWindow(made);
+    endForm();
 }
 
 void DDVEditParagraphStyleDialogController::windowDidLoad()
 {
-    WindowController::windowDidLoad();
-    m_arrayController = create<QORArrayController>();
-    m_arrayController->setSelectsAll(true);
-    m_binder = create<QORBinder>();
-    QORBinder::Options options;
-    options.placeholders.noSelection = QString();
-    options.placeholders.multipleValues = QStringLiteral("\u2013");
+    DDVEditStyleDialogController::windowDidLoad();
     for (std::size_t i = 0; i < 3; ++i) {
-        m_binder->bind(m_indentFields[i], m_arrayController,
-                       QStringLiteral("selection.") + QString::fromLatin1(paragraphIndentKeys[i]),
-                       options);
-        m_binder->bind(m_spacingFields[i], m_arrayController,
-                       QStringLiteral("selection.") + QString::fromLatin1(paragraphSpacingKeys[i]),
-                       options);
-        m_binder->bind(m_lineHeightFields[i], m_arrayController,
-                       QStringLiteral("selection.") +
-                           QString::fromLatin1(paragraphLineHeightKeys[i]),
-                       options);
+        bindToStyles(m_indentFields[i], QString::fromLatin1(paragraphIndentKeys[i]));
+        bindToStyles(m_spacingFields[i], QString::fromLatin1(paragraphSpacingKeys[i]));
+        bindToStyles(m_lineHeightFields[i], QString::fromLatin1(paragraphLineHeightKeys[i]));
     }
-    m_binder->bind(m_writingDirectionControl, m_arrayController,
-                   QStringLiteral("selection.baseWritingDirection"), options);
+    bindToStyles(m_writingDirectionControl, QStringLiteral("baseWritingDirection"));
 }
 
 void DDVEditParagraphStyleDialogController::setViewModels(
     const QList<std::shared_ptr<VRNKPLTextParagraphStyleViewModel>> &viewModels)
 {
     m_viewModels = viewModels;
-    if (m_arrayController) {
-        QList<ObjectPtr> content;
-        for (const auto &viewModel : std::as_const(m_viewModels))
-            content.append(viewModel);
-        m_arrayController->setContent(content);
-    }
+    setEditedStyles({viewModels.cbegin(), viewModels.cend()});
+}
+
+void DDVEditParagraphStyleDialogController::endEditingStyles()
+{
+    setViewModels({});
 }
 
 long DDVEditParagraphStyleDialogController::editTextParagraphStyleViewModels(
@@ -433,7 +328,6 @@ long DDVEditParagraphStyleDialogController::editTextParagraphStyleViewModels(
                "No Text Paragraph Styles specified!");
     if (viewModels.isEmpty())
         return 0;
-    m_documentModel = documentModel;
     std::shared_ptr<KPLGenericStyleManager> characters =
         documentModel ? documentModel->textStyleManager() : nullptr;
     if (!characters)
@@ -446,24 +340,16 @@ long DDVEditParagraphStyleDialogController::editTextParagraphStyleViewModels(
         paragraphs = KPLDefaultStyleManager<KPLTextParagraphStyleManager>();
     m_paragraphStyleManagerViewModel = VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
         VRNKPLTextParagraphStyleManagerViewModel>(paragraphs);
-    const WindowPtr shown = window();
+    window();
     setViewModels(viewModels);
     // The unit of the positions is the text ruler's, as set now.
     m_tabUnitLabel->setStringValue(QStringLiteral("(%1)").arg(VRNUnitName(paragraphRulerUnit())));
     fillTextStyles();
     fillLanguages();
     showValues();
-    shown->center();
-    const auto app = Application::sharedApplication();
-    const WindowPtr previous = app->keyWindow();
-    shown->makeFirstResponder(m_nameField);
-    const long response = app->runModalForWindow(shown);
-    setViewModels({});
+    const long response = runModal(documentModel);
     m_textStyleManagerViewModel.reset();
     m_paragraphStyleManagerViewModel.reset();
-    m_documentModel.reset();
-    if (previous && previous != shown && previous->isVisible())
-        previous->makeKeyAndOrderFront(nullptr);
     return response;
 }
 
@@ -471,29 +357,20 @@ void DDVEditParagraphStyleDialogController::showValues()
 {
     if (m_viewModels.isEmpty())
         return;
-    m_nameField->setStringValue(m_viewModels.first()->name());
-    m_nameField->setEnabled(m_viewModels.size() == 1);
     int alignment = m_viewModels.first()->valueForKey(QStringLiteral("paragraphAlignment")).toInt();
     for (const auto &viewModel : std::as_const(m_viewModels))
         if (viewModel->valueForKey(QStringLiteral("paragraphAlignment")).toInt() != alignment)
             alignment = -1;
     m_alignmentPopup->selectItemAtIndex(alignment);
-    // The shortcut, label, line height kind, character style and language
-    // the styles share; none where they differ. A shortcut applies one
-    // style, so it is recorded only while one style is edited.
+    // The line height kind, character style and language the styles share;
+    // none where they differ.
     const auto first = m_viewModels.first();
-    QVariantMap shortcut = first->shortcutDescriptor();
-    QVariant labelType = qlonglong(first->colorLabelType());
     int lineHeightType = first->valueForKey(QStringLiteral("lineHeightType")).toInt();
     ObjectPtr textStyle = objectFromVariant(first->valueForKey(QStringLiteral("textStyle")));
     QString language = first->valueForKey(QStringLiteral("textLocaleString")).toString();
     bool oneTextStyle = true;
     bool oneLanguage = true;
     for (const auto &viewModel : std::as_const(m_viewModels)) {
-        if (viewModel->shortcutDescriptor() != shortcut)
-            shortcut.clear();
-        if (QVariant(qlonglong(viewModel->colorLabelType())) != labelType)
-            labelType = QVariant();
         if (viewModel->valueForKey(QStringLiteral("lineHeightType")).toInt() != lineHeightType)
             lineHeightType = -1;
         if (objectFromVariant(viewModel->valueForKey(QStringLiteral("textStyle"))) != textStyle)
@@ -501,9 +378,6 @@ void DDVEditParagraphStyleDialogController::showValues()
         if (viewModel->valueForKey(QStringLiteral("textLocaleString")).toString() != language)
             oneLanguage = false;
     }
-    m_shortcutRecorder->setShortcut(shortcut);
-    m_shortcutRecorder->setEnabled(m_viewModels.size() == 1);
-    m_colorLabelControl->setObjectValue(labelType);
     m_lineHeightTypePopup->selectItemAtIndex(lineHeightType);
     enableLineHeightFields();
     int textStyleIndex = -1;
@@ -548,41 +422,6 @@ void DDVEditParagraphStyleDialogController::showValues()
     m_tabTable->deselectAll(nullptr);
 }
 
-void DDVEditParagraphStyleDialogController::closeDialog(Object *sender)
-{
-    const auto *control = dynamic_cast<Control *>(sender);
-    const long tag = control ? control->tag() : 0;
-    const WindowPtr shown = window();
-    if (tag == 1) {
-        // Ends the field being edited: a value the field refuses keeps the
-        // dialog open, as does a write the document refused.
-        if (!shown->makeFirstResponder(shown))
-            return;
-        if (!m_binder->lastError().isNull())
-            return;
-        takeName(nullptr);
-    } else {
-        shown->endEditingFor(nullptr, true);
-    }
-    Application::sharedApplication()->stopModalWithCode(tag);
-    shown->orderOut(nullptr);
-    setViewModels({});
-}
-
-void DDVEditParagraphStyleDialogController::takeName(Object *)
-{
-    const QString name = m_nameField->stringValue().trimmed();
-    if (name.isEmpty() || m_viewModels.size() != 1)
-        return;
-    const auto style = m_viewModels.first();
-    if (!style->validateName(name)) {
-        m_nameField->setStringValue(style->name());
-        return;
-    }
-    if (style->name() != name)
-        style->setName(name);
-}
-
 void DDVEditParagraphStyleDialogController::takeAlignment(Object *)
 {
     const int alignment = m_alignmentPopup->indexOfSelectedItem();
@@ -597,8 +436,7 @@ void DDVEditParagraphStyleDialogController::fillTextStyles()
 {
     // "None", a separator, then the character styles of the manager.
     m_textStylePopup->removeAllItems();
-    m_textStylePopup->addItemWithTitle(
-        paragraphDialogString("DDVParaStyleInspectorNoTextStyle", "None"));
+    m_textStylePopup->addItemWithTitle(dialogString("DDVParaStyleInspectorNoTextStyle", "None"));
     if (!m_textStyleManagerViewModel)
         return;
     const QList<ObjectPtr> &styles = m_textStyleManagerViewModel->styleViewModels();
@@ -619,8 +457,7 @@ void DDVEditParagraphStyleDialogController::fillLanguages()
     // "None", a separator, then the languages of the hyphenation
     // dictionaries as they are now.
     m_languagePopup->removeAllItems();
-    m_languagePopup->addItemWithTitle(
-        paragraphDialogString("DDVParaStyleInspectorNoLanguage", "None"));
+    m_languagePopup->addItemWithTitle(dialogString("DDVParaStyleInspectorNoLanguage", "None"));
     lastParagraphMenuItem(*m_languagePopup)->setRepresentedObject(QString());
     const QList<std::shared_ptr<QORLocaleEntity>> languages =
         VRNHyphenationLanguages::localeEntities();
@@ -680,29 +517,6 @@ void DDVEditParagraphStyleDialogController::enableLineHeightFields()
     m_lineHeightFields[2]->setEnabled(type == 2);
 }
 
-bool DDVEditParagraphStyleDialogController::mayRecordShortcut(const QVariantMap &shortcut)
-{
-    return ddveditor::styleShortcutMayBeRecorded(*m_shortcutRecorder, shortcut, m_documentModel,
-                                                 window());
-}
-
-void DDVEditParagraphStyleDialogController::takeShortcut(const QVariantMap &shortcut)
-{
-    // One style's own key: never given to several styles at once.
-    if (m_viewModels.size() != 1)
-        return;
-    for (const auto &viewModel : std::as_const(m_viewModels))
-        if (viewModel->shortcutDescriptor() != shortcut)
-            viewModel->setValueForKey(shortcut, QStringLiteral("shortcutDescriptor"));
-}
-
-void DDVEditParagraphStyleDialogController::takeColorLabel(long labelType)
-{
-    for (const auto &viewModel : std::as_const(m_viewModels))
-        if (viewModel->colorLabelType() != quint64(labelType))
-            viewModel->setValueForKey(qulonglong(labelType), QStringLiteral("colorLabelType"));
-}
-
 void DDVEditParagraphStyleDialogController::clearIndentsAndSpacingValues(Object *)
 {
     if (m_viewModels.isEmpty() ||
@@ -716,7 +530,7 @@ void DDVEditParagraphStyleDialogController::clearIndentsAndSpacingValues(Object 
     window()->endEditingFor(nullptr, true);
     for (const char *key : {"firstLineHeadIndent", "headIndent", "tailIndent", "lineSpacing",
                             "paragraphSpacingBefore", "paragraphSpacing"})
-        m_arrayController->setSelectionValueForKey(0.0, QString::fromLatin1(key));
+        arrayController().setSelectionValueForKey(0.0, QString::fromLatin1(key));
 }
 
 QList<TextTab> DDVEditParagraphStyleDialogController::tabStops() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Documents/WindowController.h"
+#include "Inspectors/DDVEditStyleDialogController/DDVEditStyleDialogController.h"
 #include "Interface/TableView.h"
 #include "Text/TextTab.h"
 
@@ -10,18 +10,12 @@
 #include <array>
 #include <memory>
 
-class KPLDoc;
-class QORArrayController;
-class QORBinder;
-class VRNColorLabelWidget;
 class VRNKPLTextParagraphStyleManagerViewModel;
 class VRNKPLTextParagraphStyleViewModel;
 class VRNKPLTextStyleManagerViewModel;
 class VRNNumberField;
-class VRNShortcutRecorderControl;
 
 namespace platform {
-class Button;
 class PopUpButton;
 class SegmentedControl;
 class TextField;
@@ -31,22 +25,17 @@ class TextField;
 // shortcut, colour label, alignment and writing direction, indents, line
 // and paragraph spacing, the kind and values of the line height, the linked
 // character style, the language (those the hyphenation dictionaries offer)
-// and the tab stops of one style. Its
-// controls write to the styles' view models, whose setters are undoable
-// property commands carried out at once; the caller brackets a run with a
-// command sequence, ends it on OK and aborts it otherwise, so an edit is
-// one undo step and Cancel restores every value.
+// and the tab stops of one style. The rest is the style dialogs' common
+// part.
 //
 // Tab stop positions are shown and typed in the text-ruler unit of the
 // preferences and stored in points; the type and the position of a tab stop
 // change apart, and the edited tab stop stays selected wherever the sorted
-// list puts it. A shortcut taken by a menu item or by another style is
-// refused with a beep and a sheet that says who has it. Runs
-// application-modal; the window is made once. Main thread.
-class DDVEditParagraphStyleDialogController : public platform::WindowController,
+// list puts it.
+class DDVEditParagraphStyleDialogController : public DDVEditStyleDialogController,
                                               public platform::TableViewDataSource
 {
-    PLATFORM_OBJECT(DDVEditParagraphStyleDialogController, platform::WindowController)
+    PLATFORM_OBJECT(DDVEditParagraphStyleDialogController, DDVEditStyleDialogController)
 
 public:
     DDVEditParagraphStyleDialogController();
@@ -58,10 +47,6 @@ public:
         const QList<std::shared_ptr<VRNKPLTextParagraphStyleViewModel>> &viewModels,
         const std::shared_ptr<KPLDoc> &documentModel);
 
-    void closeDialog(platform::Object *sender);
-    std::shared_ptr<platform::Button> okButton() const { return m_okButton; }
-    std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }
-    void takeName(platform::Object *sender);
     void takeAlignment(platform::Object *sender);
     void takeTextStyle(platform::Object *sender);
     void takeLanguage(platform::Object *sender);
@@ -79,7 +64,6 @@ public:
     // The tab stops the table lists: those of the edited style (none while
     // several are edited).
     QList<platform::TextTab> tabStops() const;
-    std::shared_ptr<platform::TextField> styleNameTextField() const { return m_nameField; }
     std::shared_ptr<platform::PopUpButton> alignmentControl() const { return m_alignmentPopup; }
     std::shared_ptr<VRNNumberField> indentField(int index) const
     {
@@ -105,11 +89,6 @@ public:
     }
     std::shared_ptr<platform::PopUpButton> textStylePopup() const { return m_textStylePopup; }
     std::shared_ptr<platform::PopUpButton> languagePopupButton() const { return m_languagePopup; }
-    std::shared_ptr<VRNShortcutRecorderControl> shortcutRecorder() const
-    {
-        return m_shortcutRecorder;
-    }
-    std::shared_ptr<VRNColorLabelWidget> colorLabelControl() const { return m_colorLabelControl; }
 
     // ---- tab table
     int numberOfRowsInTableView(platform::TableView &table) override;
@@ -129,6 +108,7 @@ public:
 protected:
     void loadWindow() override;
     void windowDidLoad() override;
+    void endEditingStyles() override;
 
 private:
     void setViewModels(const QList<std::shared_ptr<VRNKPLTextParagraphStyleViewModel>> &viewModels);
@@ -136,19 +116,12 @@ private:
     void fillTextStyles();
     void fillLanguages();
     void enableLineHeightFields();
-    bool mayRecordShortcut(const QVariantMap &shortcut);
-    void takeShortcut(const QVariantMap &shortcut);
-    void takeColorLabel(long labelType);
     // Writes the tab stops to the edited style and selects the tab stop.
     void replaceTabStops(const QList<platform::TextTab> &tabs, const platform::TextTab *selected);
 
     QList<std::shared_ptr<VRNKPLTextParagraphStyleViewModel>> m_viewModels;
-    std::shared_ptr<KPLDoc> m_documentModel;
     std::shared_ptr<VRNKPLTextStyleManagerViewModel> m_textStyleManagerViewModel;
     std::shared_ptr<VRNKPLTextParagraphStyleManagerViewModel> m_paragraphStyleManagerViewModel;
-    std::shared_ptr<QORArrayController> m_arrayController;
-    std::shared_ptr<QORBinder> m_binder;
-    std::shared_ptr<platform::TextField> m_nameField;
     std::shared_ptr<platform::PopUpButton> m_alignmentPopup;
     std::array<std::shared_ptr<VRNNumberField>, 3> m_indentFields;
     std::array<std::shared_ptr<VRNNumberField>, 3> m_spacingFields;
@@ -158,9 +131,5 @@ private:
     std::array<std::shared_ptr<VRNNumberField>, 3> m_lineHeightFields;
     std::shared_ptr<platform::PopUpButton> m_textStylePopup;
     std::shared_ptr<platform::PopUpButton> m_languagePopup;
-    std::shared_ptr<VRNShortcutRecorderControl> m_shortcutRecorder;
-    std::shared_ptr<VRNColorLabelWidget> m_colorLabelControl;
     std::shared_ptr<platform::TextField> m_tabUnitLabel;
-    std::shared_ptr<platform::Button> m_okButton;
-    std::shared_ptr<platform::Button> m_cancelButton;
 };

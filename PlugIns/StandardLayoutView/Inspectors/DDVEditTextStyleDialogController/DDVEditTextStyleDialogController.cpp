@@ -1,6 +1,5 @@
 #include "DDVEditTextStyleDialogController.h"
 
-#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
@@ -12,20 +11,13 @@
 #include "ViewModels/VRNKPLTextStyleManagerViewModel/VRNKPLTextStyleManagerViewModel.h"
 #include "ViewModels/VRNKPLTextStyleViewModel/VRNKPLTextStyleViewModel.h"
 
-#include "Managers/VRNShortcutManager/VRNShortcutManager.h"
-#include "Managers/VRNShortcutManager/VRNShortcutRecorderControl.h"
-
-#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Fonts/VRNFontDescriptor.h"
 #include "AppKit/Fonts/VRNFontFamiliesContainer.h"
 #include "AppKit/Fonts/VRNFontFamily.h"
 #include "AppKit/Fonts/VRNFontManager.h"
-#include "AppKit/QORBinding/QORArrayController.h"
-#include "AppKit/QORBinding/QORBinder.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
-#include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/ComboBox.h"
 #include "Interface/Menu.h"
@@ -44,8 +36,6 @@ using namespace platform;
 
 PLATFORM_DEFINE_CLASS(DDVEditTextStyleDialogController, [](Class &c) {
     using Self = DDVEditTextStyleDialogController;
-    c.addAction(QStringLiteral("closeDialog:"), &Self::closeDialog);
-    c.addAction(QStringLiteral("takeName:"), &Self::takeName);
     c.addAction(QStringLiteral("takeFamily:"), &Self::takeFamily);
     c.addAction(QStringLiteral("takeFace:"), &Self::takeFace);
     c.addAction(QStringLiteral("takeColor:"), &Self::takeColor);
@@ -57,8 +47,6 @@ PLATFORM_DEFINE_CLASS(DDVEditTextStyleDialogController, [](Class &c) {
         };
         c.addProperty(key, std::move(accessor));
     };
-    control(QStringLiteral("styleNameTextField"),
-            [](const Self &d) { return d.styleNameTextField(); });
     control(QStringLiteral("familyPopup"), [](const Self &d) { return d.familyPopup(); });
     control(QStringLiteral("facePopup"), [](const Self &d) { return d.facePopup(); });
     control(QStringLiteral("sizeField"), [](const Self &d) { return d.sizeField(); });
@@ -72,36 +60,18 @@ PLATFORM_DEFINE_CLASS(DDVEditTextStyleDialogController, [](Class &c) {
     control(QStringLiteral("shadowColorPopup"), [](const Self &d) { return d.shadowColorPopup(); });
     control(QStringLiteral("expansionFactor"), [](const Self &d) { return d.expansionFactor(); });
     control(QStringLiteral("skewFactor"), [](const Self &d) { return d.skewFactor(); });
-    control(QStringLiteral("shortcutRecorder"), [](const Self &d) { return d.shortcutRecorder(); });
-    control(QStringLiteral("colorLabelControl"),
-            [](const Self &d) { return d.colorLabelControl(); });
     for (const char *key : {"kerning", "hasUnderline", "strikethrough", "strokes", "hasShadow",
                             "expanded", "obliqued", "superscript", "subscript", "baselineOffset"})
         control(QString::fromLatin1(key) + QStringLiteral("Control"),
                 [key](const Self &d) { return d.boundControl(QString::fromLatin1(key)); });
-    control(QStringLiteral("okButton"), [](const Self &d) { return d.okButton(); });
-    control(QStringLiteral("cancelButton"), [](const Self &d) { return d.cancelButton(); });
 })
 
 namespace {
 
 constexpr double TextStyleDialogWidth = 476;
-constexpr double TextStyleDialogHeight = 560;
 // Larger faces are previewed at this size.
 constexpr double TextStylePreviewMaximumSize = 72;
 const QString TextStyleAttributesKey = QStringLiteral("textAttributes");
-
-QString textStyleDialogString(const char *key, const char *fallback)
-{
-    const QString name = QString::fromLatin1(key);
-    const QString text = ddvInspectorString(name);
-    return text.isEmpty() || text == name ? QString::fromUtf8(fallback) : text;
-}
-
-Rect textStyleDialogFrame(double x, double top, double width, double height)
-{
-    return Rect(x, TextStyleDialogHeight - top - height, width, height);
-}
 
 // The sample text: what the user typed into the last preview, for as long
 // as the application runs.
@@ -114,6 +84,8 @@ QString &textStylePreviewString()
 } // namespace
 
 DDVEditTextStyleDialogController::DDVEditTextStyleDialogController()
+    : DDVEditStyleDialogController(
+          {"DDVEditTextStyleDialog", "Text Style", TextStyleDialogWidth, 560, 130, 160, 300})
 {
     if (const auto fonts = VRNFontManager::sharedFontManager())
         m_families = fonts->fontFamiliesContainer();
@@ -122,29 +94,14 @@ DDVEditTextStyleDialogController::DDVEditTextStyleDialogController()
 DDVEditTextStyleDialogController::~DDVEditTextStyleDialogController()
 {
     setViewModels({});
-    if (m_binder)
-        m_binder->unbindAll();
 }
 
 void DDVEditTextStyleDialogController::loadWindow()
 {
-    auto made =
-        create<Window>(Rect(0, 0, TextStyleDialogWidth, TextStyleDialogHeight), TitledWindowMask);
-    made->setContentSize({TextStyleDialogWidth, TextStyleDialogHeight});
-    made->setTitle(textStyleDialogString("DDVEditTextStyleDialogTitle", "Text Style"));
-    View &content = *made->contentView();
+    View &content = beginForm();
     const auto self = shared_from_this();
-    const auto label = [&](const char *key, const char *fallback, const Rect &frame) {
-        auto field = create<TextField>(frame);
-        field->setStringValue(textStyleDialogString(key, fallback));
-        field->setEditable(false);
-        field->setSelectable(false);
-        field->setBezeled(false);
-        field->setDrawsBackground(false);
-        content.addSubview(field);
-    };
     const auto colorPopup = [&](double top, long tag) {
-        auto popup = create<PopUpButton>(textStyleDialogFrame(160, top, 190, 28));
+        auto popup = create<PopUpButton>(frameFromTop(160, top, 190, 28));
         popup->setTag(tag);
         popup->setTarget(self);
         popup->setAction(QStringLiteral("takeColor:"));
@@ -153,8 +110,7 @@ void DDVEditTextStyleDialogController::loadWindow()
     };
     const auto check = [&](const char *key, const Rect &frame, const char *titleKey,
                            const char *title) {
-        auto made =
-            create<Button>(frame, textStyleDialogString(titleKey, title), ButtonType::Switch);
+        auto made = create<Button>(frame, dialogString(titleKey, title), ButtonType::Switch);
         content.addSubview(made);
         m_boundControls.insert(QString::fromLatin1(key), made);
         return made;
@@ -167,117 +123,65 @@ void DDVEditTextStyleDialogController::loadWindow()
         return field;
     };
 
-    label("DDVEditTextStyleDialogName", "Name:", textStyleDialogFrame(16, 18, 130, 22));
-    m_nameField = create<TextField>(textStyleDialogFrame(160, 16, 300, 24));
-    m_nameField->setTarget(self);
-    m_nameField->setAction(QStringLiteral("takeName:"));
-    content.addSubview(m_nameField);
-
-    label("DDVEditTextStyleDialogShortcut", "Shortcut:", textStyleDialogFrame(16, 50, 130, 22));
-    m_shortcutRecorder = create<VRNShortcutRecorderControl>(textStyleDialogFrame(160, 48, 190, 24));
-    const std::weak_ptr<Object> weak = self;
-    const auto dialog = [weak] {
-        return std::static_pointer_cast<DDVEditTextStyleDialogController>(weak.lock());
-    };
-    m_shortcutRecorder->canRecord = [dialog](VRNShortcutRecorderControl &,
-                                             const QVariantMap &shortcut) {
-        const auto owner = dialog();
-        return owner && owner->mayRecordShortcut(shortcut);
-    };
-    m_shortcutRecorder->allowsUnconditionally = [](VRNShortcutRecorderControl &recorder,
-                                                   quint64 flags, quint16 keyCode) {
-        return VRNShortcutManager::sharedManager()->recorderShouldUnconditionallyAllowModifierFlags(
-            recorder, flags, keyCode, nullptr);
-    };
-    m_shortcutRecorder->valueChanged = [dialog](const QVariantMap &shortcut) {
-        if (const auto owner = dialog())
-            owner->takeShortcut(shortcut);
-    };
-    content.addSubview(m_shortcutRecorder);
-
-    label("DDVEditTextStyleDialogColorLabel", "Label:", textStyleDialogFrame(16, 80, 130, 22));
-    m_colorLabelControl = create<VRNColorLabelWidget>(textStyleDialogFrame(160, 83, 8 * 16, 16));
-    m_colorLabelControl->valueChanged = [dialog](long labelType) {
-        if (const auto owner = dialog())
-            owner->takeColorLabel(labelType);
-    };
-    content.addSubview(m_colorLabelControl);
-
-    label("DDVEditTextStyleDialogFont", "Font:", textStyleDialogFrame(16, 112, 130, 22));
-    m_familyPopup = create<PopUpButton>(textStyleDialogFrame(160, 108, 190, 28));
+    addLabel("DDVEditTextStyleDialogFont", "Font:", frameFromTop(16, 112, 130, 22));
+    m_familyPopup = create<PopUpButton>(frameFromTop(160, 108, 190, 28));
     m_familyPopup->setTarget(self);
     m_familyPopup->setAction(QStringLiteral("takeFamily:"));
     content.addSubview(m_familyPopup);
-    m_facePopup = create<PopUpButton>(textStyleDialogFrame(356, 108, 104, 28));
+    m_facePopup = create<PopUpButton>(frameFromTop(356, 108, 104, 28));
     m_facePopup->setTarget(self);
     m_facePopup->setAction(QStringLiteral("takeFace:"));
     content.addSubview(m_facePopup);
 
-    label("DDVEditTextStyleDialogSize", "Size:", textStyleDialogFrame(16, 146, 130, 22));
-    m_sizeField = create<VRNNumberField>(textStyleDialogFrame(160, 144, 80, 24));
+    addLabel("DDVEditTextStyleDialogSize", "Size:", frameFromTop(16, 146, 130, 22));
+    m_sizeField = create<VRNNumberField>(frameFromTop(160, 144, 80, 24));
     m_sizeField->setUnitType(VRNUnitNumberType);
     content.addSubview(m_sizeField);
-    label("DDVEditTextStyleDialogKerning", "Kerning:", textStyleDialogFrame(280, 146, 90, 22));
-    number("kerning", textStyleDialogFrame(380, 144, 80, 24));
+    addLabel("DDVEditTextStyleDialogKerning", "Kerning:", frameFromTop(280, 146, 90, 22));
+    number("kerning", frameFromTop(380, 144, 80, 24));
 
-    label("DDVEditTextStyleDialogColor", "Colour:", textStyleDialogFrame(16, 180, 130, 22));
+    addLabel("DDVEditTextStyleDialogColor", "Colour:", frameFromTop(16, 180, 130, 22));
     m_colorPopup = colorPopup(176, 0);
-    check("hasUnderline", textStyleDialogFrame(16, 212, 140, 22), "DDVEditTextStyleDialogUnderline",
+    check("hasUnderline", frameFromTop(16, 212, 140, 22), "DDVEditTextStyleDialogUnderline",
           "Underline");
     m_underlineColorPopup = colorPopup(208, 4);
-    check("strikethrough", textStyleDialogFrame(16, 244, 140, 22),
-          "DDVEditTextStyleDialogStrikethrough", "Strikethrough");
+    check("strikethrough", frameFromTop(16, 244, 140, 22), "DDVEditTextStyleDialogStrikethrough",
+          "Strikethrough");
     m_strikethroughColorPopup = colorPopup(240, 2);
-    check("strokes", textStyleDialogFrame(16, 276, 140, 22), "DDVEditTextStyleDialogOutline",
-          "Outline");
+    check("strokes", frameFromTop(16, 276, 140, 22), "DDVEditTextStyleDialogOutline", "Outline");
     m_outlineColorPopup = colorPopup(272, 3);
-    check("hasShadow", textStyleDialogFrame(16, 308, 140, 22), "DDVEditTextStyleDialogShadow",
-          "Shadow");
+    check("hasShadow", frameFromTop(16, 308, 140, 22), "DDVEditTextStyleDialogShadow", "Shadow");
     m_shadowColorPopup = colorPopup(304, ShadowColorTag);
 
-    check("expanded", textStyleDialogFrame(16, 342, 140, 22), "DDVEditTextStyleDialogExpansion",
+    check("expanded", frameFromTop(16, 342, 140, 22), "DDVEditTextStyleDialogExpansion",
           "Expansion");
-    m_expansionFactor = create<ComboBox>(textStyleDialogFrame(160, 338, 100, 26));
+    m_expansionFactor = create<ComboBox>(frameFromTop(160, 338, 100, 26));
     content.addSubview(m_expansionFactor);
     m_boundControls.insert(QStringLiteral("expansionFactor"), m_expansionFactor);
-    check("obliqued", textStyleDialogFrame(280, 342, 80, 22), "DDVEditTextStyleDialogSkew", "Skew");
-    m_skewFactor = create<ComboBox>(textStyleDialogFrame(360, 338, 100, 26));
+    check("obliqued", frameFromTop(280, 342, 80, 22), "DDVEditTextStyleDialogSkew", "Skew");
+    m_skewFactor = create<ComboBox>(frameFromTop(360, 338, 100, 26));
     content.addSubview(m_skewFactor);
     m_boundControls.insert(QStringLiteral("obliqueness"), m_skewFactor);
 
-    check("superscript", textStyleDialogFrame(16, 376, 120, 22),
-          "DDVEditTextStyleDialogSuperscript", "Superscript");
-    check("subscript", textStyleDialogFrame(140, 376, 110, 22), "DDVEditTextStyleDialogSubscript",
+    check("superscript", frameFromTop(16, 376, 120, 22), "DDVEditTextStyleDialogSuperscript",
+          "Superscript");
+    check("subscript", frameFromTop(140, 376, 110, 22), "DDVEditTextStyleDialogSubscript",
           "Subscript");
-    label("DDVEditTextStyleDialogBaseline", "Baseline:", textStyleDialogFrame(280, 378, 90, 22));
-    number("baselineOffset", textStyleDialogFrame(380, 376, 80, 24));
+    addLabel("DDVEditTextStyleDialogBaseline", "Baseline:", frameFromTop(280, 378, 90, 22));
+    number("baselineOffset", frameFromTop(380, 376, 80, 24));
 
-    m_preview = create<TextView>(textStyleDialogFrame(16, 412, TextStyleDialogWidth - 32, 90));
+    m_preview = create<TextView>(frameFromTop(16, 412, TextStyleDialogWidth - 32, 90));
     content.addSubview(m_preview);
 
-    const auto button = [&](double x, const char *key, const char *fallback, long tag) {
-        auto made = create<Button>(textStyleDialogFrame(x, TextStyleDialogHeight - 46, 84, 30),
-                                   textStyleDialogString(key, fallback));
-        made->setTag(tag);
-        made->setTarget(self);
-        made->setAction(QStringLiteral("closeDialog:"));
-        content.addSubview(made);
-        return made;
-    };
-    m_cancelButton =
-        button(TextStyleDialogWidth - 196, "DDVEditTextStyleDialogCancel", "Cancel", 0);
-    m_okButton = button(TextStyleDialogWidth - 104, "DDVEditTextStyleDialogOK", "OK", 1);
-    m_okButton->setKeyEquivalentReturn(true);
-    m_cancelButton->setKeyEquivalentEscape(true);
-    setWindow(made);
+    endForm();
 }
 
 void DDVEditTextStyleDialogController::windowDidLoad()
 {
-    WindowController::windowDidLoad();
+    DDVEditStyleDialogController::windowDidLoad();
     if (textStylePreviewString().isEmpty())
-        textStylePreviewString() = textStyleDialogString(
-            "DDVTextStyleInspectorFontPreviewText", "The quick brown fox jumps over the lazy dog");
+        textStylePreviewString() = dialogString("DDVTextStyleInspectorFontPreviewText",
+                                                "The quick brown fox jumps over the lazy dog");
     m_preview->setString(textStylePreviewString());
     // The lists of the character pane, each shown whole.
     for (const double factor : ddveditor::expansionFactorValues())
@@ -286,17 +190,9 @@ void DDVEditTextStyleDialogController::windowDidLoad()
         m_skewFactor->addItemWithObjectValue(factor);
     m_expansionFactor->setNumberOfVisibleItems(m_expansionFactor->numberOfItems());
     m_skewFactor->setNumberOfVisibleItems(m_skewFactor->numberOfItems());
-    m_arrayController = create<QORArrayController>();
-    m_arrayController->setSelectsAll(true);
-    m_binder = create<QORBinder>();
-    QORBinder::Options options;
-    options.placeholders.noSelection = QString();
-    options.placeholders.multipleValues = QStringLiteral("\u2013");
-    m_binder->bind(m_sizeField, m_arrayController, QStringLiteral("selection.fontPointSize"),
-                   options);
+    bindToStyles(m_sizeField, QStringLiteral("fontPointSize"));
     for (auto it = m_boundControls.cbegin(); it != m_boundControls.cend(); ++it)
-        m_binder->bind(it.value(), m_arrayController, QStringLiteral("selection.") + it.key(),
-                       options);
+        bindToStyles(it.value(), it.key());
     m_familyPopup->removeAllItems();
     if (m_families)
         for (const auto &family : m_families->fontFamilies())
@@ -311,12 +207,12 @@ void DDVEditTextStyleDialogController::setViewModels(
     m_viewModels = viewModels;
     for (const auto &viewModel : std::as_const(m_viewModels))
         viewModel->addObserver(this, TextStyleAttributesKey);
-    if (m_arrayController) {
-        QList<ObjectPtr> content;
-        for (const auto &viewModel : std::as_const(m_viewModels))
-            content.append(viewModel);
-        m_arrayController->setContent(content);
-    }
+    setEditedStyles({viewModels.cbegin(), viewModels.cend()});
+}
+
+void DDVEditTextStyleDialogController::endEditingStyles()
+{
+    setViewModels({});
 }
 
 long DDVEditTextStyleDialogController::editTextStyleViewModels(
@@ -326,7 +222,6 @@ long DDVEditTextStyleDialogController::editTextStyleViewModels(
     Q_ASSERT_X(!viewModels.isEmpty(), "editTextStyleViewModels", "No Text Styles specified!");
     if (viewModels.isEmpty())
         return 0;
-    m_documentModel = documentModel;
     std::shared_ptr<KPLGenericStyleManager> colors =
         documentModel ? documentModel->colorManager() : nullptr;
     if (!colors)
@@ -340,66 +235,18 @@ long DDVEditTextStyleDialogController::editTextStyleViewModels(
         styles = KPLDefaultStyleManager<KPLTextStyleManager>();
     m_textStyleManagerViewModel = VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<
         VRNKPLTextStyleManagerViewModel>(styles);
-    const WindowPtr shown = window();
+    window();
     setViewModels(viewModels);
-    m_nameField->setStringValue(viewModels.first()->name());
-    m_nameField->setEnabled(viewModels.size() == 1);
     fillColors();
-    showShortcutAndLabel();
     showFont();
     updatePreview();
-    shown->center();
-    const auto app = Application::sharedApplication();
-    const WindowPtr previous = app->keyWindow();
-    shown->makeFirstResponder(m_nameField);
-    const long response = app->runModalForWindow(shown);
+    const long response = runModal(documentModel);
     // What the user typed into the sample stays for the next dialog.
     if (const TextStorage *storage = m_preview->textStorage(); storage && storage->length() > 0)
         textStylePreviewString() = storage->string();
-    setViewModels({});
     m_colorManagerViewModel.reset();
     m_textStyleManagerViewModel.reset();
-    m_documentModel.reset();
-    if (previous && previous != shown && previous->isVisible())
-        previous->makeKeyAndOrderFront(nullptr);
     return response;
-}
-
-void DDVEditTextStyleDialogController::closeDialog(Object *sender)
-{
-    const auto *control = dynamic_cast<Control *>(sender);
-    const long tag = control ? control->tag() : 0;
-    const WindowPtr shown = window();
-    if (tag == 1) {
-        // Ends the field being edited: a value the field refuses keeps the
-        // dialog open, as does a write the document refused.
-        if (!shown->makeFirstResponder(shown))
-            return;
-        if (!m_binder->lastError().isNull())
-            return;
-        takeName(nullptr);
-    } else {
-        shown->endEditingFor(nullptr, true);
-    }
-    Application::sharedApplication()->stopModalWithCode(tag);
-    shown->orderOut(nullptr);
-    setViewModels({});
-}
-
-void DDVEditTextStyleDialogController::takeName(Object *)
-{
-    const QString name = m_nameField->stringValue().trimmed();
-    if (name.isEmpty() || m_viewModels.size() != 1)
-        return;
-    const auto style = m_viewModels.first();
-    // A name another style bears already is refused; the field shows the
-    // style's own again.
-    if (!style->validateName(name)) {
-        m_nameField->setStringValue(style->name());
-        return;
-    }
-    if (style->name() != name)
-        style->setName(name);
 }
 
 void DDVEditTextStyleDialogController::showFont()
@@ -519,51 +366,6 @@ void DDVEditTextStyleDialogController::takeColor(Object *sender)
             style->setColorForType(color, int(type));
         }
     }
-}
-
-void DDVEditTextStyleDialogController::showShortcutAndLabel()
-{
-    // The first style's shortcut and label when every style has them, none
-    // otherwise. A shortcut applies one style, so it is recorded only while
-    // one style is edited: given to several at once, one key would name them
-    // all and apply none for sure.
-    QVariantMap shortcut =
-        m_viewModels.isEmpty() ? QVariantMap() : m_viewModels.first()->shortcutDescriptor();
-    QVariant labelType = m_viewModels.isEmpty()
-                             ? QVariant()
-                             : QVariant(qlonglong(m_viewModels.first()->colorLabelType()));
-    for (const auto &viewModel : std::as_const(m_viewModels)) {
-        if (viewModel->shortcutDescriptor() != shortcut)
-            shortcut.clear();
-        if (QVariant(qlonglong(viewModel->colorLabelType())) != labelType)
-            labelType = QVariant();
-    }
-    m_shortcutRecorder->setShortcut(shortcut);
-    m_shortcutRecorder->setEnabled(m_viewModels.size() == 1);
-    m_colorLabelControl->setObjectValue(labelType);
-}
-
-bool DDVEditTextStyleDialogController::mayRecordShortcut(const QVariantMap &shortcut)
-{
-    return ddveditor::styleShortcutMayBeRecorded(*m_shortcutRecorder, shortcut, m_documentModel,
-                                                 window());
-}
-
-void DDVEditTextStyleDialogController::takeShortcut(const QVariantMap &shortcut)
-{
-    // One style's own key: never given to several styles at once.
-    if (m_viewModels.size() != 1)
-        return;
-    for (const auto &viewModel : std::as_const(m_viewModels))
-        if (viewModel->shortcutDescriptor() != shortcut)
-            viewModel->setValueForKey(shortcut, QStringLiteral("shortcutDescriptor"));
-}
-
-void DDVEditTextStyleDialogController::takeColorLabel(long labelType)
-{
-    for (const auto &viewModel : std::as_const(m_viewModels))
-        if (viewModel->colorLabelType() != quint64(labelType))
-            viewModel->setValueForKey(qulonglong(labelType), QStringLiteral("colorLabelType"));
 }
 
 void DDVEditTextStyleDialogController::updatePreview()

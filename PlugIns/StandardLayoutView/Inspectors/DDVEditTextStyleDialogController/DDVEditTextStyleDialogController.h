@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Documents/WindowController.h"
+#include "Inspectors/DDVEditStyleDialogController/DDVEditStyleDialogController.h"
 
 #include <QHash>
 #include <QList>
@@ -9,23 +9,15 @@
 #include <memory>
 
 class KPLColor;
-class KPLDoc;
-class QORArrayController;
-class QORBinder;
-class VRNColorLabelWidget;
 class VRNFontFamiliesContainer;
 class VRNKPLColorManagerViewModel;
 class VRNKPLTextStyleManagerViewModel;
 class VRNKPLTextStyleViewModel;
 class VRNNumberField;
-class VRNShortcutRecorderControl;
 
 namespace platform {
-class Button;
 class ComboBox;
-class Control;
 class PopUpButton;
-class TextField;
 class TextView;
 } // namespace platform
 
@@ -33,16 +25,11 @@ class TextView;
 // shortcut, colour label, font family and face, size and kerning, the
 // colours of the text, its underline, strikethrough, outline and shadow,
 // those decorations themselves, expansion and skew, super- and subscript and
-// the baseline offset, with a sample of the result. Its controls write to the styles' view models,
-// whose setters are undoable property commands carried out at once; the caller brackets a run with
-// a command sequence, ends it on OK and aborts it otherwise, so an edit is one undo step and Cancel
-// restores every value. Several styles open at the first one's font; the name is edited only for
-// one style. A shortcut taken by a menu item or by another style is refused
-// with a beep and a sheet that says who has it. Runs application-modal; the window is made once.
-// Main thread.
-class DDVEditTextStyleDialogController : public platform::WindowController
+// the baseline offset, with a sample of the result. Several styles open at
+// the first one's font. The rest is the style dialogs' common part.
+class DDVEditTextStyleDialogController : public DDVEditStyleDialogController
 {
-    PLATFORM_OBJECT(DDVEditTextStyleDialogController, platform::WindowController)
+    PLATFORM_OBJECT(DDVEditTextStyleDialogController, DDVEditStyleDialogController)
 
 public:
     DDVEditTextStyleDialogController();
@@ -52,11 +39,6 @@ public:
     // application-wide styles): 1 for OK, 0 for Cancel.
     long editTextStyleViewModels(const QList<std::shared_ptr<VRNKPLTextStyleViewModel>> &viewModels,
                                  const std::shared_ptr<KPLDoc> &documentModel);
-    // OK (tag 1) and Cancel (tag 0).
-    void closeDialog(platform::Object *sender);
-    std::shared_ptr<platform::Button> okButton() const { return m_okButton; }
-    std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }
-    void takeName(platform::Object *sender);
     void takeFamily(platform::Object *sender);
     void takeFace(platform::Object *sender);
     // The colour of the pop-up that sent it: its tag is the colour type
@@ -68,7 +50,6 @@ public:
     {
         return m_viewModels;
     }
-    std::shared_ptr<platform::TextField> styleNameTextField() const { return m_nameField; }
     std::shared_ptr<platform::PopUpButton> familyPopup() const { return m_familyPopup; }
     std::shared_ptr<platform::PopUpButton> facePopup() const { return m_facePopup; }
     std::shared_ptr<VRNNumberField> sizeField() const { return m_sizeField; }
@@ -85,11 +66,6 @@ public:
     std::shared_ptr<platform::PopUpButton> shadowColorPopup() const { return m_shadowColorPopup; }
     std::shared_ptr<platform::ComboBox> expansionFactor() const { return m_expansionFactor; }
     std::shared_ptr<platform::ComboBox> skewFactor() const { return m_skewFactor; }
-    std::shared_ptr<VRNShortcutRecorderControl> shortcutRecorder() const
-    {
-        return m_shortcutRecorder;
-    }
-    std::shared_ptr<VRNColorLabelWidget> colorLabelControl() const { return m_colorLabelControl; }
     // The switches and fields bound to the style's properties, by key
     // ("expanded", "kerning" ...).
     std::shared_ptr<platform::Control> boundControl(const QString &key) const
@@ -104,6 +80,7 @@ public:
 protected:
     void loadWindow() override;
     void windowDidLoad() override;
+    void endEditingStyles() override;
 
 private:
     void setViewModels(const QList<std::shared_ptr<VRNKPLTextStyleViewModel>> &viewModels);
@@ -112,20 +89,12 @@ private:
     void fillColors();
     void fillColorPopup(platform::PopUpButton &popup, unsigned listType,
                         const std::shared_ptr<KPLColor> &current);
-    void showShortcutAndLabel();
-    bool mayRecordShortcut(const QVariantMap &shortcut);
-    void takeShortcut(const QVariantMap &shortcut);
-    void takeColorLabel(long labelType);
     void updatePreview();
 
     QList<std::shared_ptr<VRNKPLTextStyleViewModel>> m_viewModels;
-    std::shared_ptr<KPLDoc> m_documentModel;
     std::shared_ptr<VRNKPLColorManagerViewModel> m_colorManagerViewModel;
     std::shared_ptr<VRNKPLTextStyleManagerViewModel> m_textStyleManagerViewModel;
     std::shared_ptr<VRNFontFamiliesContainer> m_families;
-    std::shared_ptr<QORArrayController> m_arrayController;
-    std::shared_ptr<QORBinder> m_binder;
-    std::shared_ptr<platform::TextField> m_nameField;
     std::shared_ptr<platform::PopUpButton> m_familyPopup;
     std::shared_ptr<platform::PopUpButton> m_facePopup;
     std::shared_ptr<VRNNumberField> m_sizeField;
@@ -136,11 +105,7 @@ private:
     std::shared_ptr<platform::PopUpButton> m_shadowColorPopup;
     std::shared_ptr<platform::ComboBox> m_expansionFactor;
     std::shared_ptr<platform::ComboBox> m_skewFactor;
-    std::shared_ptr<VRNShortcutRecorderControl> m_shortcutRecorder;
-    std::shared_ptr<VRNColorLabelWidget> m_colorLabelControl;
     QHash<QString, std::shared_ptr<platform::Control>> m_boundControls;
     std::shared_ptr<platform::TextView> m_preview;
-    std::shared_ptr<platform::Button> m_okButton;
-    std::shared_ptr<platform::Button> m_cancelButton;
     bool m_updating = false;
 };

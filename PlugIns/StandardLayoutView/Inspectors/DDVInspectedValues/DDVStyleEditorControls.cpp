@@ -7,12 +7,14 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "ViewModels/VRNKPLColorManagerViewModel/VRNKPLColorManagerViewModel.h"
 #include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
+#include "ViewModels/VRNKPLGenericStyleViewModel/VRNKPLGenericStyleViewModel.h"
 
 #include "Managers/VRNShortcutManager/VRNShortcutManager.h"
 #include "Managers/VRNShortcutManager/VRNShortcutRecorderControl.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "VRNAppKit.h"
 
 #include "Documents/Document.h"
 #include "Interface/Alert.h"
@@ -26,6 +28,19 @@
 using namespace platform;
 
 namespace ddveditor {
+
+QString inspectorString(const char *key, const char *fallback)
+{
+    const QString name = QString::fromLatin1(key);
+    const QString text = ddvInspectorString(name);
+    return text.isEmpty() || text == name ? QString::fromUtf8(fallback) : text;
+}
+
+QString appKitString(const QString &key)
+{
+    const auto kit = VRNAppKit::bundle();
+    return kit ? kit->localizedStringForKey(key, key) : key;
+}
 
 std::shared_ptr<TextField> label(const Rect &frame, const char *key, const char *fallback)
 {
@@ -117,6 +132,19 @@ ObjectPtr chosenColor(const PopUpButton &popup)
                                       objectFromVariant(item->representedObject()))
                                 : nullptr;
     return viewModel ? ObjectPtr(viewModel->color()) : nullptr;
+}
+
+void takeStyleName(TextField &field, VRNKPLGenericStyleViewModel *style)
+{
+    const QString name = field.stringValue().trimmed();
+    if (name.isEmpty() || !style)
+        return;
+    if (!style->validateName(name)) {
+        field.setStringValue(style->name());
+        return;
+    }
+    if (style->name() != name)
+        style->setName(name);
 }
 
 bool styleShortcutMayBeRecorded(VRNShortcutRecorderControl &recorder, const QVariantMap &shortcut,

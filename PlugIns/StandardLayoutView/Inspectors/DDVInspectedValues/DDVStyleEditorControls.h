@@ -10,6 +10,7 @@
 #include <memory>
 
 class KPLDoc;
+class VRNKPLGenericStyleViewModel;
 class VRNNumberField;
 class VRNShortcutRecorderControl;
 
@@ -23,6 +24,10 @@ class Window;
 // Controls the frame inspector's panes and editors make alike.
 namespace ddveditor {
 
+// The text of the inspector string table's key; the fallback without one.
+QString inspectorString(const char *key, const char *fallback);
+// The text of the application kit's string table for the key (OK, Cancel).
+QString appKitString(const QString &key);
 // A label of the inspector string table's key (the fallback without one).
 std::shared_ptr<platform::TextField> label(const platform::Rect &frame, const char *key,
                                            const char *fallback);
@@ -42,6 +47,11 @@ void fillColorPopup(platform::PopUpButton &popup,
 void showColor(platform::PopUpButton &popup, const QVariant &color);
 // The colour of the selected item.
 platform::ObjectPtr chosenColor(const platform::PopUpButton &popup);
+
+// Renames the style (a dialog edits the name of one style only: none while
+// it edits several) to the trimmed text of the field. A name another style
+// bears already is refused; the field shows the style's own again.
+void takeStyleName(platform::TextField &field, VRNKPLGenericStyleViewModel *style);
 
 // Whether a style dialog's recorder may take the shortcut for a style of the
 // document model (null: the application-wide styles): not when a menu item

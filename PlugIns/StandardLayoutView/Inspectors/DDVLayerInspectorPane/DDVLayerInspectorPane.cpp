@@ -3,6 +3,8 @@
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "Inspectors/DDVDrawnIconEngine/DDVDrawnIconEngine.h"
 #include "Inspectors/DDVEditDocumentLayerDialogController/DDVEditDocumentLayerDialogController.h"
+#include "Inspectors/DDVInspectedValues/DDVListPaneControls.h"
+#include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayer.h"
@@ -76,9 +78,7 @@ constexpr double LayerFlagColumnWidth = 22;
 
 QString layerPaneString(const char *key, const char *fallback)
 {
-    const QString name = QString::fromLatin1(key);
-    const QString text = ddvInspectorString(name);
-    return text.isEmpty() || text == name ? QString::fromLatin1(fallback) : text;
+    return ddveditor::inspectorString(key, fallback);
 }
 
 // A marker of 12 x 12 points, drawn in dark grey.
@@ -242,10 +242,7 @@ DDVLayerInspectorPane::~DDVLayerInspectorPane()
         m_observedCenter->removeObserver(m_activeLayerObserver);
     if (m_managerViewModel)
         m_managerViewModel->removeObserver(this, LayerListKey);
-    if (m_table) {
-        m_table->setDataSource(nullptr);
-        m_table->setDelegate(nullptr);
-    }
+    ddveditor::detachTable(m_table.get());
 }
 
 void DDVLayerInspectorPane::init()
@@ -269,8 +266,8 @@ void DDVLayerInspectorPane::loadView()
 {
     auto view = create<View>(Rect(0, 0, PaneWidth, LayerPaneHeight));
     constexpr double ButtonRow = 28;
-    m_table =
-        create<TableView>(Rect(8, ButtonRow, PaneWidth - 16, LayerPaneHeight - ButtonRow - 4));
+    m_table = ddveditor::listTable(
+        Rect(8, ButtonRow, PaneWidth - 16, LayerPaneHeight - ButtonRow - 4), self(), this, this);
     auto column = create<TableColumn>(LayerNameColumn);
     column->setTitle(layerPaneString("DDVLayerInspectorNameColumn", "Layer"));
     column->setWidth(PaneWidth - 16 - 3 * LayerFlagColumnWidth - 4);
@@ -281,19 +278,10 @@ void DDVLayerInspectorPane::loadView()
         flag->setWidth(LayerFlagColumnWidth);
         m_table->addTableColumn(flag);
     }
-    m_table->setAllowsMultipleSelection(true);
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
-    m_table->setTarget(self());
-    m_table->setDoubleAction(QStringLiteral("handleTableViewDoubleClick:"));
     view->addSubview(m_table);
     const auto addButton = [&](double x, const QString &title, const QString &action,
                                const QString &tip) {
-        auto button = create<Button>(Rect(x, 2, 28, 22), title);
-        button->setTarget(self());
-        button->setAction(action);
-        button->setToolTip(tip);
-        view->addSubview(button);
+        ddveditor::addListButton(*view, x, 2, title, action, tip, self());
     };
     addButton(8, QStringLiteral("+"), QStringLiteral("newLayer:"),
               layerPaneString("DDVLayerInspectorNewLayerToolTip", "New layer"));
@@ -659,24 +647,15 @@ MenuPtr DDVLayerInspectorPane::contextMenuForRow(int row)
 
 void DDVLayerInspectorPane::showContextMenuAt(const QPoint &point)
 {
-    auto *view = m_table ? qobject_cast<QTableView *>(m_table->controlWidget()) : nullptr;
-    if (!view)
+    if (!m_table)
         return;
-    const int row = view->indexAt(point).row();
-    m_contextMenu = contextMenuForRow(row);
-    QMenu *shown = m_contextMenu->qMenu();
-    if (!shown || m_contextMenu->numberOfItems() == 0)
-        return;
-    // The row is the one acted on until the chosen item has run.
-    m_contextRow = row;
     const std::weak_ptr<Object> weakPane = self();
-    QObject::connect(shown, &QMenu::aboutToHide, shown, [weakPane] {
-        QTimer::singleShot(0, [weakPane] {
+    ddveditor::popUpRowMenu(
+        *m_table, point, [this](int row) { return contextMenuForRow(row); }, m_contextMenu,
+        [weakPane](int row) {
             if (auto pane = std::static_pointer_cast<DDVLayerInspectorPane>(weakPane.lock()))
-                pane->m_contextRow = -1;
+                pane->m_contextRow = row;
         });
-    });
-    shown->popup(view->viewport()->mapToGlobal(point));
 }
 
 void DDVLayerInspectorPane::presentError(const Error &error) const

@@ -5,6 +5,8 @@
 #include "DocumentEditors/LayoutPageEditor/DDVLayoutPageEditorViewController.h"
 #include "DocumentEditors/MasterPageEditor/DDVMasterPageEditorViewController.h"
 #include "Inspectors/DDVDrawnIconEngine/DDVDrawnIconEngine.h"
+#include "Inspectors/DDVInspectedValues/DDVListPaneControls.h"
+#include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
@@ -50,7 +52,6 @@
 #include "Runtime/Error.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSet>
@@ -127,6 +128,7 @@ QIcon warningTriangle(const Color &color)
         context.fillPath(BezierPath::withRect(Rect(5.9, 2.4, 1.2, 1.3)));
     });
 }
+
 const QString MediaEntitiesKey = QStringLiteral("mediaEntities");
 // Frames placed by relinking are fitted as new content is.
 constexpr unsigned RelinkAdjustRule = 7;
@@ -139,38 +141,7 @@ QString mediaPaneString(const char *key, const char *table, const char *fallback
 
 QString mediaPaneKitString(const QString &key)
 {
-    const auto kit = VRNAppKit::bundle();
-    return kit ? kit->localizedStringForKey(key, key) : key;
-}
-
-// Calls `show` with the document view of the editor once it has laid out its
-// pages after being made (its first rebuild is over); gives up after ten
-// seconds or when the editor goes. The application owns the poll, so that a
-// program ending while it waits frees it and what `show` holds.
-void whenMediaPaneEditorIsLaidOut(const std::shared_ptr<VRNDocumentEditorViewController> &editor,
-                                  const std::function<void(VRNDocumentEditorDocumentView &)> &show)
-{
-    auto *poll = new QTimer(QCoreApplication::instance());
-    auto waited = std::make_shared<QElapsedTimer>();
-    waited->start();
-    const std::weak_ptr<VRNDocumentEditorViewController> weakEditor = editor;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, weakEditor, show] {
-        const auto ready = weakEditor.lock();
-        const auto view =
-            ready ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(ready->documentView())
-                  : nullptr;
-        if (view && view->documentView() && !view->scheduledImposingBlockOp()) {
-            poll->deleteLater();
-            poll->stop();
-            show(*view);
-            return;
-        }
-        if (!ready || waited->elapsed() > 10000) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start(20);
+    return ddveditor::appKitString(key);
 }
 
 std::shared_ptr<VRNDocumentMediaEntity> mediaEntityOf(const ObjectPtr &item)
@@ -417,7 +388,7 @@ void DDVMediaInspectorPane::revealFrame(const std::shared_ptr<KPLShapeRepresenta
                          : nullptr;
     if (!replaced)
         return;
-    whenMediaPaneEditorIsLaidOut(replaced, [items](VRNDocumentEditorDocumentView &view) {
+    ddveditor::whenEditorIsLaidOut(replaced, [items](VRNDocumentEditorDocumentView &view) {
         if (view.shouldDisplayItems(items))
             view.displayItems(items, false);
     });

@@ -3,6 +3,8 @@
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "Inspectors/DDVDrawnIconEngine/DDVDrawnIconEngine.h"
 #include "Inspectors/DDVEditNumberingStyleDialogController/DDVEditNumberingStyleDialogController.h"
+#include "Inspectors/DDVInspectedValues/DDVListPaneControls.h"
+#include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
@@ -48,14 +50,10 @@ namespace {
 
 constexpr double NumberingPaneHeight = 160;
 const QString NumberingStyleListKey = QStringLiteral("styleViewModels");
-const QString NumberingRowLabelKey = QStringLiteral("labelColor");
-const QString NumberingRowNameKey = QStringLiteral("name");
 
 QString numberingPaneString(const char *key, const char *fallback)
 {
-    const QString name = QString::fromLatin1(key);
-    const QString text = ddvInspectorString(name);
-    return text.isEmpty() || text == name ? QString::fromLatin1(fallback) : text;
+    return ddveditor::inspectorString(key, fallback);
 }
 
 } // namespace
@@ -65,10 +63,7 @@ DDVNumberingStyleInspectorPane::DDVNumberingStyleInspectorPane() = default;
 DDVNumberingStyleInspectorPane::~DDVNumberingStyleInspectorPane()
 {
     endObservingStyles();
-    if (m_table) {
-        m_table->setDataSource(nullptr);
-        m_table->setDelegate(nullptr);
-    }
+    ddveditor::detachTable(m_table.get());
 }
 
 void DDVNumberingStyleInspectorPane::init()
@@ -91,24 +86,16 @@ void DDVNumberingStyleInspectorPane::loadView()
 {
     auto view = create<View>(Rect(0, 0, PaneWidth, NumberingPaneHeight));
     constexpr double ButtonRow = 28;
-    m_table =
-        create<TableView>(Rect(8, ButtonRow, PaneWidth - 16, NumberingPaneHeight - ButtonRow - 4));
+    m_table = ddveditor::listTable(
+        Rect(8, ButtonRow, PaneWidth - 16, NumberingPaneHeight - ButtonRow - 4), self(), this,
+        this);
     auto column = create<TableColumn>(QStringLiteral("name"));
     column->setTitle(numberingPaneString("DDVNumberingStyleInspectorNameColumn", "Style"));
     m_table->addTableColumn(column);
-    m_table->setAllowsMultipleSelection(true);
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
-    m_table->setTarget(self());
-    m_table->setDoubleAction(QStringLiteral("handleTableViewDoubleClick:"));
     view->addSubview(m_table);
     const auto addButton = [&](double x, const QString &title, const QString &action,
                                const QString &tip) {
-        auto button = create<Button>(Rect(x, 2, 28, 22), title);
-        button->setTarget(self());
-        button->setAction(action);
-        button->setToolTip(tip);
-        view->addSubview(button);
+        ddveditor::addListButton(*view, x, 2, title, action, tip, self());
     };
     addButton(8, QStringLiteral("+"), QStringLiteral("newStyle:"),
               numberingPaneString("DDVNumberingStyleInspectorNewToolTip", "New numbering style"));
@@ -154,11 +141,8 @@ void DDVNumberingStyleInspectorPane::beginObservingStyles()
 {
     if (m_managerViewModel) {
         m_managerViewModel->addObserver(this, NumberingStyleListKey);
-        for (const ObjectPtr &row : m_managerViewModel->styleViewModels()) {
-            row->addObserver(this, NumberingRowLabelKey);
-            row->addObserver(this, NumberingRowNameKey);
-            m_observedRows.append(row);
-        }
+        ddveditor::observeRowNamesAndLabels(this, m_managerViewModel->styleViewModels(),
+                                            m_observedRows);
     }
     const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
     m_observedCenter = document ? document->lazyNotificationCenter() : nullptr;
@@ -178,11 +162,7 @@ void DDVNumberingStyleInspectorPane::beginObservingStyles()
 
 void DDVNumberingStyleInspectorPane::endObservingStyles()
 {
-    for (const ObjectPtr &row : std::as_const(m_observedRows)) {
-        row->removeObserver(this, NumberingRowLabelKey);
-        row->removeObserver(this, NumberingRowNameKey);
-    }
-    m_observedRows.clear();
+    ddveditor::forgetRowNamesAndLabels(this, m_observedRows);
     if (m_managerViewModel && m_followed)
         m_managerViewModel->removeObserver(this, NumberingStyleListKey);
     if (m_observedCenter)
@@ -194,24 +174,13 @@ void DDVNumberingStyleInspectorPane::endObservingStyles()
 QList<std::shared_ptr<VRNKPLNumberingStyleViewModel>>
 DDVNumberingStyleInspectorPane::arrangedViewModels() const
 {
-    QList<std::shared_ptr<VRNKPLNumberingStyleViewModel>> rows;
-    if (!m_managerViewModel)
-        return rows;
-    for (const ObjectPtr &item : m_managerViewModel->styleViewModels())
-        if (auto row = std::dynamic_pointer_cast<VRNKPLNumberingStyleViewModel>(item))
-            rows.append(row);
-    return rows;
+    return ddveditor::styleRows<VRNKPLNumberingStyleViewModel>(m_managerViewModel.get());
 }
 
 QList<std::shared_ptr<VRNKPLNumberingStyleViewModel>>
 DDVNumberingStyleInspectorPane::viewModelsAtRows(const IndexSet &rows) const
 {
-    const auto viewModels = arrangedViewModels();
-    QList<std::shared_ptr<VRNKPLNumberingStyleViewModel>> picked;
-    for (qint64 row : rows.indexes())
-        if (row >= 0 && row < viewModels.size())
-            picked.append(viewModels.at(row));
-    return picked;
+    return ddveditor::itemsAtRows(arrangedViewModels(), rows);
 }
 
 void DDVNumberingStyleInspectorPane::reloadRows()
@@ -219,13 +188,7 @@ void DDVNumberingStyleInspectorPane::reloadRows()
     if (!m_table)
         return;
     hookTableWidget();
-    const IndexSet selected = m_table->selectedRowIndexes();
-    m_table->reloadData();
-    IndexSet kept;
-    for (qint64 row : selected.indexes())
-        if (row < m_table->numberOfRows())
-            kept.add(row);
-    m_table->selectRowIndexes(kept, false);
+    ddveditor::reloadKeepingSelection(*m_table);
 }
 
 void DDVNumberingStyleInspectorPane::observeValueForKeyPath(const QString &keyPath, Object *object,
@@ -234,20 +197,13 @@ void DDVNumberingStyleInspectorPane::observeValueForKeyPath(const QString &keyPa
 {
     if (object == m_managerViewModel.get() && keyPath == NumberingStyleListKey) {
         // Rows came or went: observe the rows shown now.
-        for (const ObjectPtr &row : std::as_const(m_observedRows)) {
-            row->removeObserver(this, NumberingRowLabelKey);
-            row->removeObserver(this, NumberingRowNameKey);
-        }
-        m_observedRows.clear();
-        for (const ObjectPtr &row : m_managerViewModel->styleViewModels()) {
-            row->addObserver(this, NumberingRowLabelKey);
-            row->addObserver(this, NumberingRowNameKey);
-            m_observedRows.append(row);
-        }
+        ddveditor::forgetRowNamesAndLabels(this, m_observedRows);
+        ddveditor::observeRowNamesAndLabels(this, m_managerViewModel->styleViewModels(),
+                                            m_observedRows);
         reloadRows();
         return;
     }
-    if (keyPath == NumberingRowLabelKey || keyPath == NumberingRowNameKey) {
+    if (ddveditor::isRowNameOrLabelKey(keyPath)) {
         // Only that row's cell is shown again.
         const auto rows = arrangedViewModels();
         for (qsizetype row = 0; row < rows.size(); ++row)
@@ -309,25 +265,16 @@ void DDVNumberingStyleInspectorPane::hookTableWidget()
 
 void DDVNumberingStyleInspectorPane::showContextMenuAt(const QPoint &point)
 {
-    auto *view = m_table ? qobject_cast<QTableView *>(m_table->controlWidget()) : nullptr;
-    if (!view)
+    if (!m_table)
         return;
-    const int row = view->indexAt(point).row();
-    m_contextMenu = contextMenuForRow(row);
-    QMenu *shown = m_contextMenu->qMenu();
-    if (!shown || m_contextMenu->numberOfItems() == 0)
-        return;
-    // The row is the one acted on until the chosen item has run.
-    m_contextRow = row;
     const std::weak_ptr<Object> weakPane = self();
-    QObject::connect(shown, &QMenu::aboutToHide, shown, [weakPane] {
-        QTimer::singleShot(0, [weakPane] {
+    ddveditor::popUpRowMenu(
+        *m_table, point, [this](int row) { return contextMenuForRow(row); }, m_contextMenu,
+        [weakPane](int row) {
             if (auto pane =
                     std::static_pointer_cast<DDVNumberingStyleInspectorPane>(weakPane.lock()))
-                pane->m_contextRow = -1;
+                pane->m_contextRow = row;
         });
-    });
-    shown->popup(view->viewport()->mapToGlobal(point));
 }
 
 void DDVNumberingStyleInspectorPane::presentError(const Error &error) const
@@ -495,25 +442,8 @@ void DDVNumberingStyleInspectorPane::removeStyle(Object *)
 
 void DDVNumberingStyleInspectorPane::renameStyle(Object *)
 {
-    const IndexSet rows = indexesToProcess();
-    if (rows.isEmpty() || !m_table) {
+    if (!m_table || !ddveditor::editNameInPlace(*m_table, indexesToProcess()))
         beep();
-        return;
-    }
-    if (const auto window = m_table->window())
-        window->makeKeyAndOrderFront(nullptr);
-    auto *view = qobject_cast<QTableView *>(m_table->controlWidget());
-    if (!view)
-        return;
-    const QModelIndex index = view->model()->index(int(rows.firstIndex()), 0);
-    view->setFocus();
-    view->setCurrentIndex(index);
-    // The column is edited on this request only: a double click opens the
-    // dialog.
-    const auto column = m_table->tableColumns().front();
-    column->setEditable(true);
-    view->edit(index);
-    column->setEditable(false);
 }
 
 bool DDVNumberingStyleInspectorPane::duplicateStyles(

@@ -3,6 +3,8 @@
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "DocumentEditors/LayoutPageEditor/DDVLayoutPageEditorViewController.h"
 #include "DocumentEditors/MasterPageEditor/DDVMasterPageEditorViewController.h"
+#include "Inspectors/DDVInspectedValues/DDVListPaneControls.h"
+#include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 #include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
@@ -38,7 +40,6 @@
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
@@ -80,44 +81,12 @@ const QString DraggedPagesType = QStringLiteral("DDVPageInspectorPanePagePboardT
 
 QString pagePaneString(const char *key, const char *fallback)
 {
-    const QString name = QString::fromLatin1(key);
-    const QString text = ddvInspectorString(name);
-    return text.isEmpty() || text == name ? QString::fromLatin1(fallback) : text;
-}
-
-// Calls `show` with the document view of the editor once it has laid out its
-// pages after being made (its first rebuild is over); gives up after ten
-// seconds or when the editor goes.
-void whenPagePaneEditorIsLaidOut(const std::shared_ptr<VRNDocumentEditorViewController> &editor,
-                                 const std::function<void(VRNDocumentEditorDocumentView &)> &show)
-{
-    auto *poll = new QTimer;
-    auto waited = std::make_shared<QElapsedTimer>();
-    waited->start();
-    const std::weak_ptr<VRNDocumentEditorViewController> weakEditor = editor;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, weakEditor, show] {
-        const auto ready = weakEditor.lock();
-        const auto view =
-            ready ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(ready->documentView())
-                  : nullptr;
-        if (view && view->documentView() && !view->scheduledImposingBlockOp()) {
-            poll->deleteLater();
-            poll->stop();
-            show(*view);
-            return;
-        }
-        if (!ready || waited->elapsed() > 10000) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start(20);
+    return ddveditor::inspectorString(key, fallback);
 }
 
 QString pagePaneKitString(const QString &key)
 {
-    const auto kit = VRNAppKit::bundle();
-    return kit ? kit->localizedStringForKey(key, key) : key;
+    return ddveditor::appKitString(key);
 }
 
 } // namespace
@@ -127,10 +96,7 @@ DDVPageInspectorPane::DDVPageInspectorPane() = default;
 DDVPageInspectorPane::~DDVPageInspectorPane()
 {
     endObserving();
-    if (m_table) {
-        m_table->setDataSource(nullptr);
-        m_table->setDelegate(nullptr);
-    }
+    ddveditor::detachTable(m_table.get());
 }
 
 void DDVPageInspectorPane::init()
@@ -148,25 +114,16 @@ void DDVPageInspectorPane::loadView()
 {
     auto view = create<View>(Rect(0, 0, PaneWidth, PagePaneHeight));
     const double tableHeight = PagePaneHeight - PageButtonRow - 4;
-    m_table = create<TableView>(
-        Rect(8, PageButtonRow, PaneWidth - 16 - MasterTableWidth - 6, tableHeight));
+    m_table = ddveditor::listTable(
+        Rect(8, PageButtonRow, PaneWidth - 16 - MasterTableWidth - 6, tableHeight), self(), this,
+        this);
     auto column = create<TableColumn>(QStringLiteral("page"));
     column->setTitle(pagePaneString("DDVPageInspectorPageColumn", "Page"));
     m_table->addTableColumn(column);
-    m_table->setAllowsMultipleSelection(true);
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
-    m_table->setTarget(self());
-    m_table->setDoubleAction(QStringLiteral("handleTableViewDoubleClick:"));
     view->addSubview(m_table);
     const auto addButton = [&](double x, const QString &title, const QString &action,
                                const QString &tip) {
-        auto button = create<Button>(Rect(x, 2, 28, 22), title);
-        button->setTarget(self());
-        button->setAction(action);
-        button->setToolTip(tip);
-        view->addSubview(button);
-        return button;
+        return ddveditor::addListButton(*view, x, 2, title, action, tip, self());
     };
     m_addButton = addButton(8, QStringLiteral("+"), QStringLiteral("newPage:"),
                             pagePaneString("DDVPageInspectorNewPageToolTip", "New pages"));
@@ -472,9 +429,10 @@ void DDVPageInspectorPane::handleMasterTableViewDoubleClick(Object *sender)
         windowController->replaceEditorViewController(editor, masterEditor));
     if (!replaced)
         return;
-    whenPagePaneEditorIsLaidOut(replaced, [spread, zoomToFit](VRNDocumentEditorDocumentView &view) {
-        static_cast<VRNSorvinaDocumentView &>(view).setCurrentEditorObject(spread, zoomToFit);
-    });
+    ddveditor::whenEditorIsLaidOut(
+        replaced, [spread, zoomToFit](VRNDocumentEditorDocumentView &view) {
+            static_cast<VRNSorvinaDocumentView &>(view).setCurrentEditorObject(spread, zoomToFit);
+        });
 }
 
 void DDVPageInspectorPane::showPageInDocumentWindow(const KPLPageRepresentationPtr &page,
@@ -500,9 +458,10 @@ void DDVPageInspectorPane::showPageInDocumentWindow(const KPLPageRepresentationP
         windowController->replaceEditorViewController(editor, layoutEditor));
     if (!replaced)
         return;
-    whenPagePaneEditorIsLaidOut(replaced, [page, zoomToFit](VRNDocumentEditorDocumentView &view) {
-        static_cast<VRNSorvinaDocumentView &>(view).setCurrentEditorObject(page, zoomToFit);
-    });
+    ddveditor::whenEditorIsLaidOut(
+        replaced, [page, zoomToFit](VRNDocumentEditorDocumentView &view) {
+            static_cast<VRNSorvinaDocumentView &>(view).setCurrentEditorObject(page, zoomToFit);
+        });
 }
 
 void DDVPageInspectorPane::hookTableWidget()

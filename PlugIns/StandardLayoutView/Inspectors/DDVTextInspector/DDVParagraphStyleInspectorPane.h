@@ -20,7 +20,6 @@ class DDVParagraphStyleInspectorPane : public DDVStyleListInspectorPane
 
     QString paneIdentifier() const override;
 
-    bool createAndApplyStylesFromText(platform::Error *error) override;
     std::shared_ptr<DDVEditParagraphStyleDialogController>
     editParagraphStyleDialogController() const
     {
@@ -29,23 +28,9 @@ class DDVParagraphStyleInspectorPane : public DDVStyleListInspectorPane
 
 protected:
     const DDVStyleListStrings &strings() const override;
-    std::shared_ptr<KPLGenericStyleManager>
-    managerOfModel(const std::shared_ptr<KPLDoc> &model) const override;
-    std::shared_ptr<VRNKPLGenericStyleManagerViewModel>
-    makeManagerViewModel(const std::shared_ptr<KPLGenericStyleManager> &manager) const override;
-    std::shared_ptr<KPLGenericStyle> makeFreshStyle() const override;
-    std::shared_ptr<KPLGenericStyle>
-    styleFromAttributes(const platform::AttributeDictionary &attributes) const override;
-    std::shared_ptr<VRNKPLGenericStyleViewModel>
-    makeViewModel(const std::shared_ptr<KPLGenericStyle> &style) const override;
+    const DDVStyleListKind &kind() const override;
     long
     runStyleDialog(const QList<std::shared_ptr<VRNKPLGenericStyleViewModel>> &viewModels) override;
-    void applyStyleToProxy(VRNTextAttributeRunProxy &proxy,
-                           const std::shared_ptr<KPLGenericStyle> &style) const override;
-    std::shared_ptr<KPLGenericStyleRepresentation>
-    representationOfProxy(const VRNTextAttributeRunProxy &proxy) const override;
-    QString styleChangeNotificationName() const override;
-    bool marksOverrides(const VRNKPLGenericStyleViewModel &row) const override;
 
 private:
     std::shared_ptr<DDVEditParagraphStyleDialogController> m_dialog;

@@ -2,6 +2,8 @@
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "Inspectors/DDVDrawnIconEngine/DDVDrawnIconEngine.h"
+#include "Inspectors/DDVInspectedValues/DDVListPaneControls.h"
+#include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
 
 #include "Styles/VRNKPLStyleRemoveDialog/VRNKPLStyleRemoveDialog.h"
 #include "Styles/VRNStyleLists/StyleManagerViewModelStyleLists.h"
@@ -43,6 +45,8 @@
 #include <QTableView>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -71,14 +75,10 @@ namespace {
 
 constexpr double StyleListPaneHeight = 220;
 const QString StyleListViewModelsKey = QStringLiteral("styleViewModels");
-const QString StyleListRowLabelKey = QStringLiteral("labelColor");
-const QString StyleListRowNameKey = QStringLiteral("name");
 
 QString styleListPaneString(const char *key, const char *fallback)
 {
-    const QString name = QString::fromLatin1(key);
-    const QString text = ddvInspectorString(name);
-    return text.isEmpty() || text == name ? QString::fromUtf8(fallback) : text;
+    return ddveditor::inspectorString(key, fallback);
 }
 
 } // namespace
@@ -88,10 +88,7 @@ DDVStyleListInspectorPane::~DDVStyleListInspectorPane()
     endObserving();
     for (const auto &token : std::as_const(m_observers))
         NotificationCenter::defaultCenter()->removeObserver(token);
-    if (m_table) {
-        m_table->setDataSource(nullptr);
-        m_table->setDelegate(nullptr);
-    }
+    ddveditor::detachTable(m_table.get());
 }
 
 void DDVStyleListInspectorPane::init()
@@ -121,26 +118,19 @@ void DDVStyleListInspectorPane::loadView()
     constexpr double ButtonRow = 28;
     constexpr double ApplyRow = 30;
     const double tableBottom = ButtonRow + ApplyRow;
-    m_table = create<TableView>(
-        Rect(8, tableBottom, PaneWidth - 16, StyleListPaneHeight - tableBottom - 4));
+    m_table = ddveditor::listTable(
+        Rect(8, tableBottom, PaneWidth - 16, StyleListPaneHeight - tableBottom - 4), self(), this,
+        this);
     auto column = create<TableColumn>(QStringLiteral("name"));
     column->setTitle(styleListPaneString("DDVTextStyleInspectorStyleColumn", "Style"));
     m_table->addTableColumn(column);
-    m_table->setAllowsMultipleSelection(true);
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
-    m_table->setTarget(self());
     m_table->setAction(QStringLiteral("handleTableViewItemClick:"));
-    m_table->setDoubleAction(QStringLiteral("handleTableViewDoubleClick:"));
     view->addSubview(m_table);
 
     const auto addButton = [&](double x, const QString &title, const QString &action,
                                const char *tipKey, const char *tip) {
-        auto button = create<Button>(Rect(x, ApplyRow + 2, 28, 22), title);
-        button->setTarget(self());
-        button->setAction(action);
-        button->setToolTip(styleListPaneString(tipKey, tip));
-        view->addSubview(button);
+        ddveditor::addListButton(*view, x, ApplyRow + 2, title, action,
+                                 styleListPaneString(tipKey, tip), self());
     };
     addButton(8, QStringLiteral("+"), QStringLiteral("newStyle:"),
               "DDVTextStyleInspectorNewToolTip", "New style");
@@ -228,27 +218,20 @@ void DDVStyleListInspectorPane::followModel(const std::shared_ptr<KPLDoc> &model
     m_followed = true;
     m_model = model;
     m_sharing.reset();
-    m_managerViewModel = makeManagerViewModel(managerOfModel(model));
+    m_managerViewModel = kind().makeManagerViewModel(kind().managerOfModel(model));
 }
 
 void DDVStyleListInspectorPane::observeRows()
 {
     if (!m_managerViewModel)
         return;
-    for (const ObjectPtr &row : m_managerViewModel->styleViewModels()) {
-        row->addObserver(this, StyleListRowLabelKey);
-        row->addObserver(this, StyleListRowNameKey);
-        m_observedRows.append(row);
-    }
+    ddveditor::observeRowNamesAndLabels(this, m_managerViewModel->styleViewModels(),
+                                        m_observedRows);
 }
 
 void DDVStyleListInspectorPane::forgetRows()
 {
-    for (const ObjectPtr &row : std::as_const(m_observedRows)) {
-        row->removeObserver(this, StyleListRowLabelKey);
-        row->removeObserver(this, StyleListRowNameKey);
-    }
-    m_observedRows.clear();
+    ddveditor::forgetRowNamesAndLabels(this, m_observedRows);
 }
 
 void DDVStyleListInspectorPane::beginObserving()
@@ -263,7 +246,7 @@ void DDVStyleListInspectorPane::beginObserving()
     if (m_observedCenter) {
         const std::weak_ptr<Object> weakPane = self();
         m_styleObserver = m_observedCenter->addObserver(
-            styleChangeNotificationName(), nullptr,
+            kind().styleChangeNotificationName, nullptr,
             [weakPane](const NotificationPtr &) {
                 if (const auto pane =
                         std::static_pointer_cast<DDVStyleListInspectorPane>(weakPane.lock()))
@@ -295,7 +278,7 @@ void DDVStyleListInspectorPane::observeValueForKeyPath(const QString &keyPath, O
         reloadRows();
         return;
     }
-    if (keyPath == StyleListRowLabelKey || keyPath == StyleListRowNameKey) {
+    if (ddveditor::isRowNameOrLabelKey(keyPath)) {
         const auto rows = arrangedViewModels();
         for (qsizetype row = 0; row < rows.size(); ++row)
             if (rows.at(row).get() == object && m_table)
@@ -329,19 +312,19 @@ void DDVStyleListInspectorPane::updateAttributeRunProxies()
     KPLGenericStylePtr overriddenStyle;
     bool overridden = false;
     if (m_proxies.size() == 1)
-        if (const auto representation = representationOfProxy(*m_proxies.first())) {
+        if (const auto representation = kind().representationOfProxy(*m_proxies.first())) {
             overriddenStyle = representation->style();
             overridden = !representation->overrideHints().isEmpty();
         }
     for (const auto &row : rows)
         row->setIsOverridden(overridden && overriddenStyle && row->style() == overriddenStyle &&
-                             marksOverrides(*row));
+                             (!kind().marksOverrides || kind().marksOverrides(*row)));
     // While text is edited, the styles of its selected runs are the
     // selected rows; otherwise the user's own choice stays.
     if (m_table) {
         IndexSet selected;
         for (const auto &proxy : std::as_const(m_proxies))
-            if (const auto representation = representationOfProxy(*proxy))
+            if (const auto representation = kind().representationOfProxy(*proxy))
                 for (qsizetype row = 0; row < rows.size(); ++row)
                     if (rows.at(row)->style() == representation->style())
                         selected.add(row);
@@ -374,37 +357,20 @@ void DDVStyleListInspectorPane::updateButtons()
 QList<std::shared_ptr<VRNKPLGenericStyleViewModel>>
 DDVStyleListInspectorPane::arrangedViewModels() const
 {
-    QList<std::shared_ptr<VRNKPLGenericStyleViewModel>> rows;
-    if (!m_managerViewModel)
-        return rows;
-    for (const ObjectPtr &item : m_managerViewModel->styleViewModels())
-        if (auto row = std::dynamic_pointer_cast<VRNKPLGenericStyleViewModel>(item))
-            rows.append(row);
-    return rows;
+    return ddveditor::styleRows<VRNKPLGenericStyleViewModel>(m_managerViewModel.get());
 }
 
 QList<std::shared_ptr<VRNKPLGenericStyleViewModel>>
 DDVStyleListInspectorPane::viewModelsAtRows(const IndexSet &rows) const
 {
-    const auto viewModels = arrangedViewModels();
-    QList<std::shared_ptr<VRNKPLGenericStyleViewModel>> picked;
-    for (qint64 row : rows.indexes())
-        if (row >= 0 && row < viewModels.size())
-            picked.append(viewModels.at(row));
-    return picked;
+    return ddveditor::itemsAtRows(arrangedViewModels(), rows);
 }
 
 void DDVStyleListInspectorPane::reloadRows()
 {
     if (!m_table)
         return;
-    const IndexSet selected = m_table->selectedRowIndexes();
-    m_table->reloadData();
-    IndexSet kept;
-    for (qint64 row : selected.indexes())
-        if (row < m_table->numberOfRows())
-            kept.add(row);
-    m_table->selectRowIndexes(kept, false);
+    ddveditor::reloadKeepingSelection(*m_table);
     updateButtons();
 }
 
@@ -489,7 +455,7 @@ void DDVStyleListInspectorPane::applyStyleToSelection(const std::shared_ptr<KPLG
         return;
     if (m_sharing)
         for (const auto &proxy : m_sharing->attributeRunProxies())
-            applyStyleToProxy(*proxy, style);
+            kind().applyStyleToProxy(*proxy, style);
     manager->setCurrentStyleIdenticalTo(style.get());
 }
 
@@ -557,7 +523,7 @@ void DDVStyleListInspectorPane::newStyle(Object *)
     const auto manager = styleManager();
     if (!manager || !m_model)
         return;
-    const KPLGenericStylePtr style = makeFreshStyle();
+    const KPLGenericStylePtr style = kind().makeFreshStyle(m_model);
     if (!style)
         return;
     style->setName(QORFoundation::uniqueStringWithString(text(strings().newStyleName),
@@ -574,7 +540,7 @@ bool DDVStyleListInspectorPane::showNewStyleDialogWithStyle(
 {
     if (!style)
         throw std::invalid_argument("Invalid parameter not satisfying: newStyle != nil");
-    return runStyleDialog({makeViewModel(style)}) == 1;
+    return runStyleDialog({kind().makeViewModel(style)}) == 1;
 }
 
 bool DDVStyleListInspectorPane::showEditStyleDialogWithViewModels(
@@ -663,25 +629,8 @@ void DDVStyleListInspectorPane::removeStyle(Object *sender)
 
 void DDVStyleListInspectorPane::renameStyle(Object *sender)
 {
-    const IndexSet rows = indexesToProcess(sender);
-    if (rows.isEmpty() || !m_table) {
+    if (!m_table || !ddveditor::editNameInPlace(*m_table, indexesToProcess(sender)))
         beep();
-        return;
-    }
-    if (const auto window = m_table->window())
-        window->makeKeyAndOrderFront(nullptr);
-    auto *view = qobject_cast<QTableView *>(m_table->controlWidget());
-    if (!view)
-        return;
-    const QModelIndex index = view->model()->index(int(rows.firstIndex()), 0);
-    view->setFocus();
-    view->setCurrentIndex(index);
-    // The column is editable for this request only: a double click edits the
-    // style in its dialog.
-    const auto column = m_table->tableColumns().front();
-    column->setEditable(true);
-    view->edit(index);
-    column->setEditable(false);
 }
 
 void DDVStyleListInspectorPane::setObjectValue(TableView &, const QVariant &value, TableColumn *,
@@ -833,7 +782,8 @@ bool DDVStyleListInspectorPane::createStyleFromTextSelection(Error *error)
     } else {
         attributes = view->textView()->typingAttributes();
     }
-    const KPLGenericStylePtr style = styleFromAttributes(attributes);
+    const KPLGenericStylePtr style =
+        m_model ? kind().styleFromAttributes(attributes, m_model) : nullptr;
     if (!style)
         return true;
     style->setName(QORFoundation::uniqueStringWithString(text(strings().newStyleName),
@@ -851,6 +801,80 @@ void DDVStyleListInspectorPane::createAndApplyStyles(Object *)
     if (!createAndApplyStylesFromText(&error))
         presentError(error);
     reloadRows();
+}
+
+bool DDVStyleListInspectorPane::createAndApplyStylesFromText(Error *error)
+{
+    const DDVStyleListKind &kind = this->kind();
+    KPLTextContainerView *view = m_sharing ? m_sharing->currentTextContainerView() : nullptr;
+    const auto manager = styleManager();
+    if (!view || !view->hasTextView() || !manager || !m_model)
+        return true;
+    VRNTextStorage *storage = m_sharing->textStorage();
+    const qint64 length = storage ? storage->length() : 0;
+    if (length == 0)
+        return true;
+    const auto undo = undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    view->textView()->breakUndoCoalescing();
+    bool handled = false;
+    const bool done = [&] {
+        // Runs of equal attributes share one style.
+        std::vector<std::pair<AttributeDictionary, KPLGenericStylePtr>> made;
+        for (qint64 index = 0; index < length;) {
+            Range run;
+            const AttributeDictionary attributes =
+                storage->realAttributesAtIndex(index, &run, Range(0, length));
+            index = run.max() > index ? run.max() : index + 1;
+            if (attributes.contains(kind.styleAttributeName))
+                continue;
+            const AttributeDictionary key =
+                kind.styleAttributesOfRun ? kind.styleAttributesOfRun(attributes) : attributes;
+            KPLGenericStylePtr style;
+            for (const auto &[known, knownStyle] : made)
+                if (known == key)
+                    style = knownStyle;
+            if (!style) {
+                const auto candidate = kind.styleFromAttributes(key, m_model);
+                style = candidate ? manager->findStyleMatchingObject(candidate.get()) : nullptr;
+                if (!style && candidate) {
+                    candidate->setName(QORFoundation::uniqueStringWithString(
+                        kind.nameOfStyleFromText(*candidate), manager->arrayOfStyleNames()));
+                    const auto document = inspectedDocument();
+                    const bool added = VRNAppKit::createAndProcessCommandOfClass(
+                        VRNAddStyleCmd::staticClass(),
+                        [&](const VRNCommandPtr &command, Error *e) {
+                            if (document)
+                                command->setTarget(document);
+                            return std::static_pointer_cast<VRNAddStyleCmd>(command)
+                                ->prepareWithStyleManager(manager, candidate, e);
+                        },
+                        error);
+                    if (!added)
+                        return false;
+                    style = candidate;
+                }
+                if (!style)
+                    continue;
+                made.emplace_back(key, style);
+            }
+            // The text view applies it as an undoable edit; a run whose
+            // change it refuses keeps its attributes.
+            kind.applyStyleToText(*view->textView(), style,
+                                  {Range(run.location, run.max() - run.location)});
+            handled = true;
+        }
+        return true;
+    }();
+    view->textView()->breakUndoCoalescing();
+    if (undo) {
+        if (handled)
+            undo->setActionName(text(strings().createAndApplyUndo));
+        undo->endUndoGrouping();
+    }
+    reloadRows();
+    return done;
 }
 
 // ---- table

@@ -9,6 +9,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class KPLDoc;
@@ -19,6 +20,7 @@ class KPLTextContainerViewSharing;
 class VRNKPLGenericStyleManagerViewModel;
 class VRNKPLGenericStyleViewModel;
 class VRNTextAttributeRunProxy;
+class VRNTextContainerView;
 
 namespace platform {
 class Button;
@@ -44,6 +46,42 @@ struct DDVStyleListStrings
     Text sortedByName;
     Text sortedByValue;
     Text createAndApplyUndo;
+};
+
+// What tells one kind of style apart from another: how its manager, its
+// styles and their view models are made, and how a style meets the text.
+struct DDVStyleListKind
+{
+    using StylePtr = std::shared_ptr<KPLGenericStyle>;
+    using ManagerPtr = std::shared_ptr<KPLGenericStyleManager>;
+    using DocPtr = std::shared_ptr<KPLDoc>;
+
+    // Posted when a style of the kind changes.
+    QString styleChangeNotificationName;
+    // The text attribute that names a run's style of the kind.
+    QString styleAttributeName;
+    std::function<ManagerPtr(const DocPtr &)> managerOfModel;
+    std::function<std::shared_ptr<VRNKPLGenericStyleManagerViewModel>(const ManagerPtr &)>
+        makeManagerViewModel;
+    std::function<StylePtr(const DocPtr &)> makeFreshStyle;
+    // A free style of the document with the attributes of the text.
+    std::function<StylePtr(const platform::AttributeDictionary &, const DocPtr &)>
+        styleFromAttributes;
+    // The name a style made from a run of the text starts from.
+    std::function<QString(const KPLGenericStyle &)> nameOfStyleFromText;
+    std::function<std::shared_ptr<VRNKPLGenericStyleViewModel>(const StylePtr &)> makeViewModel;
+    std::function<void(VRNTextAttributeRunProxy &, const StylePtr &)> applyStyleToProxy;
+    std::function<std::shared_ptr<KPLGenericStyleRepresentation>(const VRNTextAttributeRunProxy &)>
+        representationOfProxy;
+    // Applies the style to the ranges of the text as an undoable edit.
+    std::function<void(VRNTextContainerView &, const StylePtr &, const QList<platform::Range> &)>
+        applyStyleToText;
+    // The attributes of a run that a style made from it takes: all of them
+    // without this.
+    std::function<platform::AttributeDictionary(const platform::AttributeDictionary &)>
+        styleAttributesOfRun;
+    // Whether a row may be marked overridden: every row without this.
+    std::function<bool(const VRNKPLGenericStyleViewModel &)> marksOverrides;
 };
 
 // A list of the styles of one kind of the inspected document (of the
@@ -116,8 +154,11 @@ class DDVStyleListInspectorPane : public VRNInspectorPaneController,
     // added behind the last selected row and applied. True when cancelled.
     bool createStyleFromTextSelection(platform::Error *error);
     // Gives every run of the edited text without a style of this kind one
-    // with its attributes; false with the error of a failed add command.
-    virtual bool createAndApplyStylesFromText(platform::Error *error) = 0;
+    // with its attributes: an equal style of the document when there is one,
+    // else a new one that later equal runs share. The new styles and the
+    // styled runs make one undo step. False with the error of a failed add
+    // command (what was done before stays).
+    bool createAndApplyStylesFromText(platform::Error *error);
     // Adds the style at the index as one undo step named "added", selects
     // its row and applies it as a click on that row does.
     bool addStyle(const std::shared_ptr<KPLGenericStyle> &style, qint64 index,
@@ -149,26 +190,10 @@ class DDVStyleListInspectorPane : public VRNInspectorPaneController,
 protected:
     // ---- what differs between the kinds of style
     virtual const DDVStyleListStrings &strings() const = 0;
-    virtual std::shared_ptr<KPLGenericStyleManager>
-    managerOfModel(const std::shared_ptr<KPLDoc> &model) const = 0;
-    virtual std::shared_ptr<VRNKPLGenericStyleManagerViewModel>
-    makeManagerViewModel(const std::shared_ptr<KPLGenericStyleManager> &manager) const = 0;
-    virtual std::shared_ptr<KPLGenericStyle> makeFreshStyle() const = 0;
-    // A free style of the document with the attributes of the text.
-    virtual std::shared_ptr<KPLGenericStyle>
-    styleFromAttributes(const platform::AttributeDictionary &attributes) const = 0;
-    virtual std::shared_ptr<VRNKPLGenericStyleViewModel>
-    makeViewModel(const std::shared_ptr<KPLGenericStyle> &style) const = 0;
+    virtual const DDVStyleListKind &kind() const = 0;
     // Runs the kind's dialog; 1 for OK.
     virtual long
     runStyleDialog(const QList<std::shared_ptr<VRNKPLGenericStyleViewModel>> &viewModels) = 0;
-    virtual void applyStyleToProxy(VRNTextAttributeRunProxy &proxy,
-                                   const std::shared_ptr<KPLGenericStyle> &style) const = 0;
-    virtual std::shared_ptr<KPLGenericStyleRepresentation>
-    representationOfProxy(const VRNTextAttributeRunProxy &proxy) const = 0;
-    virtual QString styleChangeNotificationName() const = 0;
-    // Whether a row may be marked overridden.
-    virtual bool marksOverrides(const VRNKPLGenericStyleViewModel &) const { return true; }
 
     QString text(const DDVStyleListStrings::Text &text) const;
     void presentError(const platform::Error &error) const;

@@ -20,9 +20,6 @@ class DDVTextStyleInspectorPane : public DDVStyleListInspectorPane
 
     QString paneIdentifier() const override;
 
-    // The work of "Create and apply": false with the error of the add
-    // command that failed (what was done before stays).
-    bool createAndApplyStylesFromText(platform::Error *error) override;
     std::shared_ptr<DDVEditTextStyleDialogController> editTextStyleDialogController() const
     {
         return m_dialog;
@@ -30,22 +27,9 @@ class DDVTextStyleInspectorPane : public DDVStyleListInspectorPane
 
 protected:
     const DDVStyleListStrings &strings() const override;
-    std::shared_ptr<KPLGenericStyleManager>
-    managerOfModel(const std::shared_ptr<KPLDoc> &model) const override;
-    std::shared_ptr<VRNKPLGenericStyleManagerViewModel>
-    makeManagerViewModel(const std::shared_ptr<KPLGenericStyleManager> &manager) const override;
-    std::shared_ptr<KPLGenericStyle> makeFreshStyle() const override;
-    std::shared_ptr<KPLGenericStyle>
-    styleFromAttributes(const platform::AttributeDictionary &attributes) const override;
-    std::shared_ptr<VRNKPLGenericStyleViewModel>
-    makeViewModel(const std::shared_ptr<KPLGenericStyle> &style) const override;
+    const DDVStyleListKind &kind() const override;
     long
     runStyleDialog(const QList<std::shared_ptr<VRNKPLGenericStyleViewModel>> &viewModels) override;
-    void applyStyleToProxy(VRNTextAttributeRunProxy &proxy,
-                           const std::shared_ptr<KPLGenericStyle> &style) const override;
-    std::shared_ptr<KPLGenericStyleRepresentation>
-    representationOfProxy(const VRNTextAttributeRunProxy &proxy) const override;
-    QString styleChangeNotificationName() const override;
 
 private:
     std::shared_ptr<DDVEditTextStyleDialogController> m_dialog;
