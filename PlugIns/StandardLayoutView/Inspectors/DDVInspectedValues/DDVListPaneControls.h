@@ -2,6 +2,9 @@
 
 #include "ViewModels/VRNKPLGenericStyleManagerViewModel/VRNKPLGenericStyleManagerViewModel.h"
 
+#include "Commands/ApplicationCommands.h"
+
+#include "Documents/Document.h"
 #include "Geometry/Rect.h"
 #include "Runtime/IndexSet.h"
 #include "Runtime/Object.h"
@@ -18,6 +21,7 @@ class VRNDocumentEditorViewController;
 
 namespace platform {
 class Button;
+class Error;
 class Menu;
 class TableView;
 class TableViewDataSource;
@@ -58,6 +62,23 @@ std::shared_ptr<platform::Button> addListButton(platform::View &view, double x, 
                                                 const QString &title, const QString &action,
                                                 const QString &toolTip,
                                                 const platform::ObjectPtr &target);
+
+// Makes a style command of the class, prepares it with the arguments
+// (prepareWithStyleManager) and processes it on the document: one undo step.
+template <class Command, class... Arguments>
+bool processStyleCommand(const std::shared_ptr<platform::Document> &document,
+                         platform::Error *error, const Arguments &...arguments)
+{
+    return VRNAppKit::createAndProcessCommandOfClass(
+        Command::staticClass(),
+        [&](const VRNCommandPtr &command, platform::Error *prepareError) {
+            if (document)
+                command->setTarget(document);
+            return std::static_pointer_cast<Command>(command)->prepareWithStyleManager(
+                arguments..., prepareError);
+        },
+        error);
+}
 
 // The rows of the manager's view model that are of the class.
 template <class ViewModel>

@@ -321,15 +321,8 @@ void DDVNumberingStyleInspectorPane::newStyle(Object *)
     }
     const auto document = inspectedDocument();
     Error error;
-    const bool added = VRNAppKit::createAndProcessCommandOfClass(
-        VRNAddStyleCmd::staticClass(),
-        [&](const VRNCommandPtr &command, Error *e) {
-            if (document)
-                command->setTarget(document);
-            return std::static_pointer_cast<VRNAddStyleCmd>(command)->prepareWithStyleManager(
-                manager, style, index, e);
-        },
-        &error);
+    const bool added =
+        ddveditor::processStyleCommand<VRNAddStyleCmd>(document, &error, manager, style, index);
     if (!added) {
         presentError(error);
         return;
@@ -458,15 +451,8 @@ bool DDVNumberingStyleInspectorPane::duplicateStyles(
     const bool done = VRNAppKit::processCommandSequenceWithBlock(
         [&](const VRNCommandSequencePtr &, Error *e) {
             for (const auto &style : styles) {
-                const bool made = VRNAppKit::createAndProcessCommandOfClass(
-                    VRNDuplicateStyleCmd::staticClass(),
-                    [&](const VRNCommandPtr &command, Error *pe) {
-                        if (document)
-                            command->setTarget(document);
-                        return std::static_pointer_cast<VRNDuplicateStyleCmd>(command)
-                            ->prepareWithStyleManager(manager, style, pe);
-                    },
-                    e);
+                const bool made = ddveditor::processStyleCommand<VRNDuplicateStyleCmd>(
+                    document, e, manager, style);
                 if (!made)
                     return false;
             }

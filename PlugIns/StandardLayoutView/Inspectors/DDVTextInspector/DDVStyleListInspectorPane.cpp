@@ -497,15 +497,8 @@ bool DDVStyleListInspectorPane::addStyle(const std::shared_ptr<KPLGenericStyle> 
     const auto undo = undoManager();
     if (undo)
         undo->beginUndoGrouping();
-    const bool added = VRNAppKit::createAndProcessCommandOfClass(
-        VRNAddStyleCmd::staticClass(),
-        [&](const VRNCommandPtr &command, Error *e) {
-            if (document)
-                command->setTarget(document);
-            return std::static_pointer_cast<VRNAddStyleCmd>(command)->prepareWithStyleManager(
-                manager, style, index, e);
-        },
-        error);
+    const bool added =
+        ddveditor::processStyleCommand<VRNAddStyleCmd>(document, error, manager, style, index);
     if (added) {
         selectStyle(style);
         applyStyleToSelection(style);
@@ -674,15 +667,8 @@ void DDVStyleListInspectorPane::duplicateStyle(Object *sender)
     const bool done = VRNAppKit::processCommandSequenceWithBlock(
         [&](const VRNCommandSequencePtr &, Error *e) {
             for (const auto &style : std::as_const(styles)) {
-                const bool made = VRNAppKit::createAndProcessCommandOfClass(
-                    VRNDuplicateStyleCmd::staticClass(),
-                    [&](const VRNCommandPtr &command, Error *pe) {
-                        if (document)
-                            command->setTarget(document);
-                        return std::static_pointer_cast<VRNDuplicateStyleCmd>(command)
-                            ->prepareWithStyleManager(manager, style, pe);
-                    },
-                    e);
+                const bool made = ddveditor::processStyleCommand<VRNDuplicateStyleCmd>(
+                    document, e, manager, style);
                 if (!made)
                     return false;
             }
@@ -706,18 +692,10 @@ bool DDVStyleListInspectorPane::sortStyles(bool byValue, Error *error)
     if (!manager)
         return false;
     const auto document = inspectedDocument();
-    const bool sorted = VRNAppKit::createAndProcessCommandOfClass(
-        VRNSortStylesCmd::staticClass(),
-        [&](const VRNCommandPtr &command, Error *e) {
-            if (document)
-                command->setTarget(document);
-            return std::static_pointer_cast<VRNSortStylesCmd>(command)->prepareWithStyleManager(
-                manager,
-                byValue ? KPLGenericStyleManager::styleValueComparator()
-                        : KPLGenericStyleManager::styleNameComparator(),
-                e);
-        },
-        error);
+    const bool sorted = ddveditor::processStyleCommand<VRNSortStylesCmd>(
+        document, error, manager,
+        byValue ? KPLGenericStyleManager::styleValueComparator()
+                : KPLGenericStyleManager::styleNameComparator());
     if (sorted)
         if (const auto undo = undoManager())
             undo->setActionName(text(byValue ? strings().sortedByValue : strings().sortedByName));
@@ -842,15 +820,8 @@ bool DDVStyleListInspectorPane::createAndApplyStylesFromText(Error *error)
                     candidate->setName(QORFoundation::uniqueStringWithString(
                         kind.nameOfStyleFromText(*candidate), manager->arrayOfStyleNames()));
                     const auto document = inspectedDocument();
-                    const bool added = VRNAppKit::createAndProcessCommandOfClass(
-                        VRNAddStyleCmd::staticClass(),
-                        [&](const VRNCommandPtr &command, Error *e) {
-                            if (document)
-                                command->setTarget(document);
-                            return std::static_pointer_cast<VRNAddStyleCmd>(command)
-                                ->prepareWithStyleManager(manager, candidate, e);
-                        },
-                        error);
+                    const bool added = ddveditor::processStyleCommand<VRNAddStyleCmd>(
+                        document, error, manager, candidate);
                     if (!added)
                         return false;
                     style = candidate;
@@ -912,15 +883,8 @@ bool DDVStyleListInspectorPane::moveRows(const IndexSet &rows, int destinationRo
     if (!manager || rows.count() == 0)
         return false;
     const auto document = inspectedDocument();
-    const bool moved = VRNAppKit::createAndProcessCommandOfClass(
-        VRNMoveStyleCmd::staticClass(),
-        [&](const VRNCommandPtr &command, Error *e) {
-            if (document)
-                command->setTarget(document);
-            return std::static_pointer_cast<VRNMoveStyleCmd>(command)->prepareWithStyleManager(
-                manager, rows, destinationRow, e);
-        },
-        error);
+    const bool moved = ddveditor::processStyleCommand<VRNMoveStyleCmd>(document, error, manager,
+                                                                       rows, destinationRow);
     if (moved)
         if (const auto undo = undoManager())
             undo->setActionName(text(strings().orderChanged));
