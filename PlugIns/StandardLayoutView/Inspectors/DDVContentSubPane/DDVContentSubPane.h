@@ -75,7 +75,7 @@ protected:
         double maximum = std::numeric_limits<double>::infinity();
         // A pop-up showing these items instead of the choices (the item's
         // tag is the value; items tagged NotFoundTag are never written).
-        std::shared_ptr<platform::Menu> menu;
+        std::shared_ptr<platform::Menu> menu = nullptr;
     };
     void buildView(const QList<Row> &rows, double extraHeight = 0);
     // Adds the make-proportional button at that place of the view.
