@@ -2431,3 +2431,167 @@ TEST(Walk, ANewMasterPagesPageNumberFrameShowsItsNumberAndIsEdited)
     EXPECT_GT(typed, 150);
     EXPECT_GT(edited, typed + 50);
 }
+
+namespace {
+
+// The dark pixels of a screenshot within an area.
+QList<QPoint> inkWithin(const QImage &shot, const QRect &area)
+{
+    QList<QPoint> ink;
+    const QRect within = area.intersected(shot.rect());
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 110)
+                ink << QPoint(x, y);
+    return ink;
+}
+
+// How many of the dark pixels are dark in another screenshot too, moved
+// by the shift of at most the given distance (in each direction) that
+// matches most of them.
+int inkMatchedNear(const QList<QPoint> &ink, const QImage &shot, int distance)
+{
+    int best = 0;
+    for (int dy = -distance; dy <= distance; ++dy)
+        for (int dx = -distance; dx <= distance; ++dx) {
+            int matched = 0;
+            for (const QPoint &p : ink) {
+                const QPoint moved = p + QPoint(dx, dy);
+                matched += shot.rect().contains(moved) && qGray(shot.pixel(moved)) < 110;
+            }
+            best = std::max(best, matched);
+        }
+    return best;
+}
+
+} // namespace
+
+// A facing book of four pages (two spreads): a text frame on page 1 typed
+// with more text than it holds, linked by a drag from its out-port to a
+// frame on page 3, on the next spread; printed to a file through File >
+// Print… with marks on and 9 points of bleed. The print has the bleed and
+// both frames' text; the document window, which lays its spreads out anew
+// with the bleed the document now keeps, draws each frame's text where it
+// drew it before (a shift of the sheets by the bleed aside). Before, the
+// text of the second frame was drawn a spread too low until the document
+// was opened again.
+TEST(Walk, LinkedTextOverTwoSpreadsStaysWhereItWasAfterAPrintWithMarksAndBleed)
+{
+    if (!haveTools() || !testsupport::haveProgram("import") || !testsupport::haveProgram("pdfinfo"))
+        GTEST_SKIP() << "needs xdotool, openbox, ImageMagick's import and poppler's tools";
+    const QString folder = walkFolder("linked-print");
+    const QString pdf = folder + "/Printed.pdf";
+    const QString shots = testsupport::screenshotPath("walk-linked-print");
+    const QString script = Prelude + WalkSteps + QStringLiteral(R"SH(
+        folder=$2; pdf=$3; shots=$4
+        # Settings of this walk alone: the new-document window's choices
+        # stay here.
+        export XDG_CONFIG_HOME=$folder/config
+        start_afresh "$1"
+        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        a=$(named "New Document")
+        xdotool windowmove --sync $a 60 420 >/dev/null 2>&1
+        focus $a || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+        geometry $a
+        # The layout document, facing pages, four of them.
+        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
+        xdotool mousemove $(( X + 23 )) $(( Y + 322 )) click 1; sleep 0.5
+        xdotool mousemove $(( X + 190 )) $(( Y + 194 )) click 1; sleep 0.5
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 20 4
+        xdotool key --clearmodifiers Return
+        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        echo "NEW-BOOK"
+        # Zoomed out until the foot of the first spread and the head of the
+        # second are in sight, one above the other.
+        xdotool key --clearmodifiers ctrl+minus; sleep 1
+        caught_up || { echo "NOT-ZOOMED"; exit 5; }
+        # A small frame low on page 1 whose text runs over, and an empty
+        # frame high on page 3.
+        text_frame -180 120 -60 150 "The story starts on the first spread. It runs on and on, line after line, past the foot of its frame, which holds no more than a few of its lines. Then it goes on over the gutter and the foot of the spread to the second spread, into the frame that waits there: Continued words of the story."
+        xdotool key Escape; sleep 0.5
+        xdotool key t; sleep 0.5
+        drag $(( cx - 180 )) $(( cy + 370 )) $(( cx + 60 )) $(( cy + 500 ))
+        xdotool key Escape; sleep 0.5
+        # Selected, the first frame shows its ports: the out-port sits on its
+        # right edge, a quarter of its height above its bottom.
+        xdotool key v; sleep 0.3
+        xdotool mousemove $(( cx - 120 )) $(( cy + 130 )) click 1; sleep 0.5
+        drag $(( cx - 60 )) $(( cy + 143 )) $(( cx - 60 )) $(( cy + 430 ))
+        echo "LINKED"
+        echo "FRAMES $(( cx - 180 )) $(( cy + 120 )) $(( cx - 60 )) $(( cy + 150 )) $(( cx - 180 )) $(( cy + 370 )) $(( cx + 60 )) $(( cy + 500 ))"
+        caught_up || { echo "NOT-CAUGHT-UP"; exit 5; }
+        settled_shot root "$shots-before.png"
+
+        print_dialog
+        # The output file; the layout tab: marks on, 6 pt off the page,
+        # 12 pt long, and every bleed 9 pt.
+        field 239 117 "$pdf"
+        at 179 160
+        at 40 313
+        field 258 369 6
+        field 258 398 12
+        for y in 427 456 485 514; do field 258 $y 9; done
+        xdotool key --clearmodifiers alt+p
+        wait_for 60 test -s "$pdf" || { echo "NOT-PRINTED"; exit 6; }
+        dialog_gone() { ! ids | grep -qx "$d"; }
+        wait_for $window_wait dialog_gone || { echo "PRINT-DIALOG-STAYS"; exit 6; }
+        echo "PRINTED"
+        document_window Untitled || { echo "NO-FOCUS-AFTER-PRINT"; exit 7; }
+        caught_up || { echo "NOT-CAUGHT-UP-AFTER-PRINT"; exit 7; }
+        settled_shot root "$shots-after.png"
+        running || { echo "ENDED-AFTER-PRINT"; exit 7; }
+        echo "LOOKED"
+        quit_without_saving
+    )SH");
+    const auto run = programscript::runOnXServer(script, {folder, pdf, shots}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    for (const char *step : {"NEW-BOOK", "LINKED", "PRINTED", "LOOKED"})
+        ASSERT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    EXPECT_TRUE(printedNoFailure(run->programLog)) << run->report;
+
+    // The print: four pages with 9 points of bleed round each, the story's
+    // start on page 1 and its end on page 3.
+    const QStringList pages = pageTexts(pdf);
+    ASSERT_EQ(pages.size(), 4) << pages.join(" | ").toStdString();
+    EXPECT_TRUE(pages[0].startsWith("The story starts")) << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains("Continued words")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[2].contains("Continued words of the story.")) << pages[2].toStdString();
+    EXPECT_FALSE(pages[2].contains("The story starts")) << pages[2].toStdString();
+    QString boxes;
+    testsupport::runProgram("pdfinfo", {"-box", "-f", "1", "-l", "1", pdf}, &boxes);
+    const auto box = [&](const QString &name) {
+        const auto m =
+            QRegularExpression("Page\\s+1 " + name + ":\\s+([-\\d.]+)\\s+([-\\d.]+)").match(boxes);
+        return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble())
+                            : QPointF(-1, -1);
+    };
+    EXPECT_NEAR(box("TrimBox").x() - box("BleedBox").x(), 9, 0.01) << boxes.toStdString();
+    EXPECT_NEAR(box("TrimBox").y() - box("BleedBox").y(), 9, 0.01) << boxes.toStdString();
+
+    // The window: each frame's text where it was before the print. The
+    // sheets grow by the bleed, which moves the second spread down by some
+    // pixels: each frame's text is looked for in its frame and a margin
+    // round it, where a spread's height away it would not be.
+    const auto frames = QRegularExpression("FRAMES((?: \\d+){8})").match(run->out);
+    ASSERT_TRUE(frames.hasMatch()) << run->report;
+    const QStringList v = frames.captured(1).simplified().split(' ');
+    const QImage before(shots + "-before.png"), after(shots + "-after.png");
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(after.isNull());
+    const int margin = 24;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame + 1);
+        // Inside the frame's edges, where its handles and links are not.
+        const QRect inside = QRect(QPoint(v[4 * frame].toInt(), v[4 * frame + 1].toInt()),
+                                   QPoint(v[4 * frame + 2].toInt(), v[4 * frame + 3].toInt()))
+                                 .adjusted(4, 4, -4, -4);
+        const QList<QPoint> text = inkWithin(before, inside);
+        ASSERT_GT(text.size(), 40) << "no text drawn in the frame before the print";
+        EXPECT_GE(inkMatchedNear(text, after, margin), text.size() * 3 / 4)
+            << "of " << text.size() << " dark pixels of the text";
+    }
+}

@@ -226,3 +226,29 @@ bool KPLTextContainerViewSharing::handTextViewToStandIn(KPLTextContainerView &le
     }
     return false;
 }
+
+bool KPLTextContainerViewSharing::handContainerToStandIn(const KPLObject *leaving,
+                                                         const platform::TextContainer *container)
+{
+    const auto found = container ? m_textViews.find(container) : m_textViews.end();
+    if (found == m_textViews.end() || !found->second)
+        return false;
+    // A view that took the leaving view's place with the same text view.
+    for (const auto &[owner, shown] : m_attachedViews)
+        if (owner != leaving && shown == container)
+            return true;
+    for (auto &[owner, shown] : m_attachedViews) {
+        if (owner == leaving || shown)
+            continue;
+        auto *other = dynamic_cast<KPLTextContainerView *>(const_cast<KPLObject *>(owner));
+        const KPLTextContainerRepresentationPtr representation =
+            other ? textContainerRepresentationOfView(*other) : nullptr;
+        if (!representation || other->textView() ||
+            !containerStandsFor(*container, *representation))
+            continue;
+        other->setTextView(found->second);
+        shown = container;
+        return true;
+    }
+    return false;
+}

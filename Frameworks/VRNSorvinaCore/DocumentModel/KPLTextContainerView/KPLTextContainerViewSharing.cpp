@@ -284,10 +284,15 @@ void KPLTextContainerViewSharing::giveBackContainer(const platform::TextContaine
 void KPLTextContainerViewSharing::detachDestroyedView(const KPLObject *owner)
 {
     const platform::TextContainer *container = m_attachedViews[owner];
+    // Another view of the container's representation shows it still, or
+    // takes it over; else it goes back.
+    const bool handedOver = handContainerToStandIn(owner, container);
     m_attachedViews.erase(owner);
-    if (const auto found = m_textViews.find(container); found != m_textViews.end())
-        found->second->setDelegate(nullptr);
-    giveBackContainer(container);
+    if (!handedOver) {
+        if (const auto found = m_textViews.find(container); found != m_textViews.end())
+            found->second->setDelegate(nullptr);
+        giveBackContainer(container);
+    }
     // A current view being destroyed has already let go of its weak links.
     if (m_currentView.expired()) {
         m_currentView.reset();

@@ -245,6 +245,14 @@ private:
     // the old sheet goes, a frame over the gutter on two sheets). False
     // when there is no such view.
     bool handTextViewToStandIn(KPLTextContainerView &leaving);
+    // The same for a view being destroyed, known only by the container it
+    // showed (a view kept alive past its sheet, by a selection an inspector
+    // still holds, goes after the sheet made anew brought its stand-in):
+    // true when another view attached here shows the container already, or
+    // a view of the container's representation attached here without a text
+    // view takes the container's text view over; false when there is no
+    // such view, and the container goes back.
+    bool handContainerToStandIn(const KPLObject *leaving, const platform::TextContainer *container);
     // An owner that is no text container view: told to the error tracker.
     void reportRefusedOwner();
     void drawCaret(bool on, qint64 index);
