@@ -13,18 +13,15 @@
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Inspectors/VRNInspectorPane.h"
-#include "AppKit/QORBinding/QORReportingValueSetter.h"
 #include "AppKit/QORBinding/QORSelectionMarker.h"
 #include "AppKit/VRNCircleSlider/VRNCircleSlider.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
 #include "Documents/Document.h"
-#include "Documents/DocumentController.h"
 #include "Foundation/Bundle.h"
 #include "Interface/Alert.h"
 #include "Interface/ComboBox.h"
 #include "Interface/TextField.h"
-#include "Runtime/Error.h"
 
 #include <algorithm>
 
@@ -192,21 +189,8 @@ void VRNDefaultShadowStyleInspectorViewController::loadView()
 bool VRNDefaultShadowStyleInspectorViewController::writeValue(const QString &key,
                                                               const QVariant &value)
 {
-    const QList<ObjectPtr> &targets = inspectedObjects();
-    if (targets.isEmpty()) {
-        beep();
-        return false;
-    }
-    Error error;
-    bool done = true;
-    if (auto *setter = dynamic_cast<QORReportingValueSetter *>(targets.first().get()))
-        done = setter->setValueForKeyOfObjects(targets, value, key, &error);
-    else
-        for (const ObjectPtr &target : targets)
-            target->setValueForKey(value, key);
-    if (!done && !error.isNull())
-        DocumentController::sharedDocumentController()->presentError(error);
-    return done;
+    return VRNDefaultStrokeStyleInspectorViewController::writeValueAtPathOfObjects(
+        inspectedObjects(), key, value);
 }
 
 void VRNDefaultShadowStyleInspectorViewController::changeShadowValue(Object *sender)

@@ -99,9 +99,10 @@ class VRNDefaultStrokeStyleInspectorViewController : public VRNAbstractSubPaneVi
 
     // Writes the value at the key path (relative to one inspected object)
     // of every inspected object, as one undo step; a failure is presented.
+    // Beeps and writes nothing without objects.
     bool writeValueAtPath(const QString &path, const QVariant &value);
-    bool writeValueAtPathOfObjects(const QList<platform::ObjectPtr> &objects, const QString &path,
-                                   const QVariant &value);
+    static bool writeValueAtPathOfObjects(const QList<platform::ObjectPtr> &objects,
+                                          const QString &path, const QVariant &value);
     // The value the inspected objects share at the path, or a selection
     // marker.
     QVariant sharedValueAtPath(const QString &path) const;
