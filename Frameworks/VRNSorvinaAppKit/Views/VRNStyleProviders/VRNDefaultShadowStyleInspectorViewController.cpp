@@ -7,7 +7,6 @@
 #include "DocumentModel/KPLShadowFillStyle/KPLShadowFillStyle.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLShadowRasterizer.h"
-#include "DocumentSystem/VRNDocument/VRNSorvinaDocument.h"
 #include "ViewModels/VRNKPLBackgroundRasterizerViewModel/VRNKPLShadowRasterizerViewModel.h"
 #include "ViewModels/VRNKPLColorManagerViewModel/VRNKPLColorManagerViewModel.h"
 
@@ -86,18 +85,8 @@ QList<ObjectPtr> VRNDefaultShadowStyleInspectorViewController::filteredObjectsTo
 void VRNDefaultShadowStyleInspectorViewController::inspectDocument(const ObjectPtr &document)
 {
     VRNAbstractSubPaneViewController::inspectDocument(document);
-    const auto sorvinaDocument = std::dynamic_pointer_cast<VRNSorvinaDocument>(inspectedDocument());
-    const std::shared_ptr<KPLDoc> model = sorvinaDocument ? sorvinaDocument->model() : nullptr;
-    if (model == m_documentModel && m_colorManagerViewModel)
-        return;
-    m_documentModel = model;
-    KPLGenericStyleManagerPtr colors =
-        model ? KPLGenericStyleManagerPtr(model->colorManager()) : KPLGenericStyleManagerPtr();
-    if (!colors)
-        colors = KPLDefaultStyleManager<KPLColorManager>();
-    m_colorManagerViewModel =
-        VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<VRNKPLColorManagerViewModel>(
-            colors);
+    VRNDefaultStrokeStyleInspectorViewController::takeDocumentColors(
+        inspectedDocument(), m_documentModel, m_colorManagerViewModel);
 }
 
 void VRNDefaultShadowStyleInspectorViewController::loadView()

@@ -57,8 +57,9 @@ Size fittedFrameSize(const Size &wanted, const Point &centre, const Rect &visibl
     return Size(width, height);
 }
 
-bool addFrame(const std::shared_ptr<KPLDocView> &docView, const std::shared_ptr<KPLContent> &content,
-              const Point &at, const std::optional<Rect> &visibleInView, unsigned adjustRule,
+bool addFrame(const std::shared_ptr<KPLDocView> &docView,
+              const std::shared_ptr<KPLContent> &content, const Point &at,
+              const std::optional<Rect> &visibleInView, unsigned adjustRule,
               const QString &undoActionName, Error *error)
 {
     const auto model = docView ? docView->documentModel() : nullptr;

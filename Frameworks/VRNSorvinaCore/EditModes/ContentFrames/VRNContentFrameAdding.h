@@ -32,8 +32,9 @@ platform::Size fittedFrameSize(const platform::Size &wanted, const platform::Poi
 // visible rectangle (view coordinates, none when nothing is shown).
 // False, adding nothing, when there is no such layer or the command fails
 // (error set by the command).
-bool addFrame(const std::shared_ptr<KPLDocView> &docView, const std::shared_ptr<KPLContent> &content,
-              const platform::Point &at, const std::optional<platform::Rect> &visibleInView,
-              unsigned adjustRule, const QString &undoActionName, platform::Error *error);
+bool addFrame(const std::shared_ptr<KPLDocView> &docView,
+              const std::shared_ptr<KPLContent> &content, const platform::Point &at,
+              const std::optional<platform::Rect> &visibleInView, unsigned adjustRule,
+              const QString &undoActionName, platform::Error *error);
 
 } // namespace VRNContentFrameAdding
