@@ -143,6 +143,38 @@ VRNModelChangeNotification::providerFor(const platform::ObjectPtr &subjectDocume
     return platform::cachedCast<VRNModelChangeNotificationCenterProvider>(app.get());
 }
 
+namespace {
+
+// Listeners of the immediate centre hear a change as it is made, never again
+// while the change is undone or redone.
+void postNowUnlessUndoing(const VRNModelChangeNotificationCenterProvider &provider,
+                          const platform::NotificationPtr &notification)
+{
+    const platform::UndoManagerPtr undoManager = provider.undoManager();
+    if (undoManager && (undoManager->isUndoing() || undoManager->isRedoing()))
+        return;
+    if (const auto center = provider.notificationCenter())
+        center->post(notification);
+}
+
+} // namespace
+
+bool VRNModelChangeNotification::postNamedChange(const platform::ObjectPtr &providerObject,
+                                                 const QString &name,
+                                                 const platform::ObjectPtr &sender,
+                                                 const QVariantMap &userInfo, unsigned coalesceMask)
+{
+    auto *provider =
+        platform::cachedCast<VRNModelChangeNotificationCenterProvider>(providerObject.get());
+    if (!provider)
+        return false;
+    const auto notification = platform::Notification::notificationWithName(name, sender, userInfo);
+    postNowUnlessUndoing(*provider, notification);
+    provider->lazyNotificationQueue().enqueueNotification(notification, platform::PostASAP,
+                                                          coalesceMask, {});
+    return true;
+}
+
 bool VRNModelChangeNotification::announceChange(const platform::ObjectPtr &subject,
                                                 const platform::ObjectPtr &subjectDocument,
                                                 const VRNCommandPtr &command,
@@ -156,13 +188,7 @@ bool VRNModelChangeNotification::announceChange(const platform::ObjectPtr &subje
                                    : VRNModelDidChangeNotificationName;
     const auto notification =
         notificationWithName(name, &command->objectClass(), subject, &affectedKeyPaths, command);
-    const platform::UndoManagerPtr undoManager = provider->undoManager();
-    const bool undoingOrRedoing =
-        undoManager && (undoManager->isUndoing() || undoManager->isRedoing());
-    if (!undoingOrRedoing) {
-        if (const auto center = provider->notificationCenter())
-            center->post(notification);
-    }
+    postNowUnlessUndoing(*provider, notification);
     switch (command->commandState()) {
     case VRNCommandStateLiveUpdated:
     case VRNCommandStateDone:

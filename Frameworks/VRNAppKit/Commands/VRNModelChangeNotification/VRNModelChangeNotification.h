@@ -57,6 +57,14 @@ class VRNModelChangeNotification : public platform::Notification
                                const VRNCommandPtr &command, const QStringList &affectedKeyPaths);
     static VRNModelChangeNotificationCenterProvider *
     providerFor(const platform::ObjectPtr &subjectDocument);
+    // What a model object does to announce a change by name: makes a plain
+    // notification from the sender, posts it on the centre of providerObject
+    // at once unless its undo manager is undoing or redoing, and enqueues it
+    // on the lazy queue (as soon as possible, with the coalescing given).
+    // False, posting nothing, when providerObject provides no centres.
+    static bool postNamedChange(const platform::ObjectPtr &providerObject, const QString &name,
+                                const platform::ObjectPtr &sender, const QVariantMap &userInfo,
+                                unsigned coalesceMask);
 
 private:
     // The details as given to notificationWithName (the subject is the

@@ -1,5 +1,6 @@
 #include "Dialogs/VRNKPLNewDocumentParameterViewController/VRNKPLNewDocumentParameterViewController.h"
 
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
 #include "Dialogs/VRNDocumentSettingsDialog/VRNDocumentSettingsDialog.h"
 #include "VRNSorvinaAppKit.h"
 
@@ -41,23 +42,6 @@ QString parameterText(const QString &key)
     return VRNSorvinaAppKit::localizedString(key, ParameterLabelTable);
 }
 
-// A frame given from the top-left of the view.
-Rect parameterFrame(double x, double y, double width, double height)
-{
-    return Rect(x, ParameterViewHeight - y - height, width, height);
-}
-
-std::shared_ptr<TextField> addParameterLabel(View &view, const QString &title, const Rect &frame)
-{
-    auto label = create<TextField>(frame);
-    label->setStringValue(title);
-    label->setEditable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    view.addSubview(label);
-    return label;
-}
-
 } // namespace
 
 QVariant VRNKPLNewDocumentParameterViewController::defaultValueForKey(const QString &key)
@@ -71,28 +55,14 @@ void VRNKPLNewDocumentParameterViewController::setDefaultValue(const QVariant &v
     VRNDocumentSettingsDialog::setDocumentDefaultValue(value, key);
 }
 
-std::shared_ptr<VRNNumberField>
-VRNKPLNewDocumentParameterViewController::addNumberField(const QString &key, bool length,
-                                                         const Rect &frame)
+std::shared_ptr<VRNNumberField> VRNKPLNewDocumentParameterViewController::addNumberField(
+    VRNDialogFormBuilder &form, const QString &key, bool length, const Rect &at)
 {
-    auto field = create<VRNNumberField>(frame);
-    if (length) {
-        // Shown in the page unit, kept in points.
-        field->setFieldStyle(1);
-        field->setNormalizeToPointUnitType(true);
-        field->numberFormatter()->setMaximumFractionDigits(3);
-        field->setMinimum(0);
-        field->setMaximum(14400);
-    } else {
-        field->numberFormatter()->setMaximumFractionDigits(0);
-        field->setMinimum(1);
-        field->setMaximum(9999);
-    }
-    field->setTarget(shared_from_this());
-    field->setAction(QStringLiteral("valueFieldChanged:"));
+    const QString valueChanged = QStringLiteral("valueFieldChanged:");
+    auto field =
+        length ? form.lengthField(at, valueChanged) : form.countField(at, 9999, valueChanged);
     m_fieldKeys.insert(field.get(), key);
     m_fields.append(field);
-    view()->addSubview(field);
     return field;
 }
 
@@ -100,71 +70,48 @@ void VRNKPLNewDocumentParameterViewController::loadView()
 {
     auto content = create<View>(Rect(0, 0, ParameterViewWidth, ParameterViewHeight));
     setView(content);
-    View &v = *content;
-    const auto self = shared_from_this();
-    auto button = [&](const QString &title, ButtonType type, const Rect &frame,
-                      const QString &action) {
-        auto made = create<Button>(frame, title, type);
-        made->setTarget(self);
-        made->setAction(action);
-        v.addSubview(made);
-        return made;
-    };
+    VRNDialogFormBuilder form(*content, shared_from_this());
 
-    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogPages")),
-                      parameterFrame(16, 12, 130, 22));
-    m_pageCount = addNumberField(KPLDefaultDocPageNumber, false, parameterFrame(150, 10, 80, 24));
+    form.label(parameterText(QStringLiteral("VRNNewDocumentDialogPages")), {16, 12, 130, 22});
+    m_pageCount = addNumberField(form, KPLDefaultDocPageNumber, false, {150, 10, 80, 24});
 
-    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogFormat")),
-                      parameterFrame(16, 44, 130, 22));
-    m_formatPopUp = create<PopUpButton>(parameterFrame(150, 40, 200, 28));
-    m_formatPopUp->setTarget(self);
-    m_formatPopUp->setAction(QStringLiteral("pageFormatPopUpChanged:"));
-    v.addSubview(m_formatPopUp);
+    form.label(parameterText(QStringLiteral("VRNNewDocumentDialogFormat")), {16, 44, 130, 22});
+    m_formatPopUp = form.popUp({150, 40, 200, 28}, QStringLiteral("pageFormatPopUpChanged:"));
 
-    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogWidth")),
-                      parameterFrame(16, 78, 130, 22));
-    m_width = addNumberField(KPLDefaultDocPageSizeWidth, true, parameterFrame(150, 76, 90, 24));
-    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogHeight")),
-                      parameterFrame(16, 108, 130, 22));
-    m_height = addNumberField(KPLDefaultDocPageSizeHeight, true, parameterFrame(150, 106, 90, 24));
+    form.label(parameterText(QStringLiteral("VRNNewDocumentDialogWidth")), {16, 78, 130, 22});
+    m_width = addNumberField(form, KPLDefaultDocPageSizeWidth, true, {150, 76, 90, 24});
+    form.label(parameterText(QStringLiteral("VRNNewDocumentDialogHeight")), {16, 108, 130, 22});
+    m_height = addNumberField(form, KPLDefaultDocPageSizeHeight, true, {150, 106, 90, 24});
     for (const auto &field : {m_width, m_height})
         field->setAction(QStringLiteral("pageFormatHeightOrWidthChanged:"));
 
-    m_portrait =
-        button(parameterText(QStringLiteral("VRNNewDocumentDialogPortrait")), ButtonType::Radio,
-               parameterFrame(260, 76, 160, 22), QStringLiteral("pageFormatDirectionChanged:"));
-    m_portrait->setTag(0);
-    m_landscape =
-        button(parameterText(QStringLiteral("VRNNewDocumentDialogLandscape")), ButtonType::Radio,
-               parameterFrame(260, 106, 160, 22), QStringLiteral("pageFormatDirectionChanged:"));
-    m_landscape->setTag(1);
+    const QString direction = QStringLiteral("pageFormatDirectionChanged:");
+    m_portrait = form.radio(parameterText(QStringLiteral("VRNNewDocumentDialogPortrait")), 0,
+                            {260, 76, 160, 22}, direction);
+    m_landscape = form.radio(parameterText(QStringLiteral("VRNNewDocumentDialogLandscape")), 1,
+                             {260, 106, 160, 22}, direction);
 
-    m_doublePages =
-        button(parameterText(QStringLiteral("VRNNewDocumentDialogDoublePages")), ButtonType::Switch,
-               parameterFrame(16, 140, 200, 22), QStringLiteral("pageFlagsChanged:"));
-    m_firstPageRight = button(parameterText(QStringLiteral("VRNNewDocumentDialogFirstPageRight")),
-                              ButtonType::Switch, parameterFrame(220, 140, 200, 22),
-                              QStringLiteral("pageFlagsChanged:"));
+    const QString pageFlags = QStringLiteral("pageFlagsChanged:");
+    m_doublePages = form.checkBox(parameterText(QStringLiteral("VRNNewDocumentDialogDoublePages")),
+                                  {16, 140, 200, 22}, pageFlags);
+    m_firstPageRight =
+        form.checkBox(parameterText(QStringLiteral("VRNNewDocumentDialogFirstPageRight")),
+                      {220, 140, 200, 22}, pageFlags);
 
-    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogTop")),
-                      parameterFrame(16, 176, 60, 22));
-    addNumberField(KPLDefaultDocBorderTop, true, parameterFrame(80, 174, 80, 24));
-    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogBottom")),
-                      parameterFrame(16, 206, 60, 22));
-    addNumberField(KPLDefaultDocBorderBottom, true, parameterFrame(80, 204, 80, 24));
-    m_innerLabel = addParameterLabel(v, {}, parameterFrame(220, 176, 70, 22));
-    addNumberField(KPLDefaultDocBorderLeft, true, parameterFrame(290, 174, 80, 24));
-    m_outerLabel = addParameterLabel(v, {}, parameterFrame(220, 206, 70, 22));
-    addNumberField(KPLDefaultDocBorderRight, true, parameterFrame(290, 204, 80, 24));
+    form.label(parameterText(QStringLiteral("VRNNewDocumentDialogTop")), {16, 176, 60, 22});
+    addNumberField(form, KPLDefaultDocBorderTop, true, {80, 174, 80, 24});
+    form.label(parameterText(QStringLiteral("VRNNewDocumentDialogBottom")), {16, 206, 60, 22});
+    addNumberField(form, KPLDefaultDocBorderBottom, true, {80, 204, 80, 24});
+    m_innerLabel = form.label({}, {220, 176, 70, 22});
+    addNumberField(form, KPLDefaultDocBorderLeft, true, {290, 174, 80, 24});
+    m_outerLabel = form.label({}, {220, 206, 70, 22});
+    addNumberField(form, KPLDefaultDocBorderRight, true, {290, 204, 80, 24});
 
-    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogColumns")),
-                      parameterFrame(16, 242, 60, 22));
-    auto columns = addNumberField(KPLDefaultDocColumns, false, parameterFrame(80, 240, 80, 24));
+    form.label(parameterText(QStringLiteral("VRNNewDocumentDialogColumns")), {16, 242, 60, 22});
+    auto columns = addNumberField(form, KPLDefaultDocColumns, false, {80, 240, 80, 24});
     columns->setMaximum(99);
-    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogGutter")),
-                      parameterFrame(220, 242, 70, 22));
-    addNumberField(KPLDefaultDocColumnsDistance, true, parameterFrame(290, 240, 80, 24));
+    form.label(parameterText(QStringLiteral("VRNNewDocumentDialogGutter")), {220, 242, 70, 22});
+    addNumberField(form, KPLDefaultDocColumnsDistance, true, {290, 240, 80, 24});
 }
 
 void VRNKPLNewDocumentParameterViewController::fillFields()

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class VRNDialogFormBuilder;
 class VRNNumberField;
 
 namespace platform {
@@ -76,8 +77,9 @@ private:
     void updatePageFormatPopUp();
     void updateUI();
     void fillFields();
-    std::shared_ptr<VRNNumberField> addNumberField(const QString &key, bool length,
-                                                   const platform::Rect &frame);
+    // A length or page count field of the form, writing the defaults key.
+    std::shared_ptr<VRNNumberField> addNumberField(VRNDialogFormBuilder &form, const QString &key,
+                                                   bool length, const platform::Rect &at);
 
     std::shared_ptr<platform::PopUpButton> m_formatPopUp;
     std::shared_ptr<platform::Menu> m_formatMenu;

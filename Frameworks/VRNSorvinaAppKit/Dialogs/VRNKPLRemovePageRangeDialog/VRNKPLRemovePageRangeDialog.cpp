@@ -1,5 +1,6 @@
 #include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRangeDialog.h"
 
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
@@ -29,23 +30,6 @@ QString removeRangeText(const QString &key)
     return VRNSorvinaAppKit::localizedString(key, RemoveRangeTable);
 }
 
-Rect removeRangeFrame(double x, double y, double width, double height)
-{
-    return Rect(x, RemoveRangeHeight - y - height, width, height);
-}
-
-std::shared_ptr<TextField> addRemoveRangeLabel(View &view, const QString &title, const Rect &frame)
-{
-    auto label = create<TextField>(frame);
-    label->setStringValue(title);
-    label->setEditable(false);
-    label->setSelectable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    view.addSubview(label);
-    return label;
-}
-
 } // namespace
 
 std::shared_ptr<VRNKPLRemovePageRangeDialog>
@@ -73,29 +57,19 @@ void VRNKPLRemovePageRangeDialog::loadView()
 {
     auto content = create<View>(Rect(0, 0, RemoveRangeWidth, RemoveRangeHeight));
     setView(content);
-    const auto self = shared_from_this();
-    auto field = [&](const Rect &frame) {
-        auto made = create<VRNNumberField>(frame);
-        made->numberFormatter()->setMinimumFractionDigits(0);
-        made->numberFormatter()->setMaximumFractionDigits(0);
-        made->setMinimum(1);
-        made->setMaximum(9999);
-        made->setTarget(self);
-        made->setAction(QStringLiteral("rangeFieldChanged:"));
+    VRNDialogFormBuilder form(*content, shared_from_this());
+    const auto field = [&](const Rect &at) {
+        auto made = form.countField(at, 9999, QStringLiteral("rangeFieldChanged:"));
         made->setDelegate(this);
-        content->addSubview(made);
         return made;
     };
-    addRemoveRangeLabel(*content, removeRangeText(QStringLiteral("LabelFrom")),
-                        removeRangeFrame(16, 14, 90, 22));
-    m_from = field(removeRangeFrame(110, 12, 70, 24));
-    addRemoveRangeLabel(*content, removeRangeText(QStringLiteral("LabelTo")),
-                        removeRangeFrame(190, 14, 70, 22));
-    m_to = field(removeRangeFrame(264, 12, 70, 24));
-    m_minLabel = addRemoveRangeLabel(*content, removeRangeText(QStringLiteral("LabelMin")),
-                                     removeRangeFrame(16, 46, 330, 20));
-    m_maxLabel = addRemoveRangeLabel(*content, {}, removeRangeFrame(16, 68, 330, 20));
-    m_errorLabel = addRemoveRangeLabel(*content, {}, removeRangeFrame(16, 92, 330, 20));
+    form.label(removeRangeText(QStringLiteral("LabelFrom")), {16, 14, 90, 22});
+    m_from = field({110, 12, 70, 24});
+    form.label(removeRangeText(QStringLiteral("LabelTo")), {190, 14, 70, 22});
+    m_to = field({264, 12, 70, 24});
+    m_minLabel = form.label(removeRangeText(QStringLiteral("LabelMin")), {16, 46, 330, 20});
+    m_maxLabel = form.label({}, {16, 68, 330, 20});
+    m_errorLabel = form.label({}, {16, 92, 330, 20});
 }
 
 void VRNKPLRemovePageRangeDialog::showRange()

@@ -9,13 +9,11 @@
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLMediaContentType/KPLMediaContentType.h"
-#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
-#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
-#include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
+#include "EditModes/ContentFrames/VRNContentFrameAdding.h"
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 #include "MediaSystem/KPLImageFrameTypeHandler/KPLImageFrameTypeHandler.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
@@ -27,7 +25,6 @@
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 #include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
-#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "Commands/ApplicationCommands.h"
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 #include "Entities/QORFileURLEntity/QORImageExtensions.h"
@@ -36,7 +33,6 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
-#include "Geometry/BezierPath.h"
 #include "Interface/Cursor.h"
 #include "Interface/Event.h"
 #include "Runtime/Log.h"
@@ -60,8 +56,7 @@ PLATFORM_DEFINE_CLASS(VRNContentPlacementEditMode, [](Class &c) { c.setVersion(1
 
 namespace {
 
-// Hit-test flags of a placement point, and of the deselection before it.
-constexpr quint64 PlacementSearchFlags = 17;
+// Hit-test flags of the deselection before a placement.
 constexpr quint64 PlacementDeselectFlags = 27;
 // A click makes the frame to the content's own size, fitted into the
 // visible area; the content then fills it proportionally (making the frame
@@ -464,72 +459,13 @@ void VRNContentPlacementEditMode::importCurrentItem(
     target.addOperation(operation);
 }
 
-Size VRNContentPlacementEditMode::fittedFrameSize(const Size &wanted, const Point &centre,
-                                                  const Rect &visible)
-{
-    const Rect frame(centre.x - wanted.width / 2, centre.y - wanted.height / 2, wanted.width,
-                     wanted.height);
-    const Rect inside = visible.intersected(frame);
-    if (inside.isEmpty())
-        return wanted;
-    // As far as the frame may reach on the nearer side of each axis.
-    const double halfWidth = std::min(inside.maxX() - centre.x, centre.x - inside.minX());
-    const double halfHeight = std::min(inside.maxY() - centre.y, centre.y - inside.minY());
-    if (halfWidth <= 0 || halfHeight <= 0)
-        return wanted;
-    double width = wanted.width, height = wanted.height;
-    if (width > 2 * halfWidth) {
-        width = 2 * halfWidth;
-        height = wanted.height / wanted.width * width;
-    }
-    if (height > 2 * halfHeight) {
-        height = 2 * halfHeight;
-        width = wanted.width / wanted.height * height;
-    }
-    return Size(width, height);
-}
-
 bool VRNContentPlacementEditMode::addFrameForImportedContent(
     const std::shared_ptr<KPLContent> &content, const Point &at, unsigned adjustRule, Error *error)
 {
-    const auto docView = hostedDocView();
     auto *host = hostingDocViewHost();
-    const auto model = docView ? docView->documentModel() : nullptr;
-    if (!model || !content || !host)
-        return false;
-    const auto layerView =
-        KPLDocViewPosDescriptor::createForDocView(docView, at, PlacementSearchFlags)
-            ->selectedPageContainerLayerViewWithRelPos();
-    const auto layer = pageContainerLayerOfView(layerView);
-    // No editable layer under the point: nothing is added.
-    if (!layer)
-        return false;
-    const Rect oversize = layerView->boundsOversize();
-    Size wanted(oversize.width() / 2, oversize.height() / 2);
-    if (const auto *media = dynamic_cast<KPLMediaContentType *>(content->contentTypeHandler())) {
-        const auto proxy = media->mediaProxyOfContent(content.get());
-        if (proxy && TypeIdentifier::conformsTo(proxy->mediaUTI(), TypeImage))
-            wanted = proxy->preferredSizeWithProposedSize(wanted);
-    }
-    const Rect visible = docView->inverseTransformRect(host->visibleRect().value_or(Rect()));
-    const Size size = fittedFrameSize(wanted, at, visible);
-    if (!(size.width > 0) || !(size.height > 0))
-        return false;
-    auto prefix = VRNTransformPrefix::prefix();
-    prefix->translateTo(layerView->convertPointFromView(at, docView.get()));
-    const auto frame = KPLFrameRepresentation::graphicsFrameRepresentationOfShape(
-        KPLVectorShape::shapeWithBezierPath(
-            BezierPath::withRect(Rect(-size.width / 2, -size.height / 2, size.width, size.height))),
-        prefix, model);
-    frame->setContentRepresentation(
-        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
-    frame->adjustWithAdjustRule(adjustRule);
-    frame->setProportional(true);
-    auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
-    if (!m_undoActionName.isEmpty())
-        command->setName(m_undoActionName);
-    return command->prepareWithDestination(layer, frame, -1, error) &&
-           VRNAppKit::processCommand(command, error);
+    return host &&
+           VRNContentFrameAdding::addFrame(hostedDocView(), content, at, host->visibleRect(),
+                                           adjustRule, m_undoActionName, error);
 }
 
 void VRNContentPlacementEditMode::setContentOfFrame(

@@ -90,12 +90,6 @@ class VRNContentPlacementEditMode : public VRNGenericEditMode,
     static std::shared_ptr<platform::Cursor> composeCursor(const platform::Cursor &base,
                                                            const QImage &thumbnail, bool under);
 
-    // A new frame's size for content wanting `wanted` around `centre`: shrunk
-    // proportionally so that it stays inside `visible`.
-    static platform::Size fittedFrameSize(const platform::Size &wanted,
-                                          const platform::Point &centre,
-                                          const platform::Rect &visible);
-
     bool handlesSelection() const override { return false; }
     bool shouldDragGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &) override
     {

@@ -43,6 +43,7 @@ std::shared_ptr<Window> VRNDuplicateDialog::makeDuplicateWindow(const QString &t
     window->setTitle(title);
     setWindow(window);
     m_contentHeight = height;
+    m_contentWidth = width;
     const auto self = shared_from_this();
     m_cancelButton =
         create<Button>(Rect(width - 192, 16, 84, 30), localized(QStringLiteral("Cancel")));
@@ -56,10 +57,9 @@ std::shared_ptr<Window> VRNDuplicateDialog::makeDuplicateWindow(const QString &t
         button->setAction(QStringLiteral("dialogAbortAction:"));
         window->contentView()->addSubview(button);
     }
-    addCaption(localized(QStringLiteral("CopyMode")), fromTop(16, copyModeTop + 2, 120, 22));
-    m_copyMode = addRadioGroup(
-        {localized(QStringLiteral("Duplicates")), localized(QStringLiteral("Aliases"))},
-        fromTop(140, copyModeTop, width - 156, 26));
+    m_copyMode = addCaptionedRadioGroup(QStringLiteral("CopyMode"),
+                                        {QStringLiteral("Duplicates"), QStringLiteral("Aliases")},
+                                        copyModeTop);
     return window;
 }
 
@@ -95,6 +95,26 @@ std::shared_ptr<VRNNumberField> VRNDuplicateDialog::addNumberField(FieldKind kin
     }
     window()->contentView()->addSubview(field);
     return field;
+}
+
+std::shared_ptr<VRNNumberField> VRNDuplicateDialog::addCaptionedField(const QString &captionKey,
+                                                                      FieldKind kind, int row,
+                                                                      double captionWidth)
+{
+    const double top = 16 + 30 * row;
+    addCaption(localized(captionKey), fromTop(16, top + 2, captionWidth, 22));
+    return addNumberField(kind, fromTop(16 + captionWidth + 4, top, 90, 24));
+}
+
+QList<std::shared_ptr<Button>>
+VRNDuplicateDialog::addCaptionedRadioGroup(const QString &captionKey, const QStringList &titleKeys,
+                                           double top)
+{
+    addCaption(localized(captionKey), fromTop(16, top + 2, 120, 22));
+    QStringList titles;
+    for (const QString &key : titleKeys)
+        titles.append(localized(key));
+    return addRadioGroup(titles, fromTop(140, top, m_contentWidth - 156, 26));
 }
 
 QList<std::shared_ptr<Button>> VRNDuplicateDialog::addRadioGroup(const QStringList &titles,
@@ -248,8 +268,8 @@ void VRNDuplicateDialog::showCopyMode(bool aliases, long remembered)
     setCellsEnabled(m_copyMode, aliases);
 }
 
-void VRNDuplicateDialog::copyShiftedInOneStep(const QString &nameKey, const QList<Size> &offsets,
-                                              bool alias)
+bool VRNDuplicateDialog::copyInOneStep(const QString &nameKey,
+                                       const std::function<bool(Error *error)> &copies)
 {
     if (const auto manager = VRNEditModeManager::sharedEditModeManager())
         manager->fallbackToTool();
@@ -259,15 +279,23 @@ void VRNDuplicateDialog::copyShiftedInOneStep(const QString &nameKey, const QLis
         [&](const VRNCommandSequencePtr &sequence, Error *e) {
             if (sequence)
                 sequence->setName(name);
-            for (const Size &offset : offsets)
-                if (!copyGrabpointsWithOffset(m_grabpoints, alias, offset, e))
-                    return false;
-            return true;
+            return copies(e);
         },
         &error);
-    if (!done) {
+    if (!done)
         presentDuplicationError(error);
-        return;
-    }
-    deselectGrabpointsAndTheirObjects(m_grabpoints);
+    return done;
+}
+
+void VRNDuplicateDialog::copyShiftedInOneStep(const QString &nameKey, const QList<Size> &offsets,
+                                              bool alias)
+{
+    const bool done = copyInOneStep(nameKey, [&](Error *error) {
+        for (const Size &offset : offsets)
+            if (!copyGrabpointsWithOffset(m_grabpoints, alias, offset, error))
+                return false;
+        return true;
+    });
+    if (done)
+        deselectGrabpointsAndTheirObjects(m_grabpoints);
 }

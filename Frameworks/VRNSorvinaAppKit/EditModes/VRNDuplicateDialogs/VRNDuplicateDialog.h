@@ -69,10 +69,19 @@ protected:
     // degrees.
     enum class FieldKind { Count, Length, Angle };
     std::shared_ptr<VRNNumberField> addNumberField(FieldKind kind, const platform::Rect &frame);
+    // A caption of the given width (from the string table) and a number
+    // field beside it, on field row 0, 1, ... from the top.
+    std::shared_ptr<VRNNumberField> addCaptionedField(const QString &captionKey, FieldKind kind,
+                                                      int row, double captionWidth);
     // Radio cells side by side in a box of their own (cells of one box
     // exclude each other), tags 0, 1, ...
     QList<std::shared_ptr<platform::Button>> addRadioGroup(const QStringList &titles,
                                                            const platform::Rect &frame);
+    // A caption and a radio group across the rest of the window's width,
+    // the given offset from the top; captions and titles from the string
+    // table.
+    QList<std::shared_ptr<platform::Button>>
+    addCaptionedRadioGroup(const QString &captionKey, const QStringList &titleKeys, double top);
     static long selectedTag(const QList<std::shared_ptr<platform::Button>> &cells);
     static void selectTag(const QList<std::shared_ptr<platform::Button>> &cells, long tag);
     static void setCellsEnabled(const QList<std::shared_ptr<platform::Button>> &cells,
@@ -119,6 +128,11 @@ protected:
     // The copy-mode cells show the remembered mode when the grab points make
     // aliases, else duplicates, disabled.
     void showCopyMode(bool aliases, long remembered);
+    // Back to the tool, then the copies in one command sequence named by the
+    // key of the dialog's string table (one undo step). A failed duplicate
+    // undoes the copies made so far and is presented; false then.
+    bool copyInOneStep(const QString &nameKey,
+                       const std::function<bool(platform::Error *error)> &copies);
     // OK of a shifting dialog: back to the tool, then one copy of the
     // selection per offset, all in one command sequence named by the key of
     // the dialog's string table (one undo step). A failed duplicate undoes
@@ -134,4 +148,5 @@ private:
     QList<std::shared_ptr<platform::Button>> m_copyMode;
     QList<QList<std::shared_ptr<platform::Button>>> m_radioGroups;
     double m_contentHeight = 0;
+    double m_contentWidth = 0;
 };

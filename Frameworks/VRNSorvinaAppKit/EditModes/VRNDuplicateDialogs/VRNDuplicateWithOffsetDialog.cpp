@@ -32,12 +32,12 @@ OffsetDialogMemory &offsetDialogMemory()
 void VRNDuplicateWithOffsetDialog::loadWindow()
 {
     makeDuplicateWindow(localized(QStringLiteral("Title")), 380, 200, 108);
-    addCaption(localized(QStringLiteral("NumberOfCopies")), fromTop(16, 18, 190, 22));
-    m_numberOfCopies = addNumberField(FieldKind::Count, fromTop(210, 16, 90, 24));
-    addCaption(localized(QStringLiteral("HorizontalDistance")), fromTop(16, 48, 190, 22));
-    m_horizontalDistance = addNumberField(FieldKind::Length, fromTop(210, 46, 90, 24));
-    addCaption(localized(QStringLiteral("VerticalDistance")), fromTop(16, 78, 190, 22));
-    m_verticalDistance = addNumberField(FieldKind::Length, fromTop(210, 76, 90, 24));
+    m_numberOfCopies =
+        addCaptionedField(QStringLiteral("NumberOfCopies"), FieldKind::Count, 0, 190);
+    m_horizontalDistance =
+        addCaptionedField(QStringLiteral("HorizontalDistance"), FieldKind::Length, 1, 190);
+    m_verticalDistance =
+        addCaptionedField(QStringLiteral("VerticalDistance"), FieldKind::Length, 2, 190);
 }
 
 std::shared_ptr<VRNDuplicateWithOffsetDialog>

@@ -4,9 +4,7 @@
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
-#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
-#include "Commands/ApplicationCommands.h"
 
 #include "Interface/Button.h"
 #include "Interface/Window.h"
@@ -38,16 +36,13 @@ RotationDialogMemory &rotationDialogMemory()
 void VRNDuplicateWithRotationDialog::loadWindow()
 {
     makeDuplicateWindow(localized(QStringLiteral("Title")), 440, 200, 108);
-    addCaption(localized(QStringLiteral("RotateTo")), fromTop(16, 18, 200, 22));
-    m_rotateToField = addNumberField(FieldKind::Angle, fromTop(220, 16, 90, 24));
-    addCaption(localized(QStringLiteral("RotateSteps")), fromTop(16, 48, 200, 22));
-    m_rotateStepsField = addNumberField(FieldKind::Count, fromTop(220, 46, 90, 24));
-    addCaption(localized(QStringLiteral("RotateMode")), fromTop(16, 80, 120, 22));
+    m_rotateToField = addCaptionedField(QStringLiteral("RotateTo"), FieldKind::Angle, 0, 200);
+    m_rotateStepsField = addCaptionedField(QStringLiteral("RotateSteps"), FieldKind::Count, 1, 200);
     // Document coordinates run downwards: positive angles turn clockwise
     // on the page.
-    m_rotateMode = addRadioGroup({localized(QStringLiteral("RotateModePositive")),
-                                  localized(QStringLiteral("RotateModeNegative"))},
-                                 fromTop(140, 78, 284, 26));
+    m_rotateMode = addCaptionedRadioGroup(
+        QStringLiteral("RotateMode"),
+        {QStringLiteral("RotateModePositive"), QStringLiteral("RotateModeNegative")}, 78);
 }
 
 std::shared_ptr<VRNDuplicateWithRotationDialog>
@@ -94,38 +89,28 @@ void VRNDuplicateWithRotationDialog::sheetDidEnd(long code)
         if (user && user->isSelectable() && !users.contains(user))
             users.append(user);
     }
-    if (const auto manager = VRNEditModeManager::sharedEditModeManager())
-        manager->fallbackToTool();
     const bool alias = memory.copyMode != 0;
     const long steps = memory.steps;
     const double step = steps > 0 ? memory.angle / double(steps) : 0.0;
     const double signedStep = memory.rotateMode == 0 ? step : -step;
-    const QString name = localized(QStringLiteral("DuplicateWithRotation"));
     // Every copy in one sequence: a failed duplicate takes back the copies
     // made before it instead of leaving a partial circle behind.
-    Error error;
-    const bool done = VRNAppKit::processCommandSequenceWithBlock(
-        [&](const VRNCommandSequencePtr &sequence, Error *e) {
-            if (sequence)
-                sequence->setName(name);
-            for (long k = 1; k <= steps; ++k)
-                for (const auto &grabpoint : grabpoints) {
-                    const auto user = std::dynamic_pointer_cast<KPXAbstractView>(grabpoint->user());
-                    const Point center =
-                        user ? user->convertPointFromView(m_center, nullptr) : m_center;
-                    const double angle = double(k) * signedStep;
-                    if (alias)
-                        grabpoint->createAliasRotateByAngle(angle, center);
-                    else if (!grabpoint->duplicateWithRotateByAngle(angle, center, e))
-                        return false;
-                }
-            return true;
-        },
-        &error);
-    if (!done) {
-        presentDuplicationError(error);
+    const bool done = copyInOneStep(QStringLiteral("DuplicateWithRotation"), [&](Error *error) {
+        for (long k = 1; k <= steps; ++k)
+            for (const auto &grabpoint : grabpoints) {
+                const auto user = std::dynamic_pointer_cast<KPXAbstractView>(grabpoint->user());
+                const Point center =
+                    user ? user->convertPointFromView(m_center, nullptr) : m_center;
+                const double angle = double(k) * signedStep;
+                if (alias)
+                    grabpoint->createAliasRotateByAngle(angle, center);
+                else if (!grabpoint->duplicateWithRotateByAngle(angle, center, error))
+                    return false;
+            }
+        return true;
+    });
+    if (!done)
         return;
-    }
     for (const auto &user : std::as_const(users))
         user->setSelected(false);
 }

@@ -32,14 +32,13 @@ GridDialogMemory &gridDialogMemory()
 void VRNDuplicateWithRowAndColumn::loadWindow()
 {
     makeDuplicateWindow(localized(QStringLiteral("Title")), 400, 230, 138);
-    addCaption(localized(QStringLiteral("NumberOfColumns")), fromTop(16, 18, 200, 22));
-    m_numberOfColumns = addNumberField(FieldKind::Count, fromTop(220, 16, 90, 24));
-    addCaption(localized(QStringLiteral("NumberOfRows")), fromTop(16, 48, 200, 22));
-    m_numberOfRows = addNumberField(FieldKind::Count, fromTop(220, 46, 90, 24));
-    addCaption(localized(QStringLiteral("HorizontalDistance")), fromTop(16, 78, 200, 22));
-    m_horizontalDistance = addNumberField(FieldKind::Length, fromTop(220, 76, 90, 24));
-    addCaption(localized(QStringLiteral("VerticalDistance")), fromTop(16, 108, 200, 22));
-    m_verticalDistance = addNumberField(FieldKind::Length, fromTop(220, 106, 90, 24));
+    m_numberOfColumns =
+        addCaptionedField(QStringLiteral("NumberOfColumns"), FieldKind::Count, 0, 200);
+    m_numberOfRows = addCaptionedField(QStringLiteral("NumberOfRows"), FieldKind::Count, 1, 200);
+    m_horizontalDistance =
+        addCaptionedField(QStringLiteral("HorizontalDistance"), FieldKind::Length, 2, 200);
+    m_verticalDistance =
+        addCaptionedField(QStringLiteral("VerticalDistance"), FieldKind::Length, 3, 200);
 }
 
 std::shared_ptr<VRNDuplicateWithRowAndColumn>

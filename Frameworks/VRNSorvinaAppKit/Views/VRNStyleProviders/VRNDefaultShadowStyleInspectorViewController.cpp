@@ -7,24 +7,20 @@
 #include "DocumentModel/KPLShadowFillStyle/KPLShadowFillStyle.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerGroup.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLShadowRasterizer.h"
-#include "DocumentSystem/VRNDocument/VRNSorvinaDocument.h"
 #include "ViewModels/VRNKPLBackgroundRasterizerViewModel/VRNKPLShadowRasterizerViewModel.h"
 #include "ViewModels/VRNKPLColorManagerViewModel/VRNKPLColorManagerViewModel.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Inspectors/VRNInspectorPane.h"
-#include "AppKit/QORBinding/QORReportingValueSetter.h"
 #include "AppKit/QORBinding/QORSelectionMarker.h"
 #include "AppKit/VRNCircleSlider/VRNCircleSlider.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
 #include "Documents/Document.h"
-#include "Documents/DocumentController.h"
 #include "Foundation/Bundle.h"
 #include "Interface/Alert.h"
 #include "Interface/ComboBox.h"
 #include "Interface/TextField.h"
-#include "Runtime/Error.h"
 
 #include <algorithm>
 
@@ -89,18 +85,8 @@ QList<ObjectPtr> VRNDefaultShadowStyleInspectorViewController::filteredObjectsTo
 void VRNDefaultShadowStyleInspectorViewController::inspectDocument(const ObjectPtr &document)
 {
     VRNAbstractSubPaneViewController::inspectDocument(document);
-    const auto sorvinaDocument = std::dynamic_pointer_cast<VRNSorvinaDocument>(inspectedDocument());
-    const std::shared_ptr<KPLDoc> model = sorvinaDocument ? sorvinaDocument->model() : nullptr;
-    if (model == m_documentModel && m_colorManagerViewModel)
-        return;
-    m_documentModel = model;
-    KPLGenericStyleManagerPtr colors =
-        model ? KPLGenericStyleManagerPtr(model->colorManager()) : KPLGenericStyleManagerPtr();
-    if (!colors)
-        colors = KPLDefaultStyleManager<KPLColorManager>();
-    m_colorManagerViewModel =
-        VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<VRNKPLColorManagerViewModel>(
-            colors);
+    VRNDefaultStrokeStyleInspectorViewController::takeDocumentColors(
+        inspectedDocument(), m_documentModel, m_colorManagerViewModel);
 }
 
 void VRNDefaultShadowStyleInspectorViewController::loadView()
@@ -192,21 +178,8 @@ void VRNDefaultShadowStyleInspectorViewController::loadView()
 bool VRNDefaultShadowStyleInspectorViewController::writeValue(const QString &key,
                                                               const QVariant &value)
 {
-    const QList<ObjectPtr> &targets = inspectedObjects();
-    if (targets.isEmpty()) {
-        beep();
-        return false;
-    }
-    Error error;
-    bool done = true;
-    if (auto *setter = dynamic_cast<QORReportingValueSetter *>(targets.first().get()))
-        done = setter->setValueForKeyOfObjects(targets, value, key, &error);
-    else
-        for (const ObjectPtr &target : targets)
-            target->setValueForKey(value, key);
-    if (!done && !error.isNull())
-        DocumentController::sharedDocumentController()->presentError(error);
-    return done;
+    return VRNDefaultStrokeStyleInspectorViewController::writeValueAtPathOfObjects(
+        inspectedObjects(), key, value);
 }
 
 void VRNDefaultShadowStyleInspectorViewController::changeShadowValue(Object *sender)

@@ -174,19 +174,29 @@ void VRNDefaultStrokeStyleInspectorViewController::inspectObjects(const QList<Ob
 void VRNDefaultStrokeStyleInspectorViewController::inspectDocument(const ObjectPtr &document)
 {
     VRNAbstractSubPaneViewController::inspectDocument(document);
-    const auto sorvinaDocument = std::dynamic_pointer_cast<VRNSorvinaDocument>(inspectedDocument());
-    const std::shared_ptr<KPLDoc> model = sorvinaDocument ? sorvinaDocument->model() : nullptr;
-    if (model == m_documentModel && m_colorManagerViewModel)
-        return;
-    m_documentModel = model;
-    KPLGenericStyleManagerPtr colors =
-        model ? KPLGenericStyleManagerPtr(model->colorManager()) : KPLGenericStyleManagerPtr();
-    if (!colors)
-        colors = KPLDefaultStyleManager<KPLColorManager>();
-    m_colorManagerViewModel =
+    if (takeDocumentColors(inspectedDocument(), m_documentModel, m_colorManagerViewModel))
+        rebuildColorMenu();
+}
+
+bool VRNDefaultStrokeStyleInspectorViewController::takeDocumentColors(
+    const ObjectPtr &inspectedDocument, std::shared_ptr<KPLDoc> &model,
+    std::shared_ptr<VRNKPLColorManagerViewModel> &colors)
+{
+    const auto sorvinaDocument = std::dynamic_pointer_cast<VRNSorvinaDocument>(inspectedDocument);
+    const std::shared_ptr<KPLDoc> documentModel =
+        sorvinaDocument ? sorvinaDocument->model() : nullptr;
+    if (documentModel == model && colors)
+        return false;
+    model = documentModel;
+    KPLGenericStyleManagerPtr manager =
+        documentModel ? KPLGenericStyleManagerPtr(documentModel->colorManager())
+                      : KPLGenericStyleManagerPtr();
+    if (!manager)
+        manager = KPLDefaultStyleManager<KPLColorManager>();
+    colors =
         VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<VRNKPLColorManagerViewModel>(
-            colors);
-    rebuildColorMenu();
+            manager);
+    return true;
 }
 
 // --- building the view

@@ -99,9 +99,16 @@ class VRNDefaultStrokeStyleInspectorViewController : public VRNAbstractSubPaneVi
 
     // Writes the value at the key path (relative to one inspected object)
     // of every inspected object, as one undo step; a failure is presented.
+    // Beeps and writes nothing without objects.
     bool writeValueAtPath(const QString &path, const QVariant &value);
-    bool writeValueAtPathOfObjects(const QList<platform::ObjectPtr> &objects, const QString &path,
-                                   const QVariant &value);
+    static bool writeValueAtPathOfObjects(const QList<platform::ObjectPtr> &objects,
+                                          const QString &path, const QVariant &value);
+    // Takes the model of the inspected document and the view model of its
+    // colours (the default colours without a model); false, changing
+    // nothing, when that model's colours are already taken.
+    static bool takeDocumentColors(const platform::ObjectPtr &inspectedDocument,
+                                   std::shared_ptr<KPLDoc> &model,
+                                   std::shared_ptr<VRNKPLColorManagerViewModel> &colors);
     // The value the inspected objects share at the path, or a selection
     // marker.
     QVariant sharedValueAtPath(const QString &path) const;

@@ -124,24 +124,11 @@ void KPLObject::change(const std::shared_ptr<VRNCommand> &command,
 void KPLObject::postModelChangeNotificationWithName(const QString &name,
                                                     const QVariantMap &userInfo)
 {
-    const platform::ObjectPtr providerObject = modelChangeNotificationCenterProvider();
-    auto *provider =
-        platform::cachedCast<VRNModelChangeNotificationCenterProvider>(providerObject.get());
-    if (!provider) {
+    if (!VRNModelChangeNotification::postNamedChange(
+            modelChangeNotificationCenterProvider(), name, shared_from_this(), userInfo,
+            platform::NotificationCoalescingOnName | platform::NotificationCoalescingOnSender))
         platform::log(QStringLiteral("Warning: KPLObject Cannot send model change note. No "
                                      "notification center provider found."));
-        return;
-    }
-    const auto notification =
-        platform::Notification::notificationWithName(name, shared_from_this(), userInfo);
-    const platform::UndoManagerPtr undoManager = provider->undoManager();
-    if (!undoManager || !(undoManager->isUndoing() || undoManager->isRedoing())) {
-        if (const auto center = provider->notificationCenter())
-            center->post(notification);
-    }
-    provider->lazyNotificationQueue().enqueueNotification(
-        notification, platform::PostASAP,
-        platform::NotificationCoalescingOnName | platform::NotificationCoalescingOnSender, {});
 }
 
 QString KPLObject::defaultModelChangeNotificationName() const

@@ -5,6 +5,7 @@
 #include "VRNSorvinaCore.h"
 
 #include "Commands/ApplicationCommands.h"
+#include "Commands/VRNModelChangeNotification/VRNModelChangeNotification.h"
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
 
 #include "Foundation/Bundle.h"
@@ -14,7 +15,6 @@
 #include "Foundation/RegularFile.h"
 #include "Foundation/Threading.h"
 #include "Foundation/TypeIdentifier.h"
-#include "Foundation/UndoManager.h"
 #include "Graphics/PictureReading.h"
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
@@ -320,23 +320,11 @@ platform::ObjectPtr VRNMediaProxy::modelChangeNotificationCenterProvider() const
 void VRNMediaProxy::postModelChangeNotificationWithName(const QString &name,
                                                         const QVariantMap &userInfo)
 {
-    const platform::ObjectPtr providerObject = modelChangeNotificationCenterProvider();
-    auto *provider =
-        platform::cachedCast<VRNModelChangeNotificationCenterProvider>(providerObject.get());
-    if (!provider) {
+    if (!VRNModelChangeNotification::postNamedChange(modelChangeNotificationCenterProvider(), name,
+                                                     shared_from_this(), userInfo,
+                                                     platform::NotificationNoCoalescing))
         platform::log(QStringLiteral("Warning: KPLObject Cannot send model change note. No "
                                      "notification center provider found."));
-        return;
-    }
-    const auto notification =
-        platform::Notification::notificationWithName(name, shared_from_this(), userInfo);
-    const platform::UndoManagerPtr undoManager = provider->undoManager();
-    if (!undoManager || !(undoManager->isUndoing() || undoManager->isRedoing())) {
-        if (const auto center = provider->notificationCenter())
-            center->post(notification);
-    }
-    provider->lazyNotificationQueue().enqueueNotification(notification, platform::PostASAP,
-                                                          platform::NotificationNoCoalescing, {});
 }
 
 // ---- Creation

@@ -19,7 +19,6 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
-#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "EditModes/Generic/VRNFrameCreationEditMode.h"
 #include "EditModes/VRNContentPlacementEditMode/VRNContentPlacementEditMode.h"
@@ -37,7 +36,6 @@
 
 #include "Foundation/Bundle.h"
 #include "Foundation/NotificationCenter.h"
-#include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
@@ -350,34 +348,8 @@ bool DDVDocViewController::pasteContent(const Pasteboard &pasteboard)
                   : KPLContentImportOperation::withData(last.data, last.dataUTI, {}, model);
         if (!frame || !operation)
             return false;
-        operation->setImportOptions({{kKPLImportOptionAdjustRule, PasteReplaceAdjustRule}});
-        const std::weak_ptr<DDVPageSequenceDocView> weakView = view;
-        operation->setCompletionBlockWithSuccess(
-            [weakView, frame](KPLContentImportOperation &,
-                              const std::shared_ptr<KPLContent> &content) {
-                const auto shown = weakView.lock();
-                if (!shown)
-                    return;
-                Error error;
-                auto command = VRNAppKit::createCommand<VRNSetContentCmd>();
-                command->setAdjustRule(PasteReplaceAdjustRule);
-                if (!command->prepareWithContent(content, frame, &error) ||
-                    !VRNAppKit::processCommand(command, &error)) {
-                    shown->presentError(error);
-                    return;
-                }
-                // The user fits the pasted content in its frame at once.
-                if (shown->canEditFrameMask())
-                    shown->editFrameMask(nullptr);
-            },
-            [weakView](KPLContentImportOperation &, const Error &error) {
-                if (const auto shown = weakView.lock())
-                    shown->presentError(error);
-            });
-        if (const auto queue = view->processingQueue())
-            queue->addOperation(operation);
-        else
-            OperationQueue::mainQueue().addOperation(operation);
+        // The user fits the pasted content in its frame at once.
+        importIntoFrame(operation, {{kKPLImportOptionAdjustRule, PasteReplaceAdjustRule}}, frame);
         return true;
     }
     // Otherwise the user places the items one by one.

@@ -3,24 +3,17 @@
 #include "DocumentEditors/Abstract/DDVDocView.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
-#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocController/KPLDocController.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
-#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
-#include "DocumentModel/KPLMediaContentType/KPLMediaContentType.h"
-#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
-#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
-#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
-#include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
+#include "EditModes/ContentFrames/VRNContentFrameAdding.h"
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 #include "MediaSystem/KPLImageFrameTypeHandler/KPLImageFrameTypeHandler.h"
-#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 #include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "VRNSorvinaCore.h"
 
@@ -28,7 +21,6 @@
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 #include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
 #include "AppKit/QORProcessingWindow/QORProgress.h"
-#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "Commands/ApplicationCommands.h"
 #include "VRNAppKit.h"
 
@@ -36,13 +28,10 @@
 #include "Foundation/Operation.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
-#include "Geometry/BezierPath.h"
 #include "Interface/Alert.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Pasteboard.h"
 #include "Runtime/Error.h"
-
-#include <algorithm>
 
 using namespace platform;
 
@@ -54,18 +43,6 @@ constexpr quint64 DropSearchFlags = 17;
 // a new frame is made to the picture's measure.
 constexpr unsigned ReplaceAdjustRule = 7;
 constexpr unsigned NewFrameAdjustRule = 8;
-
-std::shared_ptr<KPLPageContainerLayer>
-dropLayerOfView(const std::shared_ptr<KPXAbstractView> &layerView)
-{
-    auto *controller =
-        layerView ? dynamic_cast<KPLRepresentationController *>(layerView->controller()) : nullptr;
-    const auto representation =
-        controller ? std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
-                         controller->representation())
-                   : nullptr;
-    return representation ? representation->pageContainerLayer() : nullptr;
-}
 
 std::shared_ptr<KPLContentImportOperation>
 importOperationFor(const DDVFrameDropImporter::Source &source, const std::shared_ptr<KPLDoc> &model)
@@ -196,70 +173,12 @@ std::shared_ptr<KPXAbstractView> DDVFrameDropImporter::destination(const Draggin
     return layerView;
 }
 
-Size DDVFrameDropImporter::fittedFrameSize(const Size &wanted, const Point &centre,
-                                           const Rect &visible)
-{
-    const Rect frame(centre.x - wanted.width / 2, centre.y - wanted.height / 2, wanted.width,
-                     wanted.height);
-    const Rect inside = visible.intersected(frame);
-    if (inside.isEmpty())
-        return wanted;
-    // As far as the frame may reach on the nearer side of each axis.
-    const double halfWidth = std::min(inside.maxX() - centre.x, centre.x - inside.minX());
-    const double halfHeight = std::min(inside.maxY() - centre.y, centre.y - inside.minY());
-    if (halfWidth <= 0 || halfHeight <= 0)
-        return wanted;
-    double width = wanted.width, height = wanted.height;
-    if (width > 2 * halfWidth) {
-        width = 2 * halfWidth;
-        height = wanted.height / wanted.width * width;
-    }
-    if (height > 2 * halfHeight) {
-        height = 2 * halfHeight;
-        width = wanted.width / wanted.height * height;
-    }
-    return Size(width, height);
-}
-
 bool DDVFrameDropImporter::addFrameForImportedContent(const std::shared_ptr<KPLContent> &content,
                                                       const Point &at, unsigned adjustRule,
                                                       Error *error)
 {
-    const auto docView = m_view.documentView();
-    const auto model = docView ? docView->documentModel() : nullptr;
-    if (!model || !content)
-        return false;
-    const auto layerView = KPLDocViewPosDescriptor::createForDocView(docView, at, DropSearchFlags)
-                               ->selectedPageContainerLayerViewWithRelPos();
-    const auto layer = dropLayerOfView(layerView);
-    if (!layer)
-        return false;
-    // Half the layer's extent, or a picture's own size.
-    const Rect oversize = layerView->boundsOversize();
-    Size wanted(oversize.width() / 2, oversize.height() / 2);
-    if (const auto *media = dynamic_cast<KPLMediaContentType *>(content->contentTypeHandler())) {
-        const auto proxy = media->mediaProxyOfContent(content.get());
-        if (proxy && TypeIdentifier::conformsTo(proxy->mediaUTI(), TypeImage))
-            wanted = proxy->preferredSizeWithProposedSize(wanted);
-    }
-    const Rect visible = docView->inverseTransformRect(m_view.visibleRect().value_or(Rect()));
-    const Size size = fittedFrameSize(wanted, at, visible);
-    if (!(size.width > 0) || !(size.height > 0))
-        return false;
-    const Point centre = layerView->convertPointFromView(at, docView.get());
-    auto prefix = VRNTransformPrefix::prefix();
-    prefix->translateTo(centre);
-    const auto frame = KPLFrameRepresentation::graphicsFrameRepresentationOfShape(
-        KPLVectorShape::shapeWithBezierPath(
-            BezierPath::withRect(Rect(-size.width / 2, -size.height / 2, size.width, size.height))),
-        prefix, model);
-    frame->setContentRepresentation(
-        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
-    frame->adjustWithAdjustRule(adjustRule);
-    frame->setProportional(true);
-    auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
-    return command->prepareWithDestination(layer, frame, -1, error) &&
-           VRNAppKit::processCommand(command, error);
+    return VRNContentFrameAdding::addFrame(m_view.documentView(), content, at, m_view.visibleRect(),
+                                           adjustRule, QString(), error);
 }
 
 bool DDVFrameDropImporter::importDrop(const DraggingInfo &info)

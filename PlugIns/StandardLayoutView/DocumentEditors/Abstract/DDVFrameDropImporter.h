@@ -67,14 +67,6 @@ public:
     // Starts the imports; false when the drop is refused.
     bool importDrop(const platform::DraggingInfo &info);
 
-    // A frame size for content dropped at the point: its own size (pictures)
-    // or half the layer's, then shrunk proportionally so that the frame
-    // stays inside the visible rectangle around the point. Document
-    // coordinates.
-    static platform::Size fittedFrameSize(const platform::Size &wanted,
-                                          const platform::Point &centre,
-                                          const platform::Rect &visible);
-
 private:
     bool addFrameForImportedContent(const std::shared_ptr<KPLContent> &content,
                                     const platform::Point &at, unsigned adjustRule,
