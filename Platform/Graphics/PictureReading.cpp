@@ -91,6 +91,23 @@ struct RowAverager
     QImage *out = nullptr;
     int currentRow = -1;
 
+    // Made for rows of `width` pixels of `pixelChannels` channels, of which
+    // the columns of `region` are averaged into `into`, whose width they
+    // fill.
+    void begin(int pixelChannels, QImage *into, quint32 width, const QRect &region)
+    {
+        channels = pixelChannels;
+        out = into;
+        const int target = into->width();
+        columnOf.resize(width);
+        for (quint32 x = 0; x < width; ++x)
+            columnOf[x] = int(x) < region.left() || int(x) > region.right()
+                              ? -1
+                              : int(quint64(int(x) - region.left()) * quint64(target) /
+                                    quint64(region.width()));
+        sums.assign(size_t(target) * 5, 0);
+    }
+
     void add(const uchar *row, int width)
     {
         for (int x = 0; x < width; ++x) {
@@ -234,15 +251,7 @@ QImage readPNG(const QByteArray &bytes, int longSide, const QRect &wanted, const
                                     : QImage::Format_RGB32);
     if (result.isNull())
         png_error(png, "out of memory");
-    averager.channels = channels;
-    averager.out = &result;
-    averager.columnOf.resize(width);
-    for (png_uint_32 x = 0; x < width; ++x)
-        averager.columnOf[x] = int(x) < region.left() || int(x) > region.right()
-                                   ? -1
-                                   : int(quint64(int(x) - region.left()) * quint64(target.width()) /
-                                         quint64(region.width()));
-    averager.sums.assign(size_t(target.width()) * 5, 0);
+    averager.begin(channels, &result, width, region);
     row.resize(png_get_rowbytes(png, info));
     const auto addRow = [&](png_uint_32 y) {
         if (int(y) < region.top() || int(y) > region.bottom())
@@ -530,15 +539,7 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
         return {};
     }
     RowAverager averager;
-    averager.channels = 4;
-    averager.out = &result;
-    averager.columnOf.resize(width);
-    for (uint32_t x = 0; x < width; ++x)
-        averager.columnOf[x] = int(x) < region.left() || int(x) > region.right()
-                                   ? -1
-                                   : int(quint64(int(x) - region.left()) * quint64(target.width()) /
-                                         quint64(region.width()));
-    averager.sums.assign(size_t(target.width()) * 5, 0);
+    averager.begin(4, &result, width, region);
     // Bands of about 4 MB of pixels.
     const int band = int(std::clamp<qint64>((qint64(4) << 20) / (qint64(width) * 4), 1, 256));
     std::vector<uint32_t> raster(size_t(width) * size_t(band));

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+
+#include <vector>
 
 using namespace platform;
 
@@ -140,23 +143,29 @@ TEST(PictureReading, APictureCutShortIsRefusedWithItsReason)
     }
 }
 
-// A WebP picture, lossy and lossless, is decoded by its decoder at the size
-// it is drawn: with Qt's readers allowed 1 MB, a picture of 24 MB decoded
-// shows scaled, whole or in part.
-TEST(PictureReading, WebPPicturesAreDecodedAtTheSizeTheyAreDrawn)
+// WebP and TIFF pictures are decoded at the size they are drawn (WebP by
+// its decoder, TIFF a band of rows at a time): with Qt's readers allowed
+// 1 MB, a picture of 24 MB decoded shows scaled, whole or in part, with its
+// transparency.
+TEST(PictureReading, WebPAndTIFFPicturesAreDecodedAtTheSizeTheyAreDrawn)
 {
-    if (!QImageWriter::supportedImageFormats().contains("webp"))
-        GTEST_SKIP() << "Qt writes no WebP here";
     const QImage source = quadrantPicture(3000, 2000);
-    QImage withAlpha = source.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < 2000; ++y)
-        for (int x = 2000; x < 3000; ++x)
-            withAlpha.setPixel(x, y, qRgba(0, 0, 0, 0));
-    const auto webp = [](const QImage &image, int quality) {
+    const auto clearedIn = [&](const QRect &area) {
+        QImage image = source.convertToFormat(QImage::Format_ARGB32);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                image.setPixel(x, y, qRgba(0, 0, 0, 0));
+        return image;
+    };
+    // A WebP file's setting is its quality, a TIFF file's its compression.
+    const auto encoded = [](const QImage &image, const char *format, int setting) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "webp");
-        writer.setQuality(quality);
+        QImageWriter writer(&buffer, format);
+        if (qstrcmp(format, "webp") == 0)
+            writer.setQuality(setting);
+        else
+            writer.setCompression(setting);
         EXPECT_TRUE(writer.write(image));
         return buffer.data();
     };
@@ -165,73 +174,36 @@ TEST(PictureReading, WebPPicturesAreDecodedAtTheSizeTheyAreDrawn)
         const char *name;
         QByteArray bytes;
         bool alpha;
+        // The part about the quadrants' meeting point, asked for halved, and
+        // how far its height may stray from 50.
+        QRect part;
+        int partHeightSlack;
+        // Whether the part's lower right corner is transparent.
+        bool partCornerClear;
+        // A file cut to half is refused with the reason, naming the file.
+        bool cutShortRefused;
     };
-    const Case cases[] = {{"lossy", webp(source, 90), false},
-                          {"lossless", webp(source, 100), false},
-                          {"lossless with alpha", webp(withAlpha, 100), true}};
-    // Qt's readers may allocate 1 MB while this test runs.
-    struct LowLimit
-    {
-        int before = QImageReader::allocationLimit();
-        LowLimit() { QImageReader::setAllocationLimit(1); }
-        ~LowLimit() { QImageReader::setAllocationLimit(before); }
-    } lowLimit;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Error error;
-        const QImage small = readScaledPicture(c.bytes, 300, QStringLiteral("q.webp"), &error);
-        ASSERT_EQ(small.size(), QSize(300, 200)) << error.localizedDescription().toStdString();
-        EXPECT_TRUE(near(small.pixel(30, 30), qRgb(255, 0, 0)));
-        EXPECT_TRUE(near(small.pixel(180, 30), qRgb(0, 255, 0)));
-        EXPECT_TRUE(near(small.pixel(30, 170), qRgb(0, 0, 255)));
-        EXPECT_EQ(qAlpha(small.pixel(280, 170)), c.alpha ? 0 : 255);
-        if (!c.alpha) {
-            EXPECT_TRUE(near(small.pixel(280, 170), qRgb(255, 255, 255)));
-        }
-        // The part about the quadrants' meeting point, halved.
-        const QImage part = readScaledPicture(c.bytes, 100, {}, &error, QRect(1301, 901, 400, 200));
-        ASSERT_EQ(part.size().width(), 100) << error.localizedDescription().toStdString();
-        EXPECT_NEAR(part.size().height(), 50, 1);
-        EXPECT_TRUE(near(part.pixel(10, 10), qRgb(255, 0, 0)));
-        EXPECT_TRUE(near(part.pixel(90, 10), qRgb(0, 255, 0)));
-        EXPECT_TRUE(near(part.pixel(10, 40), qRgb(0, 0, 255)));
+    std::vector<Case> cases;
+    if (QImageWriter::supportedImageFormats().contains("webp")) {
+        // Transparent: the right third.
+        const QImage withAlpha = clearedIn(QRect(2000, 0, 1000, 2000));
+        const QRect part(1301, 901, 400, 200);
+        cases.push_back({"WebP lossy", encoded(source, "webp", 90), false, part, 1, false, true});
+        cases.push_back(
+            {"WebP lossless", encoded(source, "webp", 100), false, part, 1, false, false});
+        cases.push_back({"WebP lossless with alpha", encoded(withAlpha, "webp", 100), true, part, 1,
+                         false, false});
     }
-    // Cut short: refused with the reason, naming the file.
-    Error error;
-    EXPECT_TRUE(
-        readScaledPicture(cases[0].bytes.left(cases[0].bytes.size() / 2), 300, "Cut.webp", &error)
-            .isNull());
-    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("\u201cCut.webp\u201d")))
-        << error.localizedDescription().toStdString();
-}
-
-// A TIFF picture is read a band of rows at a time and kept at the size it is
-// drawn: with Qt's readers allowed 1 MB, a picture of 24 MB decoded shows
-// scaled, whole or in part, with its transparency.
-TEST(PictureReading, TIFFPicturesAreDecodedAtTheSizeTheyAreDrawn)
-{
-    const QImage source = quadrantPicture(3000, 2000);
-    QImage withAlpha = source.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 1000; y < 2000; ++y)
-        for (int x = 1500; x < 3000; ++x)
-            withAlpha.setPixel(x, y, qRgba(0, 0, 0, 0));
-    const auto tiff = [](const QImage &image, int compression) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "tiff");
-        writer.setCompression(compression);
-        EXPECT_TRUE(writer.write(image));
-        return buffer.data();
-    };
-    struct Case
     {
-        const char *name;
-        QByteArray bytes;
-        bool alpha;
-    };
-    const Case cases[] = {{"plain", tiff(source, 0), false},
-                          {"compressed", tiff(source, 1), false},
-                          {"with alpha", tiff(withAlpha, 1), true}};
+        // Transparent: the lower right quadrant.
+        const QImage withAlpha = clearedIn(QRect(1500, 1000, 1500, 1000));
+        const QRect part(1300, 900, 400, 200);
+        cases.push_back({"TIFF plain", encoded(source, "tiff", 0), false, part, 0, false, false});
+        cases.push_back(
+            {"TIFF compressed", encoded(source, "tiff", 1), false, part, 0, false, false});
+        cases.push_back(
+            {"TIFF with alpha", encoded(withAlpha, "tiff", 1), true, part, 0, true, false});
+    }
     struct LowLimit
     {
         int before = QImageReader::allocationLimit();
@@ -241,7 +213,7 @@ TEST(PictureReading, TIFFPicturesAreDecodedAtTheSizeTheyAreDrawn)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Error error;
-        const QImage small = readScaledPicture(c.bytes, 300, QStringLiteral("q.tif"), &error);
+        const QImage small = readScaledPicture(c.bytes, 300, QStringLiteral("q"), &error);
         ASSERT_EQ(small.size(), QSize(300, 200)) << error.localizedDescription().toStdString();
         EXPECT_TRUE(near(small.pixel(30, 30), qRgb(255, 0, 0)));
         EXPECT_TRUE(near(small.pixel(180, 30), qRgb(0, 255, 0)));
@@ -250,12 +222,23 @@ TEST(PictureReading, TIFFPicturesAreDecodedAtTheSizeTheyAreDrawn)
         if (!c.alpha) {
             EXPECT_TRUE(near(small.pixel(280, 170), qRgb(255, 255, 255)));
         }
-        // The part about the quadrants' meeting point, halved.
-        const QImage part = readScaledPicture(c.bytes, 100, {}, &error, QRect(1300, 900, 400, 200));
-        ASSERT_EQ(part.size(), QSize(100, 50)) << error.localizedDescription().toStdString();
+        const QImage part = readScaledPicture(c.bytes, 100, {}, &error, c.part);
+        ASSERT_EQ(part.size().width(), 100) << error.localizedDescription().toStdString();
+        EXPECT_NEAR(part.size().height(), 50, c.partHeightSlack);
         EXPECT_TRUE(near(part.pixel(10, 10), qRgb(255, 0, 0)));
         EXPECT_TRUE(near(part.pixel(90, 10), qRgb(0, 255, 0)));
         EXPECT_TRUE(near(part.pixel(10, 40), qRgb(0, 0, 255)));
-        EXPECT_EQ(qAlpha(part.pixel(90, 40)), c.alpha ? 0 : 255);
+        if (c.partCornerClear) {
+            EXPECT_EQ(qAlpha(part.pixel(90, 40)), 0);
+        } else {
+            EXPECT_EQ(qAlpha(part.pixel(90, 40)), 255);
+        }
+        if (c.cutShortRefused) {
+            Error cutError;
+            EXPECT_TRUE(readScaledPicture(c.bytes.left(c.bytes.size() / 2), 300, "Cut", &cutError)
+                            .isNull());
+            EXPECT_TRUE(cutError.localizedDescription().contains(QStringLiteral("\u201cCut\u201d")))
+                << cutError.localizedDescription().toStdString();
+        }
     }
 }
