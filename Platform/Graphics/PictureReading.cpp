@@ -525,7 +525,10 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
         return {};
     }
     TIFFRGBAImage picture;
-    if (!libtiff->imageBegin(&picture, tiff, 0, message)) {
+    // Stopping at the first strip or tile that cannot be read: otherwise
+    // libtiff fills the band from whatever its buffer held, and decodes a
+    // damaged strip again for every band it spans.
+    if (!libtiff->imageBegin(&picture, tiff, 1, message)) {
         setError(error, unreadable(QString::fromUtf8(message), name));
         return {};
     }

@@ -49,6 +49,49 @@ bool near(QRgb a, QRgb b)
            std::abs(qBlue(a) - qBlue(b)) <= 4;
 }
 
+// An uncompressed grey TIFF file with its directory before its pixels: its
+// first strip of rowsPerStrip rows holds the first storedRows rows alone
+// (so many bytes counted in the directory, which names no other strip).
+QByteArray handMadeTIFF(quint32 width, quint32 height, quint32 rowsPerStrip, quint32 storedRows)
+{
+    const auto word = [](QByteArray &out, quint16 value) {
+        out.append(char(value & 0xFF)).append(char(value >> 8));
+    };
+    const auto longWord = [&](QByteArray &out, quint32 value) {
+        word(out, quint16(value & 0xFFFF));
+        word(out, quint16(value >> 16));
+    };
+    struct Entry
+    {
+        quint16 tag, type;
+        quint32 value;
+    };
+    const quint32 pixelsAt = 8 + 2 + 9 * 12 + 4;
+    const Entry entries[] = {{256, 4, width},
+                             {257, 4, height},
+                             {258, 3, 8},
+                             {259, 3, 1},
+                             {262, 3, 1},
+                             {273, 4, pixelsAt},
+                             {277, 3, 1},
+                             {278, 4, rowsPerStrip},
+                             {279, 4, width * storedRows}};
+    QByteArray file("II*\0", 4);
+    longWord(file, 8);
+    word(file, 9);
+    for (const Entry &entry : entries) {
+        word(file, entry.tag);
+        word(file, entry.type);
+        longWord(file, 1);
+        longWord(file, entry.value);
+    }
+    longWord(file, 0);
+    for (quint32 y = 0; y < storedRows; ++y)
+        for (quint32 x = 0; x < width; ++x)
+            file.append(char((x * 7 + y * 13) & 0xFF));
+    return file;
+}
+
 } // namespace
 
 TEST(PictureReading, PicturesAreDecodedAtTheSizeTheyAreDrawn)
@@ -130,17 +173,34 @@ TEST(PictureReading, PicturesClaimingMoreThanTheBudgetAreRefusedUndecoded)
 TEST(PictureReading, APictureCutShortIsRefusedWithItsReason)
 {
     const auto grey = [](quint32 x, quint32 y) { return quint8((x * 7 + y * 13) & 0xFF); };
-    const QByteArray whole = testsupport::handMadePNG(600, 400, grey);
-    ASSERT_FALSE(readScaledPicture(whole, 100, {}).isNull());
-    for (const qsizetype cut : {whole.size() / 2, qsizetype(60)}) {
-        Error error;
-        EXPECT_TRUE(
-            readScaledPicture(whole.left(cut), 100, QStringLiteral("Cut.png"), &error).isNull())
-            << cut;
-        EXPECT_TRUE(error.localizedDescription().startsWith(
-            QStringLiteral("The picture \u201cCut.png\u201d cannot be read: ")))
-            << error.localizedDescription().toStdString();
+    struct Case
+    {
+        const char *name;
+        QByteArray whole;
+    };
+    const Case cases[] = {{"Cut.png", testsupport::handMadePNG(600, 400, grey)},
+                          {"Cut.tif", handMadeTIFF(64, 1024, 1024, 1024)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(readScaledPicture(c.whole, 100, {}).isNull());
+        for (const qsizetype cut : {c.whole.size() / 2, qsizetype(60)}) {
+            Error error;
+            EXPECT_TRUE(readScaledPicture(c.whole.left(cut), 100, QString::fromUtf8(c.name), &error)
+                            .isNull())
+                << cut;
+            EXPECT_TRUE(error.localizedDescription().startsWith(
+                QStringLiteral("The picture \u201c%1\u201d cannot be read: ").arg(c.name)))
+                << error.localizedDescription().toStdString();
+        }
     }
+    // A TIFF file whose strips hold one row of the picture's 1,024.
+    Error error;
+    EXPECT_TRUE(
+        readScaledPicture(handMadeTIFF(64, 1024, 1000, 1), 100, QStringLiteral("Short.tif"), &error)
+            .isNull());
+    EXPECT_TRUE(error.localizedDescription().startsWith(
+        QStringLiteral("The picture \u201cShort.tif\u201d cannot be read: ")))
+        << error.localizedDescription().toStdString();
 }
 
 // WebP and TIFF pictures are decoded at the size they are drawn (WebP by
