@@ -108,6 +108,21 @@ struct RowAverager
         sums.assign(size_t(target) * 5, 0);
     }
 
+    // Adds row y of the picture when it falls in the region, moving on to
+    // its row of the smaller picture.
+    void addRowAt(const uchar *row, int width, int y, const QRect &region)
+    {
+        if (y < region.top() || y > region.bottom())
+            return;
+        const int outRow =
+            int(quint64(y - region.top()) * quint64(out->height()) / quint64(region.height()));
+        if (outRow != currentRow) {
+            flush();
+            currentRow = outRow;
+        }
+        add(row, width);
+    }
+
     void add(const uchar *row, int width)
     {
         for (int x = 0; x < width; ++x) {
@@ -254,15 +269,7 @@ QImage readPNG(const QByteArray &bytes, int longSide, const QRect &wanted, const
     averager.begin(channels, &result, width, region);
     row.resize(png_get_rowbytes(png, info));
     const auto addRow = [&](png_uint_32 y) {
-        if (int(y) < region.top() || int(y) > region.bottom())
-            return;
-        const int outRow = int(quint64(int(y) - region.top()) * quint64(target.height()) /
-                               quint64(region.height()));
-        if (outRow != averager.currentRow) {
-            averager.flush();
-            averager.currentRow = outRow;
-        }
-        averager.add(row.data(), int(width));
+        averager.addRowAt(row.data(), int(width), int(y), region);
     };
     if (!interlaced) {
         // Rows below the part asked for are not read at all.
@@ -397,6 +404,9 @@ struct TIFFReadingLibrary
     decltype(&TIFFRGBAImageGet) imageGet = nullptr;
     decltype(&TIFFRGBAImageEnd) imageEnd = nullptr;
     decltype(&TIFFClose) close = nullptr;
+    decltype(&TIFFIsTiled) isTiled = nullptr;
+    decltype(&TIFFScanlineSize) scanlineSize = nullptr;
+    decltype(&TIFFReadScanline) readScanline = nullptr;
 
     const QString &failure() const { return m_failure; }
 
@@ -413,6 +423,9 @@ private:
         library.resolve(imageGet, "TIFFRGBAImageGet");
         library.resolve(imageEnd, "TIFFRGBAImageEnd");
         library.resolve(close, "TIFFClose");
+        library.resolve(isTiled, "TIFFIsTiled");
+        library.resolve(scanlineSize, "TIFFScanlineSize");
+        library.resolve(readScanline, "TIFFReadScanline");
         m_failure = library.failure();
     }
 
@@ -524,6 +537,47 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
                  unreadable(QStringLiteral("the part asked for is outside the picture"), name));
         return {};
     }
+    const QSize target = scaledSize(region.size(), std::max(longSide, 1));
+    // Bands of about 4 MB of pixels.
+    const int band = int(std::clamp<qint64>((qint64(4) << 20) / (qint64(width) * 4), 1, 256));
+    // libtiff holds a strip up to the band's last row and decodes it again
+    // for every band: a strip taller than a band of a plain picture (grey
+    // or RGB of 8 bits, no alpha) is read a row at a time instead.
+    uint32_t rowsPerStrip = 0;
+    uint16_t bits = 0;
+    uint16_t samples = 0;
+    uint16_t planar = 0;
+    uint16_t photometric = 0xFFFF;
+    libtiff->getFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    libtiff->getFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    libtiff->getFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    libtiff->getFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    libtiff->getField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    if (!libtiff->isTiled(tiff) && rowsPerStrip > uint32_t(band) && bits == 8 &&
+        planar == PLANARCONFIG_CONTIG &&
+        ((photometric == PHOTOMETRIC_MINISBLACK && samples == 1) ||
+         (photometric == PHOTOMETRIC_RGB && samples == 3)) &&
+        libtiff->scanlineSize(tiff) >= tmsize_t(width) * samples) {
+        QImage result(target, samples == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        std::vector<uchar> line(size_t(libtiff->scanlineSize(tiff)));
+        if (result.isNull()) {
+            setError(error, unreadable(QStringLiteral("out of memory"), name));
+            return {};
+        }
+        RowAverager averager;
+        averager.begin(samples, &result, width, region);
+        // Rows below the part asked for are not read at all.
+        for (int y = 0; y <= region.bottom(); ++y) {
+            if (libtiff->readScanline(tiff, line.data(), uint32_t(y), 0) < 0) {
+                setError(error,
+                         unreadable(QStringLiteral("the TIFF data is damaged or cut short"), name));
+                return {};
+            }
+            averager.addRowAt(line.data(), int(width), y, region);
+        }
+        averager.flush();
+        return result;
+    }
     TIFFRGBAImage picture;
     // Stopping at the first strip or tile that cannot be read: otherwise
     // libtiff fills the band from whatever its buffer held, and decodes a
@@ -535,7 +589,6 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
     const auto ending = qScopeGuard([&] { libtiff->imageEnd(&picture); });
     picture.req_orientation = ORIENTATION_TOPLEFT;
     const bool alpha = picture.alpha != 0;
-    const QSize target = scaledSize(region.size(), std::max(longSide, 1));
     QImage result(target, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (result.isNull()) {
         setError(error, unreadable(QStringLiteral("out of memory"), name));
@@ -543,8 +596,6 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
     }
     RowAverager averager;
     averager.begin(4, &result, width, region);
-    // Bands of about 4 MB of pixels.
-    const int band = int(std::clamp<qint64>((qint64(4) << 20) / (qint64(width) * 4), 1, 256));
     std::vector<uint32_t> raster(size_t(width) * size_t(band));
     for (int top = region.top(); top <= region.bottom(); top += band) {
         const int rows = std::min(band, region.bottom() + 1 - top);
@@ -567,13 +618,7 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
                             p[c] = uchar(std::min(255, (p[c] * 255 + p[3] / 2) / p[3]));
                 }
             }
-            const int outRow = int(quint64(top + r - region.top()) * quint64(target.height()) /
-                                   quint64(region.height()));
-            if (outRow != averager.currentRow) {
-                averager.flush();
-                averager.currentRow = outRow;
-            }
-            averager.add(row, int(width));
+            averager.addRowAt(row, int(width), top + r, region);
         }
     }
     averager.flush();
@@ -679,9 +724,10 @@ bool readPictureRows(const QByteArray &png, bool alphaPlane,
     png_infop info = reading ? png_create_info_struct(reading) : nullptr;
     const qsizetype colourBytes = layout.colourRowBytes();
     const qsizetype alphaBytes = layout.alpha ? layout.alphaRowBytes() : 0;
-    const qsizetype outBytes = alphaPlane ? alphaBytes : colourBytes;
     std::vector<uchar> row(size_t(colourBytes + alphaBytes));
-    std::vector<uchar> out(static_cast<size_t>(outBytes));
+    // Its size is the length of the rows handed over (read after a longjmp
+    // from libpng, where a local copy might not survive).
+    std::vector<uchar> out(static_cast<size_t>(alphaPlane ? alphaBytes : colourBytes));
     const int sample = layout.bitsPerComponent / 8;
     const int pixelBytes = (layout.components + (layout.alpha ? 1 : 0)) * sample;
     volatile int done = 0;
@@ -691,7 +737,7 @@ bool readPictureRows(const QByteArray &png, bool alphaPlane,
         // What cannot be read shows mid grey and opaque.
         std::fill(out.begin(), out.end(), alphaPlane ? uchar(0xFF) : uchar(0x80));
         for (int y = done; y < layout.height; ++y)
-            take(out.data(), outBytes);
+            take(out.data(), qsizetype(out.size()));
         if (problem)
             *problem = input.message[0] ? QString::fromUtf8(input.message)
                                         : QStringLiteral("out of memory");
@@ -720,7 +766,7 @@ bool readPictureRows(const QByteArray &png, bool alphaPlane,
                     to += colourPixel;
                 }
             }
-            take(out.data(), outBytes);
+            take(out.data(), qsizetype(out.size()));
         }
         done = y + 1;
     }

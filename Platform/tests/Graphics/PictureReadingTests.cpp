@@ -183,6 +183,9 @@ TEST(PictureReading, APictureCutShortIsRefusedWithItsReason)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(readScaledPicture(c.whole, 100, {}).isNull());
+        const QImage full = readScaledPicture(c.whole, 1024, {});
+        for (const QPoint &at : {QPoint(0, 0), QPoint(5, 300), QPoint(63, 399)})
+            EXPECT_EQ(qGray(full.pixel(at)), grey(at.x(), at.y())) << at.x() << "," << at.y();
         for (const qsizetype cut : {c.whole.size() / 2, qsizetype(60)}) {
             Error error;
             EXPECT_TRUE(readScaledPicture(c.whole.left(cut), 100, QString::fromUtf8(c.name), &error)
@@ -193,14 +196,18 @@ TEST(PictureReading, APictureCutShortIsRefusedWithItsReason)
                 << error.localizedDescription().toStdString();
         }
     }
-    // A TIFF file whose strips hold one row of the picture's 1,024.
-    Error error;
-    EXPECT_TRUE(
-        readScaledPicture(handMadeTIFF(64, 1024, 1000, 1), 100, QStringLiteral("Short.tif"), &error)
-            .isNull());
-    EXPECT_TRUE(error.localizedDescription().startsWith(
-        QStringLiteral("The picture \u201cShort.tif\u201d cannot be read: ")))
-        << error.localizedDescription().toStdString();
+    // TIFF files whose strips hold one row of the picture's 1,024: strips
+    // taller than the bands the picture is read in, and shorter.
+    for (const quint32 rowsPerStrip : {1000u, 200u}) {
+        Error error;
+        EXPECT_TRUE(readScaledPicture(handMadeTIFF(64, 1024, rowsPerStrip, 1), 100,
+                                      QStringLiteral("Short.tif"), &error)
+                        .isNull())
+            << rowsPerStrip;
+        EXPECT_TRUE(error.localizedDescription().startsWith(
+            QStringLiteral("The picture \u201cShort.tif\u201d cannot be read: ")))
+            << error.localizedDescription().toStdString();
+    }
 }
 
 // WebP and TIFF pictures are decoded at the size they are drawn (WebP by
