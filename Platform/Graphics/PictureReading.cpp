@@ -407,6 +407,7 @@ struct TIFFReadingLibrary
     decltype(&TIFFIsTiled) isTiled = nullptr;
     decltype(&TIFFScanlineSize) scanlineSize = nullptr;
     decltype(&TIFFReadScanline) readScanline = nullptr;
+    decltype(&TIFFTileSize) tileSize = nullptr;
 
     const QString &failure() const { return m_failure; }
 
@@ -426,11 +427,15 @@ private:
         library.resolve(isTiled, "TIFFIsTiled");
         library.resolve(scanlineSize, "TIFFScanlineSize");
         library.resolve(readScanline, "TIFFReadScanline");
+        library.resolve(tileSize, "TIFFTileSize");
         m_failure = library.failure();
     }
 
     QString m_failure;
 };
+
+// The largest strip or tile (decoded) of a TIFF file read in bands.
+constexpr qint64 MaximumTIFFPieceBytes = qint64(256) << 20;
 
 bool isTIFF(const QByteArray &bytes)
 {
@@ -577,6 +582,18 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
         }
         averager.flush();
         return result;
+    }
+    // Otherwise libtiff holds a whole strip or tile at a time.
+    const qint64 pieceBytes = libtiff->isTiled(tiff) ? qint64(libtiff->tileSize(tiff))
+                                                     : qint64(std::min(rowsPerStrip, height)) *
+                                                           qint64(libtiff->scanlineSize(tiff));
+    if (pieceBytes > MaximumTIFFPieceBytes) {
+        setError(error, unreadable(QStringLiteral("its pixels are stored in blocks of %1 MB, and "
+                                                  "blocks of at most %2 MB can be read")
+                                       .arg(pieceBytes >> 20)
+                                       .arg(MaximumTIFFPieceBytes >> 20),
+                                   name));
+        return {};
     }
     TIFFRGBAImage picture;
     // Stopping at the first strip or tile that cannot be read: otherwise

@@ -52,7 +52,9 @@ bool near(QRgb a, QRgb b)
 // An uncompressed grey TIFF file with its directory before its pixels: its
 // first strip of rowsPerStrip rows holds the first storedRows rows alone
 // (so many bytes counted in the directory, which names no other strip).
-QByteArray handMadeTIFF(quint32 width, quint32 height, quint32 rowsPerStrip, quint32 storedRows)
+// Pixels of 16 bits are all zero.
+QByteArray handMadeTIFF(quint32 width, quint32 height, quint32 rowsPerStrip, quint32 storedRows,
+                        quint16 bits = 8)
 {
     const auto word = [](QByteArray &out, quint16 value) {
         out.append(char(value & 0xFF)).append(char(value >> 8));
@@ -69,13 +71,13 @@ QByteArray handMadeTIFF(quint32 width, quint32 height, quint32 rowsPerStrip, qui
     const quint32 pixelsAt = 8 + 2 + 9 * 12 + 4;
     const Entry entries[] = {{256, 4, width},
                              {257, 4, height},
-                             {258, 3, 8},
+                             {258, 3, bits},
                              {259, 3, 1},
                              {262, 3, 1},
                              {273, 4, pixelsAt},
                              {277, 3, 1},
                              {278, 4, rowsPerStrip},
-                             {279, 4, width * storedRows}};
+                             {279, 4, width * storedRows * (bits / 8)}};
     QByteArray file("II*\0", 4);
     longWord(file, 8);
     word(file, 9);
@@ -86,6 +88,8 @@ QByteArray handMadeTIFF(quint32 width, quint32 height, quint32 rowsPerStrip, qui
         longWord(file, entry.value);
     }
     longWord(file, 0);
+    if (bits != 8)
+        return file.append(QByteArray(qsizetype(width) * storedRows * (bits / 8), '\0'));
     for (quint32 y = 0; y < storedRows; ++y)
         for (quint32 x = 0; x < width; ++x)
             file.append(char((x * 7 + y * 13) & 0xFF));
@@ -208,6 +212,17 @@ TEST(PictureReading, APictureCutShortIsRefusedWithItsReason)
             QStringLiteral("The picture \u201cShort.tif\u201d cannot be read: ")))
             << error.localizedDescription().toStdString();
     }
+    // A TIFF file whose first strip, 11,904 rows of 12,000 grey pixels of 16
+    // bits (272 MB), libtiff would hold whole for every band read.
+    Error error;
+    EXPECT_TRUE(readScaledPicture(handMadeTIFF(12000, 12000, 11904, 1, 16), 100,
+                                  QStringLiteral("Tall.tif"), &error)
+                    .isNull());
+    EXPECT_EQ(error.localizedDescription().toStdString(),
+              QStringLiteral("The picture \u201cTall.tif\u201d cannot be read: its pixels are "
+                             "stored in blocks of 272 MB, and blocks of at most 256 MB can be "
+                             "read")
+                  .toStdString());
 }
 
 // WebP and TIFF pictures are decoded at the size they are drawn (WebP by
