@@ -5,7 +5,8 @@ header claiming a million pixels square, a grey bomb of 30,000 pixels square,
 files cut short) and ones it must draw (plain, interlaced, with alpha, a
 palette, 16 bits, a JPEG turned by its orientation tag, a TIFF, WebP files
 lossy, lossless and with alpha), and large ones under the budget whose data
-stops after a few rows."""
+stops after a few rows. (The seeds named found-* are inputs the fuzzer found,
+kept as they were; this script leaves them alone.)"""
 import os
 import struct
 import zlib
