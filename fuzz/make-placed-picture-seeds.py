@@ -3,7 +3,10 @@
 small picture files, among them the hostile ones placing must refuse (a
 header claiming a million pixels square, a grey bomb of 30,000 pixels square,
 files cut short) and ones it must draw (plain, interlaced, with alpha, a
-palette, 16 bits, a JPEG turned by its orientation tag, a TIFF)."""
+palette, 16 bits, a JPEG turned by its orientation tag, a TIFF, WebP files
+lossy, lossless and with alpha), and large ones under the budget whose data
+stops after a few rows. (The seeds named found-* are inputs the fuzzer found,
+kept as they were; this script leaves them alone.)"""
 import os
 import struct
 import zlib
@@ -66,6 +69,29 @@ def tiff_header(width, height):
     return b"II*\0" + struct.pack("<I", 12) + b"\0\0\0\0" + ifd
 
 
+# Small WebP files made by libwebp's encoder (12 x 9 pixels): lossy, lossless
+# with alpha, and lossy with an alpha chunk (an extended file).
+WEBP_LOSSY = bytes.fromhex(
+    "524946466c0000005745425056503820600000005002009d012a0c0009000140262598027438803c80016ed630610000"
+    "fefc76bfa67fac2f793a9308770e6d501babf3c21cf7c81e11bd1eb6b0c97dc9841b6765afb1e37880891fd7e3f2bea3"
+    "d172b6d86e36b7f9a150e2b0f4ef9a4eab300000")
+WEBP_LOSSLESS_ALPHA = bytes.fromhex(
+    "5249464630000000574542505650384c240000002f0b000210998ce87f6c22a2ff01c26ca36accdff55e07301403b80c"
+    "1300ae63d6355e02")
+WEBP_LOSSY_ALPHA = bytes.fromhex(
+    "524946467800000057454250565038580a000000100000000b0000080000414c50481200000001998ce87f402c980c20"
+    "7febfe88094873025650382040000000b001009d012a0c00090002804225b0027400f42f194400fef6b30be41bd8faad"
+    "d570006e5a7b9fcf5ec86c926739d583537e347fa97394dffccb55a95e000000")
+
+
+def webp_claiming(width, height, inner):
+    # An extended WebP file whose canvas claims the given size around the
+    # chunks of a small one.
+    vp8x = b"VP8X" + struct.pack("<I", 10) + b"\0\0\0\0" + (width - 1).to_bytes(3, "little") + (height - 1).to_bytes(3, "little")
+    body = b"WEBP" + vp8x + inner[12:]
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
 def main():
     os.makedirs(HERE, exist_ok=True)
     plain = png(40, 30, row=bytes(range(40)))
@@ -80,6 +106,13 @@ def main():
         "palette.png": png(6, 6, colour=3, extra=chunk(b"PLTE", bytes(range(12))), row=bytes(6)),
         "turned.jpg": jpeg_with_orientation(6),
         "huge.tif": tiff_header(1000000, 1000000),
+        "large-cut.tif": tiff_header(16000, 16000),
+        "grey-bomb-16000.png": png(16000, 16000, rows=8),
+        "lossy.webp": WEBP_LOSSY,
+        "lossless-alpha.webp": WEBP_LOSSLESS_ALPHA,
+        "lossy-alpha.webp": WEBP_LOSSY_ALPHA,
+        "cut-short.webp": WEBP_LOSSY_ALPHA[:64],
+        "huge-canvas.webp": webp_claiming(1 << 24, 1 << 24, WEBP_LOSSY),
     }
     for name, data in seeds.items():
         with open(os.path.join(HERE, name), "wb") as out:

@@ -91,6 +91,38 @@ struct RowAverager
     QImage *out = nullptr;
     int currentRow = -1;
 
+    // Made for rows of `width` pixels of `pixelChannels` channels, of which
+    // the columns of `region` are averaged into `into`, whose width they
+    // fill.
+    void begin(int pixelChannels, QImage *into, quint32 width, const QRect &region)
+    {
+        channels = pixelChannels;
+        out = into;
+        const int target = into->width();
+        columnOf.resize(width);
+        for (quint32 x = 0; x < width; ++x)
+            columnOf[x] = int(x) < region.left() || int(x) > region.right()
+                              ? -1
+                              : int(quint64(int(x) - region.left()) * quint64(target) /
+                                    quint64(region.width()));
+        sums.assign(size_t(target) * 5, 0);
+    }
+
+    // Adds row y of the picture when it falls in the region, moving on to
+    // its row of the smaller picture.
+    void addRowAt(const uchar *row, int width, int y, const QRect &region)
+    {
+        if (y < region.top() || y > region.bottom())
+            return;
+        const int outRow =
+            int(quint64(y - region.top()) * quint64(out->height()) / quint64(region.height()));
+        if (outRow != currentRow) {
+            flush();
+            currentRow = outRow;
+        }
+        add(row, width);
+    }
+
     void add(const uchar *row, int width)
     {
         for (int x = 0; x < width; ++x) {
@@ -234,26 +266,10 @@ QImage readPNG(const QByteArray &bytes, int longSide, const QRect &wanted, const
                                     : QImage::Format_RGB32);
     if (result.isNull())
         png_error(png, "out of memory");
-    averager.channels = channels;
-    averager.out = &result;
-    averager.columnOf.resize(width);
-    for (png_uint_32 x = 0; x < width; ++x)
-        averager.columnOf[x] = int(x) < region.left() || int(x) > region.right()
-                                   ? -1
-                                   : int(quint64(int(x) - region.left()) * quint64(target.width()) /
-                                         quint64(region.width()));
-    averager.sums.assign(size_t(target.width()) * 5, 0);
+    averager.begin(channels, &result, width, region);
     row.resize(png_get_rowbytes(png, info));
     const auto addRow = [&](png_uint_32 y) {
-        if (int(y) < region.top() || int(y) > region.bottom())
-            return;
-        const int outRow = int(quint64(int(y) - region.top()) * quint64(target.height()) /
-                               quint64(region.height()));
-        if (outRow != averager.currentRow) {
-            averager.flush();
-            averager.currentRow = outRow;
-        }
-        averager.add(row.data(), int(width));
+        averager.addRowAt(row.data(), int(width), int(y), region);
     };
     if (!interlaced) {
         // Rows below the part asked for are not read at all.
@@ -388,6 +404,10 @@ struct TIFFReadingLibrary
     decltype(&TIFFRGBAImageGet) imageGet = nullptr;
     decltype(&TIFFRGBAImageEnd) imageEnd = nullptr;
     decltype(&TIFFClose) close = nullptr;
+    decltype(&TIFFIsTiled) isTiled = nullptr;
+    decltype(&TIFFScanlineSize) scanlineSize = nullptr;
+    decltype(&TIFFReadScanline) readScanline = nullptr;
+    decltype(&TIFFTileSize) tileSize = nullptr;
 
     const QString &failure() const { return m_failure; }
 
@@ -404,11 +424,18 @@ private:
         library.resolve(imageGet, "TIFFRGBAImageGet");
         library.resolve(imageEnd, "TIFFRGBAImageEnd");
         library.resolve(close, "TIFFClose");
+        library.resolve(isTiled, "TIFFIsTiled");
+        library.resolve(scanlineSize, "TIFFScanlineSize");
+        library.resolve(readScanline, "TIFFReadScanline");
+        library.resolve(tileSize, "TIFFTileSize");
         m_failure = library.failure();
     }
 
     QString m_failure;
 };
+
+// The largest strip or tile (decoded) of a TIFF file read in bands.
+constexpr qint64 MaximumTIFFPieceBytes = qint64(256) << 20;
 
 bool isTIFF(const QByteArray &bytes)
 {
@@ -515,32 +542,77 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
                  unreadable(QStringLiteral("the part asked for is outside the picture"), name));
         return {};
     }
+    const QSize target = scaledSize(region.size(), std::max(longSide, 1));
+    // Bands of about 4 MB of pixels.
+    const int band = int(std::clamp<qint64>((qint64(4) << 20) / (qint64(width) * 4), 1, 256));
+    // libtiff holds a strip up to the band's last row and decodes it again
+    // for every band: a strip taller than a band of a plain picture (grey
+    // or RGB of 8 bits, no alpha) is read a row at a time instead.
+    uint32_t rowsPerStrip = 0;
+    uint16_t bits = 0;
+    uint16_t samples = 0;
+    uint16_t planar = 0;
+    uint16_t photometric = 0xFFFF;
+    libtiff->getFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    libtiff->getFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    libtiff->getFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    libtiff->getFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    libtiff->getField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    if (!libtiff->isTiled(tiff) && rowsPerStrip > uint32_t(band) && bits == 8 &&
+        planar == PLANARCONFIG_CONTIG &&
+        ((photometric == PHOTOMETRIC_MINISBLACK && samples == 1) ||
+         (photometric == PHOTOMETRIC_RGB && samples == 3)) &&
+        libtiff->scanlineSize(tiff) >= tmsize_t(width) * samples) {
+        QImage result(target, samples == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        std::vector<uchar> line(size_t(libtiff->scanlineSize(tiff)));
+        if (result.isNull()) {
+            setError(error, unreadable(QStringLiteral("out of memory"), name));
+            return {};
+        }
+        RowAverager averager;
+        averager.begin(samples, &result, width, region);
+        // Rows below the part asked for are not read at all.
+        for (int y = 0; y <= region.bottom(); ++y) {
+            if (libtiff->readScanline(tiff, line.data(), uint32_t(y), 0) < 0) {
+                setError(error,
+                         unreadable(QStringLiteral("the TIFF data is damaged or cut short"), name));
+                return {};
+            }
+            averager.addRowAt(line.data(), int(width), y, region);
+        }
+        averager.flush();
+        return result;
+    }
+    // Otherwise libtiff holds a whole strip or tile at a time.
+    const qint64 pieceBytes = libtiff->isTiled(tiff) ? qint64(libtiff->tileSize(tiff))
+                                                     : qint64(std::min(rowsPerStrip, height)) *
+                                                           qint64(libtiff->scanlineSize(tiff));
+    if (pieceBytes > MaximumTIFFPieceBytes) {
+        setError(error, unreadable(QStringLiteral("its pixels are stored in blocks of %1 MB, and "
+                                                  "blocks of at most %2 MB can be read")
+                                       .arg(pieceBytes >> 20)
+                                       .arg(MaximumTIFFPieceBytes >> 20),
+                                   name));
+        return {};
+    }
     TIFFRGBAImage picture;
-    if (!libtiff->imageBegin(&picture, tiff, 0, message)) {
+    // Stopping at the first strip or tile that cannot be read: otherwise
+    // libtiff fills the band from whatever its buffer held, and decodes a
+    // damaged strip again for every band it spans.
+    if (!libtiff->imageBegin(&picture, tiff, 1, message)) {
         setError(error, unreadable(QString::fromUtf8(message), name));
         return {};
     }
     const auto ending = qScopeGuard([&] { libtiff->imageEnd(&picture); });
     picture.req_orientation = ORIENTATION_TOPLEFT;
     const bool alpha = picture.alpha != 0;
-    const QSize target = scaledSize(region.size(), std::max(longSide, 1));
     QImage result(target, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (result.isNull()) {
         setError(error, unreadable(QStringLiteral("out of memory"), name));
         return {};
     }
     RowAverager averager;
-    averager.channels = 4;
-    averager.out = &result;
-    averager.columnOf.resize(width);
-    for (uint32_t x = 0; x < width; ++x)
-        averager.columnOf[x] = int(x) < region.left() || int(x) > region.right()
-                                   ? -1
-                                   : int(quint64(int(x) - region.left()) * quint64(target.width()) /
-                                         quint64(region.width()));
-    averager.sums.assign(size_t(target.width()) * 5, 0);
-    // Bands of about 4 MB of pixels.
-    const int band = int(std::clamp<qint64>((qint64(4) << 20) / (qint64(width) * 4), 1, 256));
+    averager.begin(4, &result, width, region);
     std::vector<uint32_t> raster(size_t(width) * size_t(band));
     for (int top = region.top(); top <= region.bottom(); top += band) {
         const int rows = std::min(band, region.bottom() + 1 - top);
@@ -563,13 +635,7 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
                             p[c] = uchar(std::min(255, (p[c] * 255 + p[3] / 2) / p[3]));
                 }
             }
-            const int outRow = int(quint64(top + r - region.top()) * quint64(target.height()) /
-                                   quint64(region.height()));
-            if (outRow != averager.currentRow) {
-                averager.flush();
-                averager.currentRow = outRow;
-            }
-            averager.add(row, int(width));
+            averager.addRowAt(row, int(width), top + r, region);
         }
     }
     averager.flush();
@@ -675,9 +741,10 @@ bool readPictureRows(const QByteArray &png, bool alphaPlane,
     png_infop info = reading ? png_create_info_struct(reading) : nullptr;
     const qsizetype colourBytes = layout.colourRowBytes();
     const qsizetype alphaBytes = layout.alpha ? layout.alphaRowBytes() : 0;
-    const qsizetype outBytes = alphaPlane ? alphaBytes : colourBytes;
     std::vector<uchar> row(size_t(colourBytes + alphaBytes));
-    std::vector<uchar> out(static_cast<size_t>(outBytes));
+    // Its size is the length of the rows handed over (read after a longjmp
+    // from libpng, where a local copy might not survive).
+    std::vector<uchar> out(static_cast<size_t>(alphaPlane ? alphaBytes : colourBytes));
     const int sample = layout.bitsPerComponent / 8;
     const int pixelBytes = (layout.components + (layout.alpha ? 1 : 0)) * sample;
     volatile int done = 0;
@@ -687,7 +754,7 @@ bool readPictureRows(const QByteArray &png, bool alphaPlane,
         // What cannot be read shows mid grey and opaque.
         std::fill(out.begin(), out.end(), alphaPlane ? uchar(0xFF) : uchar(0x80));
         for (int y = done; y < layout.height; ++y)
-            take(out.data(), outBytes);
+            take(out.data(), qsizetype(out.size()));
         if (problem)
             *problem = input.message[0] ? QString::fromUtf8(input.message)
                                         : QStringLiteral("out of memory");
@@ -716,7 +783,7 @@ bool readPictureRows(const QByteArray &png, bool alphaPlane,
                     to += colourPixel;
                 }
             }
-            take(out.data(), outBytes);
+            take(out.data(), qsizetype(out.size()));
         }
         done = y + 1;
     }

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+
+#include <vector>
 
 using namespace platform;
 
@@ -44,6 +47,53 @@ bool near(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
            std::abs(qBlue(a) - qBlue(b)) <= 4;
+}
+
+// An uncompressed grey TIFF file with its directory before its pixels: its
+// first strip of rowsPerStrip rows holds the first storedRows rows alone
+// (so many bytes counted in the directory, which names no other strip).
+// Pixels of 16 bits are all zero.
+QByteArray handMadeTIFF(quint32 width, quint32 height, quint32 rowsPerStrip, quint32 storedRows,
+                        quint16 bits = 8)
+{
+    const auto word = [](QByteArray &out, quint16 value) {
+        out.append(char(value & 0xFF)).append(char(value >> 8));
+    };
+    const auto longWord = [&](QByteArray &out, quint32 value) {
+        word(out, quint16(value & 0xFFFF));
+        word(out, quint16(value >> 16));
+    };
+    struct Entry
+    {
+        quint16 tag, type;
+        quint32 value;
+    };
+    const quint32 pixelsAt = 8 + 2 + 9 * 12 + 4;
+    const Entry entries[] = {{256, 4, width},
+                             {257, 4, height},
+                             {258, 3, bits},
+                             {259, 3, 1},
+                             {262, 3, 1},
+                             {273, 4, pixelsAt},
+                             {277, 3, 1},
+                             {278, 4, rowsPerStrip},
+                             {279, 4, width * storedRows * (bits / 8)}};
+    QByteArray file("II*\0", 4);
+    longWord(file, 8);
+    word(file, 9);
+    for (const Entry &entry : entries) {
+        word(file, entry.tag);
+        word(file, entry.type);
+        longWord(file, 1);
+        longWord(file, entry.value);
+    }
+    longWord(file, 0);
+    if (bits != 8)
+        return file.append(QByteArray(qsizetype(width) * storedRows * (bits / 8), '\0'));
+    for (quint32 y = 0; y < storedRows; ++y)
+        for (quint32 x = 0; x < width; ++x)
+            file.append(char((x * 7 + y * 13) & 0xFF));
+    return file;
 }
 
 } // namespace
@@ -127,99 +177,77 @@ TEST(PictureReading, PicturesClaimingMoreThanTheBudgetAreRefusedUndecoded)
 TEST(PictureReading, APictureCutShortIsRefusedWithItsReason)
 {
     const auto grey = [](quint32 x, quint32 y) { return quint8((x * 7 + y * 13) & 0xFF); };
-    const QByteArray whole = testsupport::handMadePNG(600, 400, grey);
-    ASSERT_FALSE(readScaledPicture(whole, 100, {}).isNull());
-    for (const qsizetype cut : {whole.size() / 2, qsizetype(60)}) {
+    struct Case
+    {
+        const char *name;
+        QByteArray whole;
+    };
+    const Case cases[] = {{"Cut.png", testsupport::handMadePNG(600, 400, grey)},
+                          {"Cut.tif", handMadeTIFF(64, 1024, 1024, 1024)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(readScaledPicture(c.whole, 100, {}).isNull());
+        const QImage full = readScaledPicture(c.whole, 1024, {});
+        for (const QPoint &at : {QPoint(0, 0), QPoint(5, 300), QPoint(63, 399)})
+            EXPECT_EQ(qGray(full.pixel(at)), grey(at.x(), at.y())) << at.x() << "," << at.y();
+        for (const qsizetype cut : {c.whole.size() / 2, qsizetype(60)}) {
+            Error error;
+            EXPECT_TRUE(readScaledPicture(c.whole.left(cut), 100, QString::fromUtf8(c.name), &error)
+                            .isNull())
+                << cut;
+            EXPECT_TRUE(error.localizedDescription().startsWith(
+                QStringLiteral("The picture \u201c%1\u201d cannot be read: ").arg(c.name)))
+                << error.localizedDescription().toStdString();
+        }
+    }
+    // TIFF files whose strips hold one row of the picture's 1,024: strips
+    // taller than the bands the picture is read in, and shorter.
+    for (const quint32 rowsPerStrip : {1000u, 200u}) {
         Error error;
-        EXPECT_TRUE(
-            readScaledPicture(whole.left(cut), 100, QStringLiteral("Cut.png"), &error).isNull())
-            << cut;
+        EXPECT_TRUE(readScaledPicture(handMadeTIFF(64, 1024, rowsPerStrip, 1), 100,
+                                      QStringLiteral("Short.tif"), &error)
+                        .isNull())
+            << rowsPerStrip;
         EXPECT_TRUE(error.localizedDescription().startsWith(
-            QStringLiteral("The picture \u201cCut.png\u201d cannot be read: ")))
+            QStringLiteral("The picture \u201cShort.tif\u201d cannot be read: ")))
             << error.localizedDescription().toStdString();
     }
-}
-
-// A WebP picture, lossy and lossless, is decoded by its decoder at the size
-// it is drawn: with Qt's readers allowed 1 MB, a picture of 24 MB decoded
-// shows scaled, whole or in part.
-TEST(PictureReading, WebPPicturesAreDecodedAtTheSizeTheyAreDrawn)
-{
-    if (!QImageWriter::supportedImageFormats().contains("webp"))
-        GTEST_SKIP() << "Qt writes no WebP here";
-    const QImage source = quadrantPicture(3000, 2000);
-    QImage withAlpha = source.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < 2000; ++y)
-        for (int x = 2000; x < 3000; ++x)
-            withAlpha.setPixel(x, y, qRgba(0, 0, 0, 0));
-    const auto webp = [](const QImage &image, int quality) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "webp");
-        writer.setQuality(quality);
-        EXPECT_TRUE(writer.write(image));
-        return buffer.data();
-    };
-    struct Case
-    {
-        const char *name;
-        QByteArray bytes;
-        bool alpha;
-    };
-    const Case cases[] = {{"lossy", webp(source, 90), false},
-                          {"lossless", webp(source, 100), false},
-                          {"lossless with alpha", webp(withAlpha, 100), true}};
-    // Qt's readers may allocate 1 MB while this test runs.
-    struct LowLimit
-    {
-        int before = QImageReader::allocationLimit();
-        LowLimit() { QImageReader::setAllocationLimit(1); }
-        ~LowLimit() { QImageReader::setAllocationLimit(before); }
-    } lowLimit;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Error error;
-        const QImage small = readScaledPicture(c.bytes, 300, QStringLiteral("q.webp"), &error);
-        ASSERT_EQ(small.size(), QSize(300, 200)) << error.localizedDescription().toStdString();
-        EXPECT_TRUE(near(small.pixel(30, 30), qRgb(255, 0, 0)));
-        EXPECT_TRUE(near(small.pixel(180, 30), qRgb(0, 255, 0)));
-        EXPECT_TRUE(near(small.pixel(30, 170), qRgb(0, 0, 255)));
-        EXPECT_EQ(qAlpha(small.pixel(280, 170)), c.alpha ? 0 : 255);
-        if (!c.alpha) {
-            EXPECT_TRUE(near(small.pixel(280, 170), qRgb(255, 255, 255)));
-        }
-        // The part about the quadrants' meeting point, halved.
-        const QImage part = readScaledPicture(c.bytes, 100, {}, &error, QRect(1301, 901, 400, 200));
-        ASSERT_EQ(part.size().width(), 100) << error.localizedDescription().toStdString();
-        EXPECT_NEAR(part.size().height(), 50, 1);
-        EXPECT_TRUE(near(part.pixel(10, 10), qRgb(255, 0, 0)));
-        EXPECT_TRUE(near(part.pixel(90, 10), qRgb(0, 255, 0)));
-        EXPECT_TRUE(near(part.pixel(10, 40), qRgb(0, 0, 255)));
-    }
-    // Cut short: refused with the reason, naming the file.
+    // A TIFF file whose first strip, 11,904 rows of 12,000 grey pixels of 16
+    // bits (272 MB), libtiff would hold whole for every band read.
     Error error;
-    EXPECT_TRUE(
-        readScaledPicture(cases[0].bytes.left(cases[0].bytes.size() / 2), 300, "Cut.webp", &error)
-            .isNull());
-    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("\u201cCut.webp\u201d")))
-        << error.localizedDescription().toStdString();
+    EXPECT_TRUE(readScaledPicture(handMadeTIFF(12000, 12000, 11904, 1, 16), 100,
+                                  QStringLiteral("Tall.tif"), &error)
+                    .isNull());
+    EXPECT_EQ(error.localizedDescription().toStdString(),
+              QStringLiteral("The picture \u201cTall.tif\u201d cannot be read: its pixels are "
+                             "stored in blocks of 272 MB, and blocks of at most 256 MB can be "
+                             "read")
+                  .toStdString());
 }
 
-// A TIFF picture is read a band of rows at a time and kept at the size it is
-// drawn: with Qt's readers allowed 1 MB, a picture of 24 MB decoded shows
-// scaled, whole or in part, with its transparency.
-TEST(PictureReading, TIFFPicturesAreDecodedAtTheSizeTheyAreDrawn)
+// WebP and TIFF pictures are decoded at the size they are drawn (WebP by
+// its decoder, TIFF a band of rows at a time): with Qt's readers allowed
+// 1 MB, a picture of 24 MB decoded shows scaled, whole or in part, with its
+// transparency.
+TEST(PictureReading, WebPAndTIFFPicturesAreDecodedAtTheSizeTheyAreDrawn)
 {
     const QImage source = quadrantPicture(3000, 2000);
-    QImage withAlpha = source.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 1000; y < 2000; ++y)
-        for (int x = 1500; x < 3000; ++x)
-            withAlpha.setPixel(x, y, qRgba(0, 0, 0, 0));
-    const auto tiff = [](const QImage &image, int compression) {
+    const auto clearedIn = [&](const QRect &area) {
+        QImage image = source.convertToFormat(QImage::Format_ARGB32);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                image.setPixel(x, y, qRgba(0, 0, 0, 0));
+        return image;
+    };
+    // A WebP file's setting is its quality, a TIFF file's its compression.
+    const auto encoded = [](const QImage &image, const char *format, int setting) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "tiff");
-        writer.setCompression(compression);
+        QImageWriter writer(&buffer, format);
+        if (qstrcmp(format, "webp") == 0)
+            writer.setQuality(setting);
+        else
+            writer.setCompression(setting);
         EXPECT_TRUE(writer.write(image));
         return buffer.data();
     };
@@ -228,10 +256,36 @@ TEST(PictureReading, TIFFPicturesAreDecodedAtTheSizeTheyAreDrawn)
         const char *name;
         QByteArray bytes;
         bool alpha;
+        // The part about the quadrants' meeting point, asked for halved, and
+        // how far its height may stray from 50.
+        QRect part;
+        int partHeightSlack;
+        // Whether the part's lower right corner is transparent.
+        bool partCornerClear;
+        // A file cut to half is refused with the reason, naming the file.
+        bool cutShortRefused;
     };
-    const Case cases[] = {{"plain", tiff(source, 0), false},
-                          {"compressed", tiff(source, 1), false},
-                          {"with alpha", tiff(withAlpha, 1), true}};
+    std::vector<Case> cases;
+    if (QImageWriter::supportedImageFormats().contains("webp")) {
+        // Transparent: the right third.
+        const QImage withAlpha = clearedIn(QRect(2000, 0, 1000, 2000));
+        const QRect part(1301, 901, 400, 200);
+        cases.push_back({"WebP lossy", encoded(source, "webp", 90), false, part, 1, false, true});
+        cases.push_back(
+            {"WebP lossless", encoded(source, "webp", 100), false, part, 1, false, false});
+        cases.push_back({"WebP lossless with alpha", encoded(withAlpha, "webp", 100), true, part, 1,
+                         false, false});
+    }
+    {
+        // Transparent: the lower right quadrant.
+        const QImage withAlpha = clearedIn(QRect(1500, 1000, 1500, 1000));
+        const QRect part(1300, 900, 400, 200);
+        cases.push_back({"TIFF plain", encoded(source, "tiff", 0), false, part, 0, false, false});
+        cases.push_back(
+            {"TIFF compressed", encoded(source, "tiff", 1), false, part, 0, false, false});
+        cases.push_back(
+            {"TIFF with alpha", encoded(withAlpha, "tiff", 1), true, part, 0, true, false});
+    }
     struct LowLimit
     {
         int before = QImageReader::allocationLimit();
@@ -241,7 +295,7 @@ TEST(PictureReading, TIFFPicturesAreDecodedAtTheSizeTheyAreDrawn)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Error error;
-        const QImage small = readScaledPicture(c.bytes, 300, QStringLiteral("q.tif"), &error);
+        const QImage small = readScaledPicture(c.bytes, 300, QStringLiteral("q"), &error);
         ASSERT_EQ(small.size(), QSize(300, 200)) << error.localizedDescription().toStdString();
         EXPECT_TRUE(near(small.pixel(30, 30), qRgb(255, 0, 0)));
         EXPECT_TRUE(near(small.pixel(180, 30), qRgb(0, 255, 0)));
@@ -250,12 +304,23 @@ TEST(PictureReading, TIFFPicturesAreDecodedAtTheSizeTheyAreDrawn)
         if (!c.alpha) {
             EXPECT_TRUE(near(small.pixel(280, 170), qRgb(255, 255, 255)));
         }
-        // The part about the quadrants' meeting point, halved.
-        const QImage part = readScaledPicture(c.bytes, 100, {}, &error, QRect(1300, 900, 400, 200));
-        ASSERT_EQ(part.size(), QSize(100, 50)) << error.localizedDescription().toStdString();
+        const QImage part = readScaledPicture(c.bytes, 100, {}, &error, c.part);
+        ASSERT_EQ(part.size().width(), 100) << error.localizedDescription().toStdString();
+        EXPECT_NEAR(part.size().height(), 50, c.partHeightSlack);
         EXPECT_TRUE(near(part.pixel(10, 10), qRgb(255, 0, 0)));
         EXPECT_TRUE(near(part.pixel(90, 10), qRgb(0, 255, 0)));
         EXPECT_TRUE(near(part.pixel(10, 40), qRgb(0, 0, 255)));
-        EXPECT_EQ(qAlpha(part.pixel(90, 40)), c.alpha ? 0 : 255);
+        if (c.partCornerClear) {
+            EXPECT_EQ(qAlpha(part.pixel(90, 40)), 0);
+        } else {
+            EXPECT_EQ(qAlpha(part.pixel(90, 40)), 255);
+        }
+        if (c.cutShortRefused) {
+            Error cutError;
+            EXPECT_TRUE(readScaledPicture(c.bytes.left(c.bytes.size() / 2), 300, "Cut", &cutError)
+                            .isNull());
+            EXPECT_TRUE(cutError.localizedDescription().contains(QStringLiteral("\u201cCut\u201d")))
+                << cutError.localizedDescription().toStdString();
+        }
     }
 }
