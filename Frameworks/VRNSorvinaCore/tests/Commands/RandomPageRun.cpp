@@ -58,8 +58,7 @@ RandomPageRun::RandomPageRun(unsigned seed, const QVariantMap &settings) : m_ran
     m_model = m_document->model();
     mediatests::registerMediaContentType(*m_model);
     m_pages = std::dynamic_pointer_cast<KPLPageLayoutManager>(m_model->layoutPageManager());
-    m_groupType =
-        m_model->contentTypeRegistry()->contentTypeForTypeIdentifier(KPLGroupContentType);
+    m_groupType = m_model->contentTypeRegistry()->contentTypeForTypeIdentifier(KPLGroupContentType);
 }
 
 RandomPageRun::~RandomPageRun()
@@ -214,9 +213,8 @@ bool RandomPageRun::pipeFrames(const KPLShapeRepresentationPtr &source,
                                const KPLShapeRepresentationPtr &destination)
 {
     return source && destination &&
-           process<VRNShapeRepresentationsPipingCmd>([&](auto &c, auto *e) {
-               return c.prepareWithSource(source, destination, e);
-           });
+           process<VRNShapeRepresentationsPipingCmd>(
+               [&](auto &c, auto *e) { return c.prepareWithSource(source, destination, e); });
 }
 
 bool RandomPageRun::cutChainAt(const KPLShapeRepresentationPtr &frame)
@@ -274,8 +272,8 @@ bool RandomPageRun::restackSomeFramesOn(const KPLPageRepresentationPtr &page)
         return VRNAppKit::createAndProcessCommandOfClass(
             cls,
             [&](const VRNCommandPtr &command, platform::Error *e) {
-                return static_cast<VRNStackingOrderCmd &>(*command)
-                    .prepareWithSubRepresentations(chosen, e);
+                return static_cast<VRNStackingOrderCmd &>(*command).prepareWithSubRepresentations(
+                    chosen, e);
             },
             error);
     });

@@ -7,6 +7,7 @@
 
 #include "DocumentTestSupport.h"
 
+#include "Commands/ApplicationCommands.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
@@ -16,7 +17,6 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
-#include "Commands/ApplicationCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,8 @@ protected:
         });
     }
 
-    KPLPageContainerLayerRepresentationPtr layerRepresentationOf(const KPLPageRepresentationPtr &page);
+    KPLPageContainerLayerRepresentationPtr
+    layerRepresentationOf(const KPLPageRepresentationPtr &page);
     KPLPageContainerLayerPtr layerOf(const KPLPageRepresentationPtr &page);
     KPLPageRepresentationPtr anyPage();
     QList<KPLPageRepresentationPtr> somePages();
