@@ -228,11 +228,15 @@ qint64 LayoutManager::drawFaceRun(const DrawnLine &line, qint64 from, qint64 to,
     // is what each glyph shows.
     const bool substituted = m_glyphs[from].substituted != 0;
     QString substitutedText;
-    // Room for every glyph left in the attribute run: the lists would
-    // otherwise grow several times on each line.
-    run.glyphs.reserve(to - from);
-    run.positions.reserve(to - from);
-    run.clusters.reserve(to - from);
+    // Room for every glyph left in the attribute run, filled in place: the
+    // lists would otherwise grow several times on each line.
+    run.glyphs.resize(to - from);
+    run.positions.resize(to - from);
+    run.clusters.resize(to - from);
+    quint32 *const glyphs = run.glyphs.data();
+    Point *const positions = run.positions.data();
+    int *const clusters = run.clusters.data();
+    qsizetype shown = 0;
     qint64 j = from;
     for (; j < to && m_glyphs[j].font == font && (m_glyphs[j].substituted != 0) == substituted;
          ++j) {
@@ -253,19 +257,21 @@ qint64 LayoutManager::drawFaceRun(const DrawnLine &line, qint64 from, qint64 to,
         }
         if (glyph.flags & GlyphHidden)
             continue;
-        run.glyphs.append(glyph.glyph);
+        glyphs[shown] = glyph.glyph;
         const GlyphOffset offset = glyphOffset(j);
-        run.positions.append(
-            Point(line.left + glyph.x + offset.x, line.baselineY + rise + offset.y));
+        positions[shown] = Point(line.left + glyph.x + offset.x, line.baselineY + rise + offset.y);
         if (substituted) {
-            run.clusters.append(int(substitutedText.size()));
+            clusters[shown++] = int(substitutedText.size());
             substitutedText += textShownByGlyph(entry.hb, glyph.glyph);
             continue;
         }
-        run.clusters.append(int(character - firstCharacter));
+        clusters[shown++] = int(character - firstCharacter);
     }
-    if (run.glyphs.isEmpty())
+    if (shown == 0)
         return j;
+    run.glyphs.resize(shown);
+    run.positions.resize(shown);
+    run.clusters.resize(shown);
     if (substituted) {
         run.text = substitutedText;
     } else {
