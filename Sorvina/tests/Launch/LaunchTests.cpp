@@ -95,7 +95,8 @@ PY
         save_holding() {
             focus $(named "$2") || { echo "NO-FOCUS-RESTORED"; exit 11; }
             xdotool key --clearmodifiers ctrl+s
-            saved() { grep -q "$1" "$doc/Contents/Resources/content.qdk"; }
+            holding=$1
+            saved() { grep -q "$holding" "$doc/Contents/Resources/content.qdk"; }
             wait_for $window_wait saved || { echo "NOT-SAVED"; exit 11; }
             echo "SAVED"
         }
