@@ -24,6 +24,7 @@
 #include <limits>
 #include <linux/fs.h>
 #include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -314,6 +315,39 @@ private:
     std::vector<std::thread> m_removals;
 };
 
+// The file where a regular file's contents were read or last written:
+// found from its folder of the replaced document when that is open (source
+// is not -1), else by its path.
+struct SourceFile
+{
+    SourceFile(const QString &diskPath, int source, const char *entryName)
+        : folder(source), name(entryName), inReplacedFolder(source >= 0)
+    {
+        if (!diskPath.isEmpty() && source < 0) {
+            path = QFile::encodeName(diskPath);
+            folder = AT_FDCWD;
+            name = path.constData();
+        }
+    }
+    SourceFile(const SourceFile &) = delete;
+    SourceFile &operator=(const SourceFile &) = delete;
+
+    // Whether a regular file is there still, of the size and modification
+    // time seen.
+    bool isStill(qint64 size, qint64 modified) const
+    {
+        struct stat status;
+        return ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(status.st_mode) && qint64(status.st_size) == size &&
+               modifiedMilliseconds(status) == modified;
+    }
+
+    QByteArray path;
+    int folder;
+    const char *name;
+    bool inReplacedFolder;
+};
+
 } // namespace
 
 FileWrapperPtr FileWrapper::regularFile(const QByteArray &contents,
@@ -524,6 +558,7 @@ QString FileWrapper::keyForFileWrapper(const FileWrapperPtr &child) const
 
 // What every entry of one save shares: the document it replaces (which
 // failures name, and whose files may be hard-linked) and where the error goes.
+// The steps of writing one entry (writeInto) report to it.
 struct FileWrapper::WriteTarget
 {
     QString replacing;
@@ -532,168 +567,200 @@ struct FileWrapper::WriteTarget
     Error *error;
     // The entries made and still open, to be flushed once all are made.
     std::vector<int> *unflushed;
-};
 
-bool FileWrapper::writeInto(int folder, const char *name, int source, const WriteTarget &target,
-                            int *lockedDescriptor) const
-{
-    // Failures name the document being saved and say what the system reported.
-    const auto fail = [&](int errnum) {
-        setError(target.error, fileWriteError(target.replacing, errnum));
+    // Failures name the document being saved and say what the system
+    // reported, or why the entry cannot be written.
+    bool fail(int errnum) const
+    {
+        setError(error, fileWriteError(replacing, errnum));
         return false;
-    };
-    // What a regular file holds once written, taken over when the save is in
-    // place.
-    const auto noteWritten = [&](int descriptor) {
-        struct stat status;
-        if (::fstat(descriptor, &status) != 0)
-            return false;
-        m_writtenSize = qint64(status.st_size);
-        m_writtenModified = modifiedMilliseconds(status);
-        return true;
-    };
-    // Every file and folder is flushed to the disk before the new document is
-    // swapped in, so a power cut leaves the old document or the new one:
+    }
+    bool fail(const QString &reason) const
+    {
+        setError(error, writeError(replacing, reason));
+        return false;
+    }
+    // Every file and folder is flushed to the disk before the new document
+    // is swapped in, so a power cut leaves the old document or the new one:
     // each entry made stays open until the whole document is written and is
     // flushed then (writeToPath), beyond a bound of open entries at once.
     // The first entry made (the one swapped in) is locked while the save
     // runs, which tells other saves of the document that it is in use.
-    const auto finish = [&](FileDescriptor &descriptor) {
-        if (lockedDescriptor) {
-            if (m_modificationDate.isValid() && m_kind == Kind::Directory)
-                setModificationTime(descriptor.get(), m_modificationDate);
-            *lockedDescriptor = descriptor.release();
-            return true;
-        }
-        if (target.unflushed->size() < MaximumUnflushedEntries) {
-            target.unflushed->push_back(descriptor.release());
-            return true;
-        }
-        if (::fsync(descriptor.get()) != 0)
-            return fail(errno);
-        if (!descriptor.close())
-            return fail(errno);
-        return true;
-    };
-    const auto lock = [&](FileDescriptor &descriptor) {
+    bool finish(const FileWrapper &wrapper, FileDescriptor &descriptor,
+                int *lockedDescriptor) const;
+    static void lock(FileDescriptor &descriptor, const int *lockedDescriptor)
+    {
         if (lockedDescriptor)
             ::flock(descriptor.get(), LOCK_EX);
-    };
-    if (m_kind == Kind::Directory) {
-        if (::mkdirat(folder, name, 0777) != 0)
-            return fail(errno);
-        FileDescriptor made(
-            ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!made.isValid())
-            return fail(errno);
-        lock(made);
-        // The folder this one replaces, when it lies in the replaced
-        // document: its files are reached from it by name.
-        const bool inReplaced = !m_diskPath.isEmpty() && (m_diskPath == target.replacing ||
-                                                          m_diskPath.startsWith(target.inside));
-        FileDescriptor original(inReplaced ? ::open(QFile::encodeName(m_diskPath).constData(),
-                                                    O_PATH | O_DIRECTORY | O_CLOEXEC)
-                                           : -1);
-        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
-            const QString &key = it.key();
-            if (!isPlainFilename(key)) {
-                setError(target.error,
-                         writeError(target.replacing,
-                                    QStringLiteral("\u201c%1\u201d is not a file name.").arg(key)));
-                return false;
-            }
-            const QString &childPath = it.value()->m_diskPath;
-            const bool besideOriginal =
-                original.isValid() && childPath.size() == m_diskPath.size() + 1 + key.size() &&
-                childPath.startsWith(m_diskPath) &&
-                childPath.at(m_diskPath.size()) == QLatin1Char('/') && childPath.endsWith(key);
-            if (!it.value()->writeInto(made.get(), QFile::encodeName(key).constData(),
-                                       besideOriginal ? original.get() : -1, target, nullptr))
-                return false;
-        }
-        return finish(made);
     }
-    if (m_kind == Kind::SymbolicLink) {
-        // Written as it stands, never followed; the folder's flush keeps it.
-        if (m_linkDestination.isEmpty() ||
-            ::symlinkat(QFile::encodeName(m_linkDestination).constData(), folder, name) != 0)
-            return fail(m_linkDestination.isEmpty() ? EINVAL : errno);
-        if (lockedDescriptor)
-            *lockedDescriptor = -1;
+    // What a regular file holds once written, taken over when the save is
+    // in place.
+    static bool noteWritten(const FileWrapper &wrapper, int descriptor);
+
+    bool writeFolder(const FileWrapper &wrapper, int folder, const char *name,
+                     int *lockedDescriptor) const;
+    bool writeLink(const FileWrapper &wrapper, int folder, const char *name,
+                   int *lockedDescriptor) const;
+    // A regular file carried over from where it was read or last written:
+    // hard-linked from the replaced document, else cloned or copied. Nothing
+    // when it is gone from there and its contents were read: they are
+    // written instead.
+    std::optional<bool> carryOver(const FileWrapper &wrapper, const SourceFile &from, int folder,
+                                  const char *name, int *lockedDescriptor) const;
+    bool writeContents(const FileWrapper &wrapper, int folder, const char *name,
+                       int *lockedDescriptor) const;
+};
+
+bool FileWrapper::WriteTarget::finish(const FileWrapper &wrapper, FileDescriptor &descriptor,
+                                      int *lockedDescriptor) const
+{
+    if (lockedDescriptor) {
+        if (wrapper.m_modificationDate.isValid() && wrapper.m_kind == Kind::Directory)
+            setModificationTime(descriptor.get(), wrapper.m_modificationDate);
+        *lockedDescriptor = descriptor.release();
         return true;
     }
-    // The file where the contents were read or last written: found from its
-    // folder when that is open, else by its path. Contents that were read
-    // count as unchanged while the file is still as it was seen there; ones
-    // never read are that file's, whatever it holds now.
-    QByteArray sourcePath;
-    int sourceFolder = source;
-    const char *sourceName = name;
-    if (!m_diskPath.isEmpty() && source < 0) {
-        sourcePath = QFile::encodeName(m_diskPath);
-        sourceFolder = AT_FDCWD;
-        sourceName = sourcePath.constData();
+    if (unflushed->size() < MaximumUnflushedEntries) {
+        unflushed->push_back(descriptor.release());
+        return true;
     }
-    bool unchanged = false;
-    qint64 sourceSize = m_diskSize;
-    qint64 sourceModified = m_diskModified;
-    if (m_loaded && m_diskSize >= 0 && !m_diskPath.isEmpty()) {
-        struct stat status;
-        unchanged = ::fstatat(sourceFolder, sourceName, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    S_ISREG(status.st_mode) && qint64(status.st_size) == m_diskSize &&
-                    modifiedMilliseconds(status) == m_diskModified;
-    }
-    const bool present = !m_diskPath.isEmpty() && (!m_loaded || unchanged);
-    if (!m_loaded || unchanged) {
-        // Carried over from where it was read or last written. A file inside
-        // what is being replaced is hard-linked (the old one goes away right
-        // after): nothing is written, and its contents are on the disk
-        // already. Any other is cloned or copied, so the two never share
-        // their contents.
-        if (present && (source >= 0 || m_diskPath.startsWith(target.inside)) &&
-            ::linkat(sourceFolder, sourceName, folder, name, 0) == 0) {
-            // A link is the same file: its size and time stay as they are.
-            m_writtenSize = sourceSize;
-            m_writtenModified = sourceModified;
-            if (!lockedDescriptor)
-                return true;
-            FileDescriptor linked(::openat(folder, name, O_RDONLY | O_CLOEXEC));
-            if (!linked.isValid())
-                return fail(errno);
-            lock(linked);
-            return finish(linked);
-        }
-        FileDescriptor original(openRegularFile(m_diskPath, nullptr));
-        if (original.isValid()) {
-            FileDescriptor copy(
-                ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-            if (!copy.isValid())
-                return fail(errno);
-            lock(copy);
-            if (!cloneOrCopy(original.get(), copy.get()) || !noteWritten(copy.get()))
-                return fail(errno);
-            return finish(copy);
-        }
-        if (!m_loaded) {
-            setError(
-                target.error,
-                writeError(target.replacing,
-                           QStringLiteral("\u201c%1\u201d could not be copied.").arg(m_diskPath)));
+    if (::fsync(descriptor.get()) != 0)
+        return fail(errno);
+    if (!descriptor.close())
+        return fail(errno);
+    return true;
+}
+
+bool FileWrapper::WriteTarget::noteWritten(const FileWrapper &wrapper, int descriptor)
+{
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0)
+        return false;
+    wrapper.m_writtenSize = qint64(status.st_size);
+    wrapper.m_writtenModified = modifiedMilliseconds(status);
+    return true;
+}
+
+bool FileWrapper::WriteTarget::writeFolder(const FileWrapper &wrapper, int folder, const char *name,
+                                           int *lockedDescriptor) const
+{
+    if (::mkdirat(folder, name, 0777) != 0)
+        return fail(errno);
+    FileDescriptor made(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!made.isValid())
+        return fail(errno);
+    lock(made, lockedDescriptor);
+    // The folder this one replaces, when it lies in the replaced document:
+    // its files are reached from it by name.
+    const QString &diskPath = wrapper.m_diskPath;
+    const bool inReplaced =
+        !diskPath.isEmpty() && (diskPath == replacing || diskPath.startsWith(inside));
+    FileDescriptor original(inReplaced ? ::open(QFile::encodeName(diskPath).constData(),
+                                                O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                       : -1);
+    for (auto it = wrapper.m_children.cbegin(); it != wrapper.m_children.cend(); ++it) {
+        const QString &key = it.key();
+        if (!isPlainFilename(key))
+            return fail(QStringLiteral("\u201c%1\u201d is not a file name.").arg(key));
+        const QString &childPath = it.value()->m_diskPath;
+        const bool besideOriginal =
+            original.isValid() && childPath.size() == diskPath.size() + 1 + key.size() &&
+            childPath.startsWith(diskPath) && childPath.at(diskPath.size()) == QLatin1Char('/') &&
+            childPath.endsWith(key);
+        if (!it.value()->writeInto(made.get(), QFile::encodeName(key).constData(),
+                                   besideOriginal ? original.get() : -1, *this, nullptr))
             return false;
-        }
-        // Gone from there meanwhile: the contents read are written.
     }
+    return finish(wrapper, made, lockedDescriptor);
+}
+
+bool FileWrapper::WriteTarget::writeLink(const FileWrapper &wrapper, int folder, const char *name,
+                                         int *lockedDescriptor) const
+{
+    // Written as it stands, never followed; the folder's flush keeps it.
+    const QString &destination = wrapper.m_linkDestination;
+    if (destination.isEmpty() ||
+        ::symlinkat(QFile::encodeName(destination).constData(), folder, name) != 0)
+        return fail(destination.isEmpty() ? EINVAL : errno);
+    if (lockedDescriptor)
+        *lockedDescriptor = -1;
+    return true;
+}
+
+std::optional<bool> FileWrapper::WriteTarget::carryOver(const FileWrapper &wrapper,
+                                                        const SourceFile &from, int folder,
+                                                        const char *name,
+                                                        int *lockedDescriptor) const
+{
+    // A file inside what is being replaced is hard-linked (the old one goes
+    // away right after): nothing is written, and its contents are on the
+    // disk already. Any other is cloned or copied, so the two never share
+    // their contents.
+    const QString &diskPath = wrapper.m_diskPath;
+    if (!diskPath.isEmpty() && (from.inReplacedFolder || diskPath.startsWith(inside)) &&
+        ::linkat(from.folder, from.name, folder, name, 0) == 0) {
+        // A link is the same file: its size and time stay as they are.
+        wrapper.m_writtenSize = wrapper.m_diskSize;
+        wrapper.m_writtenModified = wrapper.m_diskModified;
+        if (!lockedDescriptor)
+            return true;
+        FileDescriptor linked(::openat(folder, name, O_RDONLY | O_CLOEXEC));
+        if (!linked.isValid())
+            return fail(errno);
+        lock(linked, lockedDescriptor);
+        return finish(wrapper, linked, lockedDescriptor);
+    }
+    FileDescriptor original(openRegularFile(diskPath, nullptr));
+    if (original.isValid()) {
+        FileDescriptor copy(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!copy.isValid())
+            return fail(errno);
+        lock(copy, lockedDescriptor);
+        if (!cloneOrCopy(original.get(), copy.get()) || !noteWritten(wrapper, copy.get()))
+            return fail(errno);
+        return finish(wrapper, copy, lockedDescriptor);
+    }
+    if (!wrapper.m_loaded)
+        return fail(QStringLiteral("\u201c%1\u201d could not be copied.").arg(diskPath));
+    return std::nullopt;
+}
+
+bool FileWrapper::WriteTarget::writeContents(const FileWrapper &wrapper, int folder,
+                                             const char *name, int *lockedDescriptor) const
+{
     FileDescriptor file(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!file.isValid())
         return fail(errno);
-    lock(file);
-    if (!writeAll(file.get(), m_contents))
+    lock(file, lockedDescriptor);
+    if (!writeAll(file.get(), wrapper.m_contents))
         return fail(errno);
-    if (m_modificationDate.isValid())
-        setModificationTime(file.get(), m_modificationDate);
-    if (!noteWritten(file.get()))
+    if (wrapper.m_modificationDate.isValid())
+        setModificationTime(file.get(), wrapper.m_modificationDate);
+    if (!noteWritten(wrapper, file.get()))
         return fail(errno);
-    return finish(file);
+    return finish(wrapper, file, lockedDescriptor);
+}
+
+bool FileWrapper::writeInto(int folder, const char *name, int source, const WriteTarget &target,
+                            int *lockedDescriptor) const
+{
+    if (m_kind == Kind::Directory)
+        return target.writeFolder(*this, folder, name, lockedDescriptor);
+    if (m_kind == Kind::SymbolicLink)
+        return target.writeLink(*this, folder, name, lockedDescriptor);
+    // Contents that were read count as unchanged while the file they were
+    // read from is still as it was seen there; ones never read are that
+    // file's, whatever it holds now.
+    const SourceFile from(m_diskPath, source, name);
+    const bool unchanged = m_loaded && m_diskSize >= 0 && !m_diskPath.isEmpty() &&
+                           from.isStill(m_diskSize, m_diskModified);
+    if (!m_loaded || unchanged) {
+        if (const std::optional<bool> carried =
+                target.carryOver(*this, from, folder, name, lockedDescriptor))
+            return *carried;
+        // Gone from there meanwhile: the contents read are written.
+    }
+    return target.writeContents(*this, folder, name, lockedDescriptor);
 }
 
 void FileWrapper::didWrite(const QString &path)

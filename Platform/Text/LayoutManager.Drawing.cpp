@@ -55,6 +55,27 @@ QString textShownByGlyph(hb_font_t *font, quint32 glyph)
     return text;
 }
 
+// The end of the text gets a mark of its own.
+constexpr char32_t EndOfTextMark = u'#';
+
+// The mark shown for the character at index when invisibles are shown; 0
+// when it has none.
+char32_t invisibleMarkAt(const QString &text, qint64 index)
+{
+    const char16_t c = text.at(index).unicode();
+    if (c == u' ')
+        return 0x00B7;
+    if (c == 0x00A0)
+        return 0x00B0;
+    if (c == u'\t')
+        return 0x00BB;
+    if (c == u'\r' || c == 0x2029 || (c == u'\n' && (index == 0 || text.at(index - 1) != u'\r')))
+        return 0x00B6; // one for CR LF, on its CR
+    if (c == 0x2028)
+        return 0x21B5;
+    return 0;
+}
+
 } // namespace
 
 void LayoutManager::drawBackgroundForGlyphRange(const Range &glyphRange, const Point &origin,
@@ -103,6 +124,18 @@ void LayoutManager::drawBackgroundForGlyphRange(const Range &glyphRange, const P
     }
 }
 
+// One line being drawn: its glyphs within the range drawn, and where its
+// left side and baseline fall in the context.
+struct LayoutManager::DrawnLine
+{
+    const LineEntry &entry;
+    qint64 start;
+    qint64 end;
+    double left;
+    double baselineY;
+    const QString &text;
+};
+
 void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point &origin,
                                             GraphicsContext &context)
 {
@@ -110,221 +143,240 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
         return;
     ensureLayoutForGlyphRange(glyphRange);
     const QString text = m_storage->string();
-    // Marks for invisible characters, in blue, in the font of the character
-    // or a fallback that has the mark; x is the mark's left side.
-    auto drawMark = [&](Font font, char32_t mark, double x, double baselineY, double centreIn) {
-        if (!FontCache::shared().hasCharacter(font, mark))
-            if (auto fallback = FontCache::shared().fallbackFont(font, mark))
-                font = *fallback;
-        hb_font_t *hb = FontCache::shared().hbFont(font);
-        hb_codepoint_t id = 0;
-        if (!hb || !hb_font_get_nominal_glyph(hb, mark, &id))
-            return;
-        const double markAdvance = hb_font_get_glyph_h_advance(hb, id) * font.pointSize() /
-                                   FontCache::shared().unitsPerEm(font);
-        GlyphRun run;
-        run.fontFile = font.filePath();
-        run.faceIndex = font.faceIndex();
-        run.fontSize = font.pointSize();
-        run.glyphs = {id};
-        run.positions = {Point(centreIn > 0 ? x + (centreIn - markAdvance) / 2 : x, baselineY)};
-        context.saveGState();
-        context.setFillColor(Color::deviceRGB(0, 0, 1));
-        showGlyphRun(context, run, {});
-        context.restoreGState();
-    };
-    // The end of the text gets a mark of its own.
-    constexpr char32_t endOfTextMark = u'#';
     const bool endsWithParagraph =
         !text.isEmpty() && (text.back() == u'\n' || text.back() == u'\r' ||
                             text.back() == QChar(ParagraphSeparatorCharacter));
     const auto [fromLine, toLine] = lineSpanOfGlyphRange(glyphRange);
     for (std::size_t lineIndex = fromLine; lineIndex < toLine; ++lineIndex) {
         SettledReadingScope::makeWayForMovingArrays();
-        const LineEntry &line = m_lines[lineIndex];
-        const qint64 start = std::max(line.firstGlyph, glyphRange.location);
-        const qint64 end = std::min(line.firstGlyph + line.glyphCount, glyphRange.max());
-        if (start >= end)
+        const LineEntry &entry = m_lines[lineIndex];
+        const DrawnLine line{entry,
+                             std::max(entry.firstGlyph, glyphRange.location),
+                             std::min(entry.firstGlyph + entry.glyphCount, glyphRange.max()),
+                             origin.x + entry.rect.minX(),
+                             origin.y - (entry.rect.minY() + entry.baseline),
+                             text};
+        if (line.start >= line.end)
             continue;
-        const double baselineY = origin.y - (line.rect.minY() + line.baseline);
-        const double left = origin.x + line.rect.minX();
-        qint64 g = start;
-        while (g < end) {
-            // One attribute run on this line.
+        qint64 g = line.start;
+        while (g < line.end) {
             Range effective;
             const AttributeDictionary attributes =
                 m_storage->attributesAtIndex(characterOfGlyph(g), &effective);
             qint64 runEnd = g;
-            while (runEnd < end && effective.contains(characterOfGlyph(runEnd)))
+            while (runEnd < line.end && effective.contains(characterOfGlyph(runEnd)))
                 ++runEnd;
             runEnd = std::max(runEnd, g + 1);
-            const double rise = attributes.value(BaselineOffsetAttributeName).toDouble() +
-                                attributes.value(SuperscriptAttributeName).toInt() *
-                                    m_fonts[m_glyphs[g].font].font.pointSize() / 3.0;
-            const Color color = colorOf(attributes, ForegroundColorAttributeName, black());
-            const bool hasShadow = attributes.value(ShadowAttributeName).canConvert<TextShadow>();
-            context.saveGState();
-            if (hasShadow) {
-                const TextShadow shadow = attributes.value(ShadowAttributeName).value<TextShadow>();
-                context.setShadow(shadow.shadowOffset, shadow.shadowBlurRadius,
-                                  shadow.shadowColor.isValid() ? shadow.shadowColor
-                                                               : Color::deviceGray(0, 1.0 / 3));
-            }
-            context.setFillColor(color);
-            // Runs of one face within it.
-            qint64 k = g;
-            while (k < runEnd) {
-                const quint16 font = m_glyphs[k].font;
-                GlyphRun run;
-                const FontEntry &entry = m_fonts[font];
-                run.fontFile = entry.font.filePath();
-                run.faceIndex = entry.font.faceIndex();
-                run.fontSize = entry.font.pointSize();
-                const qint64 firstCharacter = characterOfGlyph(k);
-                qint64 lastCharacter = firstCharacter;
-                // Glyphs put in place after layout (page numbers) show other
-                // text than the characters they stand on: they make runs of
-                // their own, whose text is what each glyph shows.
-                const bool substituted = m_glyphs[k].substituted != 0;
-                QString substitutedText;
-                // Room for every glyph left in the attribute run: the lists
-                // would otherwise grow several times on each line.
-                run.glyphs.reserve(runEnd - k);
-                run.positions.reserve(runEnd - k);
-                run.clusters.reserve(runEnd - k);
-                qint64 j = k;
-                for (; j < runEnd && m_glyphs[j].font == font &&
-                       (m_glyphs[j].substituted != 0) == substituted;
-                     ++j) {
-                    const GlyphEntry &glyph = m_glyphs[j];
-                    const qint64 character = characterOfGlyph(j);
-                    lastCharacter = std::max<qint64>(lastCharacter, character);
-                    if (glyph.flags & GlyphAttachment) {
-                        if (auto attachment = objectFromVariant<TextAttachment>(
-                                m_storage->attribute(AttachmentAttributeName, character))) {
-                            TextAttachmentCell *cell = attachment->attachmentCell();
-                            const Size size = cell->cellSize();
-                            const Point offset = cell->cellBaselineOffset();
-                            const Rect frame(left + glyph.x + offset.x, baselineY + rise + offset.y,
-                                             size.width, size.height);
-                            showAttachmentCell(context, cell, frame, character);
-                        }
-                        continue;
-                    }
-                    if (glyph.flags & GlyphHidden)
-                        continue;
-                    run.glyphs.append(glyph.glyph);
-                    const GlyphOffset offset = glyphOffset(j);
-                    run.positions.append(
-                        Point(left + glyph.x + offset.x, baselineY + rise + offset.y));
-                    if (substituted) {
-                        run.clusters.append(int(substitutedText.size()));
-                        substitutedText += textShownByGlyph(entry.hb, glyph.glyph);
-                        continue;
-                    }
-                    run.clusters.append(int(character - firstCharacter));
-                }
-                if (substituted) {
-                    if (!run.glyphs.isEmpty()) {
-                        run.text = substitutedText;
-                        showGlyphRun(context, run, attributes);
-                    }
-                } else if (!run.glyphs.isEmpty()) {
-                    // The text of the last cluster runs up to the next glyph's.
-                    qint64 textEnd =
-                        j < qint64(m_glyphs.size()) ? characterOfGlyph(j) : text.size();
-                    textEnd = std::max(textEnd, lastCharacter + 1);
-                    run.text = text.mid(firstCharacter, textEnd - firstCharacter);
-                    showGlyphRun(context, run, attributes);
-                }
-                k = j;
-            }
-            context.restoreGState();
-
-            // Lines through or under the run.
-            const int underline = attributes.value(UnderlineStyleAttributeName).toInt();
-            const int strike = attributes.value(StrikethroughStyleAttributeName).toInt();
-            if (underline != 0 || strike != 0) {
-                double minX = 1e300, maxX = -1e300;
-                for (qint64 q = g; q < runEnd; ++q) {
-                    if (m_glyphs[q].flags & GlyphLineBreak)
-                        continue;
-                    minX = std::min(minX, double(m_glyphs[q].x));
-                    maxX = std::max(maxX, double(m_glyphs[q].x + m_glyphs[q].advance));
-                }
-                const Font &font = m_fonts[m_glyphs[g].font].font;
-                if (maxX > minX && underline != 0)
-                    drawUnderlineForGlyphRange(
-                        context, Range(g, runEnd - g), underline,
-                        colorOf(attributes, UnderlineColorAttributeName, color), baselineY + rise,
-                        left + minX, left + maxX, font);
-                if (maxX > minX && strike != 0)
-                    drawStrikethroughForGlyphRange(
-                        context, Range(g, runEnd - g), strike,
-                        colorOf(attributes, StrikethroughColorAttributeName, color),
-                        baselineY + rise, left + minX, left + maxX, font);
-            }
+            drawAttributeRun(line, g, runEnd, attributes, context);
             g = runEnd;
         }
-        // The hyphen of a hyphenated line.
-        if (line.hyphenGlyph != 0 && line.firstGlyph + line.glyphCount <= glyphRange.max()) {
-            const FontEntry &entry = m_fonts[line.hyphenFont];
-            GlyphRun run;
-            run.fontFile = entry.font.filePath();
-            run.faceIndex = entry.font.faceIndex();
-            run.fontSize = entry.font.pointSize();
-            run.glyphs = {line.hyphenGlyph};
-            run.positions = {Point(left + line.hyphenX, baselineY)};
-            run.text = QStringLiteral("-");
-            run.clusters = {0};
-            const qint64 lastCharacter = characterOfGlyph(line.firstGlyph + line.glyphCount - 1);
-            const AttributeDictionary attributes = m_storage->attributesAtIndex(lastCharacter);
-            context.saveGState();
-            context.setFillColor(colorOf(attributes, ForegroundColorAttributeName, black()));
-            showGlyphRun(context, run, attributes);
-            context.restoreGState();
-        }
-        // Marks for invisible characters, when the layout options ask for them
-        // (a subclass may draw its own instead).
-        if (layoutOptions() & 2u) {
-            for (qint64 q = start; q < end; ++q) {
-                const GlyphEntry &glyph = m_glyphs[q];
-                const qint64 character = characterOfGlyph(q);
-                const char16_t c = text.at(character).unicode();
-                char32_t mark = 0;
-                if (c == u' ')
-                    mark = 0x00B7;
-                else if (c == 0x00A0)
-                    mark = 0x00B0;
-                else if (c == u'\t')
-                    mark = 0x00BB;
-                else if (c == u'\r' || c == 0x2029 ||
-                         (c == u'\n' && (character == 0 || text.at(character - 1) != u'\r')))
-                    mark = 0x00B6; // one for CR LF, on its CR
-                else if (c == 0x2028)
-                    mark = 0x21B5;
-                if (!mark)
-                    continue;
-                const bool centred = c == u' ' || c == 0x00A0 || c == u'\t';
-                drawMark(m_fonts[glyph.font].font, mark, left + glyph.x, baselineY,
-                         centred ? glyph.advance : 0);
-            }
-            if (end == qint64(m_glyphs.size()) && !endsWithParagraph) {
-                const GlyphEntry &last = m_glyphs[end - 1];
-                drawMark(m_fonts[last.font].font, endOfTextMark, left + last.x + last.advance,
-                         baselineY, 0);
-            }
-        }
+        if (entry.hyphenGlyph != 0 && entry.firstGlyph + entry.glyphCount <= glyphRange.max())
+            drawHyphenOfLine(line, context);
+        // Marks for invisible characters, when the layout options ask for
+        // them (a subclass may draw its own instead).
+        if (layoutOptions() & 2u)
+            drawInvisibleMarksOfLine(line, endsWithParagraph, context);
     }
-    // After a final paragraph end the mark stands on the extra line.
+    // After a final paragraph end the end-of-text mark stands on the extra
+    // line.
     if ((layoutOptions() & 2u) && endsWithParagraph &&
         glyphRange.max() >= qint64(m_glyphs.size()) && !m_glyphs.empty() &&
         extraLineFragmentTextContainer()) {
         const Font font = m_fonts[m_glyphs.back().font].font;
         const double ascent = font.metrics().ascender;
-        drawMark(font, endOfTextMark, origin.x + m_extraUsedRect.minX(),
-                 origin.y - (m_extraRect.minY() + ascent), 0);
+        drawInvisibleMark(context, font, EndOfTextMark, origin.x + m_extraUsedRect.minX(),
+                          origin.y - (m_extraRect.minY() + ascent), 0);
     }
+}
+
+void LayoutManager::drawAttributeRun(const DrawnLine &line, qint64 from, qint64 to,
+                                     const AttributeDictionary &attributes,
+                                     GraphicsContext &context)
+{
+    const double rise = attributes.value(BaselineOffsetAttributeName).toDouble() +
+                        attributes.value(SuperscriptAttributeName).toInt() *
+                            m_fonts[m_glyphs[from].font].font.pointSize() / 3.0;
+    const Color color = colorOf(attributes, ForegroundColorAttributeName, black());
+    const bool hasShadow = attributes.value(ShadowAttributeName).canConvert<TextShadow>();
+    context.saveGState();
+    if (hasShadow) {
+        const TextShadow shadow = attributes.value(ShadowAttributeName).value<TextShadow>();
+        context.setShadow(shadow.shadowOffset, shadow.shadowBlurRadius,
+                          shadow.shadowColor.isValid() ? shadow.shadowColor
+                                                       : Color::deviceGray(0, 1.0 / 3));
+    }
+    context.setFillColor(color);
+    for (qint64 k = from; k < to;)
+        k = drawFaceRun(line, k, to, rise, attributes, context);
+    context.restoreGState();
+    drawLinesOfAttributeRun(line, from, to, rise, color, attributes, context);
+}
+
+qint64 LayoutManager::drawFaceRun(const DrawnLine &line, qint64 from, qint64 to, double rise,
+                                  const AttributeDictionary &attributes, GraphicsContext &context)
+{
+    const quint16 font = m_glyphs[from].font;
+    GlyphRun run;
+    const FontEntry &entry = m_fonts[font];
+    run.fontFile = entry.font.filePath();
+    run.faceIndex = entry.font.faceIndex();
+    run.fontSize = entry.font.pointSize();
+    const qint64 firstCharacter = characterOfGlyph(from);
+    qint64 lastCharacter = firstCharacter;
+    // Glyphs put in place after layout (page numbers) show other text than
+    // the characters they stand on: they make runs of their own, whose text
+    // is what each glyph shows.
+    const bool substituted = m_glyphs[from].substituted != 0;
+    QString substitutedText;
+    // Room for every glyph left in the attribute run, filled in place: the
+    // lists would otherwise grow several times on each line.
+    run.glyphs.resize(to - from);
+    run.positions.resize(to - from);
+    run.clusters.resize(to - from);
+    quint32 *const glyphs = run.glyphs.data();
+    Point *const positions = run.positions.data();
+    int *const clusters = run.clusters.data();
+    qsizetype shown = 0;
+    qint64 j = from;
+    for (; j < to && m_glyphs[j].font == font && (m_glyphs[j].substituted != 0) == substituted;
+         ++j) {
+        const GlyphEntry &glyph = m_glyphs[j];
+        const qint64 character = characterOfGlyph(j);
+        lastCharacter = std::max<qint64>(lastCharacter, character);
+        if (glyph.flags & GlyphAttachment) {
+            if (auto attachment = objectFromVariant<TextAttachment>(
+                    m_storage->attribute(AttachmentAttributeName, character))) {
+                TextAttachmentCell *cell = attachment->attachmentCell();
+                const Size size = cell->cellSize();
+                const Point offset = cell->cellBaselineOffset();
+                const Rect frame(line.left + glyph.x + offset.x, line.baselineY + rise + offset.y,
+                                 size.width, size.height);
+                showAttachmentCell(context, cell, frame, character);
+            }
+            continue;
+        }
+        if (glyph.flags & GlyphHidden)
+            continue;
+        glyphs[shown] = glyph.glyph;
+        const GlyphOffset offset = glyphOffset(j);
+        positions[shown] = Point(line.left + glyph.x + offset.x, line.baselineY + rise + offset.y);
+        if (substituted) {
+            clusters[shown++] = int(substitutedText.size());
+            substitutedText += textShownByGlyph(entry.hb, glyph.glyph);
+            continue;
+        }
+        clusters[shown++] = int(character - firstCharacter);
+    }
+    if (shown == 0)
+        return j;
+    run.glyphs.resize(shown);
+    run.positions.resize(shown);
+    run.clusters.resize(shown);
+    if (substituted) {
+        run.text = substitutedText;
+    } else {
+        // The text of the last cluster runs up to the next glyph's.
+        qint64 textEnd = j < qint64(m_glyphs.size()) ? characterOfGlyph(j) : line.text.size();
+        textEnd = std::max(textEnd, lastCharacter + 1);
+        run.text = line.text.mid(firstCharacter, textEnd - firstCharacter);
+    }
+    showGlyphRun(context, run, attributes);
+    return j;
+}
+
+void LayoutManager::drawLinesOfAttributeRun(const DrawnLine &line, qint64 from, qint64 to,
+                                            double rise, const Color &color,
+                                            const AttributeDictionary &attributes,
+                                            GraphicsContext &context)
+{
+    const int underline = attributes.value(UnderlineStyleAttributeName).toInt();
+    const int strike = attributes.value(StrikethroughStyleAttributeName).toInt();
+    if (underline == 0 && strike == 0)
+        return;
+    double minX = 1e300, maxX = -1e300;
+    for (qint64 q = from; q < to; ++q) {
+        if (m_glyphs[q].flags & GlyphLineBreak)
+            continue;
+        minX = std::min(minX, double(m_glyphs[q].x));
+        maxX = std::max(maxX, double(m_glyphs[q].x + m_glyphs[q].advance));
+    }
+    if (maxX <= minX)
+        return;
+    const Font &font = m_fonts[m_glyphs[from].font].font;
+    const double baselineY = line.baselineY + rise;
+    if (underline != 0)
+        drawUnderlineForGlyphRange(context, Range(from, to - from), underline,
+                                   colorOf(attributes, UnderlineColorAttributeName, color),
+                                   baselineY, line.left + minX, line.left + maxX, font);
+    if (strike != 0)
+        drawStrikethroughForGlyphRange(context, Range(from, to - from), strike,
+                                       colorOf(attributes, StrikethroughColorAttributeName, color),
+                                       baselineY, line.left + minX, line.left + maxX, font);
+}
+
+void LayoutManager::drawHyphenOfLine(const DrawnLine &line, GraphicsContext &context)
+{
+    const LineEntry &entry = line.entry;
+    const FontEntry &font = m_fonts[entry.hyphenFont];
+    GlyphRun run;
+    run.fontFile = font.font.filePath();
+    run.faceIndex = font.font.faceIndex();
+    run.fontSize = font.font.pointSize();
+    run.glyphs = {entry.hyphenGlyph};
+    run.positions = {Point(line.left + entry.hyphenX, line.baselineY)};
+    run.text = QStringLiteral("-");
+    run.clusters = {0};
+    const qint64 lastCharacter = characterOfGlyph(entry.firstGlyph + entry.glyphCount - 1);
+    const AttributeDictionary attributes = m_storage->attributesAtIndex(lastCharacter);
+    context.saveGState();
+    context.setFillColor(colorOf(attributes, ForegroundColorAttributeName, black()));
+    showGlyphRun(context, run, attributes);
+    context.restoreGState();
+}
+
+void LayoutManager::drawInvisibleMarksOfLine(const DrawnLine &line, bool endsWithParagraph,
+                                             GraphicsContext &context)
+{
+    for (qint64 q = line.start; q < line.end; ++q) {
+        const GlyphEntry &glyph = m_glyphs[q];
+        const qint64 character = characterOfGlyph(q);
+        const char32_t mark = invisibleMarkAt(line.text, character);
+        if (!mark)
+            continue;
+        const char16_t c = line.text.at(character).unicode();
+        const bool centred = c == u' ' || c == 0x00A0 || c == u'\t';
+        drawInvisibleMark(context, m_fonts[glyph.font].font, mark, line.left + glyph.x,
+                          line.baselineY, centred ? glyph.advance : 0);
+    }
+    if (line.end == qint64(m_glyphs.size()) && !endsWithParagraph) {
+        const GlyphEntry &last = m_glyphs[line.end - 1];
+        drawInvisibleMark(context, m_fonts[last.font].font, EndOfTextMark,
+                          line.left + last.x + last.advance, line.baselineY, 0);
+    }
+}
+
+void LayoutManager::drawInvisibleMark(GraphicsContext &context, Font font, char32_t mark, double x,
+                                      double baselineY, double centreIn)
+{
+    if (!FontCache::shared().hasCharacter(font, mark))
+        if (auto fallback = FontCache::shared().fallbackFont(font, mark))
+            font = *fallback;
+    hb_font_t *hb = FontCache::shared().hbFont(font);
+    hb_codepoint_t id = 0;
+    if (!hb || !hb_font_get_nominal_glyph(hb, mark, &id))
+        return;
+    const double markAdvance = hb_font_get_glyph_h_advance(hb, id) * font.pointSize() /
+                               FontCache::shared().unitsPerEm(font);
+    GlyphRun run;
+    run.fontFile = font.filePath();
+    run.faceIndex = font.faceIndex();
+    run.fontSize = font.pointSize();
+    run.glyphs = {id};
+    run.positions = {Point(centreIn > 0 ? x + (centreIn - markAdvance) / 2 : x, baselineY)};
+    context.saveGState();
+    context.setFillColor(Color::deviceRGB(0, 0, 1));
+    showGlyphRun(context, run, {});
+    context.restoreGState();
 }
 
 // The stroke width is a percentage of the font size: positive strokes the

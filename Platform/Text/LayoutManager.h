@@ -457,6 +457,27 @@ protected:
     // The lines [first, second) holding glyphs of the range, as laid out so
     // far (lines are in glyph order).
     std::pair<std::size_t, std::size_t> lineSpanOfGlyphRange(const Range &glyphRange) const;
+    // The steps of drawGlyphsForGlyphRange, line by line.
+    struct DrawnLine;
+    // The glyphs [from, to) of one attribute run: in its colour and shadow,
+    // face run by face run, then its underline and strikethrough.
+    void drawAttributeRun(const DrawnLine &line, qint64 from, qint64 to,
+                          const AttributeDictionary &attributes, GraphicsContext &context);
+    // The glyphs of one face from from on within [from, to), and the
+    // attachment cells among them; answers the end of the face run.
+    qint64 drawFaceRun(const DrawnLine &line, qint64 from, qint64 to, double rise,
+                       const AttributeDictionary &attributes, GraphicsContext &context);
+    void drawLinesOfAttributeRun(const DrawnLine &line, qint64 from, qint64 to, double rise,
+                                 const Color &color, const AttributeDictionary &attributes,
+                                 GraphicsContext &context);
+    void drawHyphenOfLine(const DrawnLine &line, GraphicsContext &context);
+    void drawInvisibleMarksOfLine(const DrawnLine &line, bool endsWithParagraph,
+                                  GraphicsContext &context);
+    // A mark for an invisible character, in blue, in the font or a fallback
+    // that has the mark; x is the mark's left side, or with centreIn > 0 the
+    // left side of the width it is centred in.
+    void drawInvisibleMark(GraphicsContext &context, Font font, char32_t mark, double x,
+                           double baselineY, double centreIn);
     void scheduleBackgroundLayout();
     void layOutInBackground();
     // Notes lines [from, to) of lines, or a container, as changed.

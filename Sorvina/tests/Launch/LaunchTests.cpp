@@ -24,6 +24,92 @@ std::optional<programscript::Run> runOnXServer(const QString &script, const QStr
     return programscript::runOnXServer(script, extra, timeoutMs);
 }
 
+// Shell functions of the launches that save a document and start again, on
+// top of the Prelude's. autosave_after sets the program's autosaving delay
+// to $1 seconds; new_document_saved_as makes a new document and saves it as
+// $doc, whose window is then titled $1; type_in_new_text_frame draws a text
+// frame around the centre (cx, cy) and types $1 into it; question gives the
+// window of a question the program asks: neither a window titled $1 nor a
+// panel; restore_offered waits for the offer of the unsaved changes of the
+// document titled $1 at a launch and focuses it, restore takes it (the
+// default button) and waits for the document's window; save_holding saves
+// the document titled $2 with the keyboard and waits until its file holds
+// $1; saved_quit_and_launched saves the focused untitled document as $doc,
+// whose window is then titled $1, quits and launches the program again
+// until it shows that window.
+const QString Restarts = QStringLiteral(R"SH(
+        autosave_after() {
+            local config="${XDG_CONFIG_HOME:-$HOME/.config}/Sorvina"
+            mkdir -p "$config"
+            python3 - "$config/org.vrn.sorvina.plist" "$1" <<'PY'
+import os, plistlib, sys
+path = sys.argv[1]
+values = {}
+if os.path.exists(path):
+    with open(path, 'rb') as f:
+        values = plistlib.load(f)
+values['SorvinaAutosavingDelay'] = int(sys.argv[2])
+with open(path, 'wb') as f:
+    plistlib.dump(values, f)
+PY
+        }
+        new_document_saved_as() {
+            start_with_new_document "$log"
+            focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+            save_as
+            wait_for $window_wait named "$1" >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        }
+        type_in_new_text_frame() {
+            xdotool key t; sleep 0.5
+            drag $((cx - 150)) $((cy - 100)) $((cx + 100)) $((cy + 20))
+            xdotool type --delay 20 "$1"
+            caught_up || { echo "NOT-CAUGHT-UP-TYPING"; exit 7; }
+        }
+        question() {
+            for q in $(ids); do
+                case "$(xdotool getwindowname $q 2>/dev/null)" in
+                    "$1"* | Tools | Inspector*) ;;
+                    *) echo $q; return 0 ;;
+                esac
+            done
+            return 1
+        }
+        no_question() { ! question "$1" >/dev/null; }
+        restore_offered() {
+            wait_for $launch_wait question "$1" >/dev/null || { echo "NOT-OFFERED"; exit 9; }
+            focus $(question "$1") || { echo "NO-FOCUS-QUESTION"; exit 9; }
+        }
+        restore() {
+            xdotool key --clearmodifiers Return
+            wait_for $launch_wait named "$1" >/dev/null || { echo "NOT-RESTORED"; exit 10; }
+        }
+        saved_quit_and_launched() {
+            save_as
+            wait_for $window_wait named "$1" >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+            echo "SAVED"
+            quit "$1" || { echo "STILL-RUNNING"; exit 7; }
+            echo "QUIT"
+            "$prog" 2>>"$log" & pid=$!
+            wait_for $launch_wait named "$1" >/dev/null || { echo "NOT-RESTORED"; exit 8; }
+        }
+        save_holding() {
+            focus $(named "$2") || { echo "NO-FOCUS-RESTORED"; exit 11; }
+            xdotool key --clearmodifiers ctrl+s
+            holding=$1
+            saved() { grep -q "$holding" "$doc/Contents/Resources/content.qdk"; }
+            wait_for $window_wait saved || { echo "NOT-SAVED"; exit 11; }
+            echo "SAVED"
+        }
+)SH");
+
+// The script ran to its end and printed each of the steps.
+void expectSteps(const programscript::Run &run, std::initializer_list<const char *> steps)
+{
+    EXPECT_EQ(run.code, 0) << run.report;
+    for (const char *step : steps)
+        EXPECT_TRUE(run.out.contains(step)) << step << "\n" << run.report;
+}
+
 } // namespace
 
 // The program starts from its runnable tree, loads every plug-in it ships
@@ -134,15 +220,8 @@ TEST(Launch, OnARealScreenAMenuCommandRunsAndItsWindowCloses)
     const auto run = runOnXServer(script, {}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
-    const QString &out = run->out;
-    const std::string &report = run->report;
-    std::printf("%s", qPrintable(out));
-    EXPECT_EQ(run->code, 0) << report;
-    EXPECT_TRUE(out.contains("WINDOW Sorvina")) << report;
-    EXPECT_TRUE(out.contains("MENU OPEN")) << report;
-    EXPECT_TRUE(out.contains("ABOUT SHOWN")) << report;
-    EXPECT_TRUE(out.contains("ABOUT CLOSED")) << report;
-    EXPECT_TRUE(out.contains("EXIT 0")) << report;
+    std::printf("%s", qPrintable(run->out));
+    expectSteps(*run, {"WINDOW Sorvina", "MENU OPEN", "ABOUT SHOWN", "ABOUT CLOSED", "EXIT 0"});
 }
 
 // A document made in the real program on a real X server: File > New runs
@@ -158,17 +237,11 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
     const QString folder = testsupport::temporaryFolder();
     const QString document = folder + "/Brochure.sorvina";
     const QString screenshot = testsupport::screenshotPath("launch-document-reopened.png");
-    const QString script = Prelude + QStringLiteral(R"SH(
+    const QString script = Prelude + Restarts + QStringLiteral(R"SH(
         start_with_new_document "$1"
         echo "UNTITLED SHOWN"
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
-        save_as
-        wait_for $window_wait named Brochure >/dev/null || { echo "NOT-RENAMED"; exit 6; }
-        echo "SAVED"
-        quit Brochure || { echo "STILL-RUNNING"; exit 7; }
-        echo "QUIT"
-        "$prog" 2>>"$1" & pid=$!
-        wait_for $launch_wait named Brochure >/dev/null || { echo "NOT-RESTORED"; exit 8; }
+        saved_quit_and_launched Brochure
         echo "RESTORED"
         quit Brochure || { echo "STILL-RUNNING-AGAIN"; exit 8; }
         rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
@@ -193,11 +266,7 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
     const auto run = runOnXServer(script, {document, screenshot}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
-    const QString &out = run->out;
-    const std::string &report = run->report;
-    EXPECT_EQ(run->code, 0) << report;
-    for (const char *step : {"UNTITLED SHOWN", "SAVED", "QUIT", "RESTORED", "REOPENED", "DONE"})
-        EXPECT_TRUE(out.contains(step)) << step << "\n" << report;
+    expectSteps(*run, {"UNTITLED SHOWN", "SAVED", "QUIT", "RESTORED", "REOPENED", "DONE"});
     // The package holds the document the program made, in the current layout.
     EXPECT_EQ(
         testsupport::plistlibEval(document + "/Contents/Resources/content.qdk", "classname(root)"),
@@ -206,7 +275,7 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
     // Quitting saved the default styles in the user's support folder.
     EXPECT_TRUE(
         QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Sorvina/DefaultStyles.data"))
-        << report;
+        << run->report;
 }
 
 // Driven by events alone: a new document gets a text frame drawn with the
@@ -222,7 +291,7 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
     const QString document = folder + "/Drawn.sorvina";
     const QString before = testsupport::screenshotPath("launch-drawn-before.png");
     const QString after = testsupport::screenshotPath("launch-drawn-reopened.png");
-    const QString script = Prelude + QStringLiteral(R"SH(
+    const QString script = Prelude + Restarts + QStringLiteral(R"SH(
         before=$4
         # A drag in a window of the program as a hand makes it: press, held
         # past the drag-start delay once the program has taken the press,
@@ -303,13 +372,7 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         caught_up
         settled_shot $w "$before"
         echo "DRAWN"
-        save_as
-        wait_for $window_wait named Drawn >/dev/null || { echo "NOT-RENAMED"; exit 6; }
-        echo "SAVED"
-        quit Drawn || { echo "STILL-RUNNING"; exit 7; }
-        echo "QUIT"
-        "$prog" 2>>"$1" & pid=$!
-        wait_for $launch_wait named Drawn >/dev/null || { echo "NOT-RESTORED"; exit 8; }
+        saved_quit_and_launched Drawn
         w=$(named Drawn)
         xdotool windowraise $w
         focus $w || { echo "NO-FOCUS-REOPENED"; exit 8; }
@@ -324,9 +387,7 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     const std::string &report = run->report;
-    EXPECT_EQ(run->code, 0) << report;
-    for (const char *step : {"DRAWN", "SAVED", "QUIT", "REOPENED", "DONE"})
-        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << report;
+    expectSteps(*run, {"DRAWN", "SAVED", "QUIT", "REOPENED", "DONE"});
     // The package holds both paragraphs and the two frames.
     EXPECT_EQ(testsupport::plistlibEval(document + "/Contents/Resources/content.qdk",
                                         "'First paragraph of text' in repr(plist['$objects']), "
@@ -416,10 +477,8 @@ TEST(Launch, TheWelcomeWindowsChoicesNeverEndTheProgram)
     const auto run = runOnXServer(script, {}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
-    EXPECT_EQ(run->code, 0) << run->report;
-    for (const char *step : {"OPEN-PANEL-CANCELLED", "HELP-KEPT-RUNNING", "ASSISTANT-CANCELLED",
-                             "LAST-DOCUMENT-CLOSED", "EXIT 0"})
-        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    expectSteps(*run, {"OPEN-PANEL-CANCELLED", "HELP-KEPT-RUNNING", "ASSISTANT-CANCELLED",
+                       "LAST-DOCUMENT-CLOSED", "EXIT 0"});
 }
 
 // Quit with an unsaved change asks first, as closing the window does: Cancel
@@ -430,13 +489,10 @@ TEST(Launch, QuittingWithUnsavedChangesAsksFirst)
     if (!testsupport::haveProgram("xdotool") || !testsupport::haveProgram("openbox"))
         GTEST_SKIP() << "needs xdotool and openbox";
     const QString document = testsupport::temporaryFolder() + "/Unsaved.sorvina";
-    const QString script = Prelude + QStringLiteral(R"SH(
+    const QString script = Prelude + Restarts + QStringLiteral(R"SH(
         doc=$2
         start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        start_with_new_document "$1"
-        focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
-        save_as
-        wait_for $window_wait named Unsaved >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        new_document_saved_as Unsaved
         saved=$(stat -c %Y%N "$doc/Contents/Resources/content.qdk")
         w=$(named Unsaved)
         focus $w || { echo "NO-FOCUS-DOCUMENT"; exit 7; }
@@ -446,30 +502,19 @@ TEST(Launch, QuittingWithUnsavedChangesAsksFirst)
         xdotool key m; sleep 0.5
         drag $(( X + WIDTH / 2 - 60 )) $(( Y + HEIGHT / 2 - 60 )) $(( X + WIDTH / 2 + 40 )) $(( Y + HEIGHT / 2 + 40 ))
         xdotool key --clearmodifiers ctrl+q
-        # The question is the window that is neither the document nor a panel.
-        question() {
-            for w in $(ids); do
-                case "$(xdotool getwindowname $w 2>/dev/null)" in
-                    Unsaved* | Tools | Inspector*) ;;
-                    *) echo $w; return 0 ;;
-                esac
-            done
-            return 1
-        }
-        wait_for 20 question >/dev/null || { echo "NO-QUESTION"; exit 8; }
+        wait_for 20 question Unsaved >/dev/null || { echo "NO-QUESTION"; exit 8; }
         running || { echo "ENDED-WITHOUT-ASKING"; exit 8; }
         echo "ASKED"
-        focus $(question) || { echo "NO-FOCUS-QUESTION"; exit 9; }
+        focus $(question Unsaved) || { echo "NO-FOCUS-QUESTION"; exit 9; }
         xdotool key --clearmodifiers Escape
-        no_question() { ! question >/dev/null; }
-        wait_for 20 no_question || { echo "QUESTION-STAYS"; exit 9; }
+        wait_for 20 no_question Unsaved || { echo "QUESTION-STAYS"; exit 9; }
         stays 3 || { echo "ENDED-AFTER-CANCEL"; exit 9; }
         named Unsaved >/dev/null || { echo "DOCUMENT-GONE"; exit 9; }
         echo "CANCEL-KEPT-RUNNING"
         focus $(named Unsaved) || { echo "NO-FOCUS-AGAIN"; exit 10; }
         xdotool key --clearmodifiers ctrl+q
-        wait_for 20 question >/dev/null || { echo "NO-QUESTION-AGAIN"; exit 10; }
-        focus $(question) || { echo "NO-FOCUS-QUESTION-AGAIN"; exit 10; }
+        wait_for 20 question Unsaved >/dev/null || { echo "NO-QUESTION-AGAIN"; exit 10; }
+        focus $(question Unsaved) || { echo "NO-FOCUS-QUESTION-AGAIN"; exit 10; }
         # Don't Save: the third button, by its mnemonic-free place.
         xdotool key --clearmodifiers Tab Tab space
         wait_for 30 ended || { echo "STILL-RUNNING"; exit 10; }
@@ -479,9 +524,7 @@ TEST(Launch, QuittingWithUnsavedChangesAsksFirst)
     const auto run = runOnXServer(script, {document}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
-    EXPECT_EQ(run->code, 0) << run->report;
-    for (const char *step : {"ASKED", "CANCEL-KEPT-RUNNING", "DISCARDED-AND-ENDED"})
-        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    expectSteps(*run, {"ASKED", "CANCEL-KEPT-RUNNING", "DISCARDED-AND-ENDED"});
 }
 
 // A crash loses at most the autosave interval: text typed into a saved
@@ -494,35 +537,17 @@ TEST(Launch, AfterAKillTheNextLaunchOpensTheAutosavedState)
         GTEST_SKIP() << "needs xdotool";
     const QString document = testsupport::temporaryFolder() + "/Kept.sorvina";
     const QString screenshot = testsupport::screenshotPath("launch-autosave-restored.png");
-    const QString script = Prelude + QStringLiteral(R"SH(
+    const QString script = Prelude + Restarts + QStringLiteral(R"SH(
         autosaves="${XDG_STATE_HOME:-$HOME/.local/state}/Sorvina/Autosave"
         # Autosave two seconds after an edit.
-        config="${XDG_CONFIG_HOME:-$HOME/.config}/Sorvina"
-        mkdir -p "$config"
-        python3 - "$config/org.vrn.sorvina.plist" <<'PY'
-import os, plistlib, sys
-path = sys.argv[1]
-values = {}
-if os.path.exists(path):
-    with open(path, 'rb') as f:
-        values = plistlib.load(f)
-values['SorvinaAutosavingDelay'] = 2
-with open(path, 'wb') as f:
-    plistlib.dump(values, f)
-PY
-        start_with_new_document "$1"
-        focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
-        save_as
-        wait_for $window_wait named Kept >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        autosave_after 2
+        new_document_saved_as Kept
         w=$(named Kept)
         focus $w || { echo "NO-FOCUS-DOCUMENT"; exit 6; }
         sleep 1
         eval $(xdotool getwindowgeometry --shell $w)
         cx=$(( X + WIDTH / 2 )); cy=$(( Y + HEIGHT / 2 ))
-        xdotool key t; sleep 0.5
-        drag $((cx - 150)) $((cy - 100)) $((cx + 100)) $((cy + 20))
-        xdotool type --delay 20 "Words kept by autosave"
-        caught_up || { echo "NOT-CAUGHT-UP-TYPING"; exit 7; }
+        type_in_new_text_frame "Words kept by autosave"
         # A slow program may autosave while the words still come in: the
         # copy that counts is the one holding all of them.
         recorded() {
@@ -538,30 +563,14 @@ PY
         grep -q "Words kept by autosave" "$doc/Contents/Resources/content.qdk" && { echo "FILE-CHANGED"; exit 8; }
         echo "KILLED"
         launch "$1"
-        question() {
-            for q in $(ids); do
-                case "$(xdotool getwindowname $q 2>/dev/null)" in
-                    Kept* | Tools | Inspector*) ;;
-                    *) echo $q; return 0 ;;
-                esac
-            done
-            return 1
-        }
-        wait_for $launch_wait question >/dev/null || { echo "NOT-OFFERED"; exit 9; }
-        focus $(question) || { echo "NO-FOCUS-QUESTION"; exit 9; }
-        # Restore is the default button.
-        xdotool key --clearmodifiers Return
-        wait_for $launch_wait named Kept >/dev/null || { echo "NOT-RESTORED"; exit 10; }
+        restore_offered Kept
+        restore Kept
         w=$(named Kept)
         sleep 2
         xdotool windowraise $w; sleep 1
         settled_shot $w "$shot"
         echo "RESTORED"
-        focus $w || { echo "NO-FOCUS-RESTORED"; exit 11; }
-        xdotool key --clearmodifiers ctrl+s
-        saved() { grep -q "Words kept by autosave" "$doc/Contents/Resources/content.qdk"; }
-        wait_for $window_wait saved || { echo "NOT-SAVED"; exit 11; }
-        echo "SAVED"
+        save_holding "Words kept by autosave" Kept
         quit Kept || { echo "STILL-RUNNING"; exit 12; }
         ls "$autosaves" 2>/dev/null | grep -q . && { echo "COPY-LEFT"; exit 12; }
         trap - EXIT
@@ -570,9 +579,7 @@ PY
     const auto run = runOnXServer(script, {document, screenshot}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
-    EXPECT_EQ(run->code, 0) << run->report;
-    for (const char *step : {"AUTOSAVED", "KILLED", "RESTORED", "SAVED", "DONE"})
-        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    expectSteps(*run, {"AUTOSAVED", "KILLED", "RESTORED", "SAVED", "DONE"});
     // The saved file holds the restored text, for the search services too.
     EXPECT_EQ(testsupport::plistlibEval(document + "/Contents/Resources/metadata.plist",
                                         "repr(plist['kMDItemTextContent'])"),
@@ -590,34 +597,16 @@ TEST(Launch, AfterSIGTERMTheNextLaunchOffersTheUnsavedChanges)
         GTEST_SKIP() << "needs xdotool and openbox";
     const QString document = testsupport::temporaryFolder() + "/LoggedOut.sorvina";
     const QString screenshot = testsupport::screenshotPath("launch-sigterm-offered.png");
-    const QString script = Prelude + QStringLiteral(R"SH(
+    const QString script = Prelude + Restarts + QStringLiteral(R"SH(
         autosaves="${XDG_STATE_HOME:-$HOME/.local/state}/Sorvina/Autosave"
-        config="${XDG_CONFIG_HOME:-$HOME/.config}/Sorvina"
-        mkdir -p "$config"
-        python3 - "$config/org.vrn.sorvina.plist" <<'PY'
-import os, plistlib, sys
-path = sys.argv[1]
-values = {}
-if os.path.exists(path):
-    with open(path, 'rb') as f:
-        values = plistlib.load(f)
-values['SorvinaAutosavingDelay'] = 3600
-with open(path, 'wb') as f:
-    plistlib.dump(values, f)
-PY
+        autosave_after 3600
         start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        start_with_new_document "$1"
-        focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
-        save_as
-        wait_for $window_wait named LoggedOut >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        new_document_saved_as LoggedOut
         w=$(named LoggedOut)
         focus $w || { echo "NO-FOCUS-DOCUMENT"; exit 6; }
         geometry $w
         cx=$(( X + WIDTH / 2 )); cy=$(( Y + HEIGHT / 2 ))
-        xdotool key t; sleep 0.5
-        drag $((cx - 150)) $((cy - 100)) $((cx + 100)) $((cy + 20))
-        xdotool type --delay 20 "Typed just before logging out"
-        caught_up || { echo "NOT-CAUGHT-UP-TYPING"; exit 7; }
+        type_in_new_text_frame "Typed just before logging out"
         grep -rqs "Typed just before" "$autosaves" && { echo "AUTOSAVED-EARLY"; exit 7; }
         echo "TYPED"
         kill -TERM $pid
@@ -625,31 +614,15 @@ PY
         grep -q "Typed just before" "$doc/Contents/Resources/content.qdk" && { echo "FILE-CHANGED"; exit 8; }
         echo "ENDED"
         launch "$1"
-        question() {
-            for q in $(ids); do
-                case "$(xdotool getwindowname $q 2>/dev/null)" in
-                    LoggedOut* | Tools | Inspector*) ;;
-                    *) echo $q; return 0 ;;
-                esac
-            done
-            return 1
-        }
-        wait_for $launch_wait question >/dev/null || { echo "NOT-OFFERED"; exit 9; }
-        focus $(question) || { echo "NO-FOCUS-QUESTION"; exit 9; }
+        restore_offered LoggedOut
         import -window root "$shot" 2>/dev/null
         echo "OFFERED"
-        # Restore is the default button.
-        xdotool key --clearmodifiers Return
-        wait_for $launch_wait named LoggedOut >/dev/null || { echo "NOT-RESTORED"; exit 10; }
+        restore LoggedOut
         # The restored windows of the last run add no second window of it.
         sleep 3
         [ "$(for i in $(ids); do xdotool getwindowname $i; done | grep -c '^LoggedOut')" = 1 ] || { echo "TWO-WINDOWS"; exit 10; }
         echo "RESTORED"
-        focus $(named LoggedOut) || { echo "NO-FOCUS-RESTORED"; exit 11; }
-        xdotool key --clearmodifiers ctrl+s
-        saved() { grep -q "Typed just before" "$doc/Contents/Resources/content.qdk"; }
-        wait_for $window_wait saved || { echo "NOT-SAVED"; exit 11; }
-        echo "SAVED"
+        save_holding "Typed just before" LoggedOut
         quit LoggedOut || { echo "STILL-RUNNING"; exit 12; }
         trap - EXIT
         echo "DONE"
@@ -657,9 +630,7 @@ PY
     const auto run = runOnXServer(script, {document, screenshot}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
-    EXPECT_EQ(run->code, 0) << run->report;
-    for (const char *step : {"TYPED", "ENDED", "OFFERED", "RESTORED", "SAVED", "DONE"})
-        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    expectSteps(*run, {"TYPED", "ENDED", "OFFERED", "RESTORED", "SAVED", "DONE"});
 }
 
 // A second launch with a document the running program has open: it hands
@@ -671,12 +642,9 @@ TEST(Launch, ASecondLaunchBringsTheOpenDocumentForward)
         GTEST_SKIP() << "needs xdotool and openbox";
     const QString document = testsupport::temporaryFolder() + "/Handed.sorvina";
     const QString screenshot = testsupport::screenshotPath("launch-second-launch.png");
-    const QString script = Prelude + QStringLiteral(R"SH(
+    const QString script = Prelude + Restarts + QStringLiteral(R"SH(
         start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
-        start_with_new_document "$1"
-        focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
-        save_as
-        wait_for $window_wait named Handed >/dev/null || { echo "NOT-RENAMED"; exit 5; }
+        new_document_saved_as Handed
         handed=$(named Handed)
         # A second document in front of it.
         focus $handed || { echo "NO-FOCUS-HANDED"; exit 5; }
@@ -708,9 +676,7 @@ TEST(Launch, ASecondLaunchBringsTheOpenDocumentForward)
     const auto run = runOnXServer(script, {document, screenshot}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
-    EXPECT_EQ(run->code, 0) << run->report;
-    for (const char *step : {"TWO-DOCUMENTS", "SECOND-EXIT 0", "FORWARD", "DONE"})
-        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    expectSteps(*run, {"TWO-DOCUMENTS", "SECOND-EXIT 0", "FORWARD", "DONE"});
 }
 
 // Ctrl+N while the welcome window shows: the new-document assistant comes
@@ -750,7 +716,5 @@ TEST(Launch, CtrlNOverTheWelcomeWindowGivesTheAssistantTheKeyboard)
     const auto run = runOnXServer(script, {QString(), screenshot}, 900000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
-    EXPECT_EQ(run->code, 0) << run->report;
-    for (const char *step : {"ASSISTANT-IN-FRONT", "CREATED", "DONE"})
-        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << run->report;
+    expectSteps(*run, {"ASSISTANT-IN-FRONT", "CREATED", "DONE"});
 }

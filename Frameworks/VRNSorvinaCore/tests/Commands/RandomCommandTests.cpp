@@ -1,4 +1,5 @@
 #include "CommandFixture.h"
+#include "RandomPageRun.h"
 
 #include "DocumentModelCommands/DocumentLayers/VRNDeleteDocumentLayerCmd.h"
 #include "DocumentModelCommands/DocumentLayers/VRNMoveDocumentLayerCmd.h"
@@ -528,6 +529,13 @@ TEST(RandomCommands, UndoingEverythingGivesTheStartingArchiveByteForByte)
 
 namespace {
 
+QVariantMap facingPagesSettings()
+{
+    QVariantMap settings = coretests::defaultDocumentSettings(6);
+    settings.insert(KPLDefaultDocDoublePages, true);
+    return settings;
+}
+
 // The text half of what users do, on a facing-pages document: two master
 // spreads with a frame each, three layers, a guide on every spread, one
 // chain of six text frames, a frame of its own text and a picture, fill,
@@ -536,7 +544,7 @@ namespace {
 // character styles on ranges, links and cuts of every kind, text frames
 // added and removed (chain members too), groups, stacking, fill styles,
 // frame moves and page commands.
-class TextRun
+class TextRun : public RandomPageRun
 {
 public:
     // Kinds of commands, in the order of runRandomCommand's cases.
@@ -563,18 +571,10 @@ public:
         KindCount
     };
 
-    explicit TextRun(unsigned seed) : m_random(seed)
+    explicit TextRun(unsigned seed) : RandomPageRun(seed, facingPagesSettings())
     {
-        QVariantMap settings = coretests::defaultDocumentSettings(6);
-        settings.insert(KPLDefaultDocDoublePages, true);
-        m_document = m_scope.makeDocument(settings);
-        m_model = m_document->model();
-        mediatests::registerMediaContentType(*m_model);
-        m_pages = std::dynamic_pointer_cast<KPLPageLayoutManager>(m_model->layoutPageManager());
         m_masters = std::dynamic_pointer_cast<KPLPageLayoutManager>(m_model->masterPageManager());
         m_textType = m_model->contentTypeForKey(KPLTextContentType);
-        m_groupType =
-            m_model->contentTypeRegistry()->contentTypeForTypeIdentifier(KPLGroupContentType);
         for (int i = 0; i < 2; ++i)
             process<VRNNewDocumentLayerCmd>([&](auto &c, auto *e) {
                 return c.prepareWithDocumentModel(m_model, QStringLiteral("Layer"), e);
@@ -621,12 +621,6 @@ public:
             }
         m_document->undoManager()->removeAllActions();
     }
-    ~TextRun() { m_document->undoManager()->removeAllActions(); }
-
-    QByteArray archive() const
-    {
-        return VRNKeyedArchiver::archivedDataWithRootObject(m_model, m_document);
-    }
     // The pipe and the text storage each text frame holds, as objects: the
     // undo steps recorded on them (typing, edits) act on the chain's text
     // only while the chain holds those very objects.
@@ -659,21 +653,6 @@ public:
         return result;
     }
     Kind lastKind() const { return m_kind; }
-    bool undo()
-    {
-        if (!m_document->undoManager()->canUndo())
-            return false;
-        m_document->undoManager()->undo();
-        return true;
-    }
-    bool redo()
-    {
-        if (!m_document->undoManager()->canRedo())
-            return false;
-        m_document->undoManager()->redo();
-        return true;
-    }
-    int undoCount() const { return m_document->undoManager()->undoCount(); }
     bool step()
     {
         m_kind = Kind(pick(KindCount));
@@ -684,11 +663,8 @@ public:
     // its own, the picture in the media list.
     ::testing::AssertionResult consistent() const
     {
-        qint64 expected = 0;
-        for (const KPLPageRepresentationPtr &page : m_pages->pageRepresentations())
-            if (page->globalPageIndex() != expected++)
-                return ::testing::AssertionFailure()
-                       << "page " << expected - 1 << " numbered " << page->globalPageIndex();
+        if (auto numbered = pagesNumberedInOrder(); !numbered)
+            return numbered;
         QHash<const VRNTextStorage *, const KPLContentPipe *> storages;
         qsizetype pictures = 0;
         for (const auto &frame : frames(true)) {
@@ -702,12 +678,8 @@ public:
             const auto pipe = content->contentPipe();
             if (!pipe)
                 return ::testing::AssertionFailure() << "a text frame without pipe";
-            const auto members = pipe->pipedContentRepresentations();
-            for (qsizetype i = 0; i < members.size(); ++i)
-                if (members[i]->contentPipe() != pipe ||
-                    members[i]->prevInPipe() != (i > 0 ? members[i - 1] : nullptr) ||
-                    members[i]->nextInPipe() != (i + 1 < members.size() ? members[i + 1] : nullptr))
-                    return ::testing::AssertionFailure() << "a broken chain";
+            if (auto whole = chainIsWhole(*pipe); !whole)
+                return whole;
             const auto storage = storageOf(*frame);
             if (!storage)
                 return ::testing::AssertionFailure() << "a chain without text";
@@ -715,15 +687,7 @@ public:
                 return ::testing::AssertionFailure() << "two chains share one text";
             storages.insert(storage.get(), pipe.get());
         }
-        qsizetype listed = 0;
-        std::function<void(const VRNDocumentMediaEntityPtr &)> count =
-            [&](const VRNDocumentMediaEntityPtr &entity) {
-                listed += entity->shapeRepresentation() ? 1 : 0;
-                for (const auto &child : entity->childNodes())
-                    count(child);
-            };
-        for (const auto &entity : m_document->mediaManager()->mediaEntities())
-            count(entity);
+        const qsizetype listed = framesInMediaList().size();
         if (listed != pictures)
             return ::testing::AssertionFailure()
                    << "the media list shows " << listed << " frames, the pages " << pictures;
@@ -731,19 +695,6 @@ public:
     }
 
 private:
-    int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
-
-    template <typename T> bool process(const std::function<bool(T &, platform::Error *)> &prepare)
-    {
-        return coretests::TestDomainScope::step(m_document, [&](platform::Error *error) {
-            return VRNAppKit::createAndProcessCommandOfClass(
-                T::staticClass(),
-                [&](const VRNCommandPtr &command, platform::Error *e) {
-                    return prepare(static_cast<T &>(*command), e);
-                },
-                error);
-        });
-    }
     bool textStep(const std::function<void()> &edit)
     {
         return coretests::TestDomainScope::step(m_document, [&](platform::Error *) {
@@ -791,68 +742,6 @@ private:
         frame->setContentRepresentation(
             KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
         return frame;
-    }
-    KPLHelplineShapeRepresentationPtr guide()
-    {
-        auto line = KPLHelplineShapeRepresentation::helplineShapeWithShape(
-            KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 100, 0})),
-            KPLHelplineUserType, KPLHelplineHorizontalLineFlag, nullptr, m_model);
-        line->translateRelativeBy({0, 10.0 + pick(500)}, KPLTransformMode::Carry);
-        return line;
-    }
-    KPLPageContainerLayerRepresentationPtr
-    layerRepresentationOf(const KPLPageRepresentationPtr &page)
-    {
-        const auto layers = KPLPageContainer::pageContainerOfObject(*page)
-                                ->containerLayerRepresentationsOfDocumentLayers();
-        return layers.at(pick(int(layers.size())));
-    }
-    KPLPageContainerLayerPtr layerOf(const KPLPageRepresentationPtr &page)
-    {
-        return layerRepresentationOf(page)->pageContainerLayer();
-    }
-    KPLPageRepresentationPtr anyPage()
-    {
-        const QList<KPLPageRepresentationPtr> pages = m_pages->pageRepresentations();
-        return pages.at(pick(int(pages.size())));
-    }
-    QList<KPLPageRepresentationPtr> somePages()
-    {
-        QList<KPLPageRepresentationPtr> chosen;
-        for (const auto &page : m_pages->pageRepresentations())
-            if (pick(3) == 0)
-                chosen.append(page);
-        return chosen;
-    }
-    // The frames on the spreads' layers (in groups too when asked), master
-    // frames left out.
-    QList<KPLShapeRepresentationPtr> frames(bool nested = false) const
-    {
-        QList<KPLShapeRepresentationPtr> result;
-        const platform::Class *master = KPLPageContainerLayer::masterElementClass();
-        std::function<void(const KPLRepresentationPtr &)> add =
-            [&](const KPLRepresentationPtr &item) {
-                auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item);
-                if (!frame || (master && frame->isKindOf(*master)))
-                    return;
-                result.append(frame);
-                const auto content = frame->contentRepresentation();
-                if (nested && content && content->content())
-                    for (const KPLRepresentationPtr &sub : content->content()->subRepresentations())
-                        add(sub);
-            };
-        for (const auto &spread : m_pages->pageContainerRepresentations())
-            for (const auto &layer :
-                 spread->pageContainer()->containerLayerRepresentationsOfDocumentLayers())
-                if (const auto container = layer->pageContainerLayer())
-                    for (const KPLRepresentationPtr &item : container->subRepresentations())
-                        add(item);
-        return result;
-    }
-    KPLShapeRepresentationPtr anyFrame(bool nested = false)
-    {
-        const QList<KPLShapeRepresentationPtr> all = frames(nested);
-        return all.isEmpty() ? nullptr : all.at(pick(int(all.size())));
     }
     // A text of a frame in the document, the longer ones more often.
     std::shared_ptr<VRNTextStorage> anyText()
@@ -938,69 +827,14 @@ private:
         case Link: {
             const auto source = anyFrame(true);
             const auto destination = anyFrame(true);
-            return source && destination &&
-                   process<VRNShapeRepresentationsPipingCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithSource(source, destination, e);
-                   });
+            return pipeFrames(source, destination);
         }
-        case Cut: { // after, or before keeping or moving the text
-            const auto at = anyFrame(true);
-            return at && process<VRNShapeRepresentationCutPipeCmd>([&](auto &c, auto *e) {
-                       return pick(2) ? c.prepareToCutAfter(at, e)
-                                      : c.prepareToCutBefore(at, pick(2), e);
-                   });
-        }
-        case Group: {
-            const auto representation = layerRepresentationOf(page);
-            QList<KPLShapeRepresentationPtr> chosen;
-            KPLShapeRepresentationPtr group;
-            const platform::Class *master = KPLPageContainerLayer::masterElementClass();
-            for (const KPLRepresentationPtr &item :
-                 representation->pageContainerLayer()->subRepresentations()) {
-                auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item);
-                if (!frame || (master && frame->isKindOf(*master)))
-                    continue;
-                if (frame->contentType() == m_groupType)
-                    group = frame;
-                else if (pick(2))
-                    chosen.append(frame);
-            }
-            namespace Undoables = KPLContentRepresentationControllerUndoables;
-            const auto undo = m_document->undoManager();
-            if (group && pick(2))
-                return coretests::TestDomainScope::step(m_document, [&](platform::Error *) {
-                    Undoables::ungroupRepresentation(*undo, m_document.get(), representation,
-                                                     group);
-                    return true;
-                });
-            return chosen.size() > 1 &&
-                   coretests::TestDomainScope::step(m_document, [&](platform::Error *) {
-                       return bool(Undoables::groupSubRepresentations(
-                           *undo, m_document.get(), representation, chosen, m_groupType,
-                           KPLShapeRepresentation::staticClass(), 0, m_model));
-                   });
-        }
-        case Stacking: {
-            const auto layer = layerOf(page);
-            QList<KPLRepresentationPtr> chosen;
-            const platform::Class *master = KPLPageContainerLayer::masterElementClass();
-            for (const KPLRepresentationPtr &item : layer->subRepresentations())
-                if (!(master && item->isKindOf(*master)) && pick(2))
-                    chosen.append(item);
-            const platform::Class *classes[] = {
-                &VRNSendBackwardCmd::staticClass(), &VRNSendToBackCmd::staticClass(),
-                &VRNBringForwardCmd::staticClass(), &VRNBringToFrontCmd::staticClass()};
-            const platform::Class &cls = *classes[pick(4)];
-            return coretests::TestDomainScope::step(m_document, [&](platform::Error *error) {
-                return VRNAppKit::createAndProcessCommandOfClass(
-                    cls,
-                    [&](const VRNCommandPtr &command, platform::Error *e) {
-                        return static_cast<VRNStackingOrderCmd &>(*command)
-                            .prepareWithSubRepresentations(chosen, e);
-                    },
-                    error);
-            });
-        }
+        case Cut: // after, or before keeping or moving the text
+            return cutChainAt(anyFrame(true));
+        case Group:
+            return groupOrUngroupOn(page);
+        case Stacking:
+            return restackSomeFramesOn(page);
         case FillStyle: {
             const auto frame = anyFrame(true);
             const auto style = anyStyleOf(m_model->fillStyleManager());
@@ -1019,31 +853,13 @@ private:
                    });
         }
         case NewPage:
-            return process<VRNNewPageCmd>([&](auto &c, auto *e) {
-                c.setReformatPages(pick(2));
-                return c.prepareWithPageLayoutManager(m_pages, 1 + pick(2),
-                                                      pick(int(pageCount) + 1),
-                                                      KPLPageFormat::defaultFormat(), nullptr, e);
-            });
+            return addPages(pageCount);
         case MovePage:
-            return process<VRNMovePageCmd>([&](auto &c, auto *e) {
-                return c.prepareWithPageLayoutManager(m_pages, pick(2) ? somePages() : QList{page},
-                                                      pick(int(pageCount) + 1), e);
-            });
+            return movePages(page, pageCount);
         case DeletePage:
-            return process<VRNDeletePageCmd>([&](auto &c, auto *e) {
-                return c.prepareWithPageLayoutManager(m_pages, somePages(), e);
-            });
-        case Master: {
-            const QList<KPLPageContainerRepresentationPtr> all =
-                m_masters->pageContainerRepresentations();
-            const QList<KPLPageRepresentationPtr> chosen = pick(2) ? somePages() : QList{page};
-            const auto master = pick(4) ? all.at(pick(int(all.size())))->pageContainer() : nullptr;
-            return !chosen.isEmpty() &&
-                   process<VRNSetMasterPageContainerCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithPageLayoutManager(m_pages, chosen, master, e);
-                   });
-        }
+            return deleteSomePages();
+        case Master:
+            return setMasterOfPages(page, m_masters->pageContainerRepresentations());
         case AddFrame: { // a text frame of its own, empty or not
             const auto frame =
                 frameAt(page, textContent(pick(2) ? QStringLiteral("A new text.") : QString()));
@@ -1051,38 +867,15 @@ private:
                 return c.prepareWithDestination(layerOf(page), frame, e);
             });
         }
-        case RemoveFrame: { // any frame on a layer, in a chain or not
-            const auto frame = anyFrame();
-            const auto layer =
-                frame ? KPLPageContainerLayer::pageContainerLayerOfObject(*frame) : nullptr;
-            return layer && process<VRNRemoveSubRepresentationCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithDestination(
-                           layer, VRNRepresentationContainer(layer).indexOf(frame.get()), true, e);
-                   });
-        }
-        default: { // Guide
-            const auto spread = KPLPageContainer::pageContainerOfObject(*page);
-            const auto guides = spread->helplineShapeRepresentations();
-            if (!guides.isEmpty() && pick(2))
-                return process<VRNRemoveHelplineShapeRepresentationCmd>([&](auto &c, auto *e) {
-                    return c.prepareWithPageContainer(spread, guides.at(pick(int(guides.size()))),
-                                                      e);
-                });
-            const auto line = guide();
-            return process<VRNAddHelplineShapeRepresentationCmd>(
-                [&](auto &c, auto *e) { return c.prepareWithPageContainer(spread, line, e); });
-        }
+        case RemoveFrame: // any frame on a layer, in a chain or not
+            return removeFrame(anyFrame());
+        default: // Guide
+            return addOrRemoveGuideOn(page);
         }
     }
 
-    coretests::TestDomainScope m_scope;
-    std::mt19937 m_random;
-    VRNDocumentPtr m_document;
-    std::shared_ptr<KPLDoc> m_model;
-    KPLPageLayoutManagerPtr m_pages;
     KPLPageLayoutManagerPtr m_masters;
     std::shared_ptr<KPLContentType> m_textType;
-    std::shared_ptr<KPLContentType> m_groupType;
     Kind m_kind = KindCount;
 };
 
@@ -1135,17 +928,11 @@ void runTextSeed(unsigned seed, int steps)
     EXPECT_GT(done, steps / 3) << "seed " << seed;
     const QByteArray end = run.archive();
     const QStringList endTexts = run.texts();
-    int undone = 0;
-    while (run.undo())
-        ++undone;
-    EXPECT_EQ(undone, done) << "seed " << seed;
+    EXPECT_EQ(run.undoAll(), done) << "seed " << seed;
     EXPECT_TRUE(run.consistent()) << "seed " << seed;
     EXPECT_EQ(run.texts(), startTexts) << "seed " << seed;
     EXPECT_TRUE(run.archive() == start) << "seed " << seed;
-    int redone = 0;
-    while (run.redo())
-        ++redone;
-    EXPECT_EQ(redone, done) << "seed " << seed;
+    EXPECT_EQ(run.redoAll(), done) << "seed " << seed;
     EXPECT_TRUE(run.consistent()) << "seed " << seed;
     EXPECT_EQ(run.texts(), endTexts) << "seed " << seed;
     EXPECT_TRUE(run.archive() == end) << "seed " << seed;
@@ -1160,13 +947,9 @@ TEST(RandomCommands, TextEditsAmongCutsLinksAndPageCommandsUndoAndRedoExactly)
     // SORVINA_RANDOM_COMMAND_FIRST_SEED (long runs in chunks); SORVINA_RANDOM_COMMAND_STEPS sets
     // the commands per seed (60). Seed 5164 sets a paragraph style inside a
     // paragraph that ends in another paragraph style's run.
-    std::vector<unsigned> seeds{1, 2, 3, 4, 5164};
-    const int more = qEnvironmentVariableIntValue("SORVINA_RANDOM_COMMAND_SEEDS");
-    bool firstGiven = false;
-    const int first =
-        qEnvironmentVariableIntValue("SORVINA_RANDOM_COMMAND_FIRST_SEED", &firstGiven);
-    for (int extra = 0; extra < more; ++extra)
-        seeds.push_back(unsigned(firstGiven ? first : 5000) + unsigned(extra));
+    const std::vector<unsigned> seeds =
+        randomSeeds({1, 2, 3, 4, 5164}, "SORVINA_RANDOM_COMMAND_SEEDS",
+                    "SORVINA_RANDOM_COMMAND_FIRST_SEED", 5000);
     bool stepsGiven = false;
     const int stepsAsked =
         qEnvironmentVariableIntValue("SORVINA_RANDOM_COMMAND_STEPS", &stepsGiven);

@@ -9,44 +9,24 @@
 #include "CommandFixture.h"
 #include "ContentFixtures.h"
 #include "MediaFixtures.h"
+#include "RandomPageRun.h"
 
 #include "DocumentModelCommands/DocumentLayers/VRNDeleteDocumentLayerCmd.h"
 #include "DocumentModelCommands/DocumentLayers/VRNMoveDocumentLayerCmd.h"
 #include "DocumentModelCommands/DocumentLayers/VRNNewDocumentLayerCmd.h"
-#include "DocumentModelCommands/Pages/VRNAddHelplineShapeRepresentationCmd.h"
-#include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
-#include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
-#include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
-#include "DocumentModelCommands/Pages/VRNRemoveHelplineShapeRepresentationCmd.h"
-#include "DocumentModelCommands/Pages/VRNSetMasterPageContainerCmd.h"
 #include "DocumentModelCommands/Pages/VRNSetPageLayoutCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
-#include "DocumentModelCommands/RepresentationContainer/VRNBringForwardCmd.h"
-#include "DocumentModelCommands/RepresentationContainer/VRNBringToFrontCmd.h"
-#include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
-#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
-#include "DocumentModelCommands/RepresentationContainer/VRNSendBackwardCmd.h"
-#include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
-#include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationCutPipeCmd.h"
-#include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationsPipingCmd.h"
 #include "DocumentModelCommands/Spreads/VRNDeleteMasterSpreadCmd.h"
 #include "DocumentModelCommands/Spreads/VRNNewMasterSpreadCmd.h"
 #include "DocumentModelCommands/Transformations/VRNMoveRelativeCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNModifyVectorPathPointsCmd.h"
 
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
-#include "DocumentModel/KPLContentRepresentationControllerUndoables/KPLContentRepresentationControllerUndoables.h"
-#include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
-#include "DocumentModel/KPLGroupFrameTypeHandler/KPLGroupFrameTypeHandler.h"
-#include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
-#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
-#include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
-#include "MediaSystem/VRNDocumentMediaEntity/VRNDocumentMediaEntity.h"
 
 #include "Foundation/TypeIdentifier.h"
 
@@ -62,26 +42,20 @@ using namespace commandtests;
 
 namespace {
 
-bool isMasterFrameItem(const KPLRepresentation &item)
+QVariantMap documentSettings(bool facing, bool rightFirst)
 {
-    const platform::Class *master = KPLPageContainerLayer::masterElementClass();
-    return master && item.isKindOf(*master);
+    QVariantMap settings = coretests::defaultDocumentSettings(4);
+    settings.insert(KPLDefaultDocDoublePages, facing);
+    settings.insert(KPLDefaultDocRightFirstPage, rightFirst);
+    return settings;
 }
 
-class DocumentRun
+class DocumentRun : public RandomPageRun
 {
 public:
-    DocumentRun(unsigned seed, bool facing, bool rightFirst) : m_random(seed)
+    DocumentRun(unsigned seed, bool facing, bool rightFirst)
+        : RandomPageRun(seed, documentSettings(facing, rightFirst))
     {
-        QVariantMap settings = coretests::defaultDocumentSettings(4);
-        settings.insert(KPLDefaultDocDoublePages, facing);
-        settings.insert(KPLDefaultDocRightFirstPage, rightFirst);
-        m_document = m_scope.makeDocument(settings);
-        m_model = m_document->model();
-        mediatests::registerMediaContentType(*m_model);
-        m_pages = std::dynamic_pointer_cast<KPLPageLayoutManager>(m_model->layoutPageManager());
-        m_groupType =
-            m_model->contentTypeRegistry()->contentTypeForTypeIdentifier(KPLGroupContentType);
         // Two texts on every page, the first ones of pages 0 and 2 one chain;
         // a picture on page 1; a guide on every spread.
         const QList<KPLPageRepresentationPtr> pages = m_pages->pageRepresentations();
@@ -96,31 +70,9 @@ public:
             spread->pageContainer()->addHelplineShapeRepresentation(guide());
         m_document->undoManager()->removeAllActions();
     }
-    ~DocumentRun() { m_document->undoManager()->removeAllActions(); }
-
-    QByteArray archive() const
-    {
-        return VRNKeyedArchiver::archivedDataWithRootObject(m_model, m_document);
-    }
     int doneCount() const { return m_done; }
-    int undoCount() const { return m_document->undoManager()->undoCount(); }
     // The kind of the last command tried (the case of runRandomCommand).
     int lastKind() const { return m_kind; }
-    int undoAll()
-    {
-        int steps = 0;
-        for (; m_document->undoManager()->canUndo(); ++steps)
-            m_document->undoManager()->undo();
-        return steps;
-    }
-    int redoAll()
-    {
-        int steps = 0;
-        for (; m_document->undoManager()->canRedo(); ++steps)
-            m_document->undoManager()->redo();
-        return steps;
-    }
-
     // One random command; true when it was carried out (one undo step).
     bool step()
     {
@@ -133,11 +85,8 @@ public:
     // the document, every placed picture in the media list and nothing else.
     ::testing::AssertionResult consistent() const
     {
-        qint64 expected = 0;
-        for (const KPLPageRepresentationPtr &page : m_pages->pageRepresentations())
-            if (page->globalPageIndex() != expected++)
-                return ::testing::AssertionFailure()
-                       << "page " << expected - 1 << " numbered " << page->globalPageIndex();
+        if (auto numbered = pagesNumberedInOrder(); !numbered)
+            return numbered;
         // Everything on the spreads belongs to the document: what does not
         // sends its changes where the document's windows do not hear them.
         QString stray;
@@ -171,26 +120,14 @@ public:
             const auto pipe = content->contentPipe();
             if (!pipe)
                 return ::testing::AssertionFailure() << "a text frame without pipe";
-            const auto members = pipe->pipedContentRepresentations();
-            for (qsizetype i = 0; i < members.size(); ++i) {
-                if (members[i]->contentPipe() != pipe ||
-                    members[i]->prevInPipe() != (i > 0 ? members[i - 1] : nullptr) ||
-                    members[i]->nextInPipe() != (i + 1 < members.size() ? members[i + 1] : nullptr))
-                    return ::testing::AssertionFailure() << "a broken chain";
-                if (!inModel.contains(members[i].get()))
+            if (auto whole = chainIsWhole(*pipe); !whole)
+                return whole;
+            for (const auto &member : pipe->pipedContentRepresentations())
+                if (!inModel.contains(member.get()))
                     return ::testing::AssertionFailure() << "a chain reaches out of the document";
-            }
         }
-        QSet<const KPLShapeRepresentation *> listed;
-        std::function<void(const VRNDocumentMediaEntityPtr &)> collect =
-            [&](const VRNDocumentMediaEntityPtr &entity) {
-                if (const auto frame = entity->shapeRepresentation())
-                    listed.insert(frame.get());
-                for (const auto &child : entity->childNodes())
-                    collect(child);
-            };
-        for (const auto &entity : m_document->mediaManager()->mediaEntities())
-            collect(entity);
+        const QList<const KPLShapeRepresentation *> inList = framesInMediaList();
+        const QSet<const KPLShapeRepresentation *> listed(inList.begin(), inList.end());
         if (listed != pictures)
             return ::testing::AssertionFailure() << "the media list shows " << listed.size()
                                                  << " frames, the pages " << pictures.size();
@@ -198,71 +135,11 @@ public:
     }
 
 private:
-    int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
     // Never (0, 0): a move by nothing is done but leaves no undo step.
     platform::Point offset()
     {
         const double x = pick(60) - 30;
         return {x, pick(2) ? double(1 + pick(30)) : double(-1 - pick(30))};
-    }
-
-    template <typename T> bool process(const std::function<bool(T &, platform::Error *)> &prepare)
-    {
-        return coretests::TestDomainScope::step(m_document, [&](platform::Error *error) {
-            return VRNAppKit::createAndProcessCommandOfClass(
-                T::staticClass(),
-                [&](const VRNCommandPtr &command, platform::Error *e) {
-                    return prepare(static_cast<T &>(*command), e);
-                },
-                error);
-        });
-    }
-
-    KPLPageContainerLayerRepresentationPtr
-    layerRepresentationOf(const KPLPageRepresentationPtr &page)
-    {
-        const auto spread = KPLPageContainer::pageContainerOfObject(*page);
-        const auto layers = spread->containerLayerRepresentationsOfDocumentLayers();
-        return layers.at(pick(int(layers.size())));
-    }
-    KPLPageContainerLayerPtr layerOf(const KPLPageRepresentationPtr &page)
-    {
-        return layerRepresentationOf(page)->pageContainerLayer();
-    }
-    KPLPageRepresentationPtr anyPage()
-    {
-        const QList<KPLPageRepresentationPtr> pages = m_pages->pageRepresentations();
-        return pages.at(pick(int(pages.size())));
-    }
-
-    // The frames standing on the spreads' document layers (in groups too
-    // when asked), master frames left out.
-    QList<KPLShapeRepresentationPtr> frames(bool nested = false) const
-    {
-        QList<KPLShapeRepresentationPtr> result;
-        std::function<void(const KPLRepresentationPtr &)> add =
-            [&](const KPLRepresentationPtr &item) {
-                auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item);
-                if (!frame || isMasterFrameItem(*frame))
-                    return;
-                result.append(frame);
-                const auto content = frame->contentRepresentation();
-                if (nested && content && content->content())
-                    for (const KPLRepresentationPtr &sub : content->content()->subRepresentations())
-                        add(sub);
-            };
-        for (const auto &spread : m_pages->pageContainerRepresentations())
-            for (const auto &layer :
-                 spread->pageContainer()->containerLayerRepresentationsOfDocumentLayers())
-                if (const auto container = layer->pageContainerLayer())
-                    for (const KPLRepresentationPtr &item : container->subRepresentations())
-                        add(item);
-        return result;
-    }
-    KPLShapeRepresentationPtr anyFrame()
-    {
-        const QList<KPLShapeRepresentationPtr> all = frames();
-        return all.isEmpty() ? nullptr : all.at(pick(int(all.size())));
     }
 
     KPLShapeRepresentationPtr frameOn(const KPLPageRepresentationPtr &page,
@@ -292,23 +169,6 @@ private:
                                  QStringLiteral("picture %1.png").arg(m_names), platform::TypePNG,
                                  {}, nullptr)));
     }
-    KPLHelplineShapeRepresentationPtr guide()
-    {
-        auto line = KPLHelplineShapeRepresentation::helplineShapeWithShape(
-            KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 100, 0})),
-            KPLHelplineUserType, KPLHelplineHorizontalLineFlag, nullptr, m_model);
-        line->translateRelativeBy({0, 10.0 + pick(500)}, KPLTransformMode::Carry);
-        return line;
-    }
-    QList<KPLPageRepresentationPtr> somePages()
-    {
-        QList<KPLPageRepresentationPtr> chosen;
-        for (const auto &page : m_pages->pageRepresentations())
-            if (pick(3) == 0)
-                chosen.append(page);
-        return chosen;
-    }
-
     bool runRandomCommand()
     {
         const KPLPageRepresentationPtr page = anyPage();
@@ -323,96 +183,26 @@ private:
                 return c.prepareWithDestination(layer, frame, pick(2) ? -1 : 0, e);
             });
         }
-        case 2: { // a frame removed
-            const auto frame = anyFrame();
-            const auto layer =
-                frame ? KPLPageContainerLayer::pageContainerLayerOfObject(*frame) : nullptr;
-            return layer && process<VRNRemoveSubRepresentationCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithDestination(
-                           layer, VRNRepresentationContainer(layer).indexOf(frame.get()), true, e);
-                   });
-        }
+        case 2: // a frame removed
+            return removeFrame(anyFrame());
         case 3: { // two frames piped
             const auto source = anyFrame();
             const auto destination = anyFrame();
-            return source && destination &&
-                   process<VRNShapeRepresentationsPipingCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithSource(source, destination, e);
-                   });
+            return pipeFrames(source, destination);
         }
-        case 4: { // a chain cut
-            const auto at = anyFrame();
-            return at && process<VRNShapeRepresentationCutPipeCmd>([&](auto &c, auto *e) {
-                       return pick(2) ? c.prepareToCutAfter(at, e)
-                                      : c.prepareToCutBefore(at, pick(2), e);
-                   });
-        }
+        case 4: // a chain cut
+            return cutChainAt(anyFrame());
         case 5: // new pages, re-paired or not
-            return process<VRNNewPageCmd>([&](auto &c, auto *e) {
-                c.setReformatPages(pick(2));
-                return c.prepareWithPageLayoutManager(m_pages, 1 + pick(2),
-                                                      pick(int(pageCount) + 1),
-                                                      KPLPageFormat::defaultFormat(), nullptr, e);
-            });
+            return addPages(pageCount);
         case 6:
-            return process<VRNDeletePageCmd>([&](auto &c, auto *e) {
-                return c.prepareWithPageLayoutManager(m_pages, somePages(), e);
-            });
+            return deleteSomePages();
         case 7:
         case 8:
-            return process<VRNMovePageCmd>([&](auto &c, auto *e) {
-                return c.prepareWithPageLayoutManager(m_pages, pick(2) ? somePages() : QList{page},
-                                                      pick(int(pageCount) + 1), e);
-            });
-        case 9: { // stacking of some frames of a layer
-            const auto layer = layerOf(page);
-            QList<KPLRepresentationPtr> chosen;
-            for (const KPLRepresentationPtr &item : layer->subRepresentations())
-                if (!isMasterFrameItem(*item) && pick(2))
-                    chosen.append(item);
-            const platform::Class *classes[] = {
-                &VRNSendBackwardCmd::staticClass(), &VRNSendToBackCmd::staticClass(),
-                &VRNBringForwardCmd::staticClass(), &VRNBringToFrontCmd::staticClass()};
-            const platform::Class &cls = *classes[pick(4)];
-            return coretests::TestDomainScope::step(m_document, [&](platform::Error *error) {
-                return VRNAppKit::createAndProcessCommandOfClass(
-                    cls,
-                    [&](const VRNCommandPtr &command, platform::Error *e) {
-                        return static_cast<VRNStackingOrderCmd &>(*command)
-                            .prepareWithSubRepresentations(chosen, e);
-                    },
-                    error);
-            });
-        }
-        case 10: { // frames of a layer grouped, or a group taken apart
-            const auto representation = layerRepresentationOf(page);
-            QList<KPLShapeRepresentationPtr> chosen;
-            KPLShapeRepresentationPtr group;
-            for (const KPLRepresentationPtr &item :
-                 representation->pageContainerLayer()->subRepresentations()) {
-                auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item);
-                if (!frame || isMasterFrameItem(*frame))
-                    continue;
-                if (frame->contentType() == m_groupType)
-                    group = frame;
-                else if (pick(2))
-                    chosen.append(frame);
-            }
-            namespace Undoables = KPLContentRepresentationControllerUndoables;
-            const auto undo = m_document->undoManager();
-            if (group && pick(2))
-                return coretests::TestDomainScope::step(m_document, [&](platform::Error *) {
-                    Undoables::ungroupRepresentation(*undo, m_document.get(), representation,
-                                                     group);
-                    return true;
-                });
-            return chosen.size() > 1 &&
-                   coretests::TestDomainScope::step(m_document, [&](platform::Error *) {
-                       return bool(Undoables::groupSubRepresentations(
-                           *undo, m_document.get(), representation, chosen, m_groupType,
-                           KPLShapeRepresentation::staticClass(), 0, m_model));
-                   });
-        }
+            return movePages(page, pageCount);
+        case 9: // stacking of some frames of a layer
+            return restackSomeFramesOn(page);
+        case 10: // frames of a layer grouped, or a group taken apart
+            return groupOrUngroupOn(page);
         case 11: { // a new outline
             const auto frame = anyFrame();
             return frame && process<VRNSetShapeCmd>([&](auto &c, auto *e) {
@@ -439,18 +229,8 @@ private:
                        return c.prepareWithItems({frame}, offset(), KPLTransformMode::Carry, e);
                    });
         }
-        case 14: { // a guide added or removed
-            const auto spread = KPLPageContainer::pageContainerOfObject(*page);
-            const auto guides = spread->helplineShapeRepresentations();
-            if (!guides.isEmpty() && pick(2))
-                return process<VRNRemoveHelplineShapeRepresentationCmd>([&](auto &c, auto *e) {
-                    return c.prepareWithPageContainer(spread, guides.at(pick(int(guides.size()))),
-                                                      e);
-                });
-            const auto line = guide();
-            return process<VRNAddHelplineShapeRepresentationCmd>(
-                [&](auto &c, auto *e) { return c.prepareWithPageContainer(spread, line, e); });
-        }
+        case 14: // a guide added or removed
+            return addOrRemoveGuideOn(page);
         case 15: { // the page layout switched
             const bool facing = pick(2);
             const bool rightFirst = pick(2);
@@ -480,15 +260,8 @@ private:
                            return c.prepareWithDocumentModel(m_model, chosen, e);
                        });
             }
-            default: {
-                const QList<KPLPageRepresentationPtr> chosen = pick(2) ? somePages() : QList{page};
-                const auto master =
-                    pick(4) ? all.at(pick(int(all.size())))->pageContainer() : nullptr;
-                return !chosen.isEmpty() &&
-                       process<VRNSetMasterPageContainerCmd>([&](auto &c, auto *e) {
-                           return c.prepareWithPageLayoutManager(m_pages, chosen, master, e);
-                       });
-            }
+            default:
+                return setMasterOfPages(page, all);
             }
         }
         default: { // document layers added, moved or deleted
@@ -517,13 +290,7 @@ private:
         }
     }
 
-    coretests::TestDomainScope m_scope;
-    std::mt19937 m_random;
     std::shared_ptr<KPLContentType> m_stringType = coretests::testStringType();
-    std::shared_ptr<KPLContentType> m_groupType;
-    VRNDocumentPtr m_document;
-    std::shared_ptr<KPLDoc> m_model;
-    KPLPageLayoutManagerPtr m_pages;
     int m_names = 0;
     int m_done = 0;
     int m_kind = -1;
@@ -536,13 +303,9 @@ TEST(RandomDocumentCommands, EveryStepKeepsTheDocumentWholeAndUndoingAllRestores
     // Seeds in the four page layouts; SORVINA_RANDOM_DOCUMENT_SEEDS=N adds N
     // more (the long runs), from 10000 or from
     // SORVINA_RANDOM_DOCUMENT_FIRST_SEED, so a long run goes in chunks.
-    std::vector<unsigned> seeds{1, 2, 3, 4, 17, 42, 2026, 7, 10395, 10773};
-    const int more = qEnvironmentVariableIntValue("SORVINA_RANDOM_DOCUMENT_SEEDS");
-    bool firstGiven = false;
-    const int first =
-        qEnvironmentVariableIntValue("SORVINA_RANDOM_DOCUMENT_FIRST_SEED", &firstGiven);
-    for (int extra = 0; extra < more; ++extra)
-        seeds.push_back(unsigned(firstGiven ? first : 10000) + unsigned(extra));
+    const std::vector<unsigned> seeds =
+        randomSeeds({1, 2, 3, 4, 17, 42, 2026, 7, 10395, 10773}, "SORVINA_RANDOM_DOCUMENT_SEEDS",
+                    "SORVINA_RANDOM_DOCUMENT_FIRST_SEED", 10000);
     for (const unsigned seed : seeds) {
         DocumentRun run(seed, seed % 2 == 1, seed / 2 % 2 == 1);
         ASSERT_TRUE(run.consistent()) << "seed " << seed;

@@ -59,6 +59,24 @@ QList<KPLShapeRepresentationPtr> placedFrames(const MediaScene &scene)
     return frames;
 }
 
+// The package opened again into the scene, whose layer is then the first
+// layer of its first page.
+::testing::AssertionResult reopen(const QString &package, MediaScene &scene)
+{
+    platform::Error error;
+    scene.document = platform::create<mediatests::PackageDocument>();
+    if (!scene.document->initWithContentsOfURL(QUrl::fromLocalFile(package), PackageType, &error))
+        return ::testing::AssertionFailure() << error.localizedDescription().toStdString();
+    const auto pages = std::static_pointer_cast<KPLPageLayoutManager>(
+        scene.document->model()->layoutPageManager());
+    scene.layer = pages->pageContainerRepresentations()
+                      .first()
+                      ->pageContainer()
+                      ->containerLayerRepresentationsOfDocumentLayers()
+                      .first();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(MediaFramePackage, PicturesAndPDFPagesSurviveSavingAndReopening)
@@ -100,18 +118,7 @@ TEST(MediaFramePackage, PicturesAndPDFPagesSurviveSavingAndReopening)
     }
 
     MediaScene reopened;
-    platform::Error error;
-    reopened.document = platform::create<mediatests::PackageDocument>();
-    ASSERT_TRUE(
-        reopened.document->initWithContentsOfURL(QUrl::fromLocalFile(package), PackageType, &error))
-        << error.localizedDescription().toStdString();
-    const auto pages = std::static_pointer_cast<KPLPageLayoutManager>(
-        reopened.document->model()->layoutPageManager());
-    reopened.layer = pages->pageContainerRepresentations()
-                         .first()
-                         ->pageContainer()
-                         ->containerLayerRepresentationsOfDocumentLayers()
-                         .first();
+    ASSERT_TRUE(reopen(package, reopened));
     const auto frames = placedFrames(reopened);
     ASSERT_EQ(frames.size(), 3);
     const auto picture = frames[0]->contentRepresentation();
@@ -449,18 +456,7 @@ TEST(MediaFramePackage, ALargePictureIsPlacedDrawnSavedAndOpenedWithinTwoGigabyt
                   package + QStringLiteral("/Contents/Resources/Images/Large picture.png")),
               png);
     MediaScene reopened;
-    platform::Error error;
-    reopened.document = platform::create<mediatests::PackageDocument>();
-    ASSERT_TRUE(
-        reopened.document->initWithContentsOfURL(QUrl::fromLocalFile(package), PackageType, &error))
-        << error.localizedDescription().toStdString();
-    const auto pages = std::static_pointer_cast<KPLPageLayoutManager>(
-        reopened.document->model()->layoutPageManager());
-    reopened.layer = pages->pageContainerRepresentations()
-                         .first()
-                         ->pageContainer()
-                         ->containerLayerRepresentationsOfDocumentLayers()
-                         .first();
+    ASSERT_TRUE(reopen(package, reopened));
     const auto frames = placedFrames(reopened);
     ASSERT_EQ(frames.size(), 1);
     EXPECT_TRUE(shows(drawFrames(frames, {300, 300}, false)));
