@@ -401,15 +401,19 @@ void DDVColorStyleInspectorPane::inspectDocument(const std::shared_ptr<Document>
 
 void DDVColorStyleInspectorPane::inspectObjects(const QList<ObjectPtr> &objects)
 {
+    // Other frames chosen: the list chooses their colours. The same frames
+    // inspected again leave the rows the user chose.
+    const bool otherFrames = inspectedObjects() != objects;
     VRNInspectorPaneController::inspectObjects(objects);
     if (m_table)
-        followSelectedColors();
+        followSelectedColors(otherFrames ? FollowAlways : FollowChanges);
 }
 
 void DDVColorStyleInspectorPane::beginObservingModel()
 {
-    // Changes of the document's colours redraw the list; any change of its
-    // model may have given the selection other colours.
+    // Changes of the document's colours redraw the list; a change of its
+    // model that gave the selection other colours (a new fill, an undo)
+    // chooses them. Any other change leaves the rows the user chose.
     const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
     m_observedCenter = document ? document->lazyNotificationCenter() : nullptr;
     if (!m_observedCenter)
@@ -423,7 +427,7 @@ void DDVColorStyleInspectorPane::beginObservingModel()
                 return;
             if (notification->name() == KPLColorDidChangeNotificationName)
                 pane->m_table->setNeedsDisplay(true);
-            pane->followSelectedColors();
+            pane->followSelectedColors(FollowChanges);
         },
         this));
 }
@@ -452,7 +456,7 @@ void DDVColorStyleInspectorPane::observeValueForKeyPath(const QString &keyPath, 
 {
     if (object == m_colorManagerViewModel.get()) {
         reloadColors();
-        followSelectedColors();
+        followSelectedColors(FollowChanges);
         return;
     }
     if (observedRowKeys().contains(keyPath)) {
@@ -505,7 +509,7 @@ void DDVColorStyleInspectorPane::colorDestinationDidChange()
     if (m_destinationControl) {
         showDestination();
         reloadColors();
-        followSelectedColors();
+        followSelectedColors(FollowAlways);
     }
 }
 
@@ -582,11 +586,17 @@ DDVColorStyleInspectorPane::defaultColorViewModels() const
     return {VRNKPLColorViewModel::viewModelForColor(color)};
 }
 
-void DDVColorStyleInspectorPane::followSelectedColors()
+void DDVColorStyleInspectorPane::followSelectedColors(FollowRule rule)
 {
     QList<ObjectPtr> followed;
-    for (const auto &color : colorViewModelsToSelect())
+    QList<std::shared_ptr<KPLGenericStyle>> styles;
+    for (const auto &color : colorViewModelsToSelect()) {
         followed.append(color);
+        styles.append(color->style());
+    }
+    if (rule == FollowChanges && styles == m_followedStyles)
+        return;
+    m_followedStyles = styles;
     m_selectedColorsController->setContent(followed);
     IndexSet all;
     for (qsizetype i = 0; i < followed.size(); ++i)
@@ -694,7 +704,7 @@ void DDVColorStyleInspectorPane::updateAttributeRunProxies()
             content.append(proxy);
     m_proxyController->setContent(content);
     if (m_destination == 1 && m_table)
-        followSelectedColors();
+        followSelectedColors(FollowChanges);
 }
 
 int DDVColorStyleInspectorPane::numberOfRowsInTableView(TableView &)
@@ -1380,26 +1390,9 @@ void DDVColorStyleInspectorPane::duplicateColor(Object *sender)
         beep();
         return;
     }
-    const auto document = inspectedDocument();
     Error error;
-    const bool done = VRNAppKit::processCommandSequenceWithBlock(
-        [&](const VRNCommandSequencePtr &, Error *e) {
-            for (const auto &color : std::as_const(colors)) {
-                const bool made = VRNAppKit::createAndProcessCommandOfClass(
-                    VRNDuplicateStyleCmd::staticClass(),
-                    [&](const VRNCommandPtr &command, Error *pe) {
-                        if (document)
-                            command->setTarget(document);
-                        return std::static_pointer_cast<VRNDuplicateStyleCmd>(command)
-                            ->prepareWithStyleManager(manager, color, pe);
-                    },
-                    e);
-                if (!made)
-                    return false;
-            }
-            return true;
-        },
-        &error);
+    const bool done = VRNDuplicateStyleCmd::processDuplicatingStyles(manager, colors,
+                                                                     inspectedDocument(), &error);
     if (done) {
         if (const auto undo = undoManager())
             undo->setActionName(

@@ -192,7 +192,12 @@ private:
     QList<std::shared_ptr<VRNKPLColorViewModel>> colorViewModelsToSelect() const;
     QList<std::shared_ptr<VRNKPLColorViewModel>> colorViewModelsForSelectedObjects() const;
     QList<std::shared_ptr<VRNKPLColorViewModel>> defaultColorViewModels() const;
-    void followSelectedColors();
+    // Always: the list chooses the followed colours (other frames, another
+    // destination or hint). Changes: only when they are other colours than
+    // those followed so far, so a row the user chose stays chosen through
+    // changes that leave the selection's colours as they were.
+    enum FollowRule { FollowAlways, FollowChanges };
+    void followSelectedColors(FollowRule rule);
     // Chooses the rows of the followed colours (and, for frames, shows the
     // first in the colour panel).
     void updateColorSelection();
@@ -217,6 +222,7 @@ private:
     unsigned m_listType = 0;
     unsigned m_domainColorTypes = 30;
     std::shared_ptr<QORArrayController> m_selectedColorsController;
+    QList<std::shared_ptr<KPLGenericStyle>> m_followedStyles;
     QList<std::shared_ptr<VRNKPLColorViewModel>> m_observedVisibleItems;
     std::shared_ptr<platform::NotificationCenter> m_observedCenter;
     QList<platform::NotificationCenter::ObserverToken> m_modelObservers;

@@ -522,27 +522,8 @@ bool DDVNumberingStyleInspectorPane::duplicateStyles(
     const auto manager = m_managerViewModel ? m_managerViewModel->styleManager() : nullptr;
     if (!manager || styles.isEmpty())
         return false;
-    const auto document = inspectedDocument();
-    // One sequence: the first failure aborts it, which takes back the
-    // duplicates made before it.
-    const bool done = VRNAppKit::processCommandSequenceWithBlock(
-        [&](const VRNCommandSequencePtr &, Error *e) {
-            for (const auto &style : styles) {
-                const bool made = VRNAppKit::createAndProcessCommandOfClass(
-                    VRNDuplicateStyleCmd::staticClass(),
-                    [&](const VRNCommandPtr &command, Error *pe) {
-                        if (document)
-                            command->setTarget(document);
-                        return std::static_pointer_cast<VRNDuplicateStyleCmd>(command)
-                            ->prepareWithStyleManager(manager, style, pe);
-                    },
-                    e);
-                if (!made)
-                    return false;
-            }
-            return true;
-        },
-        error);
+    const bool done =
+        VRNDuplicateStyleCmd::processDuplicatingStyles(manager, styles, inspectedDocument(), error);
     reloadRows();
     return done;
 }

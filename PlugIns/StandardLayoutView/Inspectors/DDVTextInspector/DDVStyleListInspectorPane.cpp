@@ -718,28 +718,9 @@ void DDVStyleListInspectorPane::duplicateStyle(Object *sender)
         beep();
         return;
     }
-    const auto document = inspectedDocument();
     Error error;
-    // One sequence: the first failure aborts it, which takes back the
-    // duplicates made before it.
-    const bool done = VRNAppKit::processCommandSequenceWithBlock(
-        [&](const VRNCommandSequencePtr &, Error *e) {
-            for (const auto &style : std::as_const(styles)) {
-                const bool made = VRNAppKit::createAndProcessCommandOfClass(
-                    VRNDuplicateStyleCmd::staticClass(),
-                    [&](const VRNCommandPtr &command, Error *pe) {
-                        if (document)
-                            command->setTarget(document);
-                        return std::static_pointer_cast<VRNDuplicateStyleCmd>(command)
-                            ->prepareWithStyleManager(manager, style, pe);
-                    },
-                    e);
-                if (!made)
-                    return false;
-            }
-            return true;
-        },
-        &error);
+    const bool done = VRNDuplicateStyleCmd::processDuplicatingStyles(manager, styles,
+                                                                     inspectedDocument(), &error);
     if (done) {
         if (const auto undo = undoManager())
             undo->setActionName(text(strings().duplicated));

@@ -559,9 +559,12 @@ TEST(ColorInspector, RowsShowTagLockAndColourSpaceAndFollowTheirColours)
     EXPECT_GT(qRed(image(stone, 0).pixel(20, 6)), 200);
     shown->screenshot(QStringLiteral("color-inspector-columns.png"));
 
-    // A removed colour's row is observed no more.
+    // A removed colour's row is observed no more (a protected colour stays
+    // in its manager, so the protection goes first).
+    stoneModel->setValueForKey(false, QStringLiteral("protected"));
     manager->removeStyleIdenticalTo(grey.get());
     shown->refresh();
+    ASSERT_EQ(shown->rowNamed("Stone"), -1);
     EXPECT_FALSE(pane->observedVisibleItems().contains(stoneModel));
 }
 
@@ -655,6 +658,22 @@ TEST(ColorInspector, TheListChoosesTheColoursOfTheSelection)
     ASSERT_TRUE(testsupport::spinUntil([&] { return chosenNames() == QStringList({"Red"}); }, 3000))
         << chosenNames().join(",").toStdString();
     shown->screenshot(QStringLiteral("color-inspector-follows-selection.png"));
+
+    // A row the user chose stays chosen through a change that leaves the
+    // frame's fill as it was (a new colour); redoing the fill chooses it.
+    shown->table()->selectRowIndexes(IndexSet(shown->rowNamed("Blue")), false);
+    const auto olive = KPLColor::createColorWithNSColor(Color::deviceRGB(0.5, 0.5, 0.1), model);
+    olive->setColorNameDefinedByColor(false);
+    olive->setName(QStringLiteral("Olive"));
+    manager->addStyle(olive);
+    shown->refresh();
+    ASSERT_GE(shown->rowNamed("Olive"), 0);
+    EXPECT_EQ(chosenNames(), QStringList({"Blue"}));
+    ASSERT_TRUE(shown->undo()->canRedo());
+    shown->undo()->redo();
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return chosenNames() == QStringList({"Green"}); }, 3000))
+        << chosenNames().join(",").toStdString();
 
     // The domain's colour types: no registration colour.
     const auto registration = KPLRegistrationColor::registrationColorForColorManager(manager.get());
