@@ -59,6 +59,7 @@
 #include "Runtime/Error.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTableView>
@@ -273,6 +274,14 @@ void DDVColorStyleInspectorPane::loadView()
         small->setWidth(24);
         small->setTitle(QString());
         m_table->addTableColumn(small);
+    }
+    // The two narrow columns keep their width at the right edge; the colour
+    // column takes what is left, so all three show in a narrow panel.
+    if (auto *grid = qobject_cast<QTableView *>(m_table->controlWidget())) {
+        grid->horizontalHeader()->setStretchLastSection(false);
+        grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int narrow = 1; narrow < 3; ++narrow)
+            grid->horizontalHeader()->setSectionResizeMode(narrow, QHeaderView::Fixed);
     }
     m_table->setDataSource(this);
     m_table->setDelegate(this);
