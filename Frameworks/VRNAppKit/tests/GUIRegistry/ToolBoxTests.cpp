@@ -74,29 +74,40 @@ QStringList identifiersOf(const QList<VRNEditModePtr> &modes)
     return ids;
 }
 
+// Sections of the counted items; with makesButtons each item gets a button
+// of its own, made when first asked for.
+struct SectionSource : VRNToolButtonCollectionViewDataSource
+{
+    QList<qint64> counts;
+    bool makesButtons = false;
+    QMap<VRNIndexPath, VRNToolButtonPtr> buttons;
+    qint64 numberOfSectionsInToolButtonCollectionView(VRNToolButtonCollectionView &) override
+    {
+        return counts.size();
+    }
+    qint64 toolButtonCollectionViewNumberOfItemsInSection(VRNToolButtonCollectionView &,
+                                                          qint64 section) override
+    {
+        return counts.value(section);
+    }
+    VRNToolButtonPtr
+    toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &,
+                                                     const VRNIndexPath &path) override
+    {
+        if (!makesButtons)
+            return nullptr;
+        auto &button = buttons[path];
+        if (!button)
+            button = create<VRNToolButton>(Rect());
+        return button;
+    }
+};
+
 } // namespace
 
 TEST(ToolButtonLayout, ItemsSectionsAndEmptySectionsTakeTheirPlaces)
 {
-    struct Source : VRNToolButtonCollectionViewDataSource
-    {
-        QList<qint64> counts;
-        qint64 numberOfSectionsInToolButtonCollectionView(VRNToolButtonCollectionView &) override
-        {
-            return counts.size();
-        }
-        qint64 toolButtonCollectionViewNumberOfItemsInSection(VRNToolButtonCollectionView &,
-                                                              qint64 s) override
-        {
-            return counts.value(s);
-        }
-        VRNToolButtonPtr
-        toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &,
-                                                         const VRNIndexPath &) override
-        {
-            return nullptr;
-        }
-    } source;
+    SectionSource source;
     source.counts = {3, 0, 1};
     auto layout = create<VRNToolButtonCollectionViewVerticalLayout>(2);
     auto view = create<VRNToolButtonCollectionView>(Rect(), layout);
@@ -124,29 +135,9 @@ TEST(ToolButtonLayout, ItemsSectionsAndEmptySectionsTakeTheirPlaces)
 // visible, with their buttons, in order.
 TEST(ToolButtonCollection, VisibleItemsAreThoseInTheScrolledPart)
 {
-    struct Source : VRNToolButtonCollectionViewDataSource
-    {
-        QList<qint64> counts{6, 8};
-        QMap<VRNIndexPath, VRNToolButtonPtr> buttons;
-        qint64 numberOfSectionsInToolButtonCollectionView(VRNToolButtonCollectionView &) override
-        {
-            return counts.size();
-        }
-        qint64 toolButtonCollectionViewNumberOfItemsInSection(VRNToolButtonCollectionView &,
-                                                              qint64 s) override
-        {
-            return counts.value(s);
-        }
-        VRNToolButtonPtr
-        toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &,
-                                                         const VRNIndexPath &path) override
-        {
-            auto &button = buttons[path];
-            if (!button)
-                button = create<VRNToolButton>(Rect());
-            return button;
-        }
-    } source;
+    SectionSource source;
+    source.counts = {6, 8};
+    source.makesButtons = true;
     Application::sharedApplication();
     auto layout = create<VRNToolButtonCollectionViewVerticalLayout>(2);
     // Three rows of the first section fit (the third only partly).

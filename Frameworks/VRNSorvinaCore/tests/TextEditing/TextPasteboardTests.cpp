@@ -55,6 +55,19 @@ VRNTextContainerView &pasteboardEditAt(TextScene &scene, const Range &selection)
     return *view->textView();
 }
 
+// Five lines of filler before the tail, so that the tail lands in a later
+// frame of the chain; the text goes in, and editing starts at its start.
+QString fillChainEndingWith(TextScene &scene, const QString &tail)
+{
+    QString text;
+    for (int i = 0; i < 5; ++i)
+        text += QStringLiteral("filler words to fill the frames ");
+    text += tail;
+    scene.setText(text);
+    scene.settle(50);
+    return text;
+}
+
 qint64 handledAttachmentCount(const VRNTextStorage &storage)
 {
     return VRNSorvinaCore::handledAttachmentsInRange(storage.contents(), Range(0, storage.length()),
@@ -350,12 +363,7 @@ TEST(TextPasteboard, PastedPDFDataBecomesAnAttachmentAndUnreadableDataIsRefusedA
 TEST(TextPasteboard, FindAndReplaceWorkOverTheWholeChain)
 {
     TextScene scene(3);
-    QString text;
-    for (int i = 0; i < 5; ++i)
-        text += QStringLiteral("filler words to fill the frames ");
-    text += QStringLiteral("the cat sat and the cat ran");
-    scene.setText(text);
-    scene.settle(50);
+    const QString text = fillChainEndingWith(scene, QStringLiteral("the cat sat and the cat ran"));
     VRNTextContainerView &textView = pasteboardEditAt(scene, Range(0, 0));
     const auto panel = VRNFindPanel::sharedPanel();
     const auto finder = VRNTextFinder::sharedTextFinder();
@@ -408,12 +416,7 @@ TEST(TextPasteboard, FindAndReplaceWorkOverTheWholeChain)
 TEST(TextPasteboard, TheFoundTextIsHighlightedForAMoment)
 {
     TextScene scene(3);
-    QString text;
-    for (int i = 0; i < 5; ++i)
-        text += QStringLiteral("filler words to fill the frames ");
-    text += QStringLiteral("the cat sat");
-    scene.setText(text);
-    scene.settle(50);
+    const QString text = fillChainEndingWith(scene, QStringLiteral("the cat sat"));
     VRNTextContainerView &textView = pasteboardEditAt(scene, Range(0, 0));
     VRNTextFinder::sharedTextFinder()->setFindString(QStringLiteral("cat"), false);
     const auto yellowPixels = [](const QImage &shot) {
