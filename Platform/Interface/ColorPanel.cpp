@@ -24,10 +24,20 @@ ColorPanel::~ColorPanel()
         delete m_dialog.data();
 }
 
+namespace {
+bool s_sharedPanelMade = false;
+} // namespace
+
+bool ColorPanel::sharedColorPanelExists()
+{
+    return s_sharedPanelMade;
+}
+
 std::shared_ptr<ColorPanel> ColorPanel::sharedColorPanel()
 {
     static const std::shared_ptr<ColorPanel> shared = [] {
         auto panel = create<ColorPanel>();
+        s_sharedPanelMade = true;
         // The shared panel outlives the application object: its dialog goes
         // as Qt shuts down, while it can still be destroyed.
         if (QCoreApplication::instance())
@@ -66,6 +76,16 @@ void ColorPanel::setColor(const Color &color)
         m_settingDialog = false;
     }
     colorChosen(color);
+}
+
+void ColorPanel::showColor(const Color &color)
+{
+    if (m_dialog) {
+        m_settingDialog = true;
+        m_dialog->setCurrentColor(toQColor(color));
+        m_settingDialog = false;
+    }
+    m_color = color;
 }
 
 void ColorPanel::colorChosen(const Color &color)

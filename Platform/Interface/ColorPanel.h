@@ -26,9 +26,14 @@ class ColorPanel : public Object
     ~ColorPanel() override;
 
     static std::shared_ptr<ColorPanel> sharedColorPanel();
+    // Whether the shared panel has been made.
+    static bool sharedColorPanelExists();
 
     Color color() const { return m_color; }
     void setColor(const Color &color);
+    // Shows the colour without sending "changeColor:": for following the
+    // colour of a selection, which must not be set on it again.
+    void showColor(const Color &color);
     // Whether the chooser offers an alpha value (on by default).
     bool showsAlpha() const;
     void setShowsAlpha(bool on);

@@ -82,6 +82,10 @@ class VRNInspectorPaneController : public platform::ViewController,
     {
         m_inspector = inspector;
     }
+    // Told by the inspector before and after the pane joins it (the
+    // inspector) or leaves it (null). The base does nothing.
+    virtual void inspectorPaneControllerWillMoveToInspectorController(VRNInspectorController *) {}
+    virtual void inspectorPaneControllerDidMoveToInspectorController(VRNInspectorController *) {}
     // The class of the objects this pane shows; the base shows every object.
     virtual const platform::Class &inspectsClass() const;
     // The objects of the inspection set this pane shows; the base takes all.

@@ -147,6 +147,7 @@ bool VRNInspectorController::isHeightSizable() const
 void VRNInspectorController::addPaneController(const VRNInspectorPaneControllerPtr &pane)
 {
     PLATFORM_ASSERT(pane != nullptr, "nil != paneController");
+    pane->inspectorPaneControllerWillMoveToInspectorController(this);
     view();
     if (!m_list) {
         // An inspector that built a view of its own: the list goes on top of it.
@@ -161,18 +162,21 @@ void VRNInspectorController::addPaneController(const VRNInspectorPaneControllerP
     m_list->addPaneView(paneView);
     m_list->setFrameSize(Size(std::max(m_list->frame().width(), paneView->frame().width()),
                               m_list->calculatedHeight()));
+    pane->inspectorPaneControllerDidMoveToInspectorController(this);
 }
 
 void VRNInspectorController::removePaneController(const VRNInspectorPaneControllerPtr &pane)
 {
     PLATFORM_ASSERT(pane != nullptr, "nil != paneController");
     const VRNInspectorPaneControllerPtr keep = pane;
+    keep->inspectorPaneControllerWillMoveToInspectorController(nullptr);
     if (auto paneView = paneViewForPaneController(*keep)) {
         m_list->removePaneView(paneView);
         m_paneViews.removeAll(paneView);
     }
     m_panes.removeAll(keep);
     keep->setInspectorController(nullptr);
+    keep->inspectorPaneControllerDidMoveToInspectorController(nullptr);
 }
 
 void VRNInspectorController::removeAllPaneControllers()

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QMap>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -73,29 +74,40 @@ QStringList identifiersOf(const QList<VRNEditModePtr> &modes)
     return ids;
 }
 
+// Sections of the counted items; with makesButtons each item gets a button
+// of its own, made when first asked for.
+struct SectionSource : VRNToolButtonCollectionViewDataSource
+{
+    QList<qint64> counts;
+    bool makesButtons = false;
+    QMap<VRNIndexPath, VRNToolButtonPtr> buttons;
+    qint64 numberOfSectionsInToolButtonCollectionView(VRNToolButtonCollectionView &) override
+    {
+        return counts.size();
+    }
+    qint64 toolButtonCollectionViewNumberOfItemsInSection(VRNToolButtonCollectionView &,
+                                                          qint64 section) override
+    {
+        return counts.value(section);
+    }
+    VRNToolButtonPtr
+    toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &,
+                                                     const VRNIndexPath &path) override
+    {
+        if (!makesButtons)
+            return nullptr;
+        auto &button = buttons[path];
+        if (!button)
+            button = create<VRNToolButton>(Rect());
+        return button;
+    }
+};
+
 } // namespace
 
 TEST(ToolButtonLayout, ItemsSectionsAndEmptySectionsTakeTheirPlaces)
 {
-    struct Source : VRNToolButtonCollectionViewDataSource
-    {
-        QList<qint64> counts;
-        qint64 numberOfSectionsInToolButtonCollectionView(VRNToolButtonCollectionView &) override
-        {
-            return counts.size();
-        }
-        qint64 toolButtonCollectionViewNumberOfItemsInSection(VRNToolButtonCollectionView &,
-                                                              qint64 s) override
-        {
-            return counts.value(s);
-        }
-        VRNToolButtonPtr
-        toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &,
-                                                         const VRNIndexPath &) override
-        {
-            return nullptr;
-        }
-    } source;
+    SectionSource source;
     source.counts = {3, 0, 1};
     auto layout = create<VRNToolButtonCollectionViewVerticalLayout>(2);
     auto view = create<VRNToolButtonCollectionView>(Rect(), layout);
@@ -117,6 +129,43 @@ TEST(ToolButtonLayout, ItemsSectionsAndEmptySectionsTakeTheirPlaces)
 
     auto abstract = create<VRNToolButtonCollectionViewLayout>();
     EXPECT_THROW(abstract->collectionViewContentSize(), Exception);
+}
+
+// Only the items in the visible part of the scrolled collection count as
+// visible, with their buttons, in order.
+TEST(ToolButtonCollection, VisibleItemsAreThoseInTheScrolledPart)
+{
+    SectionSource source;
+    source.counts = {6, 8};
+    source.makesButtons = true;
+    Application::sharedApplication();
+    auto layout = create<VRNToolButtonCollectionViewVerticalLayout>(2);
+    // Three rows of the first section fit (the third only partly).
+    auto view = create<VRNToolButtonCollectionView>(Rect(0, 0, 60, 50), layout);
+    view->setDataSource(&source);
+    auto window = create<Window>(Rect(100, 100, 60, 50), TitledWindowMask);
+    window->contentView()->addSubview(view);
+    window->makeKeyAndOrderFront(nullptr);
+    (void)QTest::qWaitForWindowExposed(window->widget());
+    view->reloadData();
+    EXPECT_EQ(view->indexPathsForVisibleItems(),
+              QList<VRNIndexPath>({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}}));
+    QList<VRNToolButtonPtr> expected;
+    for (qint64 item = 0; item < 6; ++item)
+        expected.append(source.buttons.value(VRNIndexPath{0, item}));
+    EXPECT_EQ(view->visibleButtons(), expected);
+
+    // Scrolled down to the second section: the first rows are gone.
+    const Rect second = layout->layoutAttributesForItemAtIndexPath({1, 0})->frame();
+    view->contentView()->scrollToPoint(Point(0, second.minY()));
+    testsupport::spinEventLoop(20);
+    const QList<VRNIndexPath> visible = view->indexPathsForVisibleItems();
+    ASSERT_FALSE(visible.isEmpty());
+    EXPECT_EQ(visible.first(), VRNIndexPath({1, 0}));
+    EXPECT_TRUE(visible.contains(VRNIndexPath({1, 3})));
+    EXPECT_FALSE(visible.contains(VRNIndexPath({0, 0})));
+    EXPECT_EQ(view->visibleButtons().first(), source.buttons.value(VRNIndexPath{1, 0}));
+    window->close();
 }
 
 TEST(ToolButton, SubToolsFillTheMenuAndOnlyToolsAreAccepted)

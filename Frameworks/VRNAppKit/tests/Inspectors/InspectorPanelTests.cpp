@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -86,6 +87,23 @@ class ClassPane : public VRNInspectorPaneController
                 kept.append(object);
         return kept;
     }
+    // The moves the inspector told: "will"/"did" with the inspector's title
+    // ("none" for leaving), and whether the pane belonged to it then.
+    void
+    inspectorPaneControllerWillMoveToInspectorController(VRNInspectorController *inspector) override
+    {
+        moves << QStringLiteral("will %1 %2")
+                     .arg(inspector ? inspector->title() : QStringLiteral("none"))
+                     .arg(inspectorController() ? "in" : "out");
+    }
+    void
+    inspectorPaneControllerDidMoveToInspectorController(VRNInspectorController *inspector) override
+    {
+        moves << QStringLiteral("did %1 %2")
+                     .arg(inspector ? inspector->title() : QStringLiteral("none"))
+                     .arg(inspectorController() ? "in" : "out");
+    }
+    QStringList moves;
 
 protected:
     void loadView() override { setView(create<View>(Rect(0, 0, 240, m_height))); }
@@ -140,6 +158,11 @@ TEST(InspectorPanes, PanesStackShowTheirObjectsAndCollapseToTheirHeaders)
     EXPECT_EQ(inspector->paneControllers(), QList<VRNInspectorPaneControllerPtr>{windows});
     EXPECT_EQ(list->calculatedHeight(), header + 60);
     EXPECT_FALSE(all->inspectorController());
+    // Each pane was told before and after it joined, and before and after
+    // it left.
+    EXPECT_EQ(all->moves,
+              QStringList({"will Panes out", "did Panes in", "will none in", "did none out"}));
+    EXPECT_EQ(windows->moves, QStringList({"will Panes out", "did Panes in"}));
     EXPECT_THROW(inspector->addPaneController(nullptr), AssertionFailure);
 
     // The panel draws its own title bar, whose close button closes it.

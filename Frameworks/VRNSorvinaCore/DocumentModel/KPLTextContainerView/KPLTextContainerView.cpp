@@ -645,6 +645,18 @@ void KPLTextContainerView::drawRect(const Rect &rect, quint64 flags, int phase)
         }
         gc->restoreGState();
     }
+    const Range found = m_textView ? m_textView->findIndicatorRange() : Range(Range::NotFound, 0);
+    if (phase == 0 && gc && manager && container && onScreen && !found.isNotFound() &&
+        found.length > 0) {
+        // The find indicator: the found text on a yellow ground, for a moment.
+        const Point origin = pathBounds().origin;
+        gc->saveGState();
+        gc->setBlendMode(platform::BlendMode::Multiply);
+        gc->setFillColor(platform::Color::deviceRGB(1, 0.87, 0.1));
+        for (const Rect &r : manager->selectionRectsForCharacterRange(found, container))
+            gc->fillRect(r.offsetBy(origin.x, origin.y).insetBy(-1, -1));
+        gc->restoreGState();
+    }
     if (phase != 0 || !gc || !onScreen || !sharing || sharing->currentTextContainerView() != this ||
         !sharing->isInsertionPointVisible() || !shouldDrawInsertionPoint())
         return;

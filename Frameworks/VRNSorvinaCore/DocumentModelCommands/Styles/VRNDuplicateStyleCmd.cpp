@@ -3,6 +3,7 @@
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
 
 #include "Categories/ObjectCopying.h"
+#include "Commands/ApplicationCommands.h"
 #include "FoundationExtensions/StringAdditions.h"
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
@@ -25,6 +26,31 @@ bool VRNDuplicateStyleCmd::prepareWithStyleManager(const KPLGenericStyleManagerP
     setItems({manager});
     nameAfterManager(QStringLiteral("DuplicateStyle"), manager.get());
     return true;
+}
+
+bool VRNDuplicateStyleCmd::processDuplicatingStyles(const KPLGenericStyleManagerPtr &manager,
+                                                    const QList<KPLGenericStylePtr> &styles,
+                                                    const platform::ObjectPtr &target,
+                                                    platform::Error *error)
+{
+    return VRNAppKit::processCommandSequenceWithBlock(
+        [&](const VRNCommandSequencePtr &, platform::Error *sequenceError) {
+            for (const auto &style : styles) {
+                const bool made = VRNAppKit::createAndProcessCommandOfClass(
+                    staticClass(),
+                    [&](const VRNCommandPtr &command, platform::Error *prepareError) {
+                        if (target)
+                            command->setTarget(target);
+                        return std::static_pointer_cast<VRNDuplicateStyleCmd>(command)
+                            ->prepareWithStyleManager(manager, style, prepareError);
+                    },
+                    sequenceError);
+                if (!made)
+                    return false;
+            }
+            return true;
+        },
+        error);
 }
 
 bool VRNDuplicateStyleCmd::doCommand(platform::Error *error)

@@ -17,6 +17,14 @@ class VRNDuplicateStyleCmd : public VRNGenericStyleCmd
     // False with an error naming "style" when the manager does not list it.
     bool prepareWithStyleManager(const KPLGenericStyleManagerPtr &manager,
                                  const KPLGenericStylePtr &style, platform::Error *error);
+    // Duplicates each style in turn in one command sequence, each command
+    // aimed at the target when there is one (the document whose undo
+    // manager takes the step). The first failure aborts the sequence, which
+    // takes back the duplicates made before it.
+    static bool processDuplicatingStyles(const KPLGenericStyleManagerPtr &manager,
+                                         const QList<KPLGenericStylePtr> &styles,
+                                         const platform::ObjectPtr &target, platform::Error *error);
+
     KPLGenericStylePtr style() const { return m_style; }
     KPLGenericStylePtr duplicateStyle() const { return m_duplicate; }
     qint64 indexOfDuplicateStyle() const { return m_index; }

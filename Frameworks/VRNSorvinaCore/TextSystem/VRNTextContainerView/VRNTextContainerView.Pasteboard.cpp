@@ -33,6 +33,8 @@
 #include "Text/TextAttachment.h"
 #include "Text/TextAttributes.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <mutex>
 
@@ -487,6 +489,46 @@ void VRNTextContainerView::findInDirection(bool forward)
         return;
     setSelectedRange(found, platform::SelectionAffinity::Downstream, false);
     scrollRangeToVisible(found);
+    showFindIndicatorForRange(found);
+}
+
+void VRNTextContainerView::showFindIndicatorForRange(const Range &range)
+{
+    // Every indicator has a number of its own: the end of an earlier one
+    // leaves a later one showing.
+    static quint64 indicators = 0;
+    const quint64 generation = ++indicators;
+    forEachViewOfFlow([&range, generation](VRNTextContainerView &view) {
+        view.setFindIndicatorRange(range, generation);
+    });
+    const std::weak_ptr<platform::Object> weak = self();
+    QTimer::singleShot(FindIndicatorDuration, [weak, generation] {
+        const auto view = std::static_pointer_cast<VRNTextContainerView>(weak.lock());
+        if (!view)
+            return;
+        view->forEachViewOfFlow([generation](VRNTextContainerView &shown) {
+            if (shown.m_findIndicatorGeneration == generation)
+                shown.setFindIndicatorRange(Range(Range::NotFound, 0), generation);
+        });
+    });
+}
+
+void VRNTextContainerView::setFindIndicatorRange(const Range &range, quint64 generation)
+{
+    // The old highlight and the new one are drawn again.
+    const auto redraw = [this](const Range &shown) {
+        platform::LayoutManager *manager = layoutManager();
+        if (shown.isNotFound() || shown.length <= 0 || !manager || !textContainer())
+            return;
+        const platform::Point origin = textContainerOrigin();
+        for (const platform::Rect &rect :
+             manager->selectionRectsForCharacterRange(shown, textContainer()))
+            setNeedsDisplayInRect(rect.offsetBy(origin.x, origin.y).insetBy(-2, -2));
+    };
+    redraw(m_findIndicatorRange);
+    m_findIndicatorRange = range;
+    m_findIndicatorGeneration = generation;
+    redraw(range);
 }
 
 void VRNTextContainerView::findNext(platform::Object *)

@@ -363,6 +363,13 @@ class VRNTextContainerView : public platform::TextView, public VRNHostedTextView
     void replaceAllInSelection(platform::Object *sender);
     void replaceAndFind(platform::Object *sender);
     void takeFindStringFromSelection(platform::Object *sender);
+    // The find indicator: the found range highlighted for a moment
+    // (FindIndicatorDuration milliseconds) in every view of the text; a new
+    // indicator replaces the one showing.
+    void showFindIndicatorForRange(const platform::Range &range);
+    // The highlighted range in this view; not found while none shows.
+    platform::Range findIndicatorRange() const { return m_findIndicatorRange; }
+    static constexpr int FindIndicatorDuration = 1000;
 
     // --- the image attachment dialog for the first image of the selection
     void orderFrontImagePanel(platform::Object *sender);
@@ -404,7 +411,11 @@ private:
                                                   const platform::Range &range) const;
     std::optional<platform::AffineTransform> toWindow() const;
 
+    void setFindIndicatorRange(const platform::Range &range, quint64 generation);
+
     VRNTextContainerViewClient *m_client = nullptr;
+    platform::Range m_findIndicatorRange{platform::Range::NotFound, 0};
+    quint64 m_findIndicatorGeneration = 0;
     bool m_drawingOnly = false;
     unsigned m_textChecking = 0;
 };

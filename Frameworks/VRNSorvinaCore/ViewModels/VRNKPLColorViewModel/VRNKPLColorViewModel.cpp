@@ -3,6 +3,7 @@
 #include "ViewModels/VRNKPLGradationColorViewModel/VRNKPLGradationColorViewModel.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLColor/KPLColorImages.h"
 #include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
 #include "VRNSorvinaCore.h"
 
@@ -76,7 +77,8 @@ PLATFORM_DEFINE_CLASS(VRNKPLColorViewModel, [](platform::Class &c) {
                             QStringLiteral("name")});
     c.addProperty(QStringLiteral("menuImage"), &VM::menuImage);
     c.addProperty(QStringLiteral("colorImage"), &VM::colorImage);
-    for (const char *key : {"menuImage", "colorImage"})
+    c.addProperty(QStringLiteral("colorSpaceModelImage"), &VM::colorSpaceModelImage);
+    for (const char *key : {"menuImage", "colorImage", "colorSpaceModelImage"})
         c.addKeyPathsAffecting(QString::fromLatin1(key),
                                {QStringLiteral("NSColorObject"), QStringLiteral("colorSpace")});
 })
@@ -168,6 +170,12 @@ QString VRNKPLColorViewModel::localizedComponentName(int component) const
 QString VRNKPLColorViewModel::menuTitle() const
 {
     return name();
+}
+
+QImage VRNKPLColorViewModel::colorSpaceModelImage() const
+{
+    const KPLColorPtr model = color();
+    return model ? KPLColorImages::colorSpaceModelImage(*model) : QImage();
 }
 
 QImage VRNKPLColorViewModel::colorImageWithSize(const platform::Size &size) const

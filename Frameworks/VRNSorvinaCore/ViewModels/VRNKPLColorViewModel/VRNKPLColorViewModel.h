@@ -47,4 +47,7 @@ class VRNKPLColorViewModel : public VRNKPLGenericStyleViewModel
     virtual QImage colorImageWithSize(const platform::Size &size) const;
     QImage menuImage() const { return colorImageWithSize({8, 8}); }
     QImage colorImage() const { return colorImageWithSize({32, 32}); }
+    // The colour's image of its kind or colour space model (for a
+    // gradation, of its drawing colour space); null without one.
+    QImage colorSpaceModelImage() const;
 };

@@ -47,9 +47,10 @@ PLATFORM_DEFINE_CLASS(VRNKPLGradationColorViewModel, [](platform::Class &c) {
                            {QStringLiteral("NSColorObject"), QStringLiteral("colorSpace"),
                             QStringLiteral("colorRepresentationViewModels"),
                             QStringLiteral("needsUpdateOfVisualRepresentations")});
-    c.addKeyPathsAffecting(QStringLiteral("menuImage"),
-                           {QStringLiteral("colorRepresentationViewModels"),
-                            QStringLiteral("needsUpdateOfVisualRepresentations")});
+    for (const char *key : {"menuImage", "colorSpaceModelImage"})
+        c.addKeyPathsAffecting(QString::fromLatin1(key),
+                               {QStringLiteral("colorRepresentationViewModels"),
+                                QStringLiteral("needsUpdateOfVisualRepresentations")});
 })
 
 VRNKPLGradationColorViewModel::VRNKPLGradationColorViewModel()

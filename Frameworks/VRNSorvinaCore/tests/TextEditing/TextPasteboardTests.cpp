@@ -31,6 +31,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -52,6 +53,19 @@ VRNTextContainerView &pasteboardEditAt(TextScene &scene, const Range &selection)
     const auto view = scene.viewOfFrame(0);
     view->setSelectedRange(selection);
     return *view->textView();
+}
+
+// Five lines of filler before the tail, so that the tail lands in a later
+// frame of the chain; the text goes in, and editing starts at its start.
+QString fillChainEndingWith(TextScene &scene, const QString &tail)
+{
+    QString text;
+    for (int i = 0; i < 5; ++i)
+        text += QStringLiteral("filler words to fill the frames ");
+    text += tail;
+    scene.setText(text);
+    scene.settle(50);
+    return text;
 }
 
 qint64 handledAttachmentCount(const VRNTextStorage &storage)
@@ -349,12 +363,7 @@ TEST(TextPasteboard, PastedPDFDataBecomesAnAttachmentAndUnreadableDataIsRefusedA
 TEST(TextPasteboard, FindAndReplaceWorkOverTheWholeChain)
 {
     TextScene scene(3);
-    QString text;
-    for (int i = 0; i < 5; ++i)
-        text += QStringLiteral("filler words to fill the frames ");
-    text += QStringLiteral("the cat sat and the cat ran");
-    scene.setText(text);
-    scene.settle(50);
+    const QString text = fillChainEndingWith(scene, QStringLiteral("the cat sat and the cat ran"));
     VRNTextContainerView &textView = pasteboardEditAt(scene, Range(0, 0));
     const auto panel = VRNFindPanel::sharedPanel();
     const auto finder = VRNTextFinder::sharedTextFinder();
@@ -400,4 +409,49 @@ TEST(TextPasteboard, FindAndReplaceWorkOverTheWholeChain)
     textView.setSelectedRange(Range(0, 6));
     textView.takeFindStringFromSelection(nullptr);
     EXPECT_EQ(finder->findString(), QStringLiteral("filler"));
+}
+
+// A found match is highlighted for a moment in the frame that shows it, also
+// when that is a later frame of the chain, and the highlight goes again.
+TEST(TextPasteboard, TheFoundTextIsHighlightedForAMoment)
+{
+    TextScene scene(3);
+    const QString text = fillChainEndingWith(scene, QStringLiteral("the cat sat"));
+    VRNTextContainerView &textView = pasteboardEditAt(scene, Range(0, 0));
+    VRNTextFinder::sharedTextFinder()->setFindString(QStringLiteral("cat"), false);
+    const auto yellowPixels = [](const QImage &shot) {
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb pixel = shot.pixel(x, y);
+                count += qRed(pixel) > 200 && qGreen(pixel) > 170 && qBlue(pixel) < 110 ? 1 : 0;
+            }
+        return count;
+    };
+    const int before = yellowPixels(scene.grab());
+
+    QElapsedTimer clock;
+    clock.start();
+    textView.findNext(nullptr);
+    const Range found(text.indexOf(QStringLiteral("cat")), 3);
+    ASSERT_EQ(textView.selectedRange(), found);
+    scene.settle(20);
+    // Every view of the chain knows the range; the frame showing it draws it.
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(scene.viewOfFrame(frame)->textView()->findIndicatorRange(), found) << frame;
+    const QImage shot = scene.grab();
+    EXPECT_GT(yellowPixels(shot), before + 30);
+    EXPECT_TRUE(
+        shot.save(testsupport::screenshotPath(QStringLiteral("TextEditing-FindIndicator.png"))));
+
+    // It goes by itself, and not at once.
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return textView.findIndicatorRange().isNotFound(); }, 5000));
+    EXPECT_GE(clock.elapsed(), VRNTextContainerView::FindIndicatorDuration);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(scene.viewOfFrame(frame)->textView()->findIndicatorRange().isNotFound())
+            << frame;
+    scene.settle(20);
+    EXPECT_LE(yellowPixels(scene.grab()), before + 2);
+    EXPECT_EQ(textView.selectedRange(), found) << "the selection stays";
 }

@@ -6,9 +6,11 @@
 #include "KeyValueNotices.h"
 #include "ViewModelDocument.h"
 
+#include "DocumentModel/KPLColor/KPLColorImages.h"
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
+#include "DocumentModel/KPLSpotColor/KPLRegistrationColor.h"
 #include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
 #include "ViewModels/VRNKPLColorManagerViewModel/VRNKPLColorManagerViewModel.h"
 #include "ViewModels/VRNKPLColorRepresentationViewModel/VRNKPLColorRepresentationViewModel.h"
@@ -135,6 +137,80 @@ TEST(ColorViewModel, SwatchesShowTheColourAndMarkTheTransparentOne)
     const QImage none = VRNKPLColorManagerViewModel::menuImageForNoSelection();
     EXPECT_EQ(none.pixel(0, 0), qRgba(0, 0, 0, 255));
     EXPECT_EQ(qAlpha(none.pixel(4, 4)), 0);
+}
+
+// The list's colour-space image tells the kind of colour first (transparent,
+// registration, spot), else its model; a gradation shows the model of its
+// drawing space and follows its stops.
+TEST(ColorViewModel, TheColourSpaceImageTellsTheKindAndModel)
+{
+    ColorDocument scene;
+    const auto manager = scene.document->model()->colorManager();
+    const auto space = VRNSpotColorSpace::colorSpaceWithName(
+        QStringLiteral("Gold"), platform::Color::deviceCMYK(0, 0.2, 0.8, 0.1), false);
+    const QImage grey = KPLColorImages::imageForColorSpaceModel(KPLColorSpaceModelGray);
+    const QImage rgbImage = KPLColorImages::imageForColorSpaceModel(KPLColorSpaceModelRGB);
+    const QImage cmyk = KPLColorImages::imageForColorSpaceModel(KPLColorSpaceModelCMYK);
+    // Three images that differ, none for other models.
+    const QList<QImage> kinds = {grey,
+                                 rgbImage,
+                                 cmyk,
+                                 KPLColorImages::transparentColorImage(),
+                                 KPLColorImages::registrationColorImage(),
+                                 KPLColorImages::spotColorImage()};
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        EXPECT_FALSE(kinds.at(i).isNull()) << i;
+        for (qsizetype j = 0; j < i; ++j)
+            EXPECT_NE(kinds.at(i), kinds.at(j)) << i << " " << j;
+    }
+    EXPECT_TRUE(KPLColorImages::imageForColorSpaceModel(KPLColorSpaceModelLab).isNull());
+    EXPECT_TRUE(KPLColorImages::imageForColorSpaceModel(KPLColorSpaceModelUnknown).isNull());
+
+    const auto gradation = scene.gradation(); // CMYK white to CMYK black
+    struct Case
+    {
+        const char *what;
+        KPLColorPtr color;
+        QImage image;
+    };
+    const QList<Case> cases = {
+        {"grey", KPLColor::createColorWithNSColor(platform::Color::deviceGray(0.5), nullptr), grey},
+        {"RGB", rgb(1, 0, 0), rgbImage},
+        {"CMYK", KPLColor::createColorWithNSColor(platform::Color::deviceCMYK(0, 1, 1, 0), nullptr),
+         cmyk},
+        {"transparent", rgb(1, 0, 0, 0), KPLColorImages::transparentColorImage()},
+        {"spot", KPLSpotColor::spotColorWithSpotColorSpace(space, 1, 1, nullptr),
+         KPLColorImages::spotColorImage()},
+        {"registration", KPLRegistrationColor::registrationColorForColorManager(manager.get()),
+         KPLColorImages::registrationColorImage()},
+        {"gradation", gradation, cmyk},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(c.color) << c.what;
+        EXPECT_EQ(VRNKPLColorViewModel::viewModelForColor(c.color)->colorSpaceModelImage(), c.image)
+            << c.what;
+        EXPECT_EQ(VRNKPLColorViewModel::viewModelForColor(c.color)
+                      ->valueForKey(QStringLiteral("colorSpaceModelImage"))
+                      .value<QImage>(),
+                  c.image)
+            << c.what;
+    }
+
+    // Both stops in RGB: the gradation draws, and shows, RGB; the view model
+    // announces the new image.
+    const auto viewModel = std::dynamic_pointer_cast<VRNKPLGradationColorViewModel>(
+        VRNKPLColorViewModel::viewModelForColor(gradation));
+    ASSERT_TRUE(viewModel);
+    NoticeRecorder recorder;
+    viewModel->addObserver(&recorder, QStringLiteral("colorSpaceModelImage"));
+    for (qsizetype stop = 0; stop < 2; ++stop)
+        ASSERT_TRUE(scene.step([&] {
+            viewModel->colorRepresentationViewModelAt(stop)->setValueForKey(
+                platform::toVariant(rgb(0, 0, double(stop))), QStringLiteral("color"));
+        }));
+    EXPECT_GE(recorder.count(QStringLiteral("colorSpaceModelImage")), 1);
+    EXPECT_EQ(viewModel->colorSpaceModelImage(), rgbImage);
+    viewModel->removeObserver(&recorder, QStringLiteral("colorSpaceModelImage"));
 }
 
 // The colour pop-up of a document's colours: the no-colour entry first, then

@@ -7,6 +7,7 @@
 
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
+#include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -23,6 +24,7 @@
 #include "DocumentModelCommands/Styles/VRNMoveStyleCmd.h"
 #include "DocumentModelCommands/Styles/VRNSortStylesCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "Styles/VRNKPLStyleRemoveDialog/VRNKPLStyleRemoveDialog.h"
 #include "Styles/VRNStyleLists/StyleManagerViewModelStyleLists.h"
 #include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
@@ -44,6 +46,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Button.h"
+#include "Interface/ColorPanel.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Menu.h"
 #include "Interface/MenuItem.h"
@@ -55,7 +58,10 @@
 #include "Runtime/CachedCast.h"
 #include "Runtime/Error.h"
 
+#include <QAbstractItemView>
+#include <QHeaderView>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTableView>
 
 using namespace platform;
@@ -89,6 +95,17 @@ constexpr double ColorPaneHeight = 330;
 constexpr unsigned PlainColorType = 2;
 constexpr unsigned GradationColorType = 4;
 constexpr unsigned EveryColorType = 30;
+
+// The list's columns, and what a row observes of its colour.
+const QString ColorColumnIdentifier = QStringLiteral("colorColumn");
+const QString ProtectedColumnIdentifier = QStringLiteral("protectedColumn");
+const QString ColorSpaceColumnIdentifier = QStringLiteral("colorspaceColumn");
+const QStringList &observedRowKeys()
+{
+    static const QStringList keys = {QStringLiteral("labelColor"), QStringLiteral("protected"),
+                                     QStringLiteral("colorImage")};
+    return keys;
+}
 
 // What a click sets for each hint (fill, outline, shadow): the visibility
 // switch of the frame's controller, and the model path from a frame (or a
@@ -129,6 +146,19 @@ void setColorAtPath(const ObjectPtr &root, const FrameColorPaths &paths, const K
         viewModel->setValueForKey(toVariant(color), QString::fromLatin1(paths.colorKey));
 }
 
+// The colour the style or rasterizer at the paths holds, or null.
+KPLColorPtr colorAtPath(const ObjectPtr &root, const FrameColorPaths &paths)
+{
+    if (!root)
+        return nullptr;
+    const ObjectPtr holder =
+        objectFromVariant(root->valueForKeyPath(QString::fromLatin1(paths.holder)));
+    if (!holder)
+        return nullptr;
+    return std::dynamic_pointer_cast<KPLColor>(
+        objectFromVariant(holder->valueForKey(QString::fromLatin1(paths.colorKey))));
+}
+
 const char *textColorKey(unsigned hint)
 {
     switch (hint) {
@@ -149,6 +179,8 @@ DDVColorStyleInspectorPane::DDVColorStyleInspectorPane() = default;
 
 DDVColorStyleInspectorPane::~DDVColorStyleInspectorPane()
 {
+    forgetVisibleItems(true);
+    endObservingModel();
     if (m_colorManagerViewModel)
         m_colorManagerViewModel->removeObserver(this, QStringLiteral("styleViewModels"));
     for (const auto &token : m_observers)
@@ -168,6 +200,7 @@ void DDVColorStyleInspectorPane::init()
     m_hint = unsigned(std::max<qint64>(0, defaults->integerForKey(DDVColorDestinationHintKey)));
     m_proxyController = create<QORArrayController>();
     m_proxyController->setSelectsAll(true);
+    m_selectedColorsController = create<QORArrayController>();
 }
 
 QString DDVColorStyleInspectorPane::paneIdentifier() const
@@ -228,11 +261,28 @@ void DDVColorStyleInspectorPane::loadView()
     // Down, Home and End).
     m_table = create<TableView>(at(8, 68, 248, 192));
     m_table->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
-    auto column = std::make_shared<TableColumn>(QStringLiteral("colorColumn"));
+    // The colour (tag, swatch and name), the lock of a protected colour and
+    // the image of its kind or colour space.
+    auto column = std::make_shared<TableColumn>(ColorColumnIdentifier);
     column->init();
-    column->setWidth(240);
+    column->setWidth(196);
     column->setTitle(label("DDVColorInspectorColorColumn", "Colour"));
     m_table->addTableColumn(column);
+    for (const QString &identifier : {ProtectedColumnIdentifier, ColorSpaceColumnIdentifier}) {
+        auto small = std::make_shared<TableColumn>(identifier);
+        small->init();
+        small->setWidth(24);
+        small->setTitle(QString());
+        m_table->addTableColumn(small);
+    }
+    // The two narrow columns keep their width at the right edge; the colour
+    // column takes what is left, so all three show in a narrow panel.
+    if (auto *grid = qobject_cast<QTableView *>(m_table->controlWidget())) {
+        grid->horizontalHeader()->setStretchLastSection(false);
+        grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int narrow = 1; narrow < 3; ++narrow)
+            grid->horizontalHeader()->setSectionResizeMode(narrow, QHeaderView::Fixed);
+    }
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_table->setAllowsMultipleSelection(true);
@@ -328,6 +378,7 @@ void DDVColorStyleInspectorPane::viewDidLoad()
 
 void DDVColorStyleInspectorPane::inspectDocument(const std::shared_ptr<Document> &document)
 {
+    endObservingModel();
     VRNInspectorPaneController::inspectDocument(document);
     const auto vrnDocument = std::dynamic_pointer_cast<VRNDocument>(document);
     const auto model = vrnDocument ? vrnDocument->model() : nullptr;
@@ -350,10 +401,53 @@ void DDVColorStyleInspectorPane::inspectDocument(const std::shared_ptr<Document>
                               VRNKPLFrameStyleManagerViewModel>(frameStyles)
                         : nullptr;
     }
+    beginObservingModel();
     if (!isViewLoaded())
         return;
     colorDestinationDidChange();
     updateAttributeRunProxies();
+}
+
+void DDVColorStyleInspectorPane::inspectObjects(const QList<ObjectPtr> &objects)
+{
+    // Other frames chosen: the list chooses their colours. The same frames
+    // inspected again leave the rows the user chose.
+    const bool otherFrames = inspectedObjects() != objects;
+    VRNInspectorPaneController::inspectObjects(objects);
+    if (m_table)
+        followSelectedColors(otherFrames ? FollowAlways : FollowChanges);
+}
+
+void DDVColorStyleInspectorPane::beginObservingModel()
+{
+    // Changes of the document's colours redraw the list; a change of its
+    // model that gave the selection other colours (a new fill, an undo)
+    // chooses them. Any other change leaves the rows the user chose.
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    m_observedCenter = document ? document->lazyNotificationCenter() : nullptr;
+    if (!m_observedCenter)
+        return;
+    const std::weak_ptr<Object> weakPane = self();
+    m_modelObservers.append(m_observedCenter->addObserver(
+        QString(), nullptr,
+        [weakPane](const NotificationPtr &notification) {
+            const auto pane = std::static_pointer_cast<DDVColorStyleInspectorPane>(weakPane.lock());
+            if (!pane || !pane->m_table)
+                return;
+            if (notification->name() == KPLColorDidChangeNotificationName)
+                pane->m_table->setNeedsDisplay(true);
+            pane->followSelectedColors(FollowChanges);
+        },
+        this));
+}
+
+void DDVColorStyleInspectorPane::endObservingModel()
+{
+    if (m_observedCenter)
+        for (const auto &token : std::as_const(m_modelObservers))
+            m_observedCenter->removeObserver(token);
+    m_modelObservers.clear();
+    m_observedCenter.reset();
 }
 
 void DDVColorStyleInspectorPane::setColorManagerViewModel(
@@ -371,6 +465,11 @@ void DDVColorStyleInspectorPane::observeValueForKeyPath(const QString &keyPath, 
 {
     if (object == m_colorManagerViewModel.get()) {
         reloadColors();
+        followSelectedColors(FollowChanges);
+        return;
+    }
+    if (observedRowKeys().contains(keyPath)) {
+        reloadRowForViewModel(object);
         return;
     }
     VRNInspectorPaneController::observeValueForKeyPath(keyPath, object, change, context);
@@ -401,7 +500,7 @@ void DDVColorStyleInspectorPane::takeDestinationFrom(Object *sender)
 
 unsigned DDVColorStyleInspectorPane::colorTypeMask() const
 {
-    unsigned mask = EveryColorType;
+    unsigned mask = m_domainColorTypes;
     if (m_listType == 1 || m_listType == 3)
         mask &= PlainColorType;
     else if (m_listType == 2)
@@ -415,10 +514,137 @@ void DDVColorStyleInspectorPane::colorDestinationDidChange()
         m_listType = m_hint == 2 ? 1 : 0;
     else if (m_destination == 1 && m_hint <= 2)
         m_listType = m_hint == 2 ? 3 : 2;
+    updateDomainColorTypes();
     if (m_destinationControl) {
         showDestination();
         reloadColors();
+        followSelectedColors(FollowAlways);
     }
+}
+
+void DDVColorStyleInspectorPane::updateDomainColorTypes()
+{
+    // The inspected document's domain says which kinds of colour its users
+    // work with; a model that names no domain leaves the types as they are.
+    if (!m_documentModel) {
+        m_domainColorTypes = EveryColorType;
+        return;
+    }
+    const QString identifier = m_documentModel->documentDomainIdentifier();
+    if (identifier.isEmpty())
+        return;
+    unsigned types = EveryColorType;
+    const auto domain =
+        VRNDocumentDomainServer::sharedDocumentDomainServer().domainWithIdentifier(identifier);
+    auto *domainUI = dynamic_cast<VRNDocumentDomainUIProtocol *>(domain.get());
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(inspectedDocument());
+    if (domainUI && document)
+        types = unsigned(domainUI->allowedUserColorTypesForDocument(*document));
+    m_domainColorTypes = types;
+}
+
+QList<std::shared_ptr<VRNKPLColorViewModel>>
+DDVColorStyleInspectorPane::colorViewModelsToSelect() const
+{
+    if (m_destination == 1)
+        return colorViewModelsForSelectedObjects();
+    if (m_documentModel && !inspectedObjects().isEmpty())
+        return colorViewModelsForSelectedObjects();
+    return defaultColorViewModels();
+}
+
+QList<std::shared_ptr<VRNKPLColorViewModel>>
+DDVColorStyleInspectorPane::colorViewModelsForSelectedObjects() const
+{
+    QList<std::shared_ptr<VRNKPLColorViewModel>> colors;
+    const auto add = [&colors](const KPLColorPtr &color) {
+        if (color)
+            colors.append(VRNKPLColorViewModel::viewModelForColor(color));
+    };
+    if (m_hint > 2)
+        return colors;
+    if (m_destination == 0) {
+        // One colour per selected frame.
+        const FrameColorPaths &paths = frameColorPaths(m_hint);
+        for (const ObjectPtr &controller : inspectedObjects()) {
+            auto *represented = dynamic_cast<KPLRepresentationController *>(controller.get());
+            add(colorAtPath(represented ? ObjectPtr(represented->representation()) : nullptr,
+                            paths));
+        }
+    } else if (m_destination == 1) {
+        // One colour per selected run of the edited text.
+        const QString key = QString::fromLatin1(textColorKey(m_hint));
+        for (const ObjectPtr &proxy : m_proxyController->selectedObjects())
+            add(std::dynamic_pointer_cast<KPLColor>(objectFromVariant(proxy->valueForKey(key))));
+    }
+    return colors;
+}
+
+QList<std::shared_ptr<VRNKPLColorViewModel>>
+DDVColorStyleInspectorPane::defaultColorViewModels() const
+{
+    if (m_destination != 0 || m_hint > 2 || !m_frameStyleManagerViewModel)
+        return {};
+    const auto frameStyles = std::dynamic_pointer_cast<KPLFrameStyleManager>(
+        m_frameStyleManagerViewModel->styleManager());
+    const KPLColorPtr color =
+        frameStyles ? colorAtPath(frameStyles->defaultGraphicsFrameStyle(), frameColorPaths(m_hint))
+                    : nullptr;
+    if (!color)
+        return {};
+    return {VRNKPLColorViewModel::viewModelForColor(color)};
+}
+
+void DDVColorStyleInspectorPane::followSelectedColors(FollowRule rule)
+{
+    QList<ObjectPtr> followed;
+    QList<std::shared_ptr<KPLGenericStyle>> styles;
+    for (const auto &color : colorViewModelsToSelect()) {
+        followed.append(color);
+        styles.append(color->style());
+    }
+    if (rule == FollowChanges && styles == m_followedStyles)
+        return;
+    m_followedStyles = styles;
+    m_selectedColorsController->setContent(followed);
+    IndexSet all;
+    for (qsizetype i = 0; i < followed.size(); ++i)
+        all.add(i);
+    m_selectedColorsController->setSelectionIndexes(all);
+    updateColorSelection();
+}
+
+void DDVColorStyleInspectorPane::updateColorSelection()
+{
+    if (!m_table || m_destination > 1)
+        return;
+    const QList<ObjectPtr> followed = m_selectedColorsController->selectedObjects();
+    // The rows of the followed colours the list shows; a colour it does not
+    // show (filtered out, or no colour of the document) is not chosen.
+    IndexSet rows;
+    for (const ObjectPtr &object : followed) {
+        const auto color = std::dynamic_pointer_cast<VRNKPLColorViewModel>(object);
+        for (qsizetype row = 0; color && row < m_rows.size(); ++row)
+            if (m_rows.at(row)->style().get() == color->style().get())
+                rows.add(row);
+    }
+    if (!(rows == m_table->selectedRowIndexes())) {
+        // Choosing the rows applies nothing.
+        m_reloading = true;
+        if (rows.isEmpty())
+            m_table->deselectAll(nullptr);
+        else
+            m_table->selectRowIndexes(rows, false);
+        m_reloading = false;
+    }
+    if (m_destination != 0 || followed.isEmpty() || m_sharing ||
+        !ColorPanel::sharedColorPanelExists())
+        return;
+    // The colour panel shows the first followed colour when it is a plain
+    // one, without setting it on the selection again.
+    const auto first = std::dynamic_pointer_cast<VRNKPLColorViewModel>(followed.first());
+    if (first && first->isStandardColor())
+        ColorPanel::sharedColorPanel()->showColor(first->color()->NSColorObject());
 }
 
 void DDVColorStyleInspectorPane::showDestination()
@@ -449,6 +675,7 @@ void DDVColorStyleInspectorPane::reloadColors()
                  ? m_colorManagerViewModel->colorViewModelsOfListType(
                        colorTypeMask() == EveryColorType ? EveryColorType : colorTypeMask())
                  : QList<std::shared_ptr<VRNKPLColorViewModel>>();
+    forgetVisibleItems(false);
     if (!m_table)
         return;
     m_table->reloadData();
@@ -485,6 +712,8 @@ void DDVColorStyleInspectorPane::updateAttributeRunProxies()
         for (const auto &proxy : m_sharing->attributeRunProxies())
             content.append(proxy);
     m_proxyController->setContent(content);
+    if (m_destination == 1 && m_table)
+        followSelectedColors(FollowChanges);
 }
 
 int DDVColorStyleInspectorPane::numberOfRowsInTableView(TableView &)
@@ -492,16 +721,108 @@ int DDVColorStyleInspectorPane::numberOfRowsInTableView(TableView &)
     return int(m_rows.size());
 }
 
-QVariant DDVColorStyleInspectorPane::objectValueForTableColumn(TableView &, TableColumn *, int row)
-{
-    return row >= 0 && row < m_rows.size() ? QVariant(m_rows.at(row)->name()) : QVariant();
-}
-
-QImage DDVColorStyleInspectorPane::imageForTableColumn(TableView &, TableColumn *, int row)
+QVariant DDVColorStyleInspectorPane::objectValueForTableColumn(TableView &, TableColumn *column,
+                                                               int row)
 {
     if (row < 0 || row >= m_rows.size())
         return {};
-    return m_rows.at(row)->colorImageWithSize(Size(12, 12));
+    observeVisibleItem(row);
+    // Only the colour column has text: the colour's name.
+    if (column && column->identifier() != ColorColumnIdentifier)
+        return QString();
+    return m_rows.at(row)->name();
+}
+
+QImage DDVColorStyleInspectorPane::imageForTableColumn(TableView &, TableColumn *column, int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    observeVisibleItem(row);
+    const auto &color = m_rows.at(row);
+    const QString identifier = column ? column->identifier() : ColorColumnIdentifier;
+    if (identifier == ProtectedColumnIdentifier)
+        return color->isProtected() ? protectedColorImage() : QImage();
+    if (identifier == ColorSpaceColumnIdentifier)
+        return color->colorSpaceModelImage();
+    return colorCellImage(*color);
+}
+
+QImage DDVColorStyleInspectorPane::colorCellImage(const VRNKPLColorViewModel &color)
+{
+    // The label tag (a dot in the label's colour, left empty without a
+    // label) beside the 12 by 12 swatch.
+    QImage image(26, 12, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    if (color.colorLabelType() != 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(toQColor(color.labelColor()));
+        painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    painter.drawImage(QPoint(14, 0), color.colorImageWithSize(Size(12, 12)));
+    return image;
+}
+
+QImage DDVColorStyleInspectorPane::protectedColorImage()
+{
+    // A padlock: the shackle over the body.
+    static const QImage lock = [] {
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(70, 70, 70), 1.6));
+        painter.setBrush(Qt::NoBrush);
+        QPainterPath shackle;
+        shackle.moveTo(5, 8);
+        shackle.lineTo(5, 5.5);
+        shackle.arcTo(QRectF(5, 2.5, 6, 6), 180, -180);
+        shackle.lineTo(11, 8);
+        painter.drawPath(shackle);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(70, 70, 70));
+        painter.drawRoundedRect(QRectF(3.5, 7.5, 9, 7), 1.2, 1.2);
+        return image;
+    }();
+    return lock;
+}
+
+void DDVColorStyleInspectorPane::observeVisibleItem(int row)
+{
+    const auto &color = m_rows.at(row);
+    for (const auto &observed : std::as_const(m_observedVisibleItems))
+        if (observed == color)
+            return;
+    for (const QString &key : observedRowKeys())
+        color->addObserver(this, key);
+    m_observedVisibleItems.append(color);
+}
+
+void DDVColorStyleInspectorPane::forgetVisibleItems(bool all)
+{
+    // A row that left the list is observed no more.
+    for (qsizetype i = m_observedVisibleItems.size() - 1; i >= 0; --i) {
+        const auto color = m_observedVisibleItems.at(i);
+        if (!all && m_rows.contains(color))
+            continue;
+        for (const QString &key : observedRowKeys())
+            color->removeObserver(this, key);
+        m_observedVisibleItems.removeAt(i);
+    }
+}
+
+void DDVColorStyleInspectorPane::reloadRowForViewModel(const Object *viewModel)
+{
+    if (!m_table)
+        return;
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        if (m_rows.at(row).get() == viewModel) {
+            m_table->reloadDataForRow(int(row));
+            m_table->setNeedsDisplay(true);
+            return;
+        }
 }
 
 void DDVColorStyleInspectorPane::handleTableViewItemClick(Object *)
@@ -649,8 +970,13 @@ void DDVColorStyleInspectorPane::editColor(Object *sender)
 
 void DDVColorStyleInspectorPane::handleTableViewDoubleClick(Object *)
 {
+    // A double click edits in the colour column only: the cell clicked
+    // became the current one.
     if (!m_table || m_table->clickedRow() < 0)
         return;
+    if (auto *view = qobject_cast<QAbstractItemView *>(m_table->controlWidget()))
+        if (view->currentIndex().isValid() && view->currentIndex().column() != 0)
+            return;
     QList<std::shared_ptr<VRNKPLColorViewModel>> chosen;
     for (const qint64 row : m_table->selectedRowIndexes().indexes())
         if (row >= 0 && row < m_rows.size())
@@ -1073,26 +1399,9 @@ void DDVColorStyleInspectorPane::duplicateColor(Object *sender)
         beep();
         return;
     }
-    const auto document = inspectedDocument();
     Error error;
-    const bool done = VRNAppKit::processCommandSequenceWithBlock(
-        [&](const VRNCommandSequencePtr &, Error *e) {
-            for (const auto &color : std::as_const(colors)) {
-                const bool made = VRNAppKit::createAndProcessCommandOfClass(
-                    VRNDuplicateStyleCmd::staticClass(),
-                    [&](const VRNCommandPtr &command, Error *pe) {
-                        if (document)
-                            command->setTarget(document);
-                        return std::static_pointer_cast<VRNDuplicateStyleCmd>(command)
-                            ->prepareWithStyleManager(manager, color, pe);
-                    },
-                    e);
-                if (!made)
-                    return false;
-            }
-            return true;
-        },
-        &error);
+    const bool done = VRNDuplicateStyleCmd::processDuplicatingStyles(manager, colors,
+                                                                     inspectedDocument(), &error);
     if (done) {
         if (const auto undo = undoManager())
             undo->setActionName(

@@ -5,6 +5,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Interface/TableView.h"
 
+#include <QImage>
 #include <QList>
 
 #include <memory>
@@ -37,6 +38,15 @@ extern const QString DDVColorStyleInspectorPaneIdentifier; // "DDVColorStyleInsp
 // frame style) or to the selected runs of the edited text, as one undo
 // step. Destination and hint live in the user defaults (the document
 // view's keys DDVColorDestinationKey and DDVColorDestinationHintKey).
+//
+// The list follows the selection: its chosen rows are the colours the
+// selected frames (or, with none, the default frame style) use for the
+// hint, or those of the selected runs of the edited text; for frames the
+// colour panel shows the first of them. Each row shows the colour's label
+// tag, swatch and name, a lock for a protected colour, and the image of its
+// kind or colour space; the rows on screen are observed, so a new label,
+// protection or look redraws the row. The list offers only the kinds of
+// colour the document's domain allows.
 class DDVColorStyleInspectorPane : public VRNInspectorPaneController,
                                    public platform::TableViewDataSource,
                                    public platform::TableViewDelegate
@@ -52,6 +62,8 @@ class DDVColorStyleInspectorPane : public VRNInspectorPaneController,
     QList<platform::ObjectPtr>
     filteredObjectsToInspect(const QList<platform::ObjectPtr> &objects) override;
     void inspectDocument(const std::shared_ptr<platform::Document> &document) override;
+    // The list then selects the colours of the newly inspected frames.
+    void inspectObjects(const QList<platform::ObjectPtr> &objects) override;
 
     unsigned colorDestination() const { return m_destination; }
     void setColorDestination(unsigned destination);
@@ -60,8 +72,26 @@ class DDVColorStyleInspectorPane : public VRNInspectorPaneController,
     // 0 frames (fill, outline), 1 frame shadows, 2 text, 3 text shadows.
     unsigned colorListType() const { return m_listType; }
     // The colour types the list shows: 2 plain, 4 gradations, 8
-    // registration, 16 spot colours.
+    // registration, 16 spot colours; of those the document's domain allows.
     unsigned colorTypeMask() const;
+    // The colour types the inspected document's domain allows users (30,
+    // every type, without a document or a domain that says otherwise).
+    unsigned allowedUserColorTypes() const { return m_domainColorTypes; }
+    // The followed colours (the colour view models the selection uses for
+    // the destination and hint) as its content and selected objects.
+    const std::shared_ptr<QORArrayController> &selectedColorViewModelsController() const
+    {
+        return m_selectedColorsController;
+    }
+    // The rows shown so far whose label, protection and swatch are observed.
+    const QList<std::shared_ptr<VRNKPLColorViewModel>> &observedVisibleItems() const
+    {
+        return m_observedVisibleItems;
+    }
+    // The images of the list's protected column (a lock) and the colour
+    // column's label tag beside the swatch.
+    static QImage protectedColorImage();
+    static QImage colorCellImage(const VRNKPLColorViewModel &color);
 
     // The rows: the listed colours' view models.
     const QList<std::shared_ptr<VRNKPLColorViewModel>> &listedColors() const { return m_rows; }
@@ -155,7 +185,27 @@ protected:
 private:
     void setColorManagerViewModel(const std::shared_ptr<VRNKPLColorManagerViewModel> &viewModel);
     void colorDestinationDidChange();
+    void updateDomainColorTypes();
     void reloadColors();
+    // The colours the selection uses for the destination and hint, else
+    // the default frame style's; they become the followed colours.
+    QList<std::shared_ptr<VRNKPLColorViewModel>> colorViewModelsToSelect() const;
+    QList<std::shared_ptr<VRNKPLColorViewModel>> colorViewModelsForSelectedObjects() const;
+    QList<std::shared_ptr<VRNKPLColorViewModel>> defaultColorViewModels() const;
+    // Always: the list chooses the followed colours (other frames, another
+    // destination or hint). Changes: only when they are other colours than
+    // those followed so far, so a row the user chose stays chosen through
+    // changes that leave the selection's colours as they were.
+    enum FollowRule { FollowAlways, FollowChanges };
+    void followSelectedColors(FollowRule rule);
+    // Chooses the rows of the followed colours (and, for frames, shows the
+    // first in the colour panel).
+    void updateColorSelection();
+    void observeVisibleItem(int row);
+    void forgetVisibleItems(bool all);
+    void reloadRowForViewModel(const platform::Object *viewModel);
+    void beginObservingModel();
+    void endObservingModel();
     void updateAttributeRunProxies();
     void handleTextSelectionChange(const platform::NotificationPtr &notification);
     void applyColorToFrames(const std::shared_ptr<VRNKPLColorViewModel> &color);
@@ -170,6 +220,12 @@ private:
     unsigned m_destination = 0;
     unsigned m_hint = 0;
     unsigned m_listType = 0;
+    unsigned m_domainColorTypes = 30;
+    std::shared_ptr<QORArrayController> m_selectedColorsController;
+    QList<std::shared_ptr<KPLGenericStyle>> m_followedStyles;
+    QList<std::shared_ptr<VRNKPLColorViewModel>> m_observedVisibleItems;
+    std::shared_ptr<platform::NotificationCenter> m_observedCenter;
+    QList<platform::NotificationCenter::ObserverToken> m_modelObservers;
     bool m_reloading = false;
     std::shared_ptr<KPLDoc> m_documentModel;
     std::shared_ptr<VRNKPLColorManagerViewModel> m_colorManagerViewModel;

@@ -388,6 +388,13 @@ void DDVGeometryInspectorPane::inspectObjects(const QList<ObjectPtr> &objects)
     updateValues();
 }
 
+void DDVGeometryInspectorPane::inspectorPaneControllerWillMoveToInspectorController(
+    VRNInspectorController *inspector)
+{
+    if (!inspector)
+        stopDocCooDisplay();
+}
+
 void DDVGeometryInspectorPane::startDocCooDisplay()
 {
     stopDocCooDisplay();

@@ -72,6 +72,9 @@ class DDVGeometryInspectorPane : public VRNInspectorPaneController, public platf
     void adjust(platform::Object *sender);
 
     bool isPointerDisplayRunning() const { return m_docCooDisplayTimer != nullptr; }
+    // Leaving its inspector stops the pointer display.
+    void inspectorPaneControllerWillMoveToInspectorController(
+        VRNInspectorController *inspector) override;
 
     void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                 const platform::KeyValueChange &change, void *context) override;

@@ -147,8 +147,10 @@ void DDVImageContentInspectorViewController::loadView()
     m_maxExposure = KPLImageFrameTypeHandler::maxExposure();
     m_minSaturation = KPLImageFrameTypeHandler::minSaturation();
     m_maxSaturation = KPLImageFrameTypeHandler::maxSaturation();
-    // The rows, then the resolution and the profile, then the actions.
-    constexpr double OwnRows = 60;
+    // The rows, then the resolution (its label on a line of its own, so the
+    // pop-up has the pane's width for "150.00 dpi x 150.00 dpi"), the
+    // profile and the actions.
+    constexpr double OwnRows = 90;
     Row blendMode{"DDVImageContentBlendMode", "Blend mode", "imageBlendMode", {}};
     blendMode.menu = VRNBlendModeMenu::blendModeMenuAddDontChangeModeEntry(true);
     Row exposure{"DDVImageContentExposure", "Exposure", "imageExposure", {}};
@@ -167,8 +169,8 @@ void DDVImageContentInspectorViewController::loadView()
         return found.isEmpty() ? fallback : found;
     };
     view()->addSubview(
-        ddveditor::label(Rect(8, 40 + 30 + 3, 130, 18), "DDVImageContentResolution", "Resolution"));
-    m_dpiPopup = create<VRNDPIPopUpButton>(Rect(140, 40 + 30, 116, 24));
+        ddveditor::label(Rect(8, 40 + 60 + 3, 130, 18), "DDVImageContentResolution", "Resolution"));
+    m_dpiPopup = create<VRNDPIPopUpButton>(Rect(8, 40 + 30, 236, 24));
     m_dpiPopup->setOfferedResolutions(m_dpiValues);
     view()->addSubview(m_dpiPopup);
     view()->addSubview(

@@ -445,20 +445,8 @@ bool DDVNumberingStyleInspectorPane::duplicateStyles(
     const auto manager = m_managerViewModel ? m_managerViewModel->styleManager() : nullptr;
     if (!manager || styles.isEmpty())
         return false;
-    const auto document = inspectedDocument();
-    // One sequence: the first failure aborts it, which takes back the
-    // duplicates made before it.
-    const bool done = VRNAppKit::processCommandSequenceWithBlock(
-        [&](const VRNCommandSequencePtr &, Error *e) {
-            for (const auto &style : styles) {
-                const bool made = ddveditor::processStyleCommand<VRNDuplicateStyleCmd>(
-                    document, e, manager, style);
-                if (!made)
-                    return false;
-            }
-            return true;
-        },
-        error);
+    const bool done =
+        VRNDuplicateStyleCmd::processDuplicatingStyles(manager, styles, inspectedDocument(), error);
     reloadRows();
     return done;
 }

@@ -660,21 +660,9 @@ void DDVStyleListInspectorPane::duplicateStyle(Object *sender)
         beep();
         return;
     }
-    const auto document = inspectedDocument();
     Error error;
-    // One sequence: the first failure aborts it, which takes back the
-    // duplicates made before it.
-    const bool done = VRNAppKit::processCommandSequenceWithBlock(
-        [&](const VRNCommandSequencePtr &, Error *e) {
-            for (const auto &style : std::as_const(styles)) {
-                const bool made = ddveditor::processStyleCommand<VRNDuplicateStyleCmd>(
-                    document, e, manager, style);
-                if (!made)
-                    return false;
-            }
-            return true;
-        },
-        &error);
+    const bool done = VRNDuplicateStyleCmd::processDuplicatingStyles(manager, styles,
+                                                                     inspectedDocument(), &error);
     if (done) {
         if (const auto undo = undoManager())
             undo->setActionName(text(strings().duplicated));

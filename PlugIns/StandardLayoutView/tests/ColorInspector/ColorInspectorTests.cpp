@@ -6,7 +6,10 @@
 
 #include "LayoutViewWindow.h"
 
+#include "Inspectors/DDVColorInspector/DDVColorStyleInspectorPane.h"
+
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLColor/KPLColorImages.h"
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
@@ -20,6 +23,7 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
+#include "DocumentModel/KPLSpotColor/KPLRegistrationColor.h"
 #include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "ViewModels/VRNKPLColorViewModel/VRNKPLColorViewModel.h"
@@ -31,6 +35,8 @@
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "Commands/ApplicationCommands.h"
 #include "Commands/VRNCommandProcessor/VRNStandardCommandManager.h"
+#include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "Styles/VRNGradationColorView/VRNGradationColorView.h"
 
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
@@ -43,6 +49,7 @@
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/ColorPanel.h"
 #include "Interface/ColorWell.h"
 #include "Interface/Hosts.h"
 #include "Interface/PopUpButton.h"
@@ -60,6 +67,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -458,6 +466,233 @@ TEST(ColorInspector, AClickAppliesTheColourToTheSelectedFramesAsOneUndoStep)
     shown->undo()->undo();
     EXPECT_EQ(frame->shadowVisiblyState(), shadowBefore);
     EXPECT_EQ(shown->sameColor(shadowColor(), "Magenta"), shadowWasMagenta);
+}
+
+// Each row shows the colour's label tag and swatch beside its name, a lock
+// when it is protected, and the image of its kind or colour space; a new
+// label, protection or look redraws the row, which the pane observes while
+// it is listed.
+TEST(ColorInspector, RowsShowTagLockAndColourSpaceAndFollowTheirColours)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto pane = std::static_pointer_cast<DDVColorStyleInspectorPane>(shown->pane);
+    ASSERT_TRUE(pane);
+    const auto manager = shown->colors();
+    const auto model = shown->shown->document->model();
+    // One colour of each kind besides the document's plain ones.
+    const auto space = VRNSpotColorSpace::colorSpaceWithName(
+        QStringLiteral("Gold"), Color::deviceCMYK(0, 0.2, 0.8, 0.1), false);
+    manager->addStyle(KPLSpotColor::spotColorWithSpotColorSpace(space, 1, 1, nullptr));
+    const auto registration = KPLRegistrationColor::registrationColorForColorManager(manager.get());
+    ASSERT_TRUE(registration);
+    auto gradation = KPLObject::createForDocument<KPLGradationColor>(model);
+    gradation->setName(QStringLiteral("Dusk"));
+    manager->addStyle(gradation);
+    const auto grey = KPLColor::createColorWithNSColor(Color::deviceGray(0.4), model);
+    grey->setColorNameDefinedByColor(false);
+    grey->setName(QStringLiteral("Stone"));
+    manager->addStyle(grey);
+    shown->refresh();
+
+    QAbstractItemView *view = shown->tableWidget();
+    ASSERT_EQ(view->model()->columnCount(), 3);
+    const auto image = [view](int row, int column) {
+        return view->model()->index(row, column).data(Qt::DecorationRole).value<QImage>();
+    };
+    const QList<std::shared_ptr<VRNKPLColorViewModel>> rows = pane->listedColors();
+    ASSERT_EQ(rows.size(), view->model()->rowCount());
+    QSet<QString> kinds;
+    for (int row = 0; row < rows.size(); ++row) {
+        const auto &color = rows.at(row);
+        const QImage expected = color->colorSpaceModelImage();
+        EXPECT_FALSE(expected.isNull()) << color->name().toStdString();
+        EXPECT_EQ(image(row, 2), expected) << color->name().toStdString();
+        EXPECT_TRUE(view->model()->index(row, 2).data().toString().isEmpty());
+        if (color->isTransparent())
+            kinds.insert("transparent");
+        else if (color->isSpotColor())
+            kinds.insert("spot");
+        else if (color->isRegistrationColor())
+            kinds.insert("registration");
+        else if (color->isGradationColor())
+            kinds.insert("gradation");
+        else
+            kinds.insert(QString::number(color->color()->colorSpaceModel()));
+    }
+    EXPECT_TRUE(kinds.contains("spot"));
+    EXPECT_TRUE(kinds.contains("registration"));
+    EXPECT_TRUE(kinds.contains("gradation"));
+    EXPECT_TRUE(kinds.contains(QString::number(KPLColorSpaceModelGray)));
+    EXPECT_EQ(image(shown->rowNamed("Stone"), 2),
+              KPLColorImages::imageForColorSpaceModel(KPLColorSpaceModelGray));
+    EXPECT_EQ(image(shown->rowNamed(registration->name()), 2),
+              KPLColorImages::registrationColorImage());
+    // Every row on screen is observed.
+    const int stone = shown->rowNamed("Stone");
+    view->scrollTo(view->model()->index(stone, 0));
+    testsupport::spinEventLoop(40);
+    const auto stoneModel = rows.at(stone);
+    EXPECT_TRUE(pane->observedVisibleItems().contains(stoneModel));
+
+    // Protected: the lock shows; the label: a tag in its colour left of the
+    // swatch; the look: the swatch and the space image follow.
+    EXPECT_TRUE(image(stone, 1).isNull());
+    const QImage untagged = image(stone, 0);
+    EXPECT_EQ(qAlpha(untagged.pixel(6, 6)), 0) << "no tag without a label";
+    ASSERT_TRUE(shown->shown->document->undoManager());
+    stoneModel->setValueForKey(true, QStringLiteral("protected"));
+    testsupport::spinEventLoop(40);
+    EXPECT_FALSE(image(stone, 1).isNull()) << "the lock shows";
+    stoneModel->setValueForKey(qulonglong(2), QStringLiteral("colorLabelType"));
+    testsupport::spinEventLoop(40);
+    const QImage tagged = image(stone, 0);
+    const Color label = VRNColorLabelColors::getLabelColorForLabelType(2);
+    EXPECT_EQ(qAlpha(tagged.pixel(6, 6)), 255);
+    EXPECT_NEAR(qRed(tagged.pixel(6, 6)), toQColor(label).red(), 3);
+    EXPECT_NEAR(qBlue(tagged.pixel(6, 6)), toQColor(label).blue(), 3);
+    EXPECT_EQ(tagged.pixel(20, 6), untagged.pixel(20, 6)) << "the swatch beside it";
+    stoneModel->setValueForKey(QVariant::fromValue(Color::deviceRGB(0.9, 0.1, 0.1)),
+                               QStringLiteral("NSColorObject"));
+    testsupport::spinEventLoop(40);
+    EXPECT_EQ(image(stone, 2), KPLColorImages::imageForColorSpaceModel(KPLColorSpaceModelRGB));
+    EXPECT_GT(qRed(image(stone, 0).pixel(20, 6)), 200);
+    shown->screenshot(QStringLiteral("color-inspector-columns.png"));
+
+    // A removed colour's row is observed no more (a protected colour stays
+    // in its manager, so the protection goes first).
+    stoneModel->setValueForKey(false, QStringLiteral("protected"));
+    manager->removeStyleIdenticalTo(grey.get());
+    shown->refresh();
+    ASSERT_EQ(shown->rowNamed("Stone"), -1);
+    EXPECT_FALSE(pane->observedVisibleItems().contains(stoneModel));
+}
+
+namespace {
+
+// A domain that allows its users plain colours, gradations and spot colours
+// only, as the photo book does.
+class NoRegistrationDomain : public VRNDefaultDocumentDomain
+{
+public:
+    static QString testIdentifier() { return QStringLiteral("org.sorvina.tests.NoRegistration"); }
+    QString docDomainIdentifier() const override { return testIdentifier(); }
+    quint64 allowedUserColorTypesForDocument(VRNDocument &) override { return 22; }
+};
+
+} // namespace
+
+// The list chooses the colours the selected frames use for the hint, the
+// default frame style's without a selection; it follows undo, and for a
+// fill the colour panel shows the colour without a new undo step. A domain
+// that allows no registration colour gets none listed.
+TEST(ColorInspector, TheListChoosesTheColoursOfTheSelection)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto pane = std::static_pointer_cast<DDVColorStyleInspectorPane>(shown->pane);
+    ASSERT_TRUE(pane);
+    const auto panel = ColorPanel::sharedColorPanel();
+    // Three colours of the document's own.
+    const auto model = shown->shown->document->model();
+    const auto manager = shown->colors();
+    for (const auto &[name, rgba] :
+         {std::pair<const char *, Color>{"Red", Color::deviceRGB(0.9, 0.1, 0.1)},
+          {"Blue", Color::deviceRGB(0.1, 0.1, 0.9)},
+          {"Green", Color::deviceRGB(0.1, 0.8, 0.1)}}) {
+        const auto color = KPLColor::createColorWithNSColor(rgba, model);
+        color->setColorNameDefinedByColor(false);
+        color->setName(QString::fromLatin1(name));
+        manager->addStyle(color);
+    }
+    shown->refresh();
+    const auto chosenNames = [&] {
+        QStringList names;
+        for (const qint64 row : shown->table()->selectedRowIndexes().indexes())
+            names.append(pane->listedColors().at(row)->name());
+        return names;
+    };
+    const auto followedNames = [&] {
+        QStringList names;
+        for (const ObjectPtr &object : pane->selectedColorViewModelsController()->selectedObjects())
+            names.append(std::static_pointer_cast<VRNKPLColorViewModel>(object)->name());
+        return names;
+    };
+    // Nothing selected: the default frame style's fill.
+    shown->clickColor("Yellow");
+    shown->clickColor("Cyan");
+    EXPECT_EQ(chosenNames(), QStringList({"Cyan"}));
+
+    const auto frame = shown->addFrame(Rect(150, 150, 200, 120));
+    shown->select(frame);
+    shown->clickColor("Red");
+    shown->clickSegment("hint", 1);
+    shown->clickColor("Blue");
+    shown->clickSegment("hint", 0);
+    EXPECT_EQ(followedNames(), QStringList({"Red"}));
+
+    // Away from the frame and back: the list chooses the default style's
+    // fill, then the frame's.
+    const auto view = shown->shown->view();
+    for (const auto &shownView :
+         KPXAbstractView::viewsOfControlledRepresentation(*frame, view->documentView().get()))
+        shownView->setSelected(false);
+    view->selectionDescriptor()->update();
+    shown->refresh();
+    EXPECT_EQ(chosenNames(), QStringList({"Cyan"}));
+    shown->undo()->removeAllActions();
+    shown->select(frame);
+    EXPECT_EQ(chosenNames(), QStringList({"Red"}));
+    EXPECT_EQ(followedNames(), QStringList({"Red"}));
+    EXPECT_EQ(toQColor(panel->color()).rgb(),
+              toQColor(shown->colorNamed("Red")->NSColorObject()).rgb());
+    EXPECT_FALSE(shown->undo()->canUndo()) << "following sets nothing";
+    shown->clickSegment("hint", 1);
+    EXPECT_EQ(chosenNames(), QStringList({"Blue"}));
+    shown->clickSegment("hint", 0);
+
+    // Undoing the fill: the list follows the frame back to its colour before.
+    shown->clickColor("Green");
+    EXPECT_EQ(chosenNames(), QStringList({"Green"}));
+    shown->undo()->undo();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return chosenNames() == QStringList({"Red"}); }, 3000))
+        << chosenNames().join(",").toStdString();
+    shown->screenshot(QStringLiteral("color-inspector-follows-selection.png"));
+
+    // A row the user chose stays chosen through a change that leaves the
+    // frame's fill as it was (a new colour); redoing the fill chooses it.
+    shown->table()->selectRowIndexes(IndexSet(shown->rowNamed("Blue")), false);
+    const auto olive = KPLColor::createColorWithNSColor(Color::deviceRGB(0.5, 0.5, 0.1), model);
+    olive->setColorNameDefinedByColor(false);
+    olive->setName(QStringLiteral("Olive"));
+    manager->addStyle(olive);
+    shown->refresh();
+    ASSERT_GE(shown->rowNamed("Olive"), 0);
+    EXPECT_EQ(chosenNames(), QStringList({"Blue"}));
+    ASSERT_TRUE(shown->undo()->canRedo());
+    shown->undo()->redo();
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return chosenNames() == QStringList({"Green"}); }, 3000))
+        << chosenNames().join(",").toStdString();
+
+    // The domain's colour types: no registration colour.
+    const auto registration = KPLRegistrationColor::registrationColorForColorManager(manager.get());
+    ASSERT_TRUE(registration);
+    shown->refresh();
+    const QString ownIdentifier = model->documentDomainIdentifier();
+    auto domain = std::make_shared<NoRegistrationDomain>();
+    auto &server = VRNDocumentDomainServer::sharedDocumentDomainServer();
+    server.registerDomain(domain);
+    model->setDocumentDomainIdentifier(NoRegistrationDomain::testIdentifier());
+    shown->clickSegment("hint", 0);
+    EXPECT_EQ(pane->allowedUserColorTypes(), 22u);
+    EXPECT_EQ(shown->rowNamed(registration->name()), -1);
+    EXPECT_GE(shown->rowNamed("Red"), 0);
+    model->setDocumentDomainIdentifier(ownIdentifier);
+    shown->clickSegment("hint", 0);
+    EXPECT_EQ(pane->allowedUserColorTypes(), 30u);
+    EXPECT_GE(shown->rowNamed(registration->name()), 0);
+    server.unregisterDomain(domain);
 }
 
 // Rows dragged in a list that hides some colours move the colours the user

@@ -4,6 +4,7 @@
 // and distributes them; the controls are worked with mouse and keyboard
 // events, and every action is one named undo step.
 
+#include "Inspectors/DDVGeometryInspectorPane/DDVGeometryInspectorPane.h"
 #include "LayoutViewWindow.h"
 #include "XServerEvents.h"
 
@@ -693,6 +694,21 @@ TEST(MetricsInspector, WithNothingSelectedThePositionFollowsThePointer)
     testsupport::spinEventLoop(400);
     EXPECT_NEAR(shown->value("xPos"), left, 0.01);
     EXPECT_NEAR(shown->value("width"), 100, 0.01);
+
+    // Without a selection the timer runs again, until the pane leaves its
+    // inspector.
+    ASSERT_TRUE(shown->geometry);
+    const auto geometry = std::static_pointer_cast<DDVGeometryInspectorPane>(shown->geometry);
+    EXPECT_FALSE(geometry->isPointerDisplayRunning());
+    for (const auto &shownView : KPXAbstractView::viewsOfControlledRepresentation(
+             *frame, shown->view->documentView().get()))
+        shownView->setSelected(false);
+    shown->view->selectionDescriptor()->update();
+    shown->refresh();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return geometry->isPointerDisplayRunning(); }, 2000));
+    shown->inspector->removePaneController(geometry);
+    EXPECT_FALSE(geometry->isPointerDisplayRunning());
+    EXPECT_FALSE(geometry->inspectorController());
 }
 
 TEST(MetricsInspector, AlignOnPageMovesASingleFrameToItsPage)

@@ -232,6 +232,38 @@ void VRNToolButtonCollectionView::enumerateIndexPaths(
     }
 }
 
+QList<VRNIndexPath> VRNToolButtonCollectionView::indexPathsForVisibleItems()
+{
+    QList<VRNIndexPath> paths;
+    const auto document = documentView();
+    if (!document || !m_layout)
+        return paths;
+    // The document view is flipped: an item's top is its smallest y.
+    const Rect visible = document->visibleRect();
+    enumerateIndexPaths([&](const VRNIndexPath &path, bool *stop) {
+        const auto attributes = m_layout->layoutAttributesForItemAtIndexPath(path);
+        if (!attributes)
+            return;
+        const Rect frame = attributes->frame();
+        if (frame.minY() >= visible.maxY()) {
+            *stop = true;
+            return;
+        }
+        if (frame.intersects(visible))
+            paths.append(path);
+    });
+    return paths;
+}
+
+QList<VRNToolButtonPtr> VRNToolButtonCollectionView::visibleButtons()
+{
+    QList<VRNToolButtonPtr> buttons;
+    for (const VRNIndexPath &path : indexPathsForVisibleItems())
+        if (auto button = buttonForItemAtIndexPath(path))
+            buttons.append(button);
+    return buttons;
+}
+
 VRNToolButtonPtr VRNToolButtonCollectionView::buttonForItemAtIndexPath(const VRNIndexPath &path)
 {
     return m_dataSource

@@ -51,6 +51,11 @@ class VRNToolButtonCollectionView : public platform::ScrollView
     VRNLayoutAttributesPtr layoutAttributesForItemAtIndexPath(const VRNIndexPath &path) const;
     VRNLayoutAttributesPtr layoutAttributesForSection(qint64 section) const;
 
+    // The items whose frames meet the visible part of the document view, in
+    // order; the items from the first one starting below it on are left out.
+    QList<VRNIndexPath> indexPathsForVisibleItems();
+    // The buttons of those items, in the same order.
+    QList<VRNToolButtonPtr> visibleButtons();
     QList<VRNIndexPath> indexPathsForSelectedItems() const { return m_selection; }
     void selectItemAtIndexPath(const VRNIndexPath &path, bool animated = false);
     void deselectItemAtIndexPath(const VRNIndexPath &path, bool animated = false);
