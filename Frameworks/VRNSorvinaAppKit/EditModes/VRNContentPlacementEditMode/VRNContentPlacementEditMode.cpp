@@ -13,7 +13,7 @@
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
-#include "EditModes/ContentFrames/VRNContentFrameAdding.h"
+#include "EditModes/Generic/VRNContentFrameAdding.h"
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 #include "MediaSystem/KPLImageFrameTypeHandler/KPLImageFrameTypeHandler.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"

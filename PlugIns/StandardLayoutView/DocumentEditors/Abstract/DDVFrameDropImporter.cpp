@@ -11,7 +11,7 @@
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
-#include "EditModes/ContentFrames/VRNContentFrameAdding.h"
+#include "EditModes/Generic/VRNContentFrameAdding.h"
 #include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
 #include "MediaSystem/KPLImageFrameTypeHandler/KPLImageFrameTypeHandler.h"
 #include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
