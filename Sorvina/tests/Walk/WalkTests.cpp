@@ -2295,9 +2295,11 @@ TEST(Walk, AFlyersUserColourIsRenamedAppliedAndExportedWithHyphenatedEnglish)
         xdotool key --clearmodifiers Return
         wait_for $window_wait gone "Edit Colour" || { echo "COLOUR-DIALOG-STAYS"; exit 6; }
         echo "COLOUR-DEFINED"
-        # Renamed from the row's menu.
-        xdotool mousemove $(( ix + 63 )) $(( iy + 370 )) click 3; sleep 1
-        xdotool mousemove $(( ix + 115 )) $(( iy + 446 )) click 1; sleep 0.5
+        # Renamed from the row's menu. The list chose the new rectangle's
+        # fill (Transparent, the first row) when the rectangle was drawn, and
+        # the new colour went in behind it: the second row.
+        xdotool mousemove $(( ix + 63 )) $(( iy + 189 )) click 3; sleep 1
+        xdotool mousemove $(( ix + 115 )) $(( iy + 265 )) click 1; sleep 0.5
         xdotool key --clearmodifiers ctrl+a; xdotool type --delay 10 "Harbour Blue"
         xdotool key --clearmodifiers Return; sleep 0.5
         look renamed
@@ -2311,7 +2313,7 @@ TEST(Walk, AFlyersUserColourIsRenamedAppliedAndExportedWithHyphenatedEnglish)
         inspector_tab 195
         # The list's destination: the text (its fill is the text's colour).
         xdotool mousemove $(( ix + 203 )) $(( iy + 79 )) click 1; sleep 0.5
-        xdotool mousemove $(( ix + 63 )) $(( iy + 370 )) click 1; sleep 1
+        xdotool mousemove $(( ix + 63 )) $(( iy + 189 )) click 1; sleep 1
         look text-coloured
         document_window Untitled || { echo "NO-FOCUS-AFTER-TEXT-COLOUR"; exit 7; }
         xdotool key Escape; sleep 0.5

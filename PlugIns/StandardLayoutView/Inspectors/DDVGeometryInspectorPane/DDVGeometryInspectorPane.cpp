@@ -380,7 +380,8 @@ void DDVGeometryInspectorPane::inspectObjects(const QList<ObjectPtr> &objects)
     // being created.
     const auto documentView = frontLayoutDocumentView();
     const auto selection = documentView ? documentView->selectionDescriptor() : nullptr;
-    const bool selected = selection && !selection->selectedGrabpoints().isEmpty();
+    const bool selected =
+        !objects.isEmpty() || (selection && !selection->selectedGrabpoints().isEmpty());
     if (selected || (documentView && documentView->isObjectCreationInProgress()))
         stopDocCooDisplay();
     else
