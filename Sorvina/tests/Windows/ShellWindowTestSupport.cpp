@@ -131,7 +131,10 @@ std::shared_ptr<platform::Document> newDocumentFromWelcomeWindow()
     platform::UserDefaults::standardUserDefaults()->setBool(true, SorvinaShowWelcomeWindowKey);
     platform::Application::sharedApplication()->finishLaunching();
     const auto welcome = SorvinaWelcomeWindowController::sharedController();
-    if (!testsupport::spinUntil([&] { return welcome->isWindowLoaded(); }) ||
+    // Bounds for a slow build (sanitizers): each wait ends when its window
+    // or document is there.
+    constexpr int Patience = 30000;
+    if (!testsupport::spinUntil([&] { return welcome->isWindowLoaded(); }, Patience) ||
         !waitForWindow(*welcome->window()))
         return nullptr;
     welcome->window()->widget()->activateWindow();
@@ -142,7 +145,7 @@ std::shared_ptr<platform::Document> newDocumentFromWelcomeWindow()
     QObject timerScope; // the timer ends with this scope, never after its locals
     QTimer::singleShot(0, &timerScope, [&] {
         const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
-        if (!testsupport::spinUntil([&] { return assistant->panel()->isVisible(); }))
+        if (!testsupport::spinUntil([&] { return assistant->panel()->isVisible(); }, Patience))
             return;
         (void)waitForWindow(*assistant->panel());
         QWidget *create = assistant->createButton()->controlWidget();
@@ -150,8 +153,8 @@ std::shared_ptr<platform::Document> newDocumentFromWelcomeWindow()
         created = true;
     });
     QTest::keyClick(welcome->window()->widget(), Qt::Key_N, Qt::ControlModifier);
-    if (!testsupport::spinUntil([&] { return created; }) ||
-        !testsupport::spinUntil([&] { return documents->documents().size() > before; }))
+    if (!testsupport::spinUntil([&] { return created; }, Patience) ||
+        !testsupport::spinUntil([&] { return documents->documents().size() > before; }, Patience))
         return nullptr;
     return documents->documents().back();
 }
