@@ -106,6 +106,26 @@ const QString WalkSteps = QStringLiteral(R"SH(
             wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
             echo "NEW-DOCUMENT"
         }
+        # A layout document of $1 facing pages, made from the welcome
+        # window's first option with the New Document window beside it
+        # (the welcome window would take the clicks), its window focused.
+        new_facing_book() {
+            welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
+            wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            a=$(named "New Document")
+            xdotool windowmove --sync $a 60 420 >/dev/null 2>&1
+            focus $a || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+            geometry $a
+            # The layout kind, facing pages, the page count.
+            xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
+            xdotool mousemove $(( X + 23 )) $(( Y + 322 )) click 1; sleep 0.5
+            xdotool mousemove $(( X + 190 )) $(( Y + 194 )) click 1; sleep 0.5
+            xdotool key --clearmodifiers ctrl+a
+            xdotool type --delay 20 "$1"
+            xdotool key --clearmodifiers Return
+            wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+            document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        }
         # A text frame drawn with the text tool from ($1, $2) to ($3, $4)
         # around the centre, and $5 typed into it.
         text_frame() {
@@ -1002,15 +1022,7 @@ TEST(Walk, APagesMenuDialogIsLeftWithEscapeAndTheCloseButton)
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         # A layout document (the assistant keeps the kind chosen last, and a
         # photo book has no master pages of its own to add).
-        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
-        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
-        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
-        # Its first kind, the layout document, is the list's top row.
-        geometry $(named "New Document")
-        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
-        xdotool key --clearmodifiers Return
-        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
-        echo "NEW-DOCUMENT"
+        new_layout_document
         # Pages > New Master Page..., then the way out named by $1.
         master_dialog() {
             document_window Untitled || { echo "NO-FOCUS-DOCUMENT-$1"; exit 4; }
@@ -1306,22 +1318,7 @@ TEST(Walk, APageDraggedInThePageOverviewMovesWithItsSpreadsAndNumbers)
         # stay here.
         export XDG_CONFIG_HOME=$folder/config
         start_afresh "$1"
-        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
-        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
-        a=$(named "New Document")
-        # Beside the welcome window, which would take the clicks.
-        xdotool windowmove --sync $a 60 420 >/dev/null 2>&1
-        focus $a || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
-        geometry $a
-        # The layout document, facing pages, four of them.
-        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
-        xdotool mousemove $(( X + 23 )) $(( Y + 322 )) click 1; sleep 0.5
-        xdotool mousemove $(( X + 190 )) $(( Y + 194 )) click 1; sleep 0.5
-        xdotool key --clearmodifiers ctrl+a
-        xdotool type --delay 20 4
-        xdotool key --clearmodifiers Return
-        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
-        document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        new_facing_book 4
         echo "NEW-BOOK"
         text_frame -200 -220 100 -120 "Opening page"
         xdotool key Escape; sleep 0.5
@@ -2490,21 +2487,7 @@ TEST(Walk, LinkedTextOverTwoSpreadsStaysWhereItWasAfterAPrintWithMarksAndBleed)
         # stay here.
         export XDG_CONFIG_HOME=$folder/config
         start_afresh "$1"
-        welcome_option 0 || { echo "NO-WELCOME-FOCUS"; exit 4; }
-        wait_for $window_wait named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
-        a=$(named "New Document")
-        xdotool windowmove --sync $a 60 420 >/dev/null 2>&1
-        focus $a || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
-        geometry $a
-        # The layout document, facing pages, four of them.
-        xdotool mousemove $(( X + 72 )) $(( Y + 74 )) click 1; sleep 0.5
-        xdotool mousemove $(( X + 23 )) $(( Y + 322 )) click 1; sleep 0.5
-        xdotool mousemove $(( X + 190 )) $(( Y + 194 )) click 1; sleep 0.5
-        xdotool key --clearmodifiers ctrl+a
-        xdotool type --delay 20 4
-        xdotool key --clearmodifiers Return
-        wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
-        document_window Untitled || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        new_facing_book 4
         echo "NEW-BOOK"
         # Zoomed out until the foot of the first spread and the head of the
         # second are in sight, one above the other.

@@ -242,6 +242,24 @@ TEST(MediaFramePackage, TheResolutionWarningOffTheMainThreadIsTheHeadlessOne)
     platform::Alert::setModalHandler(oldHandler);
 }
 
+namespace {
+
+// A frame of the rectangle on the scene's page showing the content, as the
+// inspectors see it: a frame representation with its own controller.
+KPLFrameRepresentationPtr framedContent(const MediaScene &scene, const KPLContentPtr &content,
+                                        const platform::Rect &rect)
+{
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(rect)), nullptr,
+        nullptr);
+    scene.layer->addSubRepresentation(frame);
+    frame->setContentRepresentation(
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    return frame;
+}
+
+} // namespace
+
 // Inspectors read the image and PDF settings of a frame through its
 // controller and change them as undoable commands; other contents answer
 // neutral values.
@@ -251,12 +269,7 @@ TEST(MediaFramePackage, InspectorPropertiesChangeSettingsUndoably)
     const QString path =
         writeTemporary(QStringLiteral("inspected.png"), encoded(quadrants(600, 300), "PNG"));
     const auto content = scene.contentFromFile(KPLImageContentType, path);
-    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
-        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-72, -36, 144, 72})),
-        nullptr, nullptr);
-    scene.layer->addSubRepresentation(frame);
-    frame->setContentRepresentation(
-        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    const auto frame = framedContent(scene, content, {-72, -36, 144, 72});
     const auto view = frame->createViewTreeForDocumentView(nullptr);
     ASSERT_NE(view, nullptr);
     KPLController *controller = view->controller();
@@ -340,12 +353,7 @@ TEST(MediaFramePackage, ExposureAndSaturationAreKeptWithinTheirBounds)
         writeTemporary(QStringLiteral("bounded.png"), encoded(quadrants(60, 30), "PNG"));
     const auto content = scene.contentFromFile(KPLImageContentType, path);
     ASSERT_NE(content, nullptr);
-    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
-        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-30, -15, 60, 30})),
-        nullptr, nullptr);
-    scene.layer->addSubRepresentation(frame);
-    frame->setContentRepresentation(
-        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    const auto frame = framedContent(scene, content, {-30, -15, 60, 30});
     const auto view = frame->createViewTreeForDocumentView(nullptr);
     ASSERT_NE(view, nullptr);
     KPLController *controller = view->controller();

@@ -881,6 +881,30 @@ TEST(TextLayoutHyphenation, NewTextUnderALocaleWithoutLanguageIsEnglish)
     expectBreaksAllowedBy(EnglishDictionary, breaks);
 }
 
+// What scenario test `scenario` of this program writes into file `out` when
+// it runs in a process of its own under `locale` (its switch naming the file).
+QString scenarioResultUnderLocale(const char *scenarioSwitch, const QString &scenario,
+                                  const QString &locale, const QString &out)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(scenarioSwitch), out);
+    env.insert(QStringLiteral("LANG"), locale);
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.remove(QStringLiteral("LANGUAGE"));
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=TextLayoutLocaleScenario.") + scenario});
+    EXPECT_TRUE(process.waitForFinished(120000));
+    const QString output =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    QFile file(out);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << out.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
 // The breaks of an English document, written to the file the parent test
 // names, laid out in a process whose locale the parent chose.
 const char *localeScenarioSwitch = "SORVINA_HYPHENATION_LOCALE_SCENARIO";
@@ -914,23 +938,8 @@ TEST(TextLayoutHyphenation, DocumentBreaksAlikeWhateverTheUserLocale)
                                   QStringLiteral("en_US.UTF-8")}) {
         SCOPED_TRACE(locale.toStdString());
         const QString out = QDir(folder).filePath(locale);
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(localeScenarioSwitch), out);
-        env.insert(QStringLiteral("LANG"), locale);
-        env.insert(QStringLiteral("LC_ALL"), locale);
-        env.remove(QStringLiteral("LANGUAGE"));
-        process.setProcessEnvironment(env);
-        process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=TextLayoutLocaleScenario.EnglishDocument")});
-        ASSERT_TRUE(process.waitForFinished(120000));
-        const QString output =
-            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-        EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        results << QString::fromUtf8(file.readAll());
+        results << scenarioResultUnderLocale(localeScenarioSwitch,
+                                             QStringLiteral("EnglishDocument"), locale, out);
     }
     ASSERT_EQ(results.size(), 3);
     EXPECT_FALSE(results[0].isEmpty());
@@ -1002,24 +1011,8 @@ TEST(TextLayoutHyphenation, ParagraphLanguageFoundAlikeWhateverTheUserLocale)
                                   QStringLiteral("en_US.UTF-8"), QStringLiteral("fr_FR.UTF-8")}) {
         SCOPED_TRACE(locale.toStdString());
         const QString out = QDir(folder).filePath(QStringLiteral("detected-") + locale);
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(detectionScenarioSwitch), out);
-        env.insert(QStringLiteral("LANG"), locale);
-        env.insert(QStringLiteral("LC_ALL"), locale);
-        env.remove(QStringLiteral("LANGUAGE"));
-        process.setProcessEnvironment(env);
-        process.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=TextLayoutLocaleScenario.DocumentWithoutLanguage")});
-        ASSERT_TRUE(process.waitForFinished(120000));
-        const QString output =
-            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-        EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-        QFile file(out);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        results << QString::fromUtf8(file.readAll());
+        results << scenarioResultUnderLocale(
+            detectionScenarioSwitch, QStringLiteral("DocumentWithoutLanguage"), locale, out);
     }
     ASSERT_EQ(results.size(), 4);
     // Both paragraphs are hyphenated (a German word broken after "Ent").

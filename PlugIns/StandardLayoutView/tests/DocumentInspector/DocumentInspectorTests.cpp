@@ -1548,6 +1548,25 @@ TEST(DocumentInspector, PagesAreAddedAndRemovedThroughTheDocumentsDomain)
     EXPECT_EQ(layout->countOfPageRepresentations(), 4);
 }
 
+namespace {
+
+// The page or master spread the window's document editor shows now; null
+// when its editor shows no document view.
+template <typename WindowController> ObjectPtr currentEditorObject(WindowController &controller)
+{
+    const auto editor = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(
+        controller.currentEditorViewController());
+    const auto view =
+        editor ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(editor->documentView())
+               : nullptr;
+    if (!view)
+        return nullptr;
+    const auto index = view->indexOfCurrentEditorObject();
+    return index == VRNSorvinaDocumentView::NotFound ? nullptr : view->editorObjectForIndex(index);
+}
+
+} // namespace
+
 // A double-clicked page becomes the document window's current page; while
 // the window shows the master pages, it switches to the layout pages first.
 TEST(DocumentInspector, ADoubleClickedPageShowsInTheDocumentWindow)
@@ -1558,18 +1577,7 @@ TEST(DocumentInspector, ADoubleClickedPageShowsInTheDocumentWindow)
         std::static_pointer_cast<KPLPageLayoutManager>(shown->model()->layoutPageManager());
     const auto pages = layout->pageRepresentations();
     const auto table = shown->pageTable;
-    const auto currentPage = [&]() -> ObjectPtr {
-        const auto pane = shown->shown->controller->currentEditorViewController();
-        const auto editor = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(pane);
-        const auto view =
-            editor ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(editor->documentView())
-                   : nullptr;
-        if (!view)
-            return nullptr;
-        const auto index = view->indexOfCurrentEditorObject();
-        return index == VRNSorvinaDocumentView::NotFound ? nullptr
-                                                         : view->editorObjectForIndex(index);
-    };
+    const auto currentPage = [&] { return currentEditorObject(*shown->shown->controller); };
     testsupport::spinEventLoop(QApplication::doubleClickInterval() + 50);
     doubleClickAt(qtTable(table)->viewport(), tableRowRect(table, 3).center());
     testsupport::spinUntil([&] { return currentPage() == pages.at(3); });
@@ -1625,18 +1633,7 @@ TEST(DocumentInspector, ADoubleClickedMasterSpreadShowsInTheMasterPageEditor)
     setBeepHandler(previous);
 
     const auto controller = shown->shown->controller;
-    const auto currentObject = [&]() -> ObjectPtr {
-        const auto editor = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(
-            controller->currentEditorViewController());
-        const auto view =
-            editor ? std::dynamic_pointer_cast<VRNSorvinaDocumentView>(editor->documentView())
-                   : nullptr;
-        if (!view)
-            return nullptr;
-        const auto index = view->indexOfCurrentEditorObject();
-        return index == VRNSorvinaDocumentView::NotFound ? nullptr
-                                                         : view->editorObjectForIndex(index);
-    };
+    const auto currentObject = [&] { return currentEditorObject(*controller); };
     const Class *masterEditor = Class::named(QStringLiteral("DDVMasterPageEditorViewController"));
     ASSERT_TRUE(masterEditor);
     const QString masterIdentifier = VRNEditorViewController::classSide(*masterEditor).identifier();
