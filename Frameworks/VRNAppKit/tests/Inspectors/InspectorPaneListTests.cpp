@@ -36,6 +36,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 using namespace platform;
 
@@ -122,6 +123,22 @@ void saveInspectorScreenshot(QWidget *widget, const QString &name)
     const QString path = testsupport::screenshotPath(name);
     widget->grab().save(path);
     std::printf("screenshot: %s\n", qPrintable(path));
+}
+
+// Runs one test of this program in a second process with the given
+// environment variables set to 1: its exit code (-1 when it did not finish)
+// and its standard output.
+std::pair<int, QString> runInSecondProcess(const QString &test, const QStringList &variables)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &variable : variables)
+        env.insert(variable, "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + test});
+    if (!child.waitForFinished(120000))
+        return {-1, QStringLiteral("did not finish")};
+    return {child.exitCode(), QString::fromUtf8(child.readAllStandardOutput())};
 }
 
 // Lets panels fit themselves: the application has restored its windows
@@ -488,15 +505,9 @@ void expectPanesShownWholeInAPanel()
 // where nothing has restored them yet) and after.
 TEST(InspectorPanelFitting, PanesShowTheirWholeWidthBesideTheScroller)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SORVINA_INSPECTOR_WIDTH_CHILD", "1");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=InspectorPanelWidthChild.PanesShowTheirWholeWidth"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput());
-    EXPECT_EQ(child.exitCode(), 0) << qPrintable(out);
+    const auto [exitCode, out] = runInSecondProcess(
+        "InspectorPanelWidthChild.PanesShowTheirWholeWidth", {"SORVINA_INSPECTOR_WIDTH_CHILD"});
+    EXPECT_EQ(exitCode, 0) << qPrintable(out);
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << qPrintable(out);
 
     Application::sharedApplication();
@@ -716,16 +727,10 @@ TEST(InspectorPaneRestoration, CollapsedPanesComeBackInASecondProcess)
     lower->setCollapsed(true, false);
     ASSERT_TRUE(Application::sharedApplication()->saveRestorableState());
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SORVINA_KEEP_XDG", "1");
-    env.insert("SORVINA_INSPECTOR_RESTORE_CHILD", "1");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=InspectorPaneRestorationChild.RestoresThePanel"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput());
-    EXPECT_EQ(child.exitCode(), 0) << qPrintable(out);
+    const auto [exitCode, out] =
+        runInSecondProcess("InspectorPaneRestorationChild.RestoresThePanel",
+                           {"SORVINA_KEEP_XDG", "SORVINA_INSPECTOR_RESTORE_CHILD"});
+    EXPECT_EQ(exitCode, 0) << qPrintable(out);
     EXPECT_TRUE(out.contains("PANES Upper:0 Lower:1\n")) << qPrintable(out);
     window->close();
     registry->unregisterInspectorProvider(provider);
