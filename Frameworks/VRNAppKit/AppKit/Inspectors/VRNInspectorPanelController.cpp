@@ -1,4 +1,5 @@
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
+#include "AppKit/Inspectors/VRNInspectorPane.h"
 #include "AppKit/Inspectors/VRNInspectorPanel.h"
 #include "AppKit/Inspectors/VRNTableCellView.h"
 
@@ -9,6 +10,7 @@
 #include "Interface/FirstKeyView.h"
 #include "Interface/Panel.h"
 #include "Interface/ScrollView.h"
+#include "Interface/Scroller.h"
 #include "Interface/TabView.h"
 #include "Runtime/Exception.h"
 
@@ -334,11 +336,14 @@ std::shared_ptr<VRNInspectorPanelController> VRNInspectorPanelController::inspec
 
 void VRNInspectorPanelController::loadWindow()
 {
-    auto panel = create<VRNInspectorPanel>(Rect(0, 0, 260, 420),
-                                           TitledWindowMask | ClosableWindowMask |
-                                               ResizableWindowMask | UtilityWindowMask);
+    // Wide enough for a pane beside the inspector's vertical scroller.
+    const Rect contentRect(0, 0, VRNInspectorPaneController::PaneWidth + Scroller::scrollerWidth(),
+                           420);
+    auto panel =
+        create<VRNInspectorPanel>(contentRect, TitledWindowMask | ClosableWindowMask |
+                                                   ResizableWindowMask | UtilityWindowMask);
     panel->setTitle(QStringLiteral("Inspector"));
-    auto content = create<View>(Rect(0, 0, 260, 420));
+    auto content = create<View>(contentRect);
     panel->setContentView(content);
     m_tabView = create<TabView>(content->bounds());
     m_tabView->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
@@ -508,6 +513,19 @@ void VRNInspectorPanelController::updateMinimumWindowSizeForInspectorController(
     if (!isWindowLoaded())
         return;
     auto window = this->window();
+    // A panel narrower than that (its frame came back from a session with
+    // narrower panes) widens to the left: its right edge stays, as when it
+    // fits an inspector, and no pane is cut at the scroller.
+    const double missing = m_contentMinSize.width - window->contentSize().width;
+    if (missing > 0) {
+        Rect wider = window->frame();
+        wider.origin.x -= missing;
+        wider.size.width += missing;
+        window->widget()->setMinimumSize(0, 0);
+        m_fitting = true;
+        window->setFrame(wider, true);
+        m_fitting = false;
+    }
     const double chrome = window->frame().height() - window->contentSize().height;
     window->widget()->setMinimumSize(widgetExtent(m_contentMinSize.width),
                                      widgetExtent(m_contentMinSize.height + chrome));

@@ -13,6 +13,9 @@
 #include "Foundation/NotificationCenter.h"
 #include "Interface/Application.h"
 #include "Interface/Event.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/ScrollView.h"
+#include "Interface/Scroller.h"
 #include "Interface/TextField.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
@@ -33,6 +36,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 using namespace platform;
 
@@ -119,6 +123,22 @@ void saveInspectorScreenshot(QWidget *widget, const QString &name)
     const QString path = testsupport::screenshotPath(name);
     widget->grab().save(path);
     std::printf("screenshot: %s\n", qPrintable(path));
+}
+
+// Runs one test of this program in a second process with the given
+// environment variables set to 1: its exit code (-1 when it did not finish)
+// and its standard output.
+std::pair<int, QString> runInSecondProcess(const QString &test, const QStringList &variables)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &variable : variables)
+        env.insert(variable, "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + test});
+    if (!child.waitForFinished(120000))
+        return {-1, QStringLiteral("did not finish")};
+    return {child.exitCode(), QString::fromUtf8(child.readAllStandardOutput())};
 }
 
 // Lets panels fit themselves: the application has restored its windows
@@ -370,6 +390,141 @@ TEST(InspectorPanelFitting, ThePanelFitsTheSelectedInspector)
     panel->close();
 }
 
+namespace {
+
+// A pane whose pop-up ends 8 points from the pane's right edge, as the
+// wide pop-ups of the plug-in panes do.
+class WidePopUpPane : public VRNInspectorPaneController
+{
+    PLATFORM_OBJECT(WidePopUpPane, VRNInspectorPaneController)
+
+public:
+    std::shared_ptr<PopUpButton> popUp;
+
+protected:
+    void loadView() override
+    {
+        auto view = create<View>(Rect(0, 0, PaneWidth, 60));
+        popUp = create<PopUpButton>(Rect(PaneWidth - 128, 20, 120, 22));
+        popUp->addItemsWithTitles({"Don't Change", "Line shape"});
+        view->addSubview(popUp);
+        setView(view);
+    }
+};
+PLATFORM_DEFINE_CLASS(WidePopUpPane, [](Class &) {})
+
+class WidePopUpInspector : public VRNInspectorController
+{
+    PLATFORM_OBJECT(WidePopUpInspector, VRNInspectorController)
+
+public:
+    std::shared_ptr<WidePopUpPane> pane;
+    QString inspectorIdentifier() const override { return QStringLiteral("WidePopUp"); }
+
+protected:
+    void loadView() override
+    {
+        VRNInspectorController::loadView();
+        pane = create<WidePopUpPane>();
+        addPaneController(pane);
+    }
+};
+PLATFORM_DEFINE_CLASS(WidePopUpInspector, [](Class &) {})
+
+// The pop-up lies whole inside what the scroll view shows of the pane list,
+// left of the vertical scroller, and inside the panel's content.
+void expectPopUpShownWhole(WidePopUpInspector &inspector, const char *when)
+{
+    SCOPED_TRACE(when);
+    const auto scroll = std::dynamic_pointer_cast<ScrollView>(inspector.view());
+    ASSERT_TRUE(scroll);
+    const auto &popUp = *inspector.pane->popUp;
+    const Rect inList = popUp.convertRectToView(popUp.bounds(), inspector.paneListView().get());
+    const Rect visible = scroll->documentVisibleRect();
+    EXPECT_GE(inList.minX(), visible.minX());
+    EXPECT_LE(inList.maxX(), visible.maxX());
+    const auto window = popUp.window();
+    ASSERT_TRUE(window);
+    const auto content = window->contentView();
+    const Rect inContent = popUp.convertRectToView(popUp.bounds(), content.get());
+    const Rect scroller =
+        scroll->convertRectToView(Rect(scroll->bounds().maxX() - Scroller::scrollerWidth(), 0,
+                                       Scroller::scrollerWidth(), scroll->bounds().height()),
+                                  content.get());
+    EXPECT_LE(inContent.maxX(), scroller.minX());
+    EXPECT_LE(scroller.maxX(), content->bounds().maxX());
+}
+
+// A panel shows its panes' whole width beside the vertical scroller: as the
+// registry makes it, when a narrower frame came back from an earlier session
+// (the panel widens keeping its right edge), and after fitting itself to
+// another inspector and back.
+void expectPanesShownWholeInAPanel()
+{
+    auto registry = VRNInspectorRegistry::sharedRegistry();
+    auto panel = VRNInspectorPanelController::inspectorPanel();
+    auto inspector = create<WidePopUpInspector>();
+    panel->addInspectorController(inspector);
+    panel->addInspectorController(namedInspector("Other", {{"Short", 80, false}}));
+    panel->awakeFromLoadingInspectors();
+    registry->addInspectorPanelController(panel);
+    panel->selectInspectorController(inspector);
+    auto window = panel->window();
+    panel->showWindow(nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->widget()));
+    testsupport::spinEventLoop(20);
+    expectPopUpShownWhole(*inspector, "as made");
+    saveInspectorScreenshot(window->widget(), "inspector-panel-wide-pop-up.png");
+
+    // A frame from an earlier session, narrower than the panes: the platform
+    // restores it before the application has restored all its windows and
+    // the registry applies the panel's limits (a panel that fits itself
+    // already refits at once).
+    const Rect narrow(400, 100, 240, 400);
+    window->widget()->setMinimumSize(0, 0);
+    window->setFrame(narrow);
+    testsupport::spinEventLoop(20);
+    NotificationCenter::defaultCenter()->post(ApplicationDidFinishRestoringWindowsNotification,
+                                              Application::sharedApplication()->self());
+    testsupport::spinUntil([&] { return window->frame().width() > narrow.width(); }, 2000);
+    testsupport::spinEventLoop(20);
+    expectPopUpShownWhole(*inspector, "restored narrower");
+    EXPECT_EQ(window->frame().maxX(), narrow.maxX());
+    EXPECT_EQ(window->frame().minY(), narrow.minY());
+
+    panel->selectInspectorControllerWithIdentifier("Other");
+    panel->selectInspectorController(inspector);
+    testsupport::spinEventLoop(20);
+    expectPopUpShownWhole(*inspector, "refitted");
+    window->close();
+}
+
+} // namespace
+
+// Before the application has restored its windows (in a second process,
+// where nothing has restored them yet) and after.
+TEST(InspectorPanelFitting, PanesShowTheirWholeWidthBesideTheScroller)
+{
+    const auto [exitCode, out] = runInSecondProcess(
+        "InspectorPanelWidthChild.PanesShowTheirWholeWidth", {"SORVINA_INSPECTOR_WIDTH_CHILD"});
+    EXPECT_EQ(exitCode, 0) << qPrintable(out);
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << qPrintable(out);
+
+    Application::sharedApplication();
+    finishRestoringWindows();
+    expectPanesShownWholeInAPanel();
+}
+
+// Runs only as the second process of the test above.
+TEST(InspectorPanelWidthChild, PanesShowTheirWholeWidth)
+{
+    if (!qEnvironmentVariableIsSet("SORVINA_INSPECTOR_WIDTH_CHILD"))
+        GTEST_SKIP() << "runs as the second process of PanesShowTheirWholeWidthBesideTheScroller";
+    Application::sharedApplication();
+    ASSERT_FALSE(VRNInspectorRegistry::sharedRegistry()->applicationDidFinishRestoringWindows());
+    expectPanesShownWholeInAPanel();
+}
+
 // A view inside a table cell takes first responder only while the panel is
 // key; other views always can.
 TEST(InspectorPanelFitting, TableCellsOfABackgroundPanelDoNotTakeFirstResponder)
@@ -572,16 +727,10 @@ TEST(InspectorPaneRestoration, CollapsedPanesComeBackInASecondProcess)
     lower->setCollapsed(true, false);
     ASSERT_TRUE(Application::sharedApplication()->saveRestorableState());
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SORVINA_KEEP_XDG", "1");
-    env.insert("SORVINA_INSPECTOR_RESTORE_CHILD", "1");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=InspectorPaneRestorationChild.RestoresThePanel"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput());
-    EXPECT_EQ(child.exitCode(), 0) << qPrintable(out);
+    const auto [exitCode, out] =
+        runInSecondProcess("InspectorPaneRestorationChild.RestoresThePanel",
+                           {"SORVINA_KEEP_XDG", "SORVINA_INSPECTOR_RESTORE_CHILD"});
+    EXPECT_EQ(exitCode, 0) << qPrintable(out);
     EXPECT_TRUE(out.contains("PANES Upper:0 Lower:1\n")) << qPrintable(out);
     window->close();
     registry->unregisterInspectorProvider(provider);

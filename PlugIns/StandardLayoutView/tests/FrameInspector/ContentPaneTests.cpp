@@ -57,6 +57,7 @@
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
+#include "Interface/ScrollView.h"
 #include "Interface/Slider.h"
 #include "Interface/Stepper.h"
 #include "Interface/TextField.h"
@@ -1520,6 +1521,53 @@ TEST(ImageContentSubPane, BlendModeResolutionProfileAndBoundedCorrections)
     const auto restored = std::dynamic_pointer_cast<VRNColorProfile>(
         controller->valueForKey(QStringLiteral("imageColorProfile")).value<ObjectPtr>());
     EXPECT_TRUE(!restored || restored->path() != display);
+}
+
+namespace {
+
+// Every control shown inside the view, its descendants first.
+void collectShownControls(const std::shared_ptr<View> &view,
+                          std::vector<std::shared_ptr<Control>> &controls)
+{
+    if (view->isHidden())
+        return;
+    for (const auto &sub : view->subviews())
+        collectShownControls(sub, controls);
+    if (auto control = std::dynamic_pointer_cast<Control>(view))
+        controls.push_back(control);
+}
+
+} // namespace
+
+// With an image frame selected, every control of the frame inspector's
+// panes (the wide pop-ups at their right edges among them) shows whole,
+// left of the panel's vertical scroller.
+TEST(FrameContentPane, EveryControlOfTheFramePanesShowsWholeBesideTheScroller)
+{
+    const auto shown = openContentPane();
+    ASSERT_TRUE(shown);
+    const auto image = shown->contentFromFile(KPLImageContentType, pngFile());
+    ASSERT_TRUE(image);
+    shown->select({shown->addFrame(Rect(60, 60, 120, 60), image)});
+    ASSERT_EQ(shown->activeIdentifier(), "DDVImageContentInspectorViewController");
+    const auto inspector = shown->panel->inspectorControllerForIdentifier("FrameInspector");
+    ASSERT_TRUE(inspector);
+    const auto scroll = std::dynamic_pointer_cast<ScrollView>(inspector->view());
+    ASSERT_TRUE(scroll);
+    const auto list = inspector->paneListView();
+    const Rect visible = scroll->documentVisibleRect();
+    std::vector<std::shared_ptr<Control>> controls;
+    for (const auto &pane : inspector->paneControllers())
+        collectShownControls(pane->view(), controls);
+    ASSERT_GT(controls.size(), 20u);
+    for (const auto &control : controls) {
+        const Rect inList = control->convertRectToView(control->bounds(), list.get());
+        EXPECT_GE(inList.minX(), visible.minX()) << control->className().toStdString();
+        EXPECT_LE(inList.maxX(), visible.maxX())
+            << control->className().toStdString() << " at " << inList.minX();
+    }
+    shown->panel->window()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("frame-inspector-panes-whole.png")));
 }
 
 // The PDF sub-pane's blend mode is the PDF's own, one undo step.
