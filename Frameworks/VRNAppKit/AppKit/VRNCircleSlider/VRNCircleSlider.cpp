@@ -138,6 +138,11 @@ void VRNCircleSliderCell::setControlSize(Size size)
         control->setNeedsDisplay(true);
 }
 
+double VRNCircleSliderCell::dialSide() const
+{
+    return metricsFor(m_size).track;
+}
+
 std::shared_ptr<VRNCircleSliderCell> VRNCircleSliderCell::copy() const
 {
     auto cell = create<VRNCircleSliderCell>();

@@ -35,6 +35,9 @@ public:
     void setMaxValue(double value);
     Size controlSize() const { return m_size; }
     void setControlSize(Size size);
+    // The side of the square the dial of its control size is drawn in: a
+    // control smaller than that cuts the dial.
+    double dialSide() const;
     unsigned trackingState() const { return m_trackingState; }
 
     // A new cell with the same range and value (through single precision).

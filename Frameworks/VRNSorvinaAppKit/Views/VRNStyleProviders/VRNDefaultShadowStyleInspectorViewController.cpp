@@ -146,7 +146,8 @@ void VRNDefaultShadowStyleInspectorViewController::loadView()
     view->addSubview(
         Stroke::label(at(8, 100, 60, 18),
                       shadowInspectorString(QStringLiteral("Angle"), QStringLiteral("Angle"))));
-    m_angle = create<VRNCircleSlider>(at(70, 92, 36, 36));
+    m_angle = create<VRNCircleSlider>(at(70, 90, 40, 40));
+    m_angle->setControlSize(VRNCircleSliderCell::Size::Small);
     view->addSubview(m_angle);
     view->addSubview(
         Stroke::label(at(120, 100, 44, 18),

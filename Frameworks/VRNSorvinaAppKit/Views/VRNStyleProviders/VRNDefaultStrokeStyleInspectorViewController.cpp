@@ -277,6 +277,7 @@ void VRNDefaultStrokeStyleInspectorViewController::loadView()
             rowFrame(height, 8, top + 12, StrokeLabelWidth - 4, 18),
             strokeInspectorString(QStringLiteral("GradationAngle"), QStringLiteral("Gradation"))));
         m_angle = create<VRNCircleSlider>(rowFrame(height, fieldX, top, 40, 40));
+        m_angle->setControlSize(VRNCircleSliderCell::Size::Small);
         view->addSubview(m_angle);
         top += angleHeight;
     }

@@ -143,6 +143,7 @@ void DDVShapeInspectorPane::loadView()
     view->addSubview(m_fillColor);
 
     m_angle = create<VRNCircleSlider>(at(210, 24, 40, 40));
+    m_angle->setControlSize(VRNCircleSliderCell::Size::Small);
     m_angle->setMinValue(0);
     m_angle->setMaxValue(360);
     m_angle->setTarget(self());

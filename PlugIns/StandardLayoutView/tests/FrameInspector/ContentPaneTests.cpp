@@ -47,6 +47,7 @@
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "AppKit/VRNCircleSlider/VRNCircleSlider.h"
 
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 #include "FieldTyping.h"
@@ -1560,12 +1561,21 @@ TEST(FrameContentPane, EveryControlOfTheFramePanesShowsWholeBesideTheScroller)
     for (const auto &pane : inspector->paneControllers())
         collectShownControls(pane->view(), controls);
     ASSERT_GT(controls.size(), 20u);
+    int dials = 0;
     for (const auto &control : controls) {
         const Rect inList = control->convertRectToView(control->bounds(), list.get());
         EXPECT_GE(inList.minX(), visible.minX()) << control->className().toStdString();
         EXPECT_LE(inList.maxX(), visible.maxX())
             << control->className().toStdString() << " at " << inList.minX();
+        // A dial is drawn whole inside its control (the fill pane's
+        // gradation angle among them).
+        if (const auto dial = std::dynamic_pointer_cast<VRNCircleSlider>(control)) {
+            ++dials;
+            EXPECT_GE(dial->bounds().width() + 1, dial->circleCell()->dialSide());
+            EXPECT_GE(dial->bounds().height() + 1, dial->circleCell()->dialSide());
+        }
     }
+    EXPECT_GE(dials, 1);
     shown->panel->window()->widget()->grab().save(
         testsupport::screenshotPath(QStringLiteral("frame-inspector-panes-whole.png")));
 }
