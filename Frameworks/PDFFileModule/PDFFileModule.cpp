@@ -4,6 +4,7 @@
 #define POINTERHOLDER_TRANSITION 4
 #include "PDF/PDFFileModule.h"
 #include "PDF/PDFWriter.h"
+#include "Runtime/FileReadError.h"
 
 #include <QFile>
 
@@ -47,11 +48,6 @@ public:
     };
     std::map<quint64, Copy> copies; // by writer serial
 };
-
-Error importError(const QString &description)
-{
-    return Error::withDescription(PlatformErrorDomain, FileReadCorruptFileError, description);
-}
 
 QRectF rectFromArray(QPDFObjectHandle array)
 {
@@ -108,18 +104,18 @@ std::unique_ptr<PDFReadFile> openFile(const QByteArray &data, Error *error)
                                          size_t(document->data.size()));
         QString reason;
         if (!pageTreeIsSound(document->qpdf, document->data.size(), &reason)) {
-            setError(error,
-                     importError(QStringLiteral("The PDF data cannot be placed: %1.").arg(reason)));
+            setError(error, corruptFileError(
+                                QStringLiteral("The PDF data cannot be placed: %1.").arg(reason)));
             return nullptr;
         }
         document->pages = QPDFPageDocumentHelper(document->qpdf).getAllPages();
     } catch (const std::exception &exception) {
-        setError(error, importError(QStringLiteral("The PDF data cannot be read: %1")
-                                        .arg(QString::fromUtf8(exception.what()))));
+        setError(error, corruptFileError(QStringLiteral("The PDF data cannot be read: %1")
+                                             .arg(QString::fromUtf8(exception.what()))));
         return nullptr;
     }
     if (document->pages.empty()) {
-        setError(error, importError(QStringLiteral("The PDF data hold no page.")));
+        setError(error, corruptFileError(QStringLiteral("The PDF data hold no page.")));
         return nullptr;
     }
     return document;
@@ -324,8 +320,8 @@ private:
 PDFReference QPDFReadFile::formXObject(PDFWriter &writer, int pageIndex, Box box, Error *error)
 {
     if (pageIndex < 0 || pageIndex >= pageCount()) {
-        setError(error,
-                 importError(QStringLiteral("The placed PDF has no page %1.").arg(pageIndex + 1)));
+        setError(error, corruptFileError(
+                            QStringLiteral("The placed PDF has no page %1.").arg(pageIndex + 1)));
         return {};
     }
     Copy &copy = copies[writer.serial()];
@@ -346,9 +342,10 @@ PDFReference QPDFReadFile::formXObject(PDFWriter &writer, int pageIndex, Box box
         copy.forms.emplace(std::make_pair(pageIndex, int(box)), reference);
         return reference;
     } catch (const std::exception &exception) {
-        setError(error, importError(QStringLiteral("Page %1 of the placed PDF cannot be copied: %2")
-                                        .arg(pageIndex + 1)
-                                        .arg(QString::fromUtf8(exception.what()))));
+        setError(error,
+                 corruptFileError(QStringLiteral("Page %1 of the placed PDF cannot be copied: %2")
+                                      .arg(pageIndex + 1)
+                                      .arg(QString::fromUtf8(exception.what()))));
         return {};
     }
 }

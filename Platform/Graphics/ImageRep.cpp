@@ -6,6 +6,7 @@
 #include "Graphics/PDFImageRep.h"
 #include "Graphics/PlacedPDFPage.h"
 #include "PDF/PDFImportedDocument.h"
+#include "Runtime/FileReadError.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -54,27 +55,23 @@ bool PDFImageRep::load(const QString &path, int pageIndex, Error *error, const Q
                                            openError.localizedDescription().replace(path, name));
     if (!document) {
         setError(error, openError.isNull()
-                            ? Error::withDescription(
-                                  PlatformErrorDomain, FileReadCorruptFileError,
+                            ? corruptFileError(
                                   QStringLiteral("The file “%1” is not a PDF document.").arg(name))
                             : openError);
         return false;
     }
     if (pageIndex < 0 || pageIndex >= document->pageCount()) {
-        setError(error,
-                 Error::withDescription(PlatformErrorDomain, FileReadCorruptFileError,
-                                        QStringLiteral("The PDF document “%1” has no page %2.")
-                                            .arg(name)
-                                            .arg(pageIndex + 1)));
+        setError(error, corruptFileError(QStringLiteral("The PDF document “%1” has no page %2.")
+                                             .arg(name)
+                                             .arg(pageIndex + 1)));
         return false;
     }
     const QRectF box = document->pageBox(pageIndex, PDFImportedDocument::Box::Crop);
     if (!(box.width() > 0) || !(box.height() > 0)) {
-        setError(error, Error::withDescription(
-                            PlatformErrorDomain, FileReadCorruptFileError,
-                            QStringLiteral("Page %1 of the PDF document “%2” has no area.")
-                                .arg(pageIndex + 1)
-                                .arg(name)));
+        setError(error,
+                 corruptFileError(QStringLiteral("Page %1 of the PDF document “%2” has no area.")
+                                      .arg(pageIndex + 1)
+                                      .arg(name)));
         return false;
     }
     m_filePath = path;

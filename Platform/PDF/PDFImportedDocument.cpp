@@ -1,6 +1,7 @@
 #include "PDFImportedDocument.h"
 
 #include "PDF/PDFFileModule.h"
+#include "Runtime/FileReadError.h"
 #include "Runtime/LoadedLibrary.h"
 
 #include <QFile>
@@ -20,8 +21,7 @@ std::unique_ptr<PDFImportedDocument> PDFImportedDocument::open(const QByteArray 
     QString unavailable;
     const PDFFileFunctions *functions = pdfFileFunctions(&unavailable);
     if (!functions) {
-        setError(error, Error::withDescription(
-                            PlatformErrorDomain, FileReadCorruptFileError,
+        setError(error, corruptFileError(
                             QStringLiteral("The PDF data cannot be read: %1").arg(unavailable)));
         return nullptr;
     }

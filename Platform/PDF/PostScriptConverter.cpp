@@ -1,6 +1,7 @@
 #include "PostScriptConverter.h"
 
 #include "Foundation/TemporaryFiles.h"
+#include "Runtime/FileReadError.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,11 +18,6 @@
 namespace platform {
 
 namespace {
-
-Error conversionError(const QString &description)
-{
-    return Error::withDescription(PlatformErrorDomain, FileReadCorruptFileError, description);
-}
 
 std::atomic<int> defaultTime{60000};
 std::atomic<qint64> defaultMemory{qint64(1) << 30};
@@ -66,14 +62,15 @@ bool PostScriptConverter::convertData(const QByteArray &postScript, QByteArray *
 {
     QTemporaryDir folder(temporaryFileTemplate(QStringLiteral("postscript-XXXXXX")));
     if (!folder.isValid()) {
-        setError(error, conversionError(QStringLiteral("No temporary folder for the conversion.")));
+        setError(error,
+                 corruptFileError(QStringLiteral("No temporary folder for the conversion.")));
         return false;
     }
     QString source = folder.filePath(QStringLiteral("input.ps"));
     QString destination = folder.filePath(QStringLiteral("output.pdf"));
     QFile file(source);
     if (!file.open(QIODevice::WriteOnly) || file.write(postScript) != postScript.size()) {
-        setError(error, conversionError(QStringLiteral("The PostScript data cannot be stored.")));
+        setError(error, corruptFileError(QStringLiteral("The PostScript data cannot be stored.")));
         return false;
     }
     file.close();
@@ -81,7 +78,7 @@ bool PostScriptConverter::convertData(const QByteArray &postScript, QByteArray *
         return false;
     QFile output(destination);
     if (!output.open(QIODevice::ReadOnly)) {
-        setError(error, conversionError(QStringLiteral("The converted PDF cannot be read.")));
+        setError(error, corruptFileError(QStringLiteral("The converted PDF cannot be read.")));
         return false;
     }
     *pdf = output.readAll();
@@ -218,7 +215,7 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
     const QString program = ghostscriptProgram();
     if (program.isEmpty()) {
         setError(error,
-                 conversionError(QStringLiteral("The PostScript interpreter is not installed.")));
+                 corruptFileError(QStringLiteral("The PostScript interpreter is not installed.")));
         return false;
     }
     QFile source(sourcePath);
@@ -236,14 +233,14 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
     // neither name may start like an option.
     QTemporaryDir folder(temporaryFileTemplate(QStringLiteral("postscript-XXXXXX")));
     if (!folder.isValid() || folder.path().contains('%')) {
-        setError(error,
-                 conversionError(QStringLiteral("No usable temporary folder for the conversion.")));
+        setError(error, corruptFileError(
+                            QStringLiteral("No usable temporary folder for the conversion.")));
         return false;
     }
     const QString input = folder.filePath(QStringLiteral("input.ps"));
     const QString output = folder.filePath(QStringLiteral("output.pdf"));
     if (!QFile::copy(sourcePath, input)) {
-        setError(error, conversionError(QStringLiteral("The PostScript file cannot be copied.")));
+        setError(error, corruptFileError(QStringLiteral("The PostScript file cannot be copied.")));
         return false;
     }
 
@@ -251,7 +248,7 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
     const Run run =
         runInterpreter(program, interpreterArguments(input, output, eps), folder.path());
     if (!run.started) {
-        setError(error, conversionError(
+        setError(error, corruptFileError(
                             QStringLiteral("The PostScript interpreter could not be started.")));
         return false;
     }
@@ -262,8 +259,8 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
     }
     if (run.timedOut) {
         setError(error,
-                 conversionError(QStringLiteral("The conversion took longer than %1 seconds.")
-                                     .arg(m_timeLimit / 1000.0)));
+                 corruptFileError(QStringLiteral("The conversion took longer than %1 seconds.")
+                                      .arg(m_timeLimit / 1000.0)));
         return false;
     }
 
@@ -274,7 +271,7 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
     if (!run.succeeded || !produced) {
         const QString messages = run.lastMessages.trimmed();
         setError(error,
-                 conversionError(
+                 corruptFileError(
                      QStringLiteral("The PostScript data could not be converted.%1")
                          .arg(messages.isEmpty() ? QString() : QStringLiteral(" ") + messages)));
         return false;

@@ -55,10 +55,33 @@ private:
     QString m_failure;
 };
 
+// The base of a set of functions of one library for loadedOnce: the
+// derived constructor names the library here and resolves each of its
+// function pointers with resolve(); failure() is the library's first
+// failure, empty when every function was found.
+class LoadedFunctions
+{
+public:
+    const QString &failure() const { return m_library.failure(); }
+
+protected:
+    explicit LoadedFunctions(const char *sonameOrPath) : m_library(sonameOrPath) {}
+    ~LoadedFunctions() = default;
+
+    bool isLoaded() const { return m_library.isLoaded(); }
+    template <typename Function> void resolve(Function &function, const char *name)
+    {
+        m_library.resolve(function, name);
+    }
+
+private:
+    LoadedLibrary m_library;
+};
+
 // The functions of a loaded library, resolved once for the process by the
-// constructor of Functions (which may be private if it befriends this), kept
-// with the library's failure (`failure()`): null, with the reason when
-// asked, when they cannot be had.
+// constructor of Functions (a LoadedFunctions, or any type with the same
+// `failure()`; the constructor may be private if it befriends this): null,
+// with the reason when asked, when they cannot be had.
 template <typename Functions> const Functions *loadedOnce(QString *reason = nullptr)
 {
     static const Functions functions;

@@ -7,6 +7,7 @@
 
 #include "Graphics/Color.h"
 #include "Runtime/Error.h"
+#include "Runtime/FileReadError.h"
 
 #include <fontconfig/fontconfig.h>
 #include <unicode/ucnv.h>
@@ -958,8 +959,7 @@ MutableAttributedStringPtr RTFReader::readRTFD(const FileWrapperPtr &folder, Err
     const FileWrapperPtr text =
         folder && folder->isDirectory() ? folder->childNamed(QStringLiteral("TXT.rtf")) : nullptr;
     if (!text || !text->isRegularFile()) {
-        setError(error, Error::withDescription(PlatformErrorDomain, FileReadCorruptFileError,
-                                               QStringLiteral("The RTFD folder holds no text.")));
+        setError(error, corruptFileError(QStringLiteral("The RTFD folder holds no text.")));
         return nullptr;
     }
     return read(text->regularFileContents(error), folder, error);
@@ -972,8 +972,7 @@ MutableAttributedStringPtr RTFReader::read(const QByteArray &rtf, const FileWrap
     while (start < rtf.size() && std::isspace(static_cast<unsigned char>(rtf[start])))
         ++start;
     if (!rtf.mid(start, 5).startsWith("{\\rtf")) {
-        setError(error, Error::withDescription(PlatformErrorDomain, FileReadCorruptFileError,
-                                               QStringLiteral("The data is not RTF.")));
+        setError(error, corruptFileError(QStringLiteral("The data is not RTF.")));
         return nullptr;
     }
     const QByteArray data = rtf.mid(start);
@@ -982,8 +981,7 @@ MutableAttributedStringPtr RTFReader::read(const QByteArray &rtf, const FileWrap
     if (parser.nestsTooDeep()) {
         // Whatever lies deeper would be lost: the text is refused whole
         // rather than read without it.
-        setError(error, Error::withDescription(
-                            PlatformErrorDomain, FileReadCorruptFileError,
+        setError(error, corruptFileError(
                             QStringLiteral("The RTF text nests its groups more than %1 levels "
                                            "deep, the most that can be read.")
                                 .arg(MaximumGroupDepth)));

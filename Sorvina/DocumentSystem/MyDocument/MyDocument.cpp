@@ -15,6 +15,7 @@
 #include "Foundation/FileWrapper.h"
 #include "Foundation/OperationQueue.h"
 #include "Runtime/Exception.h"
+#include "Runtime/FileReadError.h"
 #include "Runtime/Log.h"
 
 #include <QDir>
@@ -71,10 +72,7 @@ bool MyDocument::readFromFileWrapper(const platform::FileWrapperPtr &wrapper,
     } catch (const std::exception &exception) {
         // Outside input never ends the program: what a model class refused
         // while it was read fails the read.
-        platform::setError(error,
-                           platform::Error::withDescription(platform::PlatformErrorDomain,
-                                                            platform::FileReadCorruptFileError,
-                                                            QString::fromUtf8(exception.what())));
+        platform::setError(error, platform::corruptFileError(QString::fromUtf8(exception.what())));
         read = false;
     }
     enableUndoRegistration();

@@ -179,7 +179,7 @@ void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 // libtiff, loaded with the first TIFF written: it and the codecs it brings
 // are several libraries that a process which never writes a TIFF file need
 // not map at start.
-struct TIFFWritingLibrary
+struct TIFFWritingLibrary : platform::LoadedFunctions
 {
     decltype(&TIFFClientOpen) clientOpen = nullptr;
     decltype(&TIFFSetField) setField = nullptr;
@@ -187,22 +187,14 @@ struct TIFFWritingLibrary
     decltype(&TIFFWriteScanline) writeScanline = nullptr;
     decltype(&TIFFClose) close = nullptr;
 
-    const QString &failure() const { return m_failure; }
-
-private:
-    friend const TIFFWritingLibrary *platform::loadedOnce<TIFFWritingLibrary>(QString *);
-    TIFFWritingLibrary()
+    TIFFWritingLibrary() : LoadedFunctions(SORVINA_TIFF_SONAME)
     {
-        platform::LoadedLibrary library(SORVINA_TIFF_SONAME);
-        library.resolve(clientOpen, "TIFFClientOpen");
-        library.resolve(setField, "TIFFSetField");
-        library.resolve(defaultStripSize, "TIFFDefaultStripSize");
-        library.resolve(writeScanline, "TIFFWriteScanline");
-        library.resolve(close, "TIFFClose");
-        m_failure = library.failure();
+        resolve(clientOpen, "TIFFClientOpen");
+        resolve(setField, "TIFFSetField");
+        resolve(defaultStripSize, "TIFFDefaultStripSize");
+        resolve(writeScanline, "TIFFWriteScanline");
+        resolve(close, "TIFFClose");
     }
-
-    QString m_failure;
 };
 
 QByteArray encodeTIFF(const QImage &rgba, const VRNBitmapEncoder::Options &options,

@@ -81,28 +81,20 @@ constexpr double FooterBottom = 18;
 // The CUPS client library, loaded with the first job sent to a printer: it
 // brings its own network and service-discovery libraries, which a process
 // that never prints need not map at start.
-struct CUPSPrintingLibrary
+struct CUPSPrintingLibrary : platform::LoadedFunctions
 {
     decltype(&cupsAddOption) addOption = nullptr;
     decltype(&cupsPrintFile) printFile = nullptr;
     decltype(&cupsFreeOptions) freeOptions = nullptr;
     decltype(&cupsLastErrorString) lastErrorString = nullptr;
 
-    const QString &failure() const { return m_failure; }
-
-private:
-    friend const CUPSPrintingLibrary *platform::loadedOnce<CUPSPrintingLibrary>(QString *);
-    CUPSPrintingLibrary()
+    CUPSPrintingLibrary() : LoadedFunctions(SORVINA_CUPS_SONAME)
     {
-        platform::LoadedLibrary library(SORVINA_CUPS_SONAME);
-        library.resolve(addOption, "cupsAddOption");
-        library.resolve(printFile, "cupsPrintFile");
-        library.resolve(freeOptions, "cupsFreeOptions");
-        library.resolve(lastErrorString, "cupsLastErrorString");
-        m_failure = library.failure();
+        resolve(addOption, "cupsAddOption");
+        resolve(printFile, "cupsPrintFile");
+        resolve(freeOptions, "cupsFreeOptions");
+        resolve(lastErrorString, "cupsLastErrorString");
     }
-
-    QString m_failure;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Foundation/TypeIdentifier.h"
 #include "Interface/Pasteboard.h"
 #include "Runtime/Exception.h"
+#include "Runtime/FileReadError.h"
 
 const QString kKPLImportOptionAdjustRule = QStringLiteral("kVRNImportOptionAdjustRule");
 const QString kKPLImportOptionEncoding = QStringLiteral("kVRNImportOptionEncoding");
@@ -21,8 +22,7 @@ constexpr qint64 CancelledImportError = KPLContentImportOperation::CancelledErro
 
 platform::Error unreadableSourceError()
 {
-    return platform::Error::withDescription(
-        platform::PlatformErrorDomain, platform::FileReadCorruptFileError,
+    return platform::corruptFileError(
         QStringLiteral("The content cannot be imported: no content type reads it."));
 }
 

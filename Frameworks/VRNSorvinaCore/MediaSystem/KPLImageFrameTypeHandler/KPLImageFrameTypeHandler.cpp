@@ -19,6 +19,7 @@
 #include "Graphics/GraphicsContext.h"
 #include "Graphics/PictureReading.h"
 #include "Runtime/Exception.h"
+#include "Runtime/FileReadError.h"
 #include "Runtime/Log.h"
 #include "Runtime/Range.h"
 
@@ -47,12 +48,6 @@ const QString PreviewFailedCacheKey = QStringLiteral("KPLImageFrameTypeHandler:P
 const QString StringsTable = QStringLiteral("KPLImageFrameTypeHandler");
 constexpr double PicturePointsPerInch = 72.0;
 constexpr int MaximumScreenPreviewSide = 4096;
-
-platform::Error imageError(const QString &description)
-{
-    return platform::Error::withDescription(platform::PlatformErrorDomain,
-                                            platform::FileReadCorruptFileError, description);
-}
 
 // Every picture of the file: the first through the full reader (keeps
 // JPEG bytes, CMYK, 16-bit grey and profiles; a large PNG is read from its
@@ -133,16 +128,17 @@ platform::RepresentedImagePtr KPLImageFrameTypeHandler::imageForContent(KPLConte
     const QByteArray bytes = proxy->data();
     if (bytes.isEmpty()) {
         platform::setError(
-            error,
-            imageError(QStringLiteral("The picture “%1” has no data.").arg(proxy->fileName())));
+            error, platform::corruptFileError(
+                       QStringLiteral("The picture “%1” has no data.").arg(proxy->fileName())));
         return nullptr;
     }
     platform::Error readError;
     const QList<platform::Image> pictures = decodedPictures(bytes, proxy->fileName(), &readError);
     if (pictures.isEmpty()) {
-        platform::setError(
-            error, imageError(QStringLiteral("The picture “%1” cannot be read: %2")
-                                  .arg(proxy->fileName(), readError.localizedDescription())));
+        platform::setError(error,
+                           platform::corruptFileError(
+                               QStringLiteral("The picture “%1” cannot be read: %2")
+                                   .arg(proxy->fileName(), readError.localizedDescription())));
         return nullptr;
     }
     auto image = platform::create<platform::RepresentedImage>();
@@ -413,9 +409,10 @@ bool KPLImageFrameTypeHandler::setContentData(const QVariant &data, const QStrin
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     if (!reader.canRead() || !reader.size().isValid()) {
-        platform::setError(error, imageError(QStringLiteral("The data is no picture that can be "
-                                                            "read: %1")
-                                                 .arg(reader.errorString())));
+        platform::setError(
+            error, platform::corruptFileError(QStringLiteral("The data is no picture that can be "
+                                                             "read: %1")
+                                                  .arg(reader.errorString())));
         return false;
     }
     const auto proxy =

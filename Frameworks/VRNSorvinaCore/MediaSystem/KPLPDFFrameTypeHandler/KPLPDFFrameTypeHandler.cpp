@@ -19,6 +19,7 @@
 #include "PDF/PDFFileModule.h"
 #include "PDF/PostScriptConverter.h"
 #include "Runtime/Exception.h"
+#include "Runtime/FileReadError.h"
 #include "Runtime/LoadedLibrary.h"
 #include "Runtime/Log.h"
 #include "Runtime/Range.h"
@@ -57,12 +58,6 @@ constexpr qint64 UnsupportedURLError = -3001;
 
 // Pages of one content are read by the frames of several views.
 std::mutex pageLock;
-
-platform::Error pdfError(const QString &description)
-{
-    return platform::Error::withDescription(platform::PlatformErrorDomain,
-                                            platform::FileReadCorruptFileError, description);
-}
 
 KPLContentRepresentation *representationOfPDFView(KPXAbstractView *view)
 {
@@ -113,7 +108,8 @@ const platform::PDFFileFunctions *pdfFunctions(const QString &cannot, platform::
     QString unavailable;
     const platform::PDFFileFunctions *functions = platform::pdfFileFunctions(&unavailable);
     if (!functions)
-        platform::setError(error, pdfError(QStringLiteral("%1: %2").arg(cannot, unavailable)));
+        platform::setError(
+            error, platform::corruptFileError(QStringLiteral("%1: %2").arg(cannot, unavailable)));
     return functions;
 }
 
@@ -208,10 +204,11 @@ platform::RepresentedImagePtr KPLPDFFrameTypeHandler::imageForContent(KPLContent
     if (!first) {
         // Said once; the frame shows as unreadable until the medium changes.
         const platform::Error failure =
-            !readError.isNull() ? readError
-                                : pdfError(QStringLiteral("The PDF file \u201c%1\u201d cannot "
-                                                          "be read.")
-                                               .arg(proxy->fileName()));
+            !readError.isNull()
+                ? readError
+                : platform::corruptFileError(QStringLiteral("The PDF file \u201c%1\u201d cannot "
+                                                            "be read.")
+                                                 .arg(proxy->fileName()));
         platform::setError(error, failure);
         platform::log(QStringLiteral("Warning: the PDF \u201c%1\u201d cannot be drawn: %2")
                           .arg(proxy->fileName(), failure.localizedDescription()));
@@ -397,9 +394,10 @@ void KPLPDFFrameTypeHandler::contentReadDataAtURL(KPLContent *content, const QUr
         const QByteArray source =
             platform::readRegularFile(path, std::numeric_limits<qint64>::max(), &readError);
         if (!readError.isNull())
-            return finish(false, pdfError(QStringLiteral("“%1” cannot be read: %2")
-                                              .arg(QFileInfo(path).fileName(),
-                                                   readError.localizedFailureReason())));
+            return finish(false,
+                          platform::corruptFileError(QStringLiteral("“%1” cannot be read: %2")
+                                                         .arg(QFileInfo(path).fileName(),
+                                                              readError.localizedFailureReason())));
         if (postScript) {
             // Ghostscript runs in a process of its own with a time limit.
             platform::PostScriptConverter converter;
@@ -491,7 +489,7 @@ namespace {
 // librsvg, loaded with the first SVG drawing placed: it and the libraries
 // it brings are large, and most sessions never place one. GIO, which makes
 // the stream it reads, is one of them.
-struct SVGLibrary
+struct SVGLibrary : platform::LoadedFunctions
 {
     decltype(&g_memory_input_stream_new_from_data) memoryInputStream = nullptr;
     decltype(&rsvg_handle_new_from_stream_sync) newFromStreamSync = nullptr;
@@ -500,23 +498,15 @@ struct SVGLibrary
     decltype(&rsvg_handle_get_intrinsic_dimensions) intrinsicDimensions = nullptr;
     decltype(&rsvg_handle_render_document) renderDocument = nullptr;
 
-    const QString &failure() const { return m_failure; }
-
-private:
-    friend const SVGLibrary *platform::loadedOnce<SVGLibrary>(QString *);
-    SVGLibrary()
+    SVGLibrary() : LoadedFunctions(SORVINA_RSVG_SONAME)
     {
-        platform::LoadedLibrary library(SORVINA_RSVG_SONAME);
-        library.resolve(memoryInputStream, "g_memory_input_stream_new_from_data");
-        library.resolve(newFromStreamSync, "rsvg_handle_new_from_stream_sync");
-        library.resolve(setDPI, "rsvg_handle_set_dpi");
-        library.resolve(intrinsicSizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
-        library.resolve(intrinsicDimensions, "rsvg_handle_get_intrinsic_dimensions");
-        library.resolve(renderDocument, "rsvg_handle_render_document");
-        m_failure = library.failure();
+        resolve(memoryInputStream, "g_memory_input_stream_new_from_data");
+        resolve(newFromStreamSync, "rsvg_handle_new_from_stream_sync");
+        resolve(setDPI, "rsvg_handle_set_dpi");
+        resolve(intrinsicSizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
+        resolve(intrinsicDimensions, "rsvg_handle_get_intrinsic_dimensions");
+        resolve(renderDocument, "rsvg_handle_render_document");
     }
-
-    QString m_failure;
 };
 
 } // namespace
@@ -527,7 +517,8 @@ QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform
     const SVGLibrary *rsvg = platform::loadedOnce<SVGLibrary>(&unavailable);
     if (!rsvg) {
         platform::setError(
-            error, pdfError(QStringLiteral("SVG drawings cannot be placed: %1").arg(unavailable)));
+            error, platform::corruptFileError(
+                       QStringLiteral("SVG drawings cannot be placed: %1").arg(unavailable)));
         return {};
     }
     // No base file: the drawing cannot reach files beside it or elsewhere.
@@ -537,8 +528,9 @@ QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform
         rsvg->newFromStreamSync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &failure);
     g_object_unref(stream);
     const auto fail = [&](const QString &why) {
-        platform::setError(
-            error, pdfError(QStringLiteral("The SVG drawing cannot be placed: %1").arg(why)));
+        platform::setError(error,
+                           platform::corruptFileError(
+                               QStringLiteral("The SVG drawing cannot be placed: %1").arg(why)));
         if (failure)
             g_error_free(failure);
         if (handle)
@@ -590,7 +582,8 @@ QByteArray KPLPDFFrameTypeHandler::mergedPDFData(const QByteArray &first, const 
     QByteArray joined;
     QString failure;
     if (functions && !functions->joinPages(first, second, &joined, &failure))
-        platform::setError(error, pdfError(QStringLiteral("%1: %2").arg(cannot, failure)));
+        platform::setError(
+            error, platform::corruptFileError(QStringLiteral("%1: %2").arg(cannot, failure)));
     return joined;
 }
 
@@ -609,11 +602,12 @@ bool KPLPDFFrameTypeHandler::cutPDFData(const QByteArray &data, qint64 pageIndex
     case platform::PDFPagesOutOfRange:
         platform::setError(
             error,
-            pdfError(
+            platform::corruptFileError(
                 QStringLiteral("The PDF file has no page %1 to be cut at.").arg(pageIndex + 1)));
         return false;
     default:
-        platform::setError(error, pdfError(QStringLiteral("%1: %2").arg(cannot, failure)));
+        platform::setError(
+            error, platform::corruptFileError(QStringLiteral("%1: %2").arg(cannot, failure)));
         return false;
     }
 }
@@ -635,16 +629,19 @@ QByteArray KPLPDFFrameTypeHandler::PDFDataWithoutPages(const QByteArray &data, q
         return rest;
     case platform::PDFPagesOutOfRange:
         if (first < 0 || last >= count)
-            platform::setError(error, pdfError(QStringLiteral("The PDF file has no pages %1 to %2.")
-                                                   .arg(first + 1)
-                                                   .arg(last + 1)));
+            platform::setError(error, platform::corruptFileError(
+                                          QStringLiteral("The PDF file has no pages %1 to %2.")
+                                              .arg(first + 1)
+                                              .arg(last + 1)));
         else
-            platform::setError(error, pdfError(QStringLiteral("A PDF file keeps at least one "
-                                                              "page: not every page can be "
-                                                              "removed.")));
+            platform::setError(
+                error, platform::corruptFileError(QStringLiteral("A PDF file keeps at least one "
+                                                                 "page: not every page can be "
+                                                                 "removed.")));
         return {};
     default:
-        platform::setError(error, pdfError(QStringLiteral("%1: %2").arg(cannot, failure)));
+        platform::setError(
+            error, platform::corruptFileError(QStringLiteral("%1: %2").arg(cannot, failure)));
         return {};
     }
 }

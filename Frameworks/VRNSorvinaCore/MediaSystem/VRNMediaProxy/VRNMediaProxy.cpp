@@ -18,6 +18,7 @@
 #include "Graphics/PictureReading.h"
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
+#include "Runtime/FileReadError.h"
 #include "Runtime/Log.h"
 
 #include <QBuffer>
@@ -902,9 +903,7 @@ QImage VRNMediaProxy::createImage(platform::Error *error)
                 reader.setAutoTransform(true);
                 image = reader.read();
                 if (image.isNull()) {
-                    platform::setError(error, platform::Error::withDescription(
-                                                  platform::PlatformErrorDomain,
-                                                  platform::FileReadCorruptFileError,
+                    platform::setError(error, platform::corruptFileError(
                                                   QStringLiteral("The picture “%1” cannot be "
                                                                  "read: %2")
                                                       .arg(fileName(), reader.errorString())));

@@ -1,6 +1,7 @@
 #include "DDVAbstractTransformationTool.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "EditModes/DDVSelectTool/DDVSelectTool.h"
 
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
@@ -115,11 +116,22 @@ void DDVAbstractTransformationTool::setAnchorInDocument(const Point &point)
         setAnchorPoint(sheet->convertPointFromView(point, docView.get()));
 }
 
-void DDVAbstractTransformationTool::setToolBoxTexts(const QString &key, const QString &toolTipKey)
+void DDVAbstractTransformationTool::describeTool(const QString &identifier, quint64 order,
+                                                 const QString &name, const QString &keyEquivalent,
+                                                 const std::shared_ptr<platform::Cursor> &cursor)
 {
+    setIdentifier(identifier);
+    setSubIdentifier(QString());
+    setOwnerClass(&objectClass());
+    setDisplayGroupNumber(0);
+    setDisplayOrderInGroup(order);
     const QString table = QStringLiteral("Tool");
-    setTitle(ddvLocalizedString(key, table, QString()));
-    setToolTip(ddvLocalizedString(toolTipKey, table, QString()));
+    setTitle(ddvLocalizedString(QStringLiteral("DDVTool%1Title").arg(name), table, QString()));
+    setToolTip(ddvLocalizedString(QStringLiteral("DDVTool%1ToolTip").arg(name), table, QString()));
+    setToolImage(DDVSelectTool::toolImageNamed(QStringLiteral("Tool%1.pdf").arg(name)));
+    setKeyEquivalent(keyEquivalent);
+    setKeyEquivalentModifierMask(0);
+    setDefaultCursor(cursor);
 }
 
 void DDVAbstractTransformationTool::ensureAnchor()
@@ -254,7 +266,8 @@ bool DDVAbstractTransformationTool::prepareForCreationDragging(const Event &, Er
     m_operation = operation;
     const Point start =
         posDescriptor() ? posDescriptor()->position() : mouseDescriptor()->mouseDownPoint;
-    beginTransform(start, *anchor);
+    m_startOffset = start - *anchor;
+    beginTransform();
     return true;
 }
 
@@ -268,7 +281,7 @@ void DDVAbstractTransformationTool::handleCreationDragging(VRNDraggingDescriptor
     }
     const auto anchor = anchorInDocument();
     if (m_operation && anchor)
-        transformStep(*m_operation, descriptor->mouseDraggedPoint, *anchor,
+        transformStep(*m_operation, descriptor->mouseDraggedPoint - *anchor, *anchor,
                       descriptor->modifierFlags);
     if (auto *host = hostingDocViewHost())
         host->currentTransformDidChange();

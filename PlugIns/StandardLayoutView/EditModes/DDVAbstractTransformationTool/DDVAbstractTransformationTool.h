@@ -66,18 +66,26 @@ class DDVAbstractTransformationTool : public VRNGenericEditMode
     void drawRect(const platform::Rect &rect) override;
 
 protected:
-    // The transformation drag started at start (document coordinates, with
-    // the anchor at anchor): the subclass records its start values.
-    virtual void beginTransform(const platform::Point &start, const platform::Point &anchor) = 0;
-    // One pointer move to current: the subclass applies the increment since
-    // the previous move to the operation about the anchor.
-    virtual void transformStep(VRNGrabpointOperation &operation, const platform::Point &current,
+    // The transformation drag started with the pointer at startOffset()
+    // from the anchor: the subclass records its start values.
+    virtual void beginTransform() = 0;
+    // One pointer move to offset from the anchor (at anchor, document
+    // coordinates): the subclass applies the increment since the previous
+    // move to the operation about the anchor.
+    virtual void transformStep(VRNGrabpointOperation &operation, const platform::Point &offset,
                                const platform::Point &anchor, quint64 modifierFlags) = 0;
+    // The running drag's start point minus the anchor.
+    const platform::Point &startOffset() const { return m_startOffset; }
     // The "Tool" table key naming the undo step of a finished drag.
     virtual QString undoActionKey() const = 0;
 
-    // Sets the tool-box title and tool tip from the plug-in's "Tool" table.
-    void setToolBoxTexts(const QString &key, const QString &toolTipKey);
+    // Describes the tool in the first group of the tool box, at order: its
+    // identifier, its title and tool tip ("DDVTool<name>Title" and
+    // "DDVTool<name>ToolTip" of the plug-in's "Tool" table), its image
+    // ("Tool<name>.pdf"), its key (no modifiers) and its cursor.
+    void describeTool(const QString &identifier, quint64 order, const QString &name,
+                      const QString &keyEquivalent,
+                      const std::shared_ptr<platform::Cursor> &cursor);
 
 private:
     std::shared_ptr<KPLSheetView> currentSheet() const;
@@ -92,4 +100,5 @@ private:
     std::shared_ptr<VRNGrabpointOperation> m_operation;
     bool m_draggingAnchor = false;
     platform::Point m_anchorGrabOffset;
+    platform::Point m_startOffset;
 };

@@ -1,7 +1,5 @@
 #include "DDVRotationTool.h"
 
-#include "EditModes/DDVSelectTool/DDVSelectTool.h"
-
 #include "AppKit/Cursors/VRNCursors.h"
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 
@@ -27,27 +25,19 @@ double rotationToolAngleOf(const Point &offset)
 void DDVRotationTool::init()
 {
     DDVAbstractTransformationTool::init();
-    setIdentifier(DDVRotationToolIdentifier);
-    setSubIdentifier(QString());
-    setOwnerClass(&objectClass());
-    setDisplayGroupNumber(0);
-    setDisplayOrderInGroup(1);
-    setToolBoxTexts(QStringLiteral("DDVToolRotateTitle"), QStringLiteral("DDVToolRotateToolTip"));
-    setToolImage(DDVSelectTool::toolImageNamed(QStringLiteral("ToolRotate.pdf")));
-    setKeyEquivalent(QStringLiteral("R"));
-    setKeyEquivalentModifierMask(0);
-    setDefaultCursor(VRNAppKit::rotateCursor4());
+    describeTool(DDVRotationToolIdentifier, 1, QStringLiteral("Rotate"), QStringLiteral("R"),
+                 VRNAppKit::rotateCursor4());
 }
 
-void DDVRotationTool::beginTransform(const Point &start, const Point &anchor)
+void DDVRotationTool::beginTransform()
 {
-    m_oldAngle = rotationToolAngleOf(start - anchor);
+    m_oldAngle = rotationToolAngleOf(startOffset());
 }
 
-void DDVRotationTool::transformStep(VRNGrabpointOperation &operation, const Point &current,
+void DDVRotationTool::transformStep(VRNGrabpointOperation &operation, const Point &offset,
                                     const Point &anchor, quint64)
 {
-    const double angle = rotationToolAngleOf(current - anchor);
+    const double angle = rotationToolAngleOf(offset);
     double delta = angle - m_oldAngle;
     if (delta >= 360)
         delta -= 360;

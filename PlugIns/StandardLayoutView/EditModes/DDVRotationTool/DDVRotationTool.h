@@ -16,8 +16,8 @@ class DDVRotationTool : public DDVAbstractTransformationTool
     void init() override;
 
 protected:
-    void beginTransform(const platform::Point &start, const platform::Point &anchor) override;
-    void transformStep(VRNGrabpointOperation &operation, const platform::Point &current,
+    void beginTransform() override;
+    void transformStep(VRNGrabpointOperation &operation, const platform::Point &offset,
                        const platform::Point &anchor, quint64 modifierFlags) override;
     QString undoActionKey() const override;
 

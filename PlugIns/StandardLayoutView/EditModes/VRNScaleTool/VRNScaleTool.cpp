@@ -1,11 +1,10 @@
 #include "VRNScaleTool.h"
 
-#include "EditModes/DDVSelectTool/DDVSelectTool.h"
-
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 #include "AppKitExtensions/BezierPathShapes.h"
 
 #include "Interface/Cursor.h"
+#include "Interface/Event.h"
 
 using namespace platform;
 
@@ -13,44 +12,32 @@ const QString DDVScaleToolIdentifier = QStringLiteral("DDVScaleToolIdentifier");
 
 PLATFORM_DEFINE_CLASS(VRNScaleTool, [](Class &c) { c.setVersion(1); })
 
-namespace {
-constexpr quint64 ScaleToolShiftFlag = 0x20000;
-} // namespace
-
 void VRNScaleTool::init()
 {
     DDVAbstractTransformationTool::init();
-    setIdentifier(DDVScaleToolIdentifier);
-    setSubIdentifier(QString());
-    setOwnerClass(&objectClass());
-    setDisplayGroupNumber(0);
-    setDisplayOrderInGroup(2);
-    setToolBoxTexts(QStringLiteral("DDVToolScaleTitle"), QStringLiteral("DDVToolScaleToolTip"));
-    setToolImage(DDVSelectTool::toolImageNamed(QStringLiteral("ToolScale.pdf")));
-    setKeyEquivalent(QStringLiteral("S"));
-    setKeyEquivalentModifierMask(0);
-    setDefaultCursor(Cursor::crosshairCursor());
+    describeTool(DDVScaleToolIdentifier, 2, QStringLiteral("Scale"), QStringLiteral("S"),
+                 Cursor::crosshairCursor());
 }
 
-void VRNScaleTool::beginTransform(const Point &start, const Point &anchor)
+void VRNScaleTool::beginTransform()
 {
-    m_startOffset = start - anchor;
     m_oldXScale = 1;
     m_oldYScale = 1;
 }
 
-void VRNScaleTool::transformStep(VRNGrabpointOperation &operation, const Point &current,
+void VRNScaleTool::transformStep(VRNGrabpointOperation &operation, const Point &offset,
                                  const Point &anchor, quint64 modifierFlags)
 {
-    Point v = current - anchor;
-    if (modifierFlags & ScaleToolShiftFlag)
-        v = VRNAppKit::QORSnapPointToStandardAngles(m_startOffset, v);
+    const Point &start = startOffset();
+    Point v = offset;
+    if (modifierFlags & ShiftKeyMask)
+        v = VRNAppKit::QORSnapPointToStandardAngles(start, v);
     // An axis the drag started level with the anchor on stays as it is (its
     // factor would divide by zero).
-    const bool xFree = m_startOffset.x != 0;
-    const bool yFree = m_startOffset.y != 0;
-    const double sx = xFree ? v.x / m_startOffset.x : 1;
-    const double sy = yFree ? v.y / m_startOffset.y : 1;
+    const bool xFree = start.x != 0;
+    const bool yFree = start.y != 0;
+    const double sx = xFree ? v.x / start.x : 1;
+    const double sy = yFree ? v.y / start.y : 1;
     // A factor of 0 would collapse the selection: the step is skipped.
     if (sx == 0 || sy == 0 || (!xFree && !yFree))
         return;

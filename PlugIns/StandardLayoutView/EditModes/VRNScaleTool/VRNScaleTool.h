@@ -17,14 +17,12 @@ class VRNScaleTool : public DDVAbstractTransformationTool
     void init() override;
 
 protected:
-    void beginTransform(const platform::Point &start, const platform::Point &anchor) override;
-    void transformStep(VRNGrabpointOperation &operation, const platform::Point &current,
+    void beginTransform() override;
+    void transformStep(VRNGrabpointOperation &operation, const platform::Point &offset,
                        const platform::Point &anchor, quint64 modifierFlags) override;
     QString undoActionKey() const override;
 
 private:
     double m_oldXScale = 1;
     double m_oldYScale = 1;
-    // The drag's start point minus the anchor.
-    platform::Point m_startOffset;
 };

@@ -1,10 +1,9 @@
 #include "VRNShearTool.h"
 
-#include "EditModes/DDVSelectTool/DDVSelectTool.h"
-
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 
 #include "Interface/Cursor.h"
+#include "Interface/Event.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +15,6 @@ const QString DDVShearToolIdentifier = QStringLiteral("DDVShearToolIdentifier");
 PLATFORM_DEFINE_CLASS(VRNShearTool, [](Class &c) { c.setVersion(1); })
 
 namespace {
-constexpr quint64 ShearToolShiftFlag = 0x20000;
 // Degrees of shear per start-offset length of pointer movement.
 constexpr double ShearToolDegreesPerOffset = -90.0 / 5.0;
 // The largest step applied at once.
@@ -26,41 +24,33 @@ constexpr double ShearToolStepLimit = 90.0;
 void VRNShearTool::init()
 {
     DDVAbstractTransformationTool::init();
-    setIdentifier(DDVShearToolIdentifier);
-    setSubIdentifier(QString());
-    setOwnerClass(&objectClass());
-    setDisplayGroupNumber(0);
-    setDisplayOrderInGroup(3);
-    setToolBoxTexts(QStringLiteral("DDVToolShearTitle"), QStringLiteral("DDVToolShearToolTip"));
-    setToolImage(DDVSelectTool::toolImageNamed(QStringLiteral("ToolShear.pdf")));
-    setKeyEquivalent(QStringLiteral("O"));
-    setKeyEquivalentModifierMask(0);
-    setDefaultCursor(Cursor::crosshairCursor());
+    describeTool(DDVShearToolIdentifier, 3, QStringLiteral("Shear"), QStringLiteral("O"),
+                 Cursor::crosshairCursor());
 }
 
-void VRNShearTool::beginTransform(const Point &start, const Point &anchor)
+void VRNShearTool::beginTransform()
 {
-    m_startOffset = start - anchor;
     m_oldXAngle = 0;
     m_oldYAngle = 0;
 }
 
-void VRNShearTool::transformStep(VRNGrabpointOperation &operation, const Point &current,
+void VRNShearTool::transformStep(VRNGrabpointOperation &operation, const Point &offset,
                                  const Point &anchor, quint64 modifierFlags)
 {
-    const Point v = current - anchor;
+    const Point &start = startOffset();
+    const Point &v = offset;
     // An axis the drag started level with the anchor on is not sheared (its
     // change would divide by zero).
-    const bool xFree = m_startOffset.x != 0;
-    const bool yFree = m_startOffset.y != 0;
+    const bool xFree = start.x != 0;
+    const bool yFree = start.y != 0;
     if (!xFree && !yFree)
         return;
-    double hx = xFree ? v.x / m_startOffset.x - 1 : 0;
-    double hy = yFree ? v.y / m_startOffset.y - 1 : 0;
+    double hx = xFree ? v.x / start.x - 1 : 0;
+    double hy = yFree ? v.y / start.y - 1 : 0;
     // Nothing while the pointer is level with the drag start.
     if ((xFree && hx == 0) || (yFree && hy == 0))
         return;
-    if (modifierFlags & ShearToolShiftFlag) {
+    if (modifierFlags & ShiftKeyMask) {
         if (std::abs(hx) > std::abs(hy))
             hy = 0;
         else

@@ -18,14 +18,12 @@ class VRNShearTool : public DDVAbstractTransformationTool
     void init() override;
 
 protected:
-    void beginTransform(const platform::Point &start, const platform::Point &anchor) override;
-    void transformStep(VRNGrabpointOperation &operation, const platform::Point &current,
+    void beginTransform() override;
+    void transformStep(VRNGrabpointOperation &operation, const platform::Point &offset,
                        const platform::Point &anchor, quint64 modifierFlags) override;
     QString undoActionKey() const override;
 
 private:
     double m_oldXAngle = 0;
     double m_oldYAngle = 0;
-    // The drag's start point minus the anchor.
-    platform::Point m_startOffset;
 };

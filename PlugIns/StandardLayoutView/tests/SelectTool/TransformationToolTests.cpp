@@ -199,7 +199,10 @@ TEST(TransformationTools, TheyAreRegisteredInTheToolBoxAndAnswerTheirKeys)
         EXPECT_EQ(tool->displayGroupNumber(), 0u);
         EXPECT_EQ(tool->displayOrderInGroup(), expected.order);
         EXPECT_EQ(tool->title(), expected.title);
+        EXPECT_TRUE(tool->toolTip().startsWith(expected.title + QStringLiteral(": ")))
+            << qPrintable(tool->toolTip());
         EXPECT_FALSE(tool->toolImage().isNull());
+        EXPECT_TRUE(tool->defaultCursor());
         EXPECT_TRUE(manager->validateEditMode(*tool));
         const auto button = controller->collectionView()->buttonForItemAtIndexPath(
             controller->indexPathForTool(tool));
