@@ -726,9 +726,20 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
         averager.flush();
         return result;
     }
-    std::vector<uint32_t> raster(size_t(width) * size_t(band));
-    for (int top = region.top(); top <= region.bottom(); top += band) {
-        const int rows = std::min(band, region.bottom() + 1 - top);
+    // libtiff decodes every tile a band meets, whole, again for each band:
+    // bands of a whole row of tiles (when its pixels fit in 64 MB) have
+    // each tile decoded once.
+    uint32_t tileHeight = 0;
+    libtiff->getField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+    int tileBand = band;
+    int first = region.top();
+    if (tileHeight > uint32_t(band) && qint64(width) * tileHeight * 4 <= (qint64(64) << 20)) {
+        tileBand = int(tileHeight);
+        first = region.top() / tileBand * tileBand;
+    }
+    std::vector<uint32_t> raster(size_t(width) * size_t(tileBand));
+    for (int top = first; top <= region.bottom(); top += tileBand) {
+        const int rows = std::min(tileBand, region.bottom() + 1 - top);
         picture.row_offset = top;
         picture.col_offset = 0;
         if (!libtiff->imageGet(&picture, raster.data(), width, uint32_t(rows)))

@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -98,13 +99,13 @@ QByteArray handMadeTIFF(quint32 width, quint32 height, quint32 rowsPerStrip, qui
 }
 
 // A TIFF file whose every row lies in one deflated strip (one per plane
-// when the planes are separate): sample(x, y, s) gives sample s of pixel
-// (x, y), of 8 or 16 bits. libtiff takes a compressed strip's bytes from
+// when the planes are separate), or in one tile: sample(x, y, s) gives
+// sample s of pixel (x, y), of 8 or 16 bits. libtiff takes a compressed strip's bytes from
 // the file each time it decodes the strip.
 QByteArray oneStripTIFF(quint32 width, quint32 height, quint16 photometric, quint16 bits,
                         quint16 samples, quint16 planar,
                         const std::function<quint16(quint32 x, quint32 y, quint16 s)> &sample,
-                        const std::vector<quint32> &colourMap = {})
+                        const std::vector<quint32> &colourMap = {}, bool oneTile = false)
 {
     struct Entry
     {
@@ -137,14 +138,25 @@ QByteArray oneStripTIFF(quint32 width, quint32 height, quint16 photometric, quin
         {284, 3, {planar}}};
     if (!colourMap.empty())
         entries.push_back({320, 3, colourMap});
+    if (oneTile) {
+        // The same pixels as one tile of the whole picture.
+        entries.erase(entries.begin() + 7); // no rows per strip
+        entries[5].tag = 324;
+        entries[7].tag = 325;
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry &a, const Entry &b) { return a.tag < b.tag; });
+        entries.insert(entries.end() - 2, {{322, 4, {width}}, {323, 4, {height}}});
+    }
     // The directory, then the values that do not fit in their entries, then
     // the pixels.
     quint32 at = 8 + 2 + quint32(entries.size()) * 12 + 4;
     for (const Entry &entry : entries)
         if (entry.bytes() > 4)
             at += entry.bytes();
+    Entry &offsets = *std::find_if(entries.begin(), entries.end(),
+                                   [](const Entry &e) { return e.tag == 273 || e.tag == 324; });
     for (quint16 plane = 0; plane < planes; ++plane) {
-        entries[5].values[plane] = at;
+        offsets.values[plane] = at;
         at += counts[plane];
     }
 
@@ -408,11 +420,11 @@ TEST(PictureReading, WebPAndTIFFPicturesAreDecodedAtTheSizeTheyAreDrawn)
     }
 }
 
-// A TIFF picture whose strips are taller than the bands it is read in, in a
-// layout libtiff converts to RGBA itself (a palette, 16-bit grey, CMYK, RGB
-// in separate planes), has each strip decoded once, not again for every
-// band, and shows the same pixels, whole or in part.
-TEST(PictureReading, TallTIFFStripsAreDecodedOnce)
+// A TIFF picture whose strips or tiles are taller than the bands it is read
+// in, in a layout libtiff converts to RGBA itself (a palette, 16-bit grey,
+// CMYK, RGB in separate planes), has each strip or tile decoded once, not
+// again for every band, and shows the same pixels, whole or in part.
+TEST(PictureReading, TallTIFFStripsAndTilesAreDecodedOnce)
 {
     // 64 × 2048 pixels: the picture is read in bands of 256 rows.
     const quint32 width = 64;
@@ -452,6 +464,15 @@ TEST(PictureReading, TallTIFFStripsAreDecodedOnce)
                           return quint16(s == 0 ? (4 * x) & 255 : s == 1 ? y & 255 : 0);
                       }),
          [](int x, int y) { return qRgb(255 - ((4 * x) & 255), 255 - (y & 255), 255); }},
+        {"palette in one tile",
+         oneStripTIFF(
+             width, height, 3, 8, 1, 1,
+             [](quint32 x, quint32 y, quint16) { return quint16((x + 3 * y) & 255); }, colourMap,
+             true),
+         [](int x, int y) {
+             const int i = (x + 3 * y) & 255;
+             return qRgb(i, 255 - i, (i * 5) & 255);
+         }},
         {"RGB in separate planes",
          oneStripTIFF(width, height, 2, 8, 3, 2,
                       [](quint32 x, quint32 y, quint16 s) {
