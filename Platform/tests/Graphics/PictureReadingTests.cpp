@@ -102,7 +102,7 @@ QByteArray handMadeTIFF(quint32 width, quint32 height, quint32 rowsPerStrip, qui
 // when the planes are separate), or in one tile: sample(x, y, s) gives
 // sample s of pixel (x, y), of 8 or 16 bits. libtiff takes a compressed strip's bytes from
 // the file each time it decodes the strip.
-QByteArray oneStripTIFF(quint32 width, quint32 height, quint16 photometric, quint16 bits,
+QByteArray onePieceTIFF(quint32 width, quint32 height, quint16 photometric, quint16 bits,
                         quint16 samples, quint16 planar,
                         const std::function<quint16(quint32 x, quint32 y, quint16 s)> &sample,
                         const std::vector<quint32> &colourMap = {}, bool oneTile = false)
@@ -435,6 +435,13 @@ TEST(PictureReading, TallTIFFStripsAndTilesAreDecodedOnce)
         colourMap[256 + i] = (255 - i) * 257;
         colourMap[512 + i] = ((i * 5) & 255) * 257;
     }
+    const auto paletteIndex = [](quint32 x, quint32 y, quint16) {
+        return quint16((x + 3 * y) & 255);
+    };
+    const auto paletteColour = [](int x, int y) {
+        const int i = (x + 3 * y) & 255;
+        return qRgb(i, 255 - i, (i * 5) & 255);
+    };
     struct Case
     {
         const char *name;
@@ -442,16 +449,10 @@ TEST(PictureReading, TallTIFFStripsAndTilesAreDecodedOnce)
         std::function<QRgb(int x, int y)> colour;
     };
     const Case cases[] = {
-        {"palette",
-         oneStripTIFF(
-             width, height, 3, 8, 1, 1,
-             [](quint32 x, quint32 y, quint16) { return quint16((x + 3 * y) & 255); }, colourMap),
-         [](int x, int y) {
-             const int i = (x + 3 * y) & 255;
-             return qRgb(i, 255 - i, (i * 5) & 255);
-         }},
+        {"palette", onePieceTIFF(width, height, 3, 8, 1, 1, paletteIndex, colourMap),
+         paletteColour},
         {"grey of 16 bits",
-         oneStripTIFF(
+         onePieceTIFF(
              width, height, 1, 16, 1, 1,
              [](quint32 x, quint32 y, quint16) { return quint16(((3 * x + y) & 255) * 257); }),
          [](int x, int y) {
@@ -459,22 +460,15 @@ TEST(PictureReading, TallTIFFStripsAndTilesAreDecodedOnce)
              return qRgb(v, v, v);
          }},
         {"CMYK",
-         oneStripTIFF(width, height, 5, 8, 4, 1,
+         onePieceTIFF(width, height, 5, 8, 4, 1,
                       [](quint32 x, quint32 y, quint16 s) {
                           return quint16(s == 0 ? (4 * x) & 255 : s == 1 ? y & 255 : 0);
                       }),
          [](int x, int y) { return qRgb(255 - ((4 * x) & 255), 255 - (y & 255), 255); }},
         {"palette in one tile",
-         oneStripTIFF(
-             width, height, 3, 8, 1, 1,
-             [](quint32 x, quint32 y, quint16) { return quint16((x + 3 * y) & 255); }, colourMap,
-             true),
-         [](int x, int y) {
-             const int i = (x + 3 * y) & 255;
-             return qRgb(i, 255 - i, (i * 5) & 255);
-         }},
+         onePieceTIFF(width, height, 3, 8, 1, 1, paletteIndex, colourMap, true), paletteColour},
         {"RGB in separate planes",
-         oneStripTIFF(width, height, 2, 8, 3, 2,
+         onePieceTIFF(width, height, 2, 8, 3, 2,
                       [](quint32 x, quint32 y, quint16 s) {
                           return quint16(s == 0 ? (4 * x) & 255 : s == 1 ? y & 255 : 100);
                       }),
