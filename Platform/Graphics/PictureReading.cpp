@@ -579,11 +579,12 @@ bool readTIFFStrips(const TIFFReadingLibrary *libtiff, TIFF *tiff, TIFFRGBAImage
     return true;
 }
 
-// Decodes the first picture of a TIFF file through libtiff's RGBA reading,
-// a band of rows at a time, each band averaged into the smaller picture:
-// the band and libtiff's strip or tile are what is held. Pictures turned by
-// their orientation tag, and what libtiff cannot read so, go to Qt's reader
-// (*useQt).
+// Decodes the first picture of a TIFF file through libtiff's conversion to
+// RGBA, a band of rows at a time, each band averaged into the smaller
+// picture: the band and one strip (of each plane) or tile are what is held.
+// Each strip is decoded once, and each tile when a row of tiles fits a band
+// of 64 MB. Pictures turned by their orientation tag, and what libtiff
+// cannot read so, go to Qt's reader (*useQt).
 QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, const QString &name,
                 Error *error, bool *useQt)
 {
