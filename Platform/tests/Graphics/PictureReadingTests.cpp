@@ -100,8 +100,9 @@ QByteArray handMadeTIFF(quint32 width, quint32 height, quint32 rowsPerStrip, qui
 
 // A TIFF file whose every row lies in one deflated strip (one per plane
 // when the planes are separate), or in one tile: sample(x, y, s) gives
-// sample s of pixel (x, y), of 8 or 16 bits. libtiff takes a compressed strip's bytes from
-// the file each time it decodes the strip.
+// sample s of pixel (x, y), of 8 or 16 bits (YCbCr, photometric 6, is
+// subsampled 2 × 2). libtiff takes a compressed strip's bytes from the file
+// each time it decodes the strip.
 QByteArray onePieceTIFF(quint32 width, quint32 height, quint16 photometric, quint16 bits,
                         quint16 samples, quint16 planar,
                         const std::function<quint16(quint32 x, quint32 y, quint16 s)> &sample,
@@ -117,7 +118,18 @@ QByteArray onePieceTIFF(quint32 width, quint32 height, quint16 photometric, quin
     std::vector<QByteArray> stored(planes);
     for (quint16 plane = 0; plane < planes; ++plane) {
         QByteArray &pixels = stored[plane];
-        for (quint32 y = 0; y < height; ++y)
+        if (photometric == 6) {
+            // YCbCr of 8 bits subsampled 2 × 2: in blocks of four Y, then
+            // the Cb and Cr of the block's first pixel.
+            for (quint32 y = 0; y < height; y += 2)
+                for (quint32 x = 0; x < width; x += 2) {
+                    for (const quint32 row : {y, y + 1})
+                        for (const quint32 column : {x, x + 1})
+                            pixels.append(char(sample(column, row, 0)));
+                    pixels.append(char(sample(x, y, 1))).append(char(sample(x, y, 2)));
+                }
+        }
+        for (quint32 y = 0; y < height && photometric != 6; ++y)
             for (quint32 x = 0; x < width; ++x)
                 for (quint16 s = 0; s < samples / planes; ++s) {
                     const quint16 value = sample(x, y, quint16(plane + s));
@@ -138,6 +150,8 @@ QByteArray onePieceTIFF(quint32 width, quint32 height, quint16 photometric, quin
         {284, 3, {planar}}};
     if (!colourMap.empty())
         entries.push_back({320, 3, colourMap});
+    if (photometric == 6)
+        entries.push_back({530, 3, {2, 2}});
     if (oneTile) {
         // The same pixels as one tile of the whole picture.
         entries.erase(entries.begin() + 7); // no rows per strip
@@ -467,6 +481,15 @@ TEST(PictureReading, TallTIFFStripsAndTilesAreDecodedOnce)
          [](int x, int y) { return qRgb(255 - ((4 * x) & 255), 255 - (y & 255), 255); }},
         {"palette in one tile",
          onePieceTIFF(width, height, 3, 8, 1, 1, paletteIndex, colourMap, true), paletteColour},
+        // Rows in blocks of two: bands and parts start on a block. (The
+        // colours are those libtiff's whole-picture reading gives.)
+        {"YCbCr subsampled",
+         onePieceTIFF(
+             width, height, 6, 8, 3, 1,
+             [](quint32 x, quint32 y, quint16 s) {
+                 return quint16(s == 0 ? (3 * x + y) & 255 : s == 1 ? 60 + (y & 127) : 200);
+             }),
+         nullptr},
         {"RGB in separate planes",
          onePieceTIFF(width, height, 2, 8, 3, 2,
                       [](quint32 x, quint32 y, quint16 s) {
@@ -477,6 +500,15 @@ TEST(PictureReading, TallTIFFStripsAndTilesAreDecodedOnce)
     const QPoint points[] = {{0, 0}, {63, 0}, {5, 300}, {40, 1023}, {17, 1800}, {63, 2047}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        QImage reference;
+        std::function<QRgb(int x, int y)> colour = c.colour;
+        if (!colour) {
+            QBuffer buffer;
+            buffer.setData(c.file);
+            reference = QImageReader(&buffer, "tiff").read().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(reference.size(), QSize(int(width), int(height)));
+            colour = [&](int x, int y) { return reference.pixel(x, y); };
+        }
         const qint64 before = tiffBytesRead();
         Error error;
         const QImage whole = readScaledPicture(c.file, int(height), QStringLiteral("t"), &error);
@@ -487,15 +519,15 @@ TEST(PictureReading, TallTIFFStripsAndTilesAreDecodedOnce)
         // each decoded from the strip's start, take about 4.5 times as much).
         EXPECT_LT(read, c.file.size() * 5 / 4);
         for (const QPoint &p : points)
-            EXPECT_EQ(whole.pixel(p), c.colour(p.x(), p.y())) << p.x() << "," << p.y();
+            EXPECT_EQ(whole.pixel(p), colour(p.x(), p.y())) << p.x() << "," << p.y();
         // A part low in the strip: the rows above it are decoded, once.
-        const QRect part(8, 1500, 40, 300);
+        const QRect part(8, 1501, 40, 300);
         const qint64 beforePart = tiffBytesRead();
         const QImage piece = readScaledPicture(c.file, 300, QStringLiteral("t"), &error, part);
         EXPECT_LT(tiffBytesRead() - beforePart, c.file.size() * 5 / 4);
         ASSERT_EQ(piece.size(), part.size()) << error.localizedDescription().toStdString();
         for (const QPoint &p : {QPoint(0, 0), QPoint(39, 0), QPoint(5, 100), QPoint(39, 299)})
-            EXPECT_EQ(piece.pixel(p), c.colour(p.x() + part.left(), p.y() + part.top()))
+            EXPECT_EQ(piece.pixel(p), colour(p.x() + part.left(), p.y() + part.top()))
                 << p.x() << "," << p.y();
     }
 }
