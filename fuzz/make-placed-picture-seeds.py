@@ -4,8 +4,9 @@ small picture files, among them the hostile ones placing must refuse (a
 header claiming a million pixels square, a grey bomb of 30,000 pixels square,
 files cut short) and ones it must draw (plain, interlaced, with alpha, a
 palette, 16 bits, a JPEG turned by its orientation tag, a TIFF, WebP files
-lossy, lossless and with alpha), and large ones under the budget whose data
-stops after a few rows. (The seeds named found-* are inputs the fuzzer found,
+lossy, lossless and with alpha), large ones under the budget whose data
+stops after a few rows, and TIFF files of one tall deflated strip or tile in
+layouts libtiff converts itself (a palette, separate planes). (The seeds named found-* are inputs the fuzzer found,
 kept as they were; this script leaves them alone.)"""
 import os
 import struct
@@ -69,6 +70,40 @@ def tiff_header(width, height):
     return b"II*\0" + struct.pack("<I", 12) + b"\0\0\0\0" + ifd
 
 
+def tiff_one_strip(width, height, photometric, samples, planar, colour_map=b"", tiled=False):
+    # Pixels of 8 bits, all zero, in one deflated strip (or tile) per plane:
+    # a strip many times taller than the bands a picture is read in, in
+    # layouts libtiff converts to RGBA itself (a palette, separate planes).
+    planes = samples if planar == 2 else 1
+    strip = zlib.compress(bytes(width * height * samples // planes), 9)
+    entries = [(256, 4, [width]), (257, 4, [height]), (258, 3, [8] * samples), (259, 3, [8]),
+               (262, 3, [photometric]), (273, 4, [0] * planes), (277, 3, [samples]),
+               (278, 4, [height]), (279, 4, [len(strip)] * planes), (284, 3, [planar])]
+    if colour_map:
+        entries.append((320, 3, list(struct.unpack("<%dH" % (len(colour_map) // 2), colour_map))))
+    if tiled:
+        # One tile of the whole picture (its sides multiples of 16).
+        renamed = {273: 324, 279: 325}
+        entries = sorted([(renamed.get(tag, tag), kind, values) for tag, kind, values in entries
+                          if tag != 278] + [(322, 4, [width]), (323, 4, [height])])
+    size = lambda kind, values: len(values) * (2 if kind == 3 else 4)
+    outside = 8 + 2 + 12 * len(entries) + 4
+    at = outside + sum(size(kind, values) for _, kind, values in entries if size(kind, values) > 4)
+    offsets = next(i for i, (tag, _, _) in enumerate(entries) if tag in (273, 324))
+    entries[offsets] = (entries[offsets][0], 4, [at + plane * len(strip) for plane in range(planes)])
+    ifd = struct.pack("<H", len(entries))
+    extra = b""
+    for tag, kind, values in entries:
+        packed = b"".join(struct.pack("<H" if kind == 3 else "<I", v) for v in values)
+        if len(packed) > 4:
+            ifd += struct.pack("<HHII", tag, kind, len(values), outside + len(extra))
+            extra += packed
+        else:
+            ifd += struct.pack("<HHI", tag, kind, len(values)) + packed.ljust(4, b"\0")
+    ifd += b"\0\0\0\0"
+    return b"II*\0" + struct.pack("<I", 8) + ifd + extra + strip * planes
+
+
 # Small WebP files made by libwebp's encoder (12 x 9 pixels): lossy, lossless
 # with alpha, and lossy with an alpha chunk (an extended file).
 WEBP_LOSSY = bytes.fromhex(
@@ -107,6 +142,12 @@ def main():
         "turned.jpg": jpeg_with_orientation(6),
         "huge.tif": tiff_header(1000000, 1000000),
         "large-cut.tif": tiff_header(16000, 16000),
+        "palette-tall-strip.tif": tiff_one_strip(2000, 2000, 3, 1, 1,
+                                                 struct.pack("<768H", *range(0, 768 * 85, 85))),
+        "planes-tall-strips.tif": tiff_one_strip(2000, 2000, 2, 3, 2),
+        "palette-tall-tile.tif": tiff_one_strip(2000, 2000, 3, 1, 1,
+                                                struct.pack("<768H", *range(0, 768 * 85, 85)),
+                                                tiled=True),
         "grey-bomb-16000.png": png(16000, 16000, rows=8),
         "lossy.webp": WEBP_LOSSY,
         "lossless-alpha.webp": WEBP_LOSSLESS_ALPHA,

@@ -15,8 +15,12 @@
 #include <webp/decode.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -408,6 +412,9 @@ struct TIFFReadingLibrary
     decltype(&TIFFScanlineSize) scanlineSize = nullptr;
     decltype(&TIFFReadScanline) readScanline = nullptr;
     decltype(&TIFFTileSize) tileSize = nullptr;
+    decltype(&TIFFStripSize) stripSize = nullptr;
+    decltype(&TIFFReadEncodedStrip) readEncodedStrip = nullptr;
+    decltype(&TIFFComputeStrip) computeStrip = nullptr;
 
     const QString &failure() const { return m_failure; }
 
@@ -428,6 +435,9 @@ private:
         library.resolve(scanlineSize, "TIFFScanlineSize");
         library.resolve(readScanline, "TIFFReadScanline");
         library.resolve(tileSize, "TIFFTileSize");
+        library.resolve(stripSize, "TIFFStripSize");
+        library.resolve(readEncodedStrip, "TIFFReadEncodedStrip");
+        library.resolve(computeStrip, "TIFFComputeStrip");
         m_failure = library.failure();
     }
 
@@ -451,6 +461,8 @@ struct TIFFInput
     qint64 at = 0;
 };
 
+std::atomic<qint64> tiffBytesTaken{0};
+
 tsize_t readTIFFBytes(thandle_t handle, tdata_t out, tsize_t size)
 {
     auto *input = static_cast<TIFFInput *>(handle);
@@ -459,6 +471,7 @@ tsize_t readTIFFBytes(thandle_t handle, tdata_t out, tsize_t size)
         return 0;
     memcpy(out, input->bytes->constData() + input->at, size_t(n));
     input->at += n;
+    tiffBytesTaken += n;
     return tsize_t(n);
 }
 
@@ -494,11 +507,84 @@ int mapNoTIFF(thandle_t, tdata_t *, toff_t *)
 
 void unmapNoTIFF(thandle_t, tdata_t, toff_t) {}
 
-// Decodes the first picture of a TIFF file through libtiff's RGBA reading,
-// a band of rows at a time, each band averaged into the smaller picture:
-// the band and libtiff's strip or tile are what is held. Pictures turned by
-// their orientation tag, and what libtiff cannot read so, go to Qt's reader
-// (*useQt).
+// Hands the rows of a stripped picture from the first strip the region
+// meets to the region's last row to take(rows, top, count), converted to
+// RGBA by libtiff's own routine for the picture's layout (picture->put), a
+// band of rows at a time. Each strip (of each plane) is decoded once, down
+// to the last row needed: libtiff's RGBA reading decodes a strip afresh
+// from its start for every band it is asked for. False when a strip cannot
+// be decoded.
+bool readTIFFStrips(const TIFFReadingLibrary *libtiff, TIFF *tiff, TIFFRGBAImage *picture,
+                    const QRect &region, int band,
+                    const std::function<void(uint32_t *rows, int top, int count)> &take)
+{
+    uint32_t rowsPerStrip = 0;
+    uint16_t horizontal = 0;
+    uint16_t vertical = 0;
+    libtiff->getFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    libtiff->getFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &horizontal, &vertical);
+    const tmsize_t scanline = libtiff->scanlineSize(tiff);
+    const tmsize_t stripBytes = libtiff->stripSize(tiff);
+    // Rows of subsampled YCbCr come in blocks of `vertical` rows: whole
+    // blocks are decoded, and a band starts on a block.
+    const uint32_t unit = picture->photometric == PHOTOMETRIC_YCBCR ? vertical : 1;
+    if (unit == 0 || scanline <= 0 || stripBytes <= 0 || picture->put.any == nullptr)
+        return false;
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, picture->height);
+    const uint32_t bandRows = std::max<uint32_t>(unit, uint32_t(band) / unit * unit);
+    // Separate planes: one of grey or three of colour, and one of alpha
+    // (or of black, for CMYK).
+    const bool grey = picture->photometric == PHOTOMETRIC_MINISWHITE ||
+                      picture->photometric == PHOTOMETRIC_MINISBLACK ||
+                      picture->photometric == PHOTOMETRIC_PALETTE;
+    const int colourPlanes = picture->isContig || grey ? 1 : 3;
+    const int planes = picture->isContig ? 1 : colourPlanes + (picture->alpha ? 1 : 0);
+    // Zeroed (so that no row a decoder leaves unwritten shows what the
+    // memory held before), by calloc: the pages of a large strip are mapped
+    // already zero, and only those a decoder writes are touched.
+    std::vector<std::unique_ptr<uchar, decltype(&free)>> strips;
+    for (int plane = 0; plane < planes; ++plane) {
+        strips.emplace_back(static_cast<uchar *>(calloc(size_t(stripBytes), 1)), &free);
+        if (!strips.back())
+            return false;
+    }
+    std::vector<uint32_t> raster(size_t(picture->width) * bandRows);
+    const uint32_t last = uint32_t(region.bottom());
+    for (uint32_t top = uint32_t(region.top()) / rowsPerStrip * rowsPerStrip; top <= last;
+         top += rowsPerStrip) {
+        const uint32_t rows = std::min(rowsPerStrip, last + 1 - top);
+        const uint32_t decodedRows = (rows + unit - 1) / unit * unit;
+        for (int plane = 0; plane < planes; ++plane)
+            if (libtiff->readEncodedStrip(tiff, libtiff->computeStrip(tiff, top, uint16_t(plane)),
+                                          strips[size_t(plane)].get(),
+                                          tmsize_t(decodedRows) * scanline) < 0)
+                return false;
+        const uint32_t first = std::max(uint32_t(region.top()), top) - top;
+        for (uint32_t at = first / unit * unit; at < rows; at += bandRows) {
+            const uint32_t count = std::min(bandRows, rows - at);
+            const tmsize_t offset = tmsize_t(at) * scanline;
+            if (picture->isContig) {
+                picture->put.contig(picture, raster.data(), 0, 0, picture->width, count, 0, 0,
+                                    strips[0].get() + offset);
+            } else {
+                const auto plane = [&](int index) { return strips[size_t(index)].get() + offset; };
+                picture->put.separate(picture, raster.data(), 0, 0, picture->width, count, 0, 0,
+                                      plane(0), plane(colourPlanes > 1 ? 1 : 0),
+                                      plane(colourPlanes > 1 ? 2 : 0),
+                                      picture->alpha ? plane(colourPlanes) : nullptr);
+            }
+            take(raster.data(), int(top + at), int(count));
+        }
+    }
+    return true;
+}
+
+// Decodes the first picture of a TIFF file through libtiff's conversion to
+// RGBA, a band of rows at a time, each band averaged into the smaller
+// picture: the band and one strip (of each plane) or tile are what is held.
+// Each strip is decoded once, and each tile when a row of tiles fits a band
+// of 64 MB. Pictures turned by their orientation tag, and what libtiff
+// cannot read so, go to Qt's reader (*useQt).
 QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, const QString &name,
                 Error *error, bool *useQt)
 {
@@ -583,10 +669,12 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
         averager.flush();
         return result;
     }
-    // Otherwise libtiff holds a whole strip or tile at a time.
-    const qint64 pieceBytes = libtiff->isTiled(tiff) ? qint64(libtiff->tileSize(tiff))
-                                                     : qint64(std::min(rowsPerStrip, height)) *
-                                                           qint64(libtiff->scanlineSize(tiff));
+    // Otherwise a whole strip (of every plane) or tile is held at a time.
+    const qint64 pieceBytes =
+        libtiff->isTiled(tiff)
+            ? qint64(libtiff->tileSize(tiff))
+            : qint64(std::min(rowsPerStrip, height)) * qint64(libtiff->scanlineSize(tiff)) *
+                  (planar == PLANARCONFIG_SEPARATE ? std::clamp<qint64>(samples, 1, 4) : 1);
     if (pieceBytes > MaximumTIFFPieceBytes) {
         setError(error, unreadable(QStringLiteral("its pixels are stored in blocks of %1 MB, and "
                                                   "blocks of at most %2 MB can be read")
@@ -613,18 +701,9 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
     }
     RowAverager averager;
     averager.begin(4, &result, width, region);
-    std::vector<uint32_t> raster(size_t(width) * size_t(band));
-    for (int top = region.top(); top <= region.bottom(); top += band) {
-        const int rows = std::min(band, region.bottom() + 1 - top);
-        picture.row_offset = top;
-        picture.col_offset = 0;
-        if (!libtiff->imageGet(&picture, raster.data(), width, uint32_t(rows))) {
-            setError(error,
-                     unreadable(QStringLiteral("the TIFF data is damaged or cut short"), name));
-            return {};
-        }
-        for (int r = 0; r < rows; ++r) {
-            auto *row = reinterpret_cast<uchar *>(raster.data() + size_t(r) * width);
+    const auto take = [&](uint32_t *rows, int top, int count) {
+        for (int r = 0; r < count; ++r) {
+            auto *row = reinterpret_cast<uchar *>(rows + size_t(r) * width);
             if (alpha) {
                 // libtiff gives colour multiplied by alpha; the averager
                 // weighs colour by alpha itself.
@@ -637,6 +716,36 @@ QImage readTIFF(const QByteArray &bytes, int longSide, const QRect &wanted, cons
             }
             averager.addRowAt(row, int(width), top + r, region);
         }
+    };
+    const auto damaged = [&] {
+        setError(error, unreadable(QStringLiteral("the TIFF data is damaged or cut short"), name));
+        return QImage();
+    };
+    if (!libtiff->isTiled(tiff)) {
+        if (!readTIFFStrips(libtiff, tiff, &picture, region, band, take))
+            return damaged();
+        averager.flush();
+        return result;
+    }
+    // libtiff decodes every tile a band meets, whole, again for each band:
+    // bands of a whole row of tiles (when its pixels fit in 64 MB) have
+    // each tile decoded once.
+    uint32_t tileHeight = 0;
+    libtiff->getField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+    int tileBand = band;
+    int first = region.top();
+    if (tileHeight > uint32_t(band) && qint64(width) * tileHeight * 4 <= (qint64(64) << 20)) {
+        tileBand = int(tileHeight);
+        first = region.top() / tileBand * tileBand;
+    }
+    std::vector<uint32_t> raster(size_t(width) * size_t(tileBand));
+    for (int top = first; top <= region.bottom(); top += tileBand) {
+        const int rows = std::min(tileBand, region.bottom() + 1 - top);
+        picture.row_offset = top;
+        picture.col_offset = 0;
+        if (!libtiff->imageGet(&picture, raster.data(), width, uint32_t(rows)))
+            return damaged();
+        take(raster.data(), top, rows);
     }
     averager.flush();
     return result;
@@ -695,6 +804,11 @@ void beginRows(png_structp png, png_infop info, PictureRowsLayout *layout)
 }
 
 } // namespace
+
+qint64 tiffBytesRead()
+{
+    return tiffBytesTaken;
+}
 
 bool pictureRowsLayout(const QByteArray &png, PictureRowsLayout *layout)
 {

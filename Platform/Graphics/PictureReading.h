@@ -49,6 +49,11 @@ QString pictureSizeRefusal(const QSize &size, const QString &name);
 QImage readScaledPicture(const QByteArray &bytes, int longSide, const QString &name,
                          Error *error = nullptr, const QRect &region = QRect());
 
+// The bytes libtiff has taken from TIFF files handed to readScaledPicture()
+// in this process, all threads together: a strip decoded again is read
+// again (for tests).
+qint64 tiffBytesRead();
+
 // ---- Large PNG pictures for output, by rows
 
 class Image;

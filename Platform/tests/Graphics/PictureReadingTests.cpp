@@ -15,6 +15,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace platform;
@@ -93,6 +95,113 @@ QByteArray handMadeTIFF(quint32 width, quint32 height, quint32 rowsPerStrip, qui
     for (quint32 y = 0; y < storedRows; ++y)
         for (quint32 x = 0; x < width; ++x)
             file.append(char((x * 7 + y * 13) & 0xFF));
+    return file;
+}
+
+// A TIFF file whose every row lies in one deflated strip (one per plane
+// when the planes are separate), or in one tile: sample(x, y, s) gives
+// sample s of pixel (x, y), of 8 or 16 bits (YCbCr, photometric 6, is
+// subsampled 2 × 2). libtiff takes a compressed strip's bytes from the file
+// each time it decodes the strip.
+QByteArray onePieceTIFF(quint32 width, quint32 height, quint16 photometric, quint16 bits,
+                        quint16 samples, quint16 planar,
+                        const std::function<quint16(quint32 x, quint32 y, quint16 s)> &sample,
+                        const std::vector<quint32> &colourMap = {}, bool oneTile = false)
+{
+    struct Entry
+    {
+        quint16 tag, type; // type 3: 16 bits, 4: 32 bits
+        std::vector<quint32> values;
+        quint32 bytes() const { return quint32(values.size()) * (type == 3 ? 2 : 4); }
+    };
+    const quint16 planes = planar == 2 ? samples : 1;
+    std::vector<QByteArray> stored(planes);
+    for (quint16 plane = 0; plane < planes; ++plane) {
+        QByteArray &pixels = stored[plane];
+        if (photometric == 6) {
+            // YCbCr of 8 bits subsampled 2 × 2: in blocks of four Y, then
+            // the Cb and Cr of the block's first pixel.
+            for (quint32 y = 0; y < height; y += 2)
+                for (quint32 x = 0; x < width; x += 2) {
+                    for (const quint32 row : {y, y + 1})
+                        for (const quint32 column : {x, x + 1})
+                            pixels.append(char(sample(column, row, 0)));
+                    pixels.append(char(sample(x, y, 1))).append(char(sample(x, y, 2)));
+                }
+        }
+        for (quint32 y = 0; y < height && photometric != 6; ++y)
+            for (quint32 x = 0; x < width; ++x)
+                for (quint16 s = 0; s < samples / planes; ++s) {
+                    const quint16 value = sample(x, y, quint16(plane + s));
+                    pixels.append(char(value & 0xFF));
+                    if (bits == 16)
+                        pixels.append(char(value >> 8));
+                }
+        // A zlib stream, as qCompress() makes it after the length it puts first.
+        pixels = qCompress(pixels).mid(4);
+    }
+    std::vector<quint32> counts;
+    for (const QByteArray &pixels : stored)
+        counts.push_back(quint32(pixels.size()));
+    std::vector<Entry> entries = {
+        {256, 4, {width}},   {257, 4, {height}},      {258, 3, std::vector<quint32>(samples, bits)},
+        {259, 3, {8}},       {262, 3, {photometric}}, {273, 4, std::vector<quint32>(planes, 0)},
+        {277, 3, {samples}}, {278, 4, {height}},      {279, 4, counts},
+        {284, 3, {planar}}};
+    if (!colourMap.empty())
+        entries.push_back({320, 3, colourMap});
+    if (photometric == 6)
+        entries.push_back({530, 3, {2, 2}});
+    if (oneTile) {
+        // The same pixels as one tile of the whole picture.
+        entries.erase(entries.begin() + 7); // no rows per strip
+        entries[5].tag = 324;
+        entries[7].tag = 325;
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry &a, const Entry &b) { return a.tag < b.tag; });
+        entries.insert(entries.end() - 2, {{322, 4, {width}}, {323, 4, {height}}});
+    }
+    // The directory, then the values that do not fit in their entries, then
+    // the pixels.
+    quint32 at = 8 + 2 + quint32(entries.size()) * 12 + 4;
+    for (const Entry &entry : entries)
+        if (entry.bytes() > 4)
+            at += entry.bytes();
+    Entry &offsets = *std::find_if(entries.begin(), entries.end(),
+                                   [](const Entry &e) { return e.tag == 273 || e.tag == 324; });
+    for (quint16 plane = 0; plane < planes; ++plane) {
+        offsets.values[plane] = at;
+        at += counts[plane];
+    }
+
+    QByteArray file("II*\0", 4);
+    const auto put = [&](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.append(char((value >> (8 * i)) & 0xFF));
+    };
+    put(8, 4);
+    put(quint32(entries.size()), 2);
+    quint32 outside = 8 + 2 + quint32(entries.size()) * 12 + 4;
+    for (const Entry &entry : entries) {
+        put(entry.tag, 2);
+        put(entry.type, 2);
+        put(quint32(entry.values.size()), 4);
+        if (entry.bytes() > 4) {
+            put(outside, 4);
+            outside += entry.bytes();
+        } else {
+            for (const quint32 value : entry.values)
+                put(value, entry.type == 3 ? 2 : 4);
+            put(0, int(4 - entry.bytes()));
+        }
+    }
+    put(0, 4);
+    for (const Entry &entry : entries)
+        if (entry.bytes() > 4)
+            for (const quint32 value : entry.values)
+                put(value, entry.type == 3 ? 2 : 4);
+    for (const QByteArray &pixels : stored)
+        file.append(pixels);
     return file;
 }
 
@@ -322,5 +431,103 @@ TEST(PictureReading, WebPAndTIFFPicturesAreDecodedAtTheSizeTheyAreDrawn)
             EXPECT_TRUE(cutError.localizedDescription().contains(QStringLiteral("\u201cCut\u201d")))
                 << cutError.localizedDescription().toStdString();
         }
+    }
+}
+
+// A TIFF picture whose strips or tiles are taller than the bands it is read
+// in, in a layout libtiff converts to RGBA itself (a palette, 16-bit grey,
+// CMYK, RGB in separate planes), has each strip or tile decoded once, not
+// again for every band, and shows the same pixels, whole or in part.
+TEST(PictureReading, TallTIFFStripsAndTilesAreDecodedOnce)
+{
+    // 64 × 2048 pixels: the picture is read in bands of 256 rows.
+    const quint32 width = 64;
+    const quint32 height = 2048;
+    std::vector<quint32> colourMap(3 * 256);
+    for (quint32 i = 0; i < 256; ++i) {
+        colourMap[i] = i * 257;
+        colourMap[256 + i] = (255 - i) * 257;
+        colourMap[512 + i] = ((i * 5) & 255) * 257;
+    }
+    const auto paletteIndex = [](quint32 x, quint32 y, quint16) {
+        return quint16((x + 3 * y) & 255);
+    };
+    const auto paletteColour = [](int x, int y) {
+        const int i = (x + 3 * y) & 255;
+        return qRgb(i, 255 - i, (i * 5) & 255);
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        std::function<QRgb(int x, int y)> colour;
+    };
+    const Case cases[] = {
+        {"palette", onePieceTIFF(width, height, 3, 8, 1, 1, paletteIndex, colourMap),
+         paletteColour},
+        {"grey of 16 bits",
+         onePieceTIFF(
+             width, height, 1, 16, 1, 1,
+             [](quint32 x, quint32 y, quint16) { return quint16(((3 * x + y) & 255) * 257); }),
+         [](int x, int y) {
+             const int v = (3 * x + y) & 255;
+             return qRgb(v, v, v);
+         }},
+        {"CMYK",
+         onePieceTIFF(width, height, 5, 8, 4, 1,
+                      [](quint32 x, quint32 y, quint16 s) {
+                          return quint16(s == 0 ? (4 * x) & 255 : s == 1 ? y & 255 : 0);
+                      }),
+         [](int x, int y) { return qRgb(255 - ((4 * x) & 255), 255 - (y & 255), 255); }},
+        {"palette in one tile",
+         onePieceTIFF(width, height, 3, 8, 1, 1, paletteIndex, colourMap, true), paletteColour},
+        // Rows in blocks of two: bands and parts start on a block. (The
+        // colours are those libtiff's whole-picture reading gives.)
+        {"YCbCr subsampled",
+         onePieceTIFF(
+             width, height, 6, 8, 3, 1,
+             [](quint32 x, quint32 y, quint16 s) {
+                 return quint16(s == 0 ? (3 * x + y) & 255 : s == 1 ? 60 + (y & 127) : 200);
+             }),
+         nullptr},
+        {"RGB in separate planes",
+         onePieceTIFF(width, height, 2, 8, 3, 2,
+                      [](quint32 x, quint32 y, quint16 s) {
+                          return quint16(s == 0 ? (4 * x) & 255 : s == 1 ? y & 255 : 100);
+                      }),
+         [](int x, int y) { return qRgb((4 * x) & 255, y & 255, 100); }},
+    };
+    const QPoint points[] = {{0, 0}, {63, 0}, {5, 300}, {40, 1023}, {17, 1800}, {63, 2047}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage reference;
+        std::function<QRgb(int x, int y)> colour = c.colour;
+        if (!colour) {
+            QBuffer buffer;
+            buffer.setData(c.file);
+            reference = QImageReader(&buffer, "tiff").read().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(reference.size(), QSize(int(width), int(height)));
+            colour = [&](int x, int y) { return reference.pixel(x, y); };
+        }
+        const qint64 before = tiffBytesRead();
+        Error error;
+        const QImage whole = readScaledPicture(c.file, int(height), QStringLiteral("t"), &error);
+        const qint64 read = tiffBytesRead() - before;
+        ASSERT_EQ(whole.size(), QSize(int(width), int(height)))
+            << error.localizedDescription().toStdString();
+        // The strip and the directory, taken once (eight bands of the strip,
+        // each decoded from the strip's start, take about 4.5 times as much).
+        EXPECT_LT(read, c.file.size() * 5 / 4);
+        for (const QPoint &p : points)
+            EXPECT_EQ(whole.pixel(p), colour(p.x(), p.y())) << p.x() << "," << p.y();
+        // A part low in the strip: the rows above it are decoded, once.
+        const QRect part(8, 1501, 40, 300);
+        const qint64 beforePart = tiffBytesRead();
+        const QImage piece = readScaledPicture(c.file, 300, QStringLiteral("t"), &error, part);
+        EXPECT_LT(tiffBytesRead() - beforePart, c.file.size() * 5 / 4);
+        ASSERT_EQ(piece.size(), part.size()) << error.localizedDescription().toStdString();
+        for (const QPoint &p : {QPoint(0, 0), QPoint(39, 0), QPoint(5, 100), QPoint(39, 299)})
+            EXPECT_EQ(piece.pixel(p), colour(p.x() + part.left(), p.y() + part.top()))
+                << p.x() << "," << p.y();
     }
 }
