@@ -70,10 +70,10 @@ VRNPageEdgeFields VRNDialogFormBuilder::edgeFields(const EdgeGrid &grid, const Q
     edges.bottom = lengthField({grid.fieldX, second, grid.fieldWidth, 24}, action);
     edges.leftCaption =
         label({}, {grid.secondCaptionX, grid.top + drop, grid.secondCaptionWidth, 22});
-    edges.left = lengthField({grid.secondFieldX, grid.top, grid.fieldWidth, 24}, action);
+    edges.left = lengthField({grid.secondFieldX, grid.top, grid.secondFieldWidth, 24}, action);
     edges.rightCaption =
         label({}, {grid.secondCaptionX, second + drop, grid.secondCaptionWidth, 22});
-    edges.right = lengthField({grid.secondFieldX, second, grid.fieldWidth, 24}, action);
+    edges.right = lengthField({grid.secondFieldX, second, grid.secondFieldWidth, 24}, action);
     return edges;
 }
 

@@ -76,6 +76,7 @@ public:
         double captionWidth = 60;
         double secondCaptionWidth = 70;
         double fieldWidth = 80;
+        double secondFieldWidth = 80;
         double rowStep = 30;
         double captionDrop = 2;
     };
