@@ -91,14 +91,14 @@ void QBKAddMasterPageDialog::loadView()
     label("QBKAddMasterPageDialogFormat", {16, 48, 70, 22});
     m_format = form.popUp({90, 44, 180, 28});
 
-    label("QBKNewDocumentTop", {16, 88, 70, 22});
-    m_top = form.lengthField({90, 86, 80, 24});
-    label("QBKNewDocumentBottom", {16, 118, 70, 22});
-    m_bottom = form.lengthField({90, 116, 80, 24});
-    m_leftLabel = form.label({}, {210, 88, 70, 22});
-    m_left = form.lengthField({290, 86, 80, 24});
-    m_rightLabel = form.label({}, {210, 118, 70, 22});
-    m_right = form.lengthField({290, 116, 80, 24});
+    m_borders = form.edgeFields({.captionX = 16,
+                                 .fieldX = 90,
+                                 .secondCaptionX = 210,
+                                 .secondFieldX = 290,
+                                 .top = 86,
+                                 .captionWidth = 70},
+                                QBKLocalizedString(QStringLiteral("QBKNewDocumentTop")),
+                                QBKLocalizedString(QStringLiteral("QBKNewDocumentBottom")));
     label("QBKNewDocumentColumns", {16, 156, 70, 22});
     m_columns = form.countField({90, 154, 80, 24}, 99);
     label("QBKNewDocumentGutter", {210, 156, 70, 22});
@@ -113,17 +113,17 @@ void QBKAddMasterPageDialog::fillFields()
     m_format->removeAllItems();
     m_format->addItemWithTitle(QBKLocalizedString(QStringLiteral("QBKContentPage")));
     m_format->selectItemAtIndex(0);
-    m_top->setDoubleValue(m_form.borderTop);
-    m_bottom->setDoubleValue(m_form.borderBottom);
-    m_left->setDoubleValue(m_form.borderLeft);
-    m_right->setDoubleValue(m_form.borderRight);
+    m_borders.top->setDoubleValue(m_form.borderTop);
+    m_borders.bottom->setDoubleValue(m_form.borderBottom);
+    m_borders.left->setDoubleValue(m_form.borderLeft);
+    m_borders.right->setDoubleValue(m_form.borderRight);
     m_columns->setIntegerValue(long(m_form.columns));
     m_gutter->setDoubleValue(m_form.columnDistance);
     const bool facing = m_form.doublePages;
-    m_leftLabel->setStringValue(QBKLocalizedString(facing ? QStringLiteral("QBKNewDocumentInner")
-                                                          : QStringLiteral("QBKParameterLeft")));
-    m_rightLabel->setStringValue(QBKLocalizedString(facing ? QStringLiteral("QBKNewDocumentOuter")
-                                                           : QStringLiteral("QBKParameterRight")));
+    m_borders.leftCaption->setStringValue(QBKLocalizedString(
+        facing ? QStringLiteral("QBKNewDocumentInner") : QStringLiteral("QBKParameterLeft")));
+    m_borders.rightCaption->setStringValue(QBKLocalizedString(
+        facing ? QStringLiteral("QBKNewDocumentOuter") : QStringLiteral("QBKParameterRight")));
 }
 
 VRNKPLNewMasterPage QBKAddMasterPageDialog::values() const
@@ -131,10 +131,10 @@ VRNKPLNewMasterPage QBKAddMasterPageDialog::values() const
     VRNKPLNewMasterPage form = m_form;
     form.name = m_name->stringValue();
     form.colorLabel = quint64(std::max(0, m_label->indexOfSelectedItem()));
-    form.borderTop = m_top->doubleValue();
-    form.borderBottom = m_bottom->doubleValue();
-    form.borderLeft = m_left->doubleValue();
-    form.borderRight = m_right->doubleValue();
+    form.borderTop = m_borders.top->doubleValue();
+    form.borderBottom = m_borders.bottom->doubleValue();
+    form.borderLeft = m_borders.left->doubleValue();
+    form.borderRight = m_borders.right->doubleValue();
     form.columns = quint64(std::max(1L, m_columns->integerValue()));
     form.columnDistance = m_gutter->doubleValue();
     return form;

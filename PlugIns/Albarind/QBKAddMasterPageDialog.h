@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
 #include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPage.h"
 
 #include "Documents/ViewController.h"
@@ -44,7 +45,7 @@ public:
     std::shared_ptr<platform::TextField> nameField() const { return m_name; }
     std::shared_ptr<platform::PopUpButton> labelPopUp() const { return m_label; }
     std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_format; }
-    std::shared_ptr<VRNNumberField> topField() const { return m_top; }
+    std::shared_ptr<VRNNumberField> topField() const { return m_borders.top; }
     std::shared_ptr<VRNNumberField> columnsField() const { return m_columns; }
 
 protected:
@@ -58,12 +59,7 @@ private:
     std::shared_ptr<platform::TextField> m_name;
     std::shared_ptr<platform::PopUpButton> m_label;
     std::shared_ptr<platform::PopUpButton> m_format;
-    std::shared_ptr<VRNNumberField> m_top;
-    std::shared_ptr<VRNNumberField> m_bottom;
-    std::shared_ptr<VRNNumberField> m_left;
-    std::shared_ptr<VRNNumberField> m_right;
-    std::shared_ptr<platform::TextField> m_leftLabel;
-    std::shared_ptr<platform::TextField> m_rightLabel;
+    VRNPageEdgeFields m_borders;
     std::shared_ptr<VRNNumberField> m_columns;
     std::shared_ptr<VRNNumberField> m_gutter;
 };

@@ -115,14 +115,15 @@ void QBKAddPagesDialog::loadView()
     m_to = form.countField({408, 80, 60, 24}, anyPage, pageChanged);
     m_toStepper = form.stepper({470, 80, 20, 24}, anyPage, pageChanged);
 
-    label("QBKNewDocumentTop", {12, 124, 70, 22});
-    m_top = form.lengthField({84, 120, 80, 24});
-    label("QBKNewDocumentBottom", {12, 154, 70, 22});
-    m_bottom = form.lengthField({84, 150, 80, 24});
-    m_leftLabel = form.label({}, {180, 124, 70, 22});
-    m_left = form.lengthField({252, 120, 80, 24});
-    m_rightLabel = form.label({}, {180, 154, 70, 22});
-    m_right = form.lengthField({252, 150, 80, 24});
+    m_borders = form.edgeFields({.captionX = 12,
+                                 .fieldX = 84,
+                                 .secondCaptionX = 180,
+                                 .secondFieldX = 252,
+                                 .top = 120,
+                                 .captionWidth = 70,
+                                 .captionDrop = 4},
+                                QBKLocalizedString(QStringLiteral("QBKNewDocumentTop")),
+                                QBKLocalizedString(QStringLiteral("QBKNewDocumentBottom")));
     const QString columnsChanged = QStringLiteral("columnsChanged:");
     label("QBKNewDocumentColumns", {12, 198, 70, 22});
     m_columns = form.countField({84, 194, 56, 24}, 99, columnsChanged);
@@ -162,20 +163,20 @@ void QBKAddPagesDialog::fillFields(VRNDocument &document, quint64 pageIndex)
     m_fromStepper->setIntegerValue(1);
     m_to->setIntegerValue(long(std::max<qint64>(1, pages)));
     m_toStepper->setIntegerValue(long(std::max<qint64>(1, pages)));
-    m_top->setDoubleValue(model->attribute(KPLDocTopBorderAttributeName).toDouble());
-    m_left->setDoubleValue(model->attribute(KPLDocLeftBorderAttributeName).toDouble());
-    m_bottom->setDoubleValue(model->attribute(KPLDocBottomBorderAttributeName).toDouble());
-    m_right->setDoubleValue(model->attribute(KPLDocRightBorderAttributeName).toDouble());
+    m_borders.top->setDoubleValue(model->attribute(KPLDocTopBorderAttributeName).toDouble());
+    m_borders.left->setDoubleValue(model->attribute(KPLDocLeftBorderAttributeName).toDouble());
+    m_borders.bottom->setDoubleValue(model->attribute(KPLDocBottomBorderAttributeName).toDouble());
+    m_borders.right->setDoubleValue(model->attribute(KPLDocRightBorderAttributeName).toDouble());
     const long columns =
         std::max(1L, long(model->attribute(KPLDocColumnsAttributeName).toLongLong()));
     m_columns->setIntegerValue(columns);
     m_columnsStepper->setIntegerValue(columns);
     m_gutter->setDoubleValue(model->attribute(KPLDocColumnsDistanceAttributeName).toDouble());
     const bool facing = layout->doublePages();
-    m_leftLabel->setStringValue(QBKLocalizedString(facing ? QStringLiteral("QBKNewDocumentInner")
-                                                          : QStringLiteral("QBKParameterLeft")));
-    m_rightLabel->setStringValue(QBKLocalizedString(facing ? QStringLiteral("QBKNewDocumentOuter")
-                                                           : QStringLiteral("QBKParameterRight")));
+    m_borders.leftCaption->setStringValue(QBKLocalizedString(
+        facing ? QStringLiteral("QBKNewDocumentInner") : QStringLiteral("QBKParameterLeft")));
+    m_borders.rightCaption->setStringValue(QBKLocalizedString(
+        facing ? QStringLiteral("QBKNewDocumentOuter") : QStringLiteral("QBKParameterRight")));
     m_master->removeAllItems();
     const QStringList names = VRNKPLAddPages::masterSpreadNames(document);
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -257,10 +258,10 @@ QBKAddPagesValues QBKAddPagesDialog::values() const
     values.takeOverLayout = m_takeOver->state() != 0;
     values.fromPage = quint64(std::max(1L, m_from->integerValue()));
     values.toPage = quint64(std::max(1L, m_to->integerValue()));
-    values.borderTop = m_top->doubleValue();
-    values.borderLeft = m_left->doubleValue();
-    values.borderBottom = m_bottom->doubleValue();
-    values.borderRight = m_right->doubleValue();
+    values.borderTop = m_borders.top->doubleValue();
+    values.borderLeft = m_borders.left->doubleValue();
+    values.borderBottom = m_borders.bottom->doubleValue();
+    values.borderRight = m_borders.right->doubleValue();
     values.columns = quint64(std::max(1L, m_columns->integerValue()));
     values.columnDistance = m_gutter->doubleValue();
     return values;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
 
 #include "Documents/ViewController.h"
 #include "Runtime/Error.h"
@@ -95,12 +96,7 @@ private:
     std::shared_ptr<platform::Stepper> m_fromStepper;
     std::shared_ptr<VRNNumberField> m_to;
     std::shared_ptr<platform::Stepper> m_toStepper;
-    std::shared_ptr<VRNNumberField> m_top;
-    std::shared_ptr<VRNNumberField> m_bottom;
-    std::shared_ptr<VRNNumberField> m_left;
-    std::shared_ptr<VRNNumberField> m_right;
-    std::shared_ptr<platform::TextField> m_leftLabel;
-    std::shared_ptr<platform::TextField> m_rightLabel;
+    VRNPageEdgeFields m_borders;
     std::shared_ptr<VRNNumberField> m_columns;
     std::shared_ptr<platform::Stepper> m_columnsStepper;
     std::shared_ptr<VRNNumberField> m_gutter;

@@ -134,14 +134,15 @@ void QBKDocumentParameterDialog::loadView()
     m_bookName = form.textField({292, 130, 220, 24});
 
     m_changeBorders = change("QBKParameterChangeBorders", {12, 172, 180, 22});
-    label("QBKNewDocumentTop", {200, 174, 70, 22});
-    m_top = form.lengthField({272, 170, 80, 24});
-    label("QBKNewDocumentBottom", {200, 204, 70, 22});
-    m_bottom = form.lengthField({272, 200, 80, 24});
-    m_leftLabel = form.label({}, {362, 174, 70, 22});
-    m_left = form.lengthField({432, 170, 80, 24});
-    m_rightLabel = form.label({}, {362, 204, 70, 22});
-    m_right = form.lengthField({432, 200, 80, 24});
+    m_borders = form.edgeFields({.captionX = 200,
+                                 .fieldX = 272,
+                                 .secondCaptionX = 362,
+                                 .secondFieldX = 432,
+                                 .top = 170,
+                                 .captionWidth = 70,
+                                 .captionDrop = 4},
+                                QBKLocalizedString(QStringLiteral("QBKNewDocumentTop")),
+                                QBKLocalizedString(QStringLiteral("QBKNewDocumentBottom")));
 
     const QString columnsChanged = QStringLiteral("columnsChanged:");
     m_changeColumns = change("QBKParameterChangeColumns", {12, 252, 180, 22});
@@ -161,19 +162,19 @@ void QBKDocumentParameterDialog::fillFields(bool facingPages)
                           *QBKMenuWithAvailablePageNumbersForProductAndFormatType(p.type, p.format),
                           p.pageCount);
     m_bookName->setStringValue(p.name);
-    m_top->setDoubleValue(p.borderTop);
-    m_bottom->setDoubleValue(p.borderBottom);
-    m_left->setDoubleValue(p.borderLeft);
-    m_right->setDoubleValue(p.borderRight);
+    m_borders.top->setDoubleValue(p.borderTop);
+    m_borders.bottom->setDoubleValue(p.borderBottom);
+    m_borders.left->setDoubleValue(p.borderLeft);
+    m_borders.right->setDoubleValue(p.borderRight);
     m_columns->setIntegerValue(long(p.columns));
     m_columnsStepper->setIntegerValue(long(p.columns));
     m_gutter->setDoubleValue(p.columnDistance);
     m_changePhotoBook->setState(0);
     m_changeBorders->setState(0);
     m_changeColumns->setState(0);
-    m_leftLabel->setStringValue(QBKLocalizedString(
+    m_borders.leftCaption->setStringValue(QBKLocalizedString(
         facingPages ? QStringLiteral("QBKNewDocumentInner") : QStringLiteral("QBKParameterLeft")));
-    m_rightLabel->setStringValue(QBKLocalizedString(
+    m_borders.rightCaption->setStringValue(QBKLocalizedString(
         facingPages ? QStringLiteral("QBKNewDocumentOuter") : QStringLiteral("QBKParameterRight")));
     updateEnabling();
 }
@@ -188,10 +189,10 @@ void QBKDocumentParameterDialog::readFields()
     p.format = qbkSelectedTag(*m_format);
     p.pageCount = qbkSelectedTag(*m_numberOfPages);
     p.name = m_bookName->stringValue();
-    p.borderTop = m_top->doubleValue();
-    p.borderBottom = m_bottom->doubleValue();
-    p.borderLeft = m_left->doubleValue();
-    p.borderRight = m_right->doubleValue();
+    p.borderTop = m_borders.top->doubleValue();
+    p.borderBottom = m_borders.bottom->doubleValue();
+    p.borderLeft = m_borders.left->doubleValue();
+    p.borderRight = m_borders.right->doubleValue();
     p.columns = quint64(std::max(1L, m_columns->integerValue()));
     p.columnDistance = m_gutter->doubleValue();
 }
@@ -204,7 +205,7 @@ void QBKDocumentParameterDialog::updateEnabling()
     m_numberOfPages->setEnabled(book);
     m_bookName->setEnabled(book);
     const bool borders = m_changeBorders->state() != 0;
-    for (const auto &field : {m_top, m_bottom, m_left, m_right})
+    for (const auto &field : {m_borders.top, m_borders.bottom, m_borders.left, m_borders.right})
         field->setEnabled(borders);
     const bool columns = m_changeColumns->state() != 0;
     m_columns->setEnabled(columns);

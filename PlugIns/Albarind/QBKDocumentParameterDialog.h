@@ -3,6 +3,7 @@
 #include "QBKDocumentParameters.h"
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
 
 #include "Documents/ViewController.h"
 
@@ -53,9 +54,9 @@ public:
     std::shared_ptr<platform::PopUpButton> numberOfPagesPopUp() const { return m_numberOfPages; }
     std::shared_ptr<platform::TextField> bookNameField() const { return m_bookName; }
     std::shared_ptr<platform::TextField> formatSizeField() const { return m_formatSize; }
-    std::shared_ptr<VRNNumberField> topField() const { return m_top; }
-    std::shared_ptr<VRNNumberField> leftField() const { return m_left; }
-    std::shared_ptr<platform::TextField> leftLabel() const { return m_leftLabel; }
+    std::shared_ptr<VRNNumberField> topField() const { return m_borders.top; }
+    std::shared_ptr<VRNNumberField> leftField() const { return m_borders.left; }
+    std::shared_ptr<platform::TextField> leftLabel() const { return m_borders.leftCaption; }
     std::shared_ptr<VRNNumberField> columnsField() const { return m_columns; }
     std::shared_ptr<VRNNumberField> gutterField() const { return m_gutter; }
 
@@ -77,12 +78,7 @@ private:
     std::shared_ptr<platform::PopUpButton> m_numberOfPages;
     std::shared_ptr<platform::TextField> m_bookName;
     std::shared_ptr<platform::TextField> m_formatSize;
-    std::shared_ptr<VRNNumberField> m_top;
-    std::shared_ptr<VRNNumberField> m_bottom;
-    std::shared_ptr<VRNNumberField> m_left;
-    std::shared_ptr<VRNNumberField> m_right;
-    std::shared_ptr<platform::TextField> m_leftLabel;
-    std::shared_ptr<platform::TextField> m_rightLabel;
+    VRNPageEdgeFields m_borders;
     std::shared_ptr<VRNNumberField> m_columns;
     std::shared_ptr<platform::Stepper> m_columnsStepper;
     std::shared_ptr<VRNNumberField> m_gutter;

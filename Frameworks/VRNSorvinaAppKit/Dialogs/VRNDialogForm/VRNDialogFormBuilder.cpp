@@ -57,6 +57,26 @@ VRNDialogFormBuilder::lengthField(const Rect &at, const QString &action, double 
     return made;
 }
 
+VRNPageEdgeFields VRNDialogFormBuilder::edgeFields(const EdgeGrid &grid, const QString &topCaption,
+                                                   const QString &bottomCaption,
+                                                   const QString &action)
+{
+    const double second = grid.top + grid.rowStep;
+    const double drop = grid.captionDrop;
+    VRNPageEdgeFields edges;
+    label(topCaption, {grid.captionX, grid.top + drop, grid.captionWidth, 22});
+    edges.top = lengthField({grid.fieldX, grid.top, grid.fieldWidth, 24}, action);
+    label(bottomCaption, {grid.captionX, second + drop, grid.captionWidth, 22});
+    edges.bottom = lengthField({grid.fieldX, second, grid.fieldWidth, 24}, action);
+    edges.leftCaption =
+        label({}, {grid.secondCaptionX, grid.top + drop, grid.secondCaptionWidth, 22});
+    edges.left = lengthField({grid.secondFieldX, grid.top, grid.secondFieldWidth, 24}, action);
+    edges.rightCaption =
+        label({}, {grid.secondCaptionX, second + drop, grid.secondCaptionWidth, 22});
+    edges.right = lengthField({grid.secondFieldX, second, grid.secondFieldWidth, 24}, action);
+    return edges;
+}
+
 std::shared_ptr<VRNNumberField> VRNDialogFormBuilder::countField(const Rect &at, double maximum,
                                                                  const QString &action)
 {

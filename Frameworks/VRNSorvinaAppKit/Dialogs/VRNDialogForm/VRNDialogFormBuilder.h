@@ -17,6 +17,19 @@ class TextField;
 class View;
 } // namespace platform
 
+// The four edges of a page (borders or bleeds): top and bottom in the first
+// column, left and right in the second, whose captions the form sets (inner
+// and outer for facing pages).
+struct VRNPageEdgeFields
+{
+    std::shared_ptr<VRNNumberField> top;
+    std::shared_ptr<VRNNumberField> bottom;
+    std::shared_ptr<VRNNumberField> left;
+    std::shared_ptr<VRNNumberField> right;
+    std::shared_ptr<platform::TextField> leftCaption;
+    std::shared_ptr<platform::TextField> rightCaption;
+};
+
 // Lays out the controls of a dialog's form in its content view: captions,
 // text and number fields, steppers, check boxes, radio buttons and pop-ups.
 // Each control is added to the view and, when it has an action, sends it to
@@ -50,6 +63,27 @@ public:
                                             const platform::Rect &at, const QString &action);
     std::shared_ptr<platform::PopUpButton> popUp(const platform::Rect &at,
                                                  const QString &action = {});
+    // Where the edge fields stand: two columns, each a caption and a length
+    // field, in two rows from the top of the first field. A caption stands
+    // captionDrop below its field's top.
+    struct EdgeGrid
+    {
+        double captionX;
+        double fieldX;
+        double secondCaptionX;
+        double secondFieldX;
+        double top;
+        double captionWidth = 60;
+        double secondCaptionWidth = 70;
+        double fieldWidth = 80;
+        double secondFieldWidth = 80;
+        double rowStep = 30;
+        double captionDrop = 2;
+    };
+    // The edge fields with the captions of the top and bottom; every field
+    // sends the action.
+    VRNPageEdgeFields edgeFields(const EdgeGrid &grid, const QString &topCaption,
+                                 const QString &bottomCaption, const QString &action = {});
     // The colour label choice: "–" for none, then the labels 1 to 7 (the
     // item's index is the label).
     std::shared_ptr<platform::PopUpButton> colorLabelPopUp(const platform::Rect &at);

@@ -101,14 +101,15 @@ void VRNGlobalDocumentParameterDialog::loadView()
     m_changeBorders =
         form.checkBox(globalParameterText(QStringLiteral("VRNGlobalDocumentParameterBorders")),
                       {12, 168, 200, 22}, changeFlags);
-    form.label(globalParameterLabel("VRNNewDocumentDialogTop"), {220, 168, 60, 22});
-    m_top = form.lengthField({282, 166, 80, 24});
-    form.label(globalParameterLabel("VRNNewDocumentDialogBottom"), {220, 198, 60, 22});
-    m_bottom = form.lengthField({282, 196, 80, 24});
-    m_leftLabel = form.label({}, {368, 168, 60, 22});
-    m_left = form.lengthField({420, 166, 72, 24});
-    m_rightLabel = form.label({}, {368, 198, 60, 22});
-    m_right = form.lengthField({420, 196, 72, 24});
+    m_borders = form.edgeFields({.captionX = 220,
+                                 .fieldX = 282,
+                                 .secondCaptionX = 368,
+                                 .secondFieldX = 420,
+                                 .top = 166,
+                                 .secondCaptionWidth = 60,
+                                 .secondFieldWidth = 72},
+                                globalParameterLabel("VRNNewDocumentDialogTop"),
+                                globalParameterLabel("VRNNewDocumentDialogBottom"));
 
     m_changeColumns =
         form.checkBox(globalParameterText(QStringLiteral("VRNGlobalDocumentParameterColumns")),
@@ -129,10 +130,10 @@ void VRNGlobalDocumentParameterDialog::fillFields()
     m_changeColumns->setState(p.changeColumns ? 1 : 0);
     m_doublePages->setState(p.doublePages ? 1 : 0);
     m_firstPageRight->setState(p.firstPageRight ? 1 : 0);
-    m_top->setDoubleValue(p.borderTop);
-    m_bottom->setDoubleValue(p.borderBottom);
-    m_left->setDoubleValue(p.borderLeft);
-    m_right->setDoubleValue(p.borderRight);
+    m_borders.top->setDoubleValue(p.borderTop);
+    m_borders.bottom->setDoubleValue(p.borderBottom);
+    m_borders.left->setDoubleValue(p.borderLeft);
+    m_borders.right->setDoubleValue(p.borderRight);
     m_columns->setIntegerValue(long(p.columns));
     m_columnsStepper->setIntegerValue(long(p.columns));
     m_gutter->setDoubleValue(p.columnDistance);
@@ -151,10 +152,10 @@ void VRNGlobalDocumentParameterDialog::readFields()
     p.firstPageRight = m_firstPageRight->state() != 0;
     p.pageWidth = float(m_format.fieldSize().width);
     p.pageHeight = float(m_format.fieldSize().height);
-    p.borderTop = m_top->doubleValue();
-    p.borderBottom = m_bottom->doubleValue();
-    p.borderLeft = m_left->doubleValue();
-    p.borderRight = m_right->doubleValue();
+    p.borderTop = m_borders.top->doubleValue();
+    p.borderBottom = m_borders.bottom->doubleValue();
+    p.borderLeft = m_borders.left->doubleValue();
+    p.borderRight = m_borders.right->doubleValue();
     p.columns = quint64(std::max(1L, m_columns->integerValue()));
     p.columnDistance = m_gutter->doubleValue();
 }
@@ -168,11 +169,11 @@ void VRNGlobalDocumentParameterDialog::updateFormat()
 void VRNGlobalDocumentParameterDialog::updateEnabling()
 {
     const bool facing = m_doublePages->state() != 0;
-    m_leftLabel->setStringValue(
+    m_borders.leftCaption->setStringValue(
         globalParameterText(facing ? QStringLiteral("VRNNewDocumentDialogInner")
                                    : QStringLiteral("VRNNewDocumentDialogLeft"),
                             GlobalParameterLabelTable));
-    m_rightLabel->setStringValue(
+    m_borders.rightCaption->setStringValue(
         globalParameterText(facing ? QStringLiteral("VRNNewDocumentDialogOuter")
                                    : QStringLiteral("VRNNewDocumentDialogRight"),
                             GlobalParameterLabelTable));
@@ -183,7 +184,7 @@ void VRNGlobalDocumentParameterDialog::updateEnabling()
     m_format.setEnabled(format);
     updateFormat(); // the orientation buttons follow the size as well
     const bool borders = m_changeBorders->state() != 0;
-    for (const auto &field : {m_top, m_bottom, m_left, m_right})
+    for (const auto &field : {m_borders.top, m_borders.bottom, m_borders.left, m_borders.right})
         field->setEnabled(borders);
     const bool columns = m_changeColumns->state() != 0;
     m_columns->setEnabled(columns);

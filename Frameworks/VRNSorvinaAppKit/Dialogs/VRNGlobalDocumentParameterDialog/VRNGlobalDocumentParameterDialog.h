@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
 #include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 #include "Dialogs/VRNGlobalDocumentParameterDialog/VRNGlobalDocumentParameters.h"
 
@@ -55,9 +56,9 @@ public:
     std::shared_ptr<VRNNumberField> heightField() const { return m_format.heightField(); }
     std::shared_ptr<platform::Button> portraitButton() const { return m_format.portraitButton(); }
     std::shared_ptr<platform::Button> landscapeButton() const { return m_format.landscapeButton(); }
-    std::shared_ptr<VRNNumberField> topField() const { return m_top; }
-    std::shared_ptr<VRNNumberField> leftField() const { return m_left; }
-    std::shared_ptr<platform::TextField> leftLabel() const { return m_leftLabel; }
+    std::shared_ptr<VRNNumberField> topField() const { return m_borders.top; }
+    std::shared_ptr<VRNNumberField> leftField() const { return m_borders.left; }
+    std::shared_ptr<platform::TextField> leftLabel() const { return m_borders.leftCaption; }
     std::shared_ptr<VRNNumberField> columnsField() const { return m_columns; }
     std::shared_ptr<platform::Stepper> columnsStepper() const { return m_columnsStepper; }
     std::shared_ptr<VRNNumberField> gutterField() const { return m_gutter; }
@@ -80,12 +81,7 @@ private:
     std::shared_ptr<platform::Button> m_doublePages;
     std::shared_ptr<platform::Button> m_firstPageRight;
     VRNPageFormatChoice m_format;
-    std::shared_ptr<VRNNumberField> m_top;
-    std::shared_ptr<VRNNumberField> m_bottom;
-    std::shared_ptr<VRNNumberField> m_left;
-    std::shared_ptr<VRNNumberField> m_right;
-    std::shared_ptr<platform::TextField> m_leftLabel;
-    std::shared_ptr<platform::TextField> m_rightLabel;
+    VRNPageEdgeFields m_borders;
     std::shared_ptr<VRNNumberField> m_columns;
     std::shared_ptr<platform::Stepper> m_columnsStepper;
     std::shared_ptr<VRNNumberField> m_gutter;

@@ -1,7 +1,6 @@
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPageDialog.h"
 
 #include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
-#include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
@@ -28,25 +27,16 @@ PLATFORM_DEFINE_CLASS(VRNKPLAddPageDialog, [](Class &c) {
     c.addAction(QStringLiteral("columnsChanged:"), &Self::columnsChanged);
 })
 
-namespace {
-
-const QString AddPageTable = QStringLiteral("VRNKPLAddPageDialogAdditional");
-constexpr double AddPageWidth = 470;
-constexpr double AddPageHeight = 300;
-
-QString addPageText(const QString &key)
+VRNKPLAddPageDialog::VRNKPLAddPageDialog()
+    : VRNDialogFormController(QStringLiteral("VRNKPLAddPageDialogAdditional"), {470, 300})
 {
-    return VRNSorvinaAppKit::localizedString(key, AddPageTable);
 }
-
-} // namespace
 
 std::shared_ptr<VRNKPLAddPageDialog>
 VRNKPLAddPageDialog::createForDocument(const std::shared_ptr<VRNDocument> &document,
                                        quint64 proposedPageIndex)
 {
     auto dialog = create<VRNKPLAddPageDialog>();
-    dialog->setTitle(addPageText(QStringLiteral("Title")));
     dialog->m_document = document;
     dialog->m_pages.prepare(*document, proposedPageIndex);
     dialog->view();
@@ -61,11 +51,8 @@ VRNKPLAddPageDialog::createForDocument(const std::shared_ptr<VRNDocument> &docum
         stepper->setMaxValue(double(std::max<quint64>(1, count)));
     const auto model = document->model();
     const bool facing = model && model->attribute(KPLDoublePageAttributeName).toBool();
-    dialog->m_leftLabel->setStringValue(addPageText(
-        facing ? QStringLiteral("VRNKPLPageDialogInner") : QStringLiteral("VRNKPLPageDialogLeft")));
-    dialog->m_rightLabel->setStringValue(
-        addPageText(facing ? QStringLiteral("VRNKPLPageDialogOuter")
-                           : QStringLiteral("VRNKPLPageDialogRight")));
+    dialog->showSideCaptions(*dialog->m_borders.leftCaption, *dialog->m_borders.rightCaption,
+                             facing, QStringLiteral("VRNKPLPageDialog"));
     dialog->fillFields();
     return dialog;
 }
@@ -73,37 +60,33 @@ VRNKPLAddPageDialog::createForDocument(const std::shared_ptr<VRNDocument> &docum
 long VRNKPLAddPageDialog::showAddPageDialog(const std::shared_ptr<VRNDocument> &document,
                                             quint64 proposedPageIndex)
 {
-    const auto window = create<VRNAbstractDialogWindowController>();
-    window->setAccessoryViewController(createForDocument(document, proposedPageIndex));
-    return window->runModal();
+    return runInDialogWindow(createForDocument(document, proposedPageIndex));
 }
 
 void VRNKPLAddPageDialog::loadView()
 {
-    auto content = create<View>(Rect(0, 0, AddPageWidth, AddPageHeight));
-    setView(content);
-    VRNDialogFormBuilder form(*content, shared_from_this());
+    VRNDialogFormBuilder form = beginForm();
     const QString position = QStringLiteral("positionChanged:");
     const QString pageNumber = QStringLiteral("pageNumberChanged:");
     const QString range = QStringLiteral("rangeFieldChanged:");
 
-    form.label(addPageText(QStringLiteral("VRNKPLPageDialogPages")), {16, 12, 70, 22});
+    form.label(formText(QStringLiteral("VRNKPLPageDialogPages")), {16, 12, 70, 22});
     m_count = form.countField({90, 10, 60, 24}, 9999);
-    m_before = form.radio(addPageText(QStringLiteral("VRNKPLPageDialogBefore")), 0,
-                          {170, 4, 120, 20}, position);
-    m_after = form.radio(addPageText(QStringLiteral("VRNKPLPageDialogAfter")), 1,
-                         {170, 24, 120, 20}, position);
+    m_before = form.radio(formText(QStringLiteral("VRNKPLPageDialogBefore")), 0, {170, 4, 120, 20},
+                          position);
+    m_after = form.radio(formText(QStringLiteral("VRNKPLPageDialogAfter")), 1, {170, 24, 120, 20},
+                         position);
     m_pageNumber = form.countField({296, 10, 60, 24}, 9999, pageNumber);
     m_pageNumberStepper = form.stepper({358, 10, 20, 24}, 9999, pageNumber);
 
-    form.label(addPageText(QStringLiteral("VRNKPLPageDialogMaster")), {16, 52, 70, 22});
+    form.label(formText(QStringLiteral("VRNKPLPageDialogMaster")), {16, 52, 70, 22});
     m_masterPopUp = form.popUp({90, 48, 200, 28});
 
-    m_takeOver = form.checkBox(addPageText(QStringLiteral("VRNKPLPageDialogTakeOverLayout")),
+    m_takeOver = form.checkBox(formText(QStringLiteral("VRNKPLPageDialogTakeOverLayout")),
                                {16, 84, 230, 22}, QStringLiteral("takeOverLayoutChanged:"));
     m_from = form.countField({250, 82, 56, 24}, 9999, range);
     m_fromStepper = form.stepper({308, 82, 20, 24}, 9999, range);
-    form.label(addPageText(QStringLiteral("VRNKPLPageDialogTo")), {334, 84, 24, 22});
+    form.label(formText(QStringLiteral("VRNKPLPageDialogTo")), {334, 84, 24, 22});
     m_to = form.countField({360, 82, 56, 24}, 9999, range);
     m_toStepper = form.stepper({418, 82, 20, 24}, 9999, range);
     m_format.build(form,
@@ -115,18 +98,14 @@ void VRNKPLAddPageDialog::loadView()
                    {QStringLiteral("formatPopUpChanged:"), QStringLiteral("sizeFieldChanged:"),
                     QStringLiteral("directionChanged:")});
 
-    form.label(addPageText(QStringLiteral("VRNKPLPageDialogTop")), {16, 188, 60, 22});
-    m_top = form.lengthField({80, 186, 80, 24});
-    form.label(addPageText(QStringLiteral("VRNKPLPageDialogBottom")), {16, 218, 60, 22});
-    m_bottom = form.lengthField({80, 216, 80, 24});
-    m_leftLabel = form.label({}, {220, 188, 70, 22});
-    m_left = form.lengthField({290, 186, 80, 24});
-    m_rightLabel = form.label({}, {220, 218, 70, 22});
-    m_right = form.lengthField({290, 216, 80, 24});
-    form.label(addPageText(QStringLiteral("VRNKPLPageDialogColumns")), {16, 254, 60, 22});
+    m_borders = form.edgeFields(
+        {.captionX = 16, .fieldX = 80, .secondCaptionX = 220, .secondFieldX = 290, .top = 186},
+        formText(QStringLiteral("VRNKPLPageDialogTop")),
+        formText(QStringLiteral("VRNKPLPageDialogBottom")));
+    form.label(formText(QStringLiteral("VRNKPLPageDialogColumns")), {16, 254, 60, 22});
     m_columns = form.countField({80, 252, 56, 24}, 99, QStringLiteral("columnsChanged:"));
     m_columnsStepper = form.stepper({138, 252, 20, 24}, 99, QStringLiteral("columnsChanged:"));
-    form.label(addPageText(QStringLiteral("VRNKPLPageDialogGutter")), {220, 254, 70, 22});
+    form.label(formText(QStringLiteral("VRNKPLPageDialogGutter")), {220, 254, 70, 22});
     m_gutter = form.lengthField({290, 252, 80, 24});
 }
 
@@ -144,10 +123,10 @@ void VRNKPLAddPageDialog::fillFields()
     m_to->setIntegerValue(long(m_pages.toPage));
     m_fromStepper->setIntegerValue(long(m_pages.fromPage));
     m_toStepper->setIntegerValue(long(m_pages.toPage));
-    m_top->setDoubleValue(m_pages.borderTop);
-    m_bottom->setDoubleValue(m_pages.borderBottom);
-    m_left->setDoubleValue(m_pages.borderLeft);
-    m_right->setDoubleValue(m_pages.borderRight);
+    m_borders.top->setDoubleValue(m_pages.borderTop);
+    m_borders.bottom->setDoubleValue(m_pages.borderBottom);
+    m_borders.left->setDoubleValue(m_pages.borderLeft);
+    m_borders.right->setDoubleValue(m_pages.borderRight);
     m_columns->setIntegerValue(long(m_pages.columns));
     m_columnsStepper->setIntegerValue(long(m_pages.columns));
     m_gutter->setDoubleValue(m_pages.columnDistance);
@@ -166,10 +145,10 @@ void VRNKPLAddPageDialog::readFields()
     m_pages.toPage = quint64(std::max(1L, m_to->integerValue()));
     m_pages.pageWidth = m_format.fieldSize().width;
     m_pages.pageHeight = m_format.fieldSize().height;
-    m_pages.borderTop = m_top->doubleValue();
-    m_pages.borderBottom = m_bottom->doubleValue();
-    m_pages.borderLeft = m_left->doubleValue();
-    m_pages.borderRight = m_right->doubleValue();
+    m_pages.borderTop = m_borders.top->doubleValue();
+    m_pages.borderBottom = m_borders.bottom->doubleValue();
+    m_pages.borderLeft = m_borders.left->doubleValue();
+    m_pages.borderRight = m_borders.right->doubleValue();
     m_pages.columns = quint64(std::max(1L, m_columns->integerValue()));
     m_pages.columnDistance = m_gutter->doubleValue();
 }

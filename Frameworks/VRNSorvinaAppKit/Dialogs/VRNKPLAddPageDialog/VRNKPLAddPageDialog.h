@@ -1,10 +1,8 @@
 #pragma once
 
-#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNDialogFormController.h"
 #include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 #include "Dialogs/VRNKPLAddPageDialog/VRNKPLAddPages.h"
-
-#include "Documents/ViewController.h"
 
 #include <memory>
 
@@ -23,11 +21,12 @@ class TextField;
 // orientation, borders and columns. Its values and rules are a
 // VRNKPLAddPages; OK applies them. Shown modally in a
 // VRNAbstractDialogWindowController. Main thread.
-class VRNKPLAddPageDialog : public platform::ViewController, public VRNDialogEditing
+class VRNKPLAddPageDialog : public VRNDialogFormController
 {
-    PLATFORM_OBJECT(VRNKPLAddPageDialog, platform::ViewController)
+    PLATFORM_OBJECT(VRNKPLAddPageDialog, VRNDialogFormController)
 
 public:
+    VRNKPLAddPageDialog();
     static std::shared_ptr<VRNKPLAddPageDialog>
     createForDocument(const std::shared_ptr<VRNDocument> &document, quint64 proposedPageIndex);
     // Runs the form modally: the modal response (ModalResponseStop on OK).
@@ -87,12 +86,7 @@ private:
     std::shared_ptr<platform::Stepper> m_fromStepper;
     std::shared_ptr<platform::Stepper> m_toStepper;
     std::shared_ptr<platform::Stepper> m_columnsStepper;
-    std::shared_ptr<VRNNumberField> m_top;
-    std::shared_ptr<VRNNumberField> m_bottom;
-    std::shared_ptr<VRNNumberField> m_left;
-    std::shared_ptr<VRNNumberField> m_right;
-    std::shared_ptr<platform::TextField> m_leftLabel;
-    std::shared_ptr<platform::TextField> m_rightLabel;
+    VRNPageEdgeFields m_borders;
     std::shared_ptr<VRNNumberField> m_columns;
     std::shared_ptr<VRNNumberField> m_gutter;
 };

@@ -1,7 +1,6 @@
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetupViewController.h"
 
 #include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
-#include "VRNSorvinaAppKit.h"
 
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
@@ -24,37 +23,23 @@ PLATFORM_DEFINE_CLASS(VRNKPLDocumentSetupViewController, [](Class &c) {
     c.addAction(QStringLiteral("valueFieldChanged:"), &Self::valueFieldChanged);
 })
 
-namespace {
-
-const QString SetupViewTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
-constexpr double SetupViewWidth = 440;
-constexpr double SetupViewHeight = 250;
-
-QString setupText(const QString &key)
-{
-    return VRNSorvinaAppKit::localizedString(key, SetupViewTable);
-}
-
-} // namespace
-
 VRNKPLDocumentSetupViewController::VRNKPLDocumentSetupViewController()
+    : VRNDialogFormController(QStringLiteral("VRNDefaultDocumentDomainAdditional"), {440, 250},
+                              QStringLiteral("VRNDocumentSetupTitle"))
 {
-    setTitle(setupText(QStringLiteral("VRNDocumentSetupTitle")));
 }
 
 void VRNKPLDocumentSetupViewController::loadView()
 {
-    auto content = create<View>(Rect(0, 0, SetupViewWidth, SetupViewHeight));
-    setView(content);
-    VRNDialogFormBuilder form(*content, shared_from_this());
+    VRNDialogFormBuilder form = beginForm();
     const QString valueChanged = QStringLiteral("valueFieldChanged:");
 
-    form.label(setupText(QStringLiteral("VRNNewDocumentDialogPages")), {16, 12, 130, 22});
+    form.label(formText(QStringLiteral("VRNNewDocumentDialogPages")), {16, 12, 130, 22});
     m_pageCount = form.countField({150, 10, 80, 24}, 9999, valueChanged);
 
-    form.label(setupText(QStringLiteral("VRNNewDocumentDialogFormat")), {16, 44, 130, 22});
-    form.label(setupText(QStringLiteral("VRNNewDocumentDialogWidth")), {16, 78, 130, 22});
-    form.label(setupText(QStringLiteral("VRNNewDocumentDialogHeight")), {16, 108, 130, 22});
+    form.label(formText(QStringLiteral("VRNNewDocumentDialogFormat")), {16, 44, 130, 22});
+    form.label(formText(QStringLiteral("VRNNewDocumentDialogWidth")), {16, 78, 130, 22});
+    form.label(formText(QStringLiteral("VRNNewDocumentDialogHeight")), {16, 108, 130, 22});
     m_format.build(form,
                    {{150, 40, 200, 28},
                     {150, 76, 90, 24},
@@ -64,25 +49,25 @@ void VRNKPLDocumentSetupViewController::loadView()
                    {QStringLiteral("pageFormatPopUpChanged:"),
                     QStringLiteral("pageSizeFieldChanged:"),
                     QStringLiteral("pageFormatDirectionChanged:")},
-                   setupText(QStringLiteral("VRNNewDocumentDialogPortrait")),
-                   setupText(QStringLiteral("VRNNewDocumentDialogLandscape")));
+                   formText(QStringLiteral("VRNNewDocumentDialogPortrait")),
+                   formText(QStringLiteral("VRNNewDocumentDialogLandscape")));
 
     const QString pageFlags = QStringLiteral("pageFlagsChanged:");
-    m_doublePages = form.checkBox(setupText(QStringLiteral("VRNNewDocumentDialogDoublePages")),
+    m_doublePages = form.checkBox(formText(QStringLiteral("VRNNewDocumentDialogDoublePages")),
                                   {16, 140, 190, 22}, pageFlags);
-    m_firstPageRight =
-        form.checkBox(setupText(QStringLiteral("VRNNewDocumentDialogFirstPageRight")),
-                      {210, 140, 220, 22}, pageFlags);
+    m_firstPageRight = form.checkBox(formText(QStringLiteral("VRNNewDocumentDialogFirstPageRight")),
+                                     {210, 140, 220, 22}, pageFlags);
 
-    form.label(setupText(QStringLiteral("VRNDocumentSetupBleeds")), {16, 172, 200, 22});
-    form.label(setupText(QStringLiteral("VRNNewDocumentDialogTop")), {16, 196, 60, 22});
-    m_topBleed = form.lengthField({80, 194, 80, 24}, valueChanged);
-    form.label(setupText(QStringLiteral("VRNNewDocumentDialogBottom")), {16, 224, 60, 22});
-    m_bottomBleed = form.lengthField({80, 222, 80, 24}, valueChanged);
-    m_leftLabel = form.label({}, {220, 196, 70, 22});
-    m_leftBleed = form.lengthField({290, 194, 80, 24}, valueChanged);
-    m_rightLabel = form.label({}, {220, 224, 70, 22});
-    m_rightBleed = form.lengthField({290, 222, 80, 24}, valueChanged);
+    form.label(formText(QStringLiteral("VRNDocumentSetupBleeds")), {16, 172, 200, 22});
+    m_bleeds =
+        form.edgeFields({.captionX = 16,
+                         .fieldX = 80,
+                         .secondCaptionX = 220,
+                         .secondFieldX = 290,
+                         .top = 194,
+                         .rowStep = 28},
+                        formText(QStringLiteral("VRNNewDocumentDialogTop")),
+                        formText(QStringLiteral("VRNNewDocumentDialogBottom")), valueChanged);
 }
 
 void VRNKPLDocumentSetupViewController::reloadDataForDocument(
@@ -99,10 +84,10 @@ void VRNKPLDocumentSetupViewController::fillFields()
     m_pageCount->setIntegerValue(long(m_setup.numberOfPages));
     m_doublePages->setState(m_setup.doublePageMode ? 1 : 0);
     m_firstPageRight->setState(m_setup.firstPageIsRightPage ? 1 : 0);
-    m_topBleed->setDoubleValue(m_setup.topBleed);
-    m_bottomBleed->setDoubleValue(m_setup.bottomBleed);
-    m_leftBleed->setDoubleValue(m_setup.leftBleed);
-    m_rightBleed->setDoubleValue(m_setup.rightBleed);
+    m_bleeds.top->setDoubleValue(m_setup.topBleed);
+    m_bleeds.bottom->setDoubleValue(m_setup.bottomBleed);
+    m_bleeds.left->setDoubleValue(m_setup.leftBleed);
+    m_bleeds.right->setDoubleValue(m_setup.rightBleed);
     updatePageFormat();
     updateLabels();
 }
@@ -114,10 +99,10 @@ void VRNKPLDocumentSetupViewController::readFields()
     m_setup.pageHeight = m_format.fieldSize().height;
     m_setup.doublePageMode = m_doublePages->state() != 0;
     m_setup.firstPageIsRightPage = m_setup.doublePageMode && m_firstPageRight->state() != 0;
-    m_setup.topBleed = m_topBleed->doubleValue();
-    m_setup.bottomBleed = m_bottomBleed->doubleValue();
-    m_setup.leftBleed = m_leftBleed->doubleValue();
-    m_setup.rightBleed = m_rightBleed->doubleValue();
+    m_setup.topBleed = m_bleeds.top->doubleValue();
+    m_setup.bottomBleed = m_bleeds.bottom->doubleValue();
+    m_setup.leftBleed = m_bleeds.left->doubleValue();
+    m_setup.rightBleed = m_bleeds.right->doubleValue();
 }
 
 void VRNKPLDocumentSetupViewController::updatePageFormat()
@@ -129,10 +114,8 @@ void VRNKPLDocumentSetupViewController::updateLabels()
 {
     const bool facing = m_doublePages->state() != 0;
     m_firstPageRight->setEnabled(facing);
-    m_leftLabel->setStringValue(setupText(facing ? QStringLiteral("VRNNewDocumentDialogInner")
-                                                 : QStringLiteral("VRNNewDocumentDialogLeft")));
-    m_rightLabel->setStringValue(setupText(facing ? QStringLiteral("VRNNewDocumentDialogOuter")
-                                                  : QStringLiteral("VRNNewDocumentDialogRight")));
+    showSideCaptions(*m_bleeds.leftCaption, *m_bleeds.rightCaption, facing,
+                     QStringLiteral("VRNNewDocumentDialog"));
 }
 
 void VRNKPLDocumentSetupViewController::pageFormatPopUpChanged(Object *)

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNDialogFormController.h"
 #include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 #include "Dialogs/VRNKPLDocumentSetupViewController/VRNKPLDocumentSetup.h"
-
-#include "Documents/ViewController.h"
 
 #include <memory>
 
@@ -24,9 +22,9 @@ class TextField;
 // them in its view and, hosted in a VRNAbstractDialogWindowController,
 // applies them on OK: to the document as one undo step, or to the defaults.
 // Nothing changes before OK. Main thread.
-class VRNKPLDocumentSetupViewController : public platform::ViewController, public VRNDialogEditing
+class VRNKPLDocumentSetupViewController : public VRNDialogFormController
 {
-    PLATFORM_OBJECT(VRNKPLDocumentSetupViewController, platform::ViewController)
+    PLATFORM_OBJECT(VRNKPLDocumentSetupViewController, VRNDialogFormController)
 
 public:
     VRNKPLDocumentSetupViewController();
@@ -56,8 +54,8 @@ public:
     std::shared_ptr<platform::Button> landscapeButton() const { return m_format.landscapeButton(); }
     std::shared_ptr<platform::Button> doublePagesButton() const { return m_doublePages; }
     std::shared_ptr<platform::Button> firstPageRightButton() const { return m_firstPageRight; }
-    std::shared_ptr<platform::TextField> leftBleedLabel() const { return m_leftLabel; }
-    std::shared_ptr<platform::TextField> rightBleedLabel() const { return m_rightLabel; }
+    std::shared_ptr<platform::TextField> leftBleedLabel() const { return m_bleeds.leftCaption; }
+    std::shared_ptr<platform::TextField> rightBleedLabel() const { return m_bleeds.rightCaption; }
 
 protected:
     void loadView() override;
@@ -75,10 +73,5 @@ private:
     VRNPageFormatChoice m_format;
     std::shared_ptr<platform::Button> m_doublePages;
     std::shared_ptr<platform::Button> m_firstPageRight;
-    std::shared_ptr<VRNNumberField> m_topBleed;
-    std::shared_ptr<VRNNumberField> m_bottomBleed;
-    std::shared_ptr<VRNNumberField> m_leftBleed;
-    std::shared_ptr<VRNNumberField> m_rightBleed;
-    std::shared_ptr<platform::TextField> m_leftLabel;
-    std::shared_ptr<platform::TextField> m_rightLabel;
+    VRNPageEdgeFields m_bleeds;
 };

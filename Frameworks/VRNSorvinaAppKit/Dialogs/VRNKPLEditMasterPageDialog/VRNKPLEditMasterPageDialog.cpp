@@ -1,7 +1,6 @@
 #include "Dialogs/VRNKPLEditMasterPageDialog/VRNKPLEditMasterPageDialog.h"
 
 #include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
-#include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
@@ -24,18 +23,10 @@ PLATFORM_DEFINE_CLASS(VRNKPLEditMasterPageDialog, [](Class &c) {
     c.addAction(QStringLiteral("sizeFieldChanged:"), &Self::sizeFieldChanged);
 })
 
-namespace {
-
-const QString EditMasterDialogTable = QStringLiteral("VRNKPLEditMasterPageDialogAdditional");
-constexpr double EditMasterWidth = 400;
-constexpr double EditMasterHeight = 264;
-
-QString editMasterText(const QString &key)
+VRNKPLEditMasterPageDialog::VRNKPLEditMasterPageDialog()
+    : VRNDialogFormController(QStringLiteral("VRNKPLEditMasterPageDialogAdditional"), {400, 264})
 {
-    return VRNSorvinaAppKit::localizedString(key, EditMasterDialogTable);
 }
-
-} // namespace
 
 bool VRNKPLEditMasterPageDialog::editMasterPageContainerViewModels(
     const QList<ObjectPtr> &spreadViewModels,
@@ -58,15 +49,12 @@ bool VRNKPLEditMasterPageDialog::run(
                 std::dynamic_pointer_cast<VRNDocument>(model->baseDocumentOfModel());
     dialog->view();
     const bool facing = dialog->m_form.doublePages();
-    dialog->m_leftLabel->setStringValue(
+    dialog->m_borders.leftCaption->setStringValue(
         dialog->text(facing ? QStringLiteral("Inner") : QStringLiteral("Left")));
-    dialog->m_rightLabel->setStringValue(
+    dialog->m_borders.rightCaption->setStringValue(
         dialog->text(facing ? QStringLiteral("Outer") : QStringLiteral("Right")));
     dialog->fillFields();
-    const auto window = create<VRNAbstractDialogWindowController>();
-    window->setAccessoryViewController(dialog);
-    window->runModal();
-    window->setAccessoryViewController(nullptr);
+    runInDialogWindow(dialog);
     if (!dialog->m_finished)
         dialog->discardEditing();
     setError(error, dialog->m_finishError);
@@ -75,8 +63,8 @@ bool VRNKPLEditMasterPageDialog::run(
 
 QString VRNKPLEditMasterPageDialog::text(const QString &which) const
 {
-    return editMasterText(
-        which == QLatin1String("Title") ? which : QStringLiteral("VRNKPLPageDialog") + which);
+    return formText(which == QLatin1String("Title") ? which
+                                                    : QStringLiteral("VRNKPLPageDialog") + which);
 }
 
 bool VRNKPLEditMasterPageDialog::editsSpreads(const QList<ObjectPtr> &) const
@@ -89,9 +77,7 @@ void VRNKPLEditMasterPageDialog::loadView()
     // Without the size the rows below it move up by the size's three rows.
     const bool size = offersPageSize();
     const double up = size ? 0 : 104;
-    auto content = create<View>(Rect(0, 0, EditMasterWidth, EditMasterHeight - up));
-    setView(content);
-    VRNDialogFormBuilder form(*content, shared_from_this());
+    VRNDialogFormBuilder form = beginForm(up);
     form.label(text(QStringLiteral("Name")), {16, 12, 70, 22});
     m_name = form.textField({90, 10, 180, 24});
     form.label(text(QStringLiteral("Label")), {280, 12, 44, 22});
@@ -110,14 +96,9 @@ void VRNKPLEditMasterPageDialog::loadView()
     auto at = [up](double x, double y, double width, double height) {
         return Rect(x, y - up, width, height);
     };
-    form.label(text(QStringLiteral("Top")), at(16, 152, 60, 22));
-    m_top = form.lengthField(at(90, 150, 80, 24));
-    form.label(text(QStringLiteral("Bottom")), at(16, 182, 60, 22));
-    m_bottom = form.lengthField(at(90, 180, 80, 24));
-    m_leftLabel = form.label({}, at(210, 152, 70, 22));
-    m_left = form.lengthField(at(290, 150, 80, 24));
-    m_rightLabel = form.label({}, at(210, 182, 70, 22));
-    m_right = form.lengthField(at(290, 180, 80, 24));
+    m_borders = form.edgeFields(
+        {.captionX = 16, .fieldX = 90, .secondCaptionX = 210, .secondFieldX = 290, .top = 150 - up},
+        text(QStringLiteral("Top")), text(QStringLiteral("Bottom")));
     form.label(text(QStringLiteral("Columns")), at(16, 220, 70, 22));
     m_columns = form.countField(at(90, 218, 80, 24), 99);
     form.label(text(QStringLiteral("Gutter")), at(210, 220, 70, 22));
@@ -132,10 +113,10 @@ void VRNKPLEditMasterPageDialog::fillFields()
         const Size size = m_form.pageSize();
         m_format.showSize(size.width, size.height);
     }
-    m_top->setDoubleValue(m_form.borderInset(QStringLiteral("topBorderInset")));
-    m_bottom->setDoubleValue(m_form.borderInset(QStringLiteral("bottomBorderInset")));
-    m_left->setDoubleValue(m_form.borderInset(QStringLiteral("leftBorderInset")));
-    m_right->setDoubleValue(m_form.borderInset(QStringLiteral("rightBorderInset")));
+    m_borders.top->setDoubleValue(m_form.borderInset(QStringLiteral("topBorderInset")));
+    m_borders.bottom->setDoubleValue(m_form.borderInset(QStringLiteral("bottomBorderInset")));
+    m_borders.left->setDoubleValue(m_form.borderInset(QStringLiteral("leftBorderInset")));
+    m_borders.right->setDoubleValue(m_form.borderInset(QStringLiteral("rightBorderInset")));
     m_columns->setIntegerValue(long(std::max<quint64>(1, m_form.columnCount())));
     m_gutter->setDoubleValue(m_form.columnBarWidth());
 }
@@ -173,11 +154,14 @@ bool VRNKPLEditMasterPageDialog::commitEditing()
         m_form.setName(m_name->stringValue(), &error) &&
         m_form.setColorLabel(quint64(std::max(0, m_label->indexOfSelectedItem())), &error) &&
         (!offersPageSize() || m_form.setPageSize(m_format.fieldSize(), &error)) &&
-        m_form.setBorderInset(QStringLiteral("topBorderInset"), m_top->doubleValue(), &error) &&
-        m_form.setBorderInset(QStringLiteral("bottomBorderInset"), m_bottom->doubleValue(),
+        m_form.setBorderInset(QStringLiteral("topBorderInset"), m_borders.top->doubleValue(),
                               &error) &&
-        m_form.setBorderInset(QStringLiteral("leftBorderInset"), m_left->doubleValue(), &error) &&
-        m_form.setBorderInset(QStringLiteral("rightBorderInset"), m_right->doubleValue(), &error) &&
+        m_form.setBorderInset(QStringLiteral("bottomBorderInset"), m_borders.bottom->doubleValue(),
+                              &error) &&
+        m_form.setBorderInset(QStringLiteral("leftBorderInset"), m_borders.left->doubleValue(),
+                              &error) &&
+        m_form.setBorderInset(QStringLiteral("rightBorderInset"), m_borders.right->doubleValue(),
+                              &error) &&
         m_form.setColumnCount(quint64(std::max(1L, m_columns->integerValue())), &error) &&
         m_form.setColumnBarWidth(m_gutter->doubleValue(), &error);
     if (!applied) {

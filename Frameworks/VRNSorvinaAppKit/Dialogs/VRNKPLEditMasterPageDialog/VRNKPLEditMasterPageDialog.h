@@ -1,10 +1,8 @@
 #pragma once
 
-#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNDialogFormController.h"
 #include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 #include "Dialogs/VRNKPLEditMasterPageDialog/VRNKPLEditMasterPages.h"
-
-#include "Documents/ViewController.h"
 
 #include <memory>
 
@@ -23,11 +21,12 @@ class TextField;
 // VRNAbstractDialogWindowController. A domain whose pages keep their
 // product's size derives from it, names its own texts, leaves the size out
 // and may edit fewer spreads at a time. Main thread.
-class VRNKPLEditMasterPageDialog : public platform::ViewController, public VRNDialogEditing
+class VRNKPLEditMasterPageDialog : public VRNDialogFormController
 {
-    PLATFORM_OBJECT(VRNKPLEditMasterPageDialog, platform::ViewController)
+    PLATFORM_OBJECT(VRNKPLEditMasterPageDialog, VRNDialogFormController)
 
 public:
+    VRNKPLEditMasterPageDialog();
     // Runs the form for the spreads' view models of the master sequence;
     // false with the error when the sequence could not end or abort.
     static bool editMasterPageContainerViewModels(
@@ -43,7 +42,7 @@ public:
     std::shared_ptr<platform::PopUpButton> formatPopUp() const { return m_format.popUp(); }
     std::shared_ptr<platform::Button> portraitButton() const { return m_format.portraitButton(); }
     std::shared_ptr<platform::Button> landscapeButton() const { return m_format.landscapeButton(); }
-    std::shared_ptr<VRNNumberField> topField() const { return m_top; }
+    std::shared_ptr<VRNNumberField> topField() const { return m_borders.top; }
 
 protected:
     // The form's words by their names: "Title", "Name", "Label", "Size",
@@ -79,12 +78,7 @@ private:
     std::shared_ptr<platform::TextField> m_name;
     std::shared_ptr<platform::PopUpButton> m_label;
     VRNPageFormatChoice m_format;
-    std::shared_ptr<VRNNumberField> m_top;
-    std::shared_ptr<VRNNumberField> m_bottom;
-    std::shared_ptr<VRNNumberField> m_left;
-    std::shared_ptr<VRNNumberField> m_right;
-    std::shared_ptr<platform::TextField> m_leftLabel;
-    std::shared_ptr<platform::TextField> m_rightLabel;
+    VRNPageEdgeFields m_borders;
     std::shared_ptr<VRNNumberField> m_columns;
     std::shared_ptr<VRNNumberField> m_gutter;
 };

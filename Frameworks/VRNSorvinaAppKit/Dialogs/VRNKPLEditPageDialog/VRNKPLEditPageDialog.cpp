@@ -1,7 +1,6 @@
 #include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPageDialog.h"
 
 #include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
-#include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
@@ -26,18 +25,10 @@ PLATFORM_DEFINE_CLASS(VRNKPLEditPageDialog, [](Class &c) {
     c.addAction(QStringLiteral("masterPopUpChanged:"), &Self::masterPopUpChanged);
 })
 
-namespace {
-
-const QString EditPageTable = QStringLiteral("VRNKPLEditPageDialogAdditional");
-constexpr double EditPageWidth = 440;
-constexpr double EditPageHeight = 230;
-
-QString editPageText(const QString &key)
+VRNKPLEditPageDialog::VRNKPLEditPageDialog()
+    : VRNDialogFormController(QStringLiteral("VRNKPLEditPageDialogAdditional"), {440, 230})
 {
-    return VRNSorvinaAppKit::localizedString(key, EditPageTable);
 }
-
-} // namespace
 
 std::shared_ptr<VRNKPLEditPageDialog>
 VRNKPLEditPageDialog::createForPages(const std::shared_ptr<VRNDocument> &document,
@@ -57,16 +48,18 @@ bool VRNKPLEditPageDialog::prepare(const std::shared_ptr<VRNDocument> &document,
     view();
     const auto model = document->model();
     const bool facing = model && model->attribute(KPLDoublePageAttributeName).toBool();
-    m_leftLabel->setStringValue(text(facing ? QStringLiteral("Inner") : QStringLiteral("Left")));
-    m_rightLabel->setStringValue(text(facing ? QStringLiteral("Outer") : QStringLiteral("Right")));
+    m_borders.leftCaption->setStringValue(
+        text(facing ? QStringLiteral("Inner") : QStringLiteral("Left")));
+    m_borders.rightCaption->setStringValue(
+        text(facing ? QStringLiteral("Outer") : QStringLiteral("Right")));
     fillFields();
     return true;
 }
 
 QString VRNKPLEditPageDialog::text(const QString &which) const
 {
-    return editPageText(
-        which == QLatin1String("Title") ? which : QStringLiteral("VRNKPLPageDialog") + which);
+    return formText(which == QLatin1String("Title") ? which
+                                                    : QStringLiteral("VRNKPLPageDialog") + which);
 }
 
 bool VRNKPLEditPageDialog::editPages(const std::shared_ptr<VRNDocument> &document,
@@ -79,10 +72,7 @@ bool VRNKPLEditPageDialog::runModal(const std::shared_ptr<VRNKPLEditPageDialog> 
 {
     if (!form)
         return true; // nothing to edit: nothing shown, nothing changed
-    const auto window = create<VRNAbstractDialogWindowController>();
-    window->setAccessoryViewController(form);
-    window->runModal();
-    window->setAccessoryViewController(nullptr);
+    runInDialogWindow(form);
     if (!form->finishError().isNull()) {
         setError(error, form->finishError());
         return false;
@@ -95,9 +85,7 @@ void VRNKPLEditPageDialog::loadView()
     // Without the size the rows below it move up by the size's two rows.
     const bool size = offersPageSize();
     const double up = size ? 0 : 70;
-    auto content = create<View>(Rect(0, 0, EditPageWidth, EditPageHeight - up));
-    setView(content);
-    VRNDialogFormBuilder form(*content, shared_from_this());
+    VRNDialogFormBuilder form = beginForm(up);
     if (size) {
         m_format.build(form,
                        {{16, 10, 200, 28},
@@ -113,14 +101,9 @@ void VRNKPLEditPageDialog::loadView()
     };
 
     const QString borderChanged = QStringLiteral("borderFieldChanged:");
-    form.label(text(QStringLiteral("Top")), at(16, 82, 60, 22));
-    m_top = form.lengthField(at(80, 80, 80, 24), borderChanged);
-    form.label(text(QStringLiteral("Bottom")), at(16, 112, 60, 22));
-    m_bottom = form.lengthField(at(80, 110, 80, 24), borderChanged);
-    m_leftLabel = form.label({}, at(220, 82, 70, 22));
-    m_left = form.lengthField(at(290, 80, 80, 24), borderChanged);
-    m_rightLabel = form.label({}, at(220, 112, 70, 22));
-    m_right = form.lengthField(at(290, 110, 80, 24), borderChanged);
+    m_borders = form.edgeFields(
+        {.captionX = 16, .fieldX = 80, .secondCaptionX = 220, .secondFieldX = 290, .top = 80 - up},
+        text(QStringLiteral("Top")), text(QStringLiteral("Bottom")), borderChanged);
 
     const QString columnsChanged = QStringLiteral("columnsChanged:");
     form.label(text(QStringLiteral("Columns")), at(16, 148, 60, 22));
@@ -137,10 +120,10 @@ void VRNKPLEditPageDialog::fillFields()
     const KPLPageRepresentationPtr first = m_form.pages().first();
     if (offersPageSize())
         showSize(m_form.firstPageSize());
-    m_top->setDoubleValue(first->topBorderInset());
-    m_bottom->setDoubleValue(first->bottomBorderInset());
-    m_left->setDoubleValue(first->leftBorderInset());
-    m_right->setDoubleValue(first->rightBorderInset());
+    m_borders.top->setDoubleValue(first->topBorderInset());
+    m_borders.bottom->setDoubleValue(first->bottomBorderInset());
+    m_borders.left->setDoubleValue(first->leftBorderInset());
+    m_borders.right->setDoubleValue(first->rightBorderInset());
     m_columns->setIntegerValue(long(std::max<quint64>(1, first->columnCount())));
     m_gutter->setDoubleValue(first->columnBarWidth());
     m_masterPopUp->removeAllItems();
@@ -196,10 +179,10 @@ void VRNKPLEditPageDialog::sizeFieldChanged(Object *)
 void VRNKPLEditPageDialog::borderFieldChanged(Object *sender)
 {
     const std::pair<VRNNumberField *, QString> keys[] = {
-        {m_top.get(), QStringLiteral("topBorderInset")},
-        {m_bottom.get(), QStringLiteral("bottomBorderInset")},
-        {m_left.get(), QStringLiteral("leftBorderInset")},
-        {m_right.get(), QStringLiteral("rightBorderInset")}};
+        {m_borders.top.get(), QStringLiteral("topBorderInset")},
+        {m_borders.bottom.get(), QStringLiteral("bottomBorderInset")},
+        {m_borders.left.get(), QStringLiteral("leftBorderInset")},
+        {m_borders.right.get(), QStringLiteral("rightBorderInset")}};
     for (const auto &[field, key] : keys)
         if (field == sender) {
             Error error;

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNDialogFormController.h"
 #include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 #include "Dialogs/VRNKPLEditPageDialog/VRNKPLEditPages.h"
-
-#include "Documents/ViewController.h"
 
 #include <memory>
 
@@ -24,11 +22,12 @@ class TextField;
 // modally in a VRNAbstractDialogWindowController. A domain whose pages keep
 // their product's size derives from it, names its own texts and leaves the
 // size out. Main thread.
-class VRNKPLEditPageDialog : public platform::ViewController, public VRNDialogEditing
+class VRNKPLEditPageDialog : public VRNDialogFormController
 {
-    PLATFORM_OBJECT(VRNKPLEditPageDialog, platform::ViewController)
+    PLATFORM_OBJECT(VRNKPLEditPageDialog, VRNDialogFormController)
 
 public:
+    VRNKPLEditPageDialog();
     // Null when there are no pages to edit.
     static std::shared_ptr<VRNKPLEditPageDialog>
     createForPages(const std::shared_ptr<VRNDocument> &document,
@@ -55,7 +54,7 @@ public:
     std::shared_ptr<VRNNumberField> widthField() const { return m_format.widthField(); }
     std::shared_ptr<VRNNumberField> heightField() const { return m_format.heightField(); }
     std::shared_ptr<platform::Button> landscapeButton() const { return m_format.landscapeButton(); }
-    std::shared_ptr<VRNNumberField> topField() const { return m_top; }
+    std::shared_ptr<VRNNumberField> topField() const { return m_borders.top; }
     std::shared_ptr<VRNNumberField> columnsField() const { return m_columns; }
     std::shared_ptr<platform::PopUpButton> masterPopUp() const { return m_masterPopUp; }
 
@@ -82,12 +81,7 @@ private:
     VRNKPLEditPages m_form;
     platform::Error m_finishError;
     VRNPageFormatChoice m_format;
-    std::shared_ptr<VRNNumberField> m_top;
-    std::shared_ptr<VRNNumberField> m_bottom;
-    std::shared_ptr<VRNNumberField> m_left;
-    std::shared_ptr<VRNNumberField> m_right;
-    std::shared_ptr<platform::TextField> m_leftLabel;
-    std::shared_ptr<platform::TextField> m_rightLabel;
+    VRNPageEdgeFields m_borders;
     std::shared_ptr<VRNNumberField> m_columns;
     std::shared_ptr<VRNNumberField> m_gutter;
     std::shared_ptr<platform::PopUpButton> m_masterPopUp;

@@ -1,7 +1,6 @@
 #include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPageDialog.h"
 
 #include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
-#include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
@@ -27,24 +26,15 @@ PLATFORM_DEFINE_CLASS(VRNKPLNewMasterPageDialog, [](Class &c) {
     c.addAction(QStringLiteral("sizeFieldChanged:"), &Self::sizeFieldChanged);
 })
 
-namespace {
-
-const QString NewMasterDialogTable = QStringLiteral("VRNKPLNewMasterPageDialogAdditional");
-constexpr double NewMasterWidth = 420;
-constexpr double NewMasterHeight = 330;
-
-QString newMasterText(const QString &key)
+VRNKPLNewMasterPageDialog::VRNKPLNewMasterPageDialog()
+    : VRNDialogFormController(QStringLiteral("VRNKPLNewMasterPageDialogAdditional"), {420, 330})
 {
-    return VRNSorvinaAppKit::localizedString(key, NewMasterDialogTable);
 }
-
-} // namespace
 
 std::shared_ptr<VRNKPLNewMasterPageDialog> VRNKPLNewMasterPageDialog::createForMasterPageManager(
     const KPLPageLayoutManagerPtr &masterPageManager)
 {
     auto dialog = create<VRNKPLNewMasterPageDialog>();
-    dialog->setTitle(newMasterText(QStringLiteral("Title")));
     dialog->m_form.prepare(
         VRNKPLPageLayoutManagerViewModel::viewModelForPageLayoutManager(masterPageManager));
     dialog->view();
@@ -55,11 +45,8 @@ std::shared_ptr<VRNKPLNewMasterPageDialog> VRNKPLNewMasterPageDialog::createForM
     for (const auto &stepper : {dialog->m_leftPagesStepper, dialog->m_rightPagesStepper})
         stepper->setMaxValue(maximum);
     const bool facing = dialog->m_form.doublePages;
-    dialog->m_leftLabel->setStringValue(newMasterText(
-        facing ? QStringLiteral("VRNKPLPageDialogInner") : QStringLiteral("VRNKPLPageDialogLeft")));
-    dialog->m_rightLabel->setStringValue(
-        newMasterText(facing ? QStringLiteral("VRNKPLPageDialogOuter")
-                             : QStringLiteral("VRNKPLPageDialogRight")));
+    dialog->showSideCaptions(*dialog->m_borders.leftCaption, *dialog->m_borders.rightCaption,
+                             facing, QStringLiteral("VRNKPLPageDialog"));
     dialog->fillFields();
     return dialog;
 }
@@ -67,23 +54,17 @@ std::shared_ptr<VRNKPLNewMasterPageDialog> VRNKPLNewMasterPageDialog::createForM
 long VRNKPLNewMasterPageDialog::showAddMasterPageDialogForMasterPageManager(
     const KPLPageLayoutManagerPtr &masterPageManager)
 {
-    const auto window = create<VRNAbstractDialogWindowController>();
-    window->setAccessoryViewController(createForMasterPageManager(masterPageManager));
-    const long response = window->runModal();
-    window->setAccessoryViewController(nullptr);
-    return response;
+    return runInDialogWindow(createForMasterPageManager(masterPageManager));
 }
 
 void VRNKPLNewMasterPageDialog::loadView()
 {
-    auto content = create<View>(Rect(0, 0, NewMasterWidth, NewMasterHeight));
-    setView(content);
-    VRNDialogFormBuilder form(*content, shared_from_this());
-    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogName")), {16, 12, 70, 22});
+    VRNDialogFormBuilder form = beginForm();
+    form.label(formText(QStringLiteral("VRNKPLPageDialogName")), {16, 12, 70, 22});
     m_name = form.textField({90, 10, 180, 24});
-    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogLabel")), {290, 12, 50, 22});
+    form.label(formText(QStringLiteral("VRNKPLPageDialogLabel")), {290, 12, 50, 22});
     m_label = form.colorLabelPopUp({342, 8, 60, 28});
-    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogSize")), {16, 48, 70, 22});
+    form.label(formText(QStringLiteral("VRNKPLPageDialogSize")), {16, 48, 70, 22});
     m_format.build(form,
                    {{90, 44, 200, 28},
                     {90, 80, 80, 24},
@@ -95,13 +76,13 @@ void VRNKPLNewMasterPageDialog::loadView()
 
     const QString pagesChanged = QStringLiteral("pagesFieldChanged:");
     const QString sidesChanged = QStringLiteral("leftRightPagesChanged:");
-    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogPages")), {16, 148, 70, 22});
+    form.label(formText(QStringLiteral("VRNKPLPageDialogPages")), {16, 148, 70, 22});
     m_pages = form.countField({90, 146, 50, 24}, 99, pagesChanged);
     m_pagesStepper = form.stepper({142, 146, 20, 24}, 99, pagesChanged);
-    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogLeftPages")), {16, 180, 90, 22});
+    form.label(formText(QStringLiteral("VRNKPLPageDialogLeftPages")), {16, 180, 90, 22});
     m_leftPages = form.countField({110, 178, 40, 24}, 99);
     m_leftPagesStepper = form.stepper({152, 178, 20, 24}, 99, sidesChanged);
-    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogRightPages")), {210, 180, 90, 22});
+    form.label(formText(QStringLiteral("VRNKPLPageDialogRightPages")), {210, 180, 90, 22});
     m_rightPages = form.countField({304, 178, 40, 24}, 99);
     m_rightPagesStepper = form.stepper({346, 178, 20, 24}, 99, sidesChanged);
     // The counts of left and right pages are shown; their steppers set them.
@@ -112,17 +93,17 @@ void VRNKPLNewMasterPageDialog::loadView()
     for (const auto &stepper : {m_leftPagesStepper, m_rightPagesStepper})
         stepper->setMinValue(0);
 
-    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogTop")), {16, 218, 60, 22});
-    m_top = form.lengthField({90, 216, 80, 24});
-    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogBottom")), {16, 248, 60, 22});
-    m_bottom = form.lengthField({90, 246, 80, 24});
-    m_leftLabel = form.label({}, {210, 218, 80, 22});
-    m_left = form.lengthField({304, 216, 80, 24});
-    m_rightLabel = form.label({}, {210, 248, 80, 22});
-    m_right = form.lengthField({304, 246, 80, 24});
-    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogColumns")), {16, 290, 70, 22});
+    m_borders = form.edgeFields({.captionX = 16,
+                                 .fieldX = 90,
+                                 .secondCaptionX = 210,
+                                 .secondFieldX = 304,
+                                 .top = 216,
+                                 .secondCaptionWidth = 80},
+                                formText(QStringLiteral("VRNKPLPageDialogTop")),
+                                formText(QStringLiteral("VRNKPLPageDialogBottom")));
+    form.label(formText(QStringLiteral("VRNKPLPageDialogColumns")), {16, 290, 70, 22});
     m_columns = form.countField({90, 288, 80, 24}, 99);
-    form.label(newMasterText(QStringLiteral("VRNKPLPageDialogGutter")), {210, 290, 80, 22});
+    form.label(formText(QStringLiteral("VRNKPLPageDialogGutter")), {210, 290, 80, 22});
     m_gutter = form.lengthField({304, 288, 80, 24});
 }
 
@@ -132,10 +113,10 @@ void VRNKPLNewMasterPageDialog::fillFields()
     m_label->selectItemAtIndex(int(std::min<quint64>(m_form.colorLabel, 7)));
     m_format.showSize(m_form.pageWidth, m_form.pageHeight);
     showPageCounts();
-    m_top->setDoubleValue(m_form.borderTop);
-    m_bottom->setDoubleValue(m_form.borderBottom);
-    m_left->setDoubleValue(m_form.borderLeft);
-    m_right->setDoubleValue(m_form.borderRight);
+    m_borders.top->setDoubleValue(m_form.borderTop);
+    m_borders.bottom->setDoubleValue(m_form.borderBottom);
+    m_borders.left->setDoubleValue(m_form.borderLeft);
+    m_borders.right->setDoubleValue(m_form.borderRight);
     m_columns->setIntegerValue(long(m_form.columns));
     m_gutter->setDoubleValue(m_form.columnDistance);
 }
@@ -159,10 +140,10 @@ void VRNKPLNewMasterPageDialog::readFields()
     const quint64 pages = quint64(std::max(1L, m_pages->integerValue()));
     if (pages != m_form.numberOfPages)
         m_form.pagesChanged(pages);
-    m_form.borderTop = m_top->doubleValue();
-    m_form.borderBottom = m_bottom->doubleValue();
-    m_form.borderLeft = m_left->doubleValue();
-    m_form.borderRight = m_right->doubleValue();
+    m_form.borderTop = m_borders.top->doubleValue();
+    m_form.borderBottom = m_borders.bottom->doubleValue();
+    m_form.borderLeft = m_borders.left->doubleValue();
+    m_form.borderRight = m_borders.right->doubleValue();
     m_form.columns = quint64(std::max(1L, m_columns->integerValue()));
     m_form.columnDistance = m_gutter->doubleValue();
 }

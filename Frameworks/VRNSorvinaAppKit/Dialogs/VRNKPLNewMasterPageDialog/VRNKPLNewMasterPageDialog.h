@@ -1,10 +1,8 @@
 #pragma once
 
-#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNDialogFormController.h"
 #include "Dialogs/VRNDialogForm/VRNPageFormatChoice.h"
 #include "Dialogs/VRNKPLNewMasterPageDialog/VRNKPLNewMasterPage.h"
-
-#include "Documents/ViewController.h"
 
 #include <memory>
 
@@ -24,11 +22,12 @@ class TextField;
 // borders and columns. Its values and rules are a VRNKPLNewMasterPage; OK
 // applies them. Shown modally in a VRNAbstractDialogWindowController. Main
 // thread.
-class VRNKPLNewMasterPageDialog : public platform::ViewController, public VRNDialogEditing
+class VRNKPLNewMasterPageDialog : public VRNDialogFormController
 {
-    PLATFORM_OBJECT(VRNKPLNewMasterPageDialog, platform::ViewController)
+    PLATFORM_OBJECT(VRNKPLNewMasterPageDialog, VRNDialogFormController)
 
 public:
+    VRNKPLNewMasterPageDialog();
     static std::shared_ptr<VRNKPLNewMasterPageDialog>
     createForMasterPageManager(const std::shared_ptr<KPLPageLayoutManager> &masterPageManager);
     // Runs the form modally: the modal response (ModalResponseStop on OK).
@@ -84,12 +83,7 @@ private:
     std::shared_ptr<platform::Stepper> m_leftPagesStepper;
     std::shared_ptr<VRNNumberField> m_rightPages;
     std::shared_ptr<platform::Stepper> m_rightPagesStepper;
-    std::shared_ptr<VRNNumberField> m_top;
-    std::shared_ptr<VRNNumberField> m_bottom;
-    std::shared_ptr<VRNNumberField> m_left;
-    std::shared_ptr<VRNNumberField> m_right;
-    std::shared_ptr<platform::TextField> m_leftLabel;
-    std::shared_ptr<platform::TextField> m_rightLabel;
+    VRNPageEdgeFields m_borders;
     std::shared_ptr<VRNNumberField> m_columns;
     std::shared_ptr<VRNNumberField> m_gutter;
 };

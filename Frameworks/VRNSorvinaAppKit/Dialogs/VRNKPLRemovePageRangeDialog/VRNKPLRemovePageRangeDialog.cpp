@@ -1,7 +1,6 @@
 #include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRangeDialog.h"
 
 #include "Dialogs/VRNDialogForm/VRNDialogFormBuilder.h"
-#include "VRNSorvinaAppKit.h"
 
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
@@ -19,25 +18,16 @@ PLATFORM_DEFINE_CLASS(VRNKPLRemovePageRangeDialog, [](Class &c) {
                 &VRNKPLRemovePageRangeDialog::rangeFieldChanged);
 })
 
-namespace {
-
-const QString RemoveRangeTable = QStringLiteral("VRNKPLRemovePageRangeDialogAdditional");
-constexpr double RemoveRangeWidth = 360;
-constexpr double RemoveRangeHeight = 120;
-
-QString removeRangeText(const QString &key)
+VRNKPLRemovePageRangeDialog::VRNKPLRemovePageRangeDialog()
+    : VRNDialogFormController(QStringLiteral("VRNKPLRemovePageRangeDialogAdditional"), {360, 120})
 {
-    return VRNSorvinaAppKit::localizedString(key, RemoveRangeTable);
 }
-
-} // namespace
 
 std::shared_ptr<VRNKPLRemovePageRangeDialog>
 VRNKPLRemovePageRangeDialog::createForDocument(const std::shared_ptr<VRNDocument> &document,
                                                quint64 proposedPageIndex)
 {
     auto dialog = create<VRNKPLRemovePageRangeDialog>();
-    dialog->setTitle(removeRangeText(QStringLiteral("Title")));
     dialog->m_document = document;
     dialog->m_range.prepare(*document, proposedPageIndex);
     dialog->view();
@@ -48,34 +38,29 @@ VRNKPLRemovePageRangeDialog::createForDocument(const std::shared_ptr<VRNDocument
 long VRNKPLRemovePageRangeDialog::showRemovePageRangeDialog(
     const std::shared_ptr<VRNDocument> &document, quint64 proposedPageIndex)
 {
-    const auto window = create<VRNAbstractDialogWindowController>();
-    window->setAccessoryViewController(createForDocument(document, proposedPageIndex));
-    return window->runModal();
+    return runInDialogWindow(createForDocument(document, proposedPageIndex));
 }
 
 void VRNKPLRemovePageRangeDialog::loadView()
 {
-    auto content = create<View>(Rect(0, 0, RemoveRangeWidth, RemoveRangeHeight));
-    setView(content);
-    VRNDialogFormBuilder form(*content, shared_from_this());
+    VRNDialogFormBuilder form = beginForm();
     const auto field = [&](const Rect &at) {
         auto made = form.countField(at, 9999, QStringLiteral("rangeFieldChanged:"));
         made->setDelegate(this);
         return made;
     };
-    form.label(removeRangeText(QStringLiteral("LabelFrom")), {16, 14, 90, 22});
+    form.label(formText(QStringLiteral("LabelFrom")), {16, 14, 90, 22});
     m_from = field({110, 12, 70, 24});
-    form.label(removeRangeText(QStringLiteral("LabelTo")), {190, 14, 70, 22});
+    form.label(formText(QStringLiteral("LabelTo")), {190, 14, 70, 22});
     m_to = field({264, 12, 70, 24});
-    m_minLabel = form.label(removeRangeText(QStringLiteral("LabelMin")), {16, 46, 330, 20});
+    m_minLabel = form.label(formText(QStringLiteral("LabelMin")), {16, 46, 330, 20});
     m_maxLabel = form.label({}, {16, 68, 330, 20});
     m_errorLabel = form.label({}, {16, 92, 330, 20});
 }
 
 void VRNKPLRemovePageRangeDialog::showRange()
 {
-    m_maxLabel->setStringValue(
-        removeRangeText(QStringLiteral("LabelMax")).arg(m_range.maximumPages));
+    m_maxLabel->setStringValue(formText(QStringLiteral("LabelMax")).arg(m_range.maximumPages));
     m_from->setIntegerValue(long(m_range.startPageIndex + 1));
     m_to->setIntegerValue(long(m_range.endPageIndex + 1));
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Dialogs/VRNAbstractDialogWindowController/VRNAbstractDialogWindowController.h"
+#include "Dialogs/VRNDialogForm/VRNDialogFormController.h"
 #include "Dialogs/VRNKPLRemovePageRangeDialog/VRNKPLRemovePageRange.h"
 
-#include "Documents/ViewController.h"
 #include "Interface/ControlTextEditingDelegate.h"
 
 #include <memory>
@@ -20,13 +19,13 @@ class TextField;
 // page is refused and the field stays in editing; an end beyond the last
 // page is pulled back), and OK deletes the range in one undo step. Shown
 // modally in a VRNAbstractDialogWindowController. Main thread.
-class VRNKPLRemovePageRangeDialog : public platform::ViewController,
-                                    public VRNDialogEditing,
+class VRNKPLRemovePageRangeDialog : public VRNDialogFormController,
                                     public platform::ControlTextEditingDelegate
 {
-    PLATFORM_OBJECT(VRNKPLRemovePageRangeDialog, platform::ViewController)
+    PLATFORM_OBJECT(VRNKPLRemovePageRangeDialog, VRNDialogFormController)
 
 public:
+    VRNKPLRemovePageRangeDialog();
     // A form for the document proposing the page (index from 0).
     static std::shared_ptr<VRNKPLRemovePageRangeDialog>
     createForDocument(const std::shared_ptr<VRNDocument> &document, quint64 proposedPageIndex);

@@ -35,12 +35,12 @@ Rect VRNDuplicateDialog::fromTop(double x, double y, double width, double height
     return Rect(x, m_contentHeight - y - height, width, height);
 }
 
-std::shared_ptr<Window> VRNDuplicateDialog::makeDuplicateWindow(const QString &title, double width,
-                                                                double height, double copyModeTop)
+std::shared_ptr<Window> VRNDuplicateDialog::makeDuplicateWindow(double width, double height,
+                                                                double copyModeTop)
 {
     auto window = create<Window>(Rect(0, 0, width, height), TitledWindowMask);
     window->setContentSize({width, height});
-    window->setTitle(title);
+    window->setTitle(localized(QStringLiteral("Title")));
     setWindow(window);
     m_contentHeight = height;
     m_contentWidth = width;

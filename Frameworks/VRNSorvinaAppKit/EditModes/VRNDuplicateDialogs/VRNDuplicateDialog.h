@@ -56,10 +56,18 @@ public:
     long copyMode() const { return selectedTag(m_copyMode); }
 
 protected:
-    // The window of the content size with OK and Cancel at the bottom right
-    // and the copy-mode cells at the given top offset.
-    std::shared_ptr<platform::Window> makeDuplicateWindow(const QString &title, double width,
-                                                          double height, double copyModeTop);
+    // The window of the content size, titled by the string table's "Title",
+    // with OK and Cancel at the bottom right and the copy-mode cells at the
+    // given top offset.
+    std::shared_ptr<platform::Window> makeDuplicateWindow(double width, double height,
+                                                          double copyModeTop);
+    // The values a kind of dialog remembers until the program quits: one
+    // Memory for each type.
+    template <typename Memory> static Memory &remembered()
+    {
+        static Memory memory;
+        return memory;
+    }
     virtual QString stringTable() const = 0;
     QString localized(const QString &key) const;
     // A frame given from the top-left of the content view.

@@ -12,7 +12,7 @@ PLATFORM_DEFINE_CLASS(VRNDuplicateWithOffsetDialog, [](Class &) {})
 
 namespace {
 
-// Remembered until the program quits.
+// What the dialog remembers until the program quits.
 struct OffsetDialogMemory
 {
     long copies = 1;
@@ -21,17 +21,11 @@ struct OffsetDialogMemory
     double vertical = 10.0;
 };
 
-OffsetDialogMemory &offsetDialogMemory()
-{
-    static OffsetDialogMemory memory;
-    return memory;
-}
-
 } // namespace
 
 void VRNDuplicateWithOffsetDialog::loadWindow()
 {
-    makeDuplicateWindow(localized(QStringLiteral("Title")), 380, 200, 108);
+    makeDuplicateWindow(380, 200, 108);
     m_numberOfCopies =
         addCaptionedField(QStringLiteral("NumberOfCopies"), FieldKind::Count, 0, 190);
     m_horizontalDistance =
@@ -58,7 +52,7 @@ bool VRNDuplicateWithOffsetDialog::showForSelection(
         return false;
     const bool horizontal = selection.horizontal;
     const bool vertical = selection.vertical;
-    const OffsetDialogMemory &memory = offsetDialogMemory();
+    const OffsetDialogMemory &memory = remembered<OffsetDialogMemory>();
     m_numberOfCopies->setIntegerValue(memory.copies);
     m_numberOfCopies->setEnabled(horizontal || vertical);
     m_horizontalDistance->setDoubleValue(horizontal ? selection.edgeToEdge.width : 0.0);
@@ -79,7 +73,7 @@ void VRNDuplicateWithOffsetDialog::sheetDidEnd(long code)
 {
     if (code != OKReturnCode)
         return;
-    OffsetDialogMemory &memory = offsetDialogMemory();
+    OffsetDialogMemory &memory = remembered<OffsetDialogMemory>();
     memory.copyMode = copyMode();
     memory.copies = m_numberOfCopies->integerValue();
     memory.horizontal = m_horizontalDistance->doubleValue();

@@ -16,7 +16,7 @@ PLATFORM_DEFINE_CLASS(VRNDuplicateWithRotationDialog, [](Class &) {})
 
 namespace {
 
-// Remembered until the program quits.
+// What the dialog remembers until the program quits.
 struct RotationDialogMemory
 {
     double angle = 360.0;
@@ -25,17 +25,11 @@ struct RotationDialogMemory
     long rotateMode = 0;
 };
 
-RotationDialogMemory &rotationDialogMemory()
-{
-    static RotationDialogMemory memory;
-    return memory;
-}
-
 } // namespace
 
 void VRNDuplicateWithRotationDialog::loadWindow()
 {
-    makeDuplicateWindow(localized(QStringLiteral("Title")), 440, 200, 108);
+    makeDuplicateWindow(440, 200, 108);
     m_rotateToField = addCaptionedField(QStringLiteral("RotateTo"), FieldKind::Angle, 0, 200);
     m_rotateStepsField = addCaptionedField(QStringLiteral("RotateSteps"), FieldKind::Count, 1, 200);
     // Document coordinates run downwards: positive angles turn clockwise
@@ -60,7 +54,7 @@ VRNDuplicateWithRotationDialog::showDialogModalForWindow(
 void VRNDuplicateWithRotationDialog::showDialogModalForWindow(const std::shared_ptr<Window> &parent)
 {
     window();
-    const RotationDialogMemory &memory = rotationDialogMemory();
+    const RotationDialogMemory &memory = remembered<RotationDialogMemory>();
     m_rotateToField->setDoubleValue(memory.angle);
     m_rotateStepsField->setIntegerValue(memory.steps);
     selectTag(copyModeCells(), memory.copyMode);
@@ -71,7 +65,7 @@ void VRNDuplicateWithRotationDialog::showDialogModalForWindow(const std::shared_
 
 void VRNDuplicateWithRotationDialog::sheetDidEnd(long code)
 {
-    RotationDialogMemory &memory = rotationDialogMemory();
+    RotationDialogMemory &memory = remembered<RotationDialogMemory>();
     memory.copyMode = copyMode();
     memory.rotateMode = selectedTag(m_rotateMode);
     memory.steps = m_rotateStepsField->integerValue();

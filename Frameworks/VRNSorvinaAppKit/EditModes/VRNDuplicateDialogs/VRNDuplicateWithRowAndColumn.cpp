@@ -11,7 +11,7 @@ PLATFORM_DEFINE_CLASS(VRNDuplicateWithRowAndColumn, [](Class &) {})
 
 namespace {
 
-// Remembered until the program quits.
+// What the dialog remembers until the program quits.
 struct GridDialogMemory
 {
     long columns = 1;
@@ -21,17 +21,11 @@ struct GridDialogMemory
     double vertical = 10.0;
 };
 
-GridDialogMemory &gridDialogMemory()
-{
-    static GridDialogMemory memory;
-    return memory;
-}
-
 } // namespace
 
 void VRNDuplicateWithRowAndColumn::loadWindow()
 {
-    makeDuplicateWindow(localized(QStringLiteral("Title")), 400, 230, 138);
+    makeDuplicateWindow(400, 230, 138);
     m_numberOfColumns =
         addCaptionedField(QStringLiteral("NumberOfColumns"), FieldKind::Count, 0, 200);
     m_numberOfRows = addCaptionedField(QStringLiteral("NumberOfRows"), FieldKind::Count, 1, 200);
@@ -59,7 +53,7 @@ bool VRNDuplicateWithRowAndColumn::showForSelection(
         return false;
     m_horizontal = selection.horizontal;
     m_vertical = selection.vertical;
-    const GridDialogMemory &memory = gridDialogMemory();
+    const GridDialogMemory &memory = remembered<GridDialogMemory>();
     m_numberOfColumns->setIntegerValue(m_horizontal ? memory.columns : 0);
     m_horizontalDistance->setDoubleValue(m_horizontal ? selection.edgeToEdge.width : 0.0);
     m_numberOfRows->setIntegerValue(m_vertical ? memory.rows : 0);
@@ -78,7 +72,7 @@ void VRNDuplicateWithRowAndColumn::sheetDidEnd(long code)
 {
     if (code != OKReturnCode)
         return;
-    GridDialogMemory &memory = gridDialogMemory();
+    GridDialogMemory &memory = remembered<GridDialogMemory>();
     memory.copyMode = copyMode();
     // A disabled field shows 0 and leaves the remembered number alone.
     if (m_horizontal)

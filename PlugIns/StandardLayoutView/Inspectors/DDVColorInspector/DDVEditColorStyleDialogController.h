@@ -1,24 +1,19 @@
 #pragma once
 
-#include "Documents/WindowController.h"
-
+#include "Inspectors/DDVColorInspector/DDVColorComponentRows.h"
 #include "Inspectors/DDVColorInspector/DDVColorSpaceChoices.h"
+#include "Inspectors/DDVEditStyleDialogController/DDVEditStyleDialogController.h"
 
 #include "Graphics/Color.h"
 
 #include <QList>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class KPLColor;
-class KPLDoc;
-class QORArrayController;
-class QORBinder;
-class VRNColorLabelWidget;
 class VRNColorScaleSlider;
 class VRNKPLColorManagerViewModel;
 class VRNKPLColorViewModel;
@@ -45,20 +40,18 @@ class TextField;
 // of their component. Several colours with different values show no scale.
 // A new model or colour space converts the colour into it; a colour picked
 // in the well is converted into the colour's own space, so the model stays.
-// Runs application-modal; the window is made once and reused. Main thread.
-class DDVEditColorStyleDialogController : public platform::WindowController
+// The run, OK and Cancel and the label are the style dialogs' common part.
+class DDVEditColorStyleDialogController : public DDVEditStyleDialogController
 {
-    PLATFORM_OBJECT(DDVEditColorStyleDialogController, platform::WindowController)
+    PLATFORM_OBJECT(DDVEditColorStyleDialogController, DDVEditStyleDialogController)
 
 public:
-    DDVEditColorStyleDialogController() = default;
+    DDVEditColorStyleDialogController();
     ~DDVEditColorStyleDialogController() override;
 
     // Runs the dialog on the colours: 1 for OK, any other answer is Cancel.
     long editColorViewModels(const QList<std::shared_ptr<VRNKPLColorViewModel>> &colors,
                              const std::shared_ptr<KPLDoc> &document);
-    // OK (tag 1) and Cancel.
-    void closeDialog(platform::Object *sender);
 
     const QList<std::shared_ptr<VRNKPLColorViewModel>> &colorViewModels() const { return m_colors; }
     std::shared_ptr<VRNKPLColorManagerViewModel> colorManagerViewModel() const
@@ -67,14 +60,13 @@ public:
     }
 
     // The controls, for the tests and the key view loop.
-    std::shared_ptr<platform::TextField> colorNameField() const { return m_nameField; }
+    std::shared_ptr<platform::TextField> colorNameField() const { return styleNameTextField(); }
     std::shared_ptr<platform::PopUpButton> colorModePopup() const { return m_modePopup; }
     std::shared_ptr<platform::PopUpButton> colorSpacePopup() const { return m_spacePopup; }
     std::shared_ptr<platform::Button> nameWithColorValuesButton() const
     {
         return m_nameFollowsButton;
     }
-    std::shared_ptr<VRNColorLabelWidget> colorLabelControl() const { return m_colorLabelControl; }
     std::shared_ptr<platform::ColorWell> editColorView() const { return m_colorWell; }
     // The colour spaces of the edited colours' model, in the pop-up's order.
     const std::vector<DDVColorSpaceChoice> &availableColorSpaces() const
@@ -83,25 +75,22 @@ public:
     }
     std::shared_ptr<VRNNumberField> colorValueField(int index) const
     {
-        return m_fields.at(std::size_t(index));
+        return m_components.fields.at(std::size_t(index));
     }
     std::shared_ptr<VRNColorScaleSlider> colorValueSlider(int index) const
     {
-        return m_sliders.at(std::size_t(index));
+        return m_components.sliders.at(std::size_t(index));
     }
     std::shared_ptr<platform::TextField> colorValueText(int index) const
     {
-        return m_labels.at(std::size_t(index));
+        return m_components.captions.at(std::size_t(index));
     }
     std::shared_ptr<platform::TextField> webColorField() const { return m_webField; }
-    std::shared_ptr<platform::Button> okButton() const { return m_okButton; }
-    std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }
 
     void takeColorMode(platform::Object *sender);
     void takeWebColor(platform::Object *sender);
     void takeColorSpace(platform::Object *sender);
     void takeWellColor(platform::Object *sender);
-    void takeColorLabel(long labelType);
 
     void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                 const platform::KeyValueChange &change, void *context) override;
@@ -109,6 +98,9 @@ public:
 protected:
     void loadWindow() override;
     void windowDidLoad() override;
+    void showEditedStyles() override;
+    void endEditingStyles() override;
+    void takeColorLabel(long labelType) override;
 
 private:
     void setColors(const QList<std::shared_ptr<VRNKPLColorViewModel>> &colors);
@@ -119,22 +111,13 @@ private:
     void convertColors(const std::function<std::optional<platform::Color>(const KPLColor &)> &make);
 
     QList<std::shared_ptr<VRNKPLColorViewModel>> m_colors;
-    std::shared_ptr<KPLDoc> m_documentModel;
     std::shared_ptr<VRNKPLColorManagerViewModel> m_colorManagerViewModel;
-    std::shared_ptr<QORArrayController> m_arrayController;
-    std::shared_ptr<QORBinder> m_binder;
-    std::shared_ptr<platform::TextField> m_nameField;
     std::shared_ptr<platform::PopUpButton> m_modePopup;
     std::shared_ptr<platform::PopUpButton> m_spacePopup;
     std::shared_ptr<platform::Button> m_nameFollowsButton;
-    std::shared_ptr<VRNColorLabelWidget> m_colorLabelControl;
     std::shared_ptr<platform::ColorWell> m_colorWell;
     std::vector<DDVColorSpaceChoice> m_availableSpaces;
-    std::array<std::shared_ptr<platform::TextField>, 4> m_labels;
-    std::array<std::shared_ptr<VRNColorScaleSlider>, 4> m_sliders;
-    std::array<std::shared_ptr<VRNNumberField>, 4> m_fields;
+    DDVColorComponentRows m_components;
     std::shared_ptr<platform::TextField> m_webField;
-    std::shared_ptr<platform::Button> m_okButton;
-    std::shared_ptr<platform::Button> m_cancelButton;
     bool m_updating = false;
 };

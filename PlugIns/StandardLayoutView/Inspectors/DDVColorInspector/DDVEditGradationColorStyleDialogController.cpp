@@ -1,7 +1,5 @@
 #include "DDVEditGradationColorStyleDialogController.h"
 
-#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
-
 #include "Styles/VRNGradationColorView/VRNGradationColorView.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
@@ -14,12 +12,10 @@
 
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNNumberField.h"
-#include "AppKit/QORBinding/QORArrayController.h"
 #include "AppKit/QORBinding/QORBinder.h"
 #include "AppKit/VRNColorScaleSlider/VRNColorScaleSlider.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
-#include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/ColorWell.h"
 #include "Interface/Menu.h"
@@ -34,8 +30,6 @@ using namespace platform;
 
 PLATFORM_DEFINE_CLASS(DDVEditGradationColorStyleDialogController, [](Class &c) {
     using Self = DDVEditGradationColorStyleDialogController;
-    c.addAction(QStringLiteral("closeDialog:"), &Self::closeDialog);
-    c.addAction(QStringLiteral("takeName:"), &Self::takeName);
     c.addAction(QStringLiteral("takeColorMode:"), &Self::takeColorMode);
     c.addAction(QStringLiteral("takeNamedColor:"), &Self::takeNamedColor);
     c.addAction(QStringLiteral("takeMarkerPosition:"), &Self::takeMarkerPosition);
@@ -64,8 +58,6 @@ PLATFORM_DEFINE_CLASS(DDVEditGradationColorStyleDialogController, [](Class &c) {
             [](const Self &d) { return d.gradationColorLabelControl(); });
     control(QStringLiteral("markerPositionField"),
             [](const Self &d) { return d.markerPositionField(); });
-    control(QStringLiteral("okButton"), [](const Self &d) { return d.okButton(); });
-    control(QStringLiteral("cancelButton"), [](const Self &d) { return d.cancelButton(); });
     for (int i = 0; i < 4; ++i)
         control(QStringLiteral("gradationColorValueField") + QString::number(i + 1),
                 [i](const Self &d) { return d.colorValueField(i); });
@@ -78,47 +70,20 @@ constexpr double GradationDialogHeight = 466;
 const QString GradationStopsKey = QStringLiteral("colorRepresentationViewModels");
 const QString GradationStopColorKey = QStringLiteral("colorViewModel");
 const QString GradationColorValueKey = QStringLiteral("NSColorObject");
-const char *const gradationComponentKeys[] = {"firstComponent", "secondComponent", "thirdComponent",
-                                              "fourthComponent"};
-const char *const gradationComponentLabelKeys[] = {
-    "localizedFirstComponentName", "localizedSecondComponentName", "localizedThirdComponentName",
-    "localizedFourthComponentName"};
-
-QString gradationDialogString(const char *key, const char *fallback)
-{
-    const QString name = QString::fromLatin1(key);
-    const QString text = ddvInspectorString(name);
-    return text.isEmpty() || text == name ? QString::fromUtf8(fallback) : text;
-}
-
-Rect gradationDialogFrame(double x, double top, double width, double height)
-{
-    return Rect(x, GradationDialogHeight - top - height, width, height);
-}
-
-std::array<int, 4> gradationScaleTypes(int model)
-{
-    switch (model) {
-    case 0:
-        return {0, -1, -1, -1};
-    case 2:
-        return {4, 5, 6, 12};
-    default:
-        return {1, 2, 3, -1};
-    }
-}
 
 } // namespace
 
-DDVEditGradationColorStyleDialogController::DDVEditGradationColorStyleDialogController() = default;
+DDVEditGradationColorStyleDialogController::DDVEditGradationColorStyleDialogController()
+    : DDVEditStyleDialogController({"DDVEditGradationColorStyleDialog", "Gradation",
+                                    GradationDialogWidth, GradationDialogHeight, 100, 120, 320})
+{
+}
 
 DDVEditGradationColorStyleDialogController::~DDVEditGradationColorStyleDialogController()
 {
     setGradations({});
     if (m_stopBinder)
         m_stopBinder->unbindAll();
-    if (m_binder)
-        m_binder->unbindAll();
     if (m_strip) {
         m_strip->strip().colorForPosition = nullptr;
         m_strip->strip().selectionDidChange = nullptr;
@@ -127,129 +92,66 @@ DDVEditGradationColorStyleDialogController::~DDVEditGradationColorStyleDialogCon
 
 void DDVEditGradationColorStyleDialogController::loadWindow()
 {
-    auto made =
-        create<Window>(Rect(0, 0, GradationDialogWidth, GradationDialogHeight), TitledWindowMask);
-    made->setContentSize({GradationDialogWidth, GradationDialogHeight});
-    made->setTitle(gradationDialogString("DDVEditGradationColorStyleDialogTitle", "Gradation"));
-    View &content = *made->contentView();
+    View &content = beginWindow();
     const auto self = shared_from_this();
-    const auto label = [&](const QString &text, const Rect &frame) {
-        auto field = create<TextField>(frame);
-        field->setStringValue(text);
-        field->setEditable(false);
-        field->setSelectable(false);
-        field->setBezeled(false);
-        field->setDrawsBackground(false);
-        content.addSubview(field);
-        return field;
-    };
-    label(gradationDialogString("DDVEditGradationColorStyleDialogName", "Name:"),
-          gradationDialogFrame(16, 18, 100, 22));
-    m_nameField = create<TextField>(gradationDialogFrame(120, 16, 320, 24));
-    m_nameField->setTarget(self);
-    m_nameField->setAction(QStringLiteral("takeName:"));
-    content.addSubview(m_nameField);
-    label(gradationDialogString("DDVEditGradationColorStyleDialogOpacity", "Opacity:"),
-          gradationDialogFrame(16, 50, 100, 22));
-    m_opacityField = create<VRNNumberField>(gradationDialogFrame(120, 48, 80, 24));
+    addNameRow(16);
+    addLabel("DDVEditGradationColorStyleDialogOpacity", "Opacity:", frameFromTop(16, 50, 100, 22));
+    m_opacityField = create<VRNNumberField>(frameFromTop(120, 48, 80, 24));
     content.addSubview(m_opacityField);
-    label(gradationDialogString("DDVEditGradationColorStyleDialogLabel", "Label:"),
-          gradationDialogFrame(220, 50, 60, 22));
-    m_colorLabelControl = create<VRNColorLabelWidget>(gradationDialogFrame(284, 53, 8 * 16, 16));
-    const std::weak_ptr<Object> weakSelf = self;
-    m_colorLabelControl->valueChanged = [weakSelf](long labelType) {
-        if (const auto dialog =
-                std::static_pointer_cast<DDVEditGradationColorStyleDialogController>(
-                    weakSelf.lock()))
-            dialog->takeColorLabel(labelType);
-    };
-    content.addSubview(m_colorLabelControl);
+    addColorLabelRow("Label", 50, 220, 60, 284);
 
-    m_strip =
-        create<VRNGradationColorView>(gradationDialogFrame(16, 84, GradationDialogWidth - 32, 56));
+    m_strip = create<VRNGradationColorView>(frameFromTop(16, 84, GradationDialogWidth - 32, 56));
     content.addSubview(m_strip);
-    label(gradationDialogString("DDVEditGradationColorStyleDialogPosition", "Position:"),
-          gradationDialogFrame(16, 152, 100, 22));
-    m_positionField = create<VRNNumberField>(gradationDialogFrame(120, 150, 80, 24));
+    addLabel("DDVEditGradationColorStyleDialogPosition",
+             "Position:", frameFromTop(16, 152, 100, 22));
+    m_positionField = create<VRNNumberField>(frameFromTop(120, 150, 80, 24));
     m_positionField->setTarget(self);
     m_positionField->setAction(QStringLiteral("takeMarkerPosition:"));
     content.addSubview(m_positionField);
 
-    label(gradationDialogString("DDVEditGradationColorStyleDialogColor", "Colour:"),
-          gradationDialogFrame(16, 186, 100, 22));
-    m_modePopup = create<PopUpButton>(gradationDialogFrame(120, 182, 130, 28));
+    addLabel("DDVEditGradationColorStyleDialogColor", "Colour:", frameFromTop(16, 186, 100, 22));
+    m_modePopup = create<PopUpButton>(frameFromTop(120, 182, 130, 28));
     const char *modes[][2] = {{"DDVEditGradationColorStyleDialogNamed", "Named"},
                               {"DDVEditColorStyleDialogModelGrey", "Grey"},
                               {"DDVEditColorStyleDialogModelRGB", "RGB"},
                               {"DDVEditColorStyleDialogModelCMYK", "CMYK"}};
     for (int mode = 0; mode < 4; ++mode) {
-        m_modePopup->addItemWithTitle(gradationDialogString(modes[mode][0], modes[mode][1]));
+        m_modePopup->addItemWithTitle(dialogString(modes[mode][0], modes[mode][1]));
         m_modePopup->itemAtIndex(mode)->setTag(mode - 1);
     }
     m_modePopup->setTarget(self);
     m_modePopup->setAction(QStringLiteral("takeColorMode:"));
     content.addSubview(m_modePopup);
-    m_namedPopup = create<PopUpButton>(gradationDialogFrame(260, 182, 180, 28));
+    m_namedPopup = create<PopUpButton>(frameFromTop(260, 182, 180, 28));
     m_namedPopup->setTarget(self);
     m_namedPopup->setAction(QStringLiteral("takeNamedColor:"));
     content.addSubview(m_namedPopup);
-    m_colorWell = create<ColorWell>(gradationDialogFrame(260, 182, 70, 28));
+    m_colorWell = create<ColorWell>(frameFromTop(260, 182, 70, 28));
     m_colorWell->setTarget(self);
     m_colorWell->setAction(QStringLiteral("takeWellColor:"));
     content.addSubview(m_colorWell);
 
-    label(gradationDialogString("DDVEditColorStyleDialogColorSpace", "Colour space:"),
-          gradationDialogFrame(16, 220, 100, 22));
-    m_spacePopup = create<PopUpButton>(gradationDialogFrame(120, 216, 260, 28));
+    addLabel("DDVEditColorStyleDialogColorSpace", "Colour space:", frameFromTop(16, 220, 100, 22));
+    m_spacePopup = create<PopUpButton>(frameFromTop(120, 216, 260, 28));
     m_spacePopup->setTarget(self);
     m_spacePopup->setAction(QStringLiteral("takeColorSpace:"));
     content.addSubview(m_spacePopup);
 
-    for (std::size_t i = 0; i < 4; ++i) {
-        const double top = 254 + double(i) * 30;
-        m_labels[i] = label(QString(), gradationDialogFrame(16, top + 2, 100, 22));
-        m_sliders[i] = create<VRNColorScaleSlider>(gradationDialogFrame(120, top, 220, 24));
-        m_sliders[i]->setMinValue(0);
-        m_sliders[i]->setMaxValue(1);
-        content.addSubview(m_sliders[i]);
-        m_fields[i] = create<VRNNumberField>(gradationDialogFrame(350, top, 80, 24));
-        content.addSubview(m_fields[i]);
-    }
-
-    const auto button = [&](double x, const char *key, const char *fallback, long tag) {
-        auto made = create<Button>(gradationDialogFrame(x, GradationDialogHeight - 46, 84, 30),
-                                   gradationDialogString(key, fallback));
-        made->setTag(tag);
-        made->setTarget(self);
-        made->setAction(QStringLiteral("closeDialog:"));
-        content.addSubview(made);
-        return made;
-    };
-    m_cancelButton =
-        button(GradationDialogWidth - 196, "DDVEditColorStyleDialogCancel", "Cancel", 0);
-    m_okButton = button(GradationDialogWidth - 104, "DDVEditColorStyleDialogOK", "OK", 1);
-    m_okButton->setKeyEquivalentReturn(true);
-    m_cancelButton->setKeyEquivalentEscape(true);
-    setWindow(made);
+    m_components.build(content, {254, 100, 120, 220, 350, 80});
+    endForm();
 }
 
 void DDVEditGradationColorStyleDialogController::windowDidLoad()
 {
-    WindowController::windowDidLoad();
-    m_arrayController = create<QORArrayController>();
-    m_arrayController->setSelectsAll(true);
-    m_binder = create<QORBinder>();
+    DDVEditStyleDialogController::windowDidLoad();
     m_stopBinder = create<QORBinder>();
-    QORBinder::Options options;
-    options.placeholders.noSelection = QString();
-    options.placeholders.multipleValues = QStringLiteral("\u2013");
     // Opacity in per cent.
     m_opacityField->setFieldStyle(0);
     m_opacityField->numberFormatter()->setMultiplier(100.0);
     m_opacityField->numberFormatter()->setMinimum(0.0);
     m_opacityField->numberFormatter()->setMaximum(1.0);
     m_opacityField->setNumberStyle(VRNNumberFormatter::PercentStyle);
-    m_binder->bind(m_opacityField, m_arrayController, QStringLiteral("selection.opacity"), options);
+    bindToStyles(m_opacityField, QStringLiteral("opacity"));
     // Positions from 0 to 1 in per cent as well.
     m_positionField->setFieldStyle(0);
     m_positionField->numberFormatter()->setMultiplier(100.0);
@@ -280,12 +182,7 @@ void DDVEditGradationColorStyleDialogController::setGradations(
     m_gradation = gradations.size() == 1 ? gradations.first() : nullptr;
     if (m_gradation)
         m_gradation->addObserver(this, GradationStopsKey);
-    if (m_arrayController) {
-        QList<ObjectPtr> content;
-        for (const auto &gradation : std::as_const(m_gradations))
-            content.append(gradation);
-        m_arrayController->setContent(content);
-    }
+    setEditedStyles({m_gradations.cbegin(), m_gradations.cend()});
     if (m_strip) {
         m_strip->strip().setGradationColorViewModel(m_gradation);
         m_strip->setEnabled(m_gradation != nullptr);
@@ -302,8 +199,6 @@ long DDVEditGradationColorStyleDialogController::editGradationColorViewModels(
                "No Gradation Color Styles specified!");
     if (gradations.isEmpty())
         return 0;
-    const WindowPtr shown = window();
-    m_documentModel = documentModel;
     std::shared_ptr<KPLGenericStyleManager> colors =
         documentModel ? documentModel->colorManager() : nullptr;
     if (!colors)
@@ -311,10 +206,16 @@ long DDVEditGradationColorStyleDialogController::editGradationColorViewModels(
     m_colorManagerViewModel =
         VRNKPLGenericStyleManagerViewModel::viewModelForStyleManager<VRNKPLColorManagerViewModel>(
             colors);
+    window();
     setGradations(gradations);
-    m_nameField->setStringValue(gradations.first()->name());
-    m_nameField->setEnabled(gradations.size() == 1);
-    showColorLabel();
+    const long response = runModal(documentModel);
+    m_colorManagerViewModel.reset();
+    return response;
+}
+
+void DDVEditGradationColorStyleDialogController::showEditedStyles()
+{
+    DDVEditStyleDialogController::showEditedStyles();
     m_modePopup->setEnabled(canChangeColorMode());
     // The gradation opens with its first stop selected.
     const auto &stops =
@@ -326,53 +227,17 @@ long DDVEditGradationColorStyleDialogController::editGradationColorViewModels(
             break;
         }
     stopDidChange();
-    shown->center();
-    const auto app = Application::sharedApplication();
-    const WindowPtr previous = app->keyWindow();
-    shown->makeFirstResponder(m_nameField);
-    const long response = app->runModalForWindow(shown);
+}
+
+void DDVEditGradationColorStyleDialogController::endEditingStyles()
+{
     setGradations({});
     setSelectedColorRepresentationViewModel(nullptr);
-    m_colorManagerViewModel.reset();
-    m_documentModel.reset();
-    if (previous && previous != shown && previous->isVisible())
-        previous->makeKeyAndOrderFront(nullptr);
-    return response;
 }
 
-void DDVEditGradationColorStyleDialogController::closeDialog(Object *sender)
+bool DDVEditGradationColorStyleDialogController::hasRefusedWrite() const
 {
-    const auto *control = dynamic_cast<Control *>(sender);
-    const long tag = control ? control->tag() : 0;
-    const WindowPtr shown = window();
-    if (tag == 1) {
-        // A value a field refuses, or a write the document refused, keeps
-        // the dialog open.
-        if (!shown->makeFirstResponder(shown))
-            return;
-        if (!m_binder->lastError().isNull() || !m_stopBinder->lastError().isNull())
-            return;
-        takeName(nullptr);
-    } else {
-        shown->endEditingFor(nullptr, true);
-    }
-    Application::sharedApplication()->stopModalWithCode(tag);
-    shown->orderOut(nullptr);
-    setGradations({});
-}
-
-void DDVEditGradationColorStyleDialogController::takeName(Object *)
-{
-    const QString name = m_nameField->stringValue().trimmed();
-    if (name.isEmpty() || m_gradations.size() != 1)
-        return;
-    const auto gradation = m_gradations.first();
-    if (!gradation->validateName(name)) {
-        m_nameField->setStringValue(gradation->name());
-        return;
-    }
-    if (gradation->name() != name)
-        gradation->setName(name);
+    return DDVEditStyleDialogController::hasRefusedWrite() || !m_stopBinder->lastError().isNull();
 }
 
 void DDVEditGradationColorStyleDialogController::setSelectedColorRepresentationViewModel(
@@ -434,14 +299,14 @@ void DDVEditGradationColorStyleDialogController::setColorMode(int mode)
         KPLColorPtr named =
             manager ? manager->findColorWithNSColor(color->NSColorObject()) : nullptr;
         if (!named && manager)
-            if (const auto black = KPLColor::createStandardColor(1, m_documentModel))
+            if (const auto black = KPLColor::createStandardColor(1, documentModel()))
                 named = manager->findColorEqualTo(*black);
         if (!named || !named->isStandardColor())
             return;
         m_selectedStop->setValueForKey(toVariant(named), QStringLiteral("color"));
     } else if (from == NamedColorMode) {
         // A free copy of the named colour, in the chosen model.
-        auto free = KPLColor::createColorWithNSColor(color->NSColorObject(), m_documentModel);
+        auto free = KPLColor::createColorWithNSColor(color->NSColorObject(), documentModel());
         if (!free)
             return;
         if (free->colorSpaceModel() != mode)
@@ -457,17 +322,17 @@ std::shared_ptr<KPLColor> DDVEditGradationColorStyleDialogController::colorForNe
 {
     const auto color = stopColor();
     if (!color)
-        return KPLColor::createStandardColor(1, m_documentModel);
+        return KPLColor::createStandardColor(1, documentModel());
     // A named stop gives its named colour; a free one black in its space.
     if (colorMode() == NamedColorMode)
         return color;
     switch (color->colorSpaceModel()) {
     case 0:
-        return KPLColor::createColorWithNSColor(Color::deviceGray(0), m_documentModel);
+        return KPLColor::createColorWithNSColor(Color::deviceGray(0), documentModel());
     case 2:
-        return KPLColor::createColorWithNSColor(Color::deviceCMYK(0, 0, 0, 1), m_documentModel);
+        return KPLColor::createColorWithNSColor(Color::deviceCMYK(0, 0, 0, 1), documentModel());
     default:
-        return KPLColor::createColorWithNSColor(Color::deviceRGB(0, 0, 0), m_documentModel);
+        return KPLColor::createColorWithNSColor(Color::deviceRGB(0, 0, 0), documentModel());
     }
 }
 
@@ -537,10 +402,7 @@ void DDVEditGradationColorStyleDialogController::stopDidChange()
                                   : std::vector<DDVColorSpaceChoice>();
     if (space && !m_availableSpaces.empty() && ddvIndexOfColorSpace(m_availableSpaces, space) < 0)
         m_availableSpaces.push_back({space, ddvColorSpaceName(space)});
-    m_spacePopup->removeAllItems();
-    for (std::size_t i = 0; i < m_availableSpaces.size(); ++i)
-        m_spacePopup->addItemWithTitle(m_availableSpaces[i].name);
-    m_spacePopup->selectItemAtIndex(ddvIndexOfColorSpace(m_availableSpaces, space));
+    ddvShowColorSpaceChoices(*m_spacePopup, m_availableSpaces, space);
     m_spacePopup->setEnabled(canChangeColorSpace() && !m_availableSpaces.empty());
 
     // The marker's range and position.
@@ -561,42 +423,24 @@ void DDVEditGradationColorStyleDialogController::stopDidChange()
         if (m_boundColor) {
             m_boundColor->addObserver(this, GradationColorValueKey);
             QORBinder::Options options;
+            QORBinder::Options shown = options;
+            shown.writes = false;
             for (std::size_t i = 0; i < 4; ++i) {
-                m_stopBinder->bind(m_fields[i], m_boundColor,
-                                   QString::fromLatin1(gradationComponentKeys[i]), options);
-                m_stopBinder->bind(m_sliders[i], m_boundColor,
-                                   QString::fromLatin1(gradationComponentKeys[i]), options);
-                QORBinder::Options shown = options;
-                shown.writes = false;
-                m_stopBinder->bind(m_labels[i], m_boundColor,
-                                   QString::fromLatin1(gradationComponentLabelKeys[i]), shown);
+                const QString key = DDVColorComponentRows::valueKey(int(i));
+                m_stopBinder->bind(m_components.fields[i], m_boundColor, key, options);
+                m_stopBinder->bind(m_components.sliders[i], m_boundColor, key, options);
+                m_stopBinder->bind(m_components.captions[i], m_boundColor,
+                                   DDVColorComponentRows::nameKey(int(i)), shown);
             }
         }
     }
     const bool free = color && mode != NamedColorMode;
     const int model = free ? color->colorSpaceModel() : 0;
-    const bool percent = model == 0 || model == 2;
-    const std::array<int, 4> types = gradationScaleTypes(model);
-    for (std::size_t i = 0; i < 4; ++i) {
-        const bool available = free && m_boundColor && m_boundColor->componentAvailable(int(i) + 1);
-        m_labels[i]->setHidden(!available);
-        m_sliders[i]->setHidden(!available);
-        m_fields[i]->setHidden(!available);
-        if (!available)
-            continue;
-        // Grey and CMYK in per cent with two decimals, RGB 0 to 255.
-        m_fields[i]->setFieldStyle(0);
-        const auto formatter = m_fields[i]->numberFormatter();
-        formatter->setMinimumFractionDigits(percent ? 2 : 0);
-        formatter->setMaximumFractionDigits(percent ? 2 : 0);
-        formatter->setMultiplier(percent ? 100.0 : 255.0);
-        formatter->setMinimum(0.0);
-        formatter->setMaximum(1.0);
-        m_fields[i]->setNumberStyle(percent ? VRNNumberFormatter::PercentStyle
-                                            : VRNNumberFormatter::PlainUnitStyle);
-        m_sliders[i]->setColor(color->NSColorObject());
-        m_sliders[i]->setDrawsTrackAsColorScaleType(unsigned(types[i]));
-        m_sliders[i]->redisplay();
+    for (int i = 0; i < 4; ++i)
+        m_components.showRow(i, free && m_boundColor && m_boundColor->componentAvailable(i + 1));
+    if (free) {
+        m_components.showModel(model);
+        m_components.showScales(color->NSColorObject(), model);
     }
     m_strip->setNeedsDisplay(true);
     m_updating = false;
@@ -672,23 +516,6 @@ void DDVEditGradationColorStyleDialogController::takeColorLabel(long labelType)
 {
     if (m_updating)
         return;
-    for (const auto &gradation : std::as_const(m_gradations))
-        if (qint64(gradation->colorLabelType()) != labelType)
-            gradation->setValueForKey(qlonglong(labelType), QStringLiteral("colorLabelType"));
+    DDVEditStyleDialogController::takeColorLabel(labelType);
     showColorLabel();
-}
-
-void DDVEditGradationColorStyleDialogController::showColorLabel()
-{
-    QVariant label;
-    for (const auto &gradation : std::as_const(m_gradations)) {
-        const QVariant own = qlonglong(gradation->colorLabelType());
-        if (!label.isValid())
-            label = own;
-        else if (label != own) {
-            label = QVariant();
-            break;
-        }
-    }
-    m_colorLabelControl->setObjectValue(label);
 }

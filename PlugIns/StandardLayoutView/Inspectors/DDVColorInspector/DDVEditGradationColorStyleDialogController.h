@@ -1,21 +1,16 @@
 #pragma once
 
+#include "Inspectors/DDVColorInspector/DDVColorComponentRows.h"
 #include "Inspectors/DDVColorInspector/DDVColorSpaceChoices.h"
-
-#include "Documents/WindowController.h"
+#include "Inspectors/DDVEditStyleDialogController/DDVEditStyleDialogController.h"
 
 #include <QList>
 
-#include <array>
 #include <memory>
 #include <vector>
 
 class KPLColor;
-class KPLDoc;
-class QORArrayController;
 class QORBinder;
-class VRNColorLabelWidget;
-class VRNColorScaleSlider;
 class VRNGradationColorView;
 class VRNKPLColorManagerViewModel;
 class VRNKPLColorRepresentationViewModel;
@@ -39,11 +34,11 @@ class TextField;
 // gradation's view model, position, emphasis and colour as property
 // commands); the caller brackets a run with a command sequence, ends it on
 // OK and aborts it otherwise, so an edit is one undo step and Cancel
-// restores the gradation. Runs application-modal; the window is made once.
-// Main thread.
-class DDVEditGradationColorStyleDialogController : public platform::WindowController
+// restores the gradation. The run, the name, OK and Cancel and the label
+// are the style dialogs' common part.
+class DDVEditGradationColorStyleDialogController : public DDVEditStyleDialogController
 {
-    PLATFORM_OBJECT(DDVEditGradationColorStyleDialogController, platform::WindowController)
+    PLATFORM_OBJECT(DDVEditGradationColorStyleDialogController, DDVEditStyleDialogController)
 
 public:
     // The colour modes: a named colour, or the model of a free colour.
@@ -56,14 +51,11 @@ public:
     long editGradationColorViewModels(
         const QList<std::shared_ptr<VRNKPLGradationColorViewModel>> &gradations,
         const std::shared_ptr<KPLDoc> &documentModel);
-    void closeDialog(platform::Object *sender);
-    void takeName(platform::Object *sender);
     void takeColorMode(platform::Object *sender);
     void takeNamedColor(platform::Object *sender);
     void takeMarkerPosition(platform::Object *sender);
     void takeColorSpace(platform::Object *sender);
     void takeWellColor(platform::Object *sender);
-    void takeColorLabel(long labelType);
 
     // The gradation whose stops the strip shows: the edited one when one is
     // edited, else none.
@@ -96,7 +88,10 @@ public:
     std::shared_ptr<KPLColor> colorForNewStop() const;
 
     std::shared_ptr<VRNGradationColorView> editGradationColorView() const { return m_strip; }
-    std::shared_ptr<platform::TextField> gradationColorNameField() const { return m_nameField; }
+    std::shared_ptr<platform::TextField> gradationColorNameField() const
+    {
+        return styleNameTextField();
+    }
     std::shared_ptr<platform::PopUpButton> gradationColorModePopup() const { return m_modePopup; }
     std::shared_ptr<platform::PopUpButton> namedColorPopup() const { return m_namedPopup; }
     std::shared_ptr<platform::PopUpButton> gradationColorSpacePopup() const { return m_spacePopup; }
@@ -106,15 +101,13 @@ public:
     }
     std::shared_ptr<VRNColorLabelWidget> gradationColorLabelControl() const
     {
-        return m_colorLabelControl;
+        return colorLabelControl();
     }
     std::shared_ptr<VRNNumberField> colorValueField(int index) const
     {
-        return m_fields.at(std::size_t(index));
+        return m_components.fields.at(std::size_t(index));
     }
     std::shared_ptr<VRNNumberField> markerPositionField() const { return m_positionField; }
-    std::shared_ptr<platform::Button> okButton() const { return m_okButton; }
-    std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }
 
     void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                 const platform::KeyValueChange &change, void *context) override;
@@ -122,6 +115,10 @@ public:
 protected:
     void loadWindow() override;
     void windowDidLoad() override;
+    void showEditedStyles() override;
+    void endEditingStyles() override;
+    bool hasRefusedWrite() const override;
+    void takeColorLabel(long labelType) override;
 
 private:
     void setGradations(const QList<std::shared_ptr<VRNKPLGradationColorViewModel>> &gradations);
@@ -129,8 +126,6 @@ private:
     void stopDidChange();
     QList<std::shared_ptr<VRNKPLColorViewModel>> namedColors() const;
     std::shared_ptr<KPLColor> stopColor() const;
-    // The label control shows the label the edited gradations share.
-    void showColorLabel();
     // Writes a new value of the selected stop's free colour.
     void setStopColorValue(const platform::Color &value);
 
@@ -138,12 +133,8 @@ private:
     std::shared_ptr<VRNKPLGradationColorViewModel> m_gradation;
     std::shared_ptr<VRNKPLColorRepresentationViewModel> m_selectedStop;
     std::shared_ptr<VRNKPLColorViewModel> m_boundColor;
-    std::shared_ptr<KPLDoc> m_documentModel;
     std::shared_ptr<VRNKPLColorManagerViewModel> m_colorManagerViewModel;
-    std::shared_ptr<QORArrayController> m_arrayController;
-    std::shared_ptr<QORBinder> m_binder;
     std::shared_ptr<QORBinder> m_stopBinder;
-    std::shared_ptr<platform::TextField> m_nameField;
     std::shared_ptr<VRNNumberField> m_opacityField;
     std::shared_ptr<VRNGradationColorView> m_strip;
     std::shared_ptr<VRNNumberField> m_positionField;
@@ -151,12 +142,7 @@ private:
     std::shared_ptr<platform::PopUpButton> m_namedPopup;
     std::shared_ptr<platform::PopUpButton> m_spacePopup;
     std::shared_ptr<platform::ColorWell> m_colorWell;
-    std::shared_ptr<VRNColorLabelWidget> m_colorLabelControl;
+    DDVColorComponentRows m_components;
     std::vector<DDVColorSpaceChoice> m_availableSpaces;
-    std::array<std::shared_ptr<platform::TextField>, 4> m_labels;
-    std::array<std::shared_ptr<VRNColorScaleSlider>, 4> m_sliders;
-    std::array<std::shared_ptr<VRNNumberField>, 4> m_fields;
-    std::shared_ptr<platform::Button> m_okButton;
-    std::shared_ptr<platform::Button> m_cancelButton;
     bool m_updating = false;
 };

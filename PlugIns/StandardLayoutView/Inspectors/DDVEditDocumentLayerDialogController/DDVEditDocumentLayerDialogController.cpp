@@ -1,6 +1,6 @@
 #include "DDVEditDocumentLayerDialogController.h"
 
-#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
 
 #include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayer.h"
 #include "ViewModels/VRNKPLDocumentLayerViewModel/VRNKPLDocumentLayerViewModel.h"
@@ -8,7 +8,6 @@
 
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNBlendModeMenu.h"
-#include "VRNAppKit.h"
 
 #include "Interface/Application.h"
 #include "Interface/Button.h"
@@ -32,19 +31,6 @@ namespace {
 
 constexpr double LayerDialogWidth = 360;
 constexpr double LayerDialogHeight = 176;
-
-QString layerDialogString(const char *key, const char *fallback)
-{
-    const QString name = QString::fromLatin1(key);
-    const QString text = ddvInspectorString(name);
-    return text.isEmpty() || text == name ? QString::fromLatin1(fallback) : text;
-}
-
-QString layerDialogKitString(const QString &key)
-{
-    const auto kit = VRNAppKit::bundle();
-    return kit ? kit->localizedStringForKey(key, key) : key;
-}
 
 // The layer's view model; made here when the row has not handed it out yet.
 std::shared_ptr<VRNKPLLayerViewModel>
@@ -76,17 +62,13 @@ std::shared_ptr<Window> DDVEditDocumentLayerDialogController::window()
         return m_window;
     m_window = create<Window>(Rect(0, 0, LayerDialogWidth, LayerDialogHeight), TitledWindowMask);
     m_window->setContentSize({LayerDialogWidth, LayerDialogHeight});
-    m_window->setTitle(layerDialogString("DDVEditDocumentLayerDialogTitle", "Layer"));
+    m_window->setTitle(ddveditor::inspectorString("DDVEditDocumentLayerDialogTitle", "Layer"));
     const auto at = [](double x, double top, double w, double h) {
         return Rect(x, LayerDialogHeight - top - h, w, h);
     };
     const auto label = [&](const Rect &frame, const char *key, const char *fallback) {
-        auto text = create<TextField>(frame);
-        text->setStringValue(layerDialogString(key, fallback));
-        text->setEditable(false);
-        text->setSelectable(false);
-        text->setBezeled(false);
-        text->setDrawsBackground(false);
+        auto text = ddveditor::label(frame, key, fallback);
+        text->setStringValue(ddveditor::inspectorString(key, fallback));
         m_window->contentView()->addSubview(text);
     };
     label(at(16, 18, 90, 20), "DDVEditDocumentLayerDialogName", "Name:");
@@ -121,9 +103,9 @@ std::shared_ptr<Window> DDVEditDocumentLayerDialogController::window()
         m_window->contentView()->addSubview(made);
         return made;
     };
-    button(LayerDialogWidth - 216, layerDialogKitString(QStringLiteral("Cancel")), 0)
+    button(LayerDialogWidth - 216, ddveditor::appKitString(QStringLiteral("Cancel")), 0)
         ->setKeyEquivalentEscape(true);
-    button(LayerDialogWidth - 112, layerDialogKitString(QStringLiteral("OK")), 1)
+    button(LayerDialogWidth - 112, ddveditor::appKitString(QStringLiteral("OK")), 1)
         ->setKeyEquivalentReturn(true);
     return m_window;
 }

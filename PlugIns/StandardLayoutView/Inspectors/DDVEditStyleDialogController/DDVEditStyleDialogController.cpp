@@ -48,6 +48,14 @@ QString formKey(const char *prefix, const char *name)
     return QString::fromLatin1(prefix) + QString::fromLatin1(name);
 }
 
+// The dialog for the controls' handlers, which must not keep it alive.
+std::function<std::shared_ptr<DDVEditStyleDialogController>()>
+weakDialog(const std::shared_ptr<platform::Object> &dialog)
+{
+    const std::weak_ptr<platform::Object> weak = dialog;
+    return [weak] { return std::static_pointer_cast<DDVEditStyleDialogController>(weak.lock()); };
+}
+
 } // namespace
 
 DDVEditStyleDialogController::DDVEditStyleDialogController(const Form &form) : m_form(form) {}
@@ -80,30 +88,42 @@ DDVEditStyleDialogController::addLabel(const char *key, const char *fallback, co
 
 View &DDVEditStyleDialogController::beginForm()
 {
+    View &content = beginWindow();
+    addNameRow(16);
+    addShortcutRow(48);
+    addColorLabelRow("ColorLabel", 80, 16, m_form.labelWidth, m_form.fieldX);
+    return content;
+}
+
+View &DDVEditStyleDialogController::beginWindow()
+{
     m_madeWindow = create<Window>(Rect(0, 0, m_form.width, m_form.height), TitledWindowMask);
     m_madeWindow->setContentSize({m_form.width, m_form.height});
     m_madeWindow->setTitle(ddveditor::inspectorString(
         formKey(m_form.keyPrefix, "Title").toLatin1().constData(), m_form.title));
-    View &content = *m_madeWindow->contentView();
-    const auto self = shared_from_this();
-    const auto rowLabel = [&](const char *name, const char *fallback, double top) {
-        const QByteArray key = formKey(m_form.keyPrefix, name).toLatin1();
-        addLabel(key.constData(), fallback, frameFromTop(16, top, m_form.labelWidth, 22));
-    };
+    return *m_madeWindow->contentView();
+}
 
-    rowLabel("Name", "Name:", 18);
-    m_nameField = create<TextField>(frameFromTop(m_form.fieldX, 16, m_form.nameWidth, 24));
-    m_nameField->setTarget(self);
-    m_nameField->setAction(QStringLiteral("takeName:"));
-    content.addSubview(m_nameField);
+void DDVEditStyleDialogController::addNameRow(double top, NameEditing editing)
+{
+    const QByteArray key = formKey(m_form.keyPrefix, "Name").toLatin1();
+    addLabel(key.constData(), "Name:", frameFromTop(16, top + 2, m_form.labelWidth, 22));
+    m_nameEditing = editing;
+    m_nameField = create<TextField>(frameFromTop(m_form.fieldX, top, m_form.nameWidth, 24));
+    if (editing == NameEditing::TakenFromField) {
+        m_nameField->setTarget(shared_from_this());
+        m_nameField->setAction(QStringLiteral("takeName:"));
+    }
+    m_madeWindow->contentView()->addSubview(m_nameField);
+}
 
-    rowLabel("Shortcut", "Shortcut:", 50);
+void DDVEditStyleDialogController::addShortcutRow(double top)
+{
+    const QByteArray key = formKey(m_form.keyPrefix, "Shortcut").toLatin1();
+    addLabel(key.constData(), "Shortcut:", frameFromTop(16, top + 2, m_form.labelWidth, 22));
     m_shortcutRecorder =
-        create<VRNShortcutRecorderControl>(frameFromTop(m_form.fieldX, 48, 190, 24));
-    const std::weak_ptr<Object> weak = self;
-    const auto dialog = [weak] {
-        return std::static_pointer_cast<DDVEditStyleDialogController>(weak.lock());
-    };
+        create<VRNShortcutRecorderControl>(frameFromTop(m_form.fieldX, top, 190, 24));
+    const auto dialog = weakDialog(shared_from_this());
     m_shortcutRecorder->canRecord = [dialog](VRNShortcutRecorderControl &,
                                              const QVariantMap &shortcut) {
         const auto owner = dialog();
@@ -118,16 +138,21 @@ View &DDVEditStyleDialogController::beginForm()
         if (const auto owner = dialog())
             owner->takeShortcut(shortcut);
     };
-    content.addSubview(m_shortcutRecorder);
+    m_madeWindow->contentView()->addSubview(m_shortcutRecorder);
+}
 
-    rowLabel("ColorLabel", "Label:", 80);
-    m_colorLabelControl = create<VRNColorLabelWidget>(frameFromTop(m_form.fieldX, 83, 8 * 16, 16));
+void DDVEditStyleDialogController::addColorLabelRow(const char *name, double top, double captionX,
+                                                    double captionWidth, double controlX)
+{
+    const QByteArray key = formKey(m_form.keyPrefix, name).toLatin1();
+    addLabel(key.constData(), "Label:", frameFromTop(captionX, top, captionWidth, 22));
+    m_colorLabelControl = create<VRNColorLabelWidget>(frameFromTop(controlX, top + 3, 8 * 16, 16));
+    const auto dialog = weakDialog(shared_from_this());
     m_colorLabelControl->valueChanged = [dialog](long labelType) {
         if (const auto owner = dialog())
             owner->takeColorLabel(labelType);
     };
-    content.addSubview(m_colorLabelControl);
-    return content;
+    m_madeWindow->contentView()->addSubview(m_colorLabelControl);
 }
 
 void DDVEditStyleDialogController::endForm()
@@ -159,11 +184,12 @@ void DDVEditStyleDialogController::windowDidLoad()
 }
 
 void DDVEditStyleDialogController::bindToStyles(const std::shared_ptr<Control> &control,
-                                                const QString &key)
+                                                const QString &key, bool writes)
 {
     QORBinder::Options options;
     options.placeholders.noSelection = QString();
     options.placeholders.multipleValues = QStringLiteral("\u2013");
+    options.writes = writes;
     m_binder->bind(control, m_arrayController, QStringLiteral("selection.") + key, options);
 }
 
@@ -183,10 +209,7 @@ long DDVEditStyleDialogController::runModal(const std::shared_ptr<KPLDoc> &docum
 {
     m_documentModel = documentModel;
     const WindowPtr shown = window();
-    if (!m_editedStyles.isEmpty())
-        m_nameField->setStringValue(m_editedStyles.first()->name());
-    m_nameField->setEnabled(m_editedStyles.size() == 1);
-    showShortcutAndLabel();
+    showEditedStyles();
     shown->center();
     const auto app = Application::sharedApplication();
     const WindowPtr previous = app->keyWindow();
@@ -209,9 +232,10 @@ void DDVEditStyleDialogController::closeDialog(Object *sender)
         // dialog open, as does a write the document refused.
         if (!shown->makeFirstResponder(shown))
             return;
-        if (!m_binder->lastError().isNull())
+        if (hasRefusedWrite())
             return;
-        takeName(nullptr);
+        if (m_nameEditing == NameEditing::TakenFromField)
+            takeName(nullptr);
     } else {
         shown->endEditingFor(nullptr, true);
     }
@@ -226,24 +250,45 @@ void DDVEditStyleDialogController::takeName(Object *)
                              m_editedStyles.size() == 1 ? m_editedStyles.first().get() : nullptr);
 }
 
-void DDVEditStyleDialogController::showShortcutAndLabel()
+void DDVEditStyleDialogController::showEditedStyles()
 {
-    // The first style's shortcut and label when every style has them, none
-    // otherwise; the shortcut is recorded only while one style is edited.
+    if (!m_editedStyles.isEmpty())
+        m_nameField->setStringValue(m_editedStyles.first()->name());
+    m_nameField->setEnabled(m_editedStyles.size() == 1);
+    showShortcut();
+    showColorLabel();
+}
+
+bool DDVEditStyleDialogController::hasRefusedWrite() const
+{
+    return !m_binder->lastError().isNull();
+}
+
+void DDVEditStyleDialogController::showShortcut()
+{
+    if (!m_shortcutRecorder)
+        return;
+    // The first style's shortcut when every style has it, none otherwise;
+    // it is recorded only while one style is edited.
     QVariantMap shortcut =
         m_editedStyles.isEmpty() ? QVariantMap() : m_editedStyles.first()->shortcutDescriptor();
+    for (const auto &viewModel : std::as_const(m_editedStyles))
+        if (viewModel->shortcutDescriptor() != shortcut)
+            shortcut.clear();
+    m_shortcutRecorder->setShortcut(shortcut);
+    m_shortcutRecorder->setEnabled(m_editedStyles.size() == 1);
+}
+
+void DDVEditStyleDialogController::showColorLabel()
+{
     QVariant labelType = m_editedStyles.isEmpty()
                              ? QVariant()
                              : QVariant(qlonglong(m_editedStyles.first()->colorLabelType()));
-    for (const auto &viewModel : std::as_const(m_editedStyles)) {
-        if (viewModel->shortcutDescriptor() != shortcut)
-            shortcut.clear();
+    for (const auto &viewModel : std::as_const(m_editedStyles))
         if (QVariant(qlonglong(viewModel->colorLabelType())) != labelType)
             labelType = QVariant();
-    }
-    m_shortcutRecorder->setShortcut(shortcut);
-    m_shortcutRecorder->setEnabled(m_editedStyles.size() == 1);
     m_colorLabelControl->setObjectValue(labelType);
+    m_colorLabelControl->setNeedsDisplay(true);
 }
 
 bool DDVEditStyleDialogController::mayRecordShortcut(const QVariantMap &shortcut)
