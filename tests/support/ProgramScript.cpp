@@ -186,8 +186,7 @@ const QString Prelude = QStringLiteral(R"SH(
             local i
             for i in 1 2 3; do
                 xdotool key --clearmodifiers Return
-                caught_up || return 1
-                gone "$1" && return 0
+                wait_for 10 gone "$1" && return 0
             done
             return 1
         }
