@@ -178,6 +178,18 @@ const QString Prelude = QStringLiteral(R"SH(
             xdotool key --clearmodifiers Return
             wait_for $window_wait named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
         }
+        # Return in file panel $1 once a path is typed into its name field.
+        # The list of completions the panel shows below the field takes a
+        # Return of its own, and a slow program (a sanitized build) shows it
+        # before the Return comes: Return goes again while the panel stays.
+        panel_return() {
+            local i
+            for i in 1 2 3; do
+                xdotool key --clearmodifiers Return
+                wait_for 10 gone "$1" && return 0
+            done
+            return 1
+        }
         # Saves the focused untitled document as $doc through the Save As panel.
         save_as() {
             xdotool key --clearmodifiers ctrl+s
@@ -188,7 +200,7 @@ const QString Prelude = QStringLiteral(R"SH(
             caught_up || { echo "PANEL-NOT-CAUGHT-UP"; exit 5; }
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$doc"
-            xdotool key --clearmodifiers Return
+            panel_return "Save As" || { echo "SAVE-PANEL-STAYS"; exit 5; }
             # A sanitized build writes the package slowly on a busy machine.
             wait_for $launch_wait test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 6; }
         }

@@ -255,7 +255,7 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
         # goes in once it has handled that.
         caught_up || { echo "OPEN-PANEL-NOT-CAUGHT-UP"; exit 10; }
         xdotool type --delay 10 "$doc"
-        xdotool key --clearmodifiers Return
+        panel_return Open || { echo "OPEN-PANEL-STAYS"; exit 11; }
         wait_for $window_wait named Brochure >/dev/null || { echo "NOT-OPENED"; exit 11; }
         echo "REOPENED"
         import -window root "$shot" 2>/dev/null

@@ -52,8 +52,8 @@ const QString WalkSteps = QStringLiteral(R"SH(
             # goes in once it has handled that.
             caught_up || { echo "OPEN-PANEL-NOT-CAUGHT-UP"; exit 11; }
             xdotool type --delay 10 "$2"
-            xdotool key --clearmodifiers Return
-            wait_for 30 named "$3" >/dev/null || { echo "NOT-REOPENED"; exit 11; }
+            panel_return Open || { echo "OPEN-PANEL-STAYS"; exit 11; }
+            wait_for $window_wait named "$3" >/dev/null || { echo "NOT-REOPENED"; exit 11; }
             echo "REOPENED"
             document_window "$3" || { echo "NO-FOCUS-REOPENED"; exit 12; }
         }

@@ -766,6 +766,12 @@ void KPXAbstractView::processEditing()
         recreate = recreate ||
                    (d & (KPXViewProtected | KPXViewSelected | KPXViewHidden | KPXViewProportional));
     }
+    // Where the view and its handles show now, before they are made anew:
+    // a deselected view's handles reached beyond what the view covers
+    // without them.
+    platform::Rect shown;
+    if (recreate && !(f & EditWithoutDisplay) && (superview() || m_documentView.lock()))
+        shown = mapRect(toDocTransform(), editOversize());
     if (recreate) {
         recreateGrabpoints();
         updateGrabpoints();
@@ -792,7 +798,7 @@ void KPXAbstractView::processEditing()
         if (geometry || (f & EditEditState) || selectionChanged)
             invalidateOversizes();
         if (parent || m_documentView.lock())
-            area = unite(area, mapRect(toDocTransform(), editOversize()));
+            area = unite(unite(area, shown), mapRect(toDocTransform(), editOversize()));
         if (KPLDocumentViewRoot *root = documentView(); root && !area.isEmpty())
             root->setNeedsDisplayInRect(area);
     } else {

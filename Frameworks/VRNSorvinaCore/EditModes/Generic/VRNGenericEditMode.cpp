@@ -582,8 +582,10 @@ void VRNGenericEditMode::flagsChanged(const platform::Event &event)
 
 void VRNGenericEditMode::mouseUp(const platform::Event &event)
 {
-    if (auto handle = std::exchange(m_flowHandleDrag, nullptr)) {
+    if (m_flowHandleDrag) {
+        // The line is erased while the handle it starts at is still known.
         showFlowHandleDrag(std::nullopt);
+        const auto handle = std::exchange(m_flowHandleDrag, nullptr);
         if (draggingDescriptor()->valid)
             finishFlowHandleDrag(handle, draggingDescriptor()->mouseDraggedPoint);
         mouseUpFinished();
@@ -665,8 +667,8 @@ bool VRNGenericEditMode::abortCurrentAction()
 {
     VRNDraggingDescriptor *drag = draggingDescriptor();
     if (drag->valid && m_flowHandleDrag) {
-        m_flowHandleDrag.reset();
         showFlowHandleDrag(std::nullopt);
+        m_flowHandleDrag.reset();
     } else if (drag->valid) {
         auto grabpoint = grabpointUnderMouseDown();
         if (grabpoint && (grabpoint->isSelected() || !grabpoint->isSelectable()))

@@ -19,9 +19,19 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
+#include <QMap>
+#include <QPair>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 
 using namespace platform;
 using namespace selecttooltests;
@@ -114,6 +124,36 @@ Point centreOf(ToolWindow &window, const KPLRepresentationPtr &frame)
     return view->toDocTransform().transformPoint(Point(r.midX(), r.midY()));
 }
 
+// The 8-pixel squares of the window (named by their corners) where the
+// screen shows something other than what a full redraw of the window shows;
+// the screen's picture goes to the named file.
+std::string staleOnScreen(ToolWindow &window, const QString &name)
+{
+    QWidget *widget = window.shown->window->widget();
+    const QImage shown = widget->screen()->grabWindow(widget->winId()).toImage();
+    const QImage full = widget->grab().toImage();
+    shown.save(testsupport::screenshotPath(name));
+    if (shown.size() != full.size())
+        return "sizes differ";
+    // Apart by more than the shading anti-aliased edges take from how a
+    // redraw was cut in pieces; an edge drawn twice where two redraws meet
+    // darkens a pixel or two, what was left behind more.
+    const auto apart = [](const QColor &a, const QColor &b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                         std::abs(a.blue() - b.blue())}) > 24;
+    };
+    QMap<QPair<int, int>, int> differing;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x)
+            if (apart(shown.pixelColor(x, y), full.pixelColor(x, y)))
+                ++differing[{x / 8 * 8, y / 8 * 8}];
+    QStringList stale;
+    for (auto square = differing.cbegin(); square != differing.cend(); ++square)
+        if (square.value() > 2)
+            stale << QStringLiteral("%1,%2").arg(square.key().first).arg(square.key().second);
+    return stale.join(QLatin1Char(' ')).toStdString();
+}
+
 } // namespace
 
 // A drag from the first frame's "+" to the second links them as one undo
@@ -182,4 +222,46 @@ TEST(FrameLinking, AtTwentyPercentAClickThenAClickLinksWithoutAnAlert)
     EXPECT_EQ(watch.alerts(), QStringList());
     for (const QString &line : watch.logged())
         EXPECT_FALSE(line.contains(QStringLiteral("refused"))) << line.toStdString();
+}
+
+// After a drag from the "+" handle (onto a frame, which links the two, or
+// onto empty space, which links nothing) and after a click on an empty
+// spot of the page that follows it, the screen shows what a full redraw
+// shows: neither the drag's line nor the frame's handles stay behind, and
+// the click deselects every frame.
+TEST(FrameLinking, AfterADragFromThePlusHandleTheScreenShowsWhatAFullRedrawShows)
+{
+    auto frames = twoTextFrames(1);
+    ASSERT_TRUE(frames.window && frames.first && frames.second);
+    ToolWindow &window = *frames.window;
+    AlertWatch watch;
+    // Between the two frames, on the page.
+    const Point empty = window.centre();
+    struct Case
+    {
+        const char *name;
+        bool ontoFrame;
+    };
+    for (const Case &c : {Case{"onto the second frame", true}, Case{"onto empty space", false}}) {
+        const QString shots = c.ontoFrame ? QStringLiteral("FrameLinkingDragOntoFrame")
+                                          : QStringLiteral("FrameLinkingDragOntoEmptySpace");
+        SCOPED_TRACE(c.name);
+        click(window, empty);
+        click(window, centreOf(window, frames.first));
+        ASSERT_EQ(selectedFrames(window), QList<KPLRepresentationPtr>{frames.first});
+        const std::optional<Point> plus = pipeToHandle(window, frames.first);
+        ASSERT_TRUE(plus);
+        drag(window, *plus, c.ontoFrame ? centreOf(window, frames.second) : empty + Point(0, 90));
+        testsupport::spinEventLoop(200);
+        EXPECT_EQ(linked(frames.first, frames.second), c.ontoFrame);
+        EXPECT_EQ(staleOnScreen(window, shots + "-Dropped.png"), "") << "after the drag";
+        click(window, empty);
+        testsupport::spinEventLoop(200);
+        EXPECT_EQ(selectedFrames(window), QList<KPLRepresentationPtr>{});
+        EXPECT_EQ(staleOnScreen(window, shots + "-Deselected.png"), "") << "after the click";
+        if (c.ontoFrame)
+            window.shown->document->undoManager()->undo();
+        testsupport::spinEventLoop(50);
+    }
+    EXPECT_EQ(watch.alerts(), QStringList());
 }
