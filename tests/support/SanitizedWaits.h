@@ -26,4 +26,13 @@ constexpr int scaledWait(int wait)
     return wait * waitScale;
 }
 
+// A bound on a test's peak memory (any unit) made large enough for this
+// build: AddressSanitizer's shadow memory, red zones and quarantine of freed
+// blocks add about as much again as the code's own, so the bound doubles
+// there; it still stays below what a picture decoded whole would take.
+constexpr long scaledMemory(long bound)
+{
+    return waitScale == 1 ? bound : 2 * bound;
+}
+
 } // namespace testsupport

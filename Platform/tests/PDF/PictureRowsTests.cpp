@@ -13,6 +13,7 @@
 #include "HandMadePNG.h"
 #include "LogCapture.h"
 #include "PeakMemory.h"
+#include "SanitizedWaits.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -290,7 +291,7 @@ TEST(PictureRows, AHugePictureGoesIntoPDFWithinBoundedMemory)
         context.endPage();
         context.close();
         // The decoded picture alone would take 256 MB.
-        EXPECT_LT(testsupport::peakResidentKilobytes(), 160 * 1024);
+        EXPECT_LT(testsupport::peakResidentKilobytes(), testsupport::scaledMemory(160 * 1024));
         return;
     }
     QString out, err;
