@@ -12,6 +12,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <utility>
 
 // ---- Reading
 
@@ -30,7 +31,7 @@ KPLObjectPtr KPLObject::objectAtIndex(qint64 index) const
 
 KPLObjectPtr KPLObject::lastObject() const
 {
-    return count() ? m_downlinks->last() : nullptr;
+    return count() ? m_downlinks->constLast() : nullptr;
 }
 
 KPLObjectList KPLObject::objects() const
@@ -63,7 +64,7 @@ bool KPLObject::containsObject(const KPLObject *object) const
 {
     if (!object || !m_downlinks)
         return false;
-    return std::any_of(m_downlinks->begin(), m_downlinks->end(),
+    return std::any_of(m_downlinks->cbegin(), m_downlinks->cend(),
                        [object](const KPLObjectPtr &entry) { return entry.get() == object; });
 }
 
@@ -139,7 +140,7 @@ KPLObjectList KPLObject::objectsOfKind(const platform::Class &cls)
     invalidateListedLinksCaches();
     KPLObjectList found;
     if (m_downlinks) {
-        for (const KPLObjectPtr &object : *m_downlinks) {
+        for (const KPLObjectPtr &object : std::as_const(*m_downlinks)) {
             if (object->isKindOf(cls))
                 found.append(object);
         }
@@ -152,7 +153,7 @@ KPLObjectList KPLObject::objectsWhichAreMemberOfClass(const platform::Class &cls
 {
     KPLObjectList found;
     if (m_downlinks) {
-        for (const KPLObjectPtr &object : *m_downlinks) {
+        for (const KPLObjectPtr &object : std::as_const(*m_downlinks)) {
             if (object->isMemberOf(cls))
                 found.append(object);
         }
@@ -164,14 +165,14 @@ qint64 KPLObject::countObjectsOfKind(const platform::Class &cls) const
 {
     if (!m_downlinks)
         return 0;
-    return std::count_if(m_downlinks->begin(), m_downlinks->end(),
+    return std::count_if(m_downlinks->cbegin(), m_downlinks->cend(),
                          [&cls](const KPLObjectPtr &object) { return object->isKindOf(cls); });
 }
 
 KPLObjectPtr KPLObject::firstObjectOfKind(const platform::Class &cls) const
 {
     if (m_downlinks) {
-        for (const KPLObjectPtr &object : *m_downlinks) {
+        for (const KPLObjectPtr &object : std::as_const(*m_downlinks)) {
             if (object->isKindOf(cls))
                 return object;
         }
@@ -512,7 +513,7 @@ void KPLObject::sortUsingComparator(const std::function<bool(KPLObject *, KPLObj
             former.insert(before[i].get(), i);
         QList<qint64> formerIndexes;
         formerIndexes.reserve(m_downlinks->size());
-        for (const KPLObjectPtr &object : *m_downlinks)
+        for (const KPLObjectPtr &object : std::as_const(*m_downlinks))
             formerIndexes.append(former.value(object.get()));
         converter->subObjectsWereReordered(formerIndexes);
     };

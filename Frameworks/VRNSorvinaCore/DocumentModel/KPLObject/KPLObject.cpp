@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <random>
+#include <utility>
 
 const QString KPLObjectLinkModifier = QStringLiteral("KPLObject:Modifier");
 const QString KPLObjectLinkInheritsFrom = QStringLiteral("KPLObject:InheritsFrom");
@@ -862,7 +863,7 @@ QList<platform::ObjectPtr> KPLObject::subobjects() const
     std::lock_guard guard(objectLock());
     QList<platform::ObjectPtr> result;
     if (m_downlinks) {
-        for (const KPLObjectPtr &object : *m_downlinks)
+        for (const KPLObjectPtr &object : std::as_const(*m_downlinks))
             result.append(object);
     }
     for (const platform::ObjectPtr &value : m_namedLinks)

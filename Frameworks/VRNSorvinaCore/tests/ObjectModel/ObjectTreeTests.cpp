@@ -276,6 +276,43 @@ TEST(ListedSubObjects, InsertionAndRemovalAreAnnouncedAndGuarded)
               KPLOBJInvalRangeException);
 }
 
+// Readers of the list leave it as it is, also while a copy of it that
+// objects() handed out shares its storage: drawing threads read the lists
+// of one model at once, and a reader that copied the shared storage for
+// itself would replace it under the others (a read past a freed block).
+TEST(ListedSubObjects, ReadersNeverCopyAListSharedWithAnEarlierCopy)
+{
+    auto page = make<TestPage>();
+    page->addObject(make<TestStyle>());
+    page->addObject(make<TestFrame>());
+    const KPLObjectList handedOut = page->objects();
+    const auto *storage = page->downlinks()->constData();
+    ASSERT_EQ(handedOut.constData(), storage);
+
+    EXPECT_EQ(page->countObjectsOfKind(TestFrame::staticClass()), 1);
+    EXPECT_NE(page->firstObjectOfKind(TestFrame::staticClass()), nullptr);
+    EXPECT_EQ(page->objectsWhichAreMemberOfClass(TestFrame::staticClass()).size(), 1);
+    EXPECT_EQ(page->objectsOfKind(TestStyle::staticClass()).size(), 1);
+    EXPECT_TRUE(page->containsObject(handedOut.constLast().get()));
+    EXPECT_EQ(page->lastObject(), handedOut.constLast());
+    EXPECT_EQ(page->downlinks()->constData(), storage);
+
+    // Many threads reading at once see the same list throughout.
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i)
+                if (page->countObjectsOfKind(TestFrame::staticClass()) != 1 ||
+                    page->lastObject() != handedOut.constLast())
+                    ++wrong;
+        });
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(page->downlinks()->constData(), storage);
+}
+
 TEST(ListedSubObjects, AFailedReplacementKeepsTheOldEntry)
 {
     auto list = make<TestPage>();
