@@ -57,7 +57,7 @@ void showText(const std::weak_ptr<QORProgress> &progress, const QString &text, b
         wait);
 }
 
-platform::Error corruptFileError(const QString &reason)
+platform::Error damagedDocumentError(const QString &reason)
 {
     return platform::Error(
         platform::PlatformErrorDomain, platform::FileReadCorruptFileError,
@@ -144,14 +144,14 @@ bool MyDocumentLoader::readFromFileWrapper(const platform::FileWrapperPtr &packa
     const platform::FileWrapperPtr resources =
         VRNDocument::fileWrapperForPackageDirectory(VRNDocumentResourceDirectory, package);
     if (!resources || !resources->isDirectory()) {
-        platform::setError(error, corruptFileError(QStringLiteral(
+        platform::setError(error, damagedDocumentError(QStringLiteral(
                                       "The package has no Contents/Resources folder.")));
         return false;
     }
     const platform::FileWrapperPtr archive = resources->childNamed(ArchiveName);
     if (!archive || !archive->isRegularFile()) {
         platform::setError(
-            error, corruptFileError(QStringLiteral("The package has no document archive.")));
+            error, damagedDocumentError(QStringLiteral("The package has no document archive.")));
         return false;
     }
     // The media folders an older package may lack, in memory only: nothing
@@ -187,9 +187,9 @@ bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, co
         return false;
     }
     if (data.isEmpty()) {
-        platform::setError(error, corruptFileError(readError.isNull()
-                                                       ? QStringLiteral("The archive is empty.")
-                                                       : readError.localizedDescription()));
+        platform::setError(error, damagedDocumentError(readError.isNull()
+                                                           ? QStringLiteral("The archive is empty.")
+                                                           : readError.localizedDescription()));
         return false;
     }
     std::shared_ptr<KPLDoc> model;
@@ -212,10 +212,10 @@ bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, co
             const platform::Error &archiveError = unarchiver.error();
             const QString reason = archiveError.localizedFailureReason();
             platform::setError(
-                error, corruptFileError(archiveError.isNull()
-                                            ? QStringLiteral("The archive holds no document.")
-                                        : reason.isEmpty() ? archiveError.localizedDescription()
-                                                           : reason));
+                error, damagedDocumentError(archiveError.isNull()
+                                                ? QStringLiteral("The archive holds no document.")
+                                            : reason.isEmpty() ? archiveError.localizedDescription()
+                                                               : reason));
             return false;
         }
     }
