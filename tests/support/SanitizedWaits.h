@@ -26,13 +26,14 @@ constexpr int scaledWait(int wait)
     return wait * waitScale;
 }
 
-// A bound on a test's peak memory (any unit) made large enough for this
-// build: AddressSanitizer's shadow memory, red zones and quarantine of freed
-// blocks add about as much again as the code's own, so the bound doubles
-// there; it still stays below what a picture decoded whole would take.
-constexpr long scaledMemory(long bound)
+// A bound on a test's peak memory in kilobytes made large enough for this
+// build: AddressSanitizer's shadow memory and red zones add about as much
+// again as the code's own, and its quarantine keeps up to 256 MB of freed
+// blocks from being used again. The bound still stays below what a large
+// picture decoded whole would take there.
+constexpr long scaledMemoryKilobytes(long kilobytes)
 {
-    return waitScale == 1 ? bound : 2 * bound;
+    return waitScale == 1 ? kilobytes : 2 * kilobytes + 256 * 1024;
 }
 
 } // namespace testsupport

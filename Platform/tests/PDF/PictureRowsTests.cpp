@@ -291,7 +291,8 @@ TEST(PictureRows, AHugePictureGoesIntoPDFWithinBoundedMemory)
         context.endPage();
         context.close();
         // The decoded picture alone would take 256 MB.
-        EXPECT_LT(testsupport::peakResidentKilobytes(), testsupport::scaledMemory(160 * 1024));
+        EXPECT_LT(testsupport::peakResidentKilobytes(),
+                  testsupport::scaledMemoryKilobytes(160 * 1024));
         return;
     }
     QString out, err;

@@ -56,6 +56,7 @@
 #include "HandMadePNG.h"
 #include "PDFPageBoxes.h"
 #include "PeakMemory.h"
+#include "SanitizedWaits.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -1550,7 +1551,8 @@ TEST(ViewExport, AHugePictureInAFrameExportsWithinBoundedMemory)
             << error.localizedDescription().toStdString();
         // The decoded picture alone would take 256 MB, and it took twice
         // that and more.
-        EXPECT_LT(testsupport::peakResidentKilobytes(), 400 * 1024);
+        EXPECT_LT(testsupport::peakResidentKilobytes(),
+                  testsupport::scaledMemoryKilobytes(400 * 1024));
         return;
     }
     QString out, err;
