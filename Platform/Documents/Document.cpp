@@ -417,6 +417,9 @@ bool Document::saveToURL(const QUrl &url, const QString &typeName, SaveOperation
         m_displayName.clear();
         removeAutosavedContents();
         updateChangeCount(DocumentChangeType::Cleared);
+        // Typing that goes on after the save is a change of its own.
+        if (m_undoManager)
+            m_undoManager->markCoalescingBoundary();
         for (const WindowControllerPtr &window : m_windowControllers)
             window->synchronizeWindowTitleWithDocumentName();
         if (auto controller = documentController())
@@ -629,6 +632,10 @@ bool Document::autosaveDocument(Error *error)
         return false;
     }
     updateChangeCount(DocumentChangeType::Autosaved);
+    // Typing that goes on after the copy was written is a change the copy
+    // lacks: it opens a step of its own, which schedules the next autosave.
+    if (m_undoManager)
+        m_undoManager->markCoalescingBoundary();
     return true;
 }
 

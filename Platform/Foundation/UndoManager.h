@@ -115,6 +115,14 @@ class UndoManager : public Object
     int undoCount() const { return int(m_undoStack.size()); }
     int redoCount() const { return int(m_redoStack.size()); }
 
+    // A point that later edits are not folded across: an editor that makes
+    // one step of a run of small edits (typing) starts a new step after it.
+    // A document marks one whenever it is saved or autosaved, so that what
+    // is typed next is a change of its own and not part of a step that
+    // ended before the save.
+    void markCoalescingBoundary() { ++m_coalescingBoundaries; }
+    quint64 coalescingBoundaries() const { return m_coalescingBoundaries; }
+
 private:
     struct Entry
     {
@@ -148,6 +156,7 @@ private:
     bool m_redoing = false;
     int m_disableCount = 0;
     int m_levelsOfUndo = 0;
+    quint64 m_coalescingBoundaries = 0;
     quint64 m_observersGeneration = 0;
     quint32 m_observedKnown = 0; // a bit for each notice whose answer is kept
     quint32 m_observed = 0;

@@ -28,6 +28,8 @@ struct TextView::EditRecord
     AttributedStringPtr old;
     EditKind kind = EditKind::Other;
     double lastTime = 0;
+    // The undo manager's coalescing boundaries when the step was made.
+    quint64 boundaries = 0;
 };
 
 // The font-trait items of the menus (Bold, Italic, Underline): what the

@@ -725,8 +725,10 @@ bool TextView::userReplace(const Range &range, const AttributedString &replaceme
         return false;
     const double now = Event::currentTimestamp();
     std::shared_ptr<EditRecord> record = m_coalescing;
+    const auto manager = m_allowsUndo ? undoManager() : nullptr;
     bool coalesces = record && record->kind == kind && kind != EditKind::Other &&
-                     now - record->lastTime < TypingPauseInterval;
+                     now - record->lastTime < TypingPauseInterval &&
+                     (!manager || manager->coalescingBoundaries() == record->boundaries);
     if (coalesces) {
         switch (kind) {
         case EditKind::Typing:
@@ -742,7 +744,7 @@ bool TextView::userReplace(const Range &range, const AttributedString &replaceme
             break;
         }
     }
-    if (m_allowsUndo && undoManager()) {
+    if (manager) {
         const AttributedStringPtr replaced = storage->attributedSubstringFromRange(range);
         if (coalesces) {
             auto grown = record->old->mutableCopy();
@@ -764,6 +766,7 @@ bool TextView::userReplace(const Range &range, const AttributedString &replaceme
             record->old = replaced;
             record->kind = kind;
             record->lastTime = now;
+            record->boundaries = manager->coalescingBoundaries();
             registerUndo(record, actionName);
             if (kind != EditKind::Other)
                 m_coalescing = record;

@@ -13,6 +13,7 @@
 #include "Interface/SavePanel.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
+#include "Text/TextView.h"
 
 #include "LogCapture.h"
 #include "TestSupport.h"
@@ -993,6 +994,53 @@ TEST_F(DocumentTest, ItsWindowShowsTheNameAndTheEditedStateAndCarriesItsActions)
     EXPECT_FALSE(window->isDocumentEdited());
     document->close();
     EXPECT_FALSE(window->isVisible());
+}
+
+// Typing comes in runs that are one undo step each. A save or an autosave in
+// the middle of a run ends its step, so that what is typed after it is a
+// change the document knows of: edited again after a save, due for the next
+// autosave after one (else a crash or a logout loses it), and undo goes back
+// to the saved text first.
+TEST_F(DocumentTest, TypingAfterASaveOrAnAutosaveIsAChangeOfItsOwn)
+{
+    auto document = savedDocument("Typed.notes");
+    auto controller = create<WindowController>();
+    document->addWindowController(controller);
+    document->showWindows();
+    const WindowPtr window = controller->window();
+    ASSERT_TRUE(window);
+    (void)QTest::qWaitForWindowExposed(window->widget());
+    auto view = create<TextView>(Rect(0, 0, 300, 200));
+    window->setContentView(view);
+    window->makeFirstResponder(view);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->undoManager(), document->undoManager());
+    // Each key is its own event, as when a user types, well within the
+    // pause that ends a run.
+    auto type = [&](const QString &text) {
+        for (const QChar c : text) {
+            QTest::keyClicks(view->widget(), QString(c));
+            QCoreApplication::processEvents();
+        }
+    };
+    type("ab");
+    EXPECT_TRUE(document->isDocumentEdited());
+    Error error;
+    ASSERT_TRUE(document->autosaveDocument(&error)) << error.localizedDescription().toStdString();
+    EXPECT_FALSE(document->hasUnautosavedChanges());
+    type("cd");
+    EXPECT_TRUE(document->hasUnautosavedChanges()) << "typing after an autosave is in no copy";
+    ASSERT_TRUE(
+        document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error))
+        << error.localizedDescription().toStdString();
+    EXPECT_FALSE(document->isDocumentEdited());
+    type("ef");
+    EXPECT_TRUE(document->isDocumentEdited()) << "typing after a save is a change";
+    EXPECT_EQ(view->string(), "abcdef");
+    window->undo(nullptr);
+    EXPECT_EQ(view->string(), "abcd");
+    EXPECT_FALSE(document->isDocumentEdited()) << "one undo goes back to the saved text";
+    document->close();
 }
 
 TEST_F(DocumentTest, AControllerMadeWithAWindowIsItsControllerAndDelegate)
