@@ -14,6 +14,25 @@ const QString programPath = QStringLiteral(SORVINA_TREE_DIR "/bin/Sorvina");
 
 } // namespace
 
+// ids lists the program's shown windows. xdotool walks every window of the
+// display and dies with an X error when one of them is destroyed under it,
+// answering nothing: a window closing anywhere (a dialog the program ends)
+// would make every window of the program look gone for that moment. Such a
+// search is asked again.
+const QString WindowIds = QStringLiteral(R"SH(
+        ids() {
+            local out tries=0
+            while :; do
+                out=$(xdotool search --onlyvisible --pid $pid 2>&1)
+                case "$out" in
+                    *"X Error"*) tries=$(( tries + 1 )); [ $tries -lt 50 ] || break; sleep 0.05 ;;
+                    *) break ;;
+                esac
+            done
+            printf '%s\n' "$out" | sed -n '/^[0-9][0-9]*$/p' | sort
+        }
+)SH");
+
 const QString Prelude = QStringLiteral(R"SH(
         set -u
         export QT_QPA_PLATFORM=xcb
@@ -54,7 +73,7 @@ const QString Prelude = QStringLiteral(R"SH(
         # sanitized one on a busy machine can take far longer than a person
         # would wait.
         window_wait=120
-        ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
+)SH") + WindowIds + QStringLiteral(R"SH(
         # A picture of window $1 in file $2 once its drawing has settled: two
         # pictures a moment apart are the same (or ten seconds have gone).
         settled_shot() {

@@ -23,6 +23,9 @@ namespace programscript {
 // sent so far (a window of the program must have the keyboard), taken_time
 // answers the time of the latest press the program has taken.
 extern const QString Prelude;
+// The shell function ids alone (the program's shown windows, pid in $pid),
+// for a script that sets up the rest by itself.
+extern const QString WindowIds;
 
 struct Run
 {
