@@ -166,7 +166,8 @@ TEST(Launch, OnARealScreenAMenuCommandRunsAndItsWindowCloses)
                 sleep 0.05
             done
         }
-)SH") + programscript::WindowIds + QStringLiteral(R"SH(
+)SH") + programscript::WindowIds +
+                           QStringLiteral(R"SH(
         visible() { ids | grep -qx "$1"; }
         hidden() { ! visible "$1"; }
         # The visible window named exactly $1 (other windows of the program
