@@ -39,7 +39,12 @@ const QString Prelude = QStringLiteral(R"SH(
         unset SORVINA_TREE
         prog=$0; log=$1; doc=${2:-}; shot=${3:-}
         pid=0; wm=0
-        trap '[ $pid = 0 ] || kill $pid 2>/dev/null; [ $wm = 0 ] || kill $wm 2>/dev/null' EXIT
+        # A program left running when the script ends is ended and waited
+        # for: asked to end, it keeps its unsaved changes in the state
+        # folder, and a sanitized build can take a while to do so; the next
+        # script would otherwise find them there and be offered them.
+        trap '[ $pid = 0 ] || { kill $pid 2>/dev/null; wait_for $launch_wait ended; }
+              [ $wm = 0 ] || kill $wm 2>/dev/null' EXIT
         # Each script starts without the windows an earlier one left to
         # restore, the autosaved changes of a program it ended (the launch
         # would ask about them first) and the report of a crash it caused.
