@@ -67,8 +67,7 @@ const QString WalkSteps = QStringLiteral(R"SH(
             focus $(named "Import Image") || { echo "NO-FOCUS-IMPORT"; exit 7; }
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$5"
-            xdotool key --clearmodifiers Return
-            wait_for $window_wait gone "Import Image" || { echo "IMPORT-PANEL-STAYS"; exit 7; }
+            panel_return "Import Image" || { echo "IMPORT-PANEL-STAYS"; exit 7; }
             wait_for 30 gone "Paste in Place" || { echo "PROGRESS-WINDOW-STAYS"; exit 7; }
             document_window "$6" || { echo "DOCUMENT-BLOCKED"; exit 7; }
         }
@@ -142,9 +141,8 @@ const QString WalkSteps = QStringLiteral(R"SH(
             focus $(named Save) || { echo "NO-FOCUS-PDF-PANEL"; exit 20; }
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$1"
-            xdotool key --clearmodifiers Return
-            wait_for 60 test -s "$1" || { echo "NO-PDF"; exit 20; }
-            wait_for $window_wait gone Save || { echo "PDF-PANEL-STAYS"; exit 20; }
+            panel_return Save || { echo "PDF-PANEL-STAYS"; exit 20; }
+            wait_for $window_wait test -s "$1" || { echo "NO-PDF"; exit 20; }
         }
         # The program started under a window manager, its output going to
         # $1, with a new layout document made from the welcome window.
@@ -1096,8 +1094,7 @@ TEST(Walk, DialogsAreConfirmedWithReturnAndThePDFPanelOpensBesideTheDocument)
             focus $(named Save) || { echo "NO-FOCUS-PDF-PANEL-$2"; exit 5; }
             xdotool key --clearmodifiers ctrl+a
             xdotool type --delay 10 "$2"
-            xdotool key --clearmodifiers Return
-            wait_for $window_wait gone Save || { echo "PDF-PANEL-STAYS-$2"; exit 5; }
+            panel_return Save || { echo "PDF-PANEL-STAYS-$2"; exit 5; }
             echo "PDF-$2"
         }
         pdf_named Untitled Before.pdf
@@ -1220,8 +1217,8 @@ TEST(Walk, SheetsTakeTheKeyboardAsTheyOpen)
         caught_up || { echo "SAVE-PANEL-NOT-CAUGHT-UP"; exit 7; }
         xdotool key --clearmodifiers ctrl+a
         xdotool type --delay 10 "$doc"
-        xdotool key --clearmodifiers Return
-        wait_for 60 test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 7; }
+        panel_return "Save As" || { echo "SAVE-PANEL-STAYS"; exit 7; }
+        wait_for $window_wait test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 7; }
         wait_for $window_wait gone Sheets || { echo "NOT-CLOSED"; exit 7; }
         echo "SAVED-AND-CLOSED"
         running || { echo "ENDED"; exit 8; }
@@ -2155,8 +2152,8 @@ TEST(Walk, ClosingWhileLinkingLeavesNothingBehind)
         focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 7; }
         caught_up || { echo "OPEN-PANEL-NOT-CAUGHT-UP"; exit 7; }
         xdotool type --delay 10 "$doc"
-        xdotool key --clearmodifiers Return
-        wait_for 30 named Linked >/dev/null || { echo "NOT-REOPENED"; exit 7; }
+        panel_return Open || { echo "OPEN-PANEL-STAYS"; exit 7; }
+        wait_for $window_wait named Linked >/dev/null || { echo "NOT-REOPENED"; exit 7; }
         document_window Linked || { echo "NO-FOCUS-REOPENED"; exit 7; }
         sleep 1
         echo "REOPENED"
