@@ -5,6 +5,7 @@
 #include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/Window.h"
+#include "Runtime/SharedInstance.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,8 +28,7 @@ VRNSelectEncodingsPanel::~VRNSelectEncodingsPanel()
 
 std::shared_ptr<VRNSelectEncodingsPanel> VRNSelectEncodingsPanel::sharedPanel()
 {
-    static const auto panel = platform::create<VRNSelectEncodingsPanel>();
-    return panel;
+    return platform::sharedInstance<VRNSelectEncodingsPanel>();
 }
 
 std::shared_ptr<VRNEncodingManager> VRNSelectEncodingsPanel::manager() const

@@ -11,6 +11,7 @@
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/Log.h"
+#include "Runtime/SharedInstance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -169,8 +170,7 @@ std::optional<VRNCrashReport> VRNCrashReport::parse(const QByteArray &bytes)
 
 std::shared_ptr<VRNCrashReporter> VRNCrashReporter::sharedCrashReporter()
 {
-    static const auto reporter = platform::create<VRNCrashReporter>();
-    return reporter;
+    return platform::sharedInstance<VRNCrashReporter>();
 }
 
 VRNCrashReporter::VRNCrashReporter()

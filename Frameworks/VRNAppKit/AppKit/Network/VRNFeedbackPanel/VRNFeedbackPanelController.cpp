@@ -14,6 +14,7 @@
 #include "Interface/Menu.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
+#include "Runtime/SharedInstance.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,8 +69,7 @@ template <class W> W *hostWidget(const std::shared_ptr<platform::View> &view)
 
 std::shared_ptr<VRNFeedbackPanelController> VRNFeedbackPanelController::sharedController()
 {
-    static const auto controller = platform::create<VRNFeedbackPanelController>();
-    return controller;
+    return platform::sharedInstance<VRNFeedbackPanelController>();
 }
 
 VRNFeedbackPanelController::VRNFeedbackPanelController()
