@@ -182,6 +182,9 @@ const QString WalkSteps = QStringLiteral(R"SH(
             xdotool key --clearmodifiers alt+o; sleep 1
             geometry $d
         }
+        # The print dialog opened by print_dialog has closed (the document
+        # window carries the same name).
+        print_dialog_gone() { ! ids | grep -qx "$d"; }
         # The editor pop-up at the left of the untitled document's status
         # bar: opened with a click, an item chosen with $1 and Return, the
         # editor $2 shown.
@@ -515,7 +518,7 @@ TEST(Walk, PrintingToAFileUsesTheMarksAndBleedOfTheDialog)
         for y in 427 456 485 514; do field 258 $y 0; done
         xdotool key --clearmodifiers alt+p
         wait_for 60 test -s "$pdf" || { echo "NOT-PRINTED"; exit 6; }
-        wait_for $window_wait gone Untitled || true
+        wait_for $window_wait print_dialog_gone || { echo "PRINT-DIALOG-STAYS"; exit 6; }
         echo "PRINTED"
         document_window Untitled || { echo "NO-FOCUS-AFTER-PRINT"; exit 7; }
         xdotool key --clearmodifiers ctrl+q
@@ -578,8 +581,7 @@ TEST(Walk, PrintingToAFileKeepsToThePagesChosenInTheDialog)
         xdotool key --clearmodifiers alt+p
         wait_for 60 test -s "$pdf" || { echo "NOT-PRINTED"; exit 6; }
         # The dialog goes (the document window keeps the same title).
-        dialog_gone() { ! ids | grep -qx "$d"; }
-        wait_for $window_wait dialog_gone || { echo "PRINT-DIALOG-STAYS"; exit 6; }
+        wait_for $window_wait print_dialog_gone || { echo "PRINT-DIALOG-STAYS"; exit 6; }
         echo "PRINTED"
         document_window Untitled || { echo "NO-FOCUS-AFTER-PRINT"; exit 7; }
         xdotool key --clearmodifiers ctrl+q
@@ -2518,8 +2520,7 @@ TEST(Walk, LinkedTextOverTwoSpreadsStaysWhereItWasAfterAPrintWithMarksAndBleed)
         for y in 427 456 485 514; do field 258 $y 9; done
         xdotool key --clearmodifiers alt+p
         wait_for 60 test -s "$pdf" || { echo "NOT-PRINTED"; exit 6; }
-        dialog_gone() { ! ids | grep -qx "$d"; }
-        wait_for $window_wait dialog_gone || { echo "PRINT-DIALOG-STAYS"; exit 6; }
+        wait_for $window_wait print_dialog_gone || { echo "PRINT-DIALOG-STAYS"; exit 6; }
         echo "PRINTED"
         document_window Untitled || { echo "NO-FOCUS-AFTER-PRINT"; exit 7; }
         caught_up || { echo "NOT-CAUGHT-UP-AFTER-PRINT"; exit 7; }
