@@ -3,6 +3,8 @@
 #include "SanitizedWaits.h"
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -43,7 +45,14 @@ const QString Prelude = QStringLiteral(R"SH(
         # for: asked to end, it keeps its unsaved changes in the state
         # folder, and a sanitized build can take a while to do so; the next
         # script would otherwise find them there and be offered them.
-        trap '[ $pid = 0 ] || { kill $pid 2>/dev/null; wait_for $launch_wait ended; }
+        # A script that stops at a step leaves a picture of the screen and
+        # names the program's windows, to show what the step met.
+        trap 'status=$?
+              if [ $status != 0 ] && [ $pid != 0 ] && [ -n "${failure_shot:-}" ]; then
+                  import -window root "$failure_shot" 2>/dev/null
+                  echo "WINDOWS: $(for i in $(ids); do xdotool getwindowname $i 2>/dev/null; done | paste -sd "|")"
+              fi
+              [ $pid = 0 ] || { kill $pid 2>/dev/null; wait_for $launch_wait ended; }
               [ $wm = 0 ] || kill $wm 2>/dev/null' EXIT
         # Each script starts without the windows an earlier one left to
         # restore, the autosaved changes of a program it ended (the launch
@@ -234,8 +243,14 @@ std::optional<Run> runOnXServer(const QString &script, const QStringList &extra,
 {
     const QString log = testsupport::temporaryFolder() + "/program-output.txt";
     // The script's waits for the program grow with this build's slowness.
-    const QString scaledScript =
-        QStringLiteral("wait_scale=%1\n").arg(testsupport::waitScale) + script;
+    QString preamble = QStringLiteral("wait_scale=%1\n").arg(testsupport::waitScale);
+    if (const auto *test = ::testing::UnitTest::GetInstance()->current_test_info())
+        preamble += QStringLiteral("failure_shot='%1'\n")
+                        .arg(testsupport::screenshotPath(
+                            QStringLiteral("stopped-%1.%2.png")
+                                .arg(QString::fromUtf8(test->test_suite_name()),
+                                     QString::fromUtf8(test->name()))));
+    const QString scaledScript = preamble + script;
     QStringList arguments = QStringList{"-c", scaledScript, programPath, log} + extra;
     QString shell = "bash";
     if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qgetenv("DISPLAY").isEmpty()) {
