@@ -132,6 +132,11 @@ struct Chain
         panel->makeFirstResponder(field);
         panel->makeKeyAndOrderFront(nullptr);
         app->setDelegateObject(delegate);
+        // On a busy machine the window system's activation of the main
+        // window, asked for first, can come after the panel was made key:
+        // the chain starts once the panel's activation has come as well.
+        (void)QTest::qWaitForWindowActive(panel->widget());
+        testsupport::spinUntil([this] { return app->keyWindow() == panel; }, 5000);
         QCoreApplication::processEvents();
     }
     ~Chain()
