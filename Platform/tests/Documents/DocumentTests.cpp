@@ -217,6 +217,18 @@ protected:
         return document;
     }
 
+    // The document's window, made by a plain window controller and shown.
+    static WindowPtr shownWindowOf(const DocumentPtr &document)
+    {
+        auto controller = create<WindowController>();
+        document->addWindowController(controller);
+        document->showWindows();
+        const WindowPtr window = controller->window();
+        if (window)
+            (void)QTest::qWaitForWindowExposed(window->widget());
+        return window;
+    }
+
     QString folder;
     DocumentControllerPtr controller;
 };
@@ -965,12 +977,8 @@ TEST_F(DocumentTest, ItsWindowShowsTheNameAndTheEditedStateAndCarriesItsActions)
 {
     auto document = savedDocument("Shown.notes");
     auto app = Application::sharedApplication();
-    auto controller = create<WindowController>();
-    document->addWindowController(controller);
-    document->showWindows();
-    const WindowPtr window = controller->window();
+    const WindowPtr window = shownWindowOf(document);
     ASSERT_TRUE(window);
-    (void)QTest::qWaitForWindowExposed(window->widget());
     EXPECT_EQ(window->title(), "Shown");
     EXPECT_EQ(window->representedFilename(), folder + "/Shown.notes");
     EXPECT_FALSE(window->isDocumentEdited());
@@ -1004,12 +1012,8 @@ TEST_F(DocumentTest, ItsWindowShowsTheNameAndTheEditedStateAndCarriesItsActions)
 TEST_F(DocumentTest, TypingAfterASaveOrAnAutosaveIsAChangeOfItsOwn)
 {
     auto document = savedDocument("Typed.notes");
-    auto controller = create<WindowController>();
-    document->addWindowController(controller);
-    document->showWindows();
-    const WindowPtr window = controller->window();
+    const WindowPtr window = shownWindowOf(document);
     ASSERT_TRUE(window);
-    (void)QTest::qWaitForWindowExposed(window->widget());
     auto view = create<TextView>(Rect(0, 0, 300, 200));
     window->setContentView(view);
     window->makeFirstResponder(view);
