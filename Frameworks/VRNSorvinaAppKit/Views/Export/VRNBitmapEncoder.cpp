@@ -1,4 +1,5 @@
 #include "VRNBitmapEncoder.h"
+#include "VRNBitmapEncoder.Private.h"
 
 #include "VRNSorvinaAppKit.h"
 
@@ -17,12 +18,16 @@
 #include <lcms2.h>
 #include <tiffio.h>
 
-namespace {
+namespace VRNBitmapEncoding {
 
 platform::Error encodingError(const QString &description)
 {
     return platform::Error::withDescription(VRNSorvinaAppKitErrorDomain, 2, description);
 }
+
+} // namespace VRNBitmapEncoding
+
+namespace {
 
 // The drawn pixels as unpremultiplied RGBA bytes, on white when opaque.
 QImage rgbaPixels(const QImage &image, bool opaque)
@@ -60,31 +65,6 @@ bool transformPixels(const QImage &rgba, cmsHPROFILE to, cmsUInt32Number outForm
                        out.data() + size_t(y) * size_t(width) * size_t(bytesPerPixel),
                        cmsUInt32Number(width));
     cmsDeleteTransform(transform);
-    return true;
-}
-
-// 16-bit grey samples (native byte order), paper white 65535.
-bool greyPixels(const QImage &rgba, std::vector<quint16> &grey)
-{
-    const QByteArray profileData = platform::colormanagement::genericGrayProfileData();
-    cmsHPROFILE gray =
-        cmsOpenProfileFromMem(profileData.constData(), cmsUInt32Number(profileData.size()));
-    std::vector<uchar> bytes;
-    const bool ok = transformPixels(rgba, gray, TYPE_GRAY_16, 2, bytes);
-    if (gray)
-        cmsCloseProfile(gray);
-    if (!ok)
-        return false;
-    grey.resize(bytes.size() / 2);
-    std::memcpy(grey.data(), bytes.data(), bytes.size());
-    // Paper stays paper: what the drawing left white is exactly white.
-    const int width = rgba.width();
-    for (int y = 0; y < rgba.height(); ++y) {
-        const uchar *row = rgba.constScanLine(y);
-        for (int x = 0; x < width; ++x)
-            if (row[4 * x] == 255 && row[4 * x + 1] == 255 && row[4 * x + 2] == 255)
-                grey[size_t(y) * size_t(width) + size_t(x)] = 65535;
-    }
     return true;
 }
 
@@ -204,8 +184,8 @@ QByteArray encodeTIFF(const QImage &rgba, const VRNBitmapEncoder::Options &optio
     const TIFFWritingLibrary *libtiff = platform::loadedOnce<TIFFWritingLibrary>(&unavailable);
     if (!libtiff) {
         platform::setError(
-            error,
-            encodingError(QStringLiteral("TIFF files cannot be written: %1").arg(unavailable)));
+            error, VRNBitmapEncoding::encodingError(
+                       QStringLiteral("TIFF files cannot be written: %1").arg(unavailable)));
         return {};
     }
     const int width = rgba.width(), height = rgba.height();
@@ -215,9 +195,9 @@ QByteArray encodeTIFF(const QImage &rgba, const VRNBitmapEncoder::Options &optio
     std::vector<quint16> grey;
     switch (options.colorModel) {
     case VRNBitmapColorModel::Grey:
-        if (!greyPixels(rgba, grey)) {
-            platform::setError(error,
-                               encodingError(QStringLiteral("The grey bitmap cannot be made.")));
+        if (!VRNBitmapEncoding::greyPixels(rgba, grey)) {
+            platform::setError(error, VRNBitmapEncoding::encodingError(
+                                          QStringLiteral("The grey bitmap cannot be made.")));
             return {};
         }
         samples = 1;
@@ -248,7 +228,8 @@ QByteArray encodeTIFF(const QImage &rgba, const VRNBitmapEncoder::Options &optio
     TIFF *tiff = libtiff->clientOpen("bitmap", "w", &buffer, tiffRead, tiffWrite, tiffSeek,
                                      tiffClose, tiffSize, tiffMap, tiffUnmap);
     if (!tiff) {
-        platform::setError(error, encodingError(QStringLiteral("The TIFF data cannot be made.")));
+        platform::setError(error, VRNBitmapEncoding::encodingError(
+                                      QStringLiteral("The TIFF data cannot be made.")));
         return {};
     }
     libtiff->setField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
@@ -278,8 +259,8 @@ QByteArray encodeTIFF(const QImage &rgba, const VRNBitmapEncoder::Options &optio
     }
     libtiff->close(tiff);
     if (!ok) {
-        platform::setError(error,
-                           encodingError(QStringLiteral("The TIFF data cannot be written.")));
+        platform::setError(error, VRNBitmapEncoding::encodingError(
+                                      QStringLiteral("The TIFF data cannot be written.")));
         return {};
     }
     return buffer.data;
@@ -337,8 +318,8 @@ QByteArray encodeCMYKJPEG(const QImage &rgba, const VRNBitmapEncoder::Options &o
         data = QByteArray(reinterpret_cast<const char *>(out), qsizetype(outSize));
     free(out);
     if (data.isEmpty())
-        platform::setError(error,
-                           encodingError(QStringLiteral("The CMYK JPEG data cannot be written.")));
+        platform::setError(error, VRNBitmapEncoding::encodingError(
+                                      QStringLiteral("The CMYK JPEG data cannot be written.")));
     return data;
 }
 
@@ -352,15 +333,43 @@ QByteArray encodeWithQt(const QImage &image, const char *format, int quality,
     if (quality >= 0)
         writer.setQuality(quality);
     if (!writer.write(image)) {
-        platform::setError(
-            error, encodingError(QStringLiteral("The %1 data cannot be written: %2")
-                                     .arg(QString::fromLatin1(format), writer.errorString())));
+        platform::setError(error, VRNBitmapEncoding::encodingError(
+                                      QStringLiteral("The %1 data cannot be written: %2")
+                                          .arg(QString::fromLatin1(format), writer.errorString())));
         return {};
     }
     return data;
 }
 
 } // namespace
+
+namespace VRNBitmapEncoding {
+
+bool greyPixels(const QImage &rgba, std::vector<quint16> &grey)
+{
+    const QByteArray profileData = platform::colormanagement::genericGrayProfileData();
+    cmsHPROFILE gray =
+        cmsOpenProfileFromMem(profileData.constData(), cmsUInt32Number(profileData.size()));
+    std::vector<uchar> bytes;
+    const bool ok = transformPixels(rgba, gray, TYPE_GRAY_16, 2, bytes);
+    if (gray)
+        cmsCloseProfile(gray);
+    if (!ok)
+        return false;
+    grey.resize(bytes.size() / 2);
+    std::memcpy(grey.data(), bytes.data(), bytes.size());
+    // Paper stays paper: what the drawing left white is exactly white.
+    const int width = rgba.width();
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar *row = rgba.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            if (row[4 * x] == 255 && row[4 * x + 1] == 255 && row[4 * x + 2] == 255)
+                grey[size_t(y) * size_t(width) + size_t(x)] = 65535;
+    }
+    return true;
+}
+
+} // namespace VRNBitmapEncoding
 
 VRNBitmapEncoder::Options VRNBitmapEncoder::Options::fromParameters(const QString &identifier,
                                                                     const QVariantMap &parameters)
@@ -393,6 +402,10 @@ QByteArray VRNBitmapEncoder::encode(const QImage &image, const Options &options,
     const QString &id = options.identifier;
     if (id == QLatin1String("TIFF"))
         return encodeTIFF(rgba, options, error);
+    if (id == QLatin1String("GIF"))
+        return VRNBitmapEncoding::encodeGIF(rgba, options, error);
+    if (id == QLatin1String("JPEG-2000"))
+        return VRNBitmapEncoding::encodeJPEG2000(rgba, options, error);
     const int dotsPerMeter = int(options.resolution / 0.0254 + 0.5);
     auto withResolution = [dotsPerMeter](QImage picture) {
         picture.setDotsPerMeterX(dotsPerMeter);
@@ -405,9 +418,9 @@ QByteArray VRNBitmapEncoder::encode(const QImage &image, const Options &options,
     QImage picture;
     if (options.colorModel == VRNBitmapColorModel::Grey) {
         std::vector<quint16> grey;
-        if (!greyPixels(rgba, grey)) {
-            platform::setError(error,
-                               encodingError(QStringLiteral("The grey bitmap cannot be made.")));
+        if (!VRNBitmapEncoding::greyPixels(rgba, grey)) {
+            platform::setError(error, VRNBitmapEncoding::encodingError(
+                                          QStringLiteral("The grey bitmap cannot be made.")));
             return {};
         }
         picture = QImage(rgba.width(), rgba.height(), QImage::Format_Grayscale16);
@@ -430,8 +443,8 @@ QByteArray VRNBitmapEncoder::encode(const QImage &image, const Options &options,
         return encodeWithQt(picture, "png", -1, error);
     if (id == QLatin1String("BMP"))
         return encodeWithQt(picture, "bmp", -1, error);
-    platform::setError(
-        error,
-        encodingError(QStringLiteral("Bitmaps in the format %1 cannot be written.").arg(id)));
+    platform::setError(error,
+                       VRNBitmapEncoding::encodingError(
+                           QStringLiteral("Bitmaps in the format %1 cannot be written.").arg(id)));
     return {};
 }

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -115,6 +116,8 @@ void exportDocumentView(VRNSorvinaDocumentView &view)
     accessory->setStartPageNumber(0);
     accessory->setEndPageNumber(pages > 0 ? pages - 1 : 0);
     platform::SavePanel panel;
+    panel.setTitle(QCoreApplication::translate("VRNDocView", "Export"));
+    panel.setPrompt(QCoreApplication::translate("VRNDocView", "Export"));
     panel.setAllowedContentTypes(accessory->allowedTypes());
     panel.setDirectoryURL(exportFolderForDocument(view.document().get()));
     accessory->setSavePanel(&panel);

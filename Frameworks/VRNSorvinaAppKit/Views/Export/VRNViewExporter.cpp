@@ -704,52 +704,47 @@ private:
     bool m_stopping = false;
 };
 
-namespace {
-
-// The folder that separate files go into. A name chosen as a picture file
-// ("Flyer.png", as a save panel that asked for a file gives it) names the
-// folder without the picture's extension ("Flyer", holding "Flyer.png",
-// "Flyer1.png" ...). Whatever lies there already goes to the trash, as it
-// does for a folder chosen as such.
-QString folderForFiles(const QString &path, const QString &extension)
-{
-    const QFileInfo chosen(path);
-    if (extension.isEmpty() || chosen.isDir() ||
-        chosen.suffix().compare(extension, Qt::CaseInsensitive) != 0 ||
-        chosen.completeBaseName().isEmpty())
-        return path;
-    return chosen.dir().filePath(chosen.completeBaseName());
-}
-
-} // namespace
-
-// Separate bitmap files, a file at a time, in a new folder at the path.
+// Separate bitmap files, a file at a time, in a new folder at the path: the
+// folder the user named, whatever its name looks like ("Flyer.jpg" holds
+// "Flyer.jpg", "Flyer1.jpg" ...). The files are written into a hidden folder
+// beside it, which takes the path's place when the export ends: only then
+// does what lay at the path (what the save panel asked to replace) go to the
+// trash, and a failed export leaves neither a folder nor a file and
+// replaces nothing. A cancelled export keeps the files written so far.
 class VRNViewExporter::SeparateFilesJob : public VRNViewExporter::Job
 {
 public:
     SeparateFilesJob(VRNViewExporter &exporter, QList<KPXAbstractViewPtr> views, QString folder,
                      QString identifier, QString extension, QVariantMap parameters,
                      QORProgressPtr progress)
-        : m_exporter(exporter), m_views(std::move(views)), m_identifier(std::move(identifier)),
-          m_parameters(std::move(parameters)), m_progress(std::move(progress))
+        : m_exporter(exporter), m_views(std::move(views)), m_folder(std::move(folder)),
+          m_identifier(std::move(identifier)), m_parameters(std::move(parameters)),
+          m_progress(std::move(progress))
     {
-        folder = folderForFiles(folder, extension);
-        const QFileInfo folderInfo(folder);
-        if ((folderInfo.exists() || folderInfo.isSymLink()) && !platform::moveItemToTrash(folder)) {
+        const QFileInfo folderInfo(m_folder);
+        if (extension.isEmpty()) {
             m_error = exportError(
-                QStringLiteral("“%1” cannot be moved to the trash.").arg(folderInfo.fileName()));
+                QStringLiteral("Pictures in the format %1 cannot be written.").arg(m_identifier));
             m_failed = true;
             return;
         }
-        if (!QDir().mkdir(folder)) {
+        m_partial = partialPathFor(m_folder);
+        if (!QDir().mkdir(m_partial)) {
+            m_partial.clear();
             m_error = exportError(
                 QStringLiteral("The folder “%1” cannot be created.").arg(folderInfo.fileName()));
             m_failed = true;
             return;
         }
-        m_failed = extension.isEmpty(); // no error to tell
         m_base = QUrl::fromLocalFile(
-            QDir(folder).filePath(folderInfo.completeBaseName() + QLatin1Char('.') + extension));
+            QDir(m_partial).filePath(folderInfo.completeBaseName() + QLatin1Char('.') + extension));
+    }
+
+    ~SeparateFilesJob() override
+    {
+        // An export dropped before its end leaves nothing.
+        if (!m_partial.isEmpty())
+            QDir(m_partial).removeRecursively();
     }
 
     bool step() override
@@ -772,14 +767,41 @@ public:
 
     bool finish(platform::Error *error) override
     {
+        // Cancelled before the first file: nothing to keep, nothing replaced.
+        if (!m_failed && m_next > 0)
+            m_failed = !putInPlace();
         if (m_failed)
             platform::setError(error, m_error);
+        if (!m_partial.isEmpty())
+            QDir(m_partial).removeRecursively();
+        m_partial.clear();
         return !m_failed;
     }
 
 private:
+    bool putInPlace()
+    {
+        const QFileInfo folderInfo(m_folder);
+        if ((folderInfo.exists() || folderInfo.isSymLink()) &&
+            !platform::moveItemToTrash(m_folder)) {
+            m_error = exportError(
+                QStringLiteral("“%1” cannot be moved to the trash.").arg(folderInfo.fileName()));
+            return false;
+        }
+        if (std::rename(QFile::encodeName(m_partial).constData(),
+                        QFile::encodeName(m_folder).constData()) != 0) {
+            m_error = exportError(
+                QStringLiteral("The folder “%1” cannot be created.").arg(folderInfo.fileName()));
+            return false;
+        }
+        m_partial.clear();
+        return true;
+    }
+
     VRNViewExporter &m_exporter;
     QList<KPXAbstractViewPtr> m_views;
+    QString m_folder;
+    QString m_partial;
     QString m_identifier;
     QVariantMap m_parameters;
     QORProgressPtr m_progress;

@@ -110,9 +110,12 @@ public:
     bool writeBitmapFile(const QList<std::shared_ptr<KPXAbstractView>> &views, const QString &path,
                          const QString &formatIdentifier, const QVariantMap &parameters,
                          const QORProgressPtr &progress, platform::Error *error);
-    // A new folder at the path (an item there goes to the trash first) with
-    // one file per view (a page's whole spread), named after the folder:
-    // Brochure.jpg, Brochure1.jpg, Brochure2.jpg ...
+    // A new folder at the path, whatever its name looks like, with one file
+    // per view (a page's whole spread), named after the folder without its
+    // extension: Brochure.jpg, Brochure1.jpg, Brochure2.jpg ... The files are
+    // written beside it and moved into place at the end; only then does an
+    // item at the path go to the trash. Nothing beside the path is touched,
+    // and a failure leaves nothing behind.
     bool writeSeparateBitmapFiles(const QList<std::shared_ptr<KPXAbstractView>> &views,
                                   const QString &folder, const QString &formatIdentifier,
                                   const QString &fileExtension, const QVariantMap &parameters,

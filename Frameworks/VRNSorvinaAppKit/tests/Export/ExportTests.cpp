@@ -982,17 +982,22 @@ TEST(ViewExport, BitmapColourModels)
         bool alpha;
         const char *identify; // ImageMagick: colour space, depth, opaque, corner
     } cases[] = {
-        {"PNG", 0, true, "Gray 16 true"}, {"TIFF", 0, false, "Gray 16 true"},
-        {"TIFF", 2, true, "CMYK 8 true"}, {"JPEG", 2, false, "CMYK 8 true"},
-        {"PNG", 1, true, "sRGB 8 false"}, {"TIFF", 1, true, "sRGB 8 false"},
-        {"PNG", 1, false, "sRGB 8 true"}, {"JPEG", 1, false, "sRGB 8 true"},
+        {"PNG", 0, true, "Gray 16 true"},        {"TIFF", 0, false, "Gray 16 true"},
+        {"TIFF", 2, true, "CMYK 8 true"},        {"JPEG", 2, false, "CMYK 8 true"},
+        {"PNG", 1, true, "sRGB 8 false"},        {"TIFF", 1, true, "sRGB 8 false"},
+        {"PNG", 1, false, "sRGB 8 true"},        {"JPEG", 1, false, "sRGB 8 true"},
+        {"GIF", 1, false, "sRGB 8 true"},        {"GIF", 1, true, "sRGB 8 false"},
+        {"JPEG-2000", 0, false, "Gray 16 true"}, {"JPEG-2000", 1, true, "sRGB 8 false"},
+        {"JPEG-2000", 1, false, "sRGB 8 true"},
     };
     for (const auto &c : cases) {
-        const QString name = QStringLiteral("model%1-%2-%3.%4")
-                                 .arg(c.model)
-                                 .arg(c.alpha)
-                                 .arg(c.format)
-                                 .arg(QString(c.format).toLower());
+        const QString name =
+            QStringLiteral("model%1-%2-%3.%4")
+                .arg(c.model)
+                .arg(c.alpha)
+                .arg(c.format)
+                .arg(QString(c.format) == "JPEG-2000" ? QStringLiteral("jp2")
+                                                      : QString(c.format).toLower());
         const QString path = QDir(folder).filePath(name);
         platform::Error error;
         ASSERT_TRUE(exporter.writeBitmapFile(views, path, c.format,
@@ -1019,13 +1024,13 @@ TEST(ViewExport, BitmapColourModels)
             &middle);
         EXPECT_LT(middle.toInt(), 200) << name.toStdString();
     }
-    // Formats without a writer fail with an error and leave nothing.
+    // A format no writer knows fails with an error and leaves nothing.
     platform::Error error;
-    const QString gif = QDir(folder).filePath("picture.gif");
+    const QString unknown = QDir(folder).filePath("picture.pcx");
     EXPECT_FALSE(
-        exporter.writeBitmapFile(views, gif, "GIF", {{"Resolution", 72}}, nullptr, &error));
+        exporter.writeBitmapFile(views, unknown, "PCX", {{"Resolution", 72}}, nullptr, &error));
     EXPECT_FALSE(error.isNull());
-    EXPECT_FALSE(QFileInfo::exists(gif));
+    EXPECT_FALSE(QFileInfo::exists(unknown));
 }
 
 TEST(ViewExport, SeparateFilesAreNamedAfterTheFolderAndReplaceWhatWasThere)
@@ -1055,31 +1060,31 @@ TEST(ViewExport, SeparateFilesAreNamedAfterTheFolderAndReplaceWhatWasThere)
     EXPECT_TRUE(QFileInfo(locked).isFile());
 }
 
-// A name given as a picture file ("Flyer.png", as the save panel gives it
-// for pages) makes files in a folder named without the extension, never a
-// folder named like a file; a folder of that name already there goes to the
-// trash, and the files are named after the folder.
-TEST(ViewExport, SeparateFilesUnderAPictureNameGoIntoAFolderWithoutItsExtension)
+// The folder of separate files is the one named, whatever its name looks
+// like: pages exported as "Flyer.png" (as the save panel gives the name)
+// make a folder "Flyer.png" holding "Flyer.png", "Flyer1.png". A folder
+// "Flyer" beside it is the user's and stays as it was; only what lay at the
+// chosen name goes to the trash, and only once the new files are written.
+TEST(ViewExport, SeparateFilesGoIntoTheFolderNamedAndLeaveItsNeighboursAlone)
 {
     const auto doc = imposed(exportDocument(2, 100, 100));
     const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 1);
     VRNViewExporter exporter(doc.document->documentViewModel());
     const QDir dir(testsupport::temporaryFolder());
+    testsupport::writeFile(dir.filePath("Flyer/mine.txt"), "mine");
+    testsupport::writeFile(dir.filePath("Flyer.png/old.txt"), "old");
     platform::Error error;
     ASSERT_TRUE(exporter.writeSeparateBitmapFiles(views, dir.filePath("Flyer.png"), "PNG", "png",
                                                   {{"Resolution", 72}}, nullptr, &error))
         << error.localizedDescription().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Flyer.png")));
-    EXPECT_EQ(QDir(dir.filePath("Flyer")).entryList(QDir::Files, QDir::Name),
+    EXPECT_EQ(QDir(dir.filePath("Flyer.png")).entryList(QDir::Files, QDir::Name),
               QStringList({"Flyer.png", "Flyer1.png"}));
-
-    testsupport::writeFile(dir.filePath("Flyer/old.txt"), "old");
-    ASSERT_TRUE(exporter.writeSeparateBitmapFiles(views, dir.filePath("Flyer.PNG"), "PNG", "png",
-                                                  {{"Resolution", 72}}, nullptr, &error));
     EXPECT_EQ(QDir(dir.filePath("Flyer")).entryList(QDir::Files, QDir::Name),
-              QStringList({"Flyer.png", "Flyer1.png"}));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Flyer 2")));
-    // The folder that was there is in the trash, whole.
+              QStringList({"mine.txt"}));
+    // Nothing else beside them: no hidden folder left from the writing.
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"Flyer", "Flyer.png"}));
+    // What the name replaced is in the trash, whole.
     const QDir trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                      "/Trash/files");
     bool trashed = false;
@@ -1087,6 +1092,74 @@ TEST(ViewExport, SeparateFilesUnderAPictureNameGoIntoAFolderWithoutItsExtension)
         if (name.startsWith("Flyer"))
             trashed = trashed || QFileInfo::exists(trash.filePath(name + "/old.txt"));
     EXPECT_TRUE(trashed) << qPrintable(trash.path());
+
+    // An export that fails (a format without a file name extension, a
+    // format no writer knows) says why, leaves nothing and replaces nothing.
+    const struct
+    {
+        const char *format;
+        const char *extension;
+    } failing[] = {{"GIF", ""}, {"PCX", "pcx"}};
+    for (const auto &f : failing) {
+        platform::Error refused;
+        EXPECT_FALSE(exporter.writeSeparateBitmapFiles(views, dir.filePath("Flyer.png"), f.format,
+                                                       f.extension, {{"Resolution", 72}}, nullptr,
+                                                       &refused))
+            << f.format;
+        EXPECT_FALSE(refused.localizedDescription().isEmpty()) << f.format;
+        EXPECT_EQ(QDir(dir.filePath("Flyer.png")).entryList(QDir::Files, QDir::Name),
+                  QStringList({"Flyer.png", "Flyer1.png"}))
+            << f.format;
+        EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  QStringList({"Flyer", "Flyer.png"}))
+            << f.format;
+    }
+}
+
+// Pages in every bitmap format the export offers, read back by independent
+// readers: each file is a picture of its page in its format.
+TEST(ViewExport, PagesExportInEveryBitmapFormatOffered)
+{
+    const auto doc = imposed(exportDocument(2, 100, 50));
+    addRectangle(*doc.document, 1, {25, 10, 50, 30});
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 1);
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    const QDir dir(testsupport::temporaryFolder());
+    const struct
+    {
+        const char *format;
+        const char *extension;
+        const char *magick; // ImageMagick's name of the format (BMP: of its version)
+    } formats[] = {{"JPEG", "jpg", "JPEG"}, {"JPEG-2000", "jp2", "JP2"}, {"GIF", "gif", "GIF"},
+                   {"PNG", "png", "PNG"},   {"TIFF", "tif", "TIFF"},     {"BMP", "bmp", "BMP"}};
+    for (const auto &f : formats) {
+        const QString folder =
+            dir.filePath(QStringLiteral("Pages-%1.%2").arg(f.format, f.extension));
+        platform::Error error;
+        ASSERT_TRUE(exporter.writeSeparateBitmapFiles(views, folder, f.format, f.extension,
+                                                      {{"Resolution", 144}, {"Quality", 0.8}},
+                                                      nullptr, &error))
+            << f.format << ": " << error.localizedDescription().toStdString();
+        const QString base = QStringLiteral("Pages-%1").arg(f.format);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+                  QStringList({base + "." + f.extension, base + "1." + f.extension}))
+            << f.format;
+        const QString second = QDir(folder).filePath(base + "1." + f.extension);
+        QString out;
+        testsupport::runProgram("identify", {"-format", "%m %w %h", second}, &out);
+        EXPECT_TRUE(out.startsWith(QString::fromLatin1(f.magick))) << out.toStdString();
+        EXPECT_TRUE(out.trimmed().endsWith(QStringLiteral(" 200 100"))) << out.toStdString();
+        // The rectangle is drawn in the middle, paper white around it.
+        QString pixels;
+        testsupport::runProgram(
+            "convert",
+            {second, "-format", "%[fx:int(255*p{100,50}.b)] %[fx:int(255*p{2,2}.g)]", "info:"},
+            &pixels);
+        const QStringList values = pixels.split(' ');
+        ASSERT_EQ(values.size(), 2) << f.format << pixels.toStdString();
+        EXPECT_NEAR(values[0].toInt(), 153, 12) << f.format; // 0.6 blue
+        EXPECT_GE(values[1].toInt(), 250) << f.format;
+    }
 }
 
 // The view showing an object in a tree of views, or null.

@@ -1,7 +1,7 @@
 // Libraries that only some features use are loaded with the feature's first
-// use rather than linked, so a process that never prints, writes a TIFF file,
-// places an SVG drawing, reads a PDF file or posts a form maps none of them
-// (nor what they bring) at start.
+// use rather than linked, so a process that never prints, writes a TIFF, GIF
+// or JPEG 2000 file, places an SVG drawing, reads a PDF file or posts a form
+// maps none of them (nor what they bring) at start.
 #include "Views/Export/VRNBitmapEncoder.h"
 
 #include "MappedLibraries.h"
@@ -43,9 +43,9 @@ TEST(LibrariesOnFirstUse, NoFrameworkLinksThem)
     const QStringList frameworks = {"libPlatform.so",       "libQORFoundation.so",
                                     "libQORAppKit.so",      "libVRNAppKit.so",
                                     "libVRNSorvinaCore.so", "libVRNSorvinaAppKit.so"};
-    const QStringList loadedOnFirstUse = {"libcups",       "libtiff",    "libgio",
-                                          "librsvg",       "libpoppler", "libQt6WebEngine",
-                                          "libQt6Network", "libqpdf"};
+    const QStringList loadedOnFirstUse = {
+        "libcups",         "libtiff",       "libgio",  "librsvg", "libpoppler",
+        "libQt6WebEngine", "libQt6Network", "libqpdf", "libgif.", "libopenjp2"};
     for (const QString &framework : frameworks) {
         const QString path = mappedLibraryPath(framework);
         ASSERT_FALSE(path.isEmpty()) << framework.toStdString() << " is not mapped";
@@ -99,6 +99,42 @@ TEST(LibrariesOnFirstUse, TIFFWriterLoadsWithTheFirstTIFFImage)
         QString out;
         testsupport::runProgram(QStringLiteral("identify"),
                                 {"-format", "%w %h %[colorspace] %z", path}, &out);
+        EXPECT_EQ(out.trimmed(), QLatin1String(c.identify));
+    }
+}
+
+// giflib and OpenJPEG are mapped once the first file of their format is
+// written, and what they write is read back whole by an independent reader.
+TEST(LibrariesOnFirstUse, GIFAndJPEG2000WritersLoadWithTheirFirstFile)
+{
+    QImage picture(12, 5, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    picture.setPixelColor(3, 2, Qt::red);
+    const struct
+    {
+        const char *identifier;
+        const char *library;
+        const char *extension;
+        const char *identify; // ImageMagick: format, size
+    } cases[] = {{"GIF", "libgif.", "gif", "GIF 12 5"},
+                 {"JPEG-2000", "libopenjp2", "jp2", "JP2 12 5"}};
+    const QString folder = testsupport::temporaryFolder();
+    for (const auto &c : cases) {
+        // Poppler brings OpenJPEG along: an earlier test of this process
+        // that read a PDF mapped it.
+        const bool mappedBefore = testsupport::isLibraryMapped(QString::fromLatin1(c.library));
+        VRNBitmapEncoder::Options options;
+        options.identifier = QString::fromLatin1(c.identifier);
+        platform::Error error;
+        const QByteArray data = VRNBitmapEncoder::encode(picture, options, &error);
+        ASSERT_FALSE(data.isEmpty()) << c.identifier << error.localizedDescription().toStdString();
+        if (!mappedBefore) {
+            EXPECT_TRUE(testsupport::isLibraryMapped(QString::fromLatin1(c.library))) << c.library;
+        }
+        const QString path = QStringLiteral("%1/first.%2").arg(folder, c.extension);
+        testsupport::writeFile(path, data);
+        QString out;
+        testsupport::runProgram(QStringLiteral("identify"), {"-format", "%m %w %h", path}, &out);
         EXPECT_EQ(out.trimmed(), QLatin1String(c.identify));
     }
 }

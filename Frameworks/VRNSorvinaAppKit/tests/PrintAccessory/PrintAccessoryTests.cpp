@@ -312,6 +312,35 @@ TEST(PrintAccessory, ThePrintPanelCarriesTheAccessoryAndACancelKeepsThePrintInfo
     EXPECT_EQ(document->printInfo().paperSize(), before.paperSize());
 }
 
+// The print panel's info line shows the first sheet of the job as it will
+// print: page 1 of the document's 6, not of 1.
+TEST(PrintAccessory, ThePanelsInfoLineCountsTheSheetsOfThePrint)
+{
+    const auto document = std::dynamic_pointer_cast<VRNSorvinaAppDocument>(
+        appkittests::untitledDocument(6, 300, 200));
+    ASSERT_NE(document, nullptr);
+    platform::PrintInfo printInfo = document->printInfo();
+    KPLDocExtensions::setPrintInfoLineTokenArray(
+        printInfo, {platform::toVariant(std::static_pointer_cast<platform::Object>(
+                        VRNPrintInfoLineToken::tokenWithType(VRNPrintInfoLinePageNumber))),
+                    QStringLiteral(" of "),
+                    platform::toVariant(std::static_pointer_cast<platform::Object>(
+                        VRNPrintInfoLineToken::tokenWithType(VRNPrintInfoLineNumberOfPages)))});
+    document->setPrintInfo(printInfo);
+    QStringList lines;
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(300, &timerScope, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text().contains(" of "))
+                lines << label->text();
+        dialog->reject();
+    });
+    EXPECT_FALSE(document->printDocument(nullptr));
+    EXPECT_EQ(lines, QStringList({QStringLiteral("1 of 6")}));
+}
+
 // The document was last printed with 8.5 points of bleed and no marks; the
 // panel's tab turns marks on and every bleed to 0, and that very print
 // carries them: no bleed beyond the trim, the paper grown by the marks.
@@ -424,6 +453,58 @@ TEST(PrintAccessory, FileExportRunsFromThePanelWithTheExportAccessory)
         [] { return !VRNSorvinaDocumentViewExport::currentProcessingWindow(); }, 20000));
     QString report;
     EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
+}
+
+// Pages exported from the panel as a user does it: GIF chosen in the format
+// list with the keyboard, "Flyer.gif" typed, Return. The panel is titled for
+// the export and names the format; the pages go into the folder "Flyer.gif"
+// it named, as GIF pictures, and the user's folder "Flyer" beside it stays
+// as it was.
+TEST(PrintAccessory, PagesExportedFromThePanelGoWhereItSaysAndLeaveANeighbourAlone)
+{
+    const auto accessory = VRNSorvinaDocumentViewExport::sharedAccessory();
+    accessory->setCurrentExportSourceType(VRNExportAccessoryViewController::SourceType::PageRange);
+    accessory->setSelectedExportFormat(accessory->exportFormatWithIdentifier("JPEG"));
+    accessory->setForceSeparateFiles(false);
+    const auto document = appkittests::untitledDocument(2, 300, 200);
+    const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, {});
+    ASSERT_NE(view, nullptr);
+    const QDir folder(testsupport::temporaryFolder());
+    testsupport::writeFile(folder.filePath("Flyer/mine.txt"), "mine");
+    QString title, filter;
+    QObject timerScope; // the timer ends with this scope, never after its locals
+    QTimer::singleShot(300, &timerScope, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->windowHandle(), 30000));
+        dialog->setDirectory(folder.path());
+        auto *format = accessory->formatPopUp();
+        format->setFocus();
+        while (format->currentText() != "GIF")
+            QTest::keyClick(format, Qt::Key_Up);
+        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, "Flyer.gif");
+        testsupport::spinEventLoop(100);
+        title = dialog->windowTitle();
+        filter = dialog->selectedNameFilter();
+        dialog->grab().save(testsupport::screenshotPath("ExportPanelGIF.png"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    view->tryToPerform(QStringLiteral("export:"), nullptr);
+    accessory->setSelectedExportFormat(accessory->exportFormatWithIdentifier("JPEG"));
+    EXPECT_EQ(title, QStringLiteral("Export"));
+    EXPECT_EQ(filter, QStringLiteral("GIF image (*.gif)"));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [] { return !VRNSorvinaDocumentViewExport::currentProcessingWindow(); }, 60000));
+    const QDir pages(folder.filePath("Flyer.gif"));
+    EXPECT_EQ(pages.entryList(QDir::Files, QDir::Name), QStringList({"Flyer.gif", "Flyer1.gif"}));
+    EXPECT_EQ(QDir(folder.filePath("Flyer")).entryList(QDir::Files), QStringList({"mine.txt"}));
+    QString out;
+    testsupport::runProgram("identify", {"-format", "%m ", pages.filePath("Flyer1.gif")}, &out);
+    EXPECT_EQ(out.trimmed(), QStringLiteral("GIF"));
 }
 
 // The export panel offers the whole document, first to last page, whatever
