@@ -1,5 +1,6 @@
 #include "DocumentController.h"
 
+#include "Documents/KeptChanges.h"
 #include "Documents/WindowController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/FileWrapper.h"
@@ -678,11 +679,21 @@ std::vector<DocumentPtr> DocumentController::restoreAutosavedDocuments()
         const QString name =
             autosaved.displayName.isEmpty() ? QStringLiteral("Untitled") : autosaved.displayName;
         Alert alert;
-        alert.setMessageText(
-            QStringLiteral("Sorvina quit unexpectedly while the document %1 had unsaved changes.")
-                .arg(quoted(name)));
-        alert.setInformativeText(
-            QStringLiteral("Do you want to restore the changes that were saved automatically?"));
+        if (wasKeptAtRequestToEnd(autosaved.contentsURL.toLocalFile())) {
+            alert.setMessageText(
+                QStringLiteral("Sorvina was asked to end while the document %1 had unsaved "
+                               "changes.")
+                    .arg(quoted(name)));
+            alert.setInformativeText(
+                QStringLiteral("The changes were kept. Do you want to restore them?"));
+        } else {
+            alert.setMessageText(
+                QStringLiteral("Sorvina quit unexpectedly while the document %1 had unsaved "
+                               "changes.")
+                    .arg(quoted(name)));
+            alert.setInformativeText(QStringLiteral(
+                "Do you want to restore the changes that were saved automatically?"));
+        }
         alert.addButtonWithTitle(QStringLiteral("Restore"));
         alert.addButtonWithTitle(QStringLiteral("Discard"));
         const QString path = autosaved.contentsURL.toLocalFile();

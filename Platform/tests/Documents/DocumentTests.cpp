@@ -1,6 +1,7 @@
 #include "Documents/Document.h"
 #include "Documents/DocumentController.h"
 #include "Documents/FailureAlert.h"
+#include "Documents/KeptChanges.h"
 #include "Documents/WindowController.h"
 #include "Foundation/FileWrapper.h"
 #include "Foundation/OperationQueue.h"
@@ -546,6 +547,13 @@ TEST(DocumentChild, DISABLED_Run)
         ASSERT_TRUE(document->autosaveDocument(&error))
             << error.localizedDescription().toStdString();
         std::raise(SIGKILL);
+    } else if (task == "autosave-then-asked-to-end") {
+        // Autosaved before the request came: the copy is up to date.
+        ASSERT_TRUE(document->autosaveDocument(&error))
+            << error.localizedDescription().toStdString();
+        ASSERT_TRUE(keepChangesAtRequestToEnd(*document, &error))
+            << error.localizedDescription().toStdString();
+        std::raise(SIGKILL);
     }
 }
 
@@ -656,6 +664,28 @@ TEST_F(DocumentTest, AfterACrashTheNextLaunchOffersTheAutosavedState)
         document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error));
     EXPECT_EQ(linesOnDisk(path).last(), "from the child");
     EXPECT_TRUE(DocumentController::autosavedDocumentsFromEarlierRuns().empty());
+}
+
+// A program asked to end (a logout) keeps the changes; the next launch
+// offers them back saying so, not as lost in a crash.
+TEST_F(DocumentTest, ChangesKeptAtARequestToEndAreOfferedAsKept)
+{
+    savedDocument("LoggedOut.notes");
+    const QString path = folder + "/LoggedOut.notes";
+    std::unique_ptr<QProcess> child(
+        startChild("autosave-then-asked-to-end", path, folder + "/state"));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    ASSERT_EQ(DocumentController::autosavedDocumentsFromEarlierRuns().size(), 1u);
+    ScriptedAlerts alerts(FirstButtonReturn); // Restore
+    const auto restored = makeController()->restoreAutosavedDocuments();
+    ASSERT_EQ(alerts.messages.size(), 1);
+    EXPECT_TRUE(alerts.messages[0].startsWith("Sorvina was asked to end while the document"))
+        << alerts.messages[0].toStdString();
+    EXPECT_TRUE(alerts.messages[0].contains("LoggedOut"));
+    ASSERT_EQ(restored.size(), 1u);
+    auto document = std::dynamic_pointer_cast<NotesDocument>(restored[0]);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->lines.last(), "from the child");
 }
 
 TEST_F(DocumentTest, DiscardingAnAutosavedStateDeletesIt)

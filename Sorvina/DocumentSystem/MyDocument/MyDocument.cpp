@@ -37,6 +37,27 @@ PLATFORM_DEFINE_CLASS(MyDocument, [](platform::Class &c) {
 MyDocument::MyDocument() = default;
 MyDocument::~MyDocument() = default;
 
+namespace {
+
+// With several documents opened at once the user must see which one is
+// damaged: the alert names it, what was found wrong below.
+void nameDamagedDocument(platform::Error *error, const QUrl &url)
+{
+    if (!error || error->domain() != platform::PlatformErrorDomain ||
+        error->code() != platform::FileReadCorruptFileError)
+        return;
+    const QString reason = error->localizedFailureReason();
+    const QString description = error->localizedDescription();
+    error->userInfo().insert(platform::LocalizedDescriptionKey,
+                             QStringLiteral("The document “%1” could not be opened "
+                                            "because it is damaged.")
+                                 .arg(QFileInfo(url.toLocalFile()).fileName()));
+    if (reason.isEmpty())
+        error->userInfo().insert(platform::LocalizedFailureReasonKey, description);
+}
+
+} // namespace
+
 bool MyDocument::readFromURL(const QUrl &url, const QString &typeName, platform::Error *error)
 {
     platform::Error readError;
@@ -44,21 +65,19 @@ bool MyDocument::readFromURL(const QUrl &url, const QString &typeName, platform:
         platform::FileWrapper::readFromPath(url.toLocalFile(), &readError);
     if (!package) {
         platform::setError(error, readError);
+        nameDamagedDocument(error, url);
         return false;
     }
     if (!VRNDocument::fileWrapperForPackageDirectory(VRNDocumentContentsDirectory, package)) {
-        platform::setError(
-            error,
-            platform::Error(platform::PlatformErrorDomain, platform::FileReadCorruptFileError,
-                            {{platform::LocalizedDescriptionKey,
-                              QStringLiteral("The document “%1” could not be opened "
-                                             "because it is damaged.")
-                                  .arg(QFileInfo(url.toLocalFile()).fileName())},
-                             {platform::LocalizedFailureReasonKey,
-                              QStringLiteral("The package has no Contents folder.")}}));
+        platform::setError(error, platform::corruptFileError(
+                                      QStringLiteral("The package has no Contents folder.")));
+        nameDamagedDocument(error, url);
         return false;
     }
-    return readFromFileWrapper(package, typeName, error);
+    if (readFromFileWrapper(package, typeName, error))
+        return true;
+    nameDamagedDocument(error, url);
+    return false;
 }
 
 bool MyDocument::readFromFileWrapper(const platform::FileWrapperPtr &wrapper,

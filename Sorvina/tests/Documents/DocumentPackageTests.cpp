@@ -354,6 +354,11 @@ TEST(DocumentPackage, DamagedAndHostilePackagesFailWithTheCorruptFileError)
         EXPECT_EQ(openPackage(path, &error), nullptr) << c.name;
         EXPECT_EQ(error.domain(), platform::PlatformErrorDomain) << c.name;
         EXPECT_EQ(error.code(), platform::FileReadCorruptFileError) << c.name;
+        // The alert names the package (several may be opened at once) and
+        // says below what was found wrong.
+        EXPECT_TRUE(error.localizedDescription().contains(QFileInfo(path).fileName()))
+            << c.name << ": " << error.localizedDescription().toStdString();
+        EXPECT_FALSE(error.localizedFailureReason().isEmpty()) << c.name;
         if (c.reason) {
             EXPECT_TRUE(error.localizedFailureReason().contains(QLatin1String(c.reason)))
                 << c.name << ": " << error.localizedFailureReason().toStdString();

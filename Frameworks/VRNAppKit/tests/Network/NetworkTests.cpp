@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTcpServer>
@@ -684,6 +685,13 @@ TEST(CrashReporter, ACrashLeavesAReportThatIsOfferedOnce)
     const auto window = controller->window();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(Application::sharedApplication()->modalWindow(), nullptr);
+    // One headline naming the program, the question below it.
+    const QString question = controller->questionLabel()->text();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("<b>%1 quit unexpectedly the last time it was "
+                                                   "used</b><br>")
+                                        .arg(reporter->applicationName())))
+        << question.toStdString();
+    EXPECT_EQ(question.count(QStringLiteral("quit unexpectedly")), 1) << question.toStdString();
     EXPECT_FALSE(reporter->hasPendingReport());
     EXPECT_TRUE(reporter->isCatchingCrashes());
     // Declined: the window goes and nothing is offered again.

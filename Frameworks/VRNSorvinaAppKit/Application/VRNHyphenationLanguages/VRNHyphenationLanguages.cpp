@@ -27,9 +27,12 @@ QStringList availableLocaleIdentifiers()
     return identifiers;
 }
 
-QList<std::shared_ptr<QORLocaleEntity>> localeEntities()
+QList<std::shared_ptr<QORLocaleEntity>> localeEntities(const QStringList &alsoIdentifiers)
 {
-    auto entities = QORLocaleEntity::entitiesForLocaleIdentifiers(availableLocaleIdentifiers());
+    QStringList identifiers = availableLocaleIdentifiers() + alsoIdentifiers;
+    identifiers.removeAll(QString());
+    identifiers.removeDuplicates();
+    auto entities = QORLocaleEntity::entitiesForLocaleIdentifiers(identifiers);
     std::stable_sort(entities.begin(), entities.end(), [](const auto &a, const auto &b) {
         return QString::localeAwareCompare(a->displayName(), b->displayName()) < 0;
     });

@@ -9,14 +9,16 @@ class QORLocaleEntity;
 
 // The languages the program can hyphenate: those of the hyphenation
 // dictionaries the hyphenation plug-in loaded ("de_DE", "en_US", ...), for
-// the language menus of text frames and paragraph styles. Empty when the
-// plug-in is not loaded. Main thread.
+// the language menus of text frames and paragraph styles, which add the
+// languages the spell checker has dictionaries for. Empty when the plug-in
+// is not loaded. Main thread.
 namespace VRNHyphenationLanguages {
 
 // The dictionaries' locale identifiers, sorted.
 QStringList availableLocaleIdentifiers();
-// One entity per identifier, sorted by the name shown for it in the
+// One entity per identifier, with those of `alsoIdentifiers` (the spell
+// checker's languages), each once, sorted by the name shown for it in the
 // user's language.
-QList<std::shared_ptr<QORLocaleEntity>> localeEntities();
+QList<std::shared_ptr<QORLocaleEntity>> localeEntities(const QStringList &alsoIdentifiers = {});
 
 } // namespace VRNHyphenationLanguages

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 PLATFORM_DEFINE_CLASS(VRNKPLPrintAccessoryController, [](platform::Class &c) {
     c.addAction(QStringLiteral("editPrintInfoLineString:"), [](platform::Object &target,
                                                                platform::Object *sender) {
@@ -228,7 +230,15 @@ QString VRNKPLPrintAccessoryController::printInfoLineString() const
     if (!m_printInfo)
         return {};
     return KPLDocExtensions::printInfoLineStringForDocument(
-        *m_printInfo, m_document ? m_document->model().get() : nullptr);
+        *m_printInfo, m_document ? m_document->model().get() : nullptr,
+        KPLDocExtensions::PrintedPage{1, m_printedPageCount});
+}
+
+void VRNKPLPrintAccessoryController::setPrintedPageCount(qint64 count)
+{
+    m_printedPageCount = std::max<qint64>(1, count);
+    if (m_infoLine)
+        m_infoLine->setText(printInfoLineString());
 }
 
 QList<VRNKPLPrintAccessoryController::SummaryItem>

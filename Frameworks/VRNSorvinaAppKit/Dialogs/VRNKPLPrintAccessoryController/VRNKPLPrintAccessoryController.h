@@ -71,8 +71,13 @@ class VRNKPLPrintAccessoryController : public platform::ViewController
     void setPrintBleedLeftOffset(double bleed);
     double printBleedRightOffset() const;
     void setPrintBleedRightOffset(double bleed);
-    // The info line for the document as it prints on a sheet.
+    // The info line for the document as it prints on the first sheet of the
+    // job: page 1 of printedPageCount().
     QString printInfoLineString() const;
+    // How many sheets the job prints (1 until told): the panel's caller
+    // knows it from the view it prints.
+    void setPrintedPageCount(qint64 count);
+    qint64 printedPageCount() const { return m_printedPageCount; }
 
     // The panel's summary: horizontal then vertical centring, "ON"/"OFF".
     struct SummaryItem
@@ -114,6 +119,7 @@ private:
     void didChange();
 
     std::shared_ptr<VRNDocument> m_document;
+    qint64 m_printedPageCount = 1;
     bool m_allowsPrintMarksEditing = false;
     QVariantList m_lineWidths;
     std::shared_ptr<platform::PrintInfo> m_printInfo;

@@ -6,6 +6,7 @@
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
+#include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 
 #include "Interface/SavePanel.h"
@@ -25,7 +26,7 @@ namespace {
 // Answers the print info the accessories edited when the user prints.
 std::optional<platform::PrintInfo> runPrintPanel(VRNSorvinaAppDocument &document,
                                                  const platform::PrintInfo &printInfo,
-                                                 QPrinter &printer)
+                                                 QPrinter &printer, qint64 sheetCount)
 {
     auto edited = std::make_shared<platform::PrintInfo>(printInfo);
     QList<platform::ViewControllerPtr> accessories;
@@ -47,8 +48,11 @@ std::optional<platform::PrintInfo> runPrintPanel(VRNSorvinaAppDocument &document
     dialog.setWindowTitle(document.displayName());
     QList<QWidget *> tabs;
     for (const platform::ViewControllerPtr &controller : accessories) {
-        if (auto accessory = std::dynamic_pointer_cast<VRNKPLPrintAccessoryController>(controller))
+        if (auto accessory =
+                std::dynamic_pointer_cast<VRNKPLPrintAccessoryController>(controller)) {
+            accessory->setPrintedPageCount(sheetCount);
             accessory->setPrintInfo(edited);
+        }
         QWidget *tab = controller->view()->widget();
         tab->setWindowTitle(controller->title().isEmpty() ? document.displayName()
                                                           : controller->title());
@@ -98,7 +102,10 @@ bool VRNSorvinaAppDocument::printDocumentWithView(const platform::ObjectPtr &doc
         return written;
     }
     QPrinter printer(QPrinter::HighResolution);
-    const std::optional<platform::PrintInfo> chosen = runPrintPanel(*this, printInfo, printer);
+    // The info line's preview counts the sheets the view prints.
+    const KPLDocViewPtr sheets = view->documentView();
+    const std::optional<platform::PrintInfo> chosen =
+        runPrintPanel(*this, printInfo, printer, sheets ? qint64(sheets->countOfSheetViews()) : 1);
     if (!chosen)
         return false; // cancelled: the document's print info stays as it was
     jobInfo = *chosen;

@@ -113,6 +113,19 @@ const platform::PDFFileFunctions *pdfFunctions(const QString &cannot, platform::
     return functions;
 }
 
+// A drawing that could not be placed, told with the file's name: what went
+// wrong becomes the reason below it.
+platform::Error placementErrorNamingFile(const platform::Error &error, const QString &fileName)
+{
+    platform::Error named = error;
+    const QString reason = error.localizedFailureReason();
+    named.userInfo().insert(platform::LocalizedDescriptionKey,
+                            QStringLiteral("“%1” cannot be placed.").arg(fileName));
+    named.userInfo().insert(platform::LocalizedFailureReasonKey,
+                            reason.isEmpty() ? error.localizedDescription() : reason);
+    return named;
+}
+
 } // namespace
 
 QString KPLPDFFrameTypeHandler::mediaAttributeKey() const
@@ -402,11 +415,11 @@ void KPLPDFFrameTypeHandler::contentReadDataAtURL(KPLContent *content, const QUr
             // Ghostscript runs in a process of its own with a time limit.
             platform::PostScriptConverter converter;
             if (!converter.convertData(source, &pdf, &error))
-                return finish(false, error);
+                return finish(false, placementErrorNamingFile(error, QFileInfo(path).fileName()));
         } else {
             pdf = pdfDataForSVG(source, &error);
             if (pdf.isEmpty())
-                return finish(false, error);
+                return finish(false, placementErrorNamingFile(error, QFileInfo(path).fileName()));
         }
         const QString name = QFileInfo(path).completeBaseName() + QLatin1Char('.') +
                              TypeIdentifier::preferredFilenameExtension(platform::TypePDF);
@@ -529,8 +542,11 @@ QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform
     g_object_unref(stream);
     const auto fail = [&](const QString &why) {
         platform::setError(error,
-                           platform::corruptFileError(
-                               QStringLiteral("The SVG drawing cannot be placed: %1").arg(why)));
+                           platform::Error(platform::PlatformErrorDomain,
+                                           platform::FileReadCorruptFileError,
+                                           {{platform::LocalizedDescriptionKey,
+                                             QStringLiteral("The SVG drawing cannot be placed.")},
+                                            {platform::LocalizedFailureReasonKey, why}}));
         if (failure)
             g_error_free(failure);
         if (handle)
@@ -538,7 +554,10 @@ QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform
         return QByteArray();
     };
     if (!handle)
-        return fail(QString::fromUtf8(failure ? failure->message : "unreadable"));
+        return fail(failure ? QStringLiteral("It is not an SVG drawing that can be read (the SVG "
+                                             "reader says: %1).")
+                                  .arg(QString::fromUtf8(failure->message).trimmed())
+                            : QStringLiteral("It is not an SVG drawing that can be read."));
     // One pixel a point.
     rsvg->setDPI(handle, 72);
     double width = 0, height = 0;
@@ -553,7 +572,7 @@ QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform
         }
     }
     if (!(width > 0) || !(height > 0) || width > 1e5 || height > 1e5)
-        return fail(QStringLiteral("the drawing has no size"));
+        return fail(QStringLiteral("The drawing has no size."));
     QByteArray pdf;
     cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(
         [](void *closure, const unsigned char *data, unsigned int length) {
@@ -569,7 +588,9 @@ QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
     if (!drawn)
-        return fail(QString::fromUtf8(failure ? failure->message : "it cannot be drawn"));
+        return fail(failure ? QStringLiteral("It cannot be drawn (the SVG reader says: %1).")
+                                  .arg(QString::fromUtf8(failure->message).trimmed())
+                            : QStringLiteral("It cannot be drawn."));
     g_object_unref(handle);
     return pdf;
 }

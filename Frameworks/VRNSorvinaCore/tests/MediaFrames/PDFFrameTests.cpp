@@ -218,6 +218,30 @@ TEST(PDFFrames, PostScriptAndSVGAreConvertedAndOtherFilesAreRefused)
     EXPECT_TRUE(near(shown.pixelColor(110, 85), Qt::blue))
         << "the outside picture stays out: " << shown.pixelColor(110, 85).name().toStdString();
     EXPECT_TRUE(pdfHandler().pdfDataForSVG("<svg").isEmpty());
+    // A file the SVG reader refuses (cut short; a text node beyond its
+    // limit) is refused by its name, the reader's words kept below it.
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } refused[] = {
+        {"cut.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect"},
+        {"long.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><text>" +
+                         QByteArray(12 << 20, 'x') + "</text></svg>"},
+    };
+    for (const auto &r : refused) {
+        platform::Error refusal;
+        EXPECT_EQ(scene.contentFromFile(KPLPDFContentType,
+                                        writeTemporary(QString::fromLatin1(r.name), r.bytes),
+                                        &refusal),
+                  nullptr)
+            << r.name;
+        EXPECT_EQ(
+            refusal.localizedDescription(),
+            QStringLiteral("\u201C%1\u201D cannot be placed.").arg(QString::fromLatin1(r.name)));
+        EXPECT_TRUE(refusal.localizedFailureReason().startsWith("It is not an SVG drawing"))
+            << r.name << ": " << refusal.localizedFailureReason().toStdString();
+    }
 
     if (!platform::PostScriptConverter::ghostscriptProgram().isEmpty()) {
         const QString eps = writeTemporary(

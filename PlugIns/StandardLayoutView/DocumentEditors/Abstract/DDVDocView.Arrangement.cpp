@@ -414,10 +414,13 @@ void DDVDocView::groupSelectedItems(Object *)
         if (auto shape =
                 std::dynamic_pointer_cast<KPLShapeRepresentation>(representationOfView(frameView)))
             shapes.append(shape);
-    if (const auto undo = document->undoManager())
+    if (const auto undo = document->undoManager()) {
         KPLContentRepresentationControllerUndoables::groupSubRepresentations(
             *undo, document.get(), container, shapes, type, KPLFrameRepresentation::staticClass(),
             0, model);
+        // The step is named as the command that made it.
+        undo->setActionName(contextMenuString(QStringLiteral("DDVCTMGroup")));
+    }
 }
 
 void DDVDocView::ungroupSelectedItems(Object *)
@@ -439,6 +442,7 @@ void DDVDocView::ungroupSelectedItems(Object *)
         }
         KPLContentRepresentationControllerUndoables::ungroupRepresentation(*undo, document.get(),
                                                                            container, shape);
+        undo->setActionName(contextMenuString(QStringLiteral("DDVCTMUngroup")));
     }
 }
 

@@ -8,10 +8,10 @@ extern const QString VRNMagnifierToolStateMinus; // "VRNMagnifierToolStateMinus"
 
 // The zoom tool of the layout view: a click zooms in by the user's zoom step
 // around the clicked point, which comes to the middle of the window;
-// Option-click zooms out; a dragged rectangle (drawn as a translucent blue
+// Alt-click zooms out; a dragged rectangle (drawn as a translucent blue
 // marquee) is zoomed to fill the visible area. The magnification stays
 // within the scroll view's limits (0.1 to 100). Its sub-identifier says which
-// way it zooms while Option is held or not. It never drags handles: while it
+// way it zooms while Alt is held or not. It never drags handles: while it
 // is active they are not editable. Escape during a marquee drag is refused.
 class DDVMagnifierTool : public VRNGenericEditMode
 {

@@ -4,7 +4,10 @@
 
 #include <hunspell/hunspell.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace platform;
 
@@ -69,6 +72,22 @@ Hunhandle *DDVSpellChecker::findHandleForLanguage(const QString &language)
         return handle;
     }
     return nullptr;
+}
+
+QStringList DDVSpellChecker::availableLanguages()
+{
+    QStringList languages;
+    const QDir folder(DictionaryFolder);
+    for (const QFileInfo &dic : folder.entryInfoList({QStringLiteral("*.dic")}, QDir::Files)) {
+        const QString name = dic.completeBaseName();
+        // Dictionaries of words only: a language's name ("en", "en_GB"),
+        // with the rules beside them.
+        static const QRegularExpression language(QStringLiteral("^[a-z]{2,3}(_[A-Z]{2})?$"));
+        if (language.match(name).hasMatch() && folder.exists(name + QStringLiteral(".aff")))
+            languages << name;
+    }
+    languages.sort();
+    return languages;
 }
 
 bool DDVSpellChecker::hasDictionary()

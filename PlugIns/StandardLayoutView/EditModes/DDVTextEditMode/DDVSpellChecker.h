@@ -30,6 +30,9 @@ public:
     // the identifier names one ("en_GB" is not judged by "en_US"), else one
     // of the language. A locale that names no language has none.
     bool hasDictionaryOfLanguage(const QString &language);
+    // The languages with a dictionary installed ("en_GB", "en_US", ...),
+    // sorted.
+    static QStringList availableLanguages();
 
     // The first misspelled word of the text at or after start (wrapping to
     // the text's start when asked); NotFound when there is none or no

@@ -663,6 +663,19 @@ void DDVColorStyleInspectorPane::showDestination()
     m_hintControl->setSelectedSegment(int(m_hint));
 }
 
+void DDVColorStyleInspectorPane::selectionDidChange(TableView &)
+{
+    updateListButtons();
+}
+
+void DDVColorStyleInspectorPane::updateListButtons()
+{
+    // The buttons offer what the list's menu offers for the chosen colours.
+    for (const auto &button : {m_editButton, m_removeButton})
+        if (button)
+            button->setEnabled(validateUserInterfaceItem(*button));
+}
+
 void DDVColorStyleInspectorPane::reloadColors()
 {
     // The chosen colours stay chosen where the list still shows them.
@@ -689,6 +702,7 @@ void DDVColorStyleInspectorPane::reloadColors()
         m_table->selectRowIndexes(rows, false);
         m_reloading = false;
     }
+    updateListButtons();
 }
 
 void DDVColorStyleInspectorPane::handleTextSelectionChange(const NotificationPtr &notification)
@@ -1137,7 +1151,7 @@ QString colorListText(const char *key, const char *fallback)
 {
     const QString name = QString::fromLatin1(key);
     const QString text = ddvInspectorString(name);
-    return text.isEmpty() || text == name ? QString::fromLatin1(fallback) : text;
+    return text.isEmpty() || text == name ? QString::fromUtf8(fallback) : text;
 }
 
 } // namespace
@@ -1362,6 +1376,21 @@ void DDVColorStyleInspectorPane::removeColor(Object *sender)
         beep();
         return;
     }
+    // A protected colour (Black, Registration, none) belongs to every
+    // document: say so rather than asking for a replacement it cannot have.
+    for (const auto &color : colors)
+        if (color->isProtected()) {
+            Alert alert;
+            alert.setAlertStyle(AlertStyle::Informational);
+            alert.setMessageText(colorListText("DDVColorInspectorProtectedColorTitle",
+                                               "\u201C%1\u201D cannot be removed")
+                                     .arg(color->name()));
+            alert.setInformativeText(colorListText(
+                "DDVColorInspectorProtectedColorText",
+                "The colour is protected: every document keeps it. Nothing was removed."));
+            alert.runModal();
+            return;
+        }
     const std::weak_ptr<Object> weakPane = self();
     VRNKPLStyleRemoveDialog::sharedStyleRemoveDialog().removeStyles(
         colors, manager, inspectedDocument(), undoManager(),

@@ -187,6 +187,9 @@ private:
     void colorDestinationDidChange();
     void updateDomainColorTypes();
     void reloadColors();
+    void selectionDidChange(platform::TableView &tableView) override;
+    // Edit and Remove are on for the chosen colours as the list's menu is.
+    void updateListButtons();
     // The colours the selection uses for the destination and hint, else
     // the default frame style's; they become the followed colours.
     QList<std::shared_ptr<VRNKPLColorViewModel>> colorViewModelsToSelect() const;

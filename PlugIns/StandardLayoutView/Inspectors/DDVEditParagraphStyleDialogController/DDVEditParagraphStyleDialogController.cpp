@@ -18,6 +18,7 @@
 #include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 #include "Application/VRNHyphenationLanguages/VRNHyphenationLanguages.h"
 #include "Categories/QORLocaleEntity.h"
+#include "EditModes/DDVTextEditMode/DDVSpellChecker.h"
 
 #include "Interface/Alert.h"
 #include "Interface/Button.h"
@@ -460,7 +461,7 @@ void DDVEditParagraphStyleDialogController::fillLanguages()
     m_languagePopup->addItemWithTitle(dialogString("DDVParaStyleInspectorNoLanguage", "None"));
     lastParagraphMenuItem(*m_languagePopup)->setRepresentedObject(QString());
     const QList<std::shared_ptr<QORLocaleEntity>> languages =
-        VRNHyphenationLanguages::localeEntities();
+        VRNHyphenationLanguages::localeEntities(DDVSpellChecker::availableLanguages());
     if (languages.isEmpty())
         return;
     addParagraphMenuSeparator(*m_languagePopup);

@@ -5,6 +5,7 @@
 #include "Inspectors/DDVInspectedValues/DDVStyleEditorControls.h"
 
 #include "Application/VRNHyphenationLanguages/VRNHyphenationLanguages.h"
+#include "EditModes/DDVTextEditMode/DDVSpellChecker.h"
 
 #include "Categories/QORLocaleEntity.h"
 
@@ -79,7 +80,9 @@ void DDVTextContentInspectorViewController::loadView()
 void DDVTextContentInspectorViewController::fillLanguageMenu(const QString &shownIdentifier)
 {
     // Asked each time: the hyphenation plug-in may load after the pane.
-    m_localeEntities = VRNHyphenationLanguages::localeEntities();
+    // The languages text can be hyphenated or spelled in.
+    m_localeEntities =
+        VRNHyphenationLanguages::localeEntities(DDVSpellChecker::availableLanguages());
     m_languagesPopup->removeAllItems();
     auto first =
         create<MenuItem>(ddvLocalizedString(QStringLiteral("DDVTextContentLanguageDefault"),

@@ -1183,6 +1183,42 @@ TEST(ColorInspector, TheListMenuDuplicatesRenamesSortsAndRemovesAsOneStepEach)
     EXPECT_TRUE(shown->colorNamed(QStringLiteral("Sky"))) << "the removal is one step";
 }
 
+// Black is protected: chosen, the Remove button is off (on again for a
+// colour that can go), and asked to remove it anyway the list says why it
+// cannot, rather than offering a replacement that then fails. Black stays
+// and no step is left to undo.
+TEST(ColorInspector, TheProtectedBlackIsNotOfferedForRemovalAndSaysWhy)
+{
+    const auto shown = openColorInspector();
+    ASSERT_TRUE(shown);
+    const auto undo = shown->undo();
+    undo->removeAllActions();
+    const auto button = std::dynamic_pointer_cast<Control>(
+        shown->pane->inspectorControls().value(QStringLiteral("removeColorButton")));
+    ASSERT_TRUE(button);
+    const int black = shown->rowNamed(QStringLiteral("Black"));
+    ASSERT_GE(black, 0);
+    shown->clickRow(black);
+    EXPECT_FALSE(button->controlWidget()->isEnabled());
+    shown->screenshot(QStringLiteral("color-list-black-chosen.png"));
+    shown->clickRow(shown->rowNamed(QStringLiteral("Cyan")));
+    EXPECT_TRUE(button->controlWidget()->isEnabled());
+    shown->clickRow(black);
+    QStringList told;
+    const auto handler = Alert::setModalHandler([&told](const Alert &alert) {
+        told << alert.messageText() << alert.informativeText();
+        return FirstButtonReturn;
+    });
+    shown->pane->tryToPerform(QStringLiteral("removeColor:"), nullptr);
+    testsupport::spinEventLoop(60);
+    Alert::setModalHandler(handler);
+    ASSERT_EQ(told.size(), 2) << "one alert";
+    EXPECT_EQ(told[0], QStringLiteral("\u201CBlack\u201D cannot be removed"));
+    EXPECT_TRUE(told[1].contains(QStringLiteral("protected"))) << told[1].toStdString();
+    EXPECT_TRUE(shown->colorNamed(QStringLiteral("Black")));
+    EXPECT_FALSE(undo->canUndo());
+}
+
 // A colour whose name is made from its values, renamed in the list, takes
 // the name typed and keeps it (its name no longer follows the values), in
 // one undo step; undo gives back the name made from the values.

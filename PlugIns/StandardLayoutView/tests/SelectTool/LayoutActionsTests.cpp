@@ -277,6 +277,7 @@ TEST(LayoutActions, GroupAndUngroupFramesOnAPage)
     EXPECT_FALSE(grouped.contains(left) || grouped.contains(right));
     testsupport::spinEventLoop(50);
     EXPECT_EQ(undo->undoCount(), 1);
+    EXPECT_EQ(undo->undoMenuItemTitle(), QStringLiteral("Undo Group"));
 
     // The group, selected by a click on a member, is taken apart.
     click(*window, c + Point(0, 220));
@@ -289,6 +290,7 @@ TEST(LayoutActions, GroupAndUngroupFramesOnAPage)
     const auto apart = actionsLayerFrames(*window, c);
     EXPECT_TRUE(apart.contains(left) && apart.contains(right));
     EXPECT_EQ(apart.size(), before.size());
+    EXPECT_EQ(undo->undoMenuItemTitle(), QStringLiteral("Undo Ungroup"));
 }
 
 // A closed rectangle and an open line: open and close are both offered;

@@ -24,6 +24,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -215,8 +217,9 @@ TEST(SelectTool, RepeatedClicksStepDownAStackAndWrap)
     EXPECT_EQ(selectedFrames(*window), QList<KPLRepresentationPtr>({bottom}));
 }
 
-// Dragging a selected frame moves it as one undo step with a name; Escape
-// during a drag puts it back and leaves no step.
+// Dragging a selected frame moves it as one undo step named "Move", its
+// corner handle resizes it as one named "Resize"; Escape during a drag puts
+// it back and leaves no step.
 TEST(SelectTool, HandleDragsAreOneNamedUndoStep)
 {
     const auto window = openToolWindow();
@@ -238,12 +241,23 @@ TEST(SelectTool, HandleDragsAreOneNamedUndoStep)
     EXPECT_NEAR(after.minX() - before.minX(), 50, 2);
     EXPECT_NEAR(std::abs(after.minY() - before.minY()), 40, 2);
     EXPECT_TRUE(undo->canUndo());
-    EXPECT_FALSE(undo->undoActionName().isEmpty());
+    EXPECT_EQ(undo->undoMenuItemTitle(), QStringLiteral("Undo Move"));
     undo->undo();
     testsupport::spinEventLoop(50);
     EXPECT_FALSE(undo->canUndo()) << "the whole drag was one step";
     EXPECT_NEAR(view->transformedBounds().minX(), before.minX(), 0.01);
     EXPECT_NEAR(view->transformedBounds().minY(), before.minY(), 0.01);
+
+    // The corner handle resizes, named so.
+    click(*window, inside);
+    const Point corner(before.maxX(), before.maxY());
+    drag(*window, corner, corner + Point(30, 20));
+    EXPECT_NEAR(view->transformedBounds().width(), before.width() + 30, 2);
+    EXPECT_EQ(undo->undoMenuItemTitle(), QStringLiteral("Undo Resize"));
+    undo->undo();
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(undo->canUndo()) << "the whole resize was one step";
+    EXPECT_NEAR(view->transformedBounds().width(), before.width(), 0.01);
 
     // Escape while dragging.
     click(*window, inside);
@@ -354,6 +368,17 @@ TEST(LayoutViewTools, TheToolBoxAndKeyEquivalentsSwitchTools)
     EXPECT_TRUE(selectButton->isEnabled());
     EXPECT_TRUE(pathButton->isEnabled());
     EXPECT_EQ(selectButton->state(), platform::ControlStateValue::On);
+    // Each tool tip names the tool's key once and this platform's keys
+    // (Alt, not Option).
+    const QRegularExpression twice(QStringLiteral("\\(([^)]+)\\).*\\(\\1\\)"));
+    for (const auto &tool : manager->toolRepresentationEditModesArray()) {
+        const auto button = view->buttonForItemAtIndexPath(controller->indexPathForTool(tool));
+        if (!button)
+            continue;
+        const QString tip = button->toolTip();
+        EXPECT_FALSE(twice.match(tip).hasMatch()) << tip.toStdString();
+        EXPECT_FALSE(tip.contains(QStringLiteral("Option"))) << tip.toStdString();
+    }
 
     QTest::mouseClick(pathButton->widget(), Qt::LeftButton, {}, QPoint(10, 10));
     testsupport::spinEventLoop(50);

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTimer>
@@ -284,8 +285,8 @@ void VRNCrashReporter::handleReportData(const QByteArray &bytes)
     // may answer it now or later and works on meanwhile.
     m_windowController->setReport(report);
     m_windowController->setQuestion(
-        text(QStringLiteral("WANT_TO_SEND_CRASH_TITLE")),
-        text(QStringLiteral("WANT_TO_SEND_CRASH")).arg(applicationName()));
+        text(QStringLiteral("WANT_TO_SEND_CRASH_TITLE")).arg(applicationName()),
+        text(QStringLiteral("WANT_TO_SEND_CRASH")));
     m_windowController->showWindow(nullptr);
 }
 
@@ -304,12 +305,13 @@ void VRNCrashReporterWindowController::loadWindow()
     auto w = platform::create<platform::Window>(Rect(0, 0, 560, 480), 1u);
     w->setTitle(text(QStringLiteral("CRASH_WINDOW_TITLE")));
     auto content = w->contentView();
-    m_question = platform::create<platform::TextField>(Rect(20, 400, 520, 64));
-    m_question->setEditable(false);
-    m_question->setSelectable(false);
-    m_question->setBezeled(false);
-    m_question->setDrawsBackground(false);
-    content->addSubview(m_question);
+    // The headline in bold, the question below it, wrapped.
+    auto questionView = platform::create<platform::View>(Rect(20, 400, 520, 64));
+    content->addSubview(questionView);
+    m_question = hostWidget<QLabel>(questionView);
+    m_question->setWordWrap(true);
+    m_question->setTextFormat(Qt::RichText);
+    m_question->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto reportView = platform::create<platform::View>(Rect(20, 200, 520, 190));
     content->addSubview(reportView);
     m_reportText = hostWidget<QPlainTextEdit>(reportView);
@@ -327,6 +329,8 @@ void VRNCrashReporterWindowController::loadWindow()
     m_send = platform::create<platform::Button>(Rect(430, 12, 110, 28),
                                                 text(QStringLiteral("CRASH_SEND_BUTTON")));
     m_send->cell()->setTag(1);
+    // Escape declines, as Cancel does in a dialog.
+    m_abort->setKeyEquivalentEscape(true);
     for (const auto &button : {m_abort, m_send}) {
         button->setAction(QStringLiteral("sendActionAbort:"));
         content->addSubview(button);
@@ -347,9 +351,10 @@ void VRNCrashReporterWindowController::showWindow(platform::Object *)
     m_describeText->clear();
     m_email->setStringValue(platform::UserDefaults::standardUserDefaults()->stringForKey(
         VRNCrashReportProvidereMailAddressDefaultKey));
-    m_question->setStringValue(m_questionTitle.isEmpty()
-                                   ? m_questionText
-                                   : m_questionTitle + QLatin1Char('\n') + m_questionText);
+    m_question->setText(m_questionTitle.isEmpty() ? m_questionText.toHtmlEscaped()
+                                                  : QStringLiteral("<b>%1</b><br>%2")
+                                                        .arg(m_questionTitle.toHtmlEscaped(),
+                                                             m_questionText.toHtmlEscaped()));
     w->center();
     if (whileShown) {
         auto self = std::static_pointer_cast<VRNCrashReporterWindowController>(shared_from_this());

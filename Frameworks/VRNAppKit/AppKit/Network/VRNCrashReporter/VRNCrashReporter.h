@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QPlainTextEdit;
 namespace platform {
 class Button;

@@ -30,6 +30,8 @@ class VRNCrashReporterWindowController : public platform::WindowController
 
     QPlainTextEdit *reportTextView() const { return m_reportText; }
     QPlainTextEdit *describeTextView() const { return m_describeText; }
+    // The headline and question above the report.
+    QLabel *questionLabel() const { return m_question; }
     std::shared_ptr<platform::TextField> emailField() const { return m_email; }
     std::shared_ptr<platform::Button> sendButton() const { return m_send; }
     std::shared_ptr<platform::Button> abortButton() const { return m_abort; }
@@ -43,7 +45,7 @@ private:
     QPlainTextEdit *m_reportText = nullptr;
     QPlainTextEdit *m_describeText = nullptr;
     std::shared_ptr<platform::TextField> m_email;
-    std::shared_ptr<platform::TextField> m_question;
+    QLabel *m_question = nullptr;
     QString m_questionTitle, m_questionText;
     std::shared_ptr<platform::Button> m_send;
     std::shared_ptr<platform::Button> m_abort;
