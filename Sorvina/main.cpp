@@ -31,6 +31,15 @@ void openHandedOverFiles(const QList<QUrl> &files)
     const auto documents = platform::DocumentController::sharedDocumentController();
     if (files.isEmpty()) {
         const auto application = platform::Application::sharedApplication();
+        // A launch without files while nothing is open is a reopen: it
+        // brings the welcome window (or an untitled document), as the first
+        // launch did, rather than nothing.
+        auto *delegate = dynamic_cast<AppDelegate *>(application->delegate());
+        if (delegate && delegate->applicationShouldHandleReopen(true) &&
+            delegate->applicationShouldOpenUntitledFile()) {
+            delegate->applicationOpenUntitledFile();
+            return;
+        }
         if (const auto window =
                 application->keyWindow() ? application->keyWindow() : application->mainWindow())
             window->makeKeyAndOrderFront(nullptr);

@@ -6,9 +6,11 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
+#include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/FontPanel.h"
 #include "Interface/Hosts.h"
+#include "Interface/KeptWindows.h"
 #include "Interface/Menu.h"
 #include "Interface/ModalLayer.h"
 #include "Interface/Toolbar.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -186,7 +189,15 @@ void Application::finishLaunching()
         m_delegate->applicationWillFinishLaunching();
     NotificationCenter::defaultCenter()->post(ApplicationWillFinishLaunchingNotification,
                                               shared_from_this());
-    restoreWindows();
+    if (quitKeepsWindows()) {
+        restoreWindows();
+    } else {
+        // Nothing comes back; what waits for the end of restoration still
+        // hears of it.
+        QFile::remove(restorationStatePath());
+        NotificationCenter::defaultCenter()->post(ApplicationDidFinishRestoringWindowsNotification,
+                                                  self());
+    }
     if (m_delegate)
         m_delegate->applicationDidFinishLaunching();
     NotificationCenter::defaultCenter()->post(ApplicationDidFinishLaunchingNotification,
@@ -216,7 +227,10 @@ void Application::replyToApplicationShouldTerminate(bool shouldTerminate)
         m_delegate->applicationWillTerminate();
     NotificationCenter::defaultCenter()->post(ApplicationWillTerminateNotification,
                                               shared_from_this());
-    saveRestorableState();
+    if (quitKeepsWindows())
+        saveRestorableState();
+    else
+        QFile::remove(restorationStatePath());
     // Each window's frame is kept as the user left it: closing the windows
     // one after another changes those that remain (a panel fits what is left
     // to show), and those changes are not the user's.
@@ -742,6 +756,12 @@ QHash<QString, Application::RestorationHandler> &restorationHandlers()
 }
 
 } // namespace
+
+bool quitKeepsWindows()
+{
+    return UserDefaults::standardUserDefaults()->boolForKey(
+        QStringLiteral("NSQuitAlwaysKeepsWindows"));
+}
 
 QString Application::restorationStatePath()
 {

@@ -44,12 +44,14 @@
 #include "Views/VRNStyleProviders/VRNStockStrokeStyles.h"
 
 #include "Documents/DocumentController.h"
+#include "Documents/KeptChanges.h"
 #include "Documents/WindowController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/ColorPanel.h"
+#include "Interface/KeptWindows.h"
 #include "Interface/Toolbar.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
@@ -307,7 +309,7 @@ void AppDelegate::terminateKeepingUnsavedChanges(int signal)
         // A pending edit (a field being typed in) belongs to the changes.
         document->commitEditing();
         Error error;
-        if (!document->autosaveDocument(&error))
+        if (!keepChangesAtRequestToEnd(*document, &error))
             log(QStringLiteral("The changes to %1 could not be kept: %2")
                     .arg(document->displayName(), error.localizedDescription()));
     }
@@ -340,8 +342,7 @@ void AppDelegate::selectDocumentDomain()
 void AppDelegate::applicationDidFinishLaunching()
 {
     VRNSorvinaAppDelegate::applicationDidFinishLaunching();
-    const bool keepsWindows = UserDefaults::standardUserDefaults()->boolForKey(
-        QStringLiteral("NSQuitAlwaysKeepsWindows"));
+    const bool keepsWindows = platform::quitKeepsWindows();
     if (m_defaultLaunch || !keepsWindows) {
         runLaunchStep(QStringLiteral("the tool box"),
                       [] { VRNToolBoxPanel::showToolboxPanel(nullptr); });
@@ -353,8 +354,6 @@ void AppDelegate::applicationDidFinishLaunching()
             return;
         }
     }
-    runLaunchStep(QStringLiteral("the crash report offer"),
-                  [] { VRNCrashReporter::sharedCrashReporter()->checkForCrash(); });
     if (UserDefaults::standardUserDefaults()->boolForKey(SorvinaCheckForUpdatesAutomaticallyKey))
         runLaunchStep(QStringLiteral("the update check"), [] {
             VRNUpdateChecker::sharedUpdateChecker()->checkForUpdatesAndNotify(false);
@@ -371,15 +370,26 @@ void AppDelegate::applicationDidFinishLaunching()
             });
     // With nothing opened or restored the program offers the welcome window
     // or an untitled document, after the launch has finished.
+    std::weak_ptr<AppDelegate> weakSelf =
+        std::dynamic_pointer_cast<AppDelegate>(shared_from_this());
     if (m_defaultLaunch) {
-        std::weak_ptr<AppDelegate> weakSelf =
-            std::dynamic_pointer_cast<AppDelegate>(shared_from_this());
         OperationQueue::mainQueue().addOperation([weakSelf] {
             if (const auto self = weakSelf.lock();
                 self && self->applicationShouldOpenUntitledFile())
                 self->applicationOpenUntitledFile();
         });
     }
+    // A report of a crash of the last run is offered once the launch has
+    // shown what it shows (the welcome window comes a turn after the
+    // untitled-file request), so that the offer stands in front of it.
+    OperationQueue::mainQueue().addOperation([weakSelf] {
+        OperationQueue::mainQueue().addOperation([weakSelf] {
+            if (const auto self = weakSelf.lock())
+                self->runLaunchStep(QStringLiteral("the crash report offer"), [] {
+                    VRNCrashReporter::sharedCrashReporter()->checkForCrash();
+                });
+        });
+    });
 }
 
 TerminateReply AppDelegate::applicationShouldTerminate()

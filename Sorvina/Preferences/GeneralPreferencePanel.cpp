@@ -6,7 +6,9 @@
 #include "AppKitExtensions/AlertSuppression.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/KeptWindows.h"
 
 using namespace platform;
 
@@ -15,6 +17,7 @@ PLATFORM_DEFINE_CLASS(GeneralPreferencePanel, [](Class &cls) {
                   &GeneralPreferencePanel::resetAlertsAndWarnings);
     cls.addAction(QStringLiteral("toggleShowWelcomeWindow:"),
                   &GeneralPreferencePanel::toggleShowWelcomeWindow);
+    cls.addAction(QStringLiteral("toggleKeepWindows:"), &GeneralPreferencePanel::toggleKeepWindows);
 })
 
 QString GeneralPreferencePanel::localizedString(const QString &key)
@@ -46,18 +49,23 @@ QString GeneralPreferencePanel::toolTip() const
 
 void GeneralPreferencePanel::loadView()
 {
-    auto view = create<SorvinaFlippedView>(Rect(0, 0, 480, 150));
+    auto view = create<SorvinaFlippedView>(Rect(0, 0, 480, 180));
     const ObjectPtr self = shared_from_this();
     m_showWelcome = SorvinaFlippedView::button(
         Rect(24, 24, 440, 24), localizedString(QStringLiteral("ShowWelcomeWindow")),
         ButtonType::Switch, self, QStringLiteral("toggleShowWelcomeWindow:"));
     view->addSubview(m_showWelcome);
+    // This desktop has no setting of its own for it: the program asks.
+    m_keepWindows = SorvinaFlippedView::button(
+        Rect(24, 52, 440, 24), localizedString(QStringLiteral("KeepWindows")), ButtonType::Switch,
+        self, QStringLiteral("toggleKeepWindows:"));
+    view->addSubview(m_keepWindows);
     m_reset = SorvinaFlippedView::button(
-        Rect(24, 70, 220, 30), localizedString(QStringLiteral("ResetAlertsAndWarnings")),
+        Rect(24, 100, 220, 30), localizedString(QStringLiteral("ResetAlertsAndWarnings")),
         ButtonType::MomentaryPushIn, self, QStringLiteral("resetAlertsAndWarnings:"));
     view->addSubview(m_reset);
     view->addSubview(SorvinaFlippedView::label(
-        Rect(24, 106, 440, 20), localizedString(QStringLiteral("ResetAlertsAndWarningsText"))));
+        Rect(24, 136, 440, 20), localizedString(QStringLiteral("ResetAlertsAndWarningsText"))));
     setView(view);
     viewWillAppear();
 }
@@ -67,6 +75,14 @@ void GeneralPreferencePanel::viewWillAppear()
     if (m_showWelcome)
         m_showWelcome->setState(
             UserDefaults::standardUserDefaults()->boolForKey(SorvinaShowWelcomeWindowKey) ? 1 : 0);
+    if (m_keepWindows)
+        m_keepWindows->setState(quitKeepsWindows() ? 1 : 0);
+}
+
+void GeneralPreferencePanel::toggleKeepWindows(Object *)
+{
+    UserDefaults::standardUserDefaults()->setBool(m_keepWindows->state() == 1,
+                                                  QStringLiteral("NSQuitAlwaysKeepsWindows"));
 }
 
 void GeneralPreferencePanel::toggleShowWelcomeWindow(Object *)

@@ -7,7 +7,8 @@ class Button;
 }
 
 // The General pane of the preferences window: whether the welcome window
-// shows, and the reset of the alerts the user chose not to see again.
+// shows, whether the windows of a run come back at the next launch, and the
+// reset of the alerts the user chose not to see again.
 class GeneralPreferencePanel : public VRNPreferencesViewController
 {
     PLATFORM_OBJECT(GeneralPreferencePanel, VRNPreferencesViewController)
@@ -21,9 +22,12 @@ class GeneralPreferencePanel : public VRNPreferencesViewController
     void resetAlertsAndWarnings(platform::Object *sender);
     // The welcome-window check box.
     void toggleShowWelcomeWindow(platform::Object *sender);
+    // The keep-windows check box ("NSQuitAlwaysKeepsWindows").
+    void toggleKeepWindows(platform::Object *sender);
     void viewWillAppear() override;
 
     std::shared_ptr<platform::Button> showWelcomeWindowBox() const { return m_showWelcome; }
+    std::shared_ptr<platform::Button> keepWindowsBox() const { return m_keepWindows; }
     std::shared_ptr<platform::Button> resetButton() const { return m_reset; }
 
     // A text of the preference panes' string table.
@@ -36,5 +40,6 @@ protected:
 
 private:
     std::shared_ptr<platform::Button> m_showWelcome;
+    std::shared_ptr<platform::Button> m_keepWindows;
     std::shared_ptr<platform::Button> m_reset;
 };

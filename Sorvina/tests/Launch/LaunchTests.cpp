@@ -36,23 +36,28 @@ std::optional<programscript::Run> runOnXServer(const QString &script, const QStr
 // the document titled $2 with the keyboard and waits until its file holds
 // $1; saved_quit_and_launched saves the focused untitled document as $doc,
 // whose window is then titled $1, quits and launches the program again
-// until it shows that window.
+// until it shows that window (with windows kept at quit). user_default sets
+// a user default before a launch; keep_windows the choice to keep windows.
 const QString Restarts = QStringLiteral(R"SH(
-        autosave_after() {
+        # The user default $1 set to $2 (a Python value) before a launch.
+        user_default() {
             local config="${XDG_CONFIG_HOME:-$HOME/.config}/Sorvina"
             mkdir -p "$config"
-            python3 - "$config/org.vrn.sorvina.plist" "$1" <<'PY'
-import os, plistlib, sys
+            python3 - "$config/org.vrn.sorvina.plist" "$1" "$2" <<'PY'
+import ast, os, plistlib, sys
 path = sys.argv[1]
 values = {}
 if os.path.exists(path):
     with open(path, 'rb') as f:
         values = plistlib.load(f)
-values['SorvinaAutosavingDelay'] = int(sys.argv[2])
+values[sys.argv[2]] = ast.literal_eval(sys.argv[3])
 with open(path, 'wb') as f:
     plistlib.dump(values, f)
 PY
         }
+        autosave_after() { user_default SorvinaAutosavingDelay "$1"; }
+        # The user's choice to keep windows at quit: True or False.
+        keep_windows() { user_default NSQuitAlwaysKeepsWindows "$1"; }
         new_document_saved_as() {
             start_with_new_document "$log"
             focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
@@ -228,9 +233,10 @@ TEST(Launch, OnARealScreenAMenuCommandRunsAndItsWindowCloses)
 // A document made in the real program on a real X server: File > New runs
 // the new-document assistant, whose Create (Return) shows an untitled
 // document of the default domain, File > Save writes its
-// package through the save panel, quitting saves the default styles, the
-// next launch restores the document's window from the package, and File >
-// Open in a launch without restored windows reopens it.
+// package through the save panel, quitting saves the default styles; with
+// windows kept at quit the next launch restores the document's window from
+// the package; with them no longer kept the launch after brings nothing back
+// but the welcome window, whose File > Open reopens it.
 TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
 {
     if (!testsupport::haveProgram("xdotool"))
@@ -239,15 +245,19 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
     const QString document = folder + "/Brochure.sorvina";
     const QString screenshot = testsupport::screenshotPath("launch-document-reopened.png");
     const QString script = Prelude + Restarts + QStringLiteral(R"SH(
+        # Settings of this test alone.
+        export XDG_CONFIG_HOME=$(mktemp -d)
+        keep_windows True
         start_with_new_document "$1"
         echo "UNTITLED SHOWN"
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
         saved_quit_and_launched Brochure
         echo "RESTORED"
         quit Brochure || { echo "STILL-RUNNING-AGAIN"; exit 8; }
-        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        keep_windows False
         "$prog" 2>>"$1" & pid=$!
         wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 9; }
+        named Brochure >/dev/null && { echo "RESTORED-UNKEPT"; exit 9; }
         focus $(named Sorvina) || { echo "NO-FOCUS-AGAIN"; exit 9; }
         xdotool key --clearmodifiers ctrl+o
         wait_for $window_wait named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 10; }
@@ -311,6 +321,9 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
             xdotool mouseup 1
             caught_up
         }
+        # Settings of this test alone.
+        export XDG_CONFIG_HOME=$(mktemp -d)
+        keep_windows True
         start_with_new_document "$1"
         w=$(named Untitled)
         focus $w || { echo "NO-FOCUS-UNTITLED"; exit 4; }
@@ -718,4 +731,49 @@ TEST(Launch, CtrlNOverTheWelcomeWindowGivesTheAssistantTheKeyboard)
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     expectSteps(*run, {"ASSISTANT-IN-FRONT", "CREATED", "DONE"});
+}
+
+// A crash of the last run is offered at the next launch in front of the
+// welcome window, with the keyboard; declined, the welcome window is there
+// to work with.
+TEST(Launch, TheOfferOfACrashReportStandsInFrontOfTheWelcomeWindow)
+{
+    if (!testsupport::haveProgram("xdotool") || !testsupport::haveProgram("openbox") ||
+        !testsupport::haveProgram("xprop"))
+        GTEST_SKIP() << "needs xdotool, openbox and xprop";
+    const QString screenshot = testsupport::screenshotPath("launch-crash-report-offered.png");
+    const QString script = Prelude + QStringLiteral(R"SH(
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        # The report the last run left as it crashed.
+        reports="${XDG_DATA_HOME:-$HOME/.local/share}/Sorvina/CrashReports"
+        mkdir -p "$reports"
+        printf 'Sorvina crash report\nSignal: SIGSEGV (11)\nStack:\n0 sorvina\n' \
+            >"$reports/PendingCrashReport.txt"
+        launch "$1"
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        wait_for $launch_wait named "Crash Report" >/dev/null || { echo "NO-OFFER"; exit 3; }
+        welcome=$(named Sorvina); offer=$(named "Crash Report")
+        place() {
+            xprop -root _NET_CLIENT_LIST_STACKING | tr -s ', ' '\n' | grep -n "^$(printf '0x%x' $1)$" | cut -d: -f1
+        }
+        above() { [ -n "$(place $offer)" ] && [ -n "$(place $welcome)" ] && [ "$(place $offer)" -gt "$(place $welcome)" ]; }
+        has_keyboard() { [ "$(xdotool getwindowfocus)" = "$offer" ]; }
+        wait_for $window_wait above || { echo "OFFER-UNDER-WELCOME"; exit 4; }
+        wait_for $window_wait has_keyboard || { echo "OFFER-WITHOUT-KEYBOARD"; exit 4; }
+        sleep 1
+        import -window root "$shot" 2>/dev/null
+        echo "OFFER-IN-FRONT"
+        # Don't Send.
+        xdotool key --clearmodifiers Escape
+        wait_for $window_wait gone "Crash Report" || { echo "OFFER-STAYS"; exit 5; }
+        named Sorvina >/dev/null || { echo "NO-WELCOME-AFTER"; exit 5; }
+        echo "DECLINED"
+        quit Sorvina || { echo "STILL-RUNNING"; exit 6; }
+        trap - EXIT
+        echo "DONE"
+    )SH");
+    const auto run = runOnXServer(script, {QString(), screenshot}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    expectSteps(*run, {"OFFER-IN-FRONT", "DECLINED", "DONE"});
 }

@@ -16,6 +16,7 @@
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Control.h"
+#include "Interface/KeptWindows.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
 #include "Interface/Toolbar.h"
@@ -79,6 +80,15 @@ TEST(PreferencePanes, GeneralPaneComesFirstAndWorksItsSettings)
     EXPECT_FALSE(defaults->boolForKey(SorvinaShowWelcomeWindowKey));
     clickControl(*general->showWelcomeWindowBox());
     EXPECT_TRUE(defaults->boolForKey(SorvinaShowWelcomeWindowKey));
+    // Keeping the windows of a session is off until the user turns it on.
+    defaults->removeObjectForKey("NSQuitAlwaysKeepsWindows");
+    general->viewWillAppear();
+    EXPECT_EQ(general->keepWindowsBox()->state(), 0);
+    clickControl(*general->keepWindowsBox());
+    EXPECT_TRUE(quitKeepsWindows());
+    clickControl(*general->keepWindowsBox());
+    EXPECT_FALSE(quitKeepsWindows());
+    defaults->removeObjectForKey("NSQuitAlwaysKeepsWindows");
 
     VRNAppKit::setShowStateForAlertWithIdentifier(*defaults, false, "SomeSilencedAlert");
     EXPECT_FALSE(VRNAppKit::shouldShowAlertWithIdentifier(*defaults, "SomeSilencedAlert"));

@@ -15,12 +15,19 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUuid>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 using namespace platform;
 
@@ -399,9 +406,63 @@ Rect transformRect(const AffineTransform &t, const Rect &rect)
 
 namespace {
 
+// A page opened by the desktop's opener ("xdg-open"), run apart from the
+// program: it answers at once that it started, and only then finds out
+// whether anything on the machine opens the page, which it may take its
+// time over (it waits for a browser that it starts itself). Its answer
+// comes back in a file beside the page's request; a failing answer (no
+// browser, no handler for the page) is told to the user then. Without the
+// opener, Qt's desktop services open the page.
+bool openHelpPageWatchingTheOpener(const QUrl &url)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    const QString answer =
+        QDir(QDir::tempPath())
+            .filePath(QStringLiteral("sorvina-help-%1")
+                          .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    if (!QProcess::startDetached(QStringLiteral("/bin/sh"),
+                                 {QStringLiteral("-c"),
+                                  QStringLiteral("\"$0\" \"$1\" >/dev/null 2>&1; "
+                                                 "echo $? >\"$2.part\" && mv \"$2.part\" \"$2\""),
+                                  opener, url.toString(QUrl::FullyEncoded), answer}))
+        return false;
+    // The answer is looked for a while: an opener still running after that
+    // has started a browser.
+    auto *timer = new QTimer(qApp);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, answer] {
+        QFile file(answer);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (waited->elapsed() > 120000) {
+                timer->deleteLater();
+                // Still running: it found a browser and waits for it; its
+                // answer will go unread.
+                QFile::remove(answer + QStringLiteral(".part"));
+            }
+            return;
+        }
+        const int status = file.readAll().trimmed().toInt();
+        file.close();
+        QFile::remove(answer);
+        timer->deleteLater();
+        if (status == 0)
+            return;
+        log(QStringLiteral("No application opened the help page (the desktop's opener "
+                           "answered %1)")
+                .arg(status));
+        if (const auto &present = VRNAppKit::commandEntryHooks().presentError)
+            present(helpError(HelpNoApplication, QString()));
+    });
+    timer->start(200);
+    return true;
+}
+
 HelpOpener &helpOpener()
 {
-    static HelpOpener opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    static HelpOpener opener = openHelpPageWatchingTheOpener;
     return opener;
 }
 

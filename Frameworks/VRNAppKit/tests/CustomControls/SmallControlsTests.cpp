@@ -114,10 +114,12 @@ TEST(OverlayWindow, IsNotShownUntilOrderedInAndNeverTakesTheKeyboard)
 
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "AppKit/VRNHelpButton/VRNHelpButton.h"
+#include "Commands/ApplicationCommands.h"
 #include "Foundation/Bundle.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 
 namespace {
@@ -171,6 +173,57 @@ TEST(HelpButton, OpensItsPageInTheHelpBook)
     setHelpOpener(previous);
     window->close();
     qputenv("SORVINA_TREE", previousTree);
+}
+
+// Help pages open through the desktop's opener, which answers only later
+// whether anything on the machine opens them: on a machine without a
+// browser the user is told so, where another one opens the page nothing is
+// said.
+TEST(HelpButton, AMachineWithoutABrowserSaysSo)
+{
+    const QByteArray previousPath = qgetenv("PATH");
+    const QString bin = testsupport::temporaryFolder() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    const QString page = testsupport::temporaryFolder() + QStringLiteral("/page.html");
+    testsupport::writeFile(page, "<html></html>");
+    auto hooks = VRNAppKit::commandEntryHooks();
+    const auto previousHooks = hooks;
+    QStringList told;
+    hooks.presentError = [&told](const Error &error) {
+        told << error.localizedDescription() + ' ' + error.localizedRecoverySuggestion();
+    };
+    VRNAppKit::setCommandEntryHooks(hooks);
+    // The desktop's opener as it answers: 3 when it finds nothing to open
+    // the page with, 0 when a browser took it.
+    for (const int answer : {3, 0}) {
+        told.clear();
+        const QString opener = bin + QStringLiteral("/xdg-open");
+        testsupport::writeFile(opener, QStringLiteral("#!/bin/sh\necho \"$1\" >\"%1.asked\"\n"
+                                                      "exit %2\n")
+                                           .arg(opener)
+                                           .arg(answer)
+                                           .toUtf8());
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(opener + QStringLiteral(".asked"));
+        qputenv("PATH", (bin + QLatin1Char(':')).toUtf8() + previousPath);
+        const auto opened = vrnappkit::setHelpOpener({});
+        vrnappkit::setHelpOpener(opened); // the program's own opener, back in place
+        EXPECT_TRUE(opened(QUrl::fromLocalFile(page))) << answer;
+        ASSERT_TRUE(testsupport::spinUntil(
+            [&] { return QFile::exists(opener + QStringLiteral(".asked")); }, 20000))
+            << answer;
+        if (answer != 0) {
+            ASSERT_TRUE(testsupport::spinUntil([&] { return !told.isEmpty(); }, 20000));
+            EXPECT_TRUE(told[0].contains(QStringLiteral("no application on this computer to open "
+                                                        "help pages")))
+                << told[0].toStdString();
+        } else {
+            testsupport::spinEventLoop(1500);
+            EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+        }
+    }
+    qputenv("PATH", previousPath);
+    VRNAppKit::setCommandEntryHooks(previousHooks);
 }
 
 TEST(InterfaceExtensions, ViewsMenusAndTransforms)
