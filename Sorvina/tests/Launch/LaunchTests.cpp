@@ -777,3 +777,35 @@ TEST(Launch, TheOfferOfACrashReportStandsInFrontOfTheWelcomeWindow)
         GTEST_SKIP() << "needs an X server or xvfb-run";
     expectSteps(*run, {"OFFER-IN-FRONT", "DECLINED", "DONE"});
 }
+
+// A second launch while nothing is open (the panels in front, the welcome
+// window behind them) is a reopen: the welcome window comes forward with
+// the keyboard, where New, Open and Quit are at hand.
+TEST(Launch, ASecondLaunchWithNothingOpenBringsTheWelcomeWindow)
+{
+    if (!testsupport::haveProgram("xdotool") || !testsupport::haveProgram("openbox"))
+        GTEST_SKIP() << "needs xdotool and openbox";
+    const QString script = Prelude + QStringLiteral(R"SH(
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        launch "$1"
+        wait_for $launch_wait named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        welcome=$(named Sorvina)
+        wait_for $window_wait named Inspector >/dev/null || { echo "NO-INSPECTOR"; exit 3; }
+        inspector=$(named Inspector)
+        focus $inspector || { echo "NO-FOCUS-INSPECTOR"; exit 4; }
+        echo "PANEL-IN-FRONT"
+        "$prog" >>"$1" 2>&1 & second=$!
+        second_ended() { ! kill -0 $second 2>/dev/null; }
+        wait_for $window_wait second_ended || { kill $second; echo "SECOND-STAYS"; exit 5; }
+        has_keyboard() { [ "$(xdotool getwindowfocus)" = "$welcome" ]; }
+        wait_for $window_wait has_keyboard || { echo "WELCOME-NOT-FORWARD"; exit 6; }
+        echo "WELCOME-FORWARD"
+        quit Sorvina || { echo "STILL-RUNNING"; exit 7; }
+        trap - EXIT
+        echo "DONE"
+    )SH");
+    const auto run = runOnXServer(script, {}, 900000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    expectSteps(*run, {"PANEL-IN-FRONT", "WELCOME-FORWARD", "DONE"});
+}

@@ -1004,6 +1004,7 @@ TEST(ViewExport, BitmapColourModels)
                                              {{"Resolution", 144},
                                               {"ColorModel", c.model},
                                               {"Alpha", c.alpha},
+                                              {"Quality", 1.0},
                                               {"CompressionType", 5}},
                                              nullptr, &error))
             << name.toStdString() << error.localizedDescription().toStdString();
@@ -1132,15 +1133,17 @@ TEST(ViewExport, PagesExportInEveryBitmapFormatOffered)
         const char *magick; // ImageMagick's name of the format (BMP: of its version)
     } formats[] = {{"JPEG", "jpg", "JPEG"}, {"JPEG-2000", "jp2", "JP2"}, {"GIF", "gif", "GIF"},
                    {"PNG", "png", "PNG"},   {"TIFF", "tif", "TIFF"},     {"BMP", "bmp", "BMP"}};
+    // Folders named without a number at the end, which the files' numbers
+    // would continue.
+    char letter = 'A';
     for (const auto &f : formats) {
-        const QString folder =
-            dir.filePath(QStringLiteral("Pages-%1.%2").arg(f.format, f.extension));
+        const QString base = QStringLiteral("Pages %1").arg(QChar::fromLatin1(letter++));
+        const QString folder = dir.filePath(base + QLatin1Char('.') + f.extension);
         platform::Error error;
         ASSERT_TRUE(exporter.writeSeparateBitmapFiles(views, folder, f.format, f.extension,
                                                       {{"Resolution", 144}, {"Quality", 0.8}},
                                                       nullptr, &error))
             << f.format << ": " << error.localizedDescription().toStdString();
-        const QString base = QStringLiteral("Pages-%1").arg(f.format);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
                   QStringList({base + "." + f.extension, base + "1." + f.extension}))
             << f.format;

@@ -304,6 +304,9 @@ void VRNCrashReporterWindowController::loadWindow()
     using platform::Rect;
     auto w = platform::create<platform::Window>(Rect(0, 0, 560, 480), 1u);
     w->setTitle(text(QStringLiteral("CRASH_WINDOW_TITLE")));
+    // It stays in front of what the launch shows, the welcome window (a
+    // floating window itself) among it, until it is answered.
+    w->setFloatingPanel(true);
     auto content = w->contentView();
     // The headline in bold, the question below it, wrapped.
     auto questionView = platform::create<platform::View>(Rect(20, 400, 520, 64));
