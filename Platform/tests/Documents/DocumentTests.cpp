@@ -1291,6 +1291,55 @@ TEST(DocumentWindows, ADocumentWindowReopensAtItsFrameOnRelaunch)
     EXPECT_EQ(app->restoreWindows(), 0);
 }
 
+// Documents still open when the event loop is left go then, with their
+// windows, while Qt still runs: they are not closed, so an edited one keeps
+// its autosaved changes for the next launch.
+TEST(DocumentWindows, DocumentsLeftOpenGoWithTheirWindowsAsTheEventLoopEnds)
+{
+    const QString state = testsupport::temporaryFolder() + "/state";
+    const QByteArray previousState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state.toUtf8());
+    auto controller = sharedControllerWithWindowedNotes();
+    const QString path = testsupport::temporaryFolder() + "/Left.wnotes";
+    ASSERT_TRUE(QDir().mkpath(path));
+    testsupport::writeFile(path + "/Lines.txt", "first");
+    Error error;
+    std::weak_ptr<Document> weakDocument;
+    std::weak_ptr<Window> weakWindow;
+    QString autosaved;
+    {
+        auto document = std::dynamic_pointer_cast<WindowedNotesDocument>(
+            controller->makeDocumentWithContentsOfURL(QUrl::fromLocalFile(path), WindowedNotesType,
+                                                      &error));
+        ASSERT_TRUE(document) << qPrintable(error.localizedDescription());
+        controller->addDocument(document);
+        document->makeWindowControllers();
+        document->showWindows();
+        document->appendLine("unsaved");
+        document->undoManager()->endUndoGrouping();
+        ASSERT_TRUE(document->autosaveDocument(&error)) << qPrintable(error.localizedDescription());
+        autosaved = document->autosavedContentsFileURL().toLocalFile();
+        weakDocument = document;
+        weakWindow = document->windowControllers().front()->window();
+        ASSERT_TRUE(weakWindow.lock() && weakWindow.lock()->isVisible());
+    }
+
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(controller->documents().empty());
+    EXPECT_TRUE(weakDocument.expired());
+    EXPECT_TRUE(weakWindow.expired());
+    ASSERT_FALSE(autosaved.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(autosaved)) << "the autosaved changes stay";
+    QDir(autosaved).removeRecursively();
+    QFile::remove(autosaved + ".plist");
+    if (previousState.isNull())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", previousState);
+}
+
 // What a crash between writing an autosaved copy and its record leaves is
 // cleaned up at the next launch; a fresh copy may be another program's and
 // stays, as does a record whose program still runs.
