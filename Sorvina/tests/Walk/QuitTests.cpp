@@ -63,3 +63,87 @@ void expectCleanEnd(const programscript::Run &run, std::initializer_list<const c
 }
 
 } // namespace
+
+// File > Export…: the Format pop-up opened and PNG chosen in it, the panel
+// cancelled; then Ctrl+Q. The panel's controls, kept for the next export, go
+// while the window system is still there.
+TEST(Quit, AfterTheExportPanelsFormatWasChosenTheProgramEndsCleanly)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool and openbox";
+    const QString script = Prelude + QuitSteps + QStringLiteral(R"SH(
+        in_new_document "$1"
+        xdotool key --clearmodifiers alt+f; sleep 0.5
+        xdotool key --clearmodifiers x
+        wait_for $window_wait named Save >/dev/null || { echo "NO-EXPORT-PANEL"; exit 5; }
+        p=$(named Save)
+        focus $p || { echo "NO-FOCUS-EXPORT-PANEL"; exit 5; }
+        caught_up || { echo "PANEL-NOT-CAUGHT-UP"; exit 5; }
+        geometry $p
+        # The Format pop-up, first of the accessory's controls, opened with a
+        # click: its list is a window of its own, where typing finds PNG.
+        before=$(ids)
+        xdotool mousemove $(( X + 346 )) $(( Y + HEIGHT - 277 )) click 1
+        wait_for $window_wait newer "$before" >/dev/null || { echo "NO-FORMAT-LIST"; exit 6; }
+        echo "FORMATS-SHOWN"
+        xdotool type --delay 50 PN
+        xdotool key --clearmodifiers Return
+        list_gone() { ! newer "$before" >/dev/null; }
+        wait_for $window_wait list_gone || { echo "FORMAT-LIST-STAYS"; exit 6; }
+        caught_up || { echo "NOT-CAUGHT-UP-FORMAT"; exit 6; }
+        echo "PNG-CHOSEN"
+        [ -z "$shot" ] || import -window $p "$shot" 2>/dev/null
+        xdotool key --clearmodifiers Escape
+        wait_for $window_wait gone Save || { echo "EXPORT-PANEL-STAYS"; exit 7; }
+        echo "CANCELLED"
+        quit_and_look Untitled
+    )SH");
+    const auto run = programscript::runOnXServer(
+        script, {QString(), testsupport::screenshotPath("quit-export-format.png")}, 600000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    expectCleanEnd(*run, {"NEW-DOCUMENT", "FORMATS-SHOWN", "PNG-CHOSEN", "CANCELLED"});
+}
+
+// A misspelled word typed into a text frame, Ignore Spelling chosen from its
+// context menu, the document saved with the word kept as ignored; then
+// Ctrl+Q. The document goes before the checker's record of ignored words.
+TEST(Quit, AfterIgnoreSpellingASavedDocumentEndsCleanly)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "needs xdotool and openbox";
+    const QString document = testsupport::temporaryFolder() + "/Ignored.sorvina";
+    const QString script = Prelude + QuitSteps + QStringLiteral(R"SH(
+        in_new_document "$1"
+        xdotool key t; sleep 0.5
+        drag $(( cx - 150 )) $(( cy - 100 )) $(( cx + 100 )) $(( cy + 20 ))
+        xdotool type --delay 20 "Qzxvbkw "
+        caught_up || { echo "NOT-CAUGHT-UP-TYPING"; exit 5; }
+        sleep 1
+        echo "TYPED"
+        # The word's context menu: no guesses, then Ignore Spelling.
+        before=$(ids)
+        xdotool mousemove $(( cx - 125 )) $(( cy - 93 )) click 3
+        wait_for $window_wait newer "$before" >/dev/null || { echo "NO-CONTEXT-MENU"; exit 6; }
+        [ -z "$shot" ] || import -window root "$shot" 2>/dev/null
+        xdotool key --clearmodifiers Down Return
+        caught_up || { echo "NOT-CAUGHT-UP-MENU"; exit 6; }
+        xdotool key Escape; sleep 0.5
+        echo "IGNORED"
+        save_as
+        wait_for $window_wait named Ignored >/dev/null || { echo "NOT-RENAMED"; exit 7; }
+        echo "SAVED"
+        quit_and_look Ignored
+    )SH");
+    const auto run = programscript::runOnXServer(
+        script, {document, testsupport::screenshotPath("quit-ignore-spelling.png")}, 600000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    expectCleanEnd(*run, {"NEW-DOCUMENT", "TYPED", "IGNORED", "SAVED"});
+    // The document keeps the word among those it was told to ignore.
+    EXPECT_EQ(testsupport::plistlibEval(
+                  document + "/Contents/Resources/content.qdk",
+                  "any(isinstance(o, dict) and 'Qzxvbkw' in o.get('_ignoredWords', []) "
+                  "for o in plist['$objects'])"),
+              QStringLiteral("True"));
+}
