@@ -15,7 +15,9 @@
 #include "Interface/SavePanel.h"
 #include "Runtime/Log.h"
 #include "Runtime/ProgrammingError.h"
+#include "Runtime/SharedInstance.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -42,6 +44,26 @@ const QString DocumentControllerDidFinishOpeningNotification =
 namespace {
 
 std::weak_ptr<DocumentController> gShared;
+
+// The shared controller lets go of the documents still open as the run ends
+// (as the event loop is left, else as Qt shuts down), while Qt and the
+// services documents use are still there: left to the process's end they
+// would go after both. They are not closed: nobody is asked, and the
+// autosaved changes of an edited one stay for the next launch. Work queued
+// on a document (an autosave being written) ends first.
+void releaseSharedDocumentsAsRunEnds()
+{
+    const auto controller = gShared.lock();
+    if (!controller)
+        return;
+    const std::vector<DocumentPtr> documents = controller->documents();
+    for (const DocumentPtr &document : documents) {
+        document->operationQueue().waitUntilAllOperationsAreFinished();
+        controller->removeDocument(document);
+    }
+    // Each goes here unless something else still holds it; one that does
+    // closes its windows when it goes, as any document does.
+}
 
 QString quoted(const QString &name)
 {
@@ -178,17 +200,26 @@ void DocumentController::init()
     if (Application *application = Application::instance();
         application && !application->documentController() && gShared.lock() == self())
         application->setDocumentController(self());
+    static const bool releasedAsRunEnds = [] {
+        QCoreApplication *core = QCoreApplication::instance();
+        if (!core)
+            return false;
+        QObject::connect(core, &QCoreApplication::aboutToQuit, core,
+                         releaseSharedDocumentsAsRunEnds);
+        // A program that never leaves its event loop (a test program).
+        qAddPostRoutine(releaseSharedDocumentsAsRunEnds);
+        return true;
+    }();
+    (void)releasedAsRunEnds;
 }
 
 std::shared_ptr<DocumentController> DocumentController::sharedDocumentController()
 {
-    // The shared controller lives as long as the process.
-    static std::shared_ptr<DocumentController> keep;
     if (auto shared = gShared.lock())
         return shared;
-    keep = create<DocumentController>();
-    gShared = keep;
-    return keep;
+    const auto &made = sharedInstance<DocumentController>();
+    gShared = made;
+    return made;
 }
 
 // Types

@@ -3,6 +3,7 @@
 #include "Foundation/TypeIdentifier.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMimeData>
@@ -61,7 +62,15 @@ std::shared_ptr<Pasteboard> Pasteboard::generalPasteboard()
 
 std::shared_ptr<Pasteboard> Pasteboard::pasteboardWithName(const QString &name)
 {
+    // Each watches the clipboard while Qt runs: they go as Qt shuts down.
     static std::map<QString, std::shared_ptr<Pasteboard>> pasteboards;
+    static const bool releasedWithQt = [] {
+        if (!QCoreApplication::instance())
+            return false;
+        qAddPostRoutine([] { pasteboards.clear(); });
+        return true;
+    }();
+    (void)releasedWithQt;
     auto &slot = pasteboards[name];
     if (!slot)
         slot = std::shared_ptr<Pasteboard>(new Pasteboard(name));

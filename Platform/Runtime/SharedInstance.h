@@ -25,4 +25,21 @@ template <typename T> const std::shared_ptr<T> &sharedInstance()
     return shared;
 }
 
+// A slot of the process for a shared object that is set and reset as the
+// program runs (the window of the work under way), emptied as Qt shuts down
+// for the same reason as sharedInstance. Tag tells apart slots of one type.
+// Main thread only.
+template <typename T, typename Tag = T> std::shared_ptr<T> &sharedSlot()
+{
+    static std::shared_ptr<T> slot;
+    static const bool releasedWithQt = [] {
+        if (!QCoreApplication::instance())
+            return false;
+        qAddPostRoutine([] { slot.reset(); });
+        return true;
+    }();
+    (void)releasedWithQt;
+    return slot;
+}
+
 } // namespace platform

@@ -1321,6 +1321,40 @@ TEST(DocumentWindows, ADocumentWindowReopensAtItsFrameOnRelaunch)
     EXPECT_EQ(app->restoreWindows(), 0);
 }
 
+// Documents still open when the event loop is left go then, with their
+// windows, while Qt still runs, rather than at the process's end.
+TEST(DocumentWindows, DocumentsLeftOpenGoWithTheirWindowsAsTheEventLoopEnds)
+{
+    auto controller = sharedControllerWithWindowedNotes();
+    const QString path = testsupport::temporaryFolder() + "/Left.wnotes";
+    ASSERT_TRUE(QDir().mkpath(path));
+    testsupport::writeFile(path + "/Lines.txt", "first");
+    Error error;
+    std::weak_ptr<Document> weakDocument;
+    std::weak_ptr<Window> weakWindow;
+    {
+        auto document = controller->makeDocumentWithContentsOfURL(QUrl::fromLocalFile(path),
+                                                                  WindowedNotesType, &error);
+        ASSERT_TRUE(document) << qPrintable(error.localizedDescription());
+        controller->addDocument(document);
+        document->makeWindowControllers();
+        document->showWindows();
+        weakDocument = document;
+        weakWindow = document->windowControllers().front()->window();
+        ASSERT_TRUE(weakWindow.lock() && weakWindow.lock()->isVisible());
+    }
+
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(controller->documents().empty());
+    EXPECT_TRUE(weakDocument.expired());
+    // Its window closed with it; the application lets closed windows go
+    // when it is next idle.
+    const auto window = weakWindow.lock();
+    EXPECT_TRUE(!window || !window->isVisible());
+}
+
 // What a crash between writing an autosaved copy and its record leaves is
 // cleaned up at the next launch; a fresh copy may be another program's and
 // stays, as does a record whose program still runs.

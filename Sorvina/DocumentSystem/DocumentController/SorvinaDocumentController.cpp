@@ -1,6 +1,7 @@
 #include "SorvinaDocumentController.h"
 
 #include "Interface/Toolbar.h"
+#include "Runtime/SharedInstance.h"
 
 PLATFORM_DEFINE_CLASS(SorvinaDocumentController, [](platform::Class &c) { c.setVersion(1); })
 
@@ -9,9 +10,7 @@ SorvinaDocumentController::~SorvinaDocumentController() = default;
 
 std::shared_ptr<SorvinaDocumentController> SorvinaDocumentController::makeShared()
 {
-    static const std::shared_ptr<SorvinaDocumentController> controller =
-        platform::create<SorvinaDocumentController>();
-    return controller;
+    return platform::sharedInstance<SorvinaDocumentController>();
 }
 
 QStringList SorvinaDocumentController::fixedToolbarItemIdentifiers()

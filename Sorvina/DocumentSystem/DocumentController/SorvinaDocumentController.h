@@ -6,7 +6,7 @@
 // for the shared one. Every document window's toolbar gets the view, guide,
 // grouping and stacking items after the document domain's own.
 //
-// Main thread; lives for the process.
+// Main thread; lives until Qt shuts down.
 class SorvinaDocumentController : public VRNSorvinaDocumentController
 {
     PLATFORM_OBJECT(SorvinaDocumentController, VRNSorvinaDocumentController)
@@ -16,7 +16,7 @@ class SorvinaDocumentController : public VRNSorvinaDocumentController
 
     // Makes the program's controller the shared one, once per process (after
     // the application object, so that it ends the action chain); later calls
-    // answer the same controller. It lives as long as the process.
+    // answer the same controller. It is released as Qt shuts down.
     static std::shared_ptr<SorvinaDocumentController> makeShared();
 
     // The default items of a document window's toolbar: the domain's own,

@@ -8,6 +8,7 @@
 #include "Interface/Alert.h"
 #include "Interface/GuardedApplication.h"
 #include "Interface/Pasteboard.h"
+#include "Runtime/SharedInstance.h"
 
 #include <QGuiApplication>
 
@@ -28,10 +29,7 @@ bool found(const platform::Range &range)
 
 std::shared_ptr<VRNTextFinder> VRNTextFinder::sharedTextFinder()
 {
-    static std::once_flag once;
-    static std::shared_ptr<VRNTextFinder> finder;
-    std::call_once(once, [] { finder = platform::create<VRNTextFinder>(); });
-    return finder;
+    return platform::sharedInstance<VRNTextFinder>();
 }
 
 void VRNTextFinder::init()

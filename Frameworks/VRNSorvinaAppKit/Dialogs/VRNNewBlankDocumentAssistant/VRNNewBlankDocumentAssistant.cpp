@@ -18,6 +18,7 @@
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/IndexSet.h"
+#include "Runtime/SharedInstance.h"
 
 #include <QWidget>
 
@@ -54,12 +55,9 @@ VRNDocumentDomainUIProtocol *userInterfaceSide(const VRNDocumentDomainPtr &domai
 
 std::shared_ptr<VRNNewBlankDocumentAssistant> VRNNewBlankDocumentAssistant::sharedAssistant()
 {
-    static std::once_flag once;
-    static std::shared_ptr<VRNNewBlankDocumentAssistant> shared;
-    std::call_once(once, [] {
-        shared = create<VRNNewBlankDocumentAssistant>();
+    const auto &shared = platform::sharedInstance<VRNNewBlankDocumentAssistant>();
+    if (!shared->panel())
         shared->loadPanel();
-    });
     return shared;
 }
 

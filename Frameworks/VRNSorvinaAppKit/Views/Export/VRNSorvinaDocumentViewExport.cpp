@@ -19,6 +19,7 @@
 #include "Interface/Application.h"
 #include "Interface/SavePanel.h"
 #include "Interface/Window.h"
+#include "Runtime/SharedInstance.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,10 +37,13 @@ namespace {
 
 const QString LastExportFolderKey = QStringLiteral("VRNLastExportFolder");
 
+struct ExportProcessingWindowSlot;
+
+// The window of the export under way; an export left running at quit leaves
+// it to go as Qt shuts down.
 std::shared_ptr<QORProcessingWindowController> &processingWindow()
 {
-    static std::shared_ptr<QORProcessingWindowController> window;
-    return window;
+    return platform::sharedSlot<QORProcessingWindowController, ExportProcessingWindowSlot>();
 }
 
 // The pages a page range may name: the canvas's editor objects, else the
@@ -60,11 +64,10 @@ unsigned maximumPagesOf(VRNSorvinaDocumentView &view)
 
 std::shared_ptr<VRNExportAccessoryViewController> sharedAccessory()
 {
-    static const auto accessory = [] {
-        auto made = platform::create<VRNExportAccessoryViewController>();
-        made->view();
-        return made;
-    }();
+    // Released as Qt shuts down, with the panel's controls: kept until the
+    // process's end, its pop-up's window would outlive the window system.
+    const auto &accessory = platform::sharedInstance<VRNExportAccessoryViewController>();
+    accessory->view();
     return accessory;
 }
 

@@ -17,6 +17,7 @@
 #include "Interface/TextField.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
+#include "Runtime/SharedInstance.h"
 
 using namespace platform;
 
@@ -43,9 +44,7 @@ QString attachmentPanelText(const QString &key)
 std::shared_ptr<VRNTextAttachmentPanelController>
 VRNTextAttachmentPanelController::sharedController()
 {
-    static std::shared_ptr<VRNTextAttachmentPanelController> shared =
-        create<VRNTextAttachmentPanelController>();
-    return shared;
+    return platform::sharedInstance<VRNTextAttachmentPanelController>();
 }
 
 void VRNTextAttachmentPanelController::loadWindow()

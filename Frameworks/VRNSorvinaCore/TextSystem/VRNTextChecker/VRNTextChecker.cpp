@@ -26,10 +26,12 @@ struct SpellDocuments
     QHash<qint64, QStringList> ignored;
 };
 
+// Never destroyed: a document model let go at any time, on any thread, up
+// to the process's very end, still closes its spell document here.
 SpellDocuments &spellDocuments()
 {
-    static SpellDocuments documents;
-    return documents;
+    static auto *documents = new SpellDocuments;
+    return *documents;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Interface/Event.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
+#include "Runtime/SharedInstance.h"
 
 #include <QAction>
 
@@ -108,9 +109,7 @@ QString VRNGUIContextMenuElement::description() const
 const std::shared_ptr<VRNGUIContextMenuManager> &
 VRNGUIContextMenuManager::sharedGUIContextMenuManager()
 {
-    static const std::shared_ptr<VRNGUIContextMenuManager> shared =
-        create<VRNGUIContextMenuManager>();
-    return shared;
+    return platform::sharedInstance<VRNGUIContextMenuManager>();
 }
 
 VRNGUIElementManager::Comparison VRNGUIContextMenuManager::sortingSelector() const

@@ -8,6 +8,7 @@
 #include "AppKit/GUIRegistry/VRNGUIRegistry/VRNGUIRegistry.h"
 #include "AppKit/GUIRegistry/VRNGUIToolbar/VRNGUIToolbar.h"
 #include "Runtime/Exception.h"
+#include "Runtime/SharedInstance.h"
 
 using namespace platform;
 
@@ -87,8 +88,7 @@ QString VRNGUIEditModeElement::description() const
 
 const std::shared_ptr<VRNGUIEditModeManager> &VRNGUIEditModeManager::sharedGUIEditModeManager()
 {
-    static const std::shared_ptr<VRNGUIEditModeManager> shared = create<VRNGUIEditModeManager>();
-    return shared;
+    return platform::sharedInstance<VRNGUIEditModeManager>();
 }
 
 void VRNGUIEditModeManager::removeElementsWithEditModeIdentifier(const QString &identifier,

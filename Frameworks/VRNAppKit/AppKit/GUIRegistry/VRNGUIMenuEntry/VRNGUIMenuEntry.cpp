@@ -1,4 +1,5 @@
 #include "AppKit/GUIRegistry/VRNGUIMenuEntry/VRNGUIMenuEntry.h"
+#include "Runtime/SharedInstance.h"
 
 using namespace platform;
 
@@ -44,8 +45,7 @@ MenuItemPtr VRNGUIMenuEntryElement::menuItem() const
 
 const std::shared_ptr<VRNGUIMenuEntryManager> &VRNGUIMenuEntryManager::sharedGUIMenuEntryManager()
 {
-    static const std::shared_ptr<VRNGUIMenuEntryManager> shared = create<VRNGUIMenuEntryManager>();
-    return shared;
+    return platform::sharedInstance<VRNGUIMenuEntryManager>();
 }
 
 void VRNGUIMenuEntryManager::addElement(const VRNGUIElementPtr &element)

@@ -1,5 +1,6 @@
 #include "AppKit/GUIRegistry/VRNGUIPreferencePanel/VRNGUIPreferencePanel.h"
 #include "AppKit/GUIRegistry/VRNGUIPreferencePanel/VRNGUIPreferencePanelManager.h"
+#include "Runtime/SharedInstance.h"
 
 using namespace platform;
 
@@ -21,7 +22,5 @@ VRNGUIPreferencePanelElement::preferenceElementWithViewController(
 const std::shared_ptr<VRNGUIPreferencePanelManager> &
 VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager()
 {
-    static const std::shared_ptr<VRNGUIPreferencePanelManager> shared =
-        create<VRNGUIPreferencePanelManager>();
-    return shared;
+    return platform::sharedInstance<VRNGUIPreferencePanelManager>();
 }

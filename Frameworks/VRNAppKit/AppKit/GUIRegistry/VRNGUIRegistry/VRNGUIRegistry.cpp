@@ -1,4 +1,5 @@
 #include "AppKit/GUIRegistry/VRNGUIRegistry/VRNGUIRegistry.h"
+#include "Runtime/SharedInstance.h"
 
 using namespace platform;
 
@@ -12,8 +13,7 @@ PLATFORM_DEFINE_CLASS(VRNGUIRegistry, [](Class &c) { c.setVersion(1); })
 
 const std::shared_ptr<VRNGUIRegistry> &VRNGUIRegistry::sharedGUIRegistry()
 {
-    static const std::shared_ptr<VRNGUIRegistry> shared = create<VRNGUIRegistry>();
-    return shared;
+    return platform::sharedInstance<VRNGUIRegistry>();
 }
 
 void VRNGUIRegistry::registerEntryTypeWithIdentifier(const QString &identifier,

@@ -1,4 +1,5 @@
 #include "AppKit/GUIRegistry/VRNGUIToolbar/VRNGUIToolbar.h"
+#include "Runtime/SharedInstance.h"
 
 using namespace platform;
 
@@ -78,8 +79,7 @@ std::shared_ptr<ToolbarItem> VRNGUIToolbarElement::createToolbarItem()
 
 const std::shared_ptr<VRNGUIToolbarManager> &VRNGUIToolbarManager::sharedGUIToolbarManager()
 {
-    static const std::shared_ptr<VRNGUIToolbarManager> shared = create<VRNGUIToolbarManager>();
-    return shared;
+    return platform::sharedInstance<VRNGUIToolbarManager>();
 }
 
 void VRNGUIToolbarManager::setStandardIdentifiers(const QStringList &identifiers)

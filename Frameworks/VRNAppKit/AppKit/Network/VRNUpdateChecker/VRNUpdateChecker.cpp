@@ -16,6 +16,7 @@
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/Log.h"
+#include "Runtime/SharedInstance.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,6 +25,8 @@
 #include <QLocale>
 #include <QThread>
 #include <QTimeZone>
+
+#include <mutex>
 
 #define VRN_KEY(name) const QString name = QStringLiteral(#name);
 
@@ -92,12 +95,13 @@ QString applicationDisplayName()
 
 std::shared_ptr<VRNUpdateChecker> VRNUpdateChecker::sharedUpdateChecker()
 {
-    static const auto checker = [] {
+    static std::once_flag defaults;
+    std::call_once(defaults, [] {
         platform::UserDefaults::standardUserDefaults()->registerDefaults(
             {{VRNUpdateCheckerLastCheckDate, 0.0}});
-        return platform::create<VRNUpdateChecker>();
-    }();
-    return checker;
+    });
+    // Its window goes as Qt shuts down.
+    return platform::sharedInstance<VRNUpdateChecker>();
 }
 
 QUrl VRNUpdateChecker::endpointURL() const
