@@ -404,6 +404,10 @@ void VRNContentPlacementEditMode::dragPlacementEnded(quint64 placement, bool suc
     if (current)
         m_importing = false;
     if (succeeded) {
+        // An import that ends before the turn after the drag: the last
+        // item's placement leaves here, before the frame mask mode comes.
+        if (current && m_remaining == 0)
+            leaveStack();
         if (current || !isOnStack())
             pushFrameMaskModeIfPossible();
         return;
