@@ -209,6 +209,7 @@ void VRNContentPlacementEditMode::cleanUp()
     m_creationCursor.reset();
     m_pointingCursor.reset();
     m_importing = false;
+    ++m_placement;
 }
 
 // ---- Thumbnails and cursors
@@ -356,21 +357,65 @@ bool VRNContentPlacementEditMode::consumeItem()
     return true;
 }
 
-void VRNContentPlacementEditMode::placementEnded(bool succeeded, const Error &error, bool)
+void VRNContentPlacementEditMode::leaveStack()
 {
+    // Escape may have ended the placement while its import ran: then the
+    // mode on top is another's.
+    if (isActiveEditMode())
+        popFromStack();
+    cleanUp();
+}
+
+void VRNContentPlacementEditMode::endWaitingPlacement()
+{
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    while (isOnStack())
+        if (!manager->popEditModeFromStack())
+            break;
+}
+
+void VRNContentPlacementEditMode::placementEnded(quint64 placement, bool succeeded,
+                                                 const Error &error)
+{
+    if (placement != m_placement) {
+        if (!error.isNull())
+            presentErrorOnHost(error);
+        return;
+    }
     m_importing = false;
     if (succeeded) {
-        if (!consumeItem()) {
-            popFromStack();
-            cleanUp();
-        }
+        if (!consumeItem())
+            leaveStack();
         pushFrameMaskModeIfPossible();
         return;
     }
     if (!error.isNull())
         presentErrorOnHost(error);
-    popFromStack();
-    cleanUp();
+    leaveStack();
+}
+
+void VRNContentPlacementEditMode::dragPlacementEnded(quint64 placement, bool succeeded,
+                                                     const Error &error)
+{
+    // The drawn frame stays; a failed import ends the placement. The item
+    // was taken when the drag ended, and after the last one the mode has
+    // left the stack already.
+    const bool current = placement == m_placement;
+    if (current)
+        m_importing = false;
+    if (succeeded) {
+        // An import that ends before the turn after the drag: the last
+        // item's placement leaves here, before the frame mask mode comes.
+        if (current && m_remaining == 0)
+            leaveStack();
+        if (current || !isOnStack())
+            pushFrameMaskModeIfPossible();
+        return;
+    }
+    if (!error.isNull())
+        presentErrorOnHost(error);
+    if (current)
+        leaveStack();
 }
 
 void VRNContentPlacementEditMode::pushFrameMaskModeIfPossible()
@@ -500,9 +545,9 @@ void VRNContentPlacementEditMode::handleFirstClick(const Event &)
             const auto mode = weak.lock();
             return mode && mode->addFrameForImportedContent(content, at, rule, error);
         },
-        [weak](bool succeeded, const Error &error) {
+        [weak, placement = m_placement](bool succeeded, const Error &error) {
             if (const auto mode = weak.lock())
-                mode->placementEnded(succeeded, error, false);
+                mode->placementEnded(placement, succeeded, error);
         });
 }
 
@@ -569,14 +614,14 @@ bool VRNContentPlacementEditMode::handleClickOnGrabpointRepresentation(
                    : nullptr;
     if (grabpoint->identifier() != KPLRepresentationMoverGrab || !frame ||
         !frameTakesCurrentItem(frameView)) {
-        placementEnded(false, Error(), false);
+        placementEnded(m_placement, false, Error());
         return true;
     }
     const std::weak_ptr<VRNContentPlacementEditMode> weak =
         std::static_pointer_cast<VRNContentPlacementEditMode>(self());
-    setContentOfFrame(frame, [weak](bool succeeded, const Error &error) {
+    setContentOfFrame(frame, [weak, placement = m_placement](bool succeeded, const Error &error) {
         if (const auto mode = weak.lock())
-            mode->placementEnded(succeeded, error, false);
+            mode->placementEnded(placement, succeeded, error);
     });
     return true;
 }
@@ -612,20 +657,9 @@ bool VRNContentPlacementEditMode::frameCreationEditModeDidCreateFrameRepresentat
         return true;
     const std::weak_ptr<VRNContentPlacementEditMode> weak =
         std::static_pointer_cast<VRNContentPlacementEditMode>(self());
-    // The drawn frame stays; a failed import ends the placement.
-    setContentOfFrame(frame, [weak](bool succeeded, const Error &error) {
-        const auto mode = weak.lock();
-        if (!mode)
-            return;
-        mode->m_importing = false;
-        if (succeeded) {
-            mode->pushFrameMaskModeIfPossible();
-            return;
-        }
-        if (!error.isNull())
-            mode->presentErrorOnHost(error);
-        mode->popFromStack();
-        mode->cleanUp();
+    setContentOfFrame(frame, [weak, placement = m_placement](bool succeeded, const Error &error) {
+        if (const auto mode = weak.lock())
+            mode->dragPlacementEnded(placement, succeeded, error);
     });
     return true;
 }
@@ -654,13 +688,13 @@ void VRNContentPlacementEditMode::didFinalizeCreationDragging(VRNCreationEditMod
         return;
     if (consumeItem())
         return;
-    // The last item: leave once the creation mode above has gone.
+    // The last item: leave once the creation mode above has gone, without
+    // waiting for the item's import (its frame mask mode then comes over
+    // the mode below).
     const std::weak_ptr<VRNContentPlacementEditMode> weak =
         std::static_pointer_cast<VRNContentPlacementEditMode>(self());
-    QTimer::singleShot(0, [weak] {
-        if (const auto placement = weak.lock(); placement && !placement->m_importing) {
-            placement->popFromStack();
-            placement->cleanUp();
-        }
+    QTimer::singleShot(0, [weak, placement = m_placement] {
+        if (const auto mode = weak.lock(); mode && mode->m_placement == placement)
+            mode->leaveStack();
     });
 }

@@ -62,6 +62,11 @@ class VRNContentPlacementEditMode : public VRNGenericEditMode,
     void setupWithPasteboardItems(const QList<VRNContentPlacementDataDescriptor> &items,
                                   unsigned adjustRule);
 
+    // Ends a placement still waiting for its items, with the modes above it
+    // (the frame mask mode of a picture just placed): a new placement is
+    // loaded only into a mode off the stack.
+    void endWaitingPlacement();
+
     quint64 placementType() const { return m_placementType; }
     QString undoActionName() const { return m_undoActionName; }
     void setUndoActionName(const QString &name) { m_undoActionName = name; }
@@ -130,7 +135,13 @@ private:
                                     const platform::Point &at, unsigned adjustRule,
                                     platform::Error *error);
     void setContentOfFrame(const std::shared_ptr<KPLShapeRepresentation> &frame, Completion done);
-    void placementEnded(bool succeeded, const platform::Error &error, bool keepCursors);
+    // An import of this placement has ended (placement is the number of
+    // the placement that started it: one that has ended meanwhile leaves
+    // the current one alone and only has its error presented).
+    void placementEnded(quint64 placement, bool succeeded, const platform::Error &error);
+    void dragPlacementEnded(quint64 placement, bool succeeded, const platform::Error &error);
+    // Off the stack (when it is the active mode) and emptied.
+    void leaveStack();
     void pushFrameMaskModeIfPossible();
 
     std::shared_ptr<platform::Cursor> m_creationCursor;
@@ -144,4 +155,6 @@ private:
     quint64 m_remaining = 0;
     qsizetype m_current = -1;
     bool m_importing = false;
+    // Counts the placements: each load and each end starts a new number.
+    quint64 m_placement = 0;
 };

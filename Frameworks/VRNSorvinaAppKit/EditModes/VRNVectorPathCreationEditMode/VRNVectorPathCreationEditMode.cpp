@@ -156,6 +156,12 @@ void VRNVectorPathCreationEditMode::popAfter(const platform::Error &error)
     popFromStack();
 }
 
+void VRNVectorPathCreationEditMode::leaveIfActive()
+{
+    if (isActiveEditMode())
+        popFromStack();
+}
+
 bool VRNVectorPathCreationEditMode::movePoint(quint64 pointType, qint64 elementIndex,
                                               const Point &point, quint64 options,
                                               platform::Error *error)
@@ -272,7 +278,7 @@ void VRNVectorPathCreationEditMode::handleFirstClick(const platform::Event &)
     if (!m_shapeView) {
         // The frame's creation is the first point's undo step.
         if (!startPathAt(clicked))
-            popFromStack();
+            leaveIfActive();
         return;
     }
     m_p = m_ip = toFrame(clicked);
@@ -333,13 +339,13 @@ bool VRNVectorPathCreationEditMode::prepareForCreationDragging(const platform::E
         const bool ended = VRNAppKit::endCommandSequence(m_sequence, error);
         m_sequence.reset();
         if (!ended) {
-            popFromStack();
+            leaveIfActive();
             return false;
         }
     }
     if (!m_shapeView) {
         if (!startPathAt(start)) {
-            popFromStack();
+            leaveIfActive();
             return false;
         }
         m_moveOptions = kMoveWithEndPoint;
@@ -348,7 +354,7 @@ bool VRNVectorPathCreationEditMode::prepareForCreationDragging(const platform::E
     m_sequence = VRNAppKit::beginCommandSequence();
     m_p = m_ip = toFrame(start);
     if (!appendPendingSegment(error)) {
-        popFromStack();
+        leaveIfActive();
         return false;
     }
     m_moveOptions = kMoveWithEndPoint;

@@ -89,6 +89,10 @@ private:
     platform::Point toFrame(const platform::Point &documentPoint) const;
     void makeLastElementPending();
     void popAfter(const platform::Error &error);
+    // Leaves the stack when this is the active mode: a tool starts the path
+    // (first click or drag) before it pushes this mode, and a start that
+    // fails then leaves the tool where it is.
+    void leaveIfActive();
     void cleanUp();
 
     std::shared_ptr<KPXAbstractView> m_shapeView;

@@ -103,6 +103,7 @@ void DDVDocViewController::importAndPlace(Object *)
         manager->editModeWithIdentifier(VRNContentPlacementEditModeIdentifier));
     if (!placement)
         return;
+    placement->endWaitingPlacement();
     placement->setUndoActionName(importAppKitString(QStringLiteral("PasteInPlace")));
     placement->setupWithContentURLs(urls, options);
     manager->pushEditModeToStack(placement, nullptr);
@@ -162,6 +163,7 @@ void DDVDocViewController::placeImportedURL(const QUrl &url, const QByteArray &p
         manager->editModeWithIdentifier(VRNContentPlacementEditModeIdentifier));
     if (!placement)
         return;
+    placement->endWaitingPlacement();
     placement->setUndoActionName(importAppKitString(QStringLiteral("PasteInPlace")));
     if (captured)
         placement->setupWithDataDescriptors({VRNContentPlacementDataDescriptor{pdf, TypePDF, url}},

@@ -358,6 +358,7 @@ bool DDVDocViewController::pasteContent(const Pasteboard &pasteboard)
         manager->editModeWithIdentifier(VRNContentPlacementEditModeIdentifier));
     if (!placement)
         return false;
+    placement->endWaitingPlacement();
     if (files) {
         QList<QUrl> urls;
         for (const auto &item : items)

@@ -229,17 +229,21 @@ bool DDVVectorPathEditTool::startPathCreation(const Event &event, bool drag, Err
     if (!creation)
         return false;
     creation->prepareStartUsingDesciptorsOf(*this);
+    bool started = true;
     if (drag) {
-        if (!creation->prepareForCreationDragging(event, error))
-            return false;
+        started = creation->prepareForCreationDragging(event, error);
     } else {
         creation->handleFirstClick(event);
         // No frame was made (no editable layer under the click): nothing to
         // continue.
-        if (!creation->shapeRepresentationView())
-            return false;
+        started = creation->shapeRepresentationView() != nullptr;
     }
-    return manager->pushEditModeToStack(creation, self());
+    if (started && manager->pushEditModeToStack(creation, self()))
+        return true;
+    // The creation mode did not start: the click is this tool's again, and
+    // the creation mode's next start finds its descriptors free.
+    prepareStartUsingDesciptorsOf(*creation);
+    return false;
 }
 
 void DDVVectorPathEditTool::addPointAtClick(const Event &event)

@@ -21,6 +21,7 @@
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 #include "Dialogs/VRNURLImportPanel/VRNURLImportPanel.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "EditModes/VRNFrameMaskEditMode/VRNFrameMaskEditorWindowController.h"
 
 #include "AppKit/QORLocationTextField/QORLocationTextField.h"
 #include "AppKit/QORWebView/QORWebView.h"
@@ -449,6 +450,126 @@ TEST(ContentPlacement, ImportAndPlaceFillsTheOneSelectedFrameOrStartsThePlacemen
     click(*window, Point(c.x + 100, c.y));
     EXPECT_TRUE(
         testsupport::spinUntil([&] { return placedFramesOf(*window).size() == before + 1; }));
+}
+
+namespace {
+
+std::shared_ptr<VRNFrameMaskEditMode> activeFrameMaskMode()
+{
+    return std::dynamic_pointer_cast<VRNFrameMaskEditMode>(editModeManager()->activeEditMode());
+}
+
+// A real click on a control of the frame mask panel, which lies in the
+// document window.
+void clickMaskPanelControl(ToolWindow &window, platform::Control &control)
+{
+    QWidget *widget = control.controlWidget();
+    ASSERT_TRUE(widget && widget->isVisible());
+    QTest::mouseClick(window.handle(), Qt::LeftButton, {},
+                      widget->mapTo(window.shown->window->widget(), widget->rect().center()));
+    testsupport::spinEventLoop(150);
+}
+
+} // namespace
+
+// The last picture of a placement drawn by a drag: its frame mask mode
+// comes, and Done leaves the select tool, not a placement without items;
+// the next placement then places its picture in a frame of its own.
+TEST(ContentPlacement, DoneAfterTheLastDraggedPictureEndsThePlacement)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const auto menu = installPlacementEditMenu();
+    const WorkLog work;
+    const QTemporaryDir folder;
+    const QString first = writePlacedPicture(folder, QStringLiteral("a.png"), QColor(200, 40, 40));
+    const QString second = writePlacedPicture(folder, QStringLiteral("b.png"), QColor(40, 90, 200));
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+    const Point c = window->centre();
+    const qsizetype before = placedFramesOf(*window).size();
+
+    importAndPlaceFiles(*window, folder, QStringLiteral("\"a.png\""));
+    const auto placement = activePlacement();
+    ASSERT_TRUE(placement);
+    drag(*window, c + Point(-150, -80), c + Point(-30, -10));
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        return placedFramesOf(*window).size() == before + 1 &&
+               placedContentOf(placedFramesOf(*window).last()) && activeFrameMaskMode();
+    }));
+    const auto placed = placedFramesOf(*window).last();
+    const auto placedContent = placedContentOf(placed);
+    window->screenshot(QStringLiteral("placement-dragged-last-picture.png"));
+
+    const auto mask = activeFrameMaskMode();
+    clickMaskPanelControl(*window, *mask->HUDWindowController()->doneButton());
+    EXPECT_FALSE(activeFrameMaskMode());
+    EXPECT_FALSE(placement->isOnStack());
+    const auto active = editModeManager()->activeEditMode();
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(active->isTool()) << active->identifier().toStdString();
+
+    // The next picture, pasted with nothing selected, is placed by a drag
+    // into a frame of its own.
+    click(*window, Point(c.x + 150, c.y + 200));
+    ASSERT_TRUE(selectedFrames(*window).isEmpty());
+    copyFiles({second});
+    pasteWithKeys(*window);
+    ASSERT_EQ(activePlacement(), placement);
+    EXPECT_EQ(placement->numberOfRemainingItems(), 1u);
+    drag(*window, c + Point(20, 20), c + Point(140, 90));
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        return placedFramesOf(*window).size() == before + 2 &&
+               placedContentOf(placedFramesOf(*window).last());
+    }));
+    EXPECT_EQ(placedContentOf(placed), placedContent);
+    EXPECT_NE(placedContentOf(placedFramesOf(*window).last()), placedContent);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !placement->isOnStack(); }));
+    EXPECT_EQ(work.errors(), QStringList());
+    EXPECT_TRUE(menu);
+}
+
+// A paste while a placement waits for its next item ends that placement
+// and starts the new one.
+TEST(ContentPlacement, APasteWhileAPlacementWaitsStartsTheNewPlacement)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const auto menu = installPlacementEditMenu();
+    const WorkLog work;
+    const QTemporaryDir folder;
+    const QStringList waiting = {
+        writePlacedPicture(folder, QStringLiteral("a.png"), QColor(200, 40, 40)),
+        writePlacedPicture(folder, QStringLiteral("b.png"), QColor(40, 160, 60)),
+    };
+    const QString next = writePlacedPicture(folder, QStringLiteral("c.png"), QColor(40, 90, 200));
+    const Point c = window->centre();
+    const qsizetype before = placedFramesOf(*window).size();
+
+    copyFiles(waiting);
+    pasteWithKeys(*window);
+    const auto placement = activePlacement();
+    ASSERT_TRUE(placement);
+    click(*window, Point(c.x - 120, c.y));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return activeFrameMaskMode() != nullptr; }));
+    // The picture's frame mask mode ends; the placement waits for b.png.
+    pressKey(*window, Qt::Key_Escape);
+    ASSERT_EQ(activePlacement(), placement);
+    ASSERT_EQ(placement->numberOfRemainingItems(), 1u);
+    window->docView()->deselectAllItemsOnCurrentSheetWithSearchFlags(27);
+
+    copyFiles({next});
+    pasteWithKeys(*window);
+    ASSERT_EQ(activePlacement(), placement);
+    EXPECT_EQ(placement->numberOfRemainingItems(), 1u);
+    EXPECT_EQ(editModeManager()->editModeStack().count(placement), 1);
+    click(*window, Point(c.x + 120, c.y));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return placedFramesOf(*window).size() == before + 2; }));
+    const auto source = placedContentOf(placedFramesOf(*window).last());
+    ASSERT_TRUE(source);
+    EXPECT_FALSE(placement->isOnStack());
+    EXPECT_EQ(work.errors(), QStringList());
+    EXPECT_TRUE(menu);
 }
 
 namespace {

@@ -3,10 +3,13 @@
 
 #include "SelectToolFixture.h"
 
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "Foundation/UndoManager.h"
 #include "TestSupport.h"
@@ -283,4 +286,45 @@ TEST(PathEditTool, PencilHandsOverToPathCreation)
     multiClick(*window, c + Point(120, 40), 2);
     EXPECT_EQ(manager->activeEditMode(), pencil) << "a double click finishes the path";
     window->screenshot(QStringLiteral("path-edit-pencil.png"));
+}
+
+// A pencil path that cannot start (an Option-drag from where no layer takes
+// frames) changes nothing and reports nothing; the next start (a
+// Shift-click on the page) makes its path at its own point.
+TEST(PathEditTool, APencilPathThatCannotStartLeavesTheNextStartClean)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(chooseSubTool("DDVVectorPathEditIdentifier"));
+    const auto manager = editModeManager();
+    const auto pencil = manager->activeEditMode();
+    const WorkLog work;
+    const Point c = window->centre();
+    // Beside the page, in the visible area: no layer there.
+    const Rect visible =
+        window->docView()->inverseTransformRect(window->canvas->visibleRect().value_or(Rect()));
+    const Point outside(visible.minX() + 15, c.y);
+    ASSERT_FALSE(window->docView()
+                     ->createPosDescriptorForPoint(outside, 17)
+                     ->selectedPageContainerLayerViewWithRelPos());
+
+    drag(*window, outside, outside + Point(5, 60), Qt::AltModifier);
+    EXPECT_EQ(manager->activeEditMode(), pencil);
+    click(*window, c + Point(-100, 0), Qt::ShiftModifier);
+    const auto creation = manager->activeEditMode();
+    ASSERT_TRUE(creation);
+    ASSERT_EQ(creation->identifier(), QStringLiteral("VRNVectorPathCreationEditMode"));
+    click(*window, c + Point(50, -60));
+    multiClick(*window, c + Point(120, 40), 2);
+    EXPECT_EQ(manager->activeEditMode(), pencil);
+    const auto made = selectedFrames(*window);
+    ASSERT_EQ(made.size(), 1);
+    const auto view = viewOfFrame(*window, made.first());
+    const auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(made.first());
+    const auto shape = frame ? frame->shape() : nullptr;
+    ASSERT_TRUE(view && shape);
+    Point first[3];
+    shape->elementAtIndexAssociatedPoints(0, first);
+    EXPECT_TRUE(near(view->toDocTransform().transformPoint(first[0]), c + Point(-100, 0)));
+    EXPECT_EQ(work.errors(), QStringList());
 }

@@ -30,6 +30,7 @@
 #include "TestSupport.h"
 
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -181,6 +182,16 @@ void pressKey(ToolWindow &window, Qt::Key key)
 {
     QTest::keyClick(window.handle(), key);
     testsupport::spinEventLoop(100);
+}
+
+WorkLog::WorkLog() : tracker(VRNErrorTracker::addTrackerToThread(QThread::currentThread())) {}
+
+QStringList WorkLog::errors() const
+{
+    QStringList found = log.lines();
+    for (const auto &error : tracker->errors())
+        found << error->errorDescription();
+    return found;
 }
 
 bool near(const Point &a, const Point &b, double tolerance)

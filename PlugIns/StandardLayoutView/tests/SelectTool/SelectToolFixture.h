@@ -13,12 +13,17 @@
 #include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+
 #include "Geometry/BezierPath.h"
 #include "Geometry/Point.h"
 #include "Geometry/Rect.h"
 
+#include "LogCapture.h"
+
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -73,5 +78,17 @@ void drag(ToolWindow &window, const platform::Point &from, const platform::Point
 void pressKey(ToolWindow &window, Qt::Key key);
 
 bool near(const platform::Point &a, const platform::Point &b, double tolerance = 1.6);
+
+// What the program reports while the user works, from its making on: the
+// error tracker's reports (the program keeps one on the main thread) and
+// the log.
+struct WorkLog
+{
+    WorkLog();
+    QStringList errors() const;
+
+    std::shared_ptr<VRNErrorTracker> tracker;
+    testsupport::LogCapture log;
+};
 
 } // namespace selecttooltests

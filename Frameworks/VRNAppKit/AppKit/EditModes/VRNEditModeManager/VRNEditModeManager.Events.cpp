@@ -263,8 +263,11 @@ void VRNEditModeManager::mouseDragged(const Event &firstEvent)
                     VRNGrabpointOperation::currentOperation();
                 platform::Error error;
                 if (!mode->prepareDragging(event, &error)) {
-                    platform::log(QStringLiteral("Error while mouse dragging: %1")
-                                      .arg(error.localizedDescription()));
+                    // A refusal without an error is the mode's answer, not a
+                    // failure: it has nothing to drag there.
+                    if (!error.isNull())
+                        platform::log(QStringLiteral("Error while mouse dragging: %1")
+                                          .arg(error.localizedDescription()));
                     mendFailedPreparation(sequencesBefore, operationBefore);
                     aborted = true;
                     break;
