@@ -684,13 +684,17 @@ TEST(Launch, ASecondLaunchBringsTheOpenDocumentForward)
 // them over, are read together: however many there are, each gets its
 // window, no progress window stays, the program answers, and it still ends
 // when the session does (SIGTERM).
-TEST(Launch, DocumentsNamedTogetherAllOpen)
+namespace {
+
+// The counts go to two tests, each within a test's time on a busy machine.
+void expectDocumentsNamedTogetherOpen(const QStringList &counts)
 {
     if (!testsupport::haveProgram("xdotool") || !testsupport::haveProgram("openbox"))
         GTEST_SKIP() << "needs xdotool and openbox";
     const QString document = testsupport::temporaryFolder() + "/Together.sorvina";
     const QString screenshot = testsupport::screenshotPath("launch-documents-together.png");
-    const QString script = Prelude + Restarts + QStringLiteral(R"SH(
+    const QString script = QStringLiteral("counts='%1'\n").arg(counts.join(' ')) + Prelude +
+                           Restarts + QStringLiteral(R"SH(
         start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
         new_document_saved_as Together
         w=$(named Together)
@@ -705,7 +709,7 @@ TEST(Launch, DocumentsNamedTogetherAllOpen)
         quit Together || { echo "STILL-RUNNING"; exit 3; }
         echo "MADE"
         folder=$(dirname "$doc")
-        for count in 1 3 12 20; do
+        for count in ${counts}; do
             files=()
             for i in $(seq 1 $count); do
                 cp -R "$doc" "$folder/Copy $count-$i.sorvina"
@@ -734,11 +738,25 @@ TEST(Launch, DocumentsNamedTogetherAllOpen)
     const auto run = runOnXServer(script, {document, screenshot}, 1800000);
     if (!run)
         GTEST_SKIP() << "needs an X server or xvfb-run";
-    expectSteps(*run, {"MADE", "OPENED 1", "OPENED 3", "OPENED 12", "OPENED 20", "DONE"});
+    expectSteps(*run, {"MADE", "DONE"});
+    for (const QString &count : counts)
+        EXPECT_TRUE(run->out.contains("OPENED " + count)) << count.toStdString() << run->report;
     // Nothing but the note of each end the session asked for.
     QStringList unexpected = programscript::unexpectedOutput(run->programLog);
     unexpected.removeIf([](const QString &line) { return line.contains("was asked to end"); });
     EXPECT_TRUE(unexpected.isEmpty()) << run->report;
+}
+
+} // namespace
+
+TEST(Launch, OneThreeAndTwelveDocumentsNamedTogetherAllOpen)
+{
+    expectDocumentsNamedTogetherOpen({"1", "3", "12"});
+}
+
+TEST(Launch, TwentyDocumentsNamedTogetherAllOpen)
+{
+    expectDocumentsNamedTogetherOpen({"20"});
 }
 
 // Ctrl+N while the welcome window shows: the new-document assistant comes
