@@ -5,6 +5,7 @@
 #include "HandMadePNG.h"
 #include "LogCapture.h"
 #include "ProcessReads.h"
+#include "SanitizedWaits.h"
 #include "SorvinaApplication/SorvinaApplication.h"
 #include "TestSupport.h"
 
@@ -1521,6 +1522,80 @@ TEST(DocumentPackage, ClosingADocumentWithPicturesLogsNothing)
         testsupport::spinEventLoop(0);
     }
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+}
+
+// ---- Several documents opened at once
+
+namespace {
+
+// Opens every package the variable names (separated by newlines) at once,
+// as a file manager's "Open With" does, and waits until each is open with
+// its window, or until the time is up.
+void openAllAtOnce(const QStringList &paths)
+{
+    const auto controller = packageController();
+    int finished = 0;
+    QStringList failures;
+    for (const QString &path : paths)
+        controller->openDocumentWithContentsOfURL(
+            QUrl::fromLocalFile(path), true,
+            [&finished, &failures, path](const platform::DocumentPtr &document, bool,
+                                         const platform::Error &error) {
+                ++finished;
+                if (!document)
+                    failures << path + QStringLiteral(": ") + error.localizedDescription();
+            });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return finished == paths.size(); },
+                                       testsupport::scaledWait(120000)))
+        << finished << " of " << paths.size() << " opened";
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    for (const QString &path : paths) {
+        const auto document = controller->documentForURL(QUrl::fromLocalFile(path));
+        ASSERT_NE(document, nullptr) << path.toStdString();
+        EXPECT_FALSE(document->windowControllers().empty()) << path.toStdString();
+    }
+    for (const QString &path : paths)
+        if (const auto document = controller->documentForURL(QUrl::fromLocalFile(path)))
+            document->close();
+    testsupport::spinEventLoop(0);
+}
+
+} // namespace
+
+// Documents read on workers at the same time, each with its pictures and
+// pages, all open, whatever their number; a second process does the
+// opening, so that one that hangs fails the test instead of stopping it.
+TEST(DocumentPackage, SeveralDocumentsOpenedAtOnceAllOpen)
+{
+    if (!qEnvironmentVariableIsEmpty("SORVINA_OPEN_AT_ONCE_TEST")) {
+        openAllAtOnce(qEnvironmentVariable("SORVINA_OPEN_AT_ONCE_PATHS")
+                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+        return;
+    }
+    // Two kinds of document: a picture on a page, and several empty pages.
+    const QString picture = testsupport::saveTemporary(
+        encodedImage("png", QImageIOHandler::TransformationNone), QStringLiteral("shared.png"));
+    const QStringList sources{packageWithPlacedImage(picture, QStringLiteral("Picture.sorvina")),
+                              savedPackage(newDocument(8), QStringLiteral("Pages.sorvina"))};
+    for (const int count : {1, 3, 12, 20}) {
+        SCOPED_TRACE(count);
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            const QString path = testsupport::temporaryFolder() +
+                                 QStringLiteral("/Together %1 of %2.sorvina").arg(i).arg(count);
+            ASSERT_EQ(testsupport::runProgram("cp", {"-R", sources.at(i % 2), path}), 0);
+            paths << path;
+        }
+        qputenv("SORVINA_OPEN_AT_ONCE_PATHS", paths.join(QLatin1Char('\n')).toUtf8());
+        QString out, err;
+        const int code = testsupport::runTestInSecondProcess(
+            "SORVINA_OPEN_AT_ONCE_TEST",
+            QStringLiteral("DocumentPackage.SeveralDocumentsOpenedAtOnceAllOpen"), &out, &err,
+            testsupport::scaledWait(240000));
+        EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    }
+    qunsetenv("SORVINA_OPEN_AT_ONCE_PATHS");
 }
 
 // Symbolic links inside a package survive a save as the links they are; a

@@ -693,6 +693,85 @@ TEST(Launch, ASecondLaunchBringsTheOpenDocumentForward)
     expectSteps(*run, {"TWO-DOCUMENTS", "SECOND-EXIT 0", "FORWARD", "DONE"});
 }
 
+// Files named on the command line, as a file manager's "Open With" hands
+// them over, are read together: however many there are, each gets its
+// window, no progress window stays, the program answers, and it still ends
+// when the session does (SIGTERM).
+namespace {
+
+// The counts go to two tests, each within a test's time on a busy machine.
+void expectDocumentsNamedTogetherOpen(const QStringList &counts)
+{
+    if (!testsupport::haveProgram("xdotool") || !testsupport::haveProgram("openbox"))
+        GTEST_SKIP() << "needs xdotool and openbox";
+    const QString document = testsupport::temporaryFolder() + "/Together.sorvina";
+    const QString screenshot = testsupport::screenshotPath("launch-documents-together.png");
+    const QString script = QStringLiteral("counts='%1'\n").arg(counts.join(' ')) + Prelude +
+                           Restarts + QStringLiteral(R"SH(
+        start_window_manager || { echo "NO-WINDOW-MANAGER"; exit 2; }
+        new_document_saved_as Together
+        w=$(named Together)
+        focus $w || { echo "NO-FOCUS-DOCUMENT"; exit 3; }
+        geometry $w
+        cx=$(( X + WIDTH / 2 )); cy=$(( Y + HEIGHT / 2 ))
+        type_in_new_text_frame "Read along with the others"
+        xdotool key Escape
+        xdotool key --clearmodifiers ctrl+s
+        saved() { grep -q "Read along" "$doc/Contents/Resources/content.qdk"; }
+        wait_for $window_wait saved || { echo "NOT-SAVED"; exit 3; }
+        quit Together || { echo "STILL-RUNNING"; exit 3; }
+        echo "MADE"
+        folder=$(dirname "$doc")
+        for count in ${counts}; do
+            files=()
+            for i in $(seq 1 $count); do
+                cp -R "$doc" "$folder/Copy $count-$i.sorvina"
+                files+=("$folder/Copy $count-$i.sorvina")
+            done
+            [ -z "${XDG_STATE_HOME:-}" ] || rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+            "$prog" "${files[@]}" >>"$log" 2>&1 & pid=$!
+            all_open() {
+                local i
+                for i in $(seq 1 $count); do named "Copy $count-$i" >/dev/null || return 1; done
+            }
+            wait_for $launch_wait all_open || { echo "NOT-ALL-OPEN $count"; exit 4; }
+            none_opening() { ! named "Opening Document" >/dev/null; }
+            wait_for $window_wait none_opening || { echo "STILL-OPENING $count"; exit 5; }
+            focus $(named "Copy $count-$count") || { echo "NO-FOCUS $count"; exit 6; }
+            caught_up || { echo "NOT-ANSWERING $count"; exit 6; }
+            [ $count != 12 ] || import -window root "$shot" 2>/dev/null
+            kill -TERM $pid
+            wait_for $window_wait ended || { echo "NOT-ENDED $count"; exit 7; }
+            pid=0
+            echo "OPENED $count"
+        done
+        trap - EXIT
+        echo "DONE"
+    )SH");
+    const auto run = runOnXServer(script, {document, screenshot}, 1800000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    expectSteps(*run, {"MADE", "DONE"});
+    for (const QString &count : counts)
+        EXPECT_TRUE(run->out.contains("OPENED " + count)) << count.toStdString() << run->report;
+    // Nothing but the note of each end the session asked for.
+    QStringList unexpected = programscript::unexpectedOutput(run->programLog);
+    unexpected.removeIf([](const QString &line) { return line.contains("was asked to end"); });
+    EXPECT_TRUE(unexpected.isEmpty()) << run->report;
+}
+
+} // namespace
+
+TEST(Launch, OneThreeAndTwelveDocumentsNamedTogetherAllOpen)
+{
+    expectDocumentsNamedTogetherOpen({"1", "3", "12"});
+}
+
+TEST(Launch, TwentyDocumentsNamedTogetherAllOpen)
+{
+    expectDocumentsNamedTogetherOpen({"20"});
+}
+
 // Ctrl+N while the welcome window shows: the new-document assistant comes
 // up over it with the keyboard, so Return alone creates the document.
 TEST(Launch, CtrlNOverTheWelcomeWindowGivesTheAssistantTheKeyboard)

@@ -881,6 +881,12 @@ void KPLObject::enumerateSubObjects(
     const platform::ObjectPtr data = m_data;
     const KPLObjectList listed = m_downlinks ? *m_downlinks : KPLObjectList();
     const KPLNamedLinkTable named = m_namedLinks;
+    // The block runs without this object's lock: a walk of a subtree (a
+    // document read on a worker looks for its media that way) would
+    // otherwise hold the lock of every object on the way down while it
+    // takes the next one's, and two such walks, or one and the main
+    // thread, could each wait for a lock the other holds.
+    guard.unlock();
     bool stop = false;
     if (data) {
         block(data, stop);
