@@ -286,6 +286,7 @@ endfunction()
 set(SORVINA_WHOLE_TEST_SECONDS
   StandardLayoutViewTests_X 320
   SorvinaTests_Walk 250
+  SorvinaTests_RandomWalk 240
   SorvinaTests_Launch 116
   VRNSorvinaAppKitTests_X 48
   VRNAppKitTests 43

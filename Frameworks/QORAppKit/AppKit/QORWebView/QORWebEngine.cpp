@@ -8,6 +8,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <unistd.h>
+
 // Qt's setter of the context that every OpenGL context of the process
 // shares with (exported by Qt Gui; QOpenGLContext::globalShareContext reads it).
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
@@ -65,6 +67,12 @@ QORWebEngineMakeFunction webEngineMakeFunction()
             QStringLiteral(SORVINA_WEB_ENGINE_MODULE));
         if (path.isEmpty())
             return nullptr;
+        // The engine's sandbox cannot run in a process of the superuser (a
+        // program started as root, in a container say): there the engine
+        // ends the whole process as its first page loads, unless told to
+        // start without the sandbox.
+        if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         // The engine starts only with a global share context, even when it
         // draws in software.
         if (!makeGlobalShareContext()) {
