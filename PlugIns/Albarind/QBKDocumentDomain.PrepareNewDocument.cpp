@@ -14,6 +14,8 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
@@ -51,7 +53,12 @@ bool qbkPlacePDFPage(KPLDoc &model, const KPLPageLayoutManager &manager,
     if (!container)
         return false;
     const auto layers = container->containerLayerRepresentationsOfDocumentLayers();
-    if (layers.isEmpty())
+    // The frame goes where the frames a user draws go: into the layer's
+    // content, which moves, removes and saves them. Held by the layer's
+    // representation instead, it would show but no command could find it.
+    const KPLPageContainerLayerPtr layer =
+        layers.isEmpty() ? nullptr : layers.first()->pageContainerLayer();
+    if (!layer)
         return false;
     const auto type = model.contentTypeForKey(KPLPDFContentType);
     const auto content = type ? KPLContent::contentOfContentType(type) : nullptr;
@@ -81,7 +88,7 @@ bool qbkPlacePDFPage(KPLDoc &model, const KPLPageLayoutManager &manager,
         prefix, model.selfObject());
     if (!frame)
         return false;
-    layers.first()->addSubRepresentation(frame);
+    layer->addSubRepresentation(frame);
     frame->setContentRepresentation(
         KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
     const auto representation = frame->contentRepresentation();

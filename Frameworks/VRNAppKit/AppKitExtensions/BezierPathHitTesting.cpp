@@ -1,8 +1,12 @@
 #include "AppKitExtensions/BezierPathHitTesting.h"
 
+#include "AppKitExtensions/BezierPathDrawing.h"
 #include "AppKitExtensions/BezierPathEditing.h"
 #include "AppKitExtensions/BezierPathElements.h"
 #include "Categories/GeometryExtensions.h"
+
+#include "Graphics/Color.h"
+#include "Graphics/GraphicsContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,6 +265,22 @@ std::vector<Rect> allBoundingBoxes(const BezierPath &path)
             boxes.push_back(r);
     }
     return boxes;
+}
+
+void drawElementsBoundingBoxes(const BezierPath &path)
+{
+    platform::GraphicsContext *context = platform::GraphicsContext::current();
+    if (!context)
+        return;
+    context->saveGState();
+    context->setStrokeColor(platform::Color::deviceRGB(1, 0, 0));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const Rect box = boundingBoxForElement(path, i);
+        // A move-to has no box; a line along an axis has a flat one.
+        if (box.size.width > 0 || box.size.height > 0)
+            strokeAsHelpPathWithLineWidth(BezierPath::withRect(box), 0, false);
+    }
+    context->restoreGState();
 }
 
 void parameterizeLine(double c[4], const Point &start, const Point &end)

@@ -43,6 +43,10 @@ platform::Rect boundingBoxForElement(const platform::BezierPath &path, int eleme
 std::vector<platform::Rect> boundingBoxesForPartcode(const platform::BezierPath &path,
                                                      int partcode);
 std::vector<platform::Rect> allBoundingBoxes(const platform::BezierPath &path);
+// A debugging aid: strokes every element's box in red, one device pixel
+// wide, into the current graphics context (nothing without one). The
+// paths' class-wide default line width stays as it is.
+void drawElementsBoundingBoxes(const platform::BezierPath &path);
 
 // Segments in power form, each entry an (x, y) pair: a line [P0, P1 - P0], a
 // cubic [P0, 3(P1 - P0), 3(P0 - 2 P1 + P2), 3(P1 - P2) + (P3 - P0)].

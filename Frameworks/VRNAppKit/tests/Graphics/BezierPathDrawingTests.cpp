@@ -1,10 +1,13 @@
 #include "AppKitExtensions/BezierPathDrawing.h"
+#include "AppKitExtensions/BezierPathHitTesting.h"
 
 #include "Graphics/CairoContext.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -112,4 +115,51 @@ TEST(BezierPathDrawing, GrabpointKeepsItsPixelSizeAtTheDevicePositionOfThePoint)
     VRNAppKit::strokeAsGrabpointAtPoint(outline, Point(2, 2), 1, false);
     EXPECT_EQ(outline.lineWidth(), 1);
     EXPECT_EQ(canvas.context->ctm(), AffineTransform(4, 0, 0, -4, 0, 80));
+}
+
+// The debugging aid draws each element's box in red, one device pixel wide:
+// a curve's box spans its control polygon, a line's box is the line. The
+// context's colour and the paths' class-wide default line width stay as
+// they were.
+TEST(BezierPathDrawing, ElementBoxesAreDrawnInRedAndChangeNoDefault)
+{
+    ZoomedCanvas canvas;
+    const double defaultWidth = BezierPath::defaultLineWidth();
+    BezierPath path;
+    path.moveTo(Point(2, 2));
+    path.lineTo(Point(8, 2));
+    // From (8, 2) through the controls (16, 4) and (10, 12) to (18, 18):
+    // the box spans x 8..18 and y 2..18.
+    path.curveTo(Point(18, 18), Point(16, 4), Point(10, 12));
+    VRNAppKit::drawElementsBoundingBoxes(path);
+    const QImage boxes = canvas.context->image();
+    int red = 0, other = 0;
+    for (int y = 0; y < boxes.height(); ++y)
+        for (int x = 0; x < boxes.width(); ++x) {
+            const QRgb pixel = boxes.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            (qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60 ? red : other) += 1;
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_EQ(other, 0);
+    // The curve's box: its right edge runs the height of the box (device
+    // rows 8..72); left of the curve's box only the line's flat box shows.
+    int rightEdge = 0;
+    for (int x = 70; x <= 73; ++x)
+        rightEdge = std::max(rightEdge, canvas.coveredInColumn(x));
+    EXPECT_GE(rightEdge, 60);
+    EXPECT_EQ(canvas.coveredInColumn(20), 1);
+    EXPECT_EQ(BezierPath::defaultLineWidth(), defaultWidth);
+
+    // The context strokes in its own colour again.
+    BezierPath line;
+    line.moveTo(Point(1, 19));
+    line.lineTo(Point(19, 19));
+    VRNAppKit::strokeAsHelpPath(line);
+    const QImage after = canvas.context->image();
+    int black = 0;
+    for (int y = 2; y <= 6; ++y)
+        black += qAlpha(after.pixel(40, y)) > 0 && qRed(after.pixel(40, y)) < 60;
+    EXPECT_EQ(black, 1);
 }

@@ -7,8 +7,10 @@
 #include "DocumentModelCommands/Styles/VRNAddStyleCmd.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "Managers/VRNShortcutManager/VRNShortcutRecorderControl.h"
 #include "ViewModels/VRNKPLColorManagerViewModel/VRNKPLColorManagerViewModel.h"
 #include "ViewModels/VRNKPLGenericStyleManagerViewModel/VRNKPLGenericStyleManagerViewModel.h"
+#include "ViewModels/VRNKPLGenericStyleViewModel/VRNKPLGenericStyleViewModel.h"
 #include "ViewModels/VRNKPLTextParagraphStyleManagerViewModel/VRNKPLTextParagraphStyleManagerViewModel.h"
 #include "ViewModels/VRNKPLTextStyleManagerViewModel/VRNKPLTextStyleManagerViewModel.h"
 
@@ -276,6 +278,14 @@ void loadStyleListModalForWindow(const VRNKPLGenericStyleManagerViewModel &viewM
     Error error;
     if (!loadStyleList(viewModel, panel.url().toLocalFile(), nullptr, &error))
         styleListPresent(error);
+}
+
+QString shortcutDescriptorString(const VRNKPLGenericStyleViewModel &viewModel)
+{
+    const QVariantMap descriptor = viewModel.shortcutDescriptor();
+    if (descriptor.isEmpty())
+        return {};
+    return VRNShortcutRecorderControl::displayStringForShortcut(descriptor);
 }
 
 } // namespace VRNSorvinaAppKit

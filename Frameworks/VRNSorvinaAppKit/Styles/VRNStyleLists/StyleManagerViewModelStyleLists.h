@@ -18,6 +18,7 @@
 
 class KPLGenericStyle;
 class VRNKPLGenericStyleManagerViewModel;
+class VRNKPLGenericStyleViewModel;
 namespace platform {
 class Window;
 }
@@ -60,5 +61,10 @@ void saveStyleListModalForWindow(const VRNKPLGenericStyleManagerViewModel &viewM
                                  const std::shared_ptr<platform::Window> &window);
 void loadStyleListModalForWindow(const VRNKPLGenericStyleManagerViewModel &viewModel,
                                  const std::shared_ptr<platform::Window> &window);
+
+// The style's keyboard shortcut as lists show it: the modifier signs, then
+// the key ("Ctrl+Alt+1"), as the shortcut recorder shows it; a null string
+// for a style without a shortcut.
+QString shortcutDescriptorString(const VRNKPLGenericStyleViewModel &viewModel);
 
 } // namespace VRNSorvinaAppKit

@@ -7,6 +7,7 @@
 #include "AppKitTestDocuments.h"
 #include "TestSupport.h"
 
+#include "Managers/VRNShortcutManager/VRNShortcutRecorderControl.h"
 #include "Styles/VRNStyleLists/StyleManagerViewModelStyleLists.h"
 #include "VRNSorvinaAppKit.h"
 
@@ -20,10 +21,12 @@
 #include "ViewModels/VRNKPLGenericStyleManagerViewModel/VRNKPLGenericStyleManagerViewModel.h"
 #include "ViewModels/VRNKPLTextParagraphStyleManagerViewModel/VRNKPLTextParagraphStyleManagerViewModel.h"
 #include "ViewModels/VRNKPLTextStyleManagerViewModel/VRNKPLTextStyleManagerViewModel.h"
+#include "ViewModels/VRNKPLTextStyleViewModel/VRNKPLTextStyleViewModel.h"
 
 #include "Commands/ApplicationCommands.h"
 
 #include "Foundation/UndoManager.h"
+#include "Interface/Event.h"
 #include "Runtime/Exception.h"
 
 #include <QDir>
@@ -247,4 +250,43 @@ TEST(StyleLists, TextAndParagraphListsReadBack)
             << error.localizedDescription().toStdString();
         EXPECT_EQ(added, 0);
     }
+}
+
+// A style's shortcut as its list shows it: no text at all without one (a
+// null string, not an empty one), else the modifiers then the key, as the
+// shortcut recorder shows them; the text follows the style's shortcut.
+TEST(StyleLists, AStylesShortcutTextFollowsItsShortcut)
+{
+    ListTestDocument list;
+    const auto style = KPLObject::createForDocument<KPLTextStyle>(list.document->model());
+    ASSERT_TRUE(style);
+    const auto viewModel =
+        VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLTextStyleViewModel>(style);
+    ASSERT_TRUE(viewModel);
+    EXPECT_TRUE(VRNSorvinaAppKit::shortcutDescriptorString(*viewModel).isNull());
+
+    const auto descriptor = [](quint64 flags, quint16 keyCode, const QString &characters) {
+        return QVariantMap{{VRNShortcutModifierFlagsKey, flags},
+                           {VRNShortcutKeyCodeKey, keyCode},
+                           {VRNShortcutRecorderControl::CharactersKey, characters}};
+    };
+    struct Case
+    {
+        QVariantMap shortcut;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {descriptor(CommandKeyMask | AlternateKeyMask, 18, QStringLiteral("1")),
+         QStringLiteral("Ctrl+Alt+1")},
+        {descriptor(CommandKeyMask | ShiftKeyMask, 11, QStringLiteral("b")),
+         QStringLiteral("Ctrl+Shift+B")},
+        {descriptor(0, 96, QString(QChar(char16_t(F1FunctionKey + 4)))), QStringLiteral("F5")},
+    };
+    for (const Case &c : cases) {
+        style->setShortcutDescriptor(c.shortcut);
+        EXPECT_EQ(VRNSorvinaAppKit::shortcutDescriptorString(*viewModel), c.shown)
+            << c.shown.toStdString();
+    }
+    style->setShortcutDescriptor({});
+    EXPECT_TRUE(VRNSorvinaAppKit::shortcutDescriptorString(*viewModel).isNull());
 }

@@ -13,9 +13,12 @@
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
@@ -23,12 +26,20 @@
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "AppKitTestDocuments.h"
+#include "AppKitTestEvents.h"
+#include "LayoutViewWindow.h"
+#include "LogCapture.h"
+#include "VRNSorvinaAppKit.h"
+
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Button.h"
 #include "Interface/DraggingInfo.h"
+#include "Interface/Hosts.h"
 #include "Interface/MenuItem.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/Window.h"
@@ -47,12 +58,14 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -233,13 +246,160 @@ void expectImportedPagesAreFrames(KPLDoc &model)
     int frames = 0;
     for (const auto &spread : layout->pageContainerRepresentations())
         for (const auto &layer :
-             spread->pageContainer()->containerLayerRepresentationsOfDocumentLayers())
-            for (const auto &item : layer->subRepresentations()) {
-                const auto frame = std::dynamic_pointer_cast<KPLFrameRepresentation>(item);
+             spread->pageContainer()->containerLayerRepresentationsOfDocumentLayers()) {
+            // In the layer's content, as drawn frames are: nothing is held
+            // by the layer's representation.
+            EXPECT_TRUE(layer->subRepresentations().isEmpty());
+            const VRNRepresentationContainer items(layer->pageContainerLayer());
+            for (qint64 i = 0; i < items.count(); ++i) {
+                const auto frame = std::dynamic_pointer_cast<KPLFrameRepresentation>(items.at(i));
                 ASSERT_NE(frame, nullptr);
                 ++frames;
             }
+        }
     EXPECT_EQ(frames, layout->countOfPageRepresentations());
+}
+
+// The frame of the first page of the book's layout, in its layer's content.
+KPLRepresentationPtr firstImportedPageFrame(KPLDoc &model)
+{
+    const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(model.layoutPageManager());
+    if (!layout || layout->pageContainerRepresentations().isEmpty())
+        return nullptr;
+    const auto layers = layout->pageContainerRepresentations()
+                            .first()
+                            ->pageContainer()
+                            ->containerLayerRepresentationsOfDocumentLayers();
+    if (layers.isEmpty())
+        return nullptr;
+    const VRNRepresentationContainer items(layers.first()->pageContainerLayer());
+    return items.count() == 1 ? items.at(0) : nullptr;
+}
+
+// A photo book in a layout window whose select tool takes real mouse and
+// key events.
+struct ImportedBookWindow
+{
+    std::unique_ptr<layoutviewtests::LayoutWindow> shown;
+    std::shared_ptr<VRNSorvinaDocumentView> canvas;
+
+    std::shared_ptr<KPLDocView> docView() const { return canvas->documentView(); }
+    QWindow *handle() const { return shown->window->widget()->windowHandle(); }
+    // A document point as the window's widget sees it.
+    QPoint at(const platform::Point &documentPoint) const
+    {
+        const platform::Point inWindow =
+            canvas->convertPointToView(docView()->transformPoint(documentPoint), nullptr);
+        QWidget *content = shown->window->host()->contentArea();
+        return content->mapTo(
+            shown->window->widget(),
+            QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
+    }
+    // The frame's bounds in the document's coordinates; empty while no view
+    // shows it.
+    platform::Rect documentBoundsOf(const KPLRepresentationPtr &frame) const
+    {
+        KPXAbstractViewPtr found;
+        std::function<void(const KPXAbstractViewPtr &)> visit = [&](const KPXAbstractViewPtr &v) {
+            for (const auto &sub : v->subviewsWithControlledObject(frame.get()))
+                if (!found)
+                    found = sub;
+            for (const auto &sub : v->subviews())
+                if (!found)
+                    visit(sub);
+        };
+        visit(docView());
+        if (!found)
+            return {};
+        const platform::Rect bounds = found->pathBounds();
+        const platform::Point a =
+            found->toDocTransform().transformPoint({bounds.minX(), bounds.minY()});
+        const platform::Point b =
+            found->toDocTransform().transformPoint({bounds.maxX(), bounds.maxY()});
+        return platform::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                              std::abs(b.y - a.y));
+    }
+};
+
+std::unique_ptr<ImportedBookWindow> showImportedBook(const std::shared_ptr<VRNDocument> &book)
+{
+    auto window = std::make_unique<ImportedBookWindow>();
+    window->shown = layoutviewtests::showDocument(book);
+    if (!window->shown)
+        return nullptr;
+    window->canvas = window->shown->view();
+    if (!window->canvas || !testsupport::spinUntil([&] {
+            return window->docView() && window->docView()->countOfSheetViews() > 0 &&
+                   !window->canvas->scheduledImposingBlockOp();
+        }))
+        return nullptr;
+    window->shown->window->makeFirstResponder(window->canvas);
+    (void)QTest::qWaitForWindowExposed(window->shown->window->widget());
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    manager->inspectDocument(book);
+    manager->inspectEditorViewController(window->shown->pane());
+    manager->inspectedFirstResponderChanged(window->canvas);
+    manager->fallbackToTool();
+    if (manager->defaultTool())
+        manager->setBaseEditMode(manager->defaultTool());
+    testsupport::spinEventLoop(50);
+    return window;
+}
+
+// Drags the first page's frame with the mouse, then removes it with
+// Delete: each is one undo step, the model changes as for a drawn frame,
+// and nothing is logged.
+void moveAndDeleteImportedPage(ImportedBookWindow &window, const QString &screenshot)
+{
+    KPLDoc &model = *window.shown->document->model();
+    const auto frame = firstImportedPageFrame(model);
+    ASSERT_NE(frame, nullptr);
+    const KPLObjectPtr layer = VRNRepresentationContainer::enclosingContainerOf(*frame);
+    ASSERT_NE(layer, nullptr);
+    platform::Rect before = window.documentBoundsOf(frame);
+    ASSERT_FALSE(before.isEmpty());
+    // The page fills the window, with room around it.
+    auto *scroll =
+        dynamic_cast<VRNDocumentEditorScrollView *>(window.canvas->enclosingScrollView());
+    ASSERT_NE(scroll, nullptr);
+    scroll->magnifyToFitRect(
+        window.docView()
+            ->transformRect(before.insetBy(-before.width() / 4, -before.height() / 4))
+            .integral());
+    testsupport::spinEventLoop(100);
+    before = window.documentBoundsOf(frame);
+    const auto undo = window.shown->document->undoManager();
+    undo->removeAllActions();
+    testsupport::LogCapture log;
+
+    const QPoint from = window.at(before.center());
+    // A click selects the page's frame, a drag moves it.
+    appkittests::clickAt(window.handle(), from);
+    appkittests::dragBetween(window.handle(), from, from + QPoint(60, 40));
+    const platform::Rect moved = window.documentBoundsOf(frame);
+    EXPECT_GT(std::abs(moved.midX() - before.midX()), 10);
+    EXPECT_GT(std::abs(moved.midY() - before.midY()), 10);
+    EXPECT_NEAR(moved.width(), before.width(), 1e-6);
+    EXPECT_EQ(VRNRepresentationContainer::enclosingContainerOf(*frame), layer);
+    EXPECT_EQ(appkittests::selectedFrames(*window.docView()), QList<KPLRepresentationPtr>{frame});
+    EXPECT_TRUE(undo->canUndo());
+    window.shown->window->widget()->grab().save(testsupport::screenshotPath(screenshot));
+
+    // Delete takes the selected page away; undo brings it back where it
+    // was moved to.
+    QTest::keyClick(window.handle(), Qt::Key_Delete);
+    testsupport::spinEventLoop(100);
+    EXPECT_EQ(VRNRepresentationContainer::enclosingContainerOf(*frame), nullptr);
+    EXPECT_EQ(firstImportedPageFrame(model), nullptr);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    testsupport::spinEventLoop(100);
+    EXPECT_EQ(firstImportedPageFrame(model), frame);
+    EXPECT_NEAR(window.documentBoundsOf(frame).midX(), moved.midX(), 1e-6);
+    undo->redo();
+    testsupport::spinEventLoop(100);
+    EXPECT_EQ(firstImportedPageFrame(model), nullptr);
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
@@ -357,6 +517,48 @@ TEST(PhotoBookPDFImport, TheImportButtonMakesAPhotoBookFromTheChosenPDF)
         VRNKeyedUnarchiver::unarchiveObjectWithData(archive, book, &error));
     ASSERT_NE(read, nullptr) << error.localizedDescription().toStdString();
     expectImportedPagesAreFrames(*read);
+    book->close();
+}
+
+// The imported pages are frames as the user draws them: in the new book
+// and in the book saved and opened again, a mouse drag moves a page's frame
+// and Delete removes it, each one undo step.
+TEST(PhotoBookPDFImport, ImportedPagesMoveAndGoLikeDrawnFrames)
+{
+    ASSERT_TRUE(photobooktests::useAlbarind());
+    const QString pdf =
+        writePhotoApplicationPDF(QStringLiteral("Moving Book.pdf"),
+                                 QStringLiteral("iPhoto (8.1.2)"), photoApplicationBookPages(20));
+    const auto domain = QBKDocumentDomain::sharedDomain();
+    const auto controller = appkittests::documentController();
+    const size_t documentsBefore = controller->documents().size();
+    whenPDFImportWindowShows([&] { return domain->pdfImportAssistantWindow(); },
+                             [&] { domain->importPDFAtPath(pdf); });
+    whenPDFImportWindowShows([&] { return domain->pdfImportFinishedWindow(); },
+                             [&] { domain->orderDocumentFromPDFImportAssistant(nullptr); });
+    domain->startPDFImportAssistant(nullptr);
+    ASSERT_EQ(controller->documents().size(), documentsBefore + 1);
+    const auto book = std::dynamic_pointer_cast<VRNDocument>(controller->documents().back());
+    ASSERT_NE(book, nullptr);
+    {
+        const auto window = showImportedBook(book);
+        ASSERT_TRUE(window);
+        moveAndDeleteImportedPage(*window, QStringLiteral("photo-book-imported-page-moved.png"));
+        // The page back (moved) for the book as it is saved.
+        book->undoManager()->undo();
+        ASSERT_NE(firstImportedPageFrame(*book->model()), nullptr);
+    }
+    // Read back from its archive (what the book's package holds), the page
+    // is again in its layer's content, where moving and removing find it.
+    platform::Error error;
+    const QByteArray archive = VRNKeyedArchiver::archivedDataWithRootObject(book->model(), book);
+    ASSERT_FALSE(archive.isEmpty());
+    const auto read = std::dynamic_pointer_cast<KPLDoc>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(archive, book, &error));
+    ASSERT_NE(read, nullptr) << error.localizedDescription().toStdString();
+    const auto frame = firstImportedPageFrame(*read);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(VRNRepresentationContainer::enclosingContainerOf(*frame), nullptr);
     book->close();
 }
 

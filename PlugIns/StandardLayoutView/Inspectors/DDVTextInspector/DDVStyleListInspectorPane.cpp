@@ -74,6 +74,7 @@ PLATFORM_DEFINE_CLASS(DDVStyleListInspectorPane, [](Class &c) {
 namespace {
 
 constexpr double StyleListPaneHeight = 220;
+constexpr double ShortcutColumnWidth = 76;
 const QString StyleListViewModelsKey = QStringLiteral("styleViewModels");
 
 QString styleListPaneString(const char *key, const char *fallback)
@@ -123,7 +124,13 @@ void DDVStyleListInspectorPane::loadView()
         this);
     auto column = create<TableColumn>(QStringLiteral("name"));
     column->setTitle(styleListPaneString("DDVTextStyleInspectorStyleColumn", "Style"));
+    column->setWidth(PaneWidth - 16 - ShortcutColumnWidth);
     m_table->addTableColumn(column);
+    // Each style's keyboard shortcut beside its name.
+    auto shortcut = create<TableColumn>(QStringLiteral("shortcut"));
+    shortcut->setTitle(styleListPaneString("DDVTextStyleInspectorShortcutColumn", "Shortcut"));
+    shortcut->setWidth(ShortcutColumnWidth);
+    m_table->addTableColumn(shortcut);
     m_table->setAction(QStringLiteral("handleTableViewItemClick:"));
     view->addSubview(m_table);
 
@@ -843,14 +850,23 @@ int DDVStyleListInspectorPane::numberOfRowsInTableView(TableView &)
     return int(arrangedViewModels().size());
 }
 
-QVariant DDVStyleListInspectorPane::objectValueForTableColumn(TableView &, TableColumn *, int row)
+QVariant DDVStyleListInspectorPane::objectValueForTableColumn(TableView &, TableColumn *column,
+                                                              int row)
 {
     const auto rows = arrangedViewModels();
-    return row >= 0 && row < rows.size() ? QVariant(rows.at(row)->name()) : QVariant();
+    if (row < 0 || row >= rows.size())
+        return {};
+    if (column && column->identifier() == QLatin1String("shortcut")) {
+        const QString shortcut = VRNSorvinaAppKit::shortcutDescriptorString(*rows.at(row));
+        return shortcut.isNull() ? QVariant(QString()) : QVariant(shortcut);
+    }
+    return rows.at(row)->name();
 }
 
-QImage DDVStyleListInspectorPane::imageForTableColumn(TableView &, TableColumn *, int row)
+QImage DDVStyleListInspectorPane::imageForTableColumn(TableView &, TableColumn *column, int row)
 {
+    if (column && column->identifier() == QLatin1String("shortcut"))
+        return {};
     // The colour tag: a dot in the style's label colour, none without one.
     QImage tag(12, 12, QImage::Format_ARGB32_Premultiplied);
     tag.fill(Qt::transparent);

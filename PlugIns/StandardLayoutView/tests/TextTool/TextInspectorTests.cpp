@@ -12,6 +12,11 @@
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyleManager.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "DocumentModel/KPLTextStyle/KPLTextStyleManager.h"
+#include "Managers/VRNShortcutManager/VRNShortcutRecorderControl.h"
+#include "VRNSorvinaAppKit.h"
+#include "ViewModels/VRNKPLTextParagraphStyleViewModel/VRNKPLTextParagraphStyleViewModel.h"
+#include "ViewModels/VRNKPLTextStyleViewModel/VRNKPLTextStyleViewModel.h"
 
 #include "AppKit/Inspectors/VRNInspectorController.h"
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
@@ -25,6 +30,7 @@
 #include "Foundation/UndoManager.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/Event.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/SegmentedControl.h"
 #include "Interface/TableView.h"
@@ -40,7 +46,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -232,6 +240,63 @@ TEST(TextInspector, AColourClickedInTheColourListColoursTheSelectedText)
     EXPECT_NE(colorAt(5), cyan->NSColorObject()) << "one step";
     // The choice is kept for the next panel: back to frames.
     QTest::mouseClick(segments("destination").at(0), Qt::LeftButton);
+}
+
+// Each style's keyboard shortcut shows beside its name in the character
+// and paragraph style lists and follows a change of the shortcut; a style
+// without one shows none.
+TEST(TextInspector, TheStyleListsShowEachStylesShortcut)
+{
+    const auto shown = openTextInspector();
+    ASSERT_TRUE(shown);
+    const auto model = shown->pane->shown->document->model();
+    struct Case
+    {
+        int pane;
+        KPLGenericStylePtr style;
+        quint64 flags;
+        QString key;
+        QString shown;
+    };
+    ASSERT_FALSE(model->textStyleManager()->styles().isEmpty());
+    ASSERT_FALSE(model->textParagraphStyleManager()->styles().isEmpty());
+    const Case cases[] = {
+        {1, model->textStyleManager()->styles().first(), CommandKeyMask | AlternateKeyMask,
+         QStringLiteral("1"), QStringLiteral("Ctrl+Alt+1")},
+        {2, model->textParagraphStyleManager()->styles().first(), CommandKeyMask | ShiftKeyMask,
+         QStringLiteral("p"), QStringLiteral("Ctrl+Shift+P")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pane);
+        const auto table = styleListTableOf(styleListPaneAt(*shown, c.pane));
+        ASSERT_TRUE(table);
+        QTableView *rows = styleListQtTable(table);
+        const int row = int(styleListRows(table).indexOf(c.style->name()));
+        ASSERT_GE(row, 0);
+        ASSERT_GE(rows->model()->columnCount(), 2);
+        const auto shortcutShown = [&] { return rows->model()->index(row, 1).data().toString(); };
+        EXPECT_EQ(shortcutShown(), QString());
+
+        const auto viewModel =
+            c.pane == 1
+                ? std::shared_ptr<VRNKPLGenericStyleViewModel>(
+                      VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLTextStyleViewModel>(
+                          c.style))
+                : VRNKPLGenericStyleViewModel::viewModelForStyle<VRNKPLTextParagraphStyleViewModel>(
+                      c.style);
+        ASSERT_TRUE(viewModel);
+        viewModel->setValueForKey(QVariantMap{{VRNShortcutModifierFlagsKey, c.flags},
+                                              {VRNShortcutKeyCodeKey, 18},
+                                              {VRNShortcutRecorderControl::CharactersKey, c.key}},
+                                  QStringLiteral("shortcutDescriptor"));
+        shown->settle();
+        EXPECT_EQ(shortcutShown(), c.shown);
+        shown->screenshot(QStringLiteral("style-list-shortcut-%1.png").arg(c.pane));
+        ASSERT_TRUE(shown->undo()->canUndo());
+        shown->undo()->undo();
+        shown->settle();
+        EXPECT_EQ(shortcutShown(), QString());
+    }
 }
 
 // "Create and Apply Styles" gives the unstyled runs A, B, A' two new styles

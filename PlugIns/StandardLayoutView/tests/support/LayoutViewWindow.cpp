@@ -218,7 +218,6 @@ std::unique_ptr<LayoutWindow> openDocument(quint64 pages, quint64 coverPages, bo
 {
     if (!loadLayoutViewPlugIn())
         return nullptr;
-    auto shown = std::make_unique<LayoutWindow>();
     appkittests::documentController(); // registers the defaults
     const auto defaults = UserDefaults::standardUserDefaults();
     const QVariantMap before = defaults->dictionaryForKey(VRNSVDocumentDefaults);
@@ -228,8 +227,17 @@ std::unique_ptr<LayoutWindow> openDocument(quint64 pages, quint64 coverPages, bo
     if (coverPages > 0)
         withCover.insert(KPLDefaultCoverPageNumber, coverPages);
     defaults->setObject(withCover, VRNSVDocumentDefaults);
-    shown->document = appkittests::untitledDocumentWithPages(pages);
+    const auto document = appkittests::untitledDocumentWithPages(pages);
     defaults->setObject(before, VRNSVDocumentDefaults);
+    return showDocument(document);
+}
+
+std::unique_ptr<LayoutWindow> showDocument(const std::shared_ptr<VRNDocument> &document)
+{
+    if (!loadLayoutViewPlugIn())
+        return nullptr;
+    auto shown = std::make_unique<LayoutWindow>();
+    shown->document = document;
     const Class *editor = VRNEditorViewControllerRegistry::defaultViewControllerClass();
     if (!shown->document || !editor)
         return nullptr;

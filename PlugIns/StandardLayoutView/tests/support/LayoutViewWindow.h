@@ -49,5 +49,8 @@ struct LayoutWindow
 // manager follow; null when it cannot be shown.
 std::unique_ptr<LayoutWindow> openDocument(quint64 pages, quint64 coverPages = 0,
                                            bool facing = false);
+// The document (made elsewhere: opened, imported) in such a window; null
+// when it cannot be shown.
+std::unique_ptr<LayoutWindow> showDocument(const std::shared_ptr<VRNDocument> &document);
 
 } // namespace layoutviewtests
