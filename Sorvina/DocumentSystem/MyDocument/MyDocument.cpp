@@ -7,6 +7,8 @@
 #include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "DocumentSystem/VRNDocument/VRNSorvinaDocument.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
@@ -168,6 +170,80 @@ platform::FileWrapperPtr detachedPackageCopy(const platform::FileWrapperPtr &wra
     return directory;
 }
 
+// Whether the two regular files hold the same bytes; sizes first.
+bool sameRegularFileContents(const platform::FileWrapperPtr &one,
+                             const platform::FileWrapperPtr &other)
+{
+    if (!one->isRegularFile() || !other->isRegularFile() ||
+        one->regularFileSize() != other->regularFileSize())
+        return false;
+    platform::Error oneError, otherError;
+    const QByteArray contents = one->regularFileContents(&oneError);
+    return oneError.isNull() && contents == other->regularFileContents(&otherError) &&
+           otherError.isNull();
+}
+
+// The media folder of the package, made with the folders above it when the
+// package has none (a package of the older layout); null when an entry of
+// another kind stands in the way.
+platform::FileWrapperPtr packageMediaFolder(const platform::FileWrapperPtr &package,
+                                            quint64 directory)
+{
+    const QUrl path =
+        VRNDocument::URLForPackageDirectory(directory, QUrl::fromLocalFile(QStringLiteral("/")));
+    platform::FileWrapperPtr folder = package;
+    for (const QString &component : path.path().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        platform::FileWrapperPtr child = folder->childNamed(component);
+        if (!child) {
+            child = platform::FileWrapper::directory({}, component);
+            folder->addFileWrapper(child);
+        }
+        if (!child->isDirectory())
+            return nullptr;
+        folder = child;
+    }
+    return folder;
+}
+
+// The media folders of the package read again (fresh) become what those of
+// the package in memory (held) were: a medium embedded since the last save
+// (archiving embeds the pictures placed meanwhile, for a copy too) lives only
+// in memory, and the next save must write it. Entries the disk holds with
+// the same bytes are taken from the disk.
+void keepMediaHeldInMemory(const platform::FileWrapperPtr &held,
+                           const platform::FileWrapperPtr &fresh, const QString &packagePath)
+{
+    for (const quint64 directory :
+         {quint64(VRNDocumentImageDirectory), quint64(VRNDocumentPDFDirectory)}) {
+        const platform::FileWrapperPtr kept =
+            VRNDocument::fileWrapperForPackageDirectory(directory, held);
+        if (!kept || !kept->isDirectory())
+            continue;
+        const platform::FileWrapperPtr folder = packageMediaFolder(fresh, directory);
+        if (!folder)
+            continue;
+        const QString folderPath =
+            VRNDocument::URLForPackageDirectory(directory, QUrl::fromLocalFile(packagePath))
+                .toLocalFile();
+        const QMap<QString, platform::FileWrapperPtr> onDisk = folder->fileWrappers();
+        for (auto it = onDisk.cbegin(); it != onDisk.cend(); ++it)
+            if (!kept->childNamed(it.key()))
+                folder->removeFileWrapper(it.value());
+        const QMap<QString, platform::FileWrapperPtr> inMemory = kept->fileWrappers();
+        for (auto it = inMemory.cbegin(); it != inMemory.cend(); ++it) {
+            if (const platform::FileWrapperPtr read = folder->childNamed(it.key())) {
+                if (it.value()->matchesContentsOfPath(folderPath + it.key()) ||
+                    sameRegularFileContents(it.value(), read))
+                    continue;
+                folder->removeFileWrapper(read);
+            }
+            kept->removeFileWrapper(it.value());
+            it.value()->setPreferredFilename(it.key());
+            folder->addFileWrapper(it.value());
+        }
+    }
+}
+
 } // namespace
 
 bool MyDocument::autosaveInBackground(const QUrl &url, const QString &typeName,
@@ -230,6 +306,7 @@ bool MyDocument::reloadDocumentPackage(platform::Error *error)
         platform::setError(error, readError);
         return false;
     }
+    keepMediaHeldInMemory(documentFileWrapper(), package, url.toLocalFile());
     setDocumentFileWrapper(package);
     return true;
 }

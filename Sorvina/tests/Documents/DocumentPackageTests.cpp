@@ -39,12 +39,14 @@
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
+#include "Views/VRNDocThumbnailView/VRNDocThumbnailView.h"
 
 #include "AppKitExtensions/ErrorExtensions.h"
 #include "Foundation/FileWrapper.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/RegularFile.h"
+#include "Foundation/ReplacedPackageRemovals.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Geometry/BezierPath.h"
@@ -57,6 +59,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QThread>
 
 #include <QBuffer>
@@ -1679,4 +1682,196 @@ TEST(LargePictures, ALargePictureIsPlacedSavedAndOpenedAgainWithinTwoGigabytes)
     EXPECT_EQ(medium->pixelHeight(), 16000);
     EXPECT_EQ(medium->thumbnail().size(), QSize(128, 128));
     reopened->close();
+}
+
+// ---- Pictures placed around autosaves
+
+namespace {
+
+// A picture of one colour that fills the frames of the table below.
+QByteArray solidPicture(QRgb colour)
+{
+    QImage image(100, 50, QImage::Format_RGB32);
+    image.fill(colour);
+    // 72 dots per inch: a pixel to a point.
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return bytes;
+}
+
+// Places the file in a new frame of 100 × 50 points on the first page (its
+// place from the page's middle), the frames three in a row, as the import
+// does: the file becomes a medium of the document's image content.
+void placePictureFile(const std::shared_ptr<MyDocument> &document, const QString &path, int slot)
+{
+    const auto pages =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+    const auto layer = pages->pageContainerRepresentations()
+                           .first()
+                           ->pageContainer()
+                           ->containerLayerRepresentationsOfDocumentLayers()
+                           .first();
+    auto content =
+        KPLContent::contentOfContentType(document->model()->contentTypeForKey(KPLImageContentType));
+    bool placed = false;
+    content->contentTypeHandler()->contentReadDataAtURL(
+        content.get(), QUrl::fromLocalFile(path), {},
+        [&](bool success, const platform::Error &) { placed = success; });
+    ASSERT_TRUE(placed) << path.toStdString();
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateRelativeBy({-150.0 + 120 * (slot % 3), -250.0 + 80 * (slot / 3)});
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-50, -25, 100, 50})),
+        prefix, document->model());
+    frame->setContentRepresentation(
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    layer->addSubRepresentation(frame);
+    document->updateChangeCount(platform::DocumentChangeType::Done);
+}
+
+// How many pixels of the document's first sheet, drawn as the package's
+// preview is, show each colour.
+QMap<QRgb, int> drawnColours(const std::shared_ptr<MyDocument> &document,
+                             const QList<QRgb> &colours)
+{
+    const auto sheet = VRNOffscreenDocumentView::createForDocument<VRNDocThumbnailView>(*document);
+    EXPECT_TRUE(sheet && sheet->impose());
+    QMap<QRgb, int> counts;
+    if (!sheet)
+        return counts;
+    const QImage image = QImage::fromData(sheet->thumbnailImageDataWithFormat("PNG", 72, false))
+                             .convertToFormat(QImage::Format_RGB32);
+    EXPECT_FALSE(image.isNull());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            for (const QRgb colour : colours)
+                if (std::abs(qRed(pixel) - qRed(colour)) < 12 &&
+                    std::abs(qGreen(pixel) - qGreen(colour)) < 12 &&
+                    std::abs(qBlue(pixel) - qBlue(colour)) < 12)
+                    ++counts[colour];
+        }
+    return counts;
+}
+
+} // namespace
+
+// Pictures placed before and after autosaves, some with the same bytes as
+// another, saved in place, saved under another name or reverted to the
+// last save: once the original files are gone, the reopened document still
+// draws every picture its last save held.
+TEST(DocumentPackage, EveryPlacedPictureIsSavedWhateverAutosavesCameBefore)
+{
+    const QMap<QString, QRgb> colourOfFile{{"red.png", qRgb(220, 30, 30)},
+                                           {"green.png", qRgb(30, 200, 60)},
+                                           {"blue.png", qRgb(40, 60, 220)},
+                                           {"red again.png", qRgb(220, 30, 30)}};
+    struct Row
+    {
+        const char *name;
+        QStringList steps; // "saveAs", "place <file>", "autosave", "save", "revert"
+    };
+    const QList<Row> rows{
+        {"placed before an autosave, then saved",
+         {"saveAs", "place red.png", "place green.png", "autosave", "save"}},
+        {"placed before and after autosaves",
+         {"saveAs", "place red.png", "autosave", "place green.png", "autosave", "place blue.png",
+          "save"}},
+        {"autosaved twice without a change between",
+         {"saveAs", "place red.png", "autosave", "autosave", "save", "place green.png", "autosave",
+          "save"}},
+        {"the same bytes in a second file after a save",
+         {"saveAs", "place red.png", "save", "place red again.png", "save"}},
+        {"the same bytes in a second file around an autosave",
+         {"saveAs", "place red.png", "autosave", "place red again.png", "save"}},
+        {"the same file placed again after a save and an autosave",
+         {"saveAs", "place red.png", "save", "autosave", "place red.png", "autosave", "save"}},
+        {"saved under another name after an autosave",
+         {"saveAs", "place red.png", "place green.png", "autosave", "saveAs"}},
+        {"a new document autosaved, then saved",
+         {"place red.png", "autosave", "place green.png", "saveAs"}},
+        {"reverted, then placed again",
+         {"saveAs", "place red.png", "save", "place green.png", "revert", "place blue.png",
+          "save"}},
+        {"reverted after an autosave, then placed again",
+         {"saveAs", "place red.png", "save", "place green.png", "autosave", "revert",
+          "place blue.png", "autosave", "save"}},
+    };
+    int rowNumber = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString originals = testsupport::temporaryFolder() + "/originals";
+        QDir().mkpath(originals);
+        for (auto it = colourOfFile.cbegin(); it != colourOfFile.cend(); ++it)
+            testsupport::writeFile(originals + QLatin1Char('/') + it.key(),
+                                   solidPicture(it.value()));
+        testsupport::LogCapture log;
+        auto document = newDocument(1);
+        ASSERT_NE(document, nullptr);
+        const QList<QRgb> palette = QSet<QRgb>(colourOfFile.cbegin(), colourOfFile.cend()).values();
+        // The pictures as each save saw them drawn, and as the last one did.
+        QList<QRgb> placed, saved;
+        QMap<QRgb, int> drawnWhenSaved;
+        QString path;
+        int saveNumber = 0;
+        platform::Error error;
+        for (const QString &step : row.steps) {
+            SCOPED_TRACE(step.toStdString());
+            if (step == "saveAs" || step == "save") {
+                if (step == "saveAs")
+                    path =
+                        testsupport::temporaryFolder() +
+                        QStringLiteral("/Row %1 save %2.sorvina").arg(rowNumber).arg(++saveNumber);
+                drawnWhenSaved = drawnColours(document, palette);
+                ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                                step == "save"
+                                                    ? platform::SaveOperationType::Save
+                                                    : platform::SaveOperationType::SaveAs,
+                                                &error))
+                    << error.localizedDescription().toStdString();
+                saved = placed;
+            } else if (step == "autosave") {
+                document->updateChangeCount(platform::DocumentChangeType::Done);
+                ASSERT_TRUE(document->autosaveDocument(&error))
+                    << error.localizedDescription().toStdString();
+                document->operationQueue().waitUntilAllOperationsAreFinished();
+                testsupport::spinEventLoop(0);
+            } else if (step == "revert") {
+                ASSERT_TRUE(document->revertToContentsOfURL(QUrl::fromLocalFile(path),
+                                                            SorvinaDocumentType, &error))
+                    << error.localizedDescription().toStdString();
+                placed = saved;
+            } else {
+                const QString file = step.mid(QStringLiteral("place ").size());
+                placePictureFile(document, originals + QLatin1Char('/') + file, int(placed.size()));
+                placed.append(colourOfFile.value(file));
+            }
+        }
+        document->close();
+        document.reset();
+        platform::waitUntilReplacedPackagesAreRemoved();
+        ASSERT_TRUE(QDir().rename(originals, originals + " moved away"));
+
+        const auto reopened = openPackage(path, &error);
+        ASSERT_NE(reopened, nullptr) << error.localizedDescription().toStdString();
+        const QMap<QRgb, int> drawn = drawnColours(reopened, palette);
+        for (const QRgb colour : saved) {
+            ASSERT_GT(drawnWhenSaved.value(colour), 0) << std::hex << colour;
+            EXPECT_GE(drawn.value(colour), drawnWhenSaved.value(colour) * 9 / 10)
+                << "colour " << std::hex << colour << std::dec << " of " << saved.size()
+                << " pictures; images: "
+                << QDir(path + "/Contents/Resources/Images")
+                       .entryList(QDir::Files)
+                       .join(", ")
+                       .toStdString();
+        }
+        reopened->close();
+        EXPECT_EQ(log.count(QStringLiteral("cannot get file wrapper")), 0)
+            << log.lines().join('\n').toStdString();
+        ++rowNumber;
+    }
 }

@@ -362,12 +362,14 @@ void KPLDoc::setBaseDocument(const platform::ObjectPtr &document)
     };
     if (m_attached) {
         const KPLObjectList leaving = collect(false);
+        m_leavingDocument = true;
         for (const KPLObjectPtr &object : leaving)
             object->objectWillMoveToDocumentModel(nullptr);
         for (const KPLObjectPtr &object : leaving)
             object->setDocumentModel(nullptr);
         for (const KPLObjectPtr &object : leaving)
             object->objectDidMoveToDocumentModel(nullptr);
+        m_leavingDocument = false;
     }
     m_baseDocument = document;
     m_attached = document != nullptr;

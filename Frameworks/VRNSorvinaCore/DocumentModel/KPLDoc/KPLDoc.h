@@ -230,6 +230,9 @@ class KPLDoc : public KPLData,
     // Detaches the model's archived objects from the old document and
     // attaches them to the new one (not owned).
     void setBaseDocument(const platform::ObjectPtr &document);
+    // While the model's objects leave its document together (the document
+    // closes or reads its file again), not one by one.
+    bool isLeavingItsDocument() const { return m_leavingDocument; }
     // This model root while it is attached, else null.
     std::shared_ptr<KPLDoc> document() const;
 
@@ -421,6 +424,7 @@ private:
     std::weak_ptr<platform::Object> m_baseDocument;
     // Attached to a document (also while that document is being destroyed).
     bool m_attached = false;
+    bool m_leavingDocument = false;
     QStringList m_ignoredWords;
     platform::PrintInfo m_printInfo;
     bool m_hasPrintInfo = false;

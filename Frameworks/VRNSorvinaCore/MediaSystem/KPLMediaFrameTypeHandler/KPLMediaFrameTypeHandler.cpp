@@ -4,6 +4,7 @@
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
@@ -283,7 +284,12 @@ void KPLMediaFrameTypeHandler::contentWillMoveToDocumentModel(KPLContent *conten
 {
     PLATFORM_ASSERT(content != nullptr,
                     QStringLiteral("Invalid parameter not satisfying: aContent != nil"));
-    if (const auto proxy = mediaProxyOfContent(content))
+    // A model that leaves its document whole (a revert reads the file into a
+    // new model) leaves its media where they are: the document's package is
+    // by then the one read for the new model, which holds the same files.
+    const auto *leaving = model ? nullptr : dynamic_cast<KPLDoc *>(content->documentModel().get());
+    if (const auto proxy = mediaProxyOfContent(content);
+        proxy && !(leaving && leaving->isLeavingItsDocument()))
         proxy->willMoveToDocumentModel(model ? model->selfObject() : nullptr);
     Super::contentWillMoveToDocumentModel(content, model);
 }
