@@ -408,6 +408,7 @@ private:
                                : (Qt::ControlModifier | Qt::ShiftModifier));
         testsupport::spinEventLoop(100);
         const int at = m_undo->undoCount();
+        m_lastNoted = at;
         if (m_history.contains(at)) {
             m_model = m_history.value(at);
         } else {
@@ -449,11 +450,15 @@ private:
             m_pane.manager->setBaseEditMode(m_pane.tool);
     }
 
+    // The selection tool, with nothing selected: a click on a frame of the
+    // selection would keep the rest selected.
     void useSelectionTool()
     {
         const auto select = m_pane.manager->defaultTool();
         if (select && m_pane.manager->activeEditMode() != select)
             m_pane.manager->setBaseEditMode(select);
+        const Rect page = m_pane.pageRect();
+        click(m_pane, Point(page.minX() + 240, page.minY() + 250));
     }
 
     // The undo steps as they stand now: the model is what the step's undo
@@ -463,9 +468,13 @@ private:
     {
         testsupport::spinEventLoop(60);
         const int at = m_undo->undoCount();
+        // A step that made more than one undo step leaves those between
+        // unknown: an undo to one of them is reported.
         for (auto it = m_history.begin(); it != m_history.end();)
-            it = it.key() > at ? m_history.erase(it) : std::next(it);
+            it = it.key() > at || (it.key() > m_lastNoted && it.key() < at) ? m_history.erase(it)
+                                                                            : std::next(it);
         m_history[at] = m_model;
+        m_lastNoted = at;
     }
 
     // What differs between the page and the model, empty when nothing does.
@@ -582,6 +591,7 @@ private:
     UserModel m_model;
     // The model after each number of undo steps.
     QMap<int, UserModel> m_history;
+    int m_lastNoted = 0;
     QStringList m_log;
 };
 
