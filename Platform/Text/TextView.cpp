@@ -674,20 +674,80 @@ std::shared_ptr<UndoManager> TextView::undoManager() const
     return View::undoManager();
 }
 
+namespace {
+
+// Whether the view shows the text and records its changes on the manager.
+bool recordsChangesOf(const TextView &view, const TextStorage &storage, const UndoManager &manager)
+{
+    return view.textStorage() == &storage && view.allowsUndo() &&
+           view.undoManager().get() == &manager;
+}
+
+// A view that does so, or null.
+TextView *viewRecordingChangesOf(const TextStorage &storage, const UndoManager &manager)
+{
+    for (const auto &layoutManager : storage.layoutManagers())
+        for (const TextContainerPtr &container : layoutManager->textContainers())
+            if (TextView *view = container->textView();
+                view && recordsChangesOf(*view, storage, manager))
+                return view;
+    return nullptr;
+}
+
+} // namespace
+
 void TextView::registerUndo(const std::shared_ptr<EditRecord> &record, const QString &actionName)
 {
     auto manager = m_allowsUndo ? undoManager() : nullptr;
-    if (!manager)
+    TextStorage *storage = textStorage();
+    if (!manager || !storage)
         return;
-    std::weak_ptr<TextView> weak = std::static_pointer_cast<TextView>(shared_from_this());
-    manager->registerUndo(this, [weak, record, actionName] {
-        auto view = weak.lock();
-        if (!view)
-            return;
-        if (view->m_coalescing == record)
-            view->m_coalescing.reset();
-        view->applyUndoReplacement(record->range, record->old, actionName);
-    });
+    // The step that puts record->old back in place of record->range of the
+    // text, made by the view (none: by no view). The view that made the
+    // change may be gone when the step is taken (its frame was taken away
+    // and given back, with a view made anew): the step then goes to a view
+    // showing the text now, or to the text alone.
+    using Record = std::shared_ptr<EditRecord>;
+    static const std::function<void(UndoManager &, const void *, const std::weak_ptr<TextView> &,
+                                    const TextStoragePtr &, const Record &, const QString &)>
+        registerStep = [](UndoManager &manager, const void *target,
+                          const std::weak_ptr<TextView> &view, const TextStoragePtr &text,
+                          const Record &step, const QString &name) {
+            const std::weak_ptr<UndoManager> weakManager =
+                std::static_pointer_cast<UndoManager>(manager.shared_from_this());
+            manager.registerUndo(target, [weakManager, view, text, step, name] {
+                const auto undo = weakManager.lock();
+                if (!undo)
+                    return;
+                TextView *editor = view.lock().get();
+                if (!editor || !recordsChangesOf(*editor, *text, *undo))
+                    editor = viewRecordingChangesOf(*text, *undo);
+                if (editor) {
+                    if (editor->m_coalescing == step)
+                        editor->m_coalescing.reset();
+                    editor->applyUndoReplacement(step->range, step->old, name);
+                    return;
+                }
+                if (step->range.max() > text->length())
+                    return;
+                auto inverse = std::make_shared<EditRecord>();
+                inverse->range = Range(step->range.location, step->old->length());
+                inverse->old = text->attributedSubstringFromRange(step->range);
+                registerStep(*undo, text.get(), {}, text, inverse, name);
+                if (!name.isEmpty())
+                    undo->setActionName(name);
+                text->beginEditing();
+                text->replaceCharactersInRange(step->range, *step->old);
+                text->endEditing();
+            });
+        };
+    // A text the view made for itself lives and dies with the view, and so
+    // do its steps; a text the view only shows outlives it, and its steps
+    // are the text's.
+    const void *target = m_ownedStorage ? static_cast<const void *>(this) : storage;
+    registerStep(*manager, target, std::static_pointer_cast<TextView>(shared_from_this()),
+                 std::static_pointer_cast<TextStorage>(storage->shared_from_this()), record,
+                 actionName);
     if (!actionName.isEmpty())
         manager->setActionName(actionName);
 }

@@ -727,6 +727,74 @@ TEST(TextViewLayout, TheViewsOfOneTextShareTheKeyboardAndShowTheirSelectionAsAct
     window->close();
 }
 
+// The steps of typing in a text shown by a view belong to the text: they
+// undo and redo after the view has gone (its frame was taken away and
+// given back, with a view made anew), through a view showing the text when
+// there is one, on the text alone otherwise.
+TEST(TextViewEditing, TypingStepsOfASharedTextOutliveTheViewThatTypedThem)
+{
+    Application::sharedApplication();
+    auto window = create<Window>(Rect(0, 0, 460, 120), TitledWindowMask | ClosableWindowMask);
+    window->setContentSize({460, 120});
+    auto content = create<View>(Rect(0, 0, 460, 120));
+    window->setContentView(content);
+    window->makeKeyAndOrderFront(nullptr);
+    (void)QTest::qWaitForWindowExposed(window->widget());
+    const auto undo = window->undoManager();
+    ASSERT_TRUE(undo);
+    auto storage = create<TextStorage>();
+    auto manager = create<LayoutManager>();
+    storage->addLayoutManager(manager);
+    storage->replaceCharactersInRange(Range(0, 0), QStringLiteral("Old "));
+
+    manager->addTextContainer(create<TextContainer>(Size(200, 60)));
+    auto typist = create<TextView>(Rect(10, 20, 200, 60), manager->textContainers().front());
+    content->addSubview(typist);
+    window->makeFirstResponder(typist);
+    QCoreApplication::processEvents();
+    typist->setSelectedRange(Range(4, 0));
+    QTest::keyClicks(typist->widget(), QStringLiteral("Delta words"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(storage->string(), QStringLiteral("Old Delta words"));
+    ASSERT_EQ(undo->undoActionName(), QStringLiteral("Typing"));
+
+    // The view goes, and its container with it.
+    window->makeFirstResponder(content);
+    manager->removeTextContainerAtIndex(0);
+    typist->removeFromSuperview();
+    std::weak_ptr<TextView> gone = typist;
+    typist.reset();
+    ASSERT_TRUE(gone.expired());
+    ASSERT_TRUE(undo->canUndo());
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Typing"));
+    struct Step
+    {
+        bool isUndo;
+        const char *expected;
+    };
+    for (const Step &step :
+         {Step{true, "Old "}, Step{false, "Old Delta words"}, Step{true, "Old "}}) {
+        step.isUndo ? undo->undo() : undo->redo();
+        EXPECT_EQ(storage->string(), QString::fromLatin1(step.expected));
+        EXPECT_EQ(step.isUndo ? undo->redoActionName() : undo->undoActionName(),
+                  QStringLiteral("Typing"));
+    }
+
+    // A view made anew over the text takes the step, and shows what came
+    // back selected.
+    manager->addTextContainer(create<TextContainer>(Size(200, 60)));
+    auto again = create<TextView>(Rect(230, 20, 200, 60), manager->textContainers().front());
+    content->addSubview(again);
+    QCoreApplication::processEvents();
+    undo->redo();
+    EXPECT_EQ(storage->string(), QStringLiteral("Old Delta words"));
+    EXPECT_EQ(sel(*again), std::make_pair(qint64(4), qint64(11)));
+    undo->undo();
+    EXPECT_EQ(storage->string(), QStringLiteral("Old "));
+    EXPECT_FALSE(undo->canUndo());
+    window->close();
+}
+
 class CompletingDelegate : public TextViewDelegate
 {
 public:

@@ -10,7 +10,10 @@
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
@@ -39,6 +42,7 @@
 #include "AppKit/Views/VRNScrollView/VRNScrollView.h"
 #include "Commands/ApplicationCommands.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
 #include "Foundation/PropertyList.h"
@@ -331,6 +335,43 @@ TypedFrame typeIntoNewFrame(TextPane &pane, const QString &text, qint64 characte
     if (pane.manager->activeEditMode() == pane.textMode)
         typed.view = view;
     return typed;
+}
+
+namespace {
+
+void collectTextFrames(const KPLObjectPtr &container, QList<KPLFrameRepresentationPtr> &frames)
+{
+    const VRNRepresentationContainer subs(container);
+    for (qint64 i = 0; !subs.isNull() && i < subs.count(); ++i) {
+        const KPLRepresentationPtr sub = subs.at(i);
+        const auto frame = std::dynamic_pointer_cast<KPLFrameRepresentation>(sub);
+        const auto content = frame ? frame->contentRepresentation() : nullptr;
+        if (content && KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+                           content->content().get()))
+            frames.append(frame);
+        collectTextFrames(sub, frames);
+        if (content && content->content())
+            collectTextFrames(content->content(), frames);
+    }
+}
+
+} // namespace
+
+QList<KPLFrameRepresentationPtr> textFramesOfFirstPage(const KPLDoc &model)
+{
+    QList<KPLFrameRepresentationPtr> frames;
+    const auto spreads = std::dynamic_pointer_cast<KPLPageLayoutManager>(model.layoutPageManager());
+    if (!spreads || spreads->pageContainerRepresentations().isEmpty())
+        return frames;
+    const auto page = spreads->pageContainerRepresentations().first()->pageContainer();
+    for (const auto &layer : page->containerLayerRepresentationsOfDocumentLayers())
+        collectTextFrames(layer->pageContainerLayer(), frames);
+    return frames;
+}
+
+QList<KPLFrameRepresentationPtr> textFramesOfFirstPage(TextPane &pane)
+{
+    return textFramesOfFirstPage(*pane.shown->document->model());
 }
 
 void saveScreenshot(TextPane &pane, const QString &name)

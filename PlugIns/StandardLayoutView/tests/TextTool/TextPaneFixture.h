@@ -5,6 +5,7 @@
 
 #include "LayoutViewWindow.h"
 
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
@@ -97,6 +98,10 @@ struct TypedFrame
 // fraction across the character; a null view when typing did not start.
 TypedFrame typeIntoNewFrame(TextPane &pane, const QString &text, qint64 character, double fraction);
 Range selectionOf(TextPane &pane);
+// The text frames of the document's first page (groups looked into), back to
+// front.
+QList<KPLFrameRepresentationPtr> textFramesOfFirstPage(const KPLDoc &model);
+QList<KPLFrameRepresentationPtr> textFramesOfFirstPage(TextPane &pane);
 void saveScreenshot(TextPane &pane, const QString &name);
 
 } // namespace texttooltests

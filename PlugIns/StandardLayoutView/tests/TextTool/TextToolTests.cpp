@@ -93,6 +93,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -148,6 +149,107 @@ TEST(TextTool, ADragDrawsATextFrameAndTypedTextAppearsInIt)
     EXPECT_EQ(pane->manager->activeEditMode(), pane->tool);
     EXPECT_FALSE(editedView(*pane));
     ASSERT_TRUE(undo->canUndo());
+}
+
+namespace {
+
+// The texts of the first page's text frames, back to front.
+QStringList textsOfFrames(TextPane &pane)
+{
+    QStringList texts;
+    for (const auto &frame : textFramesOfFirstPage(pane))
+        texts << storageOf(frame)->string();
+    return texts;
+}
+
+} // namespace
+
+// Every redo gives back what its undo took, typing included, whatever the
+// order in which frames and their typing were made: a frame given back by a
+// redo shows its text through views made anew, which were not the ones that
+// typed it.
+TEST(TextTool, RedoGivesBackTheTypingOfFramesItGivesBack)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto undo = pane->shown->document->undoManager();
+    undo->removeAllActions();
+    const Rect page = pane->pageRect();
+    // What the page shows after each number of steps.
+    QMap<int, QStringList> shownAfter{{0, {}}};
+    const auto noteStep = [&] {
+        testsupport::spinEventLoop(50);
+        shownAfter[undo->undoCount()] = textsOfFrames(*pane);
+    };
+    const auto draw = [&](double top) {
+        const Point from(page.minX() + 40, page.minY() + top);
+        const Point to(page.minX() + 300, page.minY() + top + 100);
+        drag(*pane, {from, Point(from.x + 100, from.y + 50), to});
+    };
+    const auto leave = [&] {
+        QTest::keyClick(pane->handle(), Qt::Key_Escape);
+        testsupport::spinEventLoop(100);
+    };
+    const auto typeAtEndOf = [&](const KPLFrameRepresentationPtr &frame, const QString &text) {
+        const auto view = containerViewOf(*pane, frame);
+        ASSERT_TRUE(view);
+        const qint64 length = storageOf(frame)->length();
+        click(*pane, pointInCharacter(view, length - 1, 0.9));
+        ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+        QTest::keyClick(pane->handle(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(pane->canvas->widget(), text);
+    };
+
+    draw(40);
+    noteStep();
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("Delta words"));
+    leave();
+    noteStep();
+    ASSERT_EQ(textsOfFrames(*pane), QStringList{QStringLiteral("Delta words")});
+    const KPLFrameRepresentationPtr first = textFramesOfFirstPage(*pane).first();
+    draw(200);
+    noteStep();
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("Second"));
+    QTest::keyClick(pane->handle(), Qt::Key_Return);
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("frame"));
+    leave();
+    noteStep();
+    typeAtEndOf(first, QStringLiteral(" again"));
+    leave();
+    noteStep();
+    ASSERT_EQ(textsOfFrames(*pane),
+              (QStringList{QStringLiteral("Delta words again"), QStringLiteral("Second\nframe")}));
+    const int steps = undo->undoCount();
+    ASSERT_GE(steps, 4);
+
+    // All the way back and forth, twice; then back half way, a frame made
+    // anew on the way, forth again.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        while (undo->canUndo()) {
+            undo->undo();
+            testsupport::spinEventLoop(50);
+            EXPECT_EQ(textsOfFrames(*pane), shownAfter.value(undo->undoCount()))
+                << "after an undo to step " << undo->undoCount();
+        }
+        EXPECT_TRUE(textsOfFrames(*pane).isEmpty());
+        while (undo->canRedo()) {
+            undo->redo();
+            testsupport::spinEventLoop(50);
+            EXPECT_EQ(textsOfFrames(*pane), shownAfter.value(undo->undoCount()))
+                << "after a redo to step " << undo->undoCount();
+            EXPECT_NE(undo->undoMenuItemTitle(), QStringLiteral("Undo"));
+        }
+        EXPECT_EQ(undo->undoCount(), steps);
+    }
+    // The text came back into the frame's container and is drawn there.
+    const auto view = containerViewOf(*pane, first);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->textLayoutManager()->textStorage()->string(),
+              QStringLiteral("Delta words again"));
+    EXPECT_GT(view->textLayoutManager()->glyphRangeForTextContainer(view->textContainer()).length,
+              16);
+    saveScreenshot(*pane, QStringLiteral("text-tool-redone-typing.png"));
 }
 
 // Undoing a new text frame while its ruler shows takes the ruler away with
