@@ -44,7 +44,7 @@ const QString QuitSteps = QStringLiteral(R"SH(
         }
 )SH");
 
-bool haveTools()
+bool quitToolsPresent()
 {
     return testsupport::haveProgram("xdotool") && testsupport::haveProgram("openbox");
 }
@@ -69,7 +69,7 @@ void expectCleanEnd(const programscript::Run &run, std::initializer_list<const c
 // while the window system is still there.
 TEST(Quit, AfterTheExportPanelsFormatWasChosenTheProgramEndsCleanly)
 {
-    if (!haveTools())
+    if (!quitToolsPresent())
         GTEST_SKIP() << "needs xdotool and openbox";
     const QString script = Prelude + QuitSteps + QStringLiteral(R"SH(
         in_new_document "$1"
@@ -110,7 +110,7 @@ TEST(Quit, AfterTheExportPanelsFormatWasChosenTheProgramEndsCleanly)
 // Ctrl+Q. The document goes before the checker's record of ignored words.
 TEST(Quit, AfterIgnoreSpellingASavedDocumentEndsCleanly)
 {
-    if (!haveTools())
+    if (!quitToolsPresent())
         GTEST_SKIP() << "needs xdotool and openbox";
     const QString document = testsupport::temporaryFolder() + "/Ignored.sorvina";
     const QString script = Prelude + QuitSteps + QStringLiteral(R"SH(
