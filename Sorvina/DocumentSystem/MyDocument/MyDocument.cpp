@@ -8,6 +8,7 @@
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "DocumentSystem/VRNDocument/VRNPackageMediaFolder.h"
 #include "DocumentSystem/VRNDocument/VRNSorvinaDocument.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
@@ -183,28 +184,6 @@ bool sameRegularFileContents(const platform::FileWrapperPtr &one,
            otherError.isNull();
 }
 
-// The media folder of the package, made with the folders above it when the
-// package has none (a package of the older layout); null when an entry of
-// another kind stands in the way.
-platform::FileWrapperPtr packageMediaFolder(const platform::FileWrapperPtr &package,
-                                            quint64 directory)
-{
-    const QUrl path =
-        VRNDocument::URLForPackageDirectory(directory, QUrl::fromLocalFile(QStringLiteral("/")));
-    platform::FileWrapperPtr folder = package;
-    for (const QString &component : path.path().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        platform::FileWrapperPtr child = folder->childNamed(component);
-        if (!child) {
-            child = platform::FileWrapper::directory({}, component);
-            folder->addFileWrapper(child);
-        }
-        if (!child->isDirectory())
-            return nullptr;
-        folder = child;
-    }
-    return folder;
-}
-
 // The media folders of the package read again (fresh) become what those of
 // the package in memory (held) were: a medium embedded since the last save
 // (archiving embeds the pictures placed meanwhile, for a copy too) lives only
@@ -219,7 +198,7 @@ void keepMediaHeldInMemory(const platform::FileWrapperPtr &held,
             VRNDocument::fileWrapperForPackageDirectory(directory, held);
         if (!kept || !kept->isDirectory())
             continue;
-        const platform::FileWrapperPtr folder = packageMediaFolder(fresh, directory);
+        const platform::FileWrapperPtr folder = VRNPackageMediaFolder(fresh, directory);
         if (!folder)
             continue;
         const QString folderPath =

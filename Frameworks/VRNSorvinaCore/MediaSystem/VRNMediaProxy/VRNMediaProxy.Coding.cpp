@@ -3,6 +3,7 @@
 #include "VRNMediaProxy.h"
 
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "DocumentSystem/VRNDocument/VRNPackageMediaFolder.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
@@ -38,20 +39,7 @@ platform::FileWrapperPtr mediaFolderWrapper(VRNDocument &document, const QString
     quint64 directory = document.directoryForMediaOfType(uti);
     if (directory == VRNDocumentNoDirectory)
         directory = VRNDocumentImageDirectory;
-    const QUrl path =
-        VRNDocument::URLForPackageDirectory(directory, QUrl::fromLocalFile(QStringLiteral("/")));
-    platform::FileWrapperPtr folder = package;
-    for (const QString &component : path.path().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        platform::FileWrapperPtr child = folder->childNamed(component);
-        if (!child) {
-            child = platform::FileWrapper::directory({}, component);
-            folder->addFileWrapper(child);
-        }
-        if (!child->isDirectory())
-            return nullptr;
-        folder = child;
-    }
-    return folder;
+    return VRNPackageMediaFolder(package, directory);
 }
 
 } // namespace
