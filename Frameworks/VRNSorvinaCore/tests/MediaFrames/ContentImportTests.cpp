@@ -290,8 +290,11 @@ TEST(ContentImport, APostScriptFileThatNeverEndsFailsWhileTheRunLoopTurns)
     ASSERT_TRUE(result.done);
     EXPECT_TRUE(result.onMainThread);
     EXPECT_EQ(result.content, nullptr);
-    EXPECT_TRUE(result.error.localizedDescription().contains(QStringLiteral("longer than")))
+    // The alert names the file; the reason says what went wrong.
+    EXPECT_TRUE(result.error.localizedDescription().contains(QStringLiteral("endless.ps")))
         << result.error.localizedDescription().toStdString();
+    EXPECT_TRUE(result.error.localizedFailureReason().contains(QStringLiteral("longer than")))
+        << result.error.localizedFailureReason().toStdString();
     EXPECT_GE(elapsed.elapsed(), 1500);
     // The main thread was never blocked for the conversion: its timer kept
     // firing while the interpreter ran.

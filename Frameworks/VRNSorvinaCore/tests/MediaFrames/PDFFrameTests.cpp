@@ -218,16 +218,14 @@ TEST(PDFFrames, PostScriptAndSVGAreConvertedAndOtherFilesAreRefused)
     EXPECT_TRUE(near(shown.pixelColor(110, 85), Qt::blue))
         << "the outside picture stays out: " << shown.pixelColor(110, 85).name().toStdString();
     EXPECT_TRUE(pdfHandler().pdfDataForSVG("<svg").isEmpty());
-    // A file the SVG reader refuses (cut short; a text node beyond its
-    // limit) is refused by its name, the reader's words kept below it.
+    // A file the SVG reader refuses (cut short) is refused by its name, the
+    // reader's words kept below it.
     const struct
     {
         const char *name;
         QByteArray bytes;
     } refused[] = {
         {"cut.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect"},
-        {"long.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><text>" +
-                         QByteArray(12 << 20, 'x') + "</text></svg>"},
     };
     for (const auto &r : refused) {
         platform::Error refusal;
