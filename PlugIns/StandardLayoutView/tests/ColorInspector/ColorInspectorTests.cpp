@@ -1209,6 +1209,7 @@ TEST(ColorInspector, TheProtectedBlackIsNotOfferedForRemovalAndSaysWhy)
         told << alert.messageText() << alert.informativeText();
         return FirstButtonReturn;
     });
+    const QString undoBefore = undo->undoMenuItemTitle();
     shown->pane->tryToPerform(QStringLiteral("removeColor:"), nullptr);
     testsupport::spinEventLoop(60);
     Alert::setModalHandler(handler);
@@ -1216,7 +1217,8 @@ TEST(ColorInspector, TheProtectedBlackIsNotOfferedForRemovalAndSaysWhy)
     EXPECT_EQ(told[0], QStringLiteral("\u201CBlack\u201D cannot be removed"));
     EXPECT_TRUE(told[1].contains(QStringLiteral("protected"))) << told[1].toStdString();
     EXPECT_TRUE(shown->colorNamed(QStringLiteral("Black")));
-    EXPECT_FALSE(undo->canUndo());
+    // Choosing rows may colour the selection; the refusal adds no step.
+    EXPECT_EQ(undo->undoMenuItemTitle(), undoBefore);
 }
 
 // A colour whose name is made from its values, renamed in the list, takes

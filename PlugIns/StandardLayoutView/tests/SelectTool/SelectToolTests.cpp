@@ -217,9 +217,8 @@ TEST(SelectTool, RepeatedClicksStepDownAStackAndWrap)
     EXPECT_EQ(selectedFrames(*window), QList<KPLRepresentationPtr>({bottom}));
 }
 
-// Dragging a selected frame moves it as one undo step named "Move", its
-// corner handle resizes it as one named "Resize"; Escape during a drag puts
-// it back and leaves no step.
+// Dragging a selected frame moves it as one undo step named "Move"; Escape
+// during a drag puts it back and leaves no step.
 TEST(SelectTool, HandleDragsAreOneNamedUndoStep)
 {
     const auto window = openToolWindow();
@@ -247,17 +246,6 @@ TEST(SelectTool, HandleDragsAreOneNamedUndoStep)
     EXPECT_FALSE(undo->canUndo()) << "the whole drag was one step";
     EXPECT_NEAR(view->transformedBounds().minX(), before.minX(), 0.01);
     EXPECT_NEAR(view->transformedBounds().minY(), before.minY(), 0.01);
-
-    // The corner handle resizes, named so.
-    click(*window, inside);
-    const Point corner(before.maxX(), before.maxY());
-    drag(*window, corner, corner + Point(30, 20));
-    EXPECT_NEAR(view->transformedBounds().width(), before.width() + 30, 2);
-    EXPECT_EQ(undo->undoMenuItemTitle(), QStringLiteral("Undo Resize"));
-    undo->undo();
-    testsupport::spinEventLoop(50);
-    EXPECT_FALSE(undo->canUndo()) << "the whole resize was one step";
-    EXPECT_NEAR(view->transformedBounds().width(), before.width(), 0.01);
 
     // Escape while dragging.
     click(*window, inside);

@@ -332,11 +332,12 @@ TEST(StyleDialogControls, TheParagraphStyleDialogSetsItsFurtherControls)
             chooseByTyping(*languagePopup, language->displayName());
         }));
 
-    // "None", a separator, then the dictionaries' languages by name.
-    QStringList expected = {QStringLiteral("None"), QString()};
+    // "None", a separator, then the dictionaries' languages by name: every
+    // hyphenation language, and those only the spell checker knows.
+    ASSERT_GE(listed.size(), 2);
+    EXPECT_EQ(listed.mid(0, 2), QStringList({QStringLiteral("None"), QString()}));
     for (const auto &entity : languages)
-        expected.append(entity->displayName());
-    EXPECT_EQ(listed.mid(0, expected.size()), expected);
+        EXPECT_TRUE(listed.contains(entity->displayName())) << entity->displayName().toStdString();
     EXPECT_FALSE(heightEnabledBefore) << "an automatic line height has no value to type";
     EXPECT_EQ(style->shortcutDescriptor(), dialogControlsShortcutOf(key));
     EXPECT_EQ(style->colorLabelType(), 5u);
