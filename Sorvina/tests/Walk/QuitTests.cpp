@@ -75,8 +75,8 @@ TEST(Quit, AfterTheExportPanelsFormatWasChosenTheProgramEndsCleanly)
         in_new_document "$1"
         xdotool key --clearmodifiers alt+f; sleep 0.5
         xdotool key --clearmodifiers x
-        wait_for $window_wait named Save >/dev/null || { echo "NO-EXPORT-PANEL"; exit 5; }
-        p=$(named Save)
+        wait_for $window_wait named Export >/dev/null || { echo "NO-EXPORT-PANEL"; exit 5; }
+        p=$(named Export)
         focus $p || { echo "NO-FOCUS-EXPORT-PANEL"; exit 5; }
         caught_up || { echo "PANEL-NOT-CAUGHT-UP"; exit 5; }
         geometry $p
@@ -94,7 +94,7 @@ TEST(Quit, AfterTheExportPanelsFormatWasChosenTheProgramEndsCleanly)
         echo "PNG-CHOSEN"
         [ -z "$shot" ] || import -window $p "$shot" 2>/dev/null
         xdotool key --clearmodifiers Escape
-        wait_for $window_wait gone Save || { echo "EXPORT-PANEL-STAYS"; exit 7; }
+        wait_for $window_wait gone Export || { echo "EXPORT-PANEL-STAYS"; exit 7; }
         echo "CANCELLED"
         quit_and_look Untitled
     )SH");
