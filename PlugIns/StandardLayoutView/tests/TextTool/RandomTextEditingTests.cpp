@@ -134,6 +134,10 @@ public:
         m_history[0] = m_model;
         installMenu();
     }
+    // The menu the program had comes back: tests after this one see it.
+    ~RandomEditing() { Application::sharedApplication()->setMainMenu(m_previousMenu); }
+    RandomEditing(const RandomEditing &) = delete;
+    RandomEditing &operator=(const RandomEditing &) = delete;
 
     // Runs the steps; an empty string when every step gave what the model
     // says, else what differed.
@@ -579,6 +583,7 @@ private:
             item->setSubmenu(menu);
             main->addItem(item);
         }
+        m_previousMenu = Application::sharedApplication()->mainMenu();
         Application::sharedApplication()->setMainMenu(main);
         m_menu = main;
     }
@@ -588,6 +593,7 @@ private:
     quint32 m_seed;
     std::shared_ptr<UndoManager> m_undo;
     std::shared_ptr<Menu> m_menu;
+    std::shared_ptr<Menu> m_previousMenu;
     UserModel m_model;
     // The model after each number of undo steps.
     QMap<int, UserModel> m_history;
